@@ -1,0 +1,17 @@
+#pragma once
+// The one codec of the program for code page 949 (Korean Windows). A double-byte character
+// counts two display columns. Everything that counts, cuts or pads by width, and every byte
+// sent to a printer, pole display or stored receipt file, goes through here.
+#include <QByteArray>
+#include <QString>
+
+// A character that code page 949 cannot hold becomes this byte.
+constexpr char kCp949Unmappable = '?';
+
+QByteArray ToCp949(const QString& text);
+// Invalid or cut sequences decode as U+FFFD; never fails.
+QString FromCp949(const QByteArray& bytes);
+// Display width in columns: the code page 949 byte length.
+int Cp949Width(const QString& text);
+// True when the character is held as two bytes in code page 949.
+bool IsDoubleByte(QChar c);

@@ -1,0 +1,26 @@
+#pragma once
+// A failure that reaches the caller: a database, device or value error with the number and
+// description the message boxes show.
+#include <QString>
+#include <stdexcept>
+
+class PosError : public std::runtime_error {
+public:
+    enum Kind { Other = 0, Overflow, UniqueViolation, ConnectionLost, NotConnected, Device, DivideByZero };
+
+    PosError(long number, const QString& description, Kind kind = Other)
+        : std::runtime_error(description.toStdString()), number_(number), description_(description), kind_(kind) {}
+
+    long number() const { return number_; }
+    const QString& description() const { return description_; }
+    Kind kind() const { return kind_; }
+
+private:
+    long number_;
+    QString description_;
+    Kind kind_;
+};
+
+// The error numbers the original runtime used for value errors; callers show them as they are.
+constexpr long kErrOverflow = 6;
+constexpr long kErrDivideByZero = 11;
