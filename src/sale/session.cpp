@@ -1,0 +1,10 @@
+#include "sale/session.h"
+
+LoginUserRec LoginUser;
+WorkDateRec WorkDate;
+SaleTrsRec SaleTrs;
+int16_t CoinToggle = 0;
+
+void ClearLoginUser() { LoginUser = LoginUserRec{}; }
+void ClearWorkDate() { WorkDate = WorkDateRec{}; }
+void ClearSaleTrs() { SaleTrs = SaleTrsRec{}; }
