@@ -1,0 +1,49 @@
+#pragma once
+// The terminal's per-user settings store: text values by application, section and key, kept in
+// an INI file "<application>.ini" in ConfigDir() (one section per settings section). Keys and
+// sections are matched without regard to letter case, as the terminal has always spelled the same
+// key differently in different places ("giSetinterval" / "giSetInterVal"); a write to a key that
+// is already stored keeps the stored spelling.
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+inline constexpr auto kSettingsApp = u"ZevVelda";
+inline constexpr auto kSettingsSection = u"ZevPosSet";
+
+// Full path of the INI file that holds an application's settings.
+QString SettingsFilePath(const QString& app = QString::fromUtf16(kSettingsApp));
+
+// One open store. Reads see the file as it was when the store was opened plus this store's own
+// writes; writes reach the file on sync() or when the store goes away.
+class SettingsStore {
+public:
+    explicit SettingsStore(const QString& app = QString::fromUtf16(kSettingsApp),
+                           const QString& section = QString::fromUtf16(kSettingsSection));
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // The stored text, or the empty text when the key is absent.
+    QString value(const QString& key) const;
+    bool contains(const QString& key) const;
+    void setValue(const QString& key, const QString& text);
+    // Writes pending changes; false with errorText() set when the file cannot be written.
+    bool sync();
+    QString errorText() const { return error_; }
+
+private:
+    QString storedGroup() const;
+    QString storedKey(const QString& key) const;
+
+    std::unique_ptr<QSettings> s_;
+    QString section_;
+    QString error_;
+};
+
+// One-key shorthands on the terminal's own section ("ZevVelda" / "ZevPosSet"). A failed write
+// throws PosError.
+QString GetSetting(const QString& key);
+void SaveSetting(const QString& key, const QString& text);

@@ -1,0 +1,87 @@
+#include "core/settings_store.h"
+
+#include "core/pos_error.h"
+#include "support/isolated_dirs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+TEST(SettingsStore, LivesInTheConfigFolderUnderApplicationAndSection)
+{
+    IsolatedDirs dirs;
+    EXPECT_EQ(SettingsFilePath(), ConfigDir() + QStringLiteral("/ZevVelda.ini"));
+    SaveSetting(QStringLiteral("giSetPosNo"), QStringLiteral("3"));
+    const QByteArray ini = ReadAll(SettingsFilePath());
+    EXPECT_TRUE(ini.contains("[ZevPosSet]")) << ini.constData();
+    EXPECT_TRUE(ini.contains("giSetPosNo=3")) << ini.constData();
+    EXPECT_EQ(GetSetting(QStringLiteral("giSetPosNo")), QStringLiteral("3"));
+}
+
+TEST(SettingsStore, AbsentKeyReadsEmpty)
+{
+    IsolatedDirs dirs;
+    EXPECT_EQ(GetSetting(QStringLiteral("gsSetScan")), QString());
+    SettingsStore store;
+    EXPECT_FALSE(store.contains(QStringLiteral("gsSetScan")));
+}
+
+TEST(SettingsStore, KeysAndSectionAreCaseBlindAndKeepTheStoredSpelling)
+{
+    IsolatedDirs dirs;
+    WriteAll(SettingsFilePath(), "[zevposset]\ngiSetinterval=70\n");
+    EXPECT_EQ(GetSetting(QStringLiteral("giSetInterVal")), QStringLiteral("70"));
+    EXPECT_EQ(GetSetting(QStringLiteral("GISETINTERVAL")), QStringLiteral("70"));
+
+    SaveSetting(QStringLiteral("giSetInterVal"), QStringLiteral("80"));
+    const QByteArray ini = ReadAll(SettingsFilePath());
+    EXPECT_TRUE(ini.contains("[zevposset]")) << ini.constData();
+    EXPECT_TRUE(ini.contains("giSetinterval=80")) << ini.constData();
+    EXPECT_FALSE(ini.contains("giSetInterVal")) << ini.constData();
+    EXPECT_FALSE(ini.contains("[ZevPosSet]")) << ini.constData();
+}
+
+TEST(SettingsStore, TextValuesSurviveAsWritten)
+{
+    IsolatedDirs dirs;
+    const QString values[] = {QStringLiteral("9600,N,8,1"), QStringLiteral("  padded  "), QStringLiteral("똠방각하 123"),
+                              QStringLiteral("a=b;c"), QStringLiteral("\"quoted\""), QString()};
+    for (const QString& v : values) {
+        SaveSetting(QStringLiteral("k"), v);
+        EXPECT_EQ(GetSetting(QStringLiteral("k")), v);
+    }
+}
+
+TEST(SettingsStore, HandTypedListValueReadsAsOneText)
+{
+    IsolatedDirs dirs;
+    WriteAll(SettingsFilePath(), "[ZevPosSet]\ngsSetScan=9600,N,8,1\n");
+    EXPECT_EQ(GetSetting(QStringLiteral("gsSetScan")), QStringLiteral("9600,N,8,1"));
+}
+
+TEST(SettingsStore, UnwritableStoreIsReportedNotIgnored)
+{
+    IsolatedDirs dirs;
+    // The config folder path is taken by a file: nothing can be written below it.
+    WriteAll(dirs.filePath(QStringLiteral("blocker")), "x");
+    SetConfigDir(dirs.filePath(QStringLiteral("blocker")));
+    EXPECT_THROW(SaveSetting(QStringLiteral("giSetPosNo"), QStringLiteral("1")), PosError);
+}
+
+} // namespace
