@@ -100,11 +100,13 @@ QString FromCp949(const QByteArray& bytes)
 int Cp949Width(const QString& text)
 {
     int w = 0;
-    for (QChar ch : text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text[i];
         if (ch.unicode() < 0x80)
             ++w;
-        else if (ch.isLowSurrogate())
-            continue; // a pair counts once, as the one "?" it becomes
+        else if (ch.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+            continue; // a pair counts once, as the one "?" it becomes; a lone half is its own "?"
         else
             w += IsDoubleByte(ch) ? 2 : 1;
     }

@@ -1,5 +1,7 @@
 #include "core/sql_text.h"
 
+#include "core/text_width.h"
+
 QString SqlQuote(const QString& text)
 {
     QString out;
@@ -12,4 +14,24 @@ QString SqlQuote(const QString& text)
     }
     out.append(u'\'');
     return out;
+}
+
+QString TickQuotes(const QString& text)
+{
+    QString out = text;
+    out.replace(QChar(u'\''), QChar(u'`'));
+    out.replace(QChar(u'"'), QChar(u'`'));
+    return out;
+}
+
+QString CleanText(const QString& text)
+{
+    return TrimBlanks(TickQuotes(TrimBlanks(text)));
+}
+
+QString CleanTextWidth(const QString& text, int n)
+{
+    if (text.isEmpty())
+        return {};
+    return TrimBlanks(TickQuotes(CutWidth(TrimBlanks(text), n)));
 }

@@ -17,3 +17,40 @@ TEST(SqlQuote, DoublesSingleQuotes)
     for (const auto& c : cases)
         EXPECT_EQ(SqlQuote(c.in), c.out) << qPrintable(c.in);
 }
+
+TEST(SqlCleaning, QuotesBecomeBackticks)
+{
+    const struct {
+        QString in;
+        QString ticked;
+        QString clean;
+    } cases[] = {
+        {QString(), QString(), QString()},
+        {QStringLiteral("it's"), QStringLiteral("it`s"), QStringLiteral("it`s")},
+        {QStringLiteral(" \"김'밥\" "), QStringLiteral(" `김`밥` "), QStringLiteral("`김`밥`")},
+        {QStringLiteral("\ta'b\t"), QStringLiteral("\ta`b\t"), QStringLiteral("\ta`b\t")},
+        {QStringLiteral("   "), QStringLiteral("   "), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TickQuotes(c.in), c.ticked) << qPrintable(c.in);
+        EXPECT_EQ(CleanText(c.in), c.clean) << qPrintable(c.in);
+    }
+}
+
+TEST(SqlCleaning, CleanTextWidthCutsAfterTrimming)
+{
+    const struct {
+        QString in;
+        int n;
+        QString out;
+    } cases[] = {
+        {QString(), 5, QString()},
+        {QStringLiteral("   가나다  "), 4, QStringLiteral("가나")},
+        {QStringLiteral("  ab'cd"), 3, QStringLiteral("ab`")},
+        {QStringLiteral("ab cd"), 3, QStringLiteral("ab")},
+        {QStringLiteral("똠'"), 2, QStringLiteral("똠")},
+        {QStringLiteral("a가"), 2, QStringLiteral("a")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CleanTextWidth(c.in, c.n), c.out) << qPrintable(c.in) << " to " << c.n;
+}
