@@ -2,7 +2,9 @@
 
 #include "core/pos_error.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -49,20 +51,84 @@ Currency Currency::fromInt(int64_t whole)
 
 Currency Currency::fromDouble(double value)
 {
-    if (std::isnan(value))
+    if (!std::isfinite(value))
         overflow();
-    long double scaled = (long double)value * kScale;
-    long double r = std::nearbyintl(scaled); // default rounding mode: halves to even
-    // A value like 2.00005 is stored as slightly more or less than the half; decide the tie
-    // on the double's shortest decimal form so 0.00005 steps behave as written.
-    long double diff = scaled - std::floor(scaled);
-    if (std::fabs(diff - 0.5L) < 1e-6L) {
-        if (auto exact = fromDecimalText(QString::number(value, 'f', 10)))
-            return *exact;
+    // Round the double's shortest decimal form, so 2.00005 is the tie it was written as and not
+    // the binary neighbour just below it.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    std::string_view text(buf, size_t(res.ptr - buf));
+    bool neg = false;
+    if (!text.empty() && text.front() == '-') {
+        neg = true;
+        text.remove_prefix(1);
     }
-    if (r > (long double)INT64_MAX || r < (long double)INT64_MIN)
+    char digits[32];
+    size_t nd = 0;
+    int64_t exponent = 0;
+    bool point = false;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '.') {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (nd < sizeof digits)
+                digits[nd++] = c;
+            if (point)
+                --exponent;
+        } else {
+            break;
+        }
+    }
+    if (i < text.size() && text[i] == 'e') {
+        int64_t e = 0;
+        std::from_chars(text.data() + i + 1 + (text[i + 1] == '+' ? 1 : 0), text.data() + text.size(), e);
+        exponent += e;
+    }
+    auto c = fromDigits(neg, std::string_view(digits, nd), exponent);
+    if (!c)
         overflow();
-    return fromRaw(int64_t(r));
+    return *c;
+}
+
+std::optional<Currency> Currency::fromDigits(bool negative, std::string_view digits, int64_t exponent)
+{
+    while (!digits.empty() && digits.front() == '0')
+        digits.remove_prefix(1);
+    if (digits.empty())
+        return Currency();
+    const int64_t shift = exponent + 4; // power of ten from the digits to raw units
+    const auto len = int64_t(digits.size());
+    __int128 raw = 0;
+    if (shift >= 0) {
+        if (len + shift > 19)
+            return std::nullopt;
+        for (char c : digits)
+            raw = raw * 10 + (c - '0');
+        for (int64_t k = 0; k < shift; ++k)
+            raw *= 10;
+    } else {
+        const int64_t drop = -shift;
+        if (drop > len)
+            return Currency(); // below half a unit of the fourth decimal
+        const auto keep = size_t(len - drop);
+        if (keep > 19)
+            return std::nullopt;
+        for (size_t k = 0; k < keep; ++k)
+            raw = raw * 10 + (digits[k] - '0');
+        const int first = digits[keep] - '0';
+        bool sticky = false;
+        for (size_t k = keep + 1; k < digits.size() && !sticky; ++k)
+            sticky = digits[k] != '0';
+        if (first > 5 || (first == 5 && (sticky || raw % 2 != 0)))
+            ++raw;
+    }
+    if (negative)
+        raw = -raw;
+    if (raw > INT64_MAX || raw < INT64_MIN)
+        return std::nullopt;
+    return fromRaw(int64_t(raw));
 }
 
 std::optional<Currency> Currency::fromDecimalText(QStringView text)
@@ -77,51 +143,27 @@ std::optional<Currency> Currency::fromDecimalText(QStringView text)
         neg = text[i] == u'-';
         ++i;
     }
-    __int128 whole = 0;
-    __int128 frac = 0; // scaled to 10^fracDigits
-    int fracDigits = 0;
-    bool anyDigit = false, point = false;
-    int extra = 0; // digits beyond what we keep exactly
-    __int128 tail = 0;
+    std::string digits;
+    digits.reserve(size_t(n - i));
+    int64_t exponent = 0;
+    bool point = false;
     for (; i < n; ++i) {
-        QChar c = text[i];
+        const char16_t c = text[i].unicode();
         if (c == u'.') {
             if (point)
                 return std::nullopt;
             point = true;
-            continue;
-        }
-        if (c < u'0' || c > u'9')
+        } else if (c >= u'0' && c <= u'9') {
+            digits.push_back(char(c));
+            if (point)
+                --exponent;
+        } else {
             return std::nullopt;
-        anyDigit = true;
-        int d = c.unicode() - u'0';
-        if (!point) {
-            whole = whole * 10 + d;
-            if (whole > (__int128)INT64_MAX)
-                return std::nullopt;
-        } else if (fracDigits < 4) {
-            frac = frac * 10 + d;
-            ++fracDigits;
-        } else if (extra < 30) {
-            tail = tail * 10 + d;
-            ++extra;
         }
     }
-    if (!anyDigit)
+    if (digits.empty())
         return std::nullopt;
-    __int128 raw = whole * kScale + frac * pow10(4 - fracDigits);
-    if (extra > 0) {
-        __int128 p = 1;
-        for (int k = 0; k < extra; ++k)
-            p *= 10;
-        __int128 v = raw * p + tail;
-        raw = divRoundHalfEven(v, p);
-    }
-    if (neg)
-        raw = -raw;
-    if (raw > INT64_MAX || raw < INT64_MIN)
-        return std::nullopt;
-    return fromRaw(int64_t(raw));
+    return fromDigits(neg, digits, exponent);
 }
 
 QString Currency::toString() const

@@ -2,11 +2,13 @@
 // Money: signed 64-bit fixed point with four decimals (-922,337,203,685,477.5808 to
 // 922,337,203,685,477.5807). Never a double inside; arithmetic that leaves the range throws
 // PosError(kErrOverflow).
+#include <QMetaType>
 #include <QString>
 #include <QStringView>
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 class Currency {
 public:
@@ -20,6 +22,9 @@ public:
     // Exact reading of plain decimal text: optional blanks, sign, digits, one point. Digits past
     // the fourth decimal round half to even. nullopt for anything else or out of range.
     static std::optional<Currency> fromDecimalText(QStringView text);
+    // Exact value of the ASCII digits times ten to the exponent, with the sign; digits past the
+    // fourth decimal round half to even. nullopt when out of range.
+    static std::optional<Currency> fromDigits(bool negative, std::string_view digits, int64_t exponent);
     static constexpr Currency max() { return fromRaw(INT64_MAX); }
     static constexpr Currency min() { return fromRaw(INT64_MIN); }
 
@@ -54,3 +59,6 @@ public:
 private:
     int64_t raw_ = 0;
 };
+
+// Field values (QVariant) carry money as a Currency.
+Q_DECLARE_METATYPE(Currency)
