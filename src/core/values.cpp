@@ -357,10 +357,9 @@ Currency CurNz(const QVariant& value)
     }
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = value.toDouble();
-        if (!std::isfinite(d))
-            overflow();
-        return ReadLeadingCurrency(NumberText(d));
+        // A database double (SQLite's fractional NUMERIC) is money rounded to four decimals; its
+        // fifteen-digit text would drop the last decimals of large amounts.
+        return Currency::fromDouble(value.toDouble());
     }
     default:
         break;

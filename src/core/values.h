@@ -27,8 +27,9 @@ QString NumberText(double value);
 // The empty text with the value appended, trimmed of spaces (tabs stay). Null gives "".
 QString StrNz(const QVariant& value);
 QString TextNz(const QVariant& value);
-// The value's text read as money: 0 for null, "" or text that is not a number. Throws
-// PosError(kErrOverflow) when the number is outside the money range ("1E20").
+// The value's text read as money: 0 for null, "" or text that is not a number. A double is
+// rounded to four decimals (halves to even) directly, so stored amounts read back exactly.
+// Throws PosError(kErrOverflow) when the number is outside the money range ("1E20").
 Currency CurNz(const QVariant& value);
 
 // Nearest integer, halves to the even neighbour; throws PosError(kErrOverflow) when it does not fit.

@@ -126,6 +126,9 @@ TEST(CurNz, MoneyOfEveryKindOfFieldValue)
         {QVariant(0.1 + 0.2), "0.3"},
         {QVariant(1234567.891), "1234567.891"},
         {QVariant(2.00005), "2"},
+        {QVariant(2.00015), "2.0002"},
+        {QVariant(123456789012.3456), "123456789012.3456"}, // more than fifteen digits
+        {QVariant(-98765432109.8765), "-98765432109.8765"},
         {QVariant(QDate(2021, 7, 5)), "2021"},
         {QVariant(true), "0"}, // its text "True" is not a number
     };
