@@ -1,0 +1,733 @@
+#include "db/connection.h"
+
+#include "db/conn_text.h"
+#include "platform/services.h"
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+#include <cmath>
+#include <dlfcn.h>
+
+Connection MainConn;
+Connection PosConn;
+int16_t PosOnLineMode = 1;
+QString LastSqlText;
+
+namespace {
+
+// libpq's own view of a link: whether it is still up and whether its transaction has failed.
+// The Qt driver does not expose either, so ask the library it has loaded.
+struct PgStatus {
+    int (*status)(const void*) = nullptr;
+    int (*txStatus)(const void*) = nullptr;
+    PgStatus()
+    {
+        void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib)
+            lib = dlopen("libpq.so.5", RTLD_NOW);
+        if (lib) {
+            status = reinterpret_cast<int (*)(const void*)>(dlsym(lib, "PQstatus"));
+            txStatus = reinterpret_cast<int (*)(const void*)>(dlsym(lib, "PQtransactionStatus"));
+        }
+    }
+    static const PgStatus& get()
+    {
+        static PgStatus s;
+        return s;
+    }
+};
+constexpr int kPgConnectionOk = 0;
+constexpr int kPgTransInError = 3;
+
+const void* pgHandle(const QSqlDatabase& db)
+{
+    QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<void* const*>(h.constData());
+}
+
+long errorNumber(const QSqlError& e)
+{
+    bool ok = false;
+    long n = e.nativeErrorCode().toLong(&ok);
+    return ok ? n : kErrDbFail;
+}
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    return t;
+}
+
+std::atomic<int> gLinkSerial{0};
+
+} // namespace
+
+// ---- Link: one physical connection ----
+
+struct Connection::Link {
+    QString qtName;
+    QString connText;
+    QString key;            // what decides sharing
+    DbEngine engine = DbEngine::SQLite;
+    QSqlDatabase db;
+    int depth = 0;
+    bool doomed = false;    // an inner rollback happened
+    bool aborted = false;   // a statement failed inside the transaction (PostgreSQL)
+    bool broken = false;    // the link was lost
+    bool shareable = true;
+    int savepointSerial = 0;
+
+    ~Link()
+    {
+        if (db.isValid()) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(qtName);
+        }
+    }
+
+    PosError fail(const QSqlError& e)
+    {
+        PosError::Kind kind = Dialect::of(engine).classify(e);
+        if (engine == DbEngine::PostgreSQL) {
+            const PgStatus& pq = PgStatus::get();
+            if (const void* h = pgHandle(db); h && pq.status) {
+                bool up = pq.status(h) == kPgConnectionOk;
+                if (!up)
+                    kind = PosError::ConnectionLost;
+                else if (kind == PosError::ConnectionLost)
+                    kind = PosError::Other;
+            }
+            if (depth > 0)
+                aborted = true;
+        }
+        if (kind == PosError::ConnectionLost)
+            broken = true;
+        return PosError(errorNumber(e), errorText(e), kind);
+    }
+
+    bool transactionFailed() const
+    {
+        if (engine != DbEngine::PostgreSQL)
+            return false;
+        const PgStatus& pq = PgStatus::get();
+        if (const void* h = pgHandle(db); h && pq.txStatus)
+            return pq.txStatus(h) == kPgTransInError;
+        return aborted;
+    }
+
+    void run(const QString& sql)
+    {
+        LastSqlText = sql;
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw fail(q.lastError());
+    }
+};
+
+namespace {
+
+std::vector<std::weak_ptr<Connection::Link>>& registry()
+{
+    static std::vector<std::weak_ptr<Connection::Link>> links;
+    return links;
+}
+
+[[noreturn]] void connTextError(const QString& what)
+{
+    throw PosError(kErrDbConnText, what);
+}
+
+} // namespace
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+Connection::Connection(const Connection&) = default;
+Connection& Connection::operator=(const Connection&) = default;
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&&) noexcept = default;
+
+void Connection::open(const QString& connText, ShareMode mode)
+{
+    link_.reset();
+    const QString text = connText.trimmed();
+    if (text.isEmpty())
+        connTextError(QStringLiteral("연결 문자열이 비어 있습니다."));
+    const ConnParts parts = ParseConnText(text);
+    DbEngine engine;
+    if (parts.driver.compare(u"SQLite", Qt::CaseInsensitive) == 0)
+        engine = DbEngine::SQLite;
+    else if (parts.driver.compare(u"PostgreSQL", Qt::CaseInsensitive) == 0)
+        engine = DbEngine::PostgreSQL;
+    else if (parts.driver.isEmpty())
+        connTextError(QStringLiteral("연결 문자열에 드라이버가 없습니다: %1").arg(text.section(u';', 0, 0)));
+    else
+        connTextError(QStringLiteral("지원하지 않는 드라이버입니다: {%1}").arg(parts.driver));
+    if (parts.database.isEmpty())
+        connTextError(QStringLiteral("연결 문자열에 데이터베이스가 없습니다."));
+
+    QString key;
+    if (engine == DbEngine::SQLite) {
+        QFileInfo fi(parts.database);
+        key = QStringLiteral("sqlite:") + (fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath());
+    } else {
+        key = QStringLiteral("pg:%1|%2|%3").arg(parts.server.toLower(), parts.uid, parts.database);
+    }
+
+    auto& links = registry();
+    std::erase_if(links, [](const std::weak_ptr<Link>& w) { return w.expired(); });
+    if (mode == ShareMode::Shared) {
+        for (auto& w : links) {
+            auto l = w.lock();
+            if (l && l->shareable && !l->broken && l->key == key && l->db.isOpen()) {
+                link_ = l;
+                return;
+            }
+        }
+    }
+
+    auto l = std::make_shared<Link>();
+    l->qtName = QStringLiteral("zevpos_%1").arg(++gLinkSerial);
+    l->connText = text;
+    l->key = key;
+    l->engine = engine;
+    l->shareable = mode == ShareMode::Shared;
+    const QString driver = engine == DbEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        connTextError(QStringLiteral("데이터베이스 드라이버가 설치되어 있지 않습니다: %1").arg(driver));
+    l->db = QSqlDatabase::addDatabase(driver, l->qtName);
+    if (engine == DbEngine::SQLite) {
+        l->db.setDatabaseName(parts.database);
+        l->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        // host[:port]; the older texts wrote the port after a comma.
+        QString host = parts.server;
+        int port = -1;
+        qsizetype sep = host.lastIndexOf(u':');
+        if (sep < 0)
+            sep = host.lastIndexOf(u',');
+        if (sep >= 0) {
+            bool ok = false;
+            port = host.mid(sep + 1).trimmed().toInt(&ok);
+            if (!ok || port <= 0 || port > 65535)
+                connTextError(QStringLiteral("서버의 포트 번호가 잘못되었습니다: %1").arg(parts.server));
+            host = host.left(sep).trimmed();
+        }
+        l->db.setHostName(host);
+        if (port > 0)
+            l->db.setPort(port);
+        l->db.setUserName(parts.uid);
+        l->db.setPassword(parts.pwd);
+        l->db.setDatabaseName(parts.database);
+        // A wrong server must fail within the time-out, and a dead peer must be noticed.
+        l->db.setConnectOptions(QStringLiteral(
+            "connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;keepalives_count=3"));
+    }
+    if (!l->db.open()) {
+        QSqlError e = l->db.lastError();
+        throw PosError(errorNumber(e), errorText(e),
+                       engine == DbEngine::PostgreSQL ? PosError::ConnectionLost : PosError::Other);
+    }
+    if (engine == DbEngine::SQLite) {
+        // A terminal must not lose a sale: write-ahead log, synced at every commit.
+        l->run(QStringLiteral("PRAGMA journal_mode=WAL"));
+        l->run(QStringLiteral("PRAGMA synchronous=FULL"));
+        l->run(QStringLiteral("PRAGMA busy_timeout=10000"));
+    }
+    links.push_back(l);
+    link_ = std::move(l);
+}
+
+void Connection::close()
+{
+    link_.reset();
+}
+
+bool Connection::isOpen() const
+{
+    return link_ && link_->db.isOpen();
+}
+
+QString Connection::connText() const
+{
+    return link_ ? link_->connText : QString();
+}
+
+Connection::Link& Connection::link() const
+{
+    if (!isOpen())
+        throw PosError(kErrDbClosed, QStringLiteral("데이터베이스 연결이 열려 있지 않습니다."), PosError::NotConnected);
+    return *link_;
+}
+
+DbEngine Connection::engine() const
+{
+    return link().engine;
+}
+
+const Dialect& Connection::dialect() const
+{
+    return Dialect::of(link().engine);
+}
+
+bool Connection::sharesWith(const Connection& other) const
+{
+    return link_ && link_ == other.link_;
+}
+
+QSqlDatabase Connection::database() const
+{
+    return link().db;
+}
+
+namespace {
+
+bool runQuery(QSqlQuery& q, const QString& sql, const SqlArgs& args)
+{
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (args.empty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (const SqlValue& v : args)
+        q.addBindValue(v.variant());
+    return q.exec();
+}
+
+} // namespace
+
+int Connection::execute(const QString& sql, const SqlArgs& args)
+{
+    LastSqlText = sql;
+    Link& l = link();
+    QSqlQuery q(l.db);
+    if (!runQuery(q, sql, args))
+        throw l.fail(q.lastError());
+    return q.numRowsAffected();
+}
+
+Recordset Connection::query(const QString& sql, const SqlArgs& args)
+{
+    LastSqlText = sql;
+    Link& l = link();
+    QSqlQuery q(l.db);
+    if (!runQuery(q, sql, args))
+        throw l.fail(q.lastError());
+    auto d = std::make_shared<Recordset::Data>();
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    d->types.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        d->names << rec.fieldName(i);
+        d->keys << rec.fieldName(i).toLower();
+        d->types.push_back(rec.field(i).metaType().id());
+    }
+    while (q.next()) {
+        std::vector<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.push_back(q.value(i));
+        d->rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw l.fail(q.lastError());
+    Recordset rs;
+    rs.d_ = std::move(d);
+    return rs;
+}
+
+void Connection::beginTrans()
+{
+    Link& l = link();
+    if (l.depth == 0) {
+        l.run(l.engine == DbEngine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        l.doomed = false;
+        l.aborted = false;
+    }
+    ++l.depth;
+}
+
+void Connection::commitTrans()
+{
+    Link& l = link();
+    if (l.depth == 0)
+        throw PosError(kErrDbTransaction, QStringLiteral("진행 중인 트랜잭션이 없습니다."));
+    if (l.depth > 1) {
+        --l.depth;
+        return;
+    }
+    const bool doomed = l.doomed;
+    const bool failed = l.transactionFailed();
+    l.depth = 0;
+    l.doomed = false;
+    l.aborted = false;
+    if (doomed || failed) {
+        // PostgreSQL answers COMMIT of a failed transaction by rolling back without an error;
+        // the caller must hear that nothing was written.
+        l.run(QStringLiteral("ROLLBACK"));
+        throw PosError(kErrDbTransaction,
+                       doomed ? QStringLiteral("안쪽 트랜잭션이 취소되어 전체를 취소했습니다.")
+                              : QStringLiteral("트랜잭션 중 오류가 있어 커밋하지 못하고 취소했습니다."));
+    }
+    l.run(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollbackTrans()
+{
+    Link& l = link();
+    if (l.depth == 0)
+        throw PosError(kErrDbTransaction, QStringLiteral("진행 중인 트랜잭션이 없습니다."));
+    if (l.depth > 1) {
+        --l.depth;
+        l.doomed = true;
+        return;
+    }
+    l.depth = 0;
+    l.doomed = false;
+    l.aborted = false;
+    l.run(QStringLiteral("ROLLBACK"));
+}
+
+int Connection::transDepth() const
+{
+    return link_ ? link_->depth : 0;
+}
+
+// ---- Savepoint ----
+
+Savepoint::Savepoint(Connection& conn) : conn_(conn)
+{
+    Connection::Link& l = conn_.link();
+    if (l.depth == 0)
+        return;
+    name_ = QStringLiteral("zsp%1").arg(++l.savepointSerial);
+    wasAborted_ = l.aborted;
+    l.run(QStringLiteral("SAVEPOINT ") + name_);
+    active_ = true;
+}
+
+Savepoint::~Savepoint()
+{
+    if (!active_)
+        return;
+    try {
+        rollback();
+    } catch (...) {
+    }
+}
+
+void Savepoint::release()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    conn_.link().run(QStringLiteral("RELEASE SAVEPOINT ") + name_);
+}
+
+void Savepoint::rollback()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    Connection::Link& l = conn_.link();
+    l.run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
+    l.aborted = wasAborted_;
+    l.run(QStringLiteral("RELEASE SAVEPOINT ") + name_);
+}
+
+std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<void()>& step)
+{
+    Savepoint sp(conn);
+    try {
+        step();
+    } catch (const PosError& e) {
+        sp.rollback();
+        return e;
+    }
+    sp.release();
+    return std::nullopt;
+}
+
+TransScope::~TransScope()
+{
+    if (done_)
+        return;
+    try {
+        conn_.rollbackTrans();
+    } catch (...) {
+    }
+}
+
+void TransScope::commit()
+{
+    done_ = true;
+    conn_.commitTrans();
+}
+
+// ---- Recordset ----
+
+int Recordset::recordCount() const
+{
+    return d_ ? int(d_->rows.size()) : 0;
+}
+
+bool Recordset::eof() const
+{
+    return !d_ || pos_ >= int(d_->rows.size());
+}
+
+bool Recordset::bof() const
+{
+    return !d_ || pos_ < 0 || d_->rows.empty();
+}
+
+void Recordset::moveLast()
+{
+    pos_ = d_ ? int(d_->rows.size()) - 1 : 0;
+}
+
+void Recordset::moveNext()
+{
+    if (eof())
+        throw PosError(kErrDbNoCurrentRow, QStringLiteral("현재 레코드가 없습니다 (EOF)."));
+    ++pos_;
+}
+
+void Recordset::movePrevious()
+{
+    if (pos_ < 0 || !d_)
+        throw PosError(kErrDbNoCurrentRow, QStringLiteral("현재 레코드가 없습니다 (BOF)."));
+    --pos_;
+}
+
+void Recordset::move(int row)
+{
+    pos_ = row;
+}
+
+int Recordset::fieldCount() const
+{
+    return d_ ? int(d_->keys.size()) : 0;
+}
+
+QString Recordset::fieldName(int i) const
+{
+    if (!d_ || i < 0 || i >= d_->names.size())
+        throw PosError(kErrDbNoField, QStringLiteral("필드가 없습니다: %1").arg(i));
+    return d_->names.at(i);
+}
+
+int Recordset::fieldIndex(const QString& name) const
+{
+    return d_ ? int(d_->keys.indexOf(name.toLower())) : -1;
+}
+
+int Recordset::fieldIndexOrThrow(const QString& name) const
+{
+    int i = fieldIndex(name);
+    if (i < 0)
+        throw PosError(kErrDbNoField, QStringLiteral("필드가 없습니다: %1").arg(name));
+    return i;
+}
+
+int Recordset::typeOf(int i) const
+{
+    return d_ && i >= 0 && i < int(d_->types.size()) ? d_->types[i] : 0;
+}
+
+const std::vector<QVariant>& Recordset::row() const
+{
+    if (!d_ || pos_ < 0 || pos_ >= int(d_->rows.size()))
+        throw PosError(kErrDbNoCurrentRow, QStringLiteral("현재 레코드가 없습니다."));
+    return d_->rows[pos_];
+}
+
+QVariant Recordset::value(const QString& name) const
+{
+    return row()[fieldIndexOrThrow(name)];
+}
+
+QVariant Recordset::value(int i) const
+{
+    const auto& r = row();
+    if (i < 0 || i >= int(r.size()))
+        throw PosError(kErrDbNoField, QStringLiteral("필드가 없습니다: %1").arg(i));
+    return r[i];
+}
+
+int32_t Recordset::getInt(const QString& name) const
+{
+    int64_t v = int64(value(name));
+    if (v > INT32_MAX || v < INT32_MIN)
+        throw PosError(kErrOverflow, QStringLiteral("Overflow"), PosError::Overflow);
+    return int32_t(v);
+}
+
+int32_t Recordset::getInt(int i) const
+{
+    int64_t v = int64(value(i));
+    if (v > INT32_MAX || v < INT32_MIN)
+        throw PosError(kErrOverflow, QStringLiteral("Overflow"), PosError::Overflow);
+    return int32_t(v);
+}
+
+Currency Recordset::money(const QVariant& v)
+{
+    if (v.isNull())
+        return Currency();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return Currency::fromInt(v.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        qulonglong u = v.toULongLong();
+        if (u > qulonglong(INT64_MAX))
+            throw PosError(kErrOverflow, QStringLiteral("Overflow"), PosError::Overflow);
+        return Currency::fromInt(qlonglong(u));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Currency::fromDouble(v.toDouble());
+    case QMetaType::Bool:
+        return Currency::fromInt(v.toBool() ? 1 : 0);
+    default: {
+        const QString s = v.toString();
+        if (auto c = Currency::fromDecimalText(s))
+            return *c;
+        bool ok = false;
+        double d = s.trimmed().toDouble(&ok);
+        return ok ? Currency::fromDouble(d) : Currency();
+    }
+    }
+}
+
+int64_t Recordset::int64(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        return v.toLongLong();
+    case QMetaType::ULongLong: {
+        qulonglong u = v.toULongLong();
+        if (u > qulonglong(INT64_MAX))
+            throw PosError(kErrOverflow, QStringLiteral("Overflow"), PosError::Overflow);
+        return qlonglong(u);
+    }
+    default:
+        return money(v).toInt64HalfEven();
+    }
+}
+
+double Recordset::dbl(const QVariant& v)
+{
+    if (v.isNull())
+        return 0.0;
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+QString Recordset::text(const QVariant& v, int metaType)
+{
+    if (v.isNull())
+        return QString();
+    // PostgreSQL numeric comes as text with all its scale ("12.5000"); show it as money is shown.
+    if (metaType == QMetaType::Double && v.typeId() == QMetaType::QString) {
+        if (auto c = Currency::fromDecimalText(v.toString()))
+            return c->toString();
+    }
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+// ---- Process-wide connections ----
+
+namespace {
+
+ConnTextSource& connTextSource()
+{
+    static ConnTextSource source;
+    return source;
+}
+
+} // namespace
+
+void SetConnTextSource(ConnTextSource source)
+{
+    connTextSource() = std::move(source);
+}
+
+QString ConnTextFor(int16_t flag)
+{
+    if (connTextSource())
+        return connTextSource()(flag);
+    return QString();
+}
+
+int16_t DBConnect(Connection& conn, int16_t flag)
+{
+    QString text;
+    try {
+        text = ConnTextFor(flag);
+    } catch (...) {
+    }
+    return DBConnect(conn, flag, text);
+}
+
+int16_t DBConnect(Connection& conn, int16_t flag, const QString& connText)
+{
+    try {
+        const QString text = flag == 0 ? ResolveConnServer(connText) : connText;
+        conn = Connection();
+        conn.open(text);
+        return 0;
+    } catch (const PosError& e) {
+        platform::MsgBox(QStringLiteral("오류번호 : ") + QString::number(e.number()) + QStringLiteral("\r\n")
+                             + QStringLiteral("오류내용 : ") + e.description(),
+                         platform::vbCritical | platform::vbOKOnly, QStringLiteral("DB연결실패"));
+        return 1;
+    }
+}
+
+int32_t RsOpen(Connection& conn, Recordset& rs, const QString& sql)
+{
+    return RsOpen(conn, rs, sql, {});
+}
+
+int32_t RsOpen(Connection& conn, Recordset& rs, const QString& sql, const SqlArgs& args)
+{
+    rs = Recordset();
+    rs = conn.query(sql, args);
+    return rs.recordCount() > 0 ? rs.recordCount() : 0;
+}
+
+void RsClose(Recordset& rs)
+{
+    rs.close();
+}
+
+void ClearDbState()
+{
+    MainConn.close();
+    PosConn.close();
+    PosOnLineMode = 1;
+    LastSqlText.clear();
+}

@@ -1,0 +1,227 @@
+#pragma once
+// The database layer every window and writer uses: connections opened from the five-part
+// connection text, fully fetched recordsets, transactions counted by depth, savepoints, and the
+// process-wide MainConn / PosConn with DBConnect.
+//
+// Values never enter statement text raw: statements carry "?" placeholders and the values are
+// bound (money as decimal text). A failure raises PosError; the statement is in LastSqlText.
+#include "core/currency.h"
+#include "core/pos_error.h"
+#include "db/dialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Error numbers of the layer's own failures (driver failures carry the driver's number).
+constexpr long kErrDbFail = -2147467259;       // a driver failure without a number of its own
+constexpr long kErrDbConnText = 3706;          // empty or malformed connection text, unknown driver
+constexpr long kErrDbClosed = 3704;            // the connection is not open
+constexpr long kErrDbNoCurrentRow = 3021;      // read at BOF/EOF
+constexpr long kErrDbNoField = 3265;           // no field of that name or number
+constexpr long kErrDbTransaction = 3251;       // commit/rollback without a transaction, or an aborted one
+
+// A value bound to a "?" placeholder. Money goes as decimal text, a default SqlValue is NULL.
+class SqlValue {
+public:
+    SqlValue() = default;
+    SqlValue(std::nullptr_t) {}
+    SqlValue(const QString& s) : v_(s) {}
+    SqlValue(const char16_t* s) : v_(QString::fromUtf16(s)) {}
+    SqlValue(int v) : v_(v) {}
+    SqlValue(unsigned v) : v_(qlonglong(v)) {}
+    SqlValue(long v) : v_(qlonglong(v)) {}
+    SqlValue(long long v) : v_(qlonglong(v)) {}
+    SqlValue(double v) : v_(v) {}
+    SqlValue(Currency c) : v_(c.toString()) {}
+    const QVariant& variant() const { return v_; }
+
+private:
+    QVariant v_;
+};
+using SqlArgs = std::vector<SqlValue>;
+
+// The rows of one query, fetched whole: the row count is known on both engines and nothing holds
+// the connection. Positioned on its first row. Field names are case-blind. Typed reads are
+// null-safe (NULL reads as "" or 0); reading with no current row or an unknown field throws.
+class Recordset {
+public:
+    Recordset() = default;
+
+    bool isOpen() const { return d_ != nullptr; }
+    void close() { d_.reset(); pos_ = 0; }
+    int recordCount() const;
+    bool eof() const;
+    bool bof() const;
+    int absolutePosition() const { return pos_; }   // 0-based
+    void moveFirst() { pos_ = 0; }
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void move(int row);                              // 0-based absolute row
+
+    int fieldCount() const;
+    QString fieldName(int i) const;                  // as the engine labels it
+    int fieldIndex(const QString& name) const;       // -1 when absent
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+
+    QVariant value(const QString& name) const;
+    QVariant value(int i) const;
+    bool isNull(const QString& name) const { return value(name).isNull(); }
+    bool isNull(int i) const { return value(i).isNull(); }
+
+    QString getText(const QString& name) const { return text(value(name), typeOf(fieldIndexOrThrow(name))); }
+    QString getText(int i) const { return text(value(i), typeOf(i)); }
+    Currency getMoney(const QString& name) const { return money(value(name)); }
+    Currency getMoney(int i) const { return money(value(i)); }
+    int32_t getInt(const QString& name) const;
+    int32_t getInt(int i) const;
+    int64_t getInt64(const QString& name) const { return int64(value(name)); }
+    int64_t getInt64(int i) const { return int64(value(i)); }
+    double getDouble(const QString& name) const { return dbl(value(name)); }
+    double getDouble(int i) const { return dbl(value(i)); }
+
+    // The value conversions the typed reads use, for values read elsewhere.
+    static Currency money(const QVariant& v);
+    static int64_t int64(const QVariant& v);
+    static double dbl(const QVariant& v);
+    static QString text(const QVariant& v, int metaType = 0);
+
+private:
+    friend class Connection;
+    struct Data {
+        QStringList names;       // as labelled
+        QStringList keys;        // lower case
+        std::vector<int> types;  // QMetaType ids the driver reports
+        std::vector<std::vector<QVariant>> rows;
+    };
+    int fieldIndexOrThrow(const QString& name) const;
+    int typeOf(int i) const;
+    const std::vector<QVariant>& row() const;
+    std::shared_ptr<const Data> d_;
+    int pos_ = 0;
+};
+
+// How a connection may share its physical link: Shared joins an open link to the same database
+// (one SQLite file, or the same PostgreSQL database and user) so the two never lock each other;
+// Separate always opens its own (a second terminal in tests).
+enum class ShareMode { Shared, Separate };
+
+// A handle on a physical connection. Copies share it; the link closes when the last handle on it
+// is closed or destroyed. Transactions are counted by depth on the link, so handles sharing one
+// link share its transaction.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&);
+    Connection& operator=(const Connection&);
+    Connection(Connection&&) noexcept;
+    Connection& operator=(Connection&&) noexcept;
+
+    // Opens the link the text names; throws PosError (kErrDbConnText for an empty or malformed
+    // text or an unknown driver, else the driver's error). A handle that was open is released first.
+    void open(const QString& connText, ShareMode mode = ShareMode::Shared);
+    void close();
+    bool isOpen() const;
+    QString connText() const;
+    DbEngine engine() const;            // throws when not open
+    const Dialect& dialect() const;     // throws when not open
+    bool sharesWith(const Connection& other) const;
+
+    // Runs one statement; returns the rows affected (-1 when the driver cannot tell).
+    int execute(const QString& sql, const SqlArgs& args = {});
+    // Runs one query and fetches all its rows.
+    Recordset query(const QString& sql, const SqlArgs& args = {});
+
+    // Depth-counted transaction: only the outermost begin and commit reach the database. A
+    // rollback inside marks the transaction so that the outermost commit rolls back and throws.
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    int transDepth() const;
+
+    // The driver's connection, for the few callers (benchmarks) that measure the bare driver.
+    QSqlDatabase database() const;
+
+    struct Link;   // the physical connection, private to the layer
+
+private:
+    friend class Savepoint;
+    Link& link() const;   // throws when not open
+    std::shared_ptr<Link> link_;
+};
+
+// Marks a step inside a transaction that may fail while the transaction goes on (PostgreSQL
+// aborts the whole transaction at a failed statement unless it is under a savepoint). Outside
+// a transaction it does nothing. Rolls back to the savepoint when destroyed without release().
+class Savepoint {
+public:
+    explicit Savepoint(Connection& conn);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+    void rollback();
+
+private:
+    Connection conn_;
+    QString name_;
+    bool active_ = false;
+    bool wasAborted_ = false;
+};
+
+// Runs step under a savepoint; a PosError it raises rolls back to the savepoint and is returned,
+// and the transaction stays usable.
+std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<void()>& step);
+
+// Begins a transaction and rolls it back when it goes out of scope uncommitted.
+class TransScope {
+public:
+    explicit TransScope(Connection& conn) : conn_(conn) { conn_.beginTrans(); }
+    ~TransScope();
+    TransScope(const TransScope&) = delete;
+    TransScope& operator=(const TransScope&) = delete;
+    void commit();
+
+private:
+    Connection& conn_;
+    bool done_ = false;
+};
+
+// ---- Process-wide state ----
+
+// The sales database in use (main database online, local database offline) and the local one.
+extern Connection MainConn;
+extern Connection PosConn;
+// 1 online, 2 offline.
+extern int16_t PosOnLineMode;
+// The statement about to run; failure messages show it.
+extern QString LastSqlText;
+
+// Where DBConnect(conn, flag) takes its texts from: flag 0 the main text (gsSetMainDB), any other
+// the local one (gsSetPosDB). Wired to the settings record; tests may install their own.
+using ConnTextSource = std::function<QString(int16_t flag)>;
+void SetConnTextSource(ConnTextSource source);   // empty function restores the settings record
+QString ConnTextFor(int16_t flag);
+
+// (Re)opens conn from the settings record: flag 0 the main text passed through ResolveConnServer,
+// any other flag the local text. 0 when open; 1 after the "DB연결실패" message box.
+int16_t DBConnect(Connection& conn, int16_t flag);
+// The same with the connection text given.
+int16_t DBConnect(Connection& conn, int16_t flag, const QString& connText);
+
+// Fills rs with the rows of sql on conn; returns the row count (0 for none). Errors reach the caller.
+int32_t RsOpen(Connection& conn, Recordset& rs, const QString& sql);
+int32_t RsOpen(Connection& conn, Recordset& rs, const QString& sql, const SqlArgs& args);
+// Empties rs; harmless on an empty one.
+void RsClose(Recordset& rs);
+
+// Closes MainConn and PosConn and resets PosOnLineMode and LastSqlText (for tests and the end).
+void ClearDbState();

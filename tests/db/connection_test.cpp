@@ -1,0 +1,329 @@
+// Connections, recordsets and transactions on every engine.
+#include "support/db_fixture.h"
+
+#include "db/conn_text.h"
+#include "db/dialect.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+class ConnectionTest : public DbTest {
+protected:
+    void makeTable()
+    {
+        conn().execute(QStringLiteral("CREATE TABLE Goods (GdsKey %1 PRIMARY KEY, GdsName %2, GdsPrice %3, GdsQty %4)")
+                           .arg(dialect().columnType(ColType::Int32), dialect().columnType(ColType::Text),
+                                dialect().columnType(ColType::Money), dialect().columnType(ColType::Int32)));
+    }
+    void insertGoods(int key, const SqlValue& name, const SqlValue& price)
+    {
+        conn().execute(QStringLiteral("INSERT INTO Goods (GdsKey, GdsName, GdsPrice) VALUES (?, ?, ?)"),
+                       {key, name, price});
+    }
+    int count(const QString& table)
+    {
+        return conn().query(QStringLiteral("SELECT COUNT(*) FROM ") + table).getInt(0);
+    }
+};
+
+TEST_P(ConnectionTest, RowCountsOfEmptyAndNonEmptyResults)
+{
+    makeTable();
+    Recordset rs;
+    EXPECT_EQ(RsOpen(conn(), rs, QStringLiteral("SELECT GdsKey FROM Goods")), 0);
+    EXPECT_TRUE(rs.isOpen());
+    EXPECT_TRUE(rs.eof());
+    RsClose(rs);
+    EXPECT_FALSE(rs.isOpen());
+    RsClose(rs);   // harmless twice
+
+    for (int k = 1; k <= 3; ++k)
+        insertGoods(k, QStringLiteral("g%1").arg(k), Currency::fromInt(k));
+    EXPECT_EQ(RsOpen(conn(), rs, QStringLiteral("SELECT GdsKey FROM Goods ORDER BY GdsKey")), 3);
+    EXPECT_EQ(rs.getInt(QStringLiteral("GdsKey")), 1);   // positioned on the first row
+    rs.moveNext();
+    rs.moveNext();
+    EXPECT_EQ(rs.getInt(0), 3);
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_THROW(rs.getInt(0), PosError);
+    // COUNT comes unsigned from PostgreSQL; it must read as a plain number.
+    EXPECT_EQ(count(QStringLiteral("Goods")), 3);
+}
+
+TEST_P(ConnectionTest, FieldNamesAreCaseBlindAndNullsReadAsZeroAndEmpty)
+{
+    makeTable();
+    insertGoods(1, nullptr, nullptr);
+    Recordset rs = conn().query(QStringLiteral("SELECT gdskey, GDSNAME, GdsPrice, GdsQty FROM goods"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.getInt(QStringLiteral("GDSKEY")), 1);
+    EXPECT_TRUE(rs.isNull(QStringLiteral("gdsname")));
+    EXPECT_EQ(rs.getText(QStringLiteral("GdsName")), QString());
+    EXPECT_EQ(rs.getMoney(QStringLiteral("gdsprice")), Currency());
+    EXPECT_EQ(rs.getInt(QStringLiteral("gdsQTY")), 0);
+    EXPECT_EQ(rs.getDouble(QStringLiteral("GdsQty")), 0.0);
+    try {
+        rs.getText(QStringLiteral("NoSuchField"));
+        FAIL() << "unknown field read";
+    } catch (const PosError& e) {
+        EXPECT_EQ(e.number(), kErrDbNoField);
+    }
+}
+
+TEST_P(ConnectionTest, TextComparisonsAreCaseBlind)
+{
+    makeTable();
+    insertGoods(1, QStringLiteral("Apple 사과"), Currency::fromInt(1));
+    EXPECT_EQ(conn().query(QStringLiteral("SELECT COUNT(*) FROM Goods WHERE GdsName = ?"),
+                           {QStringLiteral("APPLE 사과")}).getInt(0), 1);
+    // A quote in a bound value is only data.
+    insertGoods(2, QStringLiteral("O'Neil"), Currency::fromInt(2));
+    EXPECT_EQ(conn().query(QStringLiteral("SELECT GdsName FROM Goods WHERE GdsKey = 2")).getText(0),
+              QStringLiteral("O'Neil"));
+}
+
+TEST_P(ConnectionTest, MoneyRoundTripsExactly)
+{
+    makeTable();
+    // SQLite keeps fractional NUMERIC values as doubles: exact to 15 significant digits, which
+    // covers every amount below 100,000,000,000 with four decimals; whole values are integers.
+    std::vector<Currency> values{
+        Currency::fromRaw(1),  Currency::fromRaw(-1), *Currency::fromDecimalText(u"12345.6789"),
+        *Currency::fromDecimalText(u"99999999999.9999"), *Currency::fromDecimalText(u"-99999999999.9999"),
+        Currency::fromInt(922337203685477), Currency::fromInt(-922337203685477), *Currency::fromDecimalText(u"0.1"),
+    };
+    if (isPostgres()) {
+        values.push_back(Currency::max());
+        values.push_back(Currency::min());
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+        insertGoods(int(i), QStringLiteral("m"), values[i]);
+    Recordset rs = conn().query(QStringLiteral("SELECT GdsKey, GdsPrice FROM Goods ORDER BY GdsKey"));
+    ASSERT_EQ(rs.recordCount(), int(values.size()));
+    for (size_t i = 0; i < values.size(); ++i, rs.moveNext())
+        EXPECT_EQ(rs.getMoney(QStringLiteral("GdsPrice")), values[i]) << values[i].toString().toStdString();
+    // Money read as text shows as money is written: no trailing zeros.
+    rs.moveFirst();
+    rs.move(2);
+    EXPECT_EQ(rs.getText(QStringLiteral("GdsPrice")), QStringLiteral("12345.6789"));
+}
+
+TEST_P(ConnectionTest, MoneySumOverManyFractionalRowsIsExact)
+{
+    conn().execute(QStringLiteral("CREATE TABLE Amounts (Amt %1)").arg(dialect().columnType(ColType::Money)));
+    // Half the rows 12345.67, half 0.0001: summed as doubles this drifts off the fourth decimal.
+    conn().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+                                  " INSERT INTO Amounts (Amt) SELECT CASE WHEN i % 2 = 1 THEN 12345.67 ELSE 0.0001 END FROM n"));
+    EXPECT_EQ(conn().query(QStringLiteral("SELECT COUNT(*) FROM Amounts")).getInt(0), 100000);
+    Recordset rs = conn().query(QStringLiteral("SELECT ") + dialect().moneySum(QStringLiteral("Amt"))
+                                + QStringLiteral(" AS Total FROM Amounts"));
+    EXPECT_EQ(rs.getMoney(QStringLiteral("Total")), *Currency::fromDecimalText(u"617283505.0000"));
+    // The sum of nothing reads as 0.
+    rs = conn().query(QStringLiteral("SELECT ") + dialect().moneySum(QStringLiteral("Amt"))
+                      + QStringLiteral(" AS Total FROM Amounts WHERE Amt < 0"));
+    EXPECT_EQ(rs.getMoney(0), Currency());
+}
+
+TEST_P(ConnectionTest, NestedTransactionsCommitOnlyAtTheOutermost)
+{
+    makeTable();
+    conn().beginTrans();
+    conn().beginTrans();
+    EXPECT_EQ(conn().transDepth(), 2);
+    insertGoods(1, QStringLiteral("a"), Currency::fromInt(1));
+    conn().commitTrans();
+    EXPECT_EQ(conn().transDepth(), 1);
+    conn().rollbackTrans();
+    EXPECT_EQ(conn().transDepth(), 0);
+    EXPECT_EQ(count(QStringLiteral("Goods")), 0);
+
+    // An inner rollback dooms the whole transaction: the outer commit rolls back and says so.
+    conn().beginTrans();
+    insertGoods(2, QStringLiteral("b"), Currency::fromInt(2));
+    conn().beginTrans();
+    conn().rollbackTrans();
+    EXPECT_THROW(conn().commitTrans(), PosError);
+    EXPECT_EQ(conn().transDepth(), 0);
+    EXPECT_EQ(count(QStringLiteral("Goods")), 0);
+
+    conn().beginTrans();
+    insertGoods(3, QStringLiteral("c"), Currency::fromInt(3));
+    conn().commitTrans();
+    EXPECT_EQ(count(QStringLiteral("Goods")), 1);
+    EXPECT_THROW(conn().commitTrans(), PosError);
+}
+
+TEST_P(ConnectionTest, FailingStepUnderSavepointLeavesTransactionUsable)
+{
+    makeTable();
+    conn().beginTrans();
+    insertGoods(1, QStringLiteral("a"), Currency::fromInt(1));
+    auto err = RunUnderSavepoint(conn(), [&] { insertGoods(1, QStringLiteral("dup"), Currency::fromInt(1)); });
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(err->kind(), PosError::UniqueViolation);
+    EXPECT_FALSE(RunUnderSavepoint(conn(), [&] { insertGoods(2, QStringLiteral("b"), Currency::fromInt(2)); }));
+    conn().commitTrans();
+    EXPECT_EQ(count(QStringLiteral("Goods")), 2);
+}
+
+TEST_P(ConnectionTest, CommitAfterAnUnguardedFailureIsNotReportedAsSuccess)
+{
+    makeTable();
+    conn().beginTrans();
+    insertGoods(1, QStringLiteral("a"), Currency::fromInt(1));
+    EXPECT_THROW(insertGoods(1, QStringLiteral("dup"), Currency::fromInt(1)), PosError);
+    if (isPostgres()) {
+        // PostgreSQL has thrown the whole transaction away: the commit must not pretend.
+        EXPECT_THROW(conn().commitTrans(), PosError);
+        EXPECT_EQ(count(QStringLiteral("Goods")), 0);
+    } else {
+        conn().commitTrans();
+        EXPECT_EQ(count(QStringLiteral("Goods")), 1);
+    }
+    EXPECT_EQ(conn().transDepth(), 0);
+}
+
+TEST_P(ConnectionTest, UniqueViolationIsClassifiedAndStatementKept)
+{
+    makeTable();
+    insertGoods(1, QStringLiteral("a"), Currency::fromInt(1));
+    try {
+        insertGoods(1, QStringLiteral("a"), Currency::fromInt(1));
+        FAIL() << "duplicate key accepted";
+    } catch (const PosError& e) {
+        EXPECT_EQ(e.kind(), PosError::UniqueViolation);
+        EXPECT_FALSE(e.description().isEmpty());
+    }
+    EXPECT_TRUE(LastSqlText.startsWith(QStringLiteral("INSERT INTO Goods")));
+    try {
+        conn().query(QStringLiteral("SELECT Nope FROM Goods"));
+        FAIL() << "bad column accepted";
+    } catch (const PosError& e) {
+        EXPECT_EQ(e.kind(), PosError::Other);
+    }
+}
+
+TEST_P(ConnectionTest, TableTestsAreCaseBlindAndCountOnlyTables)
+{
+    makeTable();
+    conn().execute(QStringLiteral("CREATE TABLE PanChit2107 (PctChtNo %1)").arg(dialect().columnType(ColType::Int32)));
+    conn().execute(QStringLiteral("CREATE VIEW PanChitView AS SELECT PctChtNo FROM PanChit2107"));
+    conn().execute(QStringLiteral("CREATE INDEX PanChitIdx ON PanChit2107 (PctChtNo)"));
+    EXPECT_TRUE(TableExists(conn(), QStringLiteral("GOODS")));
+    EXPECT_TRUE(TableExists(conn(), QStringLiteral("panchit2107")));
+    EXPECT_FALSE(TableExists(conn(), QStringLiteral("PanChitView")));
+    EXPECT_FALSE(TableExists(conn(), QStringLiteral("PanChitIdx")));
+    EXPECT_FALSE(TableExists(conn(), QStringLiteral("PanChit")));
+    QStringList names = TableNames(conn(), QStringLiteral("PANCHIT%"));
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names[0].toLower(), QStringLiteral("panchit2107"));
+    EXPECT_EQ(TableNames(conn()).size(), 2);
+}
+
+TEST_P(ConnectionTest, DBConnectOpensFailsAndReopens)
+{
+    SetConnTextSource([&](int16_t flag) { return flag == 0 ? connText() : QString(); });
+    ASSERT_EQ(DBConnect(MainConn, 0), 0);
+    EXPECT_TRUE(MainConn.isOpen());
+    MainConn.execute(QStringLiteral("CREATE TABLE T1 (A %1)").arg(dialect().columnType(ColType::Int32)));
+
+    // An empty local text: the fixed message and 1; the variable holds an unopened connection.
+    EXPECT_EQ(DBConnect(PosConn, 1), 1);
+    EXPECT_FALSE(PosConn.isOpen());
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("DB연결실패"));
+    EXPECT_EQ(services.msg.boxes[0].style, platform::vbCritical);
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("오류번호 : ")));
+    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("\r\n오류내용 : ")));
+
+    // DBConnect on an open connection replaces it; the old handle's recordsets are unaffected.
+    Recordset rs = MainConn.query(QStringLiteral("SELECT COUNT(*) FROM T1"));
+    ASSERT_EQ(DBConnect(MainConn, 0), 0);
+    EXPECT_TRUE(MainConn.isOpen());
+    EXPECT_EQ(rs.getInt(0), 0);
+    EXPECT_TRUE(TableExists(MainConn, QStringLiteral("t1")));
+}
+
+TEST_P(ConnectionTest, DBConnectReportsTheServersMessage)
+{
+    QString text = connText();
+    if (isSqlite())
+        text = QStringLiteral("server=;driver={SQLite};uid=;pwd=;database=")
+               + QDir::temp().filePath(QStringLiteral("no/such/folder/x.db"));
+    else
+        text.replace(QRegularExpression(QStringLiteral("database=[^;]*")), QStringLiteral("database=no_such_db"));
+    EXPECT_EQ(DBConnect(MainConn, 1, text), 1);
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    if (isPostgres()) {
+        EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("no_such_db")))
+            << services.msg.boxes[0].text.toStdString();
+    }
+}
+
+TEST_P(ConnectionTest, OfflineRolesShareOneLinkAndCommitThroughEither)
+{
+    SetConnTextSource([&](int16_t) { return connText(); });
+    PosOnLineMode = 2;
+    ASSERT_EQ(DBConnect(MainConn, 1), 0);
+    ASSERT_EQ(DBConnect(PosConn, 1), 0);
+    EXPECT_TRUE(MainConn.sharesWith(PosConn));
+    MainConn.execute(QStringLiteral("CREATE TABLE T1 (A %1)").arg(dialect().columnType(ColType::Int32)));
+
+    // The sale commit holds a transaction on both roles; each writes, both commit.
+    MainConn.beginTrans();
+    PosConn.beginTrans();
+    MainConn.execute(QStringLiteral("INSERT INTO T1 (A) VALUES (1)"));
+    PosConn.execute(QStringLiteral("INSERT INTO T1 (A) VALUES (2)"));
+    MainConn.commitTrans();
+    PosConn.commitTrans();
+    EXPECT_EQ(MainConn.transDepth(), 0);
+
+    Connection other;
+    other.open(connText(), ShareMode::Separate);
+    EXPECT_EQ(other.query(QStringLiteral("SELECT COUNT(*) FROM T1")).getInt(0), 2);
+
+    // Both roll back on a writer's error text.
+    MainConn.beginTrans();
+    PosConn.beginTrans();
+    PosConn.execute(QStringLiteral("INSERT INTO T1 (A) VALUES (3)"));
+    MainConn.rollbackTrans();
+    PosConn.rollbackTrans();
+    EXPECT_EQ(other.query(QStringLiteral("SELECT COUNT(*) FROM T1")).getInt(0), 2);
+
+    // Closing one role leaves the other open.
+    MainConn.close();
+    EXPECT_TRUE(PosConn.isOpen());
+    EXPECT_EQ(PosConn.query(QStringLiteral("SELECT COUNT(*) FROM T1")).getInt(0), 2);
+}
+
+TEST_P(ConnectionTest, ConnectionTextsThatCannotOpenFailClearly)
+{
+    struct Case {
+        const char16_t* text;
+    } cases[] = {
+        {u""},
+        {u"server=x;driver={SQL Server};uid=sa;pwd=;database=Pos"},
+        {u"server=x;uid=sa;pwd=;database=Pos"},
+        {u"server=;driver={SQLite};uid=;pwd=;database="},
+        {u"server=host:notaport;driver={PostgreSQL};uid=u;pwd=;database=d"},
+        {u"garbage"},
+    };
+    for (const Case& c : cases) {
+        Connection k;
+        try {
+            k.open(QString::fromUtf16(c.text));
+            ADD_FAILURE() << "opened " << QString::fromUtf16(c.text).toStdString();
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.number(), kErrDbConnText) << QString::fromUtf16(c.text).toStdString();
+        }
+        EXPECT_FALSE(k.isOpen());
+        EXPECT_THROW(k.execute(QStringLiteral("SELECT 1")), PosError);
+    }
+}
+
+ZEVPOS_DB_TEST(ConnectionTest);
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "support/db_fixture.h"
+
+#include "db/conn_text.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+namespace {
+
+QString pgAdminText()
+{
+    return qEnvironmentVariable("ZEVPOS_TEST_PG");
+}
+
+} // namespace
+
+std::vector<DbEngine> TestEngines()
+{
+    std::vector<DbEngine> engines{DbEngine::SQLite};
+    if (!pgAdminText().isEmpty())
+        engines.push_back(DbEngine::PostgreSQL);
+    return engines;
+}
+
+std::string TestEngineName(const ::testing::TestParamInfo<DbEngine>& info)
+{
+    return EngineName(info.param).toStdString();
+}
+
+QString DbTest::createDatabase()
+{
+    if (isSqlite()) {
+        if (!dir_)
+            dir_ = std::make_unique<QTemporaryDir>();
+        ConnParts p;
+        p.driver = QStringLiteral("SQLite");
+        p.database = dir_->filePath(QStringLiteral("db%1.sqlite").arg(++files_));
+        return MakeConnText(p);
+    }
+    // Test programs run side by side: the name must be unique across processes.
+    const QString name = QStringLiteral("zt_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    if (!pgAdmin_.isOpen())
+        pgAdmin_.open(pgAdminText(), ShareMode::Separate);
+    pgAdmin_.execute(QStringLiteral("CREATE DATABASE ") + name);
+    pgDatabases_.push_back(name);
+    ConnParts p = ParseConnText(pgAdminText());
+    p.database = name;
+    const QString text = MakeConnText(p);
+    Connection c;
+    c.open(text, ShareMode::Separate);
+    c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+    return text;
+}
+
+QString DbTest::makeDatabase()
+{
+    return createDatabase();
+}
+
+void DbTest::SetUp()
+{
+    ClearDbState();
+    try {
+        connText_ = createDatabase();
+        conn_.open(connText_);
+    } catch (const PosError& e) {
+        FAIL() << "cannot set up the test database: " << e.description().toStdString();
+    }
+}
+
+void DbTest::TearDown()
+{
+    conn_.close();
+    ClearDbState();
+    SetConnTextSource({});
+    for (const QString& name : pgDatabases_) {
+        try {
+            pgAdmin_.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
+        } catch (const PosError& e) {
+            ADD_FAILURE() << "cannot drop " << name.toStdString() << ": " << e.description().toStdString();
+        }
+    }
+    pgDatabases_.clear();
+    pgAdmin_.close();
+    dir_.reset();
+}
