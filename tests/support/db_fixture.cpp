@@ -16,10 +16,9 @@ QString pgAdminText()
 
 std::vector<DbEngine> TestEngines()
 {
-    std::vector<DbEngine> engines{DbEngine::SQLite};
-    if (!pgAdminText().isEmpty())
-        engines.push_back(DbEngine::PostgreSQL);
-    return engines;
+    // Both always, so that test discovery at build time (without ZEVPOS_TEST_PG) lists the
+    // PostgreSQL cases too; they skip at run time when no cluster is given.
+    return {DbEngine::SQLite, DbEngine::PostgreSQL};
 }
 
 std::string TestEngineName(const ::testing::TestParamInfo<DbEngine>& info)
@@ -62,6 +61,8 @@ QString DbTest::makeDatabase()
 void DbTest::SetUp()
 {
     ClearDbState();
+    if (isPostgres() && pgAdminText().isEmpty())
+        GTEST_SKIP() << "ZEVPOS_TEST_PG is not set";
     try {
         connText_ = createDatabase();
         conn_.open(connText_);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-// The engines this run tests on.
+// The engines every database test is instantiated on (PostgreSQL skips without ZEVPOS_TEST_PG).
 std::vector<DbEngine> TestEngines();
 std::string TestEngineName(const ::testing::TestParamInfo<DbEngine>& info);
 
