@@ -1,6 +1,7 @@
 #include "core/sql_text.h"
 
 #include "core/text_width.h"
+#include "core/values.h"
 
 QString SqlQuote(const QString& text)
 {
@@ -34,4 +35,15 @@ QString CleanTextWidth(const QString& text, int n)
     if (text.isEmpty())
         return {};
     return TrimBlanks(TickQuotes(CutWidth(TrimBlanks(text), n)));
+}
+
+QString SqlText(const QVariant& value, int width)
+{
+    QString text = StrNz(value);
+    if (text.isEmpty())
+        return text;
+    text = TickQuotes(text);
+    if (width != 0)
+        text = TrimBlanks(CutWidth(text, width));
+    return text;
 }

@@ -54,3 +54,25 @@ TEST(SqlCleaning, CleanTextWidthCutsAfterTrimming)
     for (const auto& c : cases)
         EXPECT_EQ(CleanTextWidth(c.in, c.n), c.out) << qPrintable(c.in) << " to " << c.n;
 }
+
+TEST(SqlCleaning, SqlTextOfFieldValues)
+{
+    const struct {
+        QVariant value;
+        int width;
+        QString out;
+    } cases[] = {
+        {QVariant(), 0, QString()},
+        {QVariant(QMetaType(QMetaType::QString)), 4, QString()},
+        {QStringLiteral("it's"), 0, QStringLiteral("it`s")},
+        {QStringLiteral("  \"x\"  "), 0, QStringLiteral("`x`")},
+        {QStringLiteral("가나다"), 4, QStringLiteral("가나")},
+        {QStringLiteral("가나다"), 5, QStringLiteral("가나")},
+        {QStringLiteral("ab cd"), 3, QStringLiteral("ab")},
+        {QStringLiteral("O'Brien"), 2, QStringLiteral("O`")},
+        {12345, 3, QStringLiteral("123")},
+        {12.5, 0, QStringLiteral("12.5")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlText(c.value, c.width), c.out) << qPrintable(c.value.toString()) << " width " << c.width;
+}
