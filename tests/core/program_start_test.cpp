@@ -27,6 +27,8 @@ struct Case {
     std::optional<QString> flagAfter;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 const HostAnswer::Kind Found = HostAnswer::Found, NoEntry = HostAnswer::NoEntry, SockErr = HostAnswer::SocketError;
 const auto None = std::nullopt;
 QString T(const char* s) { return QString::fromUtf8(s); }
