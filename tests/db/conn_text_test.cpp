@@ -73,3 +73,17 @@ TEST(ConnText, ParseIsCaseBlindAndStripsBraces)
 }
 
 } // namespace
+
+#include "db/step_error.h"
+
+namespace {
+
+TEST(StepError, NamesTheStepNumberAndDescription)
+{
+    EXPECT_EQ(StepErrorText(StepName(QStringLiteral("gsPanGodsInsSql"), 12), PosError(19, QStringLiteral("UNIQUE"))),
+              QStringLiteral("[gsPanGodsInsSql(12):19:UNIQUE]"));
+    EXPECT_EQ(StepErrorText(QStringLiteral("BeginTrans"), -2147467259, QStringLiteral("x")),
+              QStringLiteral("[BeginTrans:-2147467259:x]"));
+}
+
+} // namespace

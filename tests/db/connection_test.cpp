@@ -4,7 +4,9 @@
 #include "db/conn_text.h"
 #include "db/dialect.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -322,6 +324,50 @@ TEST_P(ConnectionTest, ConnectionTextsThatCannotOpenFailClearly)
         EXPECT_FALSE(k.isOpen());
         EXPECT_THROW(k.execute(QStringLiteral("SELECT 1")), PosError);
     }
+}
+
+TEST_P(ConnectionTest, OneSqliteFileSpelledTwoWaysSharesOneLink)
+{
+    if (!isSqlite())
+        GTEST_SKIP() << "a SQLite file only";
+    // The same file through a detour: a second SQLite link would lock the first one's writes.
+    QString detour = connText();
+    const qsizetype at = detour.indexOf(QStringLiteral("database=")) + 9;
+    QFileInfo fi(detour.mid(at));
+    detour = detour.left(at) + fi.absolutePath() + QStringLiteral("/./sub/../") + fi.fileName();
+    QDir(fi.absolutePath()).mkdir(QStringLiteral("sub"));
+    ASSERT_EQ(DBConnect(MainConn, 0, connText()), 0);
+    ASSERT_EQ(DBConnect(PosConn, 1, detour), 0);
+    EXPECT_TRUE(MainConn.sharesWith(PosConn));
+    // A separate link is its own and sees committed work.
+    Connection other;
+    other.open(connText(), ShareMode::Separate);
+    EXPECT_FALSE(other.sharesWith(MainConn));
+}
+
+TEST_P(ConnectionTest, LostLinkIsClassifiedAndDBConnectOpensAFreshOne)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server link only";
+    ASSERT_EQ(DBConnect(MainConn, 0, connText()), 0);
+    const int pid = MainConn.query(QStringLiteral("SELECT pg_backend_pid()")).getInt(0);
+    Connection killer;
+    killer.open(connText(), ShareMode::Separate);
+    killer.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+    // The server ends the backend asynchronously; the next statement on it fails as lost.
+    bool lost = false;
+    for (int i = 0; i < 200 && !lost; ++i) {
+        try {
+            MainConn.query(QStringLiteral("SELECT 1"));
+            QCoreApplication::processEvents();
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.kind(), PosError::ConnectionLost) << e.description().toStdString();
+            lost = true;
+        }
+    }
+    ASSERT_TRUE(lost);
+    ASSERT_EQ(DBConnect(MainConn, 0, connText()), 0);
+    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT 1")).getInt(0), 1);
 }
 
 ZEVPOS_DB_TEST(ConnectionTest);
