@@ -125,9 +125,9 @@ struct Connection::Link {
         return aborted;
     }
 
+    // Transaction control and settings; these leave LastSqlText to the statement they follow.
     void run(const QString& sql)
     {
-        LastSqlText = sql;
         QSqlQuery q(db);
         if (!q.exec(sql))
             throw fail(q.lastError());
@@ -379,7 +379,17 @@ void Connection::commitTrans()
                        doomed ? QStringLiteral("안쪽 트랜잭션이 취소되어 전체를 취소했습니다.")
                               : QStringLiteral("트랜잭션 중 오류가 있어 커밋하지 못하고 취소했습니다."));
     }
-    l.run(QStringLiteral("COMMIT"));
+    try {
+        l.run(QStringLiteral("COMMIT"));
+    } catch (const PosError& e) {
+        // The link went down during COMMIT: whether it happened cannot be known here. A writer may
+        // retry a broken link, but never an in-doubt commit without looking first.
+        if (e.kind() == PosError::ConnectionLost)
+            throw PosError(kErrDbCommitInDoubt,
+                           QStringLiteral("커밋 중 연결이 끊어져 반영 여부를 알 수 없습니다: ") + e.description(),
+                           PosError::ConnectionLost);
+        throw;
+    }
 }
 
 void Connection::rollbackTrans()

@@ -26,6 +26,7 @@ constexpr long kErrDbClosed = 3704;            // the connection is not open
 constexpr long kErrDbNoCurrentRow = 3021;      // read at BOF/EOF
 constexpr long kErrDbNoField = 3265;           // no field of that name or number
 constexpr long kErrDbTransaction = 3251;       // commit/rollback without a transaction, or an aborted one
+constexpr long kErrDbCommitInDoubt = 3252;     // the link was lost during COMMIT (kind ConnectionLost)
 
 // A value bound to a "?" placeholder. Money goes as decimal text, a default SqlValue is NULL.
 class SqlValue {
@@ -141,7 +142,9 @@ public:
     Recordset query(const QString& sql, const SqlArgs& args = {});
 
     // Depth-counted transaction: only the outermost begin and commit reach the database. A
-    // rollback inside marks the transaction so that the outermost commit rolls back and throws.
+    // rollback inside marks the transaction so that the outermost commit rolls back and throws;
+    // so does a commit of a transaction PostgreSQL has aborted. A link lost during COMMIT throws
+    // kErrDbCommitInDoubt.
     void beginTrans();
     void commitTrans();
     void rollbackTrans();

@@ -368,6 +368,27 @@ TEST_P(ConnectionTest, LostLinkIsClassifiedAndDBConnectOpensAFreshOne)
     ASSERT_TRUE(lost);
     ASSERT_EQ(DBConnect(MainConn, 0, connText()), 0);
     EXPECT_EQ(MainConn.query(QStringLiteral("SELECT 1")).getInt(0), 1);
+
+    // Lost before COMMIT: the commit is reported in doubt, never as done.
+    MainConn.execute(QStringLiteral("CREATE TABLE T1 (A integer)"));
+    MainConn.beginTrans();
+    MainConn.execute(QStringLiteral("INSERT INTO T1 (A) VALUES (1)"));
+    const int pid2 = MainConn.query(QStringLiteral("SELECT pg_backend_pid()")).getInt(0);
+    killer.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid2});
+    // Wait until the backend is gone, so COMMIT cannot slip in before it.
+    bool gone = false;
+    for (int i = 0; i < 2000 && !gone; ++i)
+        gone = killer.query(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid2}).getInt(0) == 0;
+    ASSERT_TRUE(gone);
+    try {
+        MainConn.commitTrans();
+        FAIL() << "commit on a terminated link reported as done";
+    } catch (const PosError& e) {
+        EXPECT_EQ(e.number(), kErrDbCommitInDoubt) << e.description().toStdString();
+        EXPECT_EQ(e.kind(), PosError::ConnectionLost);
+    }
+    EXPECT_EQ(MainConn.transDepth(), 0);
+    EXPECT_EQ(killer.query(QStringLiteral("SELECT COUNT(*) FROM T1")).getInt(0), 0);
 }
 
 ZEVPOS_DB_TEST(ConnectionTest);
