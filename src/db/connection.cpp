@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "core/settings.h"
 #include "db/conn_text.h"
 #include "platform/services.h"
 
@@ -689,7 +690,7 @@ QString ConnTextFor(int16_t flag)
 {
     if (connTextSource())
         return connTextSource()(flag);
-    return QString();
+    return flag == 0 ? PosSettings.gsSetMainDB : PosSettings.gsSetPosDB;
 }
 
 int16_t DBConnect(Connection& conn, int16_t flag)

@@ -1,6 +1,7 @@
 // Connections, recordsets and transactions on every engine.
 #include "support/db_fixture.h"
 
+#include "core/settings.h"
 #include "db/conn_text.h"
 #include "db/dialect.h"
 
@@ -247,6 +248,19 @@ TEST_P(ConnectionTest, DBConnectOpensFailsAndReopens)
     EXPECT_TRUE(MainConn.isOpen());
     EXPECT_EQ(rs.getInt(0), 0);
     EXPECT_TRUE(TableExists(MainConn, QStringLiteral("t1")));
+}
+
+TEST_P(ConnectionTest, DBConnectReadsTheSettingsRecord)
+{
+    ClearPosSettings();
+    PosSettings.gsSetMainDB = connText();
+    PosSettings.gsSetPosDB = QString();
+    EXPECT_EQ(DBConnect(MainConn, 0), 0);
+    EXPECT_EQ(DBConnect(PosConn, 1), 1);   // the empty local text
+    PosSettings.gsSetPosDB = connText();
+    EXPECT_EQ(DBConnect(PosConn, 1), 0);
+    EXPECT_TRUE(PosConn.sharesWith(MainConn));
+    ClearPosSettings();
 }
 
 TEST_P(ConnectionTest, DBConnectReportsTheServersMessage)
