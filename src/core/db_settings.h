@@ -1,0 +1,25 @@
+#pragma once
+// Store-wide settings kept in the database: one ZevRegistry row per named setting (and its copy
+// ZevRegistryTs on the local database), and ZevEnvironment rows of per-user options of the lookup
+// windows. Nothing is cached: every call reads the database again.
+//
+// The getters never fail: a missing row, table or connection, or a failed query, gives 0 or "".
+// The upserts set one integer value, inserting the row when it is missing, in a transaction of
+// their own on MainConn, and return "" on success or the error text.
+#include "core/currency.h"
+
+#include <QString>
+#include <cstdint>
+
+Currency GetRegIntCur(const QString& key);   // ZevRegistry.regInt on MainConn, as money
+int32_t GetRegInt(const QString& key);       // ZevRegistry.regInt on MainConn
+int32_t GetRegIntSrv(const QString& key);    // ZevRegistry.regInt on CstServerConn
+int32_t GetRegTsInt(const QString& key);     // ZevRegistryTs.regInt on PosConn
+QString GetRegChar(const QString& key);      // ZevRegistry.regChar on MainConn, trimmed
+QString GetRegText(const QString& key);      // ZevRegistry.regText on MainConn, trimmed
+int32_t GetEnvInt(const QString& user, const QString& option);  // ZevEnvironment.EnvInt on MainConn
+
+// Sets regInt of the key's ZevRegistry row; its other columns stay as they are.
+QString PutRegistry(const QString& key, int32_t value);
+// Sets EnvInt of the user's option row in ZevEnvironment; its other columns stay as they are.
+QString PutEnvironment(const QString& user, const QString& option, int32_t value);

@@ -1,0 +1,10 @@
+#pragma once
+// The integrated customer server: its process-wide connection and state. The exchange opens and
+// closes the connection; until then it stays closed and readers through it get nothing.
+#include "db/connection.h"
+
+#include <cstdint>
+
+extern Connection CstServerConn;
+// 0 not configured, 1 configured but not connected, 2 connected.
+extern int16_t CstServerState;
