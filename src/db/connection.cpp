@@ -292,12 +292,63 @@ QSqlDatabase Connection::database() const
 
 namespace {
 
-bool runQuery(QSqlQuery& q, const QString& sql, const SqlArgs& args)
+// PostgreSQL: the driver would PREPARE, EXECUTE and DEALLOCATE each bound statement, three
+// round trips, and cannot DEALLOCATE inside an aborted transaction. Put the values in as the
+// driver formats literals instead (quotes doubled; standard_conforming_strings is on), one
+// round trip. Placeholders inside quotes and comments are left alone.
+QString inlineArgs(const QSqlDriver* driver, const QString& sql, const SqlArgs& args)
+{
+    QString out;
+    out.reserve(sql.size() + 16 * qsizetype(args.size()));
+    size_t next = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = sql.indexOf(c, i + 1);
+            if (j < 0)
+                j = n - 1;
+            out += QStringView(sql).mid(i, j - i + 1);
+            i = j;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            qsizetype j = sql.indexOf(u'\n', i);
+            if (j < 0)
+                j = n - 1;
+            out += QStringView(sql).mid(i, j - i + 1);
+            i = j;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n - 1 : j + 1;
+            out += QStringView(sql).mid(i, j - i + 1);
+            i = j;
+        } else if (c == u'?') {
+            if (next >= args.size())
+                throw PosError(kErrDbFail, QStringLiteral("문장의 ? 개수와 값의 개수가 다릅니다."));
+            const QVariant& v = args[next++].variant();
+            if (v.isNull()) {
+                out += QStringLiteral("NULL");
+            } else {
+                QSqlField f(QString(), v.metaType());
+                f.setValue(v);
+                out += driver->formatValue(f);
+            }
+        } else {
+            out += c;
+        }
+    }
+    if (next != args.size())
+        throw PosError(kErrDbFail, QStringLiteral("문장의 ? 개수와 값의 개수가 다릅니다."));
+    return out;
+}
+
+bool runQuery(QSqlQuery& q, DbEngine engine, const QString& sql, const SqlArgs& args)
 {
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (args.empty())
         return q.exec(sql);
+    if (engine == DbEngine::PostgreSQL)
+        return q.exec(inlineArgs(q.driver(), sql, args));
     if (!q.prepare(sql))
         return false;
     for (const SqlValue& v : args)
@@ -312,7 +363,7 @@ int Connection::execute(const QString& sql, const SqlArgs& args)
     LastSqlText = sql;
     Link& l = link();
     QSqlQuery q(l.db);
-    if (!runQuery(q, sql, args))
+    if (!runQuery(q, l.engine, sql, args))
         throw l.fail(q.lastError());
     return q.numRowsAffected();
 }
@@ -322,7 +373,7 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
     LastSqlText = sql;
     Link& l = link();
     QSqlQuery q(l.db);
-    if (!runQuery(q, sql, args))
+    if (!runQuery(q, l.engine, sql, args))
         throw l.fail(q.lastError());
     auto d = std::make_shared<Recordset::Data>();
     const QSqlRecord rec = q.record();

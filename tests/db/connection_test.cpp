@@ -88,6 +88,31 @@ TEST_P(ConnectionTest, TextComparisonsAreCaseBlind)
               QStringLiteral("O'Neil"));
 }
 
+TEST_P(ConnectionTest, BoundValuesAreOnlyData)
+{
+    makeTable();
+    const QString values[] = {
+        QStringLiteral("O'Neil"), QStringLiteral("'); DROP TABLE Goods; --"), QStringLiteral("back\\slash\\"),
+        QStringLiteral("a ? b"), QStringLiteral("/* not a comment */"), QStringLiteral("똠방각하"), QString(),
+    };
+    int key = 0;
+    for (const QString& v : values)
+        insertGoods(++key, v, 1.5);
+    // A "?" inside quotes or a comment is not a placeholder.
+    Recordset rs = conn().query(QStringLiteral("SELECT GdsKey, GdsName, GdsPrice, 'x?y' AS Lit FROM Goods /* ? */ WHERE GdsKey >= ? -- ?\n"
+                                               " ORDER BY GdsKey"),
+                                {1});
+    ASSERT_EQ(rs.recordCount(), int(std::size(values)));
+    for (const QString& v : values) {
+        EXPECT_EQ(rs.getText(QStringLiteral("GdsName")), v);
+        EXPECT_EQ(rs.getText(QStringLiteral("Lit")), QStringLiteral("x?y"));
+        EXPECT_EQ(rs.getMoney(QStringLiteral("GdsPrice")), *Currency::fromDecimalText(u"1.5"));
+        rs.moveNext();
+    }
+    EXPECT_THROW(conn().query(QStringLiteral("SELECT GdsKey FROM Goods WHERE GdsKey = ?"), {1, 2}), PosError);
+    EXPECT_THROW(conn().query(QStringLiteral("SELECT GdsKey FROM Goods WHERE GdsKey = ? OR GdsKey = ?"), {1}), PosError);
+}
+
 TEST_P(ConnectionTest, MoneyRoundTripsExactly)
 {
     makeTable();
