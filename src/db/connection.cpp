@@ -1,9 +1,11 @@
 #include "db/connection.h"
 
+#include "core/paths.h"
 #include "core/settings.h"
 #include "db/conn_text.h"
 #include "platform/services.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -176,9 +178,15 @@ void Connection::open(const QString& connText, ShareMode mode)
     if (parts.database.isEmpty())
         connTextError(QStringLiteral("연결 문자열에 데이터베이스가 없습니다."));
 
+    // A relative SQLite file lives in the data folder, wherever the program was started from.
+    QString database = parts.database;
+    const bool inDataDir = engine == DbEngine::SQLite && database != u":memory:" && QFileInfo(database).isRelative();
+    if (inDataDir)
+        database = QDir(DataDir()).filePath(database);
+
     QString key;
     if (engine == DbEngine::SQLite) {
-        QFileInfo fi(parts.database);
+        QFileInfo fi(database);
         key = QStringLiteral("sqlite:") + (fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath());
     } else {
         key = QStringLiteral("pg:%1|%2|%3").arg(parts.server.toLower(), parts.uid, parts.database);
@@ -207,7 +215,9 @@ void Connection::open(const QString& connText, ShareMode mode)
         connTextError(QStringLiteral("데이터베이스 드라이버가 설치되어 있지 않습니다: %1").arg(driver));
     l->db = QSqlDatabase::addDatabase(driver, l->qtName);
     if (engine == DbEngine::SQLite) {
-        l->db.setDatabaseName(parts.database);
+        if (inDataDir)
+            QDir().mkpath(QFileInfo(database).absolutePath());
+        l->db.setDatabaseName(database);
         l->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
         // host[:port]; the older texts wrote the port after a comma.

@@ -214,6 +214,7 @@ using ConnTextSource = std::function<QString(int16_t flag)>;
 void SetConnTextSource(ConnTextSource source);   // empty function restores the settings record
 QString ConnTextFor(int16_t flag);
 
+// A relative SQLite database= names a file in the data folder (DataDir).
 // (Re)opens conn from the settings record: flag 0 the main text passed through ResolveConnServer,
 // any other flag the local text. 0 when open; 1 after the "DB연결실패" message box.
 int16_t DBConnect(Connection& conn, int16_t flag);

@@ -1,6 +1,7 @@
 // Connections, recordsets and transactions on every engine.
 #include "support/db_fixture.h"
 
+#include "core/paths.h"
 #include "core/settings.h"
 #include "db/conn_text.h"
 #include "db/dialect.h"
@@ -382,6 +383,17 @@ TEST_P(ConnectionTest, OneSqliteFileSpelledTwoWaysSharesOneLink)
     Connection other;
     other.open(connText(), ShareMode::Separate);
     EXPECT_FALSE(other.sharesWith(MainConn));
+}
+
+TEST_P(ConnectionTest, RelativeSqliteFileLivesInTheDataFolder)
+{
+    if (!isSqlite())
+        GTEST_SKIP() << "a SQLite file only";
+    ASSERT_EQ(DBConnect(PosConn, 1, QStringLiteral("server=;driver={SQLite};uid=;pwd=;database=local/ZevPos.db")), 0);
+    PosConn.execute(QStringLiteral("CREATE TABLE T1 (A INTEGER)"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(DataDir()).filePath(QStringLiteral("local/ZevPos.db"))));
+    PosConn.close();
+    QDir(QDir(DataDir()).filePath(QStringLiteral("local"))).removeRecursively();
 }
 
 TEST_P(ConnectionTest, LostLinkIsClassifiedAndDBConnectOpensAFreshOne)
