@@ -385,6 +385,42 @@ TEST_P(ConnectionTest, OneSqliteFileSpelledTwoWaysSharesOneLink)
     EXPECT_FALSE(other.sharesWith(MainConn));
 }
 
+TEST_P(ConnectionTest, SqliteIsOpenedForDurability)
+{
+    if (!isSqlite())
+        GTEST_SKIP() << "SQLite settings";
+    EXPECT_EQ(conn().query(QStringLiteral("PRAGMA journal_mode")).getText(0).toLower(), QStringLiteral("wal"));
+    EXPECT_EQ(conn().query(QStringLiteral("PRAGMA synchronous")).getInt(0), 2);   // FULL
+    EXPECT_GT(conn().query(QStringLiteral("PRAGMA busy_timeout")).getInt(0), 0);
+}
+
+TEST_P(ConnectionTest, EmptyTextGivesTheExactFailureMessage)
+{
+    EXPECT_EQ(DBConnect(PosConn, 1, QString()), 1);
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].text,
+              QStringLiteral("오류번호 : 3706\r\n오류내용 : 연결 문자열이 비어 있습니다."));
+}
+
+TEST_P(ConnectionTest, MainServerCodeIsResolvedBeforeOpening)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server part only matters to a server";
+    struct Stub : ServerCodeLookup {
+        QString address;
+        QString lookup(const QString& code, int16_t) override { return code == u"12345678" ? address : QString(); }
+    } stub;
+    const ConnParts real = ParseConnText(connText());
+    stub.address = real.server;
+    SetServerCodeLookup(&stub);
+    ConnParts coded = real;
+    coded.server = QStringLiteral("12345678");
+    const QString text = MakeConnText(coded);
+    EXPECT_EQ(DBConnect(MainConn, 0, text), 0);   // the main text is resolved
+    EXPECT_EQ(DBConnect(PosConn, 1, text), 1);    // the local one is used as written
+    SetServerCodeLookup(nullptr);
+}
+
 TEST_P(ConnectionTest, RelativeSqliteFileLivesInTheDataFolder)
 {
     if (!isSqlite())

@@ -76,6 +76,7 @@ void DbTest::TearDown()
     conn_.close();
     ClearDbState();
     SetConnTextSource({});
+    SetServerCodeLookup(nullptr);
     for (const QString& name : pgDatabases_) {
         try {
             pgAdmin_.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
