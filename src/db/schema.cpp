@@ -1,0 +1,157 @@
+#include "db/schema.h"
+
+#include "db/connection.h"
+#include "db/table_catalogue.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+SchemaStatementObserver& Observer()
+{
+    static SchemaStatementObserver observer;
+    return observer;
+}
+
+void Notify(const QString& sql)
+{
+    if (Observer())
+        Observer()(sql);
+}
+
+int SchemaExec(Connection& conn, const QString& sql)
+{
+    Notify(sql);
+    return conn.execute(sql);
+}
+
+// SetupCode's one row. Written with the table in one step; the guard keeps a second terminal's
+// step from adding a second row if it lost the race to create the table.
+const QString& SetupCodeSeedSql()
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO SetupCode(cms,bundle,s1,s2,s3,s4,s5) SELECT 2,1,1,1,1,1,1"
+        " WHERE NOT EXISTS (SELECT 1 FROM SetupCode)");
+    return sql;
+}
+
+// Table names go into statement text, so only plain identifiers are allowed.
+void CheckTableName(const QString& name)
+{
+    static const QRegularExpression ok(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!ok.match(name).hasMatch())
+        throw PosError(5, QStringLiteral("Invalid table name: \"%1\"").arg(name));
+}
+
+// PostgreSQL's case-blind text type lives in an extension; a database made by hand may lack it.
+void EnsureCitext(Connection& conn)
+{
+    if (conn.engine() != DbEngine::PostgreSQL)
+        return;
+    Notify(QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname = 'citext'"));
+    Recordset rs = conn.query(QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname = 'citext'"));
+    if (rs.getInt64(0) > 0)
+        return;
+    try {
+        SchemaExec(conn, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+    } catch (const PosError&) {
+        // Another terminal may have created it at the same moment.
+        Recordset again = conn.query(QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname = 'citext'"));
+        if (again.getInt64(0) == 0)
+            throw;
+    }
+}
+
+}  // namespace
+
+void SetSchemaStatementObserver(SchemaStatementObserver observer)
+{
+    Observer() = std::move(observer);
+}
+
+Connection& SchemaConn(int16_t selector)
+{
+    return selector == 0 ? MainConn : PosConn;
+}
+
+int16_t SchemaTableExists(Connection& conn, const QString& tableName)
+{
+    const QString sql = conn.dialect().tableExistsSql();
+    Notify(sql);
+    Recordset rs = conn.query(sql, {tableName});
+    return rs.getInt64(0) > 0 ? 1 : 0;
+}
+
+void CreateCatalogueTable(Connection& conn, const QString& baseName, const QString& tableName)
+{
+    CheckTableName(tableName);
+    const db::TableDef* def = db::FindTableDef(baseName);
+    if (!def)
+        throw PosError(5, QStringLiteral("No definition of table \"%1\"").arg(baseName));
+    EnsureCitext(conn);
+
+    QStringList statements = db::CreateTableStatements(*def, tableName, conn.engine());
+    if (baseName.compare(u"SetupCode", Qt::CaseInsensitive) == 0)
+        statements << SetupCodeSeedSql();
+
+    // Table, keys and seed in one transaction: a table never stays without its key.
+    try {
+        TransScope trans(conn);
+        for (const QString& sql : statements)
+            SchemaExec(conn, sql);
+        trans.commit();
+    } catch (const PosError&) {
+        // Two terminals creating the same table on the shared main database: the loser's
+        // statement fails (PostgreSQL) while the winner's table is there, which is all we need.
+        if (SchemaTableExists(conn, tableName))
+            return;
+        throw;
+    }
+
+    // IF NOT EXISTS also passes over a view or another object of that name; run the plain
+    // statement so the database reports why the table cannot be made.
+    if (!SchemaTableExists(conn, tableName)) {
+        QString plain = statements.first();
+        plain.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
+        TransScope trans(conn);
+        SchemaExec(conn, plain);
+        for (qsizetype i = 1; i < statements.size(); ++i)
+            SchemaExec(conn, statements[i]);
+        trans.commit();
+    }
+}
+
+// One routine per base table, each on PosConn under the table's own name.
+#define ZEVPOS_DEFINE_CREATE_TABLE(name) \
+    void Create##name##Table() { CreateCatalogueTable(PosConn, QStringLiteral(#name), QStringLiteral(#name)); }
+ZEVPOS_BASE_TABLES(ZEVPOS_DEFINE_CREATE_TABLE)
+#undef ZEVPOS_DEFINE_CREATE_TABLE
+
+int16_t ExistsTemDataTable(int16_t toLocal)
+{
+    return SchemaTableExists(SchemaConn(toLocal), QStringLiteral("TemData"));
+}
+
+void CreateTemDataTable(int16_t toLocal)
+{
+    CreateCatalogueTable(SchemaConn(toLocal), QStringLiteral("TemData"), QStringLiteral("TemData"));
+}
+
+void CreateTables()
+{
+    struct Step {
+        const char16_t* name;
+        void (*create)();
+    };
+#define ZEVPOS_STEP(name) {u"" #name, &Create##name##Table},
+    static const Step steps[] = {ZEVPOS_BASE_TABLES(ZEVPOS_STEP)};
+#undef ZEVPOS_STEP
+    for (const Step& step : steps) {
+        if (!SchemaTableExists(PosConn, QString::fromUtf16(step.name)))
+            step.create();
+    }
+    if (!ExistsTemDataTable(0))
+        CreateTemDataTable(0);
+    if (!ExistsTemDataTable(1))
+        CreateTemDataTable(1);
+}

@@ -1,0 +1,280 @@
+// The schema builder on empty, complete and odd databases, on each engine.
+#include "db/schema.h"
+#include "db/table_catalogue.h"
+#include "support/db_fixture.h"
+
+#include <QSet>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QSet<QString> LowerTables(Connection& conn)
+{
+    QSet<QString> out;
+    for (const QString& t : TableNames(conn))
+        out.insert(t.toLower());
+    return out;
+}
+
+QStringList ColumnsOf(Connection& conn, const QString& table)
+{
+    Recordset rs = conn.query(u"SELECT * FROM "_s + table + u" WHERE 1 = 0"_s);
+    QStringList out;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        out << rs.fieldName(i).toLower();
+    return out;
+}
+
+QStringList CatalogueColumns(const QString& base)
+{
+    QStringList out;
+    for (const db::ColumnDef& c : db::FindTableDef(base)->columns)
+        out << QString::fromLatin1(c.name).toLower();
+    return out;
+}
+
+// Records the statements the schema routines run.
+struct StatementLog {
+    QStringList statements;
+    StatementLog() { SetSchemaStatementObserver([this](const QString& s) { statements << s; }); }
+    ~StatementLog() { SetSchemaStatementObserver({}); }
+    int creates() const { return int(statements.filter(u"CREATE TABLE"_s).size()); }
+};
+
+std::optional<PosError> Attempt(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const PosError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class SchemaTest : public DbTest {
+protected:
+    // PosConn on this test's database; MainConn on another one, or on the same one (offline).
+    void openSeparate()
+    {
+        PosConn.open(connText());
+        MainConn.open(makeDatabase());
+    }
+    void openShared()
+    {
+        PosConn.open(connText());
+        MainConn.open(connText());
+    }
+    QSet<QString> baseTables() const
+    {
+        QSet<QString> out;
+        for (const char* n : db::BaseTableOrder())
+            out.insert(QString::fromLatin1(n).toLower());
+        return out;
+    }
+};
+
+TEST_P(SchemaTest, EmptyDatabasesGetEveryBaseTableWithColumnsInOrderAndTheSeed)
+{
+    openSeparate();
+    CreateTables();
+
+    QSet<QString> local = baseTables();
+    local.insert(u"temdata"_s);
+    EXPECT_EQ(LowerTables(PosConn), local);
+    EXPECT_EQ(LowerTables(MainConn), QSet<QString>{u"temdata"_s});
+
+    for (const QString& t : local)
+        EXPECT_EQ(ColumnsOf(PosConn, t), CatalogueColumns(t)) << t.toStdString();
+    EXPECT_EQ(ColumnsOf(MainConn, u"TemData"_s).size(), 130);
+
+    Recordset seed = PosConn.query(u"SELECT cms, bundle, s1, s2, s3, s4, s5 FROM SetupCode"_s);
+    ASSERT_EQ(seed.recordCount(), 1);
+    EXPECT_EQ(seed.getInt(0), 2);
+    for (int i = 1; i < 7; ++i)
+        EXPECT_EQ(seed.getInt(i), 1);
+}
+
+TEST_P(SchemaTest, SecondRunOnlyTestsForTheTables)
+{
+    openSeparate();
+    CreateTables();
+    PosConn.execute(u"INSERT INTO LogOn (LogID, LogPwd) VALUES ('kim', '1')"_s);
+
+    StatementLog log;
+    CreateTables();
+    EXPECT_EQ(log.statements.size(), 69);
+    EXPECT_EQ(log.statements.filter(PosConn.dialect().tableExistsSql()).size(), 69);
+    EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM SetupCode"_s).getInt(0), 1);
+    EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM LogOn"_s).getInt(0), 1);
+}
+
+TEST_P(SchemaTest, OneSharedDatabaseGetsTemDataOnce)
+{
+    openShared();
+    StatementLog log;
+    CreateTables();
+    QSet<QString> local = baseTables();
+    local.insert(u"temdata"_s);
+    EXPECT_EQ(LowerTables(PosConn), local);
+    EXPECT_EQ(log.creates(), 68);
+    EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS TemData "_s).size(), 1);
+}
+
+TEST_P(SchemaTest, TableInAnotherLetterCaseIsLeftAlone)
+{
+    openSeparate();
+    PosConn.execute(u"CREATE TABLE gdscode (x INTEGER)"_s);
+    PosConn.execute(u"INSERT INTO gdscode (x) VALUES (7)"_s);
+    CreateTables();
+    EXPECT_EQ(ColumnsOf(PosConn, u"GdsCode"_s), QStringList{u"x"_s});
+    EXPECT_EQ(PosConn.query(u"SELECT x FROM GDSCODE"_s).getInt(0), 7);
+    EXPECT_EQ(LowerTables(PosConn).size(), 68);
+}
+
+TEST_P(SchemaTest, ViewNamedLikeATableStopsTheRunWithTheDatabasesError)
+{
+    openSeparate();
+    PosConn.execute(u"CREATE VIEW PsnCode AS SELECT 1 AS x"_s);
+    auto err = Attempt([] { CreateTables(); });
+    ASSERT_TRUE(err.has_value());
+    EXPECT_TRUE(err->description().contains(u"psncode"_s, Qt::CaseInsensitive)) << err->description().toStdString();
+
+    // Rows 1 to 4 were made; row 5 failed; nothing after it was tried, TemData neither.
+    EXPECT_EQ(LowerTables(PosConn),
+              (QSet<QString>{u"gdscode"_s, u"barcode"_s, u"gdsname"_s, u"gdsabcd"_s}));
+    EXPECT_TRUE(LowerTables(MainConn).isEmpty());
+}
+
+TEST_P(SchemaTest, LosingTheRaceToCreateATableIsHarmless)
+{
+    openSeparate();
+    // Another terminal made TemData on the shared main database between our test and our create.
+    Connection other;
+    other.open(MainConn.connText(), ShareMode::Separate);
+    CreateCatalogueTable(other, u"TemData"_s, u"TemData"_s);
+    other.execute(u"INSERT INTO TemData (TemYear, TemMon, TemDay, TemDate, TemChtNo) VALUES (2021, 7, 1, '20210701', 1)"_s);
+
+    EXPECT_FALSE(Attempt([] { CreateTemDataTable(0); }).has_value());
+    EXPECT_EQ(MainConn.query(u"SELECT COUNT(*) FROM TemData"_s).getInt(0), 1);
+
+    // SetupCode made meanwhile keeps its single row.
+    CreateCatalogueTable(PosConn, u"SetupCode"_s, u"SetupCode"_s);
+    CreateSetupCodeTable();
+    EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM SetupCode"_s).getInt(0), 1);
+}
+
+TEST_P(SchemaTest, KeysAreCaseBlind)
+{
+    openSeparate();
+    CreateTables();
+    PosConn.execute(u"INSERT INTO LogOn (LogID, LogPwd) VALUES ('kim', 'pw')"_s);
+    auto err = Attempt([] { PosConn.execute(u"INSERT INTO LogOn (LogID, LogPwd) VALUES ('KIM', 'x')"_s); });
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(err->kind(), PosError::UniqueViolation);
+    // And the login's lookup finds the row whatever the letter case.
+    EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM LogOn WHERE LogID = 'Kim' AND LogPwd = 'PW'"_s).getInt(0), 1);
+    // BarCode is keyed as BarBarcode though created BarBarCode.
+    PosConn.execute(u"INSERT INTO BarCode (BarBarCode, BarGubun, BarGdsKey) VALUES ('880abc', 0, 1)"_s);
+    EXPECT_TRUE(Attempt([] {
+                    PosConn.execute(u"INSERT INTO barcode (barbarcode, bargubun, bargdskey) VALUES ('880ABC', 0, 1)"_s);
+                }).has_value());
+}
+
+TEST_P(SchemaTest, NullsInAUniqueConstraintCountAsEqual)
+{
+    openSeparate();
+    CreateKeyCodeTable();
+    const QString ins = u"INSERT INTO KeyCode (KeySel, KeyNo, KeyValue, KeyGcdKey) VALUES (1, 2, %1, 3)"_s;
+    PosConn.execute(ins.arg(u"NULL"_s));
+    PosConn.execute(ins.arg(u"5"_s));
+    auto err = Attempt([&] { PosConn.execute(ins.arg(u"NULL"_s)); });
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(err->kind(), PosError::UniqueViolation);
+    EXPECT_TRUE(Attempt([&] { PosConn.execute(ins.arg(u"5"_s)); }).has_value());
+}
+
+ZEVPOS_DB_TEST(SchemaTest);
+
+// Every table of the catalogue, made on the engine: the key holds exactly the key columns, the
+// unique constraint exactly its columns, and tables without keys take duplicate rows.
+class CatalogueKeyTest : public DbTest {};
+
+TEST_P(CatalogueKeyTest, EveryTableIsKeyedOnExactlyItsKeyColumns)
+{
+    for (const db::TableDef& t : db::AllTableDefs()) {
+        const QString name = QString::fromLatin1(t.name);
+        SCOPED_TRACE(t.name);
+        CreateCatalogueTable(conn(), name, name);
+
+        QSet<QString> pk, uq;
+        for (const char* k : t.primaryKey)
+            pk.insert(QString::fromLatin1(k).toLower());
+        for (const char* k : t.unique)
+            uq.insert(QString::fromLatin1(k).toLower());
+
+        // The columns a row must give, each with a variant number turned into a value.
+        std::vector<const db::ColumnDef*> cols;
+        for (const db::ColumnDef& c : t.columns) {
+            const QString n = QString::fromLatin1(c.name).toLower();
+            if (c.notNull || pk.contains(n) || uq.contains(n))
+                cols.push_back(&c);
+        }
+        if (cols.empty())
+            cols.push_back(&t.columns.front());
+        int next = 1;
+        auto insert = [&](const std::map<QString, int>& variant) {
+            QStringList names, marks;
+            SqlArgs args;
+            for (const db::ColumnDef* c : cols) {
+                const QString n = QString::fromLatin1(c->name).toLower();
+                const int v = variant.count(n) ? variant.at(n) : 1;
+                names << n;
+                marks << u"?"_s;
+                if (c->type == db::SqlType::Char || c->type == db::SqlType::Text)
+                    args.push_back(QStringLiteral("k%1").arg(v));
+                else
+                    args.push_back(v);
+            }
+            return Attempt([&] {
+                conn().execute(u"INSERT INTO "_s + name + u" ("_s + names.join(u',') + u") VALUES ("_s
+                                   + marks.join(u',') + u")"_s,
+                               args);
+            });
+        };
+
+        ASSERT_FALSE(insert({}).has_value());
+        auto again = insert({});
+        if (pk.isEmpty() && uq.isEmpty()) {
+            EXPECT_FALSE(again.has_value()) << "a table without keys takes duplicates";
+            continue;
+        }
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->kind(), PosError::UniqueViolation);
+
+        // Changing one key column (and the other constraint's columns) makes a new row.
+        for (const auto& [own, other] : {std::pair{pk, uq}, std::pair{uq, pk}}) {
+            for (const QString& k : own) {
+                std::map<QString, int> v{{k, ++next}};
+                for (const QString& o : other)
+                    if (!own.contains(o))
+                        v[o] = next;
+                EXPECT_FALSE(insert(v).has_value()) << k.toStdString();
+            }
+        }
+        // Changing every other column does not.
+        std::map<QString, int> rest;
+        ++next;
+        for (const db::ColumnDef* c : cols) {
+            const QString n = QString::fromLatin1(c->name).toLower();
+            if (!pk.contains(n) && !uq.contains(n))
+                rest[n] = next;
+        }
+        EXPECT_TRUE(insert(rest).has_value());
+    }
+}
+
+ZEVPOS_DB_TEST(CatalogueKeyTest);
