@@ -1,0 +1,30 @@
+#pragma once
+// A small demo store to sell from: the main database (SQLite file or PostgreSQL database) with
+// every base table and the month's tables, a cashier who can log in, a few hundred goods with
+// EAN-13 barcodes and Korean names, the walk-in account and the store settings the login needs.
+// The local database gets its tables and the same masters, so an offline login works too.
+#include <QString>
+
+// The demo cashier: ID and password typed at the login.
+inline constexpr auto kDemoCashierId = u"1";
+inline constexpr auto kDemoCashierPassword = u"1";
+
+struct DemoStoreOptions {
+    QString mainText;    // connection text of the store's main database
+    QString localText;   // connection text of the terminal's local database
+    int goodsCount = 300;
+};
+
+// DataDir()/main.db and DataDir()/pos.db as SQLite connection texts.
+QString DefaultDemoMainText();
+QString DefaultDemoLocalText();
+
+// True when the main database can be reached without creating anything and holds a login row.
+bool DemoStoreExists(const QString& mainText);
+
+// Creates the databases' tables (a missing PostgreSQL database too) and loads the demo rows into
+// any table that is still empty. Uses and afterwards closes MainConn and PosConn. Throws PosError.
+void CreateDemoStore(const DemoStoreOptions& options);
+
+// The EAN-13 check digit of twelve digits.
+int Ean13CheckDigit(const QString& twelveDigits);

@@ -1,0 +1,113 @@
+// The demo store: what the login, the goods lookups and the walk-in sale need, on each engine.
+#include "core/cp949.h"
+#include "db/conn_text.h"
+#include "db/demo_store.h"
+#include "support/db_fixture.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+TEST(DemoStore, Ean13CheckDigits)
+{
+    const std::pair<const char16_t*, int> cases[] = {
+        {u"400638133393", 1}, {u"590123412345", 7}, {u"880000000000", 0}, {u"880123456789", 3}};
+    for (const auto& [digits, check] : cases)
+        EXPECT_EQ(Ean13CheckDigit(QString::fromUtf16(digits)), check) << QString::fromUtf16(digits).toStdString();
+}
+
+class DemoStoreTest : public DbTest {};
+
+TEST_P(DemoStoreTest, StoreHasACashierGoodsTheWalkInAccountAndSettings)
+{
+    const QString local = makeDatabase();
+    EXPECT_FALSE(DemoStoreExists(connText()));
+    CreateDemoStore({connText(), local, 250});
+    EXPECT_TRUE(DemoStoreExists(connText()));
+
+    // The login's user check, in the common subset.
+    Recordset user = conn().query(
+        u"SELECT A.*, B.PcdNo, B.PcdName, B.PcdMbTele FROM LogOn A LEFT JOIN PsnCode B ON A.LogPsnKey = B.PcdKey"
+        " WHERE A.LogID = ? AND A.LogPwd = ?"_s,
+        {QString::fromUtf16(kDemoCashierId), QString::fromUtf16(kDemoCashierPassword)});
+    ASSERT_EQ(user.recordCount(), 1);
+    EXPECT_FALSE(user.getText(u"PcdName"_s).isEmpty());
+    EXPECT_EQ(user.getInt(u"PcdNo"_s), 1);
+
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM TrsCode WHERE TcdNo = 88000"_s).getInt(0), 1);
+    EXPECT_EQ(conn().query(u"SELECT RegInt FROM ZevRegistry WHERE RegKey = 'zevmultitable'"_s).getInt(0), 1);
+    EXPECT_GE(conn().query(u"SELECT RegInt FROM ZevRegistry WHERE RegKey = 'ZevMainVersion'"_s).getInt(0), 200);
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ComCode"_s).getInt(0), 1);
+
+    Recordset goods = conn().query(u"SELECT GcdKey, GcdName, GcdBarcode, GcdMech, GcdTax FROM GdsCode ORDER BY GcdKey"_s);
+    ASSERT_EQ(goods.recordCount(), 250);
+    QSet<QString> barcodes;
+    for (; !goods.eof(); goods.moveNext()) {
+        const QString bar = goods.getText(u"GcdBarcode"_s);
+        ASSERT_EQ(bar.size(), 13);
+        EXPECT_EQ(bar.right(1).toInt(), Ean13CheckDigit(bar.left(12))) << bar.toStdString();
+        barcodes.insert(bar);
+        const QString name = goods.getText(u"GcdName"_s);
+        EXPECT_TRUE(name.contains(QRegularExpression(u"[가-힣]"_s))) << name.toStdString();
+        EXPECT_LE(Cp949Width(name), 50);
+        EXPECT_GT(goods.getMoney(u"GcdMech"_s), Currency());
+    }
+    EXPECT_EQ(barcodes.size(), 250);
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM GdsName"_s).getInt(0), 250);
+
+    // The month's tables are there on the main database, and the local one has the masters too.
+    const QDate today = platform::Today();
+    const QString month = QStringLiteral("PanChit%1").arg((today.year() % 100) * 100 + today.month(), 4, 10, QLatin1Char('0'));
+    EXPECT_TRUE(TableExists(conn(), month));
+    Connection pos;
+    pos.open(local);
+    EXPECT_EQ(pos.query(u"SELECT COUNT(*) FROM LogOn"_s).getInt(0), 1);
+    EXPECT_EQ(pos.query(u"SELECT COUNT(*) FROM GdsCode"_s).getInt(0), 250);
+    EXPECT_TRUE(TableExists(pos, u"PanChitT"_s + month.mid(7)));
+
+    // A second run adds nothing.
+    CreateDemoStore({connText(), local, 250});
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM GdsCode"_s).getInt(0), 250);
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ZevRegistry"_s).getInt(0), 2);
+    EXPECT_FALSE(MainConn.isOpen());
+    EXPECT_FALSE(PosConn.isOpen());
+}
+
+TEST_P(DemoStoreTest, MissingStoreIsMadeAndNotMistakenForAnExistingOne)
+{
+    QString mainText, localText, dropName;
+    if (isSqlite()) {
+        ConnParts p = ParseConnText(connText());
+        const QString dir = QFileInfo(p.database).absolutePath() + u"/new/store"_s;
+        p.database = dir + u"/main.db"_s;
+        mainText = MakeConnText(p);
+        p.database = dir + u"/pos.db"_s;
+        localText = MakeConnText(p);
+        EXPECT_FALSE(DemoStoreExists(mainText));
+        EXPECT_FALSE(QFileInfo::exists(dir + u"/main.db"_s));
+    } else {
+        ConnParts p = ParseConnText(qEnvironmentVariable("ZEVPOS_TEST_PG"));
+        dropName = u"zt_demo_"_s + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        p.database = dropName;
+        mainText = MakeConnText(p);
+        localText = makeDatabase();
+        EXPECT_FALSE(DemoStoreExists(mainText));
+    }
+    CreateDemoStore({mainText, localText, 20});
+    EXPECT_TRUE(DemoStoreExists(mainText));
+    {
+        Connection c;
+        c.open(mainText, ShareMode::Separate);
+        EXPECT_EQ(c.query(u"SELECT COUNT(*) FROM GdsCode"_s).getInt(0), 20);
+    }
+    if (!dropName.isEmpty()) {
+        Connection admin;
+        admin.open(qEnvironmentVariable("ZEVPOS_TEST_PG"), ShareMode::Separate);
+        admin.execute(u"DROP DATABASE IF EXISTS "_s + dropName + u" WITH (FORCE)"_s);
+    }
+}
+
+ZEVPOS_DB_TEST(DemoStoreTest);
