@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 TEST(DemoStore, Ean13CheckDigits)
 {
     const std::pair<const char16_t*, int> cases[] = {
-        {u"400638133393", 1}, {u"590123412345", 7}, {u"880000000000", 0}, {u"880123456789", 3}};
+        {u"400638133393", 1}, {u"590123412345", 7}, {u"880000000000", 8}, {u"880123456789", 3}};
     for (const auto& [digits, check] : cases)
         EXPECT_EQ(Ean13CheckDigit(QString::fromUtf16(digits)), check) << QString::fromUtf16(digits).toStdString();
 }
