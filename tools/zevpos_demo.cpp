@@ -6,8 +6,10 @@
 //   zevpos_demo [--if-missing] [--main TEXT] [--local TEXT] [--goods N]
 //               [--data-dir DIR] [--config-dir DIR]
 //
-// --if-missing leaves an existing demo store alone. Other options (the program's own, passed on
-// by the run script) are ignored.
+// --if-missing leaves an existing store alone: the one the terminal settings already name, or
+// else the one at the given or default place. The connection texts go into the terminal
+// settings where none are stored yet (given with --main / --local they replace stored ones).
+// Other options (the program's own, passed on by the run script) are ignored.
 #include "core/paths.h"
 #include "core/pos_error.h"
 #include "db/demo_store.h"
@@ -56,15 +58,25 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    if (options.mainText.isEmpty())
-        options.mainText = DefaultDemoMainText();
-    if (options.localText.isEmpty())
-        options.localText = DefaultDemoLocalText();
-
-    if (ifMissing && DemoStoreExists(options.mainText))
-        return 0;
+    const bool given = !options.mainText.isEmpty() || !options.localText.isEmpty();
     try {
+        if (!given && ifMissing) {
+            // A terminal already set up for a store keeps it.
+            const QString storedMain = StoredMainConnText();
+            if (!storedMain.isEmpty() && !StoredLocalConnText().isEmpty() && DemoStoreExists(storedMain))
+                return 0;
+        }
+        if (options.mainText.isEmpty())
+            options.mainText = DefaultDemoMainText();
+        if (options.localText.isEmpty())
+            options.localText = DefaultDemoLocalText();
+
+        if (ifMissing && DemoStoreExists(options.mainText)) {
+            WriteDemoConnSettings(options.mainText, options.localText, given);
+            return 0;
+        }
         CreateDemoStore(options);
+        WriteDemoConnSettings(options.mainText, options.localText, given);
     } catch (const PosError& e) {
         std::fprintf(stderr, "zevpos_demo: %s\n", e.description().toLocal8Bit().constData());
         return 1;

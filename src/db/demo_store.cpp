@@ -2,6 +2,7 @@
 
 #include "core/cp949.h"
 #include "core/paths.h"
+#include "core/settings.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
 #include "db/month_tables.h"
@@ -32,12 +33,18 @@ bool IsSqlite(const ConnParts& p)
     return p.driver.compare(u"SQLite", Qt::CaseInsensitive) == 0;
 }
 
+// A relative SQLite file lives in the data folder, as the connection opens it.
+QString SqliteFile(const ConnParts& p)
+{
+    return QFileInfo(p.database).isRelative() ? QDir(DataDir()).filePath(p.database) : p.database;
+}
+
 // A PostgreSQL store database is created on its server when it is not there yet.
 void EnsureDatabase(const QString& text)
 {
     const ConnParts parts = ParseConnText(text);
     if (IsSqlite(parts)) {
-        const QString dir = QFileInfo(parts.database).absolutePath();
+        const QString dir = QFileInfo(SqliteFile(parts)).absolutePath();
         if (!QDir().mkpath(dir))
             throw PosError(kErrDbConnText, QStringLiteral("Cannot make the folder %1").arg(dir));
         return;
@@ -246,7 +253,7 @@ int Ean13CheckDigit(const QString& twelveDigits)
 bool DemoStoreExists(const QString& mainText)
 {
     const ConnParts parts = ParseConnText(mainText);
-    if (IsSqlite(parts) && !QFileInfo::exists(parts.database))
+    if (IsSqlite(parts) && !QFileInfo::exists(SqliteFile(parts)))
         return false;
     try {
         Connection conn;
@@ -272,4 +279,26 @@ void CreateDemoStore(const DemoStoreOptions& options)
     }
     MainConn.close();
     PosConn.close();
+}
+
+void WriteDemoConnSettings(const QString& mainText, const QString& localText, bool replace)
+{
+    PrepareLoginSettings();
+    if (replace || PosSettings.gsSetMainDB.isEmpty())
+        PosSettings.gsSetMainDB = mainText;
+    if (replace || PosSettings.gsSetPosDB.isEmpty())
+        PosSettings.gsSetPosDB = localText;
+    SaveSettings();
+}
+
+QString StoredMainConnText()
+{
+    LoadSettings();
+    return PosSettings.gsSetMainDB;
+}
+
+QString StoredLocalConnText()
+{
+    LoadSettings();
+    return PosSettings.gsSetPosDB;
 }

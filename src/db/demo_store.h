@@ -28,3 +28,11 @@ void CreateDemoStore(const DemoStoreOptions& options);
 
 // The EAN-13 check digit of twelve digits.
 int Ean13CheckDigit(const QString& twelveDigits);
+
+// Puts the two connection texts into the terminal's settings store the way the login reads them
+// (a first run gets the first-run values too). A text already stored stays unless replace is set.
+// Throws PosError when the store cannot be written.
+void WriteDemoConnSettings(const QString& mainText, const QString& localText, bool replace);
+// The texts the settings store holds now (empty when none).
+QString StoredMainConnText();
+QString StoredLocalConnText();

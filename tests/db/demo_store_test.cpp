@@ -1,8 +1,11 @@
 // The demo store: what the login, the goods lookups and the walk-in sale need, on each engine.
 #include "core/cp949.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
 #include "db/conn_text.h"
 #include "db/demo_store.h"
 #include "support/db_fixture.h"
+#include "support/isolated_dirs.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -111,3 +114,26 @@ TEST_P(DemoStoreTest, MissingStoreIsMadeAndNotMistakenForAnExistingOne)
 }
 
 ZEVPOS_DB_TEST(DemoStoreTest);
+
+TEST(DemoStoreSettings, ConnectionTextsReachTheSettingsTheLoginReads)
+{
+    IsolatedDirs dirs;
+    const QString main = u"server=;driver={SQLite};uid=;pwd=;database=main.db"_s;
+    const QString local = u"server=;driver={SQLite};uid=;pwd=;database=pos.db"_s;
+    WriteDemoConnSettings(main, local, false);
+
+    // The login's first-run check finds a stored date and loads the texts.
+    EXPECT_FALSE(PrepareLoginSettings());
+    EXPECT_EQ(PosSettings.gsSetMainDB, main);
+    EXPECT_EQ(PosSettings.gsSetPosDB, local);
+    EXPECT_EQ(PosSettings.giSetPosNo, 1);
+    // Scrambled in the store, not plain.
+    EXPECT_FALSE(GetSetting(u"gsSetMainDB"_s).contains(u"SQLite"_s));
+
+    // A terminal set up for another store keeps it unless told otherwise.
+    WriteDemoConnSettings(u"other"_s, u"other"_s, false);
+    EXPECT_EQ(StoredMainConnText(), main);
+    WriteDemoConnSettings(u"server=x;driver={PostgreSQL};uid=u;pwd=;database=s"_s, local, true);
+    EXPECT_EQ(StoredMainConnText(), u"server=x;driver={PostgreSQL};uid=u;pwd=;database=s"_s);
+    EXPECT_EQ(StoredLocalConnText(), local);
+}
