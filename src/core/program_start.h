@@ -6,7 +6,7 @@
 #include <functional>
 
 // Probed by name resolution only; no connection is made to it.
-inline constexpr auto kUpdateHost = u"www.kicc.co.kr";
+inline constexpr auto kUpdateHost = u"update.zevpos.co.kr";
 // The updater program: looked for and started at one path, in the data folder.
 inline constexpr auto kUpdaterFileName = u"AutoUpdate.exe";
 QString UpdaterPath();

@@ -143,10 +143,11 @@ std::optional<QString> ScriptedMessages::inputBox(const QString& prompt, const Q
 {
     Q_UNUSED(defaultText);
     inputs.push_back({prompt, password ? 1 : 0, title});
-    if (inputAnswers.empty())
-        return std::nullopt;
-    auto a = inputAnswers.front();
-    inputAnswers.pop_front();
+    std::optional<QString> a;
+    if (!inputAnswers.empty()) {
+        a.swap(inputAnswers.front());
+        inputAnswers.pop_front();
+    }
     return a;
 }
 
