@@ -34,7 +34,9 @@ QString ColumnTypeSql(const ColumnDef& column, DbEngine engine)
     const bool pg = engine == DbEngine::PostgreSQL;
     switch (column.type) {
     case SqlType::Int:
-        return QStringLiteral("INTEGER");
+        // On SQLite "INTEGER" alone would turn a one-column integer key into the rowid, which
+        // fills in a missing key instead of refusing it; "INT" has the same integer affinity.
+        return pg ? QStringLiteral("INTEGER") : QStringLiteral("INT");
     case SqlType::Decimal:
         return QStringLiteral("NUMERIC(%1,%2)").arg(column.width).arg(column.scale);
     case SqlType::Money:
@@ -42,7 +44,7 @@ QString ColumnTypeSql(const ColumnDef& column, DbEngine engine)
     case SqlType::SmallMoney:
         return pg ? QStringLiteral("NUMERIC(10,4)") : QStringLiteral("NUMERIC");
     case SqlType::Bit:
-        return pg ? QStringLiteral("SMALLINT") : QStringLiteral("INTEGER");
+        return pg ? QStringLiteral("SMALLINT") : QStringLiteral("INT");
     case SqlType::Char:
     case SqlType::Text:
         // The width of a char column is not enforced here: the writers cut text to the column's

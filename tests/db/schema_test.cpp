@@ -112,6 +112,26 @@ TEST_P(SchemaTest, SecondRunOnlyTestsForTheTables)
     EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM LogOn"_s).getInt(0), 1);
 }
 
+TEST_P(SchemaTest, DroppedMasterTablesAreMadeAgainEmptyAndKeyed)
+{
+    openSeparate();
+    CreateTables();
+    PosConn.execute(u"INSERT INTO LogOn (LogID, LogPwd) VALUES ('kim', '1')"_s);
+    PosConn.execute(u"INSERT INTO TrsCode (TcdKey, TcdNo) VALUES (1, 88000)"_s);
+    PosConn.execute(u"DROP TABLE GdsCode"_s);
+    PosConn.execute(u"DROP TABLE TrsCode"_s);
+
+    StatementLog log;
+    CreateTables();
+    EXPECT_EQ(log.statements.filter(u"CREATE TABLE"_s),
+              (QStringList{log.statements.filter(u"CREATE TABLE IF NOT EXISTS GdsCode "_s).value(0),
+                           log.statements.filter(u"CREATE TABLE IF NOT EXISTS TrsCode "_s).value(0)}));
+    EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM TrsCode"_s).getInt(0), 0);
+    EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM LogOn"_s).getInt(0), 1);
+    PosConn.execute(u"INSERT INTO TrsCode (TcdKey, TcdNo) VALUES (1, 88000)"_s);
+    EXPECT_THROW(PosConn.execute(u"INSERT INTO TrsCode (TcdKey, TcdNo) VALUES (2, 88000)"_s), PosError);
+}
+
 TEST_P(SchemaTest, OneSharedDatabaseGetsTemDataOnce)
 {
     openShared();
@@ -274,6 +294,37 @@ TEST_P(CatalogueKeyTest, EveryTableIsKeyedOnExactlyItsKeyColumns)
                 rest[n] = next;
         }
         EXPECT_TRUE(insert(rest).has_value());
+    }
+}
+
+TEST_P(CatalogueKeyTest, EveryRequiredColumnIsRequired)
+{
+    for (const db::TableDef& t : db::AllTableDefs()) {
+        const QString name = QString::fromLatin1(t.name);
+        SCOPED_TRACE(t.name);
+        CreateCatalogueTable(conn(), name, name);
+        std::vector<const db::ColumnDef*> required;
+        for (const db::ColumnDef& c : t.columns)
+            if (c.notNull)
+                required.push_back(&c);
+        // Each row leaves out one required column; every one is refused.
+        for (size_t skip = 0; skip < required.size(); ++skip) {
+            QStringList names, marks;
+            SqlArgs args;
+            for (size_t i = 0; i < required.size(); ++i) {
+                if (i == skip)
+                    continue;
+                names << QString::fromLatin1(required[i]->name);
+                marks << u"?"_s;
+                const bool text = required[i]->type == db::SqlType::Char || required[i]->type == db::SqlType::Text;
+                args.push_back(text ? SqlValue(QStringLiteral("v%1").arg(skip)) : SqlValue(int(skip) + 1));
+            }
+            const QString sql = names.isEmpty()
+                                    ? u"INSERT INTO "_s + name + u" DEFAULT VALUES"_s
+                                    : u"INSERT INTO "_s + name + u" ("_s + names.join(u',') + u") VALUES ("_s
+                                          + marks.join(u',') + u")"_s;
+            EXPECT_TRUE(Attempt([&] { conn().execute(sql, args); }).has_value()) << required[skip]->name;
+        }
     }
 }
 
