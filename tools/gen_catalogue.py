@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Generate src/db/table_catalogue_data.cpp from the table definition documents.
 
-Usage: tools/gen_catalogue.py SPEC_DIR [OUTPUT]
+Usage: tools/gen_catalogue.py DOC_DIR [OUTPUT]
 
-SPEC_DIR holds the schema document (the one whose sections describe the goods,
-partner, slip, settings, held-sale, closing, code, customer, card-log and
-monthly tables). OUTPUT defaults to src/db/table_catalogue_data.cpp beside this
+DOC_DIR is the folder of the design documents; the script reads the one that
+holds the schema builder's section and the table sections (goods, partner,
+slip, settings, held-sale, closing, code, customer, card-log and monthly
+tables). OUTPUT defaults to src/db/table_catalogue_data.cpp beside this
 script's repository.
 
 The documents give each table's columns as a markdown table (number, column,
@@ -21,7 +22,19 @@ import os
 import re
 import sys
 
-SCHEMA_DOC = "piece-01.md"
+# The section of the schema builder: its document holds every table section.
+BUILDER_SECTION = "2.110"
+
+
+def find_schema_doc(doc_dir):
+    for name in sorted(os.listdir(doc_dir)):
+        if not name.endswith(".md"):
+            continue
+        path = os.path.join(doc_dir, name)
+        with open(path, encoding="utf-8") as f:
+            if any(line.startswith("# Part %s:" % BUILDER_SECTION) for line in f):
+                return path
+    fail("no document in %s holds the schema builder's section" % doc_dir)
 
 
 def fail(msg):
@@ -213,11 +226,11 @@ STAGING_ORDER = ["WatGodsSpeed", "WatGodsTSpeed", "PanChitOn", "PanChitOff", "Pa
 
 def main():
     if len(sys.argv) < 2:
-        fail("usage: gen_catalogue.py SPEC_DIR [OUTPUT]")
-    spec_dir = sys.argv[1]
+        fail("usage: gen_catalogue.py DOC_DIR [OUTPUT]")
+    doc_dir = sys.argv[1]
     out_path = sys.argv[2] if len(sys.argv) > 2 else os.path.normpath(os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "src", "db", "table_catalogue_data.cpp"))
-    doc = Doc(os.path.join(spec_dir, SCHEMA_DOC))
+    doc = Doc(find_schema_doc(doc_dir))
 
     columns = {}
     for sec in SECTIONS:
@@ -254,7 +267,7 @@ def main():
         columns[name] = cols
 
     # Creation order and keys of the base tables.
-    lo, hi = doc.part_range("2.110")
+    lo, hi = doc.part_range(BUILDER_SECTION)
     order = []
     keys = {}
     for line in doc.lines[lo:hi]:
