@@ -40,3 +40,7 @@ constexpr int kWalkInAccountNo = 88000;
 
 // 1 while the sales screen pays change out of the coin dispenser.
 extern int16_t CoinToggle;
+
+// Rounding of customer points: 0 round up, 1 round half up, 2 cut. The sales screen loads it
+// from the store's settings; the database settings window sets it when an option is clicked.
+extern int16_t ZevSetCstIrt;

@@ -1,0 +1,90 @@
+#pragma once
+// The work behind the database settings window: reading and writing the two connection texts,
+// the terminal switches and the two database settings, and creating the local database. Kept
+// apart from the window so it can be exercised without one.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The maintenance access code; the window's settings password is the same code.
+inline constexpr char16_t kMaintenanceCode[] = u"27158830264";
+
+// Engines the driver part of a connection text can name.
+inline constexpr char16_t kDriverSQLite[] = u"{SQLite}";
+inline constexpr char16_t kDriverPostgreSQL[] = u"{PostgreSQL}";
+
+// The five values of a connection text
+// "server=S;driver=D;uid=U;pwd=P;database=DB".
+struct ConnTextValues {
+    QString server;
+    QString driver;
+    QString uid;
+    QString pwd;
+    QString database;
+
+    bool isSQLite() const;
+    friend bool operator==(const ConnTextValues&, const ConnTextValues&) = default;
+};
+
+// Splits a stored text at ";" and takes from each part the piece after its first "=" up to a
+// possible second one. Missing parts, and parts without "=", give empty values.
+ConnTextValues SplitConnText(const QString& text);
+// The five-part text with the values as they stand.
+QString BuildConnText(const ConnTextValues& v);
+// Whether the values name a database the engine can open: a file for SQLite, else server,
+// login, password and database.
+bool ConnValuesComplete(const ConnTextValues& v);
+
+// Everything the window edits, as its controls hold it.
+struct DbSetForm {
+    ConnTextValues main;
+    ConnTextValues pos;
+    QString zevId;        // gsSetID
+    QString zevPwd;       // gsSetPWD
+    QString interVal;     // giSetInterVal as typed
+    QString cdCount;      // gcSetCdCount as typed
+    bool ccBcp = false;
+    bool handScaner = false;
+    bool noDate = false;
+    bool junPrnNone = false;
+    bool prnCom = false;
+    bool log = false;
+    bool sale20 = false;
+    bool keyCheck = false;
+    bool autoUpdate = false;
+    bool sound = false;
+    bool multiTable = false;   // ZevMultiTable of the main database
+};
+
+// Reloads the settings record and fills the form from it. Opens MainConn on the main text when
+// the held values are complete (a failure has shown its message; the form still loads), reads
+// the two database settings through it and sets the process-wide points rounding.
+DbSetForm LoadDbSetForm();
+
+enum class DbSetSaveResult {
+    Saved,                // everything stored
+    BadInterval,          // the interval is not a 16-bit number: nothing stored
+    DbSettingsNotStored,  // the store's keys are written; the two database settings are not
+};
+
+// Stores the form: the connection texts scrambled, every switch, then the two database
+// settings through MainConn (reopened on the new main text when it is not open). On
+// DbSettingsNotStored, *error holds why.
+DbSetSaveResult SaveDbSetForm(const DbSetForm& form, QString* error = nullptr);
+
+// Interval text as the 16-bit value it stores; nullopt when out of range.
+std::optional<int16_t> IntervalValue(const QString& text);
+
+// Stores the card-network message number at once; the settings record is left alone.
+void StoreCardMsgNo(const QString& text);
+
+// The message for the first missing or unusable value for creating the local database; empty
+// when the values will do.
+QString CheckCreateFields(const ConnTextValues& v);
+
+enum class CreateDbResult { Created, Exists };
+
+// Creates the local database the values name (trimmed) with its base tables: a new SQLite
+// file, or a new PostgreSQL database on the named server. An existing database is left alone.
+// A failure throws PosError.
+CreateDbResult CreateLocalDatabase(const ConnTextValues& v);
