@@ -1,6 +1,7 @@
 #include "db/db_set.h"
 
 #include "core/db_settings.h"
+#include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/scrambler.h"
 #include "core/settings.h"
@@ -10,6 +11,7 @@
 #include "db/schema.h"
 #include "sale/session.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -49,8 +51,10 @@ bool fileExists(const QString& path)
 CreateDbResult createSQLite(const ConnTextValues& v)
 {
     const QString path = v.database.trimmed();
+    // A relative name is a file in the data folder, where the connection will look for it.
+    const QString file = QFileInfo(path).isRelative() ? QDir(DataDir()).filePath(path) : path;
     // The database file, and the log files SQLite keeps beside it.
-    for (const QString& f : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-journal")})
+    for (const QString& f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-journal")})
         if (fileExists(f))
             return CreateDbResult::Exists;
     ConnTextValues t{QString(), QString::fromUtf16(kDriverSQLite), QString(), QString(), path};

@@ -1,7 +1,7 @@
 // The database settings window: loading and saving the connection texts and switches, the two
 // database settings on the main database, the card message number, the settings password, and
 // creating the local database on either engine.
-#include "core/db_settings.h"
+#include "core/paths.h"
 #include "core/scrambler.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -18,7 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -551,6 +551,31 @@ TEST_P(CreateDataTest, RefusesAnExistingDatabaseOrFile)
     } else {
         EXPECT_EQ(SchemaTableExists(conn(), QStringLiteral("GdsCode")), 0);
     }
+}
+
+TEST_P(CreateDataTest, ARelativeFileIsLookedForInTheDataFolder)
+{
+    if (!isSqlite())
+        GTEST_SKIP() << "a file name is a SQLite matter";
+    frmDBSet w;
+    fillNewDatabase(w);
+    w.txtPOSDB->setText(QStringLiteral("pos.db"));
+    ASSERT_TRUE(QDir().mkpath(DataDir()));
+    QFile f(QDir(DataDir()).filePath(QStringLiteral("pos.db-wal")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    services.msg.inputAnswers = {kCode};
+    w.cmdCreateData->click();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, QStringLiteral("해당파일이 존재합니다..확인후 다시하세요!"));
+    EXPECT_FALSE(QFile::exists(QDir(DataDir()).filePath(QStringLiteral("pos.db"))));
+
+    ASSERT_TRUE(f.remove());
+    boxes().clear();
+    services.msg.inputAnswers = {kCode};
+    w.cmdCreateData->click();
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(QFile::exists(QDir(DataDir()).filePath(QStringLiteral("pos.db"))));
 }
 
 TEST_P(CreateDataTest, MissingFieldsAreNamedInOrder)
