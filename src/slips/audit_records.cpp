@@ -1,0 +1,70 @@
+#include "slips/audit_records.h"
+
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "platform/services.h"
+#include "sale/session.h"
+#include "slips/slip_reader.h"
+#include "slips/slip_values.h"
+
+using namespace slips;
+
+PosLogsRow PosLogsRec;
+TemDataRow TemDataRec;
+
+void ClearPosLogsRec() { PosLogsRec = PosLogsRow{}; }
+void ReadPosLogsRec(const Recordset& rs) { ReadRow(rs, PosLogsRec); }
+void ClearTemDataRec() { TemDataRec = TemDataRow{}; }
+void ReadTemDataRec(const Recordset& rs) { ReadRow(rs, TemDataRec); }
+
+QString gsPosLogsInsSql(int16_t yymm)
+{
+    const QString pad(19, QLatin1Char(' '));
+    return QStringLiteral("Insert Into PosLogs") + MonthCodeSuffix(yymm)
+        + QStringLiteral("(PlgYear, PlgMon, PlgDay, PlgDate, PlgChtNo, PlgTime, PlgNo, PlgSeq, ")
+        + pad + QStringLiteral("PlgPosNo, PlgPsnKey, PlgSel, PlgText1, PlgText2, PlgText3, PlgSetDate, ")
+        + pad + QStringLiteral("PlgSss1, PlgSss2, PlgSss3, PlgSss4, PlgSss5) Values(")
+        + RowValues(PosLogsRec) + QLatin1Char(')');
+}
+
+void WritePosLog(int32_t row, int16_t kind, const QString& text1, const QString& text2, const QString& text3,
+                 int32_t firstSeq)
+{
+    const QDateTime now = platform::Now();
+    const QDate today = now.date();
+    PosLogsRow& r = PosLogsRec;
+    r.PlgYear = int16_t(today.year());
+    r.PlgMon = int16_t(today.month());
+    r.PlgDay = int16_t(today.day());
+    r.PlgDate = today.toString(QStringLiteral("yyyyMMdd"));
+    r.PlgChtNo = ToInt32(CurNz(GetSetting(QStringLiteral("goSetBFChtNo"))));
+    r.PlgTime = now.time().toString(QStringLiteral("hhmmss"));
+    r.PlgNo = row;
+    r.PlgPosNo = PosSettings.giSetPosNo;
+    r.PlgPsnKey = LoginUser.LogPsnKey;
+    r.PlgSel = kind;
+    r.PlgText1 = text1;
+    r.PlgText2 = text2;
+    r.PlgText3 = text3;
+    r.PlgSetDate = QStringLiteral("%1%2%3")
+                       .arg(WorkDate.Year, 4, 10, QLatin1Char('0'))
+                       .arg(WorkDate.Month, 2, 10, QLatin1Char('0'))
+                       .arg(WorkDate.Day, 2, 10, QLatin1Char('0'));
+    r.PlgSss1 = r.PlgSss2 = r.PlgSss3 = r.PlgSss4 = r.PlgSss5 = 0;
+
+    // The row goes into the clock's month, whatever the work date.
+    const int16_t yymm = int16_t(today.year() % 100 * 100 + today.month());
+    const QString sql = QStringLiteral(" Select   max(PlgSeq)+1 as PlgSeq From PosLogs") + MonthCodeSuffix(yymm)
+        + QStringLiteral(" Where    PlgYear=") + StmtValue(r.PlgYear)
+        + QStringLiteral(" And      PlgMon=") + StmtValue(r.PlgMon)
+        + QStringLiteral(" And      PlgDay=") + StmtValue(r.PlgDay)
+        + QStringLiteral(" And      PlgDate=") + StmtValue(r.PlgDate)
+        + QStringLiteral(" And      PlgChtNo=") + StmtValue(r.PlgChtNo)
+        + QStringLiteral(" And      PlgTime=") + StmtValue(r.PlgTime)
+        + QStringLiteral(" And      PlgNo=") + StmtValue(r.PlgNo);
+    Recordset rs;
+    RsOpen(MainConn, rs, sql);
+    r.PlgSeq = (rs.eof() || rs.isNull(0)) ? firstSeq : ToInt32(CurNz(rs.value(0)));
+
+    MainConn.execute(gsPosLogsInsSql(yymm));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// One delivery order: a row of the month's DlvChit.
+#include "slips/record_fields.h"
+
+class Recordset;
+
+#define DLVCHIT_FIELDS(X)                                                                         \
+    X(int16_t, DlvYear) X(int16_t, DlvMon) X(int16_t, DlvDay) X(QString, DlvDate)                 \
+    X(int32_t, DlvNo) X(int32_t, DlvChtNo) X(int32_t, DlvPosNo) X(Currency, DlvPsnKey)            \
+    X(Currency, DlvBdlKey) X(Currency, DlvCstKey) X(Currency, DlvHab) X(Currency, DlvMoney)       \
+    X(Currency, DlvCard) X(Currency, DlvTax) X(Currency, DlvGum) X(Currency, DlvBuga)             \
+    X(Currency, DlvNtx) X(Currency, DlvZtax) X(QString, DlvName) X(QString, DlvTele)              \
+    X(QString, DlvPost) X(QString, DlvJuso) X(QString, DlvWrtDate) X(QString, DlvWrtTime)         \
+    X(int16_t, DlvJunsong) X(int16_t, DlvSss1) X(int16_t, DlvSss2) X(int16_t, DlvSss3)            \
+    X(int16_t, DlvSss4) X(int16_t, DlvSss5) X(int16_t, DlvSss6) X(int16_t, DlvSss7)               \
+    X(int16_t, DlvSss8) X(int16_t, DlvSss9) X(int16_t, DlvSss10)
+
+struct DlvChitRow {
+    SLIP_ROW_RECORD(DLVCHIT_FIELDS)
+};
+
+extern DlvChitRow DlvChitRec;
+
+void ClearDlvChitRec();
+void ReadDlvChitRec(const Recordset& row);

@@ -1,0 +1,35 @@
+#include "slips/goods_customer_records.h"
+
+#include "core/db_settings.h"
+#include "slips/slip_reader.h"
+#include "slips/slip_values.h"
+
+using namespace slips;
+
+GdsCodeRow GdsCodeRec;
+CstCodeRow CurrentCstRec;
+
+void ClearGdsCodeRec() { GdsCodeRec = GdsCodeRow{}; }
+
+void ReadGdsCodeRec(const Recordset& rs)
+{
+    ReadRow(rs, GdsCodeRec);
+    // The bonus-points mark counts only where the store has switched bonus points on; the
+    // setting is read for every row.
+    if (GetRegInt(QStringLiteral("PosGdsBnsPoint")) != 1)
+        GdsCodeRec.GcdSss5 = 0;
+}
+
+void ClearCurrentCstRec() { CurrentCstRec = CstCodeRow{}; }
+void ReadCurrentCstRec(const Recordset& rs) { ReadRow(rs, CurrentCstRec); }
+
+QString gsCstCodeUptSql()
+{
+    const CstCodeRow& c = CurrentCstRec;
+    const QString pad(19, QLatin1Char(' '));
+    return QStringLiteral("Update CstCode Set ")
+        + pad + QStringLiteral("CcdLpdate=") + StmtValue(c.CcdLpdate) + QStringLiteral(", CcdTcnt=") + StmtValue(c.CcdTcnt) + QLatin1Char(',')
+        + pad + QStringLiteral("CcdTvelda=") + StmtValue(c.CcdTvelda) + QStringLiteral(", CcdTjumsu=") + StmtValue(c.CcdTjumsu) + QLatin1Char(',')
+        + pad + QStringLiteral("CcdCnt=") + StmtValue(c.CcdCnt) + QStringLiteral(", CcdVelda=") + StmtValue(c.CcdVelda) + QLatin1Char(',')
+        + pad + QStringLiteral("CcdJumsu=") + StmtValue(c.CcdJumsu) + QStringLiteral(" Where CcdKey=") + StmtValue(c.CcdKey);
+}

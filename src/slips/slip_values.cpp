@@ -1,0 +1,37 @@
+#include "slips/slip_values.h"
+
+#include "core/pos_error.h"
+#include "core/sql_text.h"
+#include "sale/session.h"
+
+namespace slips {
+
+QString StmtValue(int16_t v) { return QString::number(v); }
+QString StmtValue(int32_t v) { return QString::number(v); }
+QString StmtValue(Currency v) { return v.toString(); }
+QString StmtValue(const QString& v)
+{
+    return SqlQuote(v);
+}
+
+QString WorkMonthSuffix()
+{
+    return QStringLiteral("%1%2")
+        .arg(WorkDate.Year % 100, 2, 10, QLatin1Char('0'))
+        .arg(WorkDate.Month, 2, 10, QLatin1Char('0'));
+}
+
+QString MonthCodeSuffix(int16_t yymm)
+{
+    if (yymm == 0)
+        return {};
+    return QStringLiteral("%1").arg(yymm, 4, 10, QLatin1Char('0'));
+}
+
+void CheckIndex(int32_t index, int32_t last, const char* what)
+{
+    if (index < 0 || index > last)
+        throw PosError(9, QStringLiteral("Subscript out of range: %1 %2").arg(QLatin1String(what)).arg(index));
+}
+
+} // namespace slips

@@ -1,0 +1,52 @@
+#pragma once
+// Shared pieces of the slip statements and readers: values in statement form, the table suffix
+// of a month, clearing a record, and reading a record from a recordset row.
+#include "slips/record_fields.h"
+
+#include <QStringList>
+#include <type_traits>
+
+namespace slips {
+
+// A value as a statement carries it: integers and money as plain decimal text, text as a quoted
+// literal (single quotes doubled, so a name is stored as typed).
+QString StmtValue(int16_t v);
+QString StmtValue(int32_t v);
+QString StmtValue(Currency v);
+QString StmtValue(const QString& v);
+
+// "2107" for July 2021: the two last digits of the work date's year and its month.
+QString WorkMonthSuffix();
+// A yymm code as a table suffix: "" for 0, otherwise four digits ("0106" for 106).
+QString MonthCodeSuffix(int16_t yymm);
+
+// Fails the way an array index out of its bounds does.
+void CheckIndex(int32_t index, int32_t last, const char* what);
+
+// The value list of a header record, in field order, separated by ",".
+template <class R>
+QString RowValues(const R& r)
+{
+    QStringList v;
+    R::each(r, [&](const char*, const auto& x) { v << StmtValue(x); });
+    return v.join(QLatin1Char(','));
+}
+
+// The value list of one line (or slot) of a line record.
+template <class R>
+QString LineValues(const R& r, int line)
+{
+    QStringList v;
+    R::each(r, line, [&](const char*, const auto& x) { v << StmtValue(x); });
+    return v.join(QLatin1Char(','));
+}
+
+// Every field of lines first..last back to 0 or "", line by line in ascending order.
+template <class R>
+void ClearLines(R& r, int first, int last)
+{
+    for (int line = first; line <= last; ++line)
+        R::each(r, line, [](const char*, auto& x) { x = std::remove_reference_t<decltype(x)>{}; });
+}
+
+} // namespace slips
