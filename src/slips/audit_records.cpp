@@ -4,6 +4,7 @@
 #include "core/settings_store.h"
 #include "platform/services.h"
 #include "sale/session.h"
+#include "db/month_tables.h"
 #include "slips/slip_reader.h"
 #include "slips/slip_values.h"
 
@@ -20,7 +21,7 @@ void ReadTemDataRec(const Recordset& rs) { ReadRow(rs, TemDataRec); }
 QString gsPosLogsInsSql(int16_t yymm)
 {
     const QString pad(19, QLatin1Char(' '));
-    return QStringLiteral("Insert Into PosLogs") + MonthCodeSuffix(yymm)
+    return QStringLiteral("Insert Into PosLogs") + MonthSuffix(yymm)
         + QStringLiteral("(PlgYear, PlgMon, PlgDay, PlgDate, PlgChtNo, PlgTime, PlgNo, PlgSeq, ")
         + pad + QStringLiteral("PlgPosNo, PlgPsnKey, PlgSel, PlgText1, PlgText2, PlgText3, PlgSetDate, ")
         + pad + QStringLiteral("PlgSss1, PlgSss2, PlgSss3, PlgSss4, PlgSss5) Values(")
@@ -54,7 +55,7 @@ void WritePosLog(int32_t row, int16_t kind, const QString& text1, const QString&
 
     // The row goes into the clock's month, whatever the work date.
     const int16_t yymm = int16_t(today.year() % 100 * 100 + today.month());
-    const QString sql = QStringLiteral(" Select   max(PlgSeq)+1 as PlgSeq From PosLogs") + MonthCodeSuffix(yymm)
+    const QString sql = QStringLiteral(" Select   max(PlgSeq)+1 as PlgSeq From PosLogs") + MonthSuffix(yymm)
         + QStringLiteral(" Where    PlgYear=") + StmtValue(r.PlgYear)
         + QStringLiteral(" And      PlgMon=") + StmtValue(r.PlgMon)
         + QStringLiteral(" And      PlgDay=") + StmtValue(r.PlgDay)

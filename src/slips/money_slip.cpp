@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "sale/session.h"
+#include "db/month_tables.h"
 #include "slips/slip_reader.h"
 #include "slips/slip_values.h"
 
@@ -60,14 +61,14 @@ constexpr int kMaxNumberClashes = 50;
 
 QString gsPanMoneyInsSql(int16_t yymm)
 {
-    const QString suffix = MonthCodeSuffix(yymm);
+    const QString suffix = MonthSuffix(yymm);
     numberPanMoney(suffix, 1);
     return panMoneyIns(suffix);
 }
 
 void PanMoneyInsert(Connection& conn, int16_t yymm, const std::function<void()>& beforeInsert)
 {
-    const QString suffix = MonthCodeSuffix(yymm);
+    const QString suffix = MonthSuffix(yymm);
     int32_t atLeast = 1;
     for (int attempt = 1;; ++attempt) {
         numberPanMoney(suffix, atLeast);

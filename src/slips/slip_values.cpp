@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "core/sql_text.h"
+#include "db/month_tables.h"
 #include "sale/session.h"
 
 namespace slips {
@@ -16,16 +17,7 @@ QString StmtValue(const QString& v)
 
 QString WorkMonthSuffix()
 {
-    return QStringLiteral("%1%2")
-        .arg(WorkDate.Year % 100, 2, 10, QLatin1Char('0'))
-        .arg(WorkDate.Month, 2, 10, QLatin1Char('0'));
-}
-
-QString MonthCodeSuffix(int16_t yymm)
-{
-    if (yymm == 0)
-        return {};
-    return QStringLiteral("%1").arg(yymm, 4, 10, QLatin1Char('0'));
+    return MonthSuffix(int16_t(WorkDate.Year % 100 * 100 + WorkDate.Month));
 }
 
 void CheckIndex(int32_t index, int32_t last, const char* what)

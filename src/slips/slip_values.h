@@ -15,10 +15,9 @@ QString StmtValue(int32_t v);
 QString StmtValue(Currency v);
 QString StmtValue(const QString& v);
 
-// "2107" for July 2021: the two last digits of the work date's year and its month.
+// "2107" for July 2021: the two last digits of the work date's year and its month. Statement
+// builders address the work month's tables whatever date the slip carries.
 QString WorkMonthSuffix();
-// A yymm code as a table suffix: "" for 0, otherwise four digits ("0106" for 106).
-QString MonthCodeSuffix(int16_t yymm);
 
 // Fails the way an array index out of its bounds does.
 void CheckIndex(int32_t index, int32_t last, const char* what);

@@ -7,6 +7,8 @@
 #include "core/cp949.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
+#include "db/month_tables.h"
+#include "db/schema.h"
 #include "db/table_catalogue.h"
 #include "sale/session.h"
 #include "slips/audit_records.h"
@@ -177,8 +179,9 @@ Trip LineTrip(const char* builder, const char* base, const QString& table, R& sr
                 const QStringList before = DumpLine(target, line - 1);
                 reader(rs, line);
                 EXPECT_EQ(DumpLine(target, line - 1), before);
-                if (line < last)
+                if (line < last) {
                     EXPECT_EQ(DumpLine(target, line + 1), DumpLine(R{}, line + 1));
+                }
                 return DumpLine(target, line);
             }};
 }
@@ -227,6 +230,7 @@ TEST_P(SlipDbTest, EveryBuilderRoundTrips)
         RowTrip("gsPanMoneyInsSql(0)", "PanMoney", QStringLiteral("PanMoney"), PanMoneyRec, [] { return gsPanMoneyInsSql(0); },
                 PanMoneyRec, ReadPanMoneyRec),
     };
+    EnsureMonthTables(2107);
     for (const Trip& t : trips) {
         SCOPED_TRACE(t.builder);
         createTable(t.base, t.table);
