@@ -23,7 +23,7 @@ void ClearPanCardTRec() { ClearLines(PanCardTRec, 0, kCardSlots - 1); }
 
 void ReadPanChitRec(const Recordset& row) { ReadRow(row, PanChitRec); }
 void ReadPanChitTRec(const Recordset& row) { ReadRow(row, PanChitTRec); }
-void ReadPanGodsRec(const Recordset& row, int32_t& line)
+void ReadPanGodsRec(const Recordset& row, int32_t line)
 {
     CheckIndex(line, kLastLine, "PanGodsRec");
     ReadLine(row, PanGodsRec, line);

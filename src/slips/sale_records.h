@@ -93,7 +93,7 @@ void ClearPanCardTRec();
 // Fill the record from the recordset's current row, each field from the column of its name.
 void ReadPanChitRec(const Recordset& row);
 void ReadPanChitTRec(const Recordset& row);
-void ReadPanGodsRec(const Recordset& row, int32_t& line);
+void ReadPanGodsRec(const Recordset& row, int32_t line);
 void ReadPanListRec(const Recordset& row);
 void ReadPanCardRec(const Recordset& row, int32_t slot);
 

@@ -265,9 +265,9 @@ TEST_P(SlipDbTest, ReadersTakeEveryColumnAndNulls)
                       },
                       [&rec] { return Dump(rec); }, [] { return Dump(R{}); }};
     };
-    auto lines = [](const char* base, auto& rec, std::function<void(const Recordset&, int32_t&)> read) {
+    auto lines = [](const char* base, auto& rec, std::function<void(const Recordset&, int32_t)> read) {
         using R = std::remove_reference_t<decltype(rec)>;
-        return Reader{base, [read](const Recordset& rs) { int32_t line = 9; read(rs, line); },
+        return Reader{base, [read](const Recordset& rs) { read(rs, 9); },
                       [&rec, base](Connection& c, bool keysOnly) {
                           FillFor(rec, 9, base);
                           InsertBound(c, base, QLatin1String(base), rec, 9, keysOnly);
