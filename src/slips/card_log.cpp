@@ -1,0 +1,76 @@
+#include "slips/card_log.h"
+
+#include "core/money_ops.h"
+#include "core/settings.h"
+#include "core/sql_text.h"
+#include "core/text_width.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "db/table_catalogue.h"
+#include "platform/services.h"
+#include "sale/session.h"
+
+CardLogRow CardLogRec;
+
+namespace {
+
+// A text value cut to its column's width in code page 949 bytes, quoted.
+QString ColumnText(const char* column, const QString& v)
+{
+    const int width = db::CharColumnWidth(u"CardLog", QString::fromLatin1(column));
+    return SqlQuote(width > 0 ? CutWidth(v, width) : v);
+}
+
+QString Num(long long v)
+{
+    return QString::number(v);
+}
+
+} // namespace
+
+void ClearCardLogRec()
+{
+    CardLogRec = CardLogRow{};
+}
+
+void FillCardLogRec(const QString& text, int16_t kind)
+{
+    const QDateTime now = platform::Now();
+    CardLogRec.ClgData = StripChar(text, QStringView(u"\u0000", 1));
+    CardLogRec.ClgDate = now.toString(QStringLiteral("yyyyMMdd"));
+    CardLogRec.ClgTime = now.toString(QStringLiteral("HHmmss"));
+    CardLogRec.ClgPosNo = PosSettings.giSetPosNo;
+    CardLogRec.ClgDanID = PosSettings.gsSetDanId;
+    CardLogRec.ClgVanGbn = PosSettings.giSetVan;
+    CardLogRec.ClgPsnKey = LoginUser.LogPsnKey;
+    CardLogRec.ClgChtNo = 0;
+    CardLogRec.ClgGbn = kind;
+    CardLogRec.ClgSss1 = CardLogRec.ClgSss2 = CardLogRec.ClgSss3 = CardLogRec.ClgSss4 = CardLogRec.ClgSss5 = 0;
+}
+
+QString CardLogInsSql()
+{
+    const CardLogRow& r = CardLogRec;
+    return QStringLiteral(" INSERT INTO CardLog(ClgDate, ClgTime, ClgPosNo, ClgPsnKey, ClgChtNo, "
+                          "                     ClgData, ClgGbn, ClgDanID, ClgVanGbn, ClgSss1, "
+                          "                     ClgSss2, ClgSss3, ClgSss4, ClgSss5) VALUES(")
+           + ColumnText("ClgDate", r.ClgDate) + u',' + ColumnText("ClgTime", r.ClgTime) + u',' + Num(r.ClgPosNo)
+           + u',' + r.ClgPsnKey.toString() + u',' + Num(r.ClgChtNo) + u',' + ColumnText("ClgData", r.ClgData) + u','
+           + Num(r.ClgGbn) + u',' + ColumnText("ClgDanID", r.ClgDanID) + u',' + Num(r.ClgVanGbn) + u','
+           + Num(r.ClgSss1) + u',' + Num(r.ClgSss2) + u',' + Num(r.ClgSss3) + u',' + Num(r.ClgSss4) + u','
+           + Num(r.ClgSss5) + u')';
+}
+
+void WriteCardLog()
+{
+    Recordset rs;
+    int32_t next = 1;
+    if (RsOpen(PosConn, rs,
+               QStringLiteral("  SELECT MAX(ClgChtNo) AS ClgChtNo FROM CardLog WHERE ClgDate=")
+                   + SqlQuote(CardLogRec.ClgDate) + QStringLiteral(" "))
+        > 0)
+        next = ToInt32(CurNz(rs.value(QStringLiteral("ClgChtNo")))) + 1;
+    RsClose(rs);
+    CardLogRec.ClgChtNo = next;
+    PosConn.execute(CardLogInsSql());
+}
