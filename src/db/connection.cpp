@@ -302,6 +302,8 @@ QSqlDatabase Connection::database() const
 
 namespace {
 
+StatementHook statementHook;
+
 // PostgreSQL: the driver would PREPARE, EXECUTE and DEALLOCATE each bound statement, three
 // round trips, and cannot DEALLOCATE inside an aborted transaction. Put the values in as the
 // driver formats literals instead (quotes doubled; standard_conforming_strings is on), one
@@ -368,10 +370,17 @@ bool runQuery(QSqlQuery& q, DbEngine engine, const QString& sql, const SqlArgs& 
 
 } // namespace
 
+void SetStatementHook(StatementHook hook)
+{
+    statementHook = std::move(hook);
+}
+
 int Connection::execute(const QString& sql, const SqlArgs& args)
 {
     LastSqlText = sql;
     Link& l = link();
+    if (statementHook)
+        statementHook(sql);
     QSqlQuery q(l.db);
     if (!runQuery(q, l.engine, sql, args))
         throw l.fail(q.lastError());
@@ -382,6 +391,8 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
 {
     LastSqlText = sql;
     Link& l = link();
+    if (statementHook)
+        statementHook(sql);
     QSqlQuery q(l.db);
     if (!runQuery(q, l.engine, sql, args))
         throw l.fail(q.lastError());

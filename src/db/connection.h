@@ -229,3 +229,8 @@ void RsClose(Recordset& rs);
 
 // Closes MainConn and PosConn and resets PosOnLineMode and LastSqlText (for tests and the end).
 void ClearDbState();
+
+// Test seam: sees every statement that execute() and query() are about to send, on any
+// connection. A PosError it throws fails that statement as the database would. Empty to remove.
+using StatementHook = std::function<void(const QString& sql)>;
+void SetStatementHook(StatementHook hook);
