@@ -2,3 +2,4 @@
 
 Connection CstServerConn;
 int16_t CstServerState = 0;
+CstServerSettingsRec CstServerSettings;

@@ -8,3 +8,9 @@
 extern Connection CstServerConn;
 // 0 not configured, 1 configured but not connected, 2 connected.
 extern int16_t CstServerState;
+
+// The customer-server settings the sale write uses: this store's number on the server.
+struct CstServerSettingsRec {
+    int16_t SupTrsNo = 0;
+};
+extern CstServerSettingsRec CstServerSettings;

@@ -1,0 +1,49 @@
+#include "exchange/key_lookups.h"
+
+#include "core/values.h"
+#include "db/connection.h"
+#include "exchange/cst_server.h"
+
+CstLookupRecT CstLookupRec;
+
+namespace {
+
+Currency Lookup(Connection& conn, const QString& prefix, Currency key, const QString& numberCol,
+                const QString& nameCol)
+{
+    Currency result;
+    CstLookupRec.Name.clear();
+    Recordset rs;
+    if (RsOpen(conn, rs, prefix + key.toString()) > 0) {
+        result = CurNz(rs.value(numberCol));
+        CstLookupRec.Name = StrNz(rs.value(nameCol)).trimmed();
+    }
+    RsClose(rs);
+    return result;
+}
+
+} // namespace
+
+Currency LookupPsnByKey(Currency key)
+{
+    return Lookup(MainConn, QStringLiteral("Select * from PsnCode Where PcdKey="), key, QStringLiteral("PcdNo"),
+                  QStringLiteral("PcdName"));
+}
+
+Currency LookupTrsByKey(Currency key)
+{
+    return Lookup(MainConn, QStringLiteral("Select * from TrsCode Where TcdKey="), key, QStringLiteral("TcdNo"),
+                  QStringLiteral("TcdName"));
+}
+
+Currency LookupCstOnServer(Currency key)
+{
+    return Lookup(CstServerConn, QStringLiteral("Select * from CstCode Where CcdKey="), key, QStringLiteral("CcdNo"),
+                  QStringLiteral("CcdName"));
+}
+
+Currency LookupCstInCstCodeTs(Currency key)
+{
+    return Lookup(PosConn, QStringLiteral("Select * from CstCodeTs Where CcdKey="), key, QStringLiteral("CcdNo"),
+                  QStringLiteral("CcdName"));
+}
