@@ -1,0 +1,23 @@
+#pragma once
+// The next sequential number of a date: the highest number the slip table holds for the date,
+// plus 1. Sale numbers come in two ranges: ordinary sales 1 to 20000, credit sales (PanChitRec's
+// PctOiSang not 0) 20001 to 29999. Nothing is trapped: a failed query reaches the caller.
+#include <QString>
+#include <cstdint>
+
+class Connection;
+
+// Selector 0: PanChit of month yymm on MainConn; any other: PanChitT of that month on PosConn.
+int32_t NextPanChtNo(const QString& date, int16_t selector, int16_t yymm);
+// Selector 0: WatChit on MainConn; any other: WatChitT on PosConn.
+int32_t NextWatChtNo(const QString& date, int16_t selector);
+// BdlChit on PosConn.
+int32_t NextBdlChtNo(const QString& date);
+
+// The highest number a writer stores; a number above it starts again at 1.
+constexpr int32_t kMaxChtNo = 999999;
+
+// The first number from `from` upwards that table does not hold under numberCol for the date in
+// dateCol (one query). Used after a wrap from 999999 to 1 and when a number was taken meanwhile.
+int32_t FirstFreeChtNo(Connection& conn, const QString& table, const QString& dateCol,
+                       const QString& numberCol, const QString& date, int32_t from);
