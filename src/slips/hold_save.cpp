@@ -1,0 +1,143 @@
+#include "slips/hold_save.h"
+
+#include "db/connection.h"
+#include "slips/hold_records.h"
+#include "slips/slip_numbering.h"
+#include "slips/slip_write_state.h"
+#include "slips/slip_write_steps.h"
+
+using namespace slips;
+
+namespace {
+
+// A number above 999999 starts again at 1 and takes the first number the date leaves free; a
+// number taken meanwhile gives way to the next free one.
+int32_t FreeFrom(const QString& table, const QString& dateCol, const QString& numberCol, const QString& date,
+                 int32_t from)
+{
+    const int32_t n = FirstFreeChtNo(PosConn, table, dateCol, numberCol, date, from);
+    return n > kMaxChtNo ? FirstFreeChtNo(PosConn, table, dateCol, numberCol, date, 1) : n;
+}
+
+} // namespace
+
+QString gsWatChitTInsert(int16_t callerTrans)
+{
+    SlipWriteErrText.clear();
+    WatChitTRec = WatChitRec;
+    WatGodsTRec = WatGodsRec;
+    WatGodsTSpeedRec = WatGodsSpeedRec;
+    const int32_t oldNo = WatChitTRec.WctChtNo;
+    SlipWriteChtNo = oldNo;
+    bool own = false;
+    const QString header = QStringLiteral("gsWatChitTInsSql");
+    auto renumber = [](int32_t refused) {
+        SlipWriteChtNo = FreeFrom(QStringLiteral("WatChitT"), QStringLiteral("WctDate"), QStringLiteral("WctChtNo"),
+                                  WatChitTRec.WctDate, refused + 1);
+        return SlipWriteChtNo;
+    };
+    try {
+        // A failure before the header insert is reported under the header step's name.
+        RunStep(header, QString(), [&] {
+            if (callerTrans == 0) {
+                PosConn.beginTrans();
+                own = true;
+            }
+            int32_t n = NextWatChtNo(WatChitTRec.WctDate, 1);
+            if (n > kMaxChtNo)
+                n = FreeFrom(QStringLiteral("WatChitT"), QStringLiteral("WctDate"), QStringLiteral("WctChtNo"),
+                             WatChitTRec.WctDate, 1);
+            WatChitTRec.WctChtNo = n;
+            SlipWriteChtNo = n;
+        });
+        HeaderStep(PosConn, header, WatChitTRec.WctChtNo, gsWatChitTInsSql, renumber, false);
+
+        for (int32_t i = 1; i <= kLastLine; ++i) {
+            WatGodsTRec.WcgChtNo[i] = SlipWriteChtNo;
+            if (WatGodsTRec.WcgGdsKey[i] != Currency())
+                StatementStep(PosConn, IndexedStep("gsWatGodsTInsSql", i), [i] { return gsWatGodsTInsSql(i); }, false);
+            WatGodsTSpeedRec.WcgSChtNo[i] = SlipWriteChtNo;
+            if (!WatGodsTSpeedRec.WcgSText[i].isEmpty())
+                StatementStep(PosConn, IndexedStep("gsWatGodsTSpeedInsSql", i), [i] { return gsWatGodsTSpeedInsSql(i); },
+                              false);
+        }
+
+        if (WatChitTRec.WctChtNo == oldNo)
+            SlipWriteChtNo = 0;
+        if (own) {
+            own = false;
+            PosConn.commitTrans();
+        }
+        return QString();
+    } catch (const StepFailed&) {
+        const QString result = FailedWriteText(QStringLiteral("gsWatChitTInsert"), nullptr);
+        RollbackOwn(PosConn, own);
+        return result;
+    } catch (const PosError& e) {
+        const QString result = FailedWriteText(QStringLiteral("gsWatChitTInsert"), &e);
+        RollbackOwn(PosConn, own);
+        return result;
+    }
+}
+
+QString gsBdlChitInsert(int16_t callerTrans)
+{
+    SlipWriteErrText.clear();
+    const BdlChitRow chitBefore = BdlChitRec;
+    const BdlGodsLines godsBefore = BdlGodsRec;
+    const BdlGodsSpeedLines speedBefore = BdlGodsSpeedRec;
+    const int32_t oldNo = BdlChitRec.BctChtNo;
+    SlipWriteChtNo = oldNo;
+    bool own = false;
+    const QString header = QStringLiteral("gsBdlChitInsSql");
+    auto renumber = [](int32_t refused) {
+        SlipWriteChtNo = FreeFrom(QStringLiteral("BdlChit"), QStringLiteral("BctDate"), QStringLiteral("BctChtNo"),
+                                  BdlChitRec.BctDate, refused + 1);
+        return SlipWriteChtNo;
+    };
+    auto failed = [&](const PosError* unnamed) {
+        const QString result = FailedWriteText(QStringLiteral("gsBdlChitInsert"), unnamed);
+        RollbackOwn(PosConn, own);
+        BdlChitRec = chitBefore;
+        BdlGodsRec = godsBefore;
+        BdlGodsSpeedRec = speedBefore;
+        return result;
+    };
+    try {
+        RunStep(header, QString(), [&] {
+            if (callerTrans == 0) {
+                PosConn.beginTrans();
+                own = true;
+            }
+            int32_t n = NextBdlChtNo(BdlChitRec.BctDate);
+            if (n > kMaxChtNo)
+                n = FreeFrom(QStringLiteral("BdlChit"), QStringLiteral("BctDate"), QStringLiteral("BctChtNo"),
+                             BdlChitRec.BctDate, 1);
+            BdlChitRec.BctChtNo = n;
+            SlipWriteChtNo = n;
+        });
+        HeaderStep(PosConn, header, BdlChitRec.BctChtNo, gsBdlChitInsSql, renumber, false);
+
+        for (int32_t i = 1; i <= kLastLine; ++i) {
+            BdlGodsRec.BcgChtNo[i] = BdlChitRec.BctChtNo;
+            if (BdlGodsRec.BcgGdsKey[i] != Currency())
+                StatementStep(PosConn, IndexedStep("gsBdlGodsInsSql", i), [i] { return gsBdlGodsInsSql(i); }, false);
+            BdlGodsSpeedRec.BcgSChtNo[i] = BdlChitRec.BctChtNo;
+            if (!BdlGodsSpeedRec.BcgSText[i].isEmpty())
+                StatementStep(PosConn, IndexedStep("gsBdlGodsSpeedInsSql", i), [i] { return gsBdlGodsSpeedInsSql(i); },
+                              false);
+        }
+
+        if (BdlChitRec.BctChtNo == oldNo)
+            SlipWriteChtNo = 0;
+        if (own) {
+            own = false;
+            PosConn.commitTrans();
+        }
+        return QString();
+    } catch (const StepFailed&) {
+        return failed(nullptr);
+    } catch (const PosError& e) {
+        return failed(&e);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Writing a paid sale: the sale write numbers the slip and writes it into the work month's tables
+// on MainConn (header, tender list, card rows, customer totals, goods lines, and the removal of
+// the held sale it was recalled from); the second-copy write keeps the terminal's own copy in the
+// T tables on PosConn. Both return "" on success or the failing step's error text
+// "[step:number:description]", and with callerTrans 1 leave the transaction to the caller.
+#include <QString>
+#include <cstdint>
+
+// repost 0: a sale paid at the tender window (gift certificates join the cash amount and a
+// recalled held sale is deleted); 1: a collection slip or a re-posted slip.
+QString gsPanChitInsert(int16_t callerTrans, int16_t repost);
+QString gsPanChitTInsert(int16_t callerTrans);
+
+// Statements of the header and goods lines into the work month's tables; the goods lines carry
+// SlipWriteChtNo as their slip number.
+QString gsPanChitInsSql();
+QString gsPanGodsInsSql(int32_t line);
+QString gsPanChitDelSql();
+QString gsPanGodsDelSql();
+QString gsPanChitTInsSql();
+QString gsPanGodsTInsSql(int32_t line);
+QString gsPanChitTDelSql();
+QString gsPanGodsTDelSql();

@@ -1,0 +1,91 @@
+#include "slips/slip_write_steps.h"
+
+#include "platform/services.h"
+#include "slips/slip_write_state.h"
+
+namespace slips {
+
+namespace {
+constexpr int kNumberTries = 100;
+}
+
+QString WriteErrText(const QString& step, const PosError& e)
+{
+    return u'[' + step + u':' + QString::number(e.number()) + u':' + e.description() + u']';
+}
+
+QString IndexedStep(const char* step, int index)
+{
+    return QString::fromLatin1(step) + u'(' + QString::number(index) + u')';
+}
+
+void RunStep(const QString& name, const QString& box, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const PosError& e) {
+        if (!box.isEmpty())
+            platform::MsgBox(box, platform::vbOKOnly);
+        SlipWriteErrText = WriteErrText(name, e);
+        throw StepFailed{};
+    }
+}
+
+void StatementStep(Connection& conn, const QString& name, const std::function<QString()>& build, bool showBox,
+                   bool send)
+{
+    QString sql;
+    try {
+        sql = build();
+        if (send)
+            conn.execute(sql);
+    } catch (const PosError& e) {
+        if (showBox)
+            platform::MsgBox(sql, platform::vbOKOnly);
+        SlipWriteErrText = WriteErrText(name, e);
+        throw StepFailed{};
+    }
+}
+
+void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<QString()>& build,
+                const std::function<int32_t(int32_t)>& renumber, bool showBox)
+{
+    QString sql;
+    try {
+        for (int tries = 1;; ++tries) {
+            sql = build();
+            std::optional<PosError> err = RunUnderSavepoint(conn, [&] { conn.execute(sql); });
+            if (!err)
+                return;
+            if (err->kind() != PosError::UniqueViolation || !renumber || tries >= kNumberTries)
+                throw *err;
+            number = renumber(number);
+        }
+    } catch (const PosError& e) {
+        if (showBox)
+            platform::MsgBox(sql, platform::vbOKOnly);
+        SlipWriteErrText = WriteErrText(name, e);
+        throw StepFailed{};
+    }
+}
+
+QString FailedWriteText(const QString& writerName, const PosError* unnamed)
+{
+    SlipWriteChtNo = 0;
+    if (SlipWriteErrText.isEmpty())
+        SlipWriteErrText = unnamed ? WriteErrText(writerName, *unnamed)
+                                   : WriteErrText(writerName, PosError(kErrDbFail, QStringLiteral("알 수 없는 오류")));
+    return SlipWriteErrText;
+}
+
+void RollbackOwn(Connection& conn, bool own)
+{
+    if (!own)
+        return;
+    try {
+        conn.rollbackTrans();
+    } catch (const PosError&) {
+    }
+}
+
+} // namespace slips

@@ -1,0 +1,45 @@
+#pragma once
+// The step discipline the four slip writers share: a step does its work, and a failure anywhere
+// in it is caught by the step's check, which (for most steps) shows a message box, sets
+// SlipWriteErrText to "[step:number:description]" and ends the write.
+#include "core/pos_error.h"
+#include "db/connection.h"
+
+#include <QString>
+#include <functional>
+
+namespace slips {
+
+// "[name:number:description]".
+QString WriteErrText(const QString& step, const PosError& e);
+// "name(index)".
+QString IndexedStep(const char* step, int index);
+
+// Ends a write at a failed check; SlipWriteErrText already holds the step's error text.
+struct StepFailed {};
+
+// Runs one step; on a PosError shows box (when not empty) as an OK-only message box, sets
+// SlipWriteErrText to the step's error text and throws StepFailed.
+void RunStep(const QString& name, const QString& box, const std::function<void()>& work);
+// A statement step: builds the text and (when send is set) executes it on conn; on failure
+// shows the statement first when showBox is set.
+void StatementStep(Connection& conn, const QString& name, const std::function<QString()>& build,
+                   bool showBox = true, bool send = true);
+
+// The header insert of a numbered slip. A number that another writer took first (a unique
+// violation) is no failure while renumber gives a fresh one: the insert runs under a savepoint so
+// the transaction stays usable on PostgreSQL, and is tried again with the new number. renumber
+// is empty where the number must be kept; it gets the number refused and returns the next to
+// try (the writer stores it in its records). Gives up after a bounded number of tries.
+void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<QString()>& build,
+                const std::function<int32_t(int32_t refused)>& renumber, bool showBox = true);
+
+// What is left of a failed write: the text to return (the writer's own name stands in when no
+// step named the failure), with SlipWriteChtNo set to 0.
+QString FailedWriteText(const QString& writerName, const PosError* unnamed);
+
+// Rolls back a transaction the writer began itself; a failing rollback leaves the error text
+// as it is (the link's own state says the rest).
+void RollbackOwn(Connection& conn, bool own);
+
+} // namespace slips
