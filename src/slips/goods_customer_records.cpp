@@ -1,6 +1,7 @@
 #include "slips/goods_customer_records.h"
 
 #include "core/db_settings.h"
+#include "slips/customer_totals.h"
 #include "slips/slip_reader.h"
 #include "slips/slip_values.h"
 
@@ -20,8 +21,17 @@ void ReadGdsCodeRec(const Recordset& rs)
         GdsCodeRec.GcdSss5 = 0;
 }
 
-void ClearCurrentCstRec() { CurrentCstRec = CstCodeRow{}; }
-void ReadCurrentCstRec(const Recordset& rs) { ReadRow(rs, CurrentCstRec); }
+void ClearCurrentCstRec()
+{
+    CurrentCstRec = CstCodeRow{};
+    NoteCstTotalsAsRead();
+}
+
+void ReadCurrentCstRec(const Recordset& rs)
+{
+    ReadRow(rs, CurrentCstRec);
+    NoteCstTotalsAsRead();   // the sale write applies the totals as a change from these
+}
 
 QString gsCstCodeUptSql()
 {
