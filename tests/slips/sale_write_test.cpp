@@ -1,0 +1,445 @@
+// The sale write and its second copy on real tables: online (main database on either engine,
+// local SQLite) and offline (one shared SQLite file).
+#include "writer_fixture.h"
+
+#include "exchange/cst_server.h"
+#include "exchange/cst_server_records.h"
+#include "inquiry/preset_cht.h"
+#include "sale/session.h"
+#include "slips/customer_totals.h"
+#include "slips/goods_customer_records.h"
+#include "slips/hold_records.h"
+#include "slips/sale_records.h"
+#include "slips/sale_write.h"
+#include "slips/slip_write_state.h"
+
+using namespace writertest;
+
+namespace {
+
+class SaleWriteTest : public WriterTest {
+protected:
+    void SetUp() override
+    {
+        WriterTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        InsertRow(MainConn, QStringLiteral("PsnCode"), QStringLiteral("PsnCode"),
+                  {{QStringLiteral("PcdKey"), 7}, {QStringLiteral("PcdNo"), 1007}, {QStringLiteral("PcdName"), QStringLiteral("김계산")}});
+    }
+
+    void AddLine(int line, int goodsKey, int seq)
+    {
+        PanGodsRec.PcgYear[line] = 2021;
+        PanGodsRec.PcgMon[line] = 7;
+        PanGodsRec.PcgDay[line] = 15;
+        PanGodsRec.PcgDate[line] = QStringLiteral("20210715");
+        PanGodsRec.PcgSeqNo[line] = seq;
+        PanGodsRec.PcgGdsKey[line] = Currency::fromInt(goodsKey);
+        PanGodsRec.PcgSu[line] = Currency::fromInt(1);
+        PanGodsRec.PcgDanga[line] = Currency::fromRaw(12345678);   // 1234.5678
+        PanGodsRec.PcgGum[line] = Currency::fromRaw(12345678);
+    }
+
+    // The tender window's commit: both connections in the caller's transactions.
+    QString Commit(int16_t repost = 0)
+    {
+        MainConn.beginTrans();
+        PosConn.beginTrans();
+        QString r = gsPanChitInsert(1, repost);
+        if (r.isEmpty())
+            r = gsPanChitTInsert(1);
+        if (r.isEmpty()) {
+            MainConn.commitTrans();
+            PosConn.commitTrans();
+        } else {
+            MainConn.rollbackTrans();
+            PosConn.rollbackTrans();
+        }
+        return r;
+    }
+
+    int MainRows(const char* table, const QString& where = QString())
+    {
+        return Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(QLatin1String(table), where));
+    }
+    int LocalRows(const char* table, const QString& where = QString())
+    {
+        return Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(QLatin1String(table), where));
+    }
+};
+
+TEST_P(SaleWriteTest, WritesHeaderTenderListCardsCustomerAndPresentLines)
+{
+    FillSale();
+    PanChitRec.PctCdComName = QStringLiteral("O'Neil \"카드\"");   // a quote no longer breaks the statement
+    PanListRec.PclJaSangPum = Currency::fromInt(10);
+    PanListRec.PclTaSangPum = Currency::fromInt(5);
+    PanCardRec.PcdMoney[0] = Currency::fromInt(30);   // card amount 0, cash 30: written
+    PanCardRec.PcdDate[0] = QStringLiteral("20210715");
+    PanCardRec.PcdSeqNo[0] = 0;
+    PanCardRec.PcdCardGum[5] = Currency::fromInt(99);   // slot 5 is never written
+    PanCardRec.PcdSeqNo[5] = 5;
+    AddLine(1, 101, 1);
+    AddLine(2, 102, 2);
+    AddLine(5, 105, 5);   // lines 3 and 4 absent
+
+    InsertRow(MainConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"),
+              {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55}, {QStringLiteral("CcdTcnt"), 4},
+               {QStringLiteral("CcdTvelda"), 40000}, {QStringLiteral("CcdCnt"), 1}, {QStringLiteral("CcdVelda"), 5000}});
+    Recordset cst = MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55"));
+    ReadCurrentCstRec(cst);
+    NoteCstTotalsAsRead();
+    CurrentCstRec.CcdTcnt += Currency::fromInt(1);   // the tender window adds the sale
+    CurrentCstRec.CcdTvelda += Currency::fromInt(15000);
+    CurrentCstRec.CcdCnt += Currency::fromInt(1);
+    CurrentCstRec.CcdVelda += Currency::fromInt(15000);
+    services.clock.set(QDateTime(QDate(2021, 7, 16), QTime(10, 30)));   // calendar date differs from the work date
+
+    ASSERT_EQ(Commit(), QString());
+    const int32_t no = PanChitRec.PctChtNo;
+    EXPECT_EQ(no, 103030);   // 10:30 on POS 3
+    EXPECT_EQ(SlipWriteChtNo, no);
+
+    Recordset h = MainConn.query(QStringLiteral("SELECT * FROM PanChit2107"));
+    ASSERT_EQ(h.recordCount(), 1);
+    EXPECT_EQ(h.getInt(QStringLiteral("PctChtNo")), no);
+    EXPECT_EQ(h.getMoney(QStringLiteral("PctMoney")), Currency::fromInt(35));   // 20 + 10 + 5
+    EXPECT_EQ(h.getText(QStringLiteral("PctCdComName")), QStringLiteral("O'Neil \"카드\""));
+    EXPECT_EQ(MainRows("PanList2107", QStringLiteral(" WHERE PclChtNo=%1").arg(no)), 1);
+    EXPECT_EQ(PanListRec.PclChtNo, no);
+    Recordset cards = MainConn.query(QStringLiteral("SELECT PcdSeqNo, PcdChtNo FROM PanCard2107"));
+    ASSERT_EQ(cards.recordCount(), 1);
+    EXPECT_EQ(cards.getInt(QStringLiteral("PcdChtNo")), no);
+
+    Recordset g = MainConn.query(QStringLiteral("SELECT PcgSeqNo, PcgChtNo, PcgDanga FROM PanGods2107 ORDER BY PcgSeqNo"));
+    ASSERT_EQ(g.recordCount(), 3);
+    for (int seq : {1, 2, 5}) {
+        EXPECT_EQ(g.getInt(QStringLiteral("PcgSeqNo")), seq);
+        EXPECT_EQ(g.getInt(QStringLiteral("PcgChtNo")), no);
+        EXPECT_EQ(g.getMoney(QStringLiteral("PcgDanga")), Currency::fromRaw(12345678));
+        g.moveNext();
+    }
+    EXPECT_EQ(PanGodsRec.PcgChtNo[3], 0);
+
+    Recordset c = MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55"));
+    EXPECT_EQ(c.getText(QStringLiteral("CcdLpdate")), QStringLiteral("20210716"));
+    EXPECT_EQ(c.getMoney(QStringLiteral("CcdTcnt")), Currency::fromInt(5));
+    EXPECT_EQ(c.getMoney(QStringLiteral("CcdTvelda")), Currency::fromInt(55000));
+    EXPECT_EQ(CstServerRec.CcdTvelda, Currency::fromInt(55000));
+    EXPECT_EQ(PanChitTsLive.PctChtNo, no);
+    EXPECT_EQ(PanChitTsLive.PctPsnNo, Currency::fromInt(1007));
+    EXPECT_EQ(PanChitTsLive.PctPsnName, QStringLiteral("김계산"));
+
+    // The terminal's own copy, with the same number (free in the T table).
+    EXPECT_EQ(PanChitTRec.PctChtNo, no);
+    EXPECT_EQ(LocalRows("PanChitT2107", QStringLiteral(" WHERE PctChtNo=%1").arg(no)), 1);
+    EXPECT_EQ(LocalRows("PanGodsT2107"), 3);
+    EXPECT_EQ(LocalRows("PanCardT2107"), 1);
+    EXPECT_EQ(LocalRows("PanListT2107"), 1);
+    EXPECT_TRUE(services.msg.boxes.empty());
+}
+
+TEST_P(SaleWriteTest, NumbersByPresetSequenceOrClock)
+{
+    struct Case {
+        const char* what;
+        int seq;            // PosChitNoSeq
+        int preset;         // PresetChtNo with the flag 1; 0 none
+        Currency oiSang;    // credit amount
+        int existing;       // a slip of the date already there (0 none)
+        QTime now;
+        int onlineNo;
+        int offlineNo;
+    };
+    const Case cases[] = {
+        {"preset online, ignored offline", 1, 77, {}, 0, QTime(10, 30), 77, 1},
+        {"preset above 999999 wraps to 1", 0, 1000000, {}, 0, QTime(10, 30), 1, 103030},
+        {"sequential after 57", 1, 0, {}, 57, QTime(10, 30), 58, 58},
+        {"credit range", 1, 0, Currency::fromInt(500), 57, QTime(10, 30), 20001, 20001},
+        {"clock after midnight raised past a taken number", 0, 0, {}, 241530, QTime(0, 15), 241531, 241531},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainConn.execute(QStringLiteral("DELETE FROM PanChit2107"));
+        PosConn.execute(QStringLiteral("DELETE FROM PanChitT2107"));
+        PosConn.execute(QStringLiteral("DELETE FROM PanListT2107"));
+        MainConn.execute(QStringLiteral("DELETE FROM PanList2107"));
+        SetRegInt(QStringLiteral("PosChitNoSeq"), c.seq);
+        if (c.existing) {
+            // Offline the clock number is made free against the T table, online against PanChit.
+            Connection& conn = offline() ? PosConn : MainConn;
+            InsertRow(conn, offline() ? QStringLiteral("PanChitT2107") : QStringLiteral("PanChit2107"),
+                      QStringLiteral("PanChit"),
+                      {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 7}, {QStringLiteral("PctDay"), 15},
+                       {QStringLiteral("PctDate"), QStringLiteral("20210715")}, {QStringLiteral("PctChtNo"), c.existing}});
+            if (offline() && c.seq != 0) {
+                // Offline the sequence runs over PanChitT too: same state.
+            }
+        }
+        ClearSaleRecords();
+        FillSale();
+        PanChitRec.PctOiSang = c.oiSang;
+        PresetChtNo = c.preset;
+        PresetChtFlag = c.preset ? 1 : 0;
+        services.clock.set(QDateTime(QDate(2021, 7, 15), c.now));
+        MainConn.beginTrans();
+        const QString r = gsPanChitInsert(1, 0);
+        MainConn.commitTrans();
+        ASSERT_EQ(r, QString());
+        EXPECT_EQ(PanChitRec.PctChtNo, offline() ? c.offlineNo : c.onlineNo);
+        EXPECT_EQ(MainRows("PanChit2107", QStringLiteral(" WHERE PctChtNo=%1").arg(PanChitRec.PctChtNo)), 1);
+    }
+}
+
+TEST_P(SaleWriteTest, WritesIntoTheWorkMonthWhateverTheSlipDate)
+{
+    FillSale(QStringLiteral("20210630"));
+    AddLine(1, 101, 1);
+    ASSERT_EQ(Commit(), QString());
+    EXPECT_EQ(MainRows("PanChit2107", QStringLiteral(" WHERE PctDate='20210630'")), 1);
+    EXPECT_EQ(MainRows("PanGods2107"), 1);
+}
+
+TEST_P(SaleWriteTest, FailedLineLeavesNothingAfterRollbackAndTheRecordsAsTheyWere)
+{
+    FillSale();
+    PanChitRec.PctChtNo = 4242;
+    AddLine(1, 101, 1);
+    AddLine(2, 102, 2);
+    PanListRec.PclJaSangPum = Currency::fromInt(10);
+    const PanChitRow chitBefore = PanChitRec;
+
+    for (int16_t callerTrans : {int16_t(1), int16_t(0)}) {
+        SCOPED_TRACE(callerTrans);
+        services.msg.boxes.clear();
+        QString r;
+        {
+            FailStatement fail(QStringLiteral("Insert into PanGods2107"), 2, 2627, QStringLiteral("line refused"));
+            if (callerTrans)
+                MainConn.beginTrans();
+            r = gsPanChitInsert(callerTrans, 0);
+            if (callerTrans) {
+                // The first line is still in the caller's open transaction.
+                EXPECT_EQ(MainRows("PanGods2107"), 1);
+                MainConn.rollbackTrans();
+            }
+        }
+        EXPECT_EQ(r, QStringLiteral("[gsPanGodsInsSql(2):2627:line refused]"));
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("Insert into PanGods2107")));
+        EXPECT_EQ(SlipWriteChtNo, 0);
+        EXPECT_EQ(SlipWriteErrText, r);
+        EXPECT_EQ(PanChitRec.PctChtNo, 4242);
+        EXPECT_EQ(PanChitRec.PctMoney, chitBefore.PctMoney);
+        EXPECT_EQ(PanGodsRec.PcgChtNo[1], 0);
+        EXPECT_EQ(MainConn.transDepth(), 0);
+        EXPECT_EQ(MainRows("PanChit2107"), 0);
+        EXPECT_EQ(MainRows("PanList2107"), 0);
+        EXPECT_EQ(MainRows("PanGods2107"), 0);
+    }
+}
+
+TEST_P(SaleWriteTest, EachStepNamesItsFailure)
+{
+    struct Case {
+        const char* needle;
+        QString step;
+        bool box;
+    };
+    const Case cases[] = {
+        {"Insert into PanChit2107", QStringLiteral("gsPanChitInsSql"), true},
+        {"from PsnCode", QStringLiteral("gtMovePanChitTs"), false},
+        {"Insert into PanList2107", QStringLiteral("gsPanListInsSql"), true},
+        {"Insert into PanCard2107", QStringLiteral("gsPanCardInsSql(1)"), true},
+        {"Update CstCode", QStringLiteral("gsCstCodeUptSql"), true},
+        {"Delete From WatChit ", QStringLiteral("gsWatChitDelSql"), true},
+        {"Max(PctChtNo)", QStringLiteral("gsPanChitInsert"), false},
+    };
+    InsertRow(MainConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"), {{QStringLiteral("CcdKey"), 9}, {QStringLiteral("CcdNo"), 9}});
+    SetRegInt(QStringLiteral("PosChitNoSeq"), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.needle);
+        ClearSaleRecords();
+        FillSale();
+        PanCardRec.PcdCardGum[1] = Currency::fromInt(1000);
+        CurrentCstRec.CcdKey = Currency::fromInt(9);
+        WatChitRec.WctChtNo = 3;
+        WatChitRec.WctDate = QStringLiteral("20210715");
+        services.msg.boxes.clear();
+        FailStatement fail(QLatin1String(c.needle));
+        const QString r = gsPanChitInsert(0, 0);
+        EXPECT_TRUE(r.startsWith(u'[' + c.step + QStringLiteral(":2627:"))) << r.toStdString();
+        EXPECT_EQ(services.msg.boxes.size(), c.box ? 1u : 0u);
+        if (QLatin1String(c.needle) == QLatin1String("Delete From WatChit ")) {
+            EXPECT_EQ(services.msg.boxes.at(0).text, QStringLiteral("전표기록시 대기삭제중 오류"));
+        }
+        EXPECT_EQ(MainRows("PanChit2107"), 0);
+    }
+}
+
+TEST_P(SaleWriteTest, CustomerServerConfiguredLeavesTheRowButFillsTheServerRecord)
+{
+    InsertRow(MainConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"),
+              {{QStringLiteral("CcdKey"), 9}, {QStringLiteral("CcdNo"), 9}, {QStringLiteral("CcdTcnt"), 2}});
+    for (int16_t state : {int16_t(1), int16_t(2)}) {
+        ClearSaleRecords();
+        FillSale();
+        CstServerState = state;
+        CurrentCstRec.CcdKey = Currency::fromInt(9);
+        CurrentCstRec.CcdTcnt = Currency::fromInt(3);
+        CurrentCstRec.CcdName = QStringLiteral("홍길동");
+        ASSERT_EQ(gsPanChitInsert(0, 0), QString());
+        EXPECT_EQ(CurrentCstRec.CcdLpdate, QStringLiteral("20210715"));
+        EXPECT_EQ(CstServerRec.CcdTcnt, Currency::fromInt(3));
+        EXPECT_EQ(CstServerRec.CcdName, QString());
+        EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT CcdTcnt FROM CstCode WHERE CcdKey=9")), 2);
+    }
+}
+
+// Two terminals sell to one customer from the same reading of the totals: both sales count.
+TEST_P(SaleWriteTest, CustomerTotalsFromTwoTerminalsBothCount)
+{
+    InsertRow(MainConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"),
+              {{QStringLiteral("CcdKey"), 9}, {QStringLiteral("CcdNo"), 9}, {QStringLiteral("CcdTcnt"), 10},
+               {QStringLiteral("CcdTvelda"), 100000}});
+    Recordset row = MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=9"));
+    ReadCurrentCstRec(row);
+    NoteCstTotalsAsRead();
+    CurrentCstRec.CcdTcnt += Currency::fromInt(1);
+    CurrentCstRec.CcdTvelda += Currency::fromInt(15000);
+    const CstCodeRow afterSale = CurrentCstRec;
+    for (int terminal = 0; terminal < 2; ++terminal) {
+        PanChitRec = {};
+        FillSale();
+        CurrentCstRec = afterSale;
+        ASSERT_EQ(gsPanChitInsert(0, 1), QString());
+    }
+    Recordset c = MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=9"));
+    EXPECT_EQ(c.getMoney(QStringLiteral("CcdTcnt")), Currency::fromInt(12));
+    EXPECT_EQ(c.getMoney(QStringLiteral("CcdTvelda")), Currency::fromInt(130000));
+}
+
+TEST_P(SaleWriteTest, RepostKeepsTheCashAndTheHeldSale)
+{
+    FillSale();
+    PanListRec.PclJaSangPum = Currency::fromInt(10);
+    WatChitRec.WctChtNo = 3;
+    WatChitRec.WctDate = QStringLiteral("20210715");
+    CountStatements deletes(QStringLiteral("Delete From WatChit"));
+    ASSERT_EQ(gsPanChitInsert(0, 1), QString());
+    EXPECT_EQ(PanChitRec.PctMoney, Currency::fromInt(20));
+    EXPECT_EQ(deletes.count(), 0);
+}
+
+TEST_P(SaleWriteTest, CopyTakesTheNextFreeNumberOrKeepsACreditOrPresetOne)
+{
+    struct Case {
+        const char* what;
+        Currency oiSang;
+        int preset;
+        int expect;
+    };
+    const Case cases[] = {
+        {"ordinary: next free after 130, 131", {}, 0, 132},
+        {"credit keeps the first number", Currency::fromInt(1), 0, 130},
+        {"preset online", {}, 77, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PosConn.execute(QStringLiteral("DELETE FROM PanChitT2107"));
+        PosConn.execute(QStringLiteral("DELETE FROM PanListT2107"));
+        for (int n : {130, 131})
+            InsertRow(PosConn, QStringLiteral("PanChitT2107"), QStringLiteral("PanChit"),
+                      {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 7}, {QStringLiteral("PctDay"), 15},
+                       {QStringLiteral("PctDate"), QStringLiteral("20210715")}, {QStringLiteral("PctChtNo"), n}});
+        if (c.oiSang != Currency())
+            PosConn.execute(QStringLiteral("DELETE FROM PanChitT2107 WHERE PctChtNo=130"));
+        ClearSaleRecords();
+        FillSale();
+        PanChitRec.PctChtNo = 130;   // as the sale write numbered it
+        PanChitRec.PctOiSang = c.oiSang;
+        PresetChtNo = c.preset;
+        PresetChtFlag = c.preset ? 1 : 0;
+        ASSERT_EQ(gsPanChitTInsert(0), QString());
+        const int expect = (c.preset && offline()) ? 132 : c.expect;
+        EXPECT_EQ(PanChitTRec.PctChtNo, expect);
+        EXPECT_EQ(SlipWriteChtNo, expect);
+        EXPECT_EQ(LocalRows("PanChitT2107", QStringLiteral(" WHERE PctChtNo=%1").arg(expect)), 1);
+    }
+}
+
+TEST_P(SaleWriteTest, CopyDeletesTheRecalledHoldAndDeliveryHold)
+{
+    // A held sale and a delivery hold in the local database, each with a line and a grid row.
+    InsertRow(PosConn, QStringLiteral("WatChitT"), QStringLiteral("WatChitT"),
+              {{QStringLiteral("WctDate"), QStringLiteral("20210714")}, {QStringLiteral("WctChtNo"), 12},
+               {QStringLiteral("WctWrtdate"), QStringLiteral("20210714")}, {QStringLiteral("WctWrttime"), QStringLiteral("091500")},
+               {QStringLiteral("WctHab"), 15000}});
+    InsertRow(PosConn, QStringLiteral("WatGodsT"), QStringLiteral("WatGodsT"),
+              {{QStringLiteral("WcgDate"), QStringLiteral("20210714")}, {QStringLiteral("WcgChtNo"), 12}, {QStringLiteral("WcgSeqNo"), 1}});
+    InsertRow(PosConn, QStringLiteral("BdlChit"), QStringLiteral("BdlChit"),
+              {{QStringLiteral("BctDate"), QStringLiteral("20210714")}, {QStringLiteral("BctChtNo"), 8},
+               {QStringLiteral("BctWrtdate"), QStringLiteral("20210714")}, {QStringLiteral("BctWrttime"), QStringLiteral("091600")},
+               {QStringLiteral("BctHab"), 15000}});
+    InsertRow(PosConn, QStringLiteral("BdlGods"), QStringLiteral("BdlGods"),
+              {{QStringLiteral("BcgDate"), QStringLiteral("20210714")}, {QStringLiteral("BcgChtNo"), 8}, {QStringLiteral("BcgSeqNo"), 1}});
+
+    // Not found by its stamps: nothing goes and the write succeeds.
+    FillSale();
+    PanChitRec.PctChtNo = 500;
+    WatChitRec.WctChtNo = 12;
+    WatChitRec.WctWrtdate = QStringLiteral("20210714");
+    WatChitRec.WctWrttime = QStringLiteral("999999");
+    WatChitRec.WctHab = Currency::fromInt(15000);
+    ASSERT_EQ(gsPanChitTInsert(0), QString());
+    EXPECT_EQ(LocalRows("WatChitT"), 1);
+
+    // Found: the held sale and the delivery hold go with their lines.
+    PosConn.execute(QStringLiteral("DELETE FROM PanChitT2107"));
+    PosConn.execute(QStringLiteral("DELETE FROM PanListT2107"));
+    WatChitRec.WctWrttime = QStringLiteral("091500");
+    BdlChitRec.BctChtNo = 8;
+    BdlChitRec.BctWrtdate = QStringLiteral("20210714");
+    BdlChitRec.BctWrttime = QStringLiteral("091600");
+    BdlChitRec.BctHab = Currency::fromInt(15000);
+    ASSERT_EQ(gsPanChitTInsert(0), QString());
+    EXPECT_EQ(LocalRows("WatChitT"), 0);
+    EXPECT_EQ(LocalRows("WatGodsT"), 0);
+    EXPECT_EQ(LocalRows("BdlChit"), 0);
+    EXPECT_EQ(LocalRows("BdlGods"), 0);
+}
+
+// A lookup of the hold being sold that fails no longer passes as "not found": the step fails, so
+// the hold cannot survive the sale and be sold again.
+TEST_P(SaleWriteTest, FailedHoldLookupFailsTheCopy)
+{
+    const struct {
+        const char* needle;
+        const char* step;
+        const char* box;
+    } cases[] = {
+        {"Select * From WatChitT", "gsWatChitTDelSql", "전표기록시 대기삭제중 오류"},
+        {"Select * From BdlChit", "gsBdlChitDelSql", "전표기록시 배달삭제중 오류"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        ClearSaleRecords();
+        FillSale();
+        PanChitRec.PctChtNo = 500;
+        WatChitRec.WctChtNo = 12;
+        BdlChitRec.BctChtNo = 8;
+        services.msg.boxes.clear();
+        FailStatement fail(QLatin1String(c.needle));
+        const QString r = gsPanChitTInsert(0);
+        EXPECT_TRUE(r.startsWith(u'[' + QLatin1String(c.step) + u':')) << r.toStdString();
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_EQ(services.msg.boxes[0].text, QString::fromUtf8(c.box));
+        EXPECT_EQ(SlipWriteChtNo, 0);
+        EXPECT_EQ(LocalRows("PanChitT2107"), 0);
+    }
+}
+
+ZEVPOS_WRITER_TEST(SaleWriteTest);
+
+} // namespace

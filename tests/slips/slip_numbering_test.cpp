@@ -1,0 +1,136 @@
+// Sequential slip numbers per date and range, and numbers from the clock made free.
+#include "writer_fixture.h"
+
+#include "core/settings.h"
+#include "db/month_tables.h"
+#include "exchange/clock_numbers.h"
+#include "sale/session.h"
+#include "slips/sale_records.h"
+#include "slips/slip_numbering.h"
+
+using namespace writertest;
+
+namespace {
+
+class SlipNumberingTest : public WriterTest {
+protected:
+    void AddChit(Connection& conn, const QString& table, const QString& date, int no, int day = 15)
+    {
+        InsertRow(conn, table, QStringLiteral("PanChit"),
+                  {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 7}, {QStringLiteral("PctDay"), day},
+                   {QStringLiteral("PctDate"), date}, {QStringLiteral("PctChtNo"), no}});
+    }
+};
+
+TEST_P(SlipNumberingTest, SaleNumbersPerDateAndRange)
+{
+    const QString day = QStringLiteral("20210715");
+    PanChitRec.PctOiSang = {};
+    EXPECT_EQ(NextPanChtNo(day, 0, 2107), 1);
+    PanChitRec.PctOiSang = Currency::fromInt(1);
+    EXPECT_EQ(NextPanChtNo(day, 0, 2107), 20001);
+
+    for (int n = 1; n <= 57; ++n)
+        AddChit(MainConn, QStringLiteral("PanChit2107"), day, n);
+    for (int n = 20001; n <= 20003; ++n)
+        AddChit(MainConn, QStringLiteral("PanChit2107"), day, n);
+    AddChit(MainConn, QStringLiteral("PanChit2107"), QStringLiteral("20210716"), 400, 16);   // another date
+
+    PanChitRec.PctOiSang = {};
+    EXPECT_EQ(NextPanChtNo(day, 0, 2107), 58);
+    PanChitRec.PctOiSang = Currency::fromInt(-3);
+    EXPECT_EQ(NextPanChtNo(day, 0, 2107), 20004);
+    PanChitRec.PctOiSang = {};
+    EXPECT_EQ(NextPanChtNo(QStringLiteral("20210716"), 0, 2107), 401);
+    EXPECT_EQ(NextPanChtNo(QStringLiteral("20210717"), 0, 2107), 1);
+
+    // Selector 1 counts the terminal's own copies; offline both name one database.
+    AddChit(PosConn, QStringLiteral("PanChitT2107"), day, 9);
+    EXPECT_EQ(NextPanChtNo(day, 1, 2107), 10);
+
+    // The month code names the table: 501 is PanChit0501.
+    EnsureMonthTables(501);
+    AddChit(MainConn, QStringLiteral("PanChit0501"), day, 3);
+    EXPECT_EQ(NextPanChtNo(day, 0, 501), 4);
+    // A quote in the date text is only a date that matches nothing.
+    EXPECT_EQ(NextPanChtNo(QStringLiteral("2021'0715"), 0, 2107), 1);
+}
+
+TEST_P(SlipNumberingTest, HoldNumbersPerDate)
+{
+    const QString day = QStringLiteral("20210715");
+    EXPECT_EQ(NextWatChtNo(day, 1), 1);
+    EXPECT_EQ(NextBdlChtNo(day), 1);
+    InsertRow(PosConn, QStringLiteral("WatChitT"), QStringLiteral("WatChitT"),
+              {{QStringLiteral("WctDate"), day}, {QStringLiteral("WctChtNo"), 41}});
+    InsertRow(PosConn, QStringLiteral("BdlChit"), QStringLiteral("BdlChit"),
+              {{QStringLiteral("BctDate"), day}, {QStringLiteral("BctChtNo"), 7}});
+    InsertRow(MainConn, QStringLiteral("WatChit"), QStringLiteral("WatChit"),
+              {{QStringLiteral("WctDate"), day}, {QStringLiteral("WctChtNo"), 90}});
+    EXPECT_EQ(NextWatChtNo(day, 1), 41 + 1);
+    EXPECT_EQ(NextWatChtNo(day, 0), 91);
+    EXPECT_EQ(NextBdlChtNo(day), 8);
+    EXPECT_EQ(NextBdlChtNo(QStringLiteral("20210716")), 1);
+}
+
+TEST_P(SlipNumberingTest, ClockNumbersAreMadeFree)
+{
+    const QDate d(2021, 7, 15);
+    struct Case {
+        QTime now;
+        int16_t posNo;
+        std::vector<int> taken;
+        int16_t kind;
+        int expect;
+    };
+    const Case cases[] = {
+        {QTime(9, 5), 3, {}, 0, 90530},
+        {QTime(9, 5), 3, {90530, 90531}, 1, 90532},
+        {QTime(0, 15), 12, {}, 0, 241520},   // hour 0 counts as 24, only the last digit of 12
+        {QTime(9, 5, 59), 9, {90590, 90591, 90592, 90593, 90594, 90595, 90596, 90597, 90598, 90599}, 1, 90600},
+        {QTime(9, 5), 3, {90530}, 2, 90531},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect);
+        MainConn.execute(QStringLiteral("DELETE FROM PanChit2107"));
+        PosConn.execute(QStringLiteral("DELETE FROM PanChitT2107"));
+        for (int n : c.taken)
+            AddChit(c.kind == 2 ? PosConn : MainConn, c.kind == 2 ? QStringLiteral("PanChitT2107") : QStringLiteral("PanChit2107"),
+                    QStringLiteral("20210715"), n);
+        services.clock.set(QDateTime(d, c.now));
+        PosSettings.giSetPosNo = c.posNo;
+        CountStatements queries(QStringLiteral("Select  PctChtNo"));
+        EXPECT_EQ(MakeTimeChtNo(c.kind), c.expect);
+        EXPECT_EQ(queries.count(), c.kind == 0 ? 0 : int(c.taken.size()) + 1);
+    }
+    EXPECT_EQ(NowParts.Hour, 9);
+    // A number the copies do not hold comes back after a single query.
+    CountStatements queries(QStringLiteral("From    PanChitT2107"));
+    EXPECT_EQ(FindFreePanChitTNo(777), 777);
+    EXPECT_EQ(queries.count(), 1);
+}
+
+TEST_P(SlipNumberingTest, FirstFreeNumberAfterAWrap)
+{
+    for (int n : {1, 2, 4, 999999})
+        AddChit(PosConn, QStringLiteral("PanChitT2107"), QStringLiteral("20210715"), n);
+    auto free = [](int from) {
+        return FirstFreeChtNo(PosConn, QStringLiteral("PanChitT2107"), QStringLiteral("PctDate"), QStringLiteral("PctChtNo"),
+                              QStringLiteral("20210715"), from);
+    };
+    EXPECT_EQ(free(1), 3);
+    EXPECT_EQ(free(4), 5);
+    EXPECT_EQ(free(999999), 1000000);
+}
+
+// A failed query reaches the caller.
+TEST_P(SlipNumberingTest, MissingMonthTableRaises)
+{
+    EXPECT_THROW(NextPanChtNo(QStringLiteral("20210715"), 0, 1312), PosError);
+    WorkDate = {2013, 12, 1};
+    EXPECT_THROW(FindFreePanChitNo(1), PosError);
+}
+
+ZEVPOS_WRITER_TEST(SlipNumberingTest);
+
+} // namespace
