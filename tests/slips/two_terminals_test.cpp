@@ -1,0 +1,90 @@
+// Two terminals, two processes, writing sales of one date into one PostgreSQL main database at
+// the same time: every sale is written exactly once, none fails for a number the other took.
+#include "support/db_fixture.h"
+#include "support/table_rows.h"
+
+#include "db/conn_text.h"
+#include "db/month_tables.h"
+#include "db/schema.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <set>
+
+namespace {
+
+class TwoTerminalsTest : public DbTest {};
+
+TEST_P(TwoTerminalsTest, EverySaleIsWrittenExactlyOnce)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "one SQLite file takes one writer at a time";
+    const QString peer = QCoreApplication::applicationDirPath() + QStringLiteral("/../zevpos_sale_peer");
+    ASSERT_TRUE(QFile::exists(peer)) << peer.toStdString();
+
+    // Sequential numbers (both read the same maximum) and clock numbers (POS 3 and 13 share
+    // their last digit, so both build the same number in the same minute).
+    for (int seq : {1, 0}) {
+        SCOPED_TRACE(seq);
+        const QString mainText = makeDatabase();
+        QTemporaryDir dir;
+        {
+            ConnParts local;
+            local.driver = QStringLiteral("SQLite");
+            local.database = dir.filePath(QStringLiteral("setup.sqlite"));
+            MainConn.open(mainText, ShareMode::Separate);
+            PosConn.open(MakeConnText(local), ShareMode::Separate);
+            CreateTables();
+            for (const char* t : {"ZevRegistry", "CstCode", "PsnCode", "TrsCode", "WatChit", "WatGods"})
+                CreateCatalogueTable(MainConn, QLatin1String(t), QLatin1String(t));
+            EnsureMonthTables(2107);
+            testrows::InsertRow(MainConn, QStringLiteral("ZevRegistry"),
+                                {{QStringLiteral("regKey"), QStringLiteral("PosChitNoSeq")}, {QStringLiteral("regInt"), seq}});
+            MainConn.close();
+            PosConn.close();
+        }
+        constexpr int kSales = 40;
+        const int posNos[2] = {3, 13};
+        QProcess procs[2];
+        for (int t = 0; t < 2; ++t) {
+            procs[t].setProgram(peer);
+            procs[t].setArguments({QStringLiteral("--main"), mainText, QStringLiteral("--local"),
+                                   dir.filePath(QStringLiteral("pos%1.sqlite").arg(posNos[t])), QStringLiteral("--pos"),
+                                   QString::number(posNos[t]), QStringLiteral("--count"), QString::number(kSales)});
+            procs[t].setProcessChannelMode(QProcess::MergedChannels);
+        }
+        for (QProcess& p : procs)
+            p.start();
+        for (int t = 0; t < 2; ++t) {
+            ASSERT_TRUE(procs[t].waitForFinished(180000));
+            const QString out = QString::fromUtf8(procs[t].readAll());
+            EXPECT_EQ(procs[t].exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(procs[t].exitCode(), 0) << out.toStdString();
+            EXPECT_FALSE(out.contains(QStringLiteral("FAIL"))) << out.toStdString();
+        }
+
+        Connection check;
+        check.open(mainText, ShareMode::Separate);
+        Recordset rs = check.query(QStringLiteral("SELECT PctSss5, PctChk, PctChtNo FROM PanChit2107 ORDER BY PctChtNo"));
+        EXPECT_EQ(rs.recordCount(), 2 * kSales);
+        std::set<std::pair<int, int>> sales;
+        std::set<int> numbers;
+        for (; !rs.eof(); rs.moveNext()) {
+            sales.insert({rs.getInt(0), rs.getInt(1)});
+            numbers.insert(rs.getInt(2));
+        }
+        EXPECT_EQ(sales.size(), size_t(2 * kSales));
+        EXPECT_EQ(numbers.size(), size_t(2 * kSales));
+        // Each sale's three lines carry its own number.
+        EXPECT_EQ(check.query(QStringLiteral("SELECT COUNT(*) FROM PanGods2107 g JOIN PanChit2107 c"
+                                             " ON c.PctDate=g.PcgDate AND c.PctChtNo=g.PcgChtNo")).getInt(0),
+                  3 * 2 * kSales);
+        check.close();
+    }
+}
+
+ZEVPOS_DB_TEST(TwoTerminalsTest);
+
+} // namespace
