@@ -47,7 +47,6 @@ struct SaleDbs {
                 return;
             admin.open(adminText, ShareMode::Separate);
             pgName = QStringLiteral("zbs_%1").arg(QCoreApplication::applicationPid());
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName);
             admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
             ConnParts p = ParseConnText(adminText);
             p.database = pgName;
