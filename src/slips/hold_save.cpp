@@ -55,10 +55,10 @@ QString gsWatChitTInsert(int16_t callerTrans)
         for (int32_t i = 1; i <= kLastLine; ++i) {
             WatGodsTRec.WcgChtNo[i] = SlipWriteChtNo;
             if (WatGodsTRec.WcgGdsKey[i] != Currency())
-                StatementStep(PosConn, IndexedStep("gsWatGodsTInsSql", i), [i] { return gsWatGodsTInsSql(i); }, false);
+                StatementStep(PosConn, StepName(QStringLiteral("gsWatGodsTInsSql"), i), [i] { return gsWatGodsTInsSql(i); }, false);
             WatGodsTSpeedRec.WcgSChtNo[i] = SlipWriteChtNo;
             if (!WatGodsTSpeedRec.WcgSText[i].isEmpty())
-                StatementStep(PosConn, IndexedStep("gsWatGodsTSpeedInsSql", i), [i] { return gsWatGodsTSpeedInsSql(i); },
+                StatementStep(PosConn, StepName(QStringLiteral("gsWatGodsTSpeedInsSql"), i), [i] { return gsWatGodsTSpeedInsSql(i); },
                               false);
         }
 
@@ -121,10 +121,10 @@ QString gsBdlChitInsert(int16_t callerTrans)
         for (int32_t i = 1; i <= kLastLine; ++i) {
             BdlGodsRec.BcgChtNo[i] = BdlChitRec.BctChtNo;
             if (BdlGodsRec.BcgGdsKey[i] != Currency())
-                StatementStep(PosConn, IndexedStep("gsBdlGodsInsSql", i), [i] { return gsBdlGodsInsSql(i); }, false);
+                StatementStep(PosConn, StepName(QStringLiteral("gsBdlGodsInsSql"), i), [i] { return gsBdlGodsInsSql(i); }, false);
             BdlGodsSpeedRec.BcgSChtNo[i] = BdlChitRec.BctChtNo;
             if (!BdlGodsSpeedRec.BcgSText[i].isEmpty())
-                StatementStep(PosConn, IndexedStep("gsBdlGodsSpeedInsSql", i), [i] { return gsBdlGodsSpeedInsSql(i); },
+                StatementStep(PosConn, StepName(QStringLiteral("gsBdlGodsSpeedInsSql"), i), [i] { return gsBdlGodsSpeedInsSql(i); },
                               false);
         }
 

@@ -116,14 +116,14 @@ QString gsPanChitTInsert(int16_t callerTrans)
             if (PanCardTRec.PcdCardGum[slot] == Currency() && PanCardTRec.PcdMoney[slot] == Currency())
                 continue;
             PanCardTRec.PcdChtNo[slot] = SlipWriteChtNo;
-            StatementStep(PosConn, IndexedStep("gsPanCardTInsSql", slot), [slot] { return gsPanCardTInsSql(slot); });
+            StatementStep(PosConn, StepName(QStringLiteral("gsPanCardTInsSql"), slot), [slot] { return gsPanCardTInsSql(slot); });
         }
 
         for (int32_t line = 1; line <= kLastLine; ++line) {
             if (PanGodsTRec.PcgGdsKey[line] == Currency())
                 continue;
             PanGodsTRec.PcgChtNo[line] = SlipWriteChtNo;
-            StatementStep(PosConn, IndexedStep("gsPanGodsTInsSql", line), [line] { return gsPanGodsTInsSql(line); });
+            StatementStep(PosConn, StepName(QStringLiteral("gsPanGodsTInsSql"), line), [line] { return gsPanGodsTInsSql(line); });
         }
 
         if (WatChitRec.WctChtNo != 0)

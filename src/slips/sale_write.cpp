@@ -204,7 +204,7 @@ QString gsPanChitInsert(int16_t callerTrans, int16_t repost)
             if (PanCardRec.PcdCardGum[slot] == Currency() && PanCardRec.PcdMoney[slot] == Currency())
                 continue;
             PanCardRec.PcdChtNo[slot] = SlipWriteChtNo;
-            StatementStep(MainConn, IndexedStep("gsPanCardInsSql", slot), [slot] { return gsPanCardInsSql(slot); });
+            StatementStep(MainConn, StepName(QStringLiteral("gsPanCardInsSql"), slot), [slot] { return gsPanCardInsSql(slot); });
         }
 
         if (CurrentCstRec.CcdKey != Currency()) {
@@ -219,7 +219,7 @@ QString gsPanChitInsert(int16_t callerTrans, int16_t repost)
             if (PanGodsRec.PcgGdsKey[line] == Currency())
                 continue;
             PanGodsRec.PcgChtNo[line] = PanChitRec.PctChtNo;
-            StatementStep(MainConn, IndexedStep("gsPanGodsInsSql", line), [line] { return gsPanGodsInsSql(line); });
+            StatementStep(MainConn, StepName(QStringLiteral("gsPanGodsInsSql"), line), [line] { return gsPanGodsInsSql(line); });
         }
 
         if (repost == 0 && WatChitRec.WctChtNo != 0) {

@@ -9,16 +9,6 @@ namespace {
 constexpr int kNumberTries = 100;
 }
 
-QString WriteErrText(const QString& step, const PosError& e)
-{
-    return u'[' + step + u':' + QString::number(e.number()) + u':' + e.description() + u']';
-}
-
-QString IndexedStep(const char* step, int index)
-{
-    return QString::fromLatin1(step) + u'(' + QString::number(index) + u')';
-}
-
 void RunStep(const QString& name, const QString& box, const std::function<void()>& work)
 {
     try {
@@ -26,7 +16,7 @@ void RunStep(const QString& name, const QString& box, const std::function<void()
     } catch (const PosError& e) {
         if (!box.isEmpty())
             platform::MsgBox(box, platform::vbOKOnly);
-        SlipWriteErrText = WriteErrText(name, e);
+        SlipWriteErrText = StepErrorText(name, e);
         throw StepFailed{};
     }
 }
@@ -42,7 +32,7 @@ void StatementStep(Connection& conn, const QString& name, const std::function<QS
     } catch (const PosError& e) {
         if (showBox)
             platform::MsgBox(sql, platform::vbOKOnly);
-        SlipWriteErrText = WriteErrText(name, e);
+        SlipWriteErrText = StepErrorText(name, e);
         throw StepFailed{};
     }
 }
@@ -64,7 +54,7 @@ void HeaderStep(Connection& conn, const QString& name, int32_t& number, const st
     } catch (const PosError& e) {
         if (showBox)
             platform::MsgBox(sql, platform::vbOKOnly);
-        SlipWriteErrText = WriteErrText(name, e);
+        SlipWriteErrText = StepErrorText(name, e);
         throw StepFailed{};
     }
 }
@@ -73,8 +63,8 @@ QString FailedWriteText(const QString& writerName, const PosError* unnamed)
 {
     SlipWriteChtNo = 0;
     if (SlipWriteErrText.isEmpty())
-        SlipWriteErrText = unnamed ? WriteErrText(writerName, *unnamed)
-                                   : WriteErrText(writerName, PosError(kErrDbFail, QStringLiteral("알 수 없는 오류")));
+        SlipWriteErrText = unnamed ? StepErrorText(writerName, *unnamed)
+                                   : StepErrorText(writerName, PosError(kErrDbFail, QStringLiteral("알 수 없는 오류")));
     return SlipWriteErrText;
 }
 

@@ -4,16 +4,12 @@
 // SlipWriteErrText to "[step:number:description]" and ends the write.
 #include "core/pos_error.h"
 #include "db/connection.h"
+#include "db/step_error.h"
 
 #include <QString>
 #include <functional>
 
 namespace slips {
-
-// "[name:number:description]".
-QString WriteErrText(const QString& step, const PosError& e);
-// "name(index)".
-QString IndexedStep(const char* step, int index);
 
 // Ends a write at a failed check; SlipWriteErrText already holds the step's error text.
 struct StepFailed {};
