@@ -440,6 +440,45 @@ TEST_P(SaleWriteTest, FailedHoldLookupFailsTheCopy)
     }
 }
 
+// Another terminal writes the number this one has just drawn: the header is written again under a
+// fresh number, in the same transaction, and the lines and the copy follow it.
+TEST_P(SaleWriteTest, NumberTakenMeanwhileIsDrawnAgain)
+{
+    if (!isPostgres() || offline())
+        GTEST_SKIP() << "a second writer on one SQLite file waits for the first";
+    for (int seq : {1, 0}) {
+        SCOPED_TRACE(seq);
+        MainConn.execute(QStringLiteral("DELETE FROM PanChit2107"));
+        MainConn.execute(QStringLiteral("DELETE FROM PanGods2107"));
+        SetRegInt(QStringLiteral("PosChitNoSeq"), seq);
+        ClearSaleRecords();
+        FillSale();
+        AddLine(1, 101, 1);
+        const int drawn = seq ? 1 : 103030;
+        bool taken = false;
+        SetStatementHook([&](const QString& sql) {
+            if (!taken && sql.contains(QStringLiteral("Insert into PanChit2107"))) {
+                taken = true;
+                InsertRow(conn(), QStringLiteral("PanChit2107"), QStringLiteral("PanChit"),
+                          {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 7}, {QStringLiteral("PctDay"), 15},
+                           {QStringLiteral("PctDate"), QStringLiteral("20210715")}, {QStringLiteral("PctChtNo"), drawn}});
+            }
+        });
+        const QString r = Commit();
+        SetStatementHook({});
+        ASSERT_EQ(r, QString());
+        EXPECT_EQ(PanChitRec.PctChtNo, drawn + 1);
+        EXPECT_EQ(SlipWriteChtNo, PanChitTRec.PctChtNo);
+        EXPECT_EQ(MainRows("PanGods2107", QStringLiteral(" WHERE PcgChtNo=%1").arg(drawn + 1)), 1);
+        EXPECT_EQ(MainRows("PanChit2107"), 2);
+        EXPECT_TRUE(services.msg.boxes.empty());
+        PosConn.execute(QStringLiteral("DELETE FROM PanChitT2107"));
+        PosConn.execute(QStringLiteral("DELETE FROM PanListT2107"));
+        PosConn.execute(QStringLiteral("DELETE FROM PanGodsT2107"));
+        MainConn.execute(QStringLiteral("DELETE FROM PanList2107"));
+    }
+}
+
 ZEVPOS_WRITER_TEST(SaleWriteTest);
 
 } // namespace
