@@ -1,0 +1,338 @@
+#include "slips/goods_lookup.h"
+
+#include "core/settings.h"
+#include "core/sql_text.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "exchange/text_date_routines.h"
+#include "lookup/key_choosers.h"
+#include "sale/session.h"
+#include "slips/goods_customer_records.h"
+
+#include <vector>
+
+GdsLookupResultRec GdsLookupResult;
+
+void ClearGdsLookupResult()
+{
+    GdsLookupResult = GdsLookupResultRec{};
+}
+
+namespace {
+
+QString Num(Currency v)
+{
+    return v.toString();
+}
+
+QString Num(long long v)
+{
+    return QString::number(v);
+}
+
+// The goods row with its optional coupon and bundle links. The original joined them with the old
+// outer-join operator; rows come highest bundle rule first (no rule last), then by goods and
+// coupon so that ties come back the same way every time.
+const QString& GoodsSelect()
+{
+    static const QString s = QStringLiteral(
+        " SELECT A.*, B.*, C.BssNo "
+        " FROM GdsCode A "
+        " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
+        " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 ");
+    return s;
+}
+
+const QString& GoodsOrder()
+{
+    static const QString s = QStringLiteral(" ORDER BY C.BssNo DESC NULLS LAST, A.GcdKey, B.CmsNo NULLS LAST ");
+    return s;
+}
+
+QString KeyGoodsSql(const QString& selectExtra, const QString& keyCondition, const QString& keyboardClause)
+{
+    return QStringLiteral(" SELECT A.*, B.*, C.BssNo") + selectExtra + QStringLiteral(" "
+               " FROM GdsCode A "
+               " JOIN KeyCode D ON A.GcdKey=D.KeyGcdKey "
+               " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
+               " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 "
+               " WHERE ") + keyCondition + keyboardClause
+           + QStringLiteral(" ORDER BY C.BssNo DESC NULLS LAST, D.KeyNo, A.GcdKey, B.CmsNo NULLS LAST ");
+}
+
+QString Today()
+{
+    return FormatDateText(WorkDate.Year, WorkDate.Month, WorkDate.Day, 0, 0);
+}
+
+// The first candidate among the rows' coupon links that is a coupon goods valid today.
+Currency FirstValidCoupon(Recordset& rs, const std::vector<int>& rows, const QString& today)
+{
+    for (int row : rows) {
+        rs.move(row);
+        const Currency candidate = CurNz(rs.value(QStringLiteral("CmsNo")));
+        const QString sql = QStringLiteral(
+                                " SELECT A.GcdKey "
+                                " FROM GdsCode A "
+                                " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo "
+                                " WHERE A.GcdSel1=9 "
+                                "   AND A.GcdStDate<=")
+                            + SqlQuote(today) + QStringLiteral("   AND A.GcdEdDate>=") + SqlQuote(today)
+                            + QStringLiteral("   AND A.GcdKey=") + Num(candidate) + QStringLiteral(" ");
+        Recordset test;
+        if (RsOpen(MainConn, test, sql) > 0) {
+            const Currency key = CurNz(test.value(QStringLiteral("GcdKey")));
+            RsClose(test);
+            return key;
+        }
+        RsClose(test);
+    }
+    return Currency();
+}
+
+// The sale account's own price of the goods; none for no account or the walk-in account.
+Currency AccountPrice(Currency goodsKey)
+{
+    if (SaleTrs.TcdNo.isZero() || SaleTrs.TcdKey.isZero() || SaleTrs.TcdNo == Currency::fromInt(kWalkInAccountNo))
+        return Currency();
+    Recordset rs;
+    Currency price;
+    if (RsOpen(MainConn, rs,
+               QStringLiteral(" SELECT * FROM TrsPris WHERE TpsTrsKey=") + Num(SaleTrs.TcdKey)
+                   + QStringLiteral(" AND TpsGdsKey=") + Num(goodsKey) + QStringLiteral(" "))
+        > 0)
+        price = CurNz(rs.value(QStringLiteral("TpsMech1")));
+    RsClose(rs);
+    return price;
+}
+
+std::vector<int> AllRows(const Recordset& rs)
+{
+    std::vector<int> rows(std::size_t(rs.recordCount()));
+    for (int i = 0; i < rs.recordCount(); ++i)
+        rows[std::size_t(i)] = i;
+    return rows;
+}
+
+// Fills GdsCodeRec and GdsLookupResult from the given rows (all of one lookup, query order).
+void FillFromRows(Recordset& rs, const std::vector<int>& rows, bool withAccountPrice, const QString& today)
+{
+    rs.move(rows.front());
+    ReadGdsCodeRec(rs);
+    GdsLookupResult.BssNo = CurNz(rs.value(QStringLiteral("BssNo")));
+    if (rows.size() == 1)
+        GdsLookupResult.CmsNo = CurNz(rs.value(QStringLiteral("CmsNo")));
+    else
+        GdsLookupResult.CmsNo = FirstValidCoupon(rs, rows, today);
+    if (withAccountPrice)
+        GdsLookupResult.TpsMech1 = AccountPrice(GdsCodeRec.GcdKey);
+    rs.move(rows.front());
+}
+
+} // namespace
+
+QString KeyboardClause(int16_t keyboard, int16_t shift)
+{
+    switch (keyboard) {
+    case 0:
+        return QStringLiteral(" AND D.KeySel=3 ");
+    case 1:
+        return QStringLiteral(" AND D.KeySel=1 AND D.GcdSss1=") + Num(shift) + QStringLiteral(" ");
+    case 2:
+        return QStringLiteral(" AND D.KeySel=0 ");
+    case 3:
+        return QStringLiteral(" AND D.KeySel=2  AND D.GcdSss1=") + Num(shift) + QStringLiteral(" ");
+    case 4:
+        return QStringLiteral(" AND D.KeySel=4 AND D.GcdSss1=") + Num(shift) + QStringLiteral(" ");
+    default:
+        return QString();
+    }
+}
+
+QString GoodsByNumberSql(Currency number)
+{
+    return GoodsSelect() + QStringLiteral(" WHERE A.GcdNo=") + Num(number) + QStringLiteral(" ") + GoodsOrder();
+}
+
+QString GoodsByBarcodeSql(const QString& barcode)
+{
+    return GoodsSelect() + QStringLiteral(" WHERE A.GcdBarcode=") + SqlQuote(barcode) + QStringLiteral(" ")
+           + GoodsOrder();
+}
+
+QString GoodsByKeyNoSql(Currency keyNo, const QString& keyboardClause)
+{
+    return KeyGoodsSql(QString(), QStringLiteral("D.KeyNo=") + Num(keyNo) + QStringLiteral(" "), keyboardClause);
+}
+
+QString GoodsByKeyValueSql(int32_t keyValue, const QString& keyboardClause)
+{
+    return KeyGoodsSql(QStringLiteral(", D.KeySel, D.KeyNo, D.KeyGcdKey, D.GcdSss2 AS KeyPack"),
+                       QStringLiteral("D.KeyValue=") + Num(keyValue) + QStringLiteral(" "), keyboardClause);
+}
+
+QString GoodsByPackSql(Currency goodsKey)
+{
+    return QStringLiteral(" SELECT A.*, B.*, C.BssNo, 0 AS KeySel, 0 AS KeyNo, 0 AS KeyGcdKey, 0 AS KeyPack "
+                          " FROM GdsCode A "
+                          " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
+                          " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 "
+                          " WHERE A.GcdKey=")
+           + Num(goodsKey) + QStringLiteral(" ") + GoodsOrder();
+}
+
+QString PackChoiceSql(Currency goodsKey, int16_t keySel, int16_t keyNo)
+{
+    // The KeyCode2 entry is the kept side: a pack whose goods is gone still has its row.
+    return QStringLiteral(" SELECT 0 AS Key2Pack, A.GcdKey, A.GcdNo, A.GcdBarcode, A.GcdName, A.GcdKyg, A.GcdBoxSu, "
+                          "A.GcdMech, A.GcdMech2, 0 AS PackSide "
+                          " FROM GdsCode A "
+                          " WHERE A.GcdKey=")
+           + Num(goodsKey)
+           + QStringLiteral(" UNION ALL "
+                            " SELECT B.Key2Pack, A.GcdKey, A.GcdNo, A.GcdBarcode, A.GcdName, A.GcdKyg, A.GcdBoxSu, "
+                            "A.GcdMech, A.GcdMech2, 1 AS PackSide "
+                            " FROM KeyCode2 B "
+                            " LEFT JOIN GdsCode A ON B.Key2GcdKey=A.GcdKey "
+                            " WHERE B.Key2Sel=")
+           + Num(keySel) + QStringLiteral("    AND B.Key2No=") + Num(keyNo)
+           + QStringLiteral(" ORDER BY Key2Pack, PackSide, GcdKey NULLS LAST ");
+}
+
+int32_t FindGoodsByCode(Currency code)
+{
+    if (code.isZero())
+        return 0;
+    ClearGdsLookupResult();
+    const QString today = Today();
+    Recordset rs;
+    const int32_t n = RsOpen(MainConn, rs, GoodsByNumberSql(code));
+    if (n > 0)
+        FillFromRows(rs, AllRows(rs), true, today);
+    RsClose(rs);
+    return n;
+}
+
+int32_t FindGoodsByBarcode(const QString& barcode)
+{
+    if (barcode.isEmpty())
+        return 0;
+    ClearGdsLookupResult();
+    const QString today = Today();
+    Recordset rs;
+    int32_t n = RsOpen(MainConn, rs, GoodsByBarcodeSql(barcode));
+    if (n == 0 && barcode.size() >= 8 && barcode.size() <= 10) {
+        RsClose(rs);
+        n = RsOpen(MainConn, rs, GoodsByNumberSql(CurNz(barcode)));
+    }
+    if (n > 0)
+        FillFromRows(rs, AllRows(rs), true, today);
+    RsClose(rs);
+    return n;
+}
+
+int32_t FindGoodsByKeyNo(Currency entry, int16_t shift)
+{
+    if (entry.isZero())
+        return 0;
+    ClearGdsLookupResult();
+    const QString today = Today();
+    const Currency keyNo = CurNz(entry.toString().right(3));
+    Recordset rs;
+    const int32_t n = RsOpen(MainConn, rs, GoodsByKeyNoSql(keyNo, KeyboardClause(PosSettings.giSetKey, shift)));
+    if (n == 0) {
+        RsClose(rs);
+        return 0;
+    }
+
+    // Rows of one goods item (several coupon or bundle links) are that item; only distinct items
+    // are a choice.
+    std::vector<KeyListItem> items;
+    std::vector<std::vector<int>> itemRows;
+    for (int i = 0; i < n; ++i) {
+        rs.move(i);
+        const Currency key = CurNz(rs.value(QStringLiteral("GcdKey")));
+        std::size_t at = 0;
+        while (at < items.size() && items[at].GcdKey != key)
+            ++at;
+        if (at == items.size()) {
+            items.push_back({key, CurNz(rs.value(QStringLiteral("GcdNo"))), StrNz(rs.value(QStringLiteral("GcdName"))),
+                             StrNz(rs.value(QStringLiteral("GcdKyg"))), CurNz(rs.value(QStringLiteral("GcdMech")))});
+            itemRows.emplace_back();
+        }
+        itemRows[at].push_back(i);
+    }
+
+    std::size_t chosen = 0;
+    if (items.size() > 1) {
+        const Currency picked = ShowKeylist(items);
+        chosen = items.size();
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (!picked.isZero() && items[k].GcdKey == picked)
+                chosen = k;
+        if (chosen == items.size()) {
+            // Nothing picked: the previous goods item must not be sold in its place.
+            RsClose(rs);
+            return 0;
+        }
+    }
+    FillFromRows(rs, itemRows[chosen], false, today);
+    RsClose(rs);
+    return int32_t(itemRows[chosen].size());
+}
+
+int32_t FindGoodsByKeyValue(int32_t keyValue, int16_t shift)
+{
+    if (keyValue == 0)
+        return 0;
+    ClearGdsLookupResult();
+    const QString today = Today();
+    Recordset rs;
+    int32_t n = RsOpen(MainConn, rs, GoodsByKeyValueSql(keyValue, KeyboardClause(PosSettings.giSetKey, shift)));
+    if (n == 0) {
+        RsClose(rs);
+        return 0;
+    }
+    ReadGdsCodeRec(rs);
+    GdsLookupResult.BssNo = CurNz(rs.value(QStringLiteral("BssNo")));
+    const Currency goodsKey = CurNz(rs.value(QStringLiteral("GcdKey")));
+    const int16_t keySel = ToInt16(CurNz(rs.value(QStringLiteral("KeySel"))));
+    const int16_t keyNo = ToInt16(CurNz(rs.value(QStringLiteral("KeyNo"))));
+    const int16_t keyPack = ToInt16(CurNz(rs.value(QStringLiteral("KeyPack"))));
+
+    if (!goodsKey.isZero() && keyPack == 1) {
+        const Currency chosen = PickKeyPack(goodsKey, keySel, keyNo);
+        if (chosen < Currency()) {
+            RsClose(rs);
+            return 0;
+        }
+        if (chosen > Currency()) {
+            RsClose(rs);
+            n = RsOpen(MainConn, rs, GoodsByPackSql(chosen));
+            if (n == 0) {
+                RsClose(rs);
+                return 0;
+            }
+            ReadGdsCodeRec(rs);
+            GdsLookupResult.BssNo = CurNz(rs.value(QStringLiteral("BssNo")));
+        }
+    }
+    FillFromRows(rs, AllRows(rs), true, today);
+    RsClose(rs);
+    return n;
+}
+
+Currency PickKeyPack(Currency goodsKey, int16_t keySel, int16_t keyNo)
+{
+    const QString sql = PackChoiceSql(goodsKey, keySel, keyNo);
+    Recordset rs;
+    if (RsOpen(MainConn, rs, sql) < 2) {
+        RsClose(rs);
+        return Currency();
+    }
+    GdsSelectResult.SelectSql = sql;
+    GdsSelectResult.SelectKey = Currency();
+    ShowGdsSelect();
+    RsClose(rs);
+    return GdsSelectResult.SelectKey.isZero() ? Currency::fromInt(-1) : GdsSelectResult.SelectKey;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Goods lookups of the sales grid: by goods number, barcode, shortcut-key number and key-pad key
+// code. Each reads the goods row with its coupon (CmsCode) and bundle (BssCode) links on MainConn,
+// copies the first row into GdsCodeRec, sets GdsLookupResult and returns the number of rows that
+// answered (0: not found). An entry of 0 or "" returns 0 at once and touches nothing. Failed
+// queries reach the caller as PosError.
+#include "core/currency.h"
+
+#include <QString>
+#include <cstdint>
+
+struct GdsLookupResultRec {
+    Currency BssNo;      // highest bundle rule listing the goods; 0 for none
+    Currency CmsNo;      // the coupon goods linked to the goods; 0 for none
+    Currency TpsMech1;   // the sale account's own price; 0 for none or the walk-in account
+};
+extern GdsLookupResultRec GdsLookupResult;
+void ClearGdsLookupResult();
+
+int32_t FindGoodsByCode(Currency code);
+// Falls back to the goods number for a code of 8 to 10 characters that no barcode matches.
+int32_t FindGoodsByBarcode(const QString& barcode);
+// The key number is the entry's last three digits (1005 -> 5). Several goods items under the
+// number go to the key list; the one picked there is taken, none picked gives 0.
+int32_t FindGoodsByKeyNo(Currency entry, int16_t shift);
+// shift: 1 Shift, 2 Ctrl, 4 Alt, added; a pack key offers its packs through PickKeyPack.
+int32_t FindGoodsByKeyValue(int32_t keyValue, int16_t shift);
+// The goods key of the pack chosen in frmGdsSelect; -1 when the choice was cancelled, 0 when the
+// key has no packs to choose from.
+Currency PickKeyPack(Currency goodsKey, int16_t keySel, int16_t keyNo);
+
+// ---- Statements (exposed for tests and benchmarks) ----
+
+// The keyboard-layer condition of giSetKey, with the shift state where the layer has one.
+QString KeyboardClause(int16_t keyboard, int16_t shift);
+// Goods with their coupon and bundle links, highest bundle rule first.
+QString GoodsByNumberSql(Currency number);
+QString GoodsByBarcodeSql(const QString& barcode);
+QString GoodsByKeyNoSql(Currency keyNo, const QString& keyboardClause);
+QString GoodsByKeyValueSql(int32_t keyValue, const QString& keyboardClause);
+QString GoodsByPackSql(Currency goodsKey);
+// The goods itself as pack 0, then the key's KeyCode2 packs by pack number.
+QString PackChoiceSql(Currency goodsKey, int16_t keySel, int16_t keyNo);
