@@ -1,0 +1,46 @@
+#include "slips/partner_lookup.h"
+
+#include "core/sql_text.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "exchange/text_date_routines.h"
+#include "sale/session.h"
+
+TrsLimitResultRec TrsLimitResult;
+
+void LoadTrsMisuLimit(Currency trsKey)
+{
+    TrsLimitResult = TrsLimitResultRec{};
+    Recordset rs;
+    if (RsOpen(MainConn, rs,
+               QStringLiteral(" SELECT TcdKey, TcdNo, TcdName, TcdSss5, TcdVelda "
+                              " FROM TrsCode "
+                              " WHERE TcdKey=")
+                   + trsKey.toString() + QStringLiteral(" "))
+        > 0) {
+        TrsLimitResult.TcdSss5 = ToInt16(CurNz(rs.value(QStringLiteral("TcdSss5"))));
+        TrsLimitResult.TcdVelda = CurNz(rs.value(QStringLiteral("TcdVelda")));
+    }
+    RsClose(rs);
+}
+
+Currency GetTrsMonthMisu(Currency trsKey)
+{
+    const QString today = FormatDateText(WorkDate.Year, WorkDate.Month, WorkDate.Day, 0, 0);
+    const QString suffix = FormatYymm(WorkDate.Year, WorkDate.Month);
+    const Dialect& d = MainConn.dialect();
+    Recordset rs;
+    Currency misu;
+    if (RsOpen(MainConn, rs,
+               QStringLiteral(" SELECT TmsTrsKey, ") + d.moneySum(QStringLiteral("TmsMiMiji"))
+                   + QStringLiteral(" AS TmsMiMiji, ") + d.moneySum(QStringLiteral("TmsMcMisu"))
+                   + QStringLiteral(" AS TmsMcMisu "
+                                    " FROM TrsMast")
+                   + suffix + QStringLiteral(" WHERE TmsTrsKey=") + trsKey.toString()
+                   + QStringLiteral("   AND substr(TmsDate, 1, 6)=") + SqlQuote(today.left(6))
+                   + QStringLiteral(" GROUP BY TmsTrsKey "))
+        > 0)
+        misu = CurNz(rs.value(QStringLiteral("TmsMcMisu"))) - CurNz(rs.value(QStringLiteral("TmsMiMiji")));
+    RsClose(rs);
+    return misu;
+}
