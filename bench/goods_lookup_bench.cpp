@@ -99,6 +99,8 @@ BENCHMARK(BM_BareIndexedBarcodeSelect)->Unit(benchmark::kMicrosecond);
 void BM_FindGoodsByBarcode(benchmark::State& state)
 {
     TheStore();
+    if (state.range(0) == 1)
+        MainConn.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS BenchGcdBarcode ON GdsCode (GcdBarcode)"));
     using Clock = std::chrono::steady_clock;
     long long lookups = 0;
     Clock::duration lookupTime{};
@@ -120,6 +122,8 @@ void BM_FindGoodsByBarcode(benchmark::State& state)
     const double lookupEach = std::chrono::duration<double>(lookupTime).count() / double(std::max(1LL, lookups));
     state.counters["ratio_to_bare"] = lookupEach / bareEach;
 }
-BENCHMARK(BM_FindGoodsByBarcode)->Unit(benchmark::kMicrosecond);
+// Argument 0: the goods table as the schema defines it (no index on the barcode column, so every
+// lookup reads the whole table); 1: with an index on GcdBarcode added, to show what one would give.
+BENCHMARK(BM_FindGoodsByBarcode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
