@@ -1,0 +1,47 @@
+#include "core/grid_routines.h"
+
+#include "platform/colors.h"
+#include "platform/grid.h"
+
+using platform::SpreadGrid;
+
+QString GridGet(SpreadGrid& grid, int row, int col)
+{
+    grid.setRow(row);
+    grid.setCol(col);
+    return grid.value().trimmed();
+}
+
+QString GridSet(SpreadGrid& grid, int row, int col, const QString& text)
+{
+    grid.setRow(row);
+    grid.setCol(col);
+    grid.setValue(text);
+    return QString();
+}
+
+void ClearGrid(SpreadGrid& grid)
+{
+    grid.setRow(1);
+    grid.setRow2(grid.maxRows());
+    grid.setCol(1);
+    grid.setCol2(grid.maxCols());
+    grid.setBlockMode(true);
+    grid.setAction(SpreadGrid::ActionClearText);
+    grid.setLock(false);
+    grid.setBackColor(platform::kWinWhite);
+    grid.setBlockMode(false);
+
+    grid.setRow(1);
+    grid.setRow2(grid.maxRows());
+    grid.setCol(1);
+    grid.setCol2(2);
+    grid.setBlockMode(true);
+    grid.setLock(false);
+    grid.setBlockMode(false);
+
+    grid.setRow(1);
+    grid.setCol(1);
+    if (grid.maxRows() > 0 && grid.maxCols() > 0)
+        grid.setAction(SpreadGrid::ActionActiveCell);
+}

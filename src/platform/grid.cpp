@@ -1,0 +1,759 @@
+#include "platform/grid.h"
+
+#include "core/pos_error.h"
+#include "platform/colors.h"
+#include "platform/keys.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace platform {
+
+namespace {
+
+constexpr int kValueRole = Qt::UserRole;
+constexpr int kLockRole = Qt::UserRole + 1;
+constexpr int kBackRole = Qt::UserRole + 2;
+constexpr int kForeRole = Qt::UserRole + 3;
+
+PosError badValue(const QString& what)
+{
+    return PosError(380, QStringLiteral("Invalid property value (%1)").arg(what));
+}
+
+// Keys that end an edit: the editor is committed before KeyDown sees them.
+bool isCommandKey(int k, int s)
+{
+    if (k == vbKeyShift || k == vbKeyControl || k == vbKeyMenu)
+        return false;
+    if (s & (vbCtrlMask | vbAltMask))
+        return true;
+    switch (k) {
+    case vbKeyReturn: case vbKeyTab: case vbKeyEscape: case vbKeyUp: case vbKeyDown:
+    case vbKeyPageUp: case vbKeyPageDown: case vbKeyInsert:
+        return true;
+    default:
+        return k >= vbKeyF1 && k <= vbKeyF16;
+    }
+}
+
+// Keys the open editor handles itself when KeyDown leaves them alone.
+bool isEditorKey(int k)
+{
+    switch (k) {
+    case vbKeyLeft: case vbKeyRight: case vbKeyHome: case vbKeyEnd: case vbKeyDelete:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Plain decimal text of a typed or written number ("1,500" -> 1500); nullopt if none.
+std::optional<Currency> readNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(u',');
+    if (t.isEmpty())
+        return std::nullopt;
+    return Currency::fromDecimalText(t);
+}
+
+} // namespace
+
+QString FormatGridNumber(Currency v, int decimals, bool separator)
+{
+    decimals = std::clamp(decimals, 0, 4);
+    const Currency r = v.roundHalfAway(decimals);
+    const bool neg = r.raw() < 0;
+    const uint64_t mag = neg ? uint64_t(0) - uint64_t(r.raw()) : uint64_t(r.raw());
+    const uint64_t whole = mag / uint64_t(Currency::kScale);
+    const uint64_t frac = mag % uint64_t(Currency::kScale);
+    QString digits = QString::number(whole);
+    if (separator) {
+        for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+            digits.insert(i, u',');
+    }
+    QString out = neg ? QStringLiteral("-") + digits : digits;
+    if (decimals > 0) {
+        const QString f = QString::number(frac).rightJustified(4, u'0');
+        out += u'.' + f.left(decimals);
+    }
+    return out;
+}
+
+// Editors of the grid: one line box per cell, input method off, every key through the grid.
+class SpreadGridDelegate : public QStyledItemDelegate {
+public:
+    explicit SpreadGridDelegate(SpreadGrid* g) : QStyledItemDelegate(g), grid_(g) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setAttribute(Qt::WA_InputMethodEnabled, false);
+        const auto& t = grid_->cols_[size_t(index.column())];
+        if (t.number)
+            e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        else
+            e->setMaxLength(t.maxLength);
+        grid_->editorCreated(e, index);
+        return e;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* e = static_cast<QLineEdit*>(editor);
+        e->setText(index.data(kValueRole).toString());
+        e->setCursorPosition(int(e->text().size()));
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        grid_->storeEditorText(index, static_cast<QLineEdit*>(editor)->text());
+    }
+
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::KeyPress) {
+            auto* e = qobject_cast<QLineEdit*>(obj);
+            if (e)
+                return grid_->handleKey(static_cast<QKeyEvent*>(ev), e);
+        }
+        return QStyledItemDelegate::eventFilter(obj, ev);
+    }
+
+private:
+    SpreadGrid* grid_;
+};
+
+SpreadGrid::SpreadGrid(QWidget* parent) : QTableWidget(parent)
+{
+    setItemDelegate(new SpreadGridDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(true);
+    // Codes are typed in Latin letters and digits: no Hangul composition in the grid.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    focusConn_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const bool has = now && (now == this || isAncestorOf(now));
+        if (has == hadFocus_)
+            return;
+        hadFocus_ = has;
+        if (has)
+            emit GotFocus();
+        else
+            emit LostFocus();
+    });
+}
+
+SpreadGrid::~SpreadGrid()
+{
+    disconnect(focusConn_);
+}
+
+void SpreadGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableWidget::currentChanged(current, previous);
+    // Qt turns the input method on for editable cells; codes are typed without Hangul.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void SpreadGrid::focusInEvent(QFocusEvent* e)
+{
+    QTableWidget::focusInEvent(e);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void SpreadGrid::setMaxRows(int n)
+{
+    if (n < 0)
+        throw badValue(QStringLiteral("MaxRows %1").arg(n));
+    commitEdit();
+    const int old = rowCount();
+    setRowCount(n);
+    for (int r = old; r < n; ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            initCell(r, c);
+}
+
+void SpreadGrid::setMaxCols(int n)
+{
+    if (n < 0)
+        throw badValue(QStringLiteral("MaxCols %1").arg(n));
+    commitEdit();
+    const int old = columnCount();
+    setColumnCount(n);
+    cols_.resize(size_t(n));
+    for (int c = old; c < n; ++c) {
+        setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+        for (int r = 0; r < rowCount(); ++r)
+            initCell(r, c);
+    }
+}
+
+void SpreadGrid::initCell(int r, int c)
+{
+    auto* it = new QTableWidgetItem;
+    it->setData(kValueRole, QString());
+    it->setData(Qt::DisplayRole, QString());
+    setItem(r, c, it);
+    setCellLock(r, c, cols_[size_t(c)].locked);
+    if (cols_[size_t(c)].number)
+        it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QTableWidgetItem* SpreadGrid::itemAt0(int r, int c)
+{
+    QTableWidgetItem* it = item(r, c);
+    if (!it) {
+        initCell(r, c);
+        it = item(r, c);
+    }
+    return it;
+}
+
+void SpreadGrid::checkCell(int r, int c) const
+{
+    if (r < 1 || r > rowCount() || c < 1 || c > columnCount())
+        throw badValue(QStringLiteral("cell row %1, column %2 of %3 x %4").arg(r).arg(c).arg(rowCount()).arg(columnCount()));
+}
+
+std::vector<SpreadGrid::Cell> SpreadGrid::targets() const
+{
+    int r1 = row_, r2 = row_, c1 = col_, c2 = col_;
+    if (blockMode_) {
+        r1 = std::min(row_, row2_);
+        r2 = std::max(row_, row2_);
+        c1 = std::min(col_, col2_);
+        c2 = std::max(col_, col2_);
+        if (row_ == -1 || row2_ == -1)
+            r1 = 1, r2 = rowCount();
+        if (col_ == -1 || col2_ == -1)
+            c1 = 1, c2 = columnCount();
+    } else {
+        if (row_ == -1)
+            r1 = 1, r2 = rowCount();
+        if (col_ == -1)
+            c1 = 1, c2 = columnCount();
+    }
+    if (r1 > r2 || c1 > c2)
+        return {};
+    if (r1 < 1 || r2 > rowCount() || c1 < 1 || c2 > columnCount())
+        throw badValue(QStringLiteral("block rows %1-%2, columns %3-%4").arg(r1).arg(r2).arg(c1).arg(c2));
+    std::vector<Cell> out;
+    out.reserve(size_t((r2 - r1 + 1) * (c2 - c1 + 1)));
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            out.push_back({r - 1, c - 1});
+    return out;
+}
+
+QString SpreadGrid::displayFor(int c, const QString& value) const
+{
+    const ColumnType& t = cols_[size_t(c)];
+    if (!t.number || value.isEmpty())
+        return value;
+    const auto n = readNumber(value);
+    if (!n)
+        return value;
+    return FormatGridNumber(*n, t.decimals, t.separator);
+}
+
+void SpreadGrid::setCellValue(int r, int c, const QString& value)
+{
+    QString v = value;
+    if (cols_[size_t(c)].number) {
+        // Plain decimal text, so that reading the value back gives the number and not "1".
+        if (const auto n = readNumber(value))
+            v = n->toString();
+    }
+    QTableWidgetItem* it = itemAt0(r, c);
+    it->setData(kValueRole, v);
+    it->setData(Qt::DisplayRole, displayFor(c, v));
+    if (editor_ && editIndex_.row() == r && editIndex_.column() == c)
+        editor_->setText(v);
+}
+
+QString SpreadGrid::cellValue(int r, int c) const
+{
+    if (editor_ && editIndex_.row() == r && editIndex_.column() == c)
+        return editor_->text();
+    const QTableWidgetItem* it = item(r, c);
+    return it ? it->data(kValueRole).toString() : QString();
+}
+
+void SpreadGrid::setCellLock(int r, int c, bool locked)
+{
+    QTableWidgetItem* it = item(r, c);
+    if (!it)
+        return;
+    it->setData(kLockRole, locked);
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!locked)
+        f |= Qt::ItemIsEditable;
+    it->setFlags(f);
+}
+
+bool SpreadGrid::cellLocked(int r, int c) const
+{
+    const QTableWidgetItem* it = item(r, c);
+    return it && it->data(kLockRole).toBool();
+}
+
+void SpreadGrid::setAction(int action)
+{
+    switch (action) {
+    case ActionActiveCell: {
+        checkCell(row_, col_);
+        if (editor_ && editIndex_.row() == row_ - 1 && editIndex_.column() == col_ - 1)
+            return;
+        commitEdit();
+        setCurrentCell(row_ - 1, col_ - 1);
+        return;
+    }
+    case ActionDeleteRow: {
+        if (row_ < 1 || row_ > rowCount())
+            throw badValue(QStringLiteral("row %1").arg(row_));
+        if (editor_ && editIndex_.row() == row_ - 1)
+            cancelEdit();
+        else
+            commitEdit();
+        const int curR = currentRow(), curC = currentColumn();
+        removeRow(row_ - 1);
+        const int last = rowCount();
+        insertRow(last);
+        for (int c = 0; c < columnCount(); ++c)
+            initCell(last, c);
+        // The cursor stays on its row number, now holding the row that was below.
+        if (curR >= 0)
+            setCurrentCell(std::min(curR, rowCount() - 1), std::max(curC, 0));
+        return;
+    }
+    case ActionClearText:
+        for (const Cell& x : targets())
+            setCellValue(x.r, x.c, QString());
+        return;
+    default:
+        throw badValue(QStringLiteral("Action %1").arg(action));
+    }
+}
+
+QString SpreadGrid::value() const
+{
+    if (row_ == 0 && col_ >= 1 && col_ <= columnCount())
+        return horizontalHeaderItem(col_ - 1) ? horizontalHeaderItem(col_ - 1)->text() : QString();
+    checkCell(row_, col_);
+    return cellValue(row_ - 1, col_ - 1);
+}
+
+QString SpreadGrid::text() const
+{
+    if (row_ == 0)
+        return value();
+    checkCell(row_, col_);
+    const int r = row_ - 1, c = col_ - 1;
+    if (editor_ && editIndex_.row() == r && editIndex_.column() == c)
+        return editor_->text();
+    return displayFor(c, cellValue(r, c));
+}
+
+void SpreadGrid::setValue(const QString& text)
+{
+    if (row_ == 0 && col_ >= 1 && col_ <= columnCount()) {
+        setColHeader(col_, text);
+        return;
+    }
+    checkCell(row_, col_);
+    setCellValue(row_ - 1, col_ - 1, text);
+}
+
+bool SpreadGrid::lock() const
+{
+    if (row_ == -1 && col_ >= 1 && col_ <= columnCount())
+        return cols_[size_t(col_ - 1)].locked;
+    checkCell(row_, col_);
+    return cellLocked(row_ - 1, col_ - 1);
+}
+
+void SpreadGrid::setLock(bool locked)
+{
+    const auto cells = targets();
+    if (editor_) {
+        for (const Cell& x : cells)
+            if (editIndex_.row() == x.r && editIndex_.column() == x.c && locked) {
+                commitEdit();
+                break;
+            }
+    }
+    // A whole column also gives its lock to the rows that are added later.
+    if ((row_ == -1 || (blockMode_ && row2_ == -1)) && !cells.empty()) {
+        for (const Cell& x : cells)
+            cols_[size_t(x.c)].locked = locked;
+    }
+    for (const Cell& x : cells)
+        setCellLock(x.r, x.c, locked);
+}
+
+uint32_t SpreadGrid::backColor() const
+{
+    checkCell(row_, col_);
+    const QTableWidgetItem* it = item(row_ - 1, col_ - 1);
+    const QVariant v = it ? it->data(kBackRole) : QVariant();
+    return v.isValid() ? v.toUInt() : kWinWhite;
+}
+
+void SpreadGrid::setBackColor(uint32_t c)
+{
+    for (const Cell& x : targets()) {
+        QTableWidgetItem* it = itemAt0(x.r, x.c);
+        it->setData(kBackRole, QVariant::fromValue<uint>(c));
+        it->setBackground(WinColor(c));
+    }
+}
+
+uint32_t SpreadGrid::foreColor() const
+{
+    checkCell(row_, col_);
+    const QTableWidgetItem* it = item(row_ - 1, col_ - 1);
+    const QVariant v = it ? it->data(kForeRole) : QVariant();
+    return v.isValid() ? v.toUInt() : kWinBlack;
+}
+
+void SpreadGrid::setForeColor(uint32_t c)
+{
+    for (const Cell& x : targets()) {
+        QTableWidgetItem* it = itemAt0(x.r, x.c);
+        it->setData(kForeRole, QVariant::fromValue<uint>(c));
+        it->setForeground(WinColor(c));
+    }
+}
+
+bool SpreadGrid::colHidden() const
+{
+    if (col_ < 1 || col_ > columnCount())
+        throw badValue(QStringLiteral("column %1").arg(col_));
+    return isColumnHidden(col_ - 1);
+}
+
+void SpreadGrid::setColHidden(bool hidden)
+{
+    if (col_ == -1) {
+        for (int c = 0; c < columnCount(); ++c)
+            setColumnHidden(c, hidden);
+        return;
+    }
+    if (col_ < 1 || col_ > columnCount())
+        throw badValue(QStringLiteral("column %1").arg(col_));
+    if (hidden && editor_ && editIndex_.column() == col_ - 1)
+        commitEdit();
+    setColumnHidden(col_ - 1, hidden);
+}
+
+void SpreadGrid::setRowHeightUnits(int r, double points)
+{
+    const int px = std::max(1, int(points * logicalDpiY() / 72.0 + 0.5));
+    if (r == -1) {
+        verticalHeader()->setDefaultSectionSize(px);
+        for (int i = 0; i < rowCount(); ++i)
+            setRowHeight(i, px);
+        return;
+    }
+    if (r < 1 || r > rowCount())
+        throw badValue(QStringLiteral("row %1").arg(r));
+    setRowHeight(r - 1, px);
+}
+
+void SpreadGrid::setColWidthUnits(int c, double chars)
+{
+    if (c < 1 || c > columnCount())
+        throw badValue(QStringLiteral("column %1").arg(c));
+    setColumnWidth(c - 1, int(chars * fontMetrics().averageCharWidth() + 8.5));
+}
+
+void SpreadGrid::setColHeader(int c, const QString& text)
+{
+    if (c < 1 || c > columnCount())
+        throw badValue(QStringLiteral("column %1").arg(c));
+    setHorizontalHeaderItem(c - 1, new QTableWidgetItem(text));
+}
+
+int SpreadGrid::selStart() const
+{
+    return editor_ ? editor_->cursorPosition() : 0;
+}
+
+void SpreadGrid::setSelStart(int pos)
+{
+    if (editor_)
+        editor_->setCursorPosition(std::clamp(pos, 0, int(editor_->text().size())));
+}
+
+void SpreadGrid::setTextCell(int c, int maxLength)
+{
+    if (c < 1 || c > columnCount())
+        throw badValue(QStringLiteral("column %1").arg(c));
+    ColumnType& t = cols_[size_t(c - 1)];
+    t.number = false;
+    t.maxLength = maxLength;
+}
+
+void SpreadGrid::setNumberCell(int c, Currency min, Currency max, int decimals, bool separator)
+{
+    if (c < 1 || c > columnCount() || min > max || decimals < 0 || decimals > 4)
+        throw badValue(QStringLiteral("number cell of column %1").arg(c));
+    ColumnType& t = cols_[size_t(c - 1)];
+    t.number = true;
+    t.min = min;
+    t.max = max;
+    t.decimals = decimals;
+    t.separator = separator;
+    for (int r = 0; r < rowCount(); ++r) {
+        QTableWidgetItem* it = itemAt0(r, c - 1);
+        it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setCellValue(r, c - 1, it->data(kValueRole).toString());
+    }
+}
+
+void SpreadGrid::storeEditorText(const QModelIndex& index, const QString& text)
+{
+    const int r = index.row(), c = index.column();
+    if (r < 0 || c < 0)
+        return;
+    const ColumnType& t = cols_[size_t(c)];
+    QString v = text;
+    if (t.number && !text.trimmed().isEmpty()) {
+        const auto n = readNumber(text);
+        if (!n || *n < t.min || *n > t.max) {
+            QApplication::beep();
+            return;   // refused: the cell keeps its value
+        }
+        v = n->roundHalfAway(t.decimals).toString();
+    }
+    QTableWidgetItem* it = itemAt0(r, c);
+    it->setData(kValueRole, v);
+    it->setData(Qt::DisplayRole, displayFor(c, v));
+}
+
+void SpreadGrid::editorCreated(QLineEdit* e, const QModelIndex& index)
+{
+    editor_ = e;
+    editIndex_ = index;
+    connect(e, &QLineEdit::textEdited, this, [this, e] {
+        if (editor_ != e)
+            return;
+        emit Change(editIndex_.column() + 1, editIndex_.row() + 1);
+    });
+}
+
+void SpreadGrid::commitEdit()
+{
+    if (!editor_)
+        return;
+    QLineEdit* e = editor_;
+    const QPersistentModelIndex idx = editIndex_;
+    storeEditorText(idx, e->text());
+    closeEditor(e, QAbstractItemDelegate::NoHint);
+}
+
+void SpreadGrid::cancelEdit()
+{
+    if (editor_)
+        closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
+}
+
+void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Qt's own Tab and Enter moves never run: the grid decides where the cursor goes.
+    if (hint != QAbstractItemDelegate::RevertModelCache)
+        hint = QAbstractItemDelegate::NoHint;
+    if (editor == editor_) {
+        editor_ = nullptr;
+        editIndex_ = QPersistentModelIndex();
+    }
+    QTableWidget::closeEditor(editor, hint);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void SpreadGrid::moveCursor(int r, int c)
+{
+    if (rowCount() == 0 || columnCount() == 0)
+        return;
+    r = std::clamp(r, 1, rowCount());
+    c = std::clamp(c, 1, columnCount());
+    commitEdit();
+    setCurrentCell(r - 1, c - 1);
+}
+
+int SpreadGrid::nextVisibleCol(int c, int step) const
+{
+    for (int i = c + step; i >= 0 && i < columnCount(); i += step)
+        if (!isColumnHidden(i))
+            return i;
+    return -1;
+}
+
+int SpreadGrid::firstVisibleCol() const { return nextVisibleCol(-1, 1); }
+int SpreadGrid::lastVisibleCol() const { return nextVisibleCol(columnCount(), -1); }
+
+void SpreadGrid::ownKey(int k, int s)
+{
+    const int r = currentRow(), c = currentColumn();
+    if (r < 0 || c < 0) {
+        if (rowCount() > 0 && columnCount() > 0 && k >= vbKeyPageUp && k <= vbKeyDown)
+            moveCursor(1, std::max(firstVisibleCol(), 0) + 1);
+        return;
+    }
+    const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(r)) - 1);
+    switch (k) {
+    case vbKeyUp: moveCursor(r, c + 1); break;          // r is 0-based: row above
+    case vbKeyDown: moveCursor(r + 2, c + 1); break;
+    case vbKeyPageUp: moveCursor(r + 1 - page, c + 1); break;
+    case vbKeyPageDown: moveCursor(r + 1 + page, c + 1); break;
+    case vbKeyLeft:
+    case vbKeyRight: {
+        const int n = nextVisibleCol(c, k == vbKeyLeft ? -1 : 1);
+        if (n >= 0)
+            moveCursor(r + 1, n + 1);
+        break;
+    }
+    case vbKeyHome:
+        if (firstVisibleCol() >= 0)
+            moveCursor(r + 1, firstVisibleCol() + 1);
+        break;
+    case vbKeyEnd:
+        if (lastVisibleCol() >= 0)
+            moveCursor(r + 1, lastVisibleCol() + 1);
+        break;
+    case vbKeyTab: {
+        const int step = (s & vbShiftMask) ? -1 : 1;
+        int n = nextVisibleCol(c, step);
+        int nr = r;
+        if (n < 0 && r + step >= 0 && r + step < rowCount()) {
+            nr = r + step;
+            n = step > 0 ? firstVisibleCol() : lastVisibleCol();
+        }
+        if (n >= 0)
+            moveCursor(nr + 1, n + 1);
+        break;
+    }
+    case vbKeyF2:
+        openEditorAtCursor();
+        break;
+    case vbKeyDelete:
+        if (!cellLocked(r, c))
+            setCellValue(r, c, QString());
+        break;
+    default:
+        break;
+    }
+}
+
+bool SpreadGrid::openEditorAtCursor()
+{
+    if (editor_)
+        return true;
+    const QModelIndex idx = currentIndex();
+    if (!idx.isValid() || cellLocked(idx.row(), idx.column()) || !isEnabled())
+        return false;
+    edit(idx);
+    if (!editor_)
+        return false;
+    // Typing goes on at the end of the cell's text (Qt selects it all on opening).
+    editor_->deselect();
+    editor_->setCursorPosition(int(editor_->text().size()));
+    return true;
+}
+
+void SpreadGrid::typeInto(const QString& chars)
+{
+    if (!openEditorAtCursor())
+        return;
+    QLineEdit* e = editor_;
+    // Both raise the line box's textEdited, which is the grid's Change.
+    if (chars == u"\b")
+        e->backspace();
+    else
+        e->insert(chars);
+}
+
+bool SpreadGrid::handleKey(QKeyEvent* e, QLineEdit* target)
+{
+    QPointer<SpreadGrid> self(this);
+    const int origKey = WindowsKeyCode(e);
+    int k = origKey;
+    int s = WindowsShiftState(e->modifiers());
+    if (editor_ && isCommandKey(k, s))
+        commitEdit();
+    if (k != 0) {
+        emit KeyDown(k, s);
+        if (!self)
+            return true;
+    }
+    bool passToEditor = false;
+    if (k != 0 || s != 0) {
+        if (editor_ && isEditorKey(k) && k == origKey && target == editor_)
+            passToEditor = true;
+        else if (!(editor_ && isEditorKey(k)))
+            ownKey(k, s);
+    }
+    // The character of the key, as the Windows grid raised it after the key-down.
+    const QString t = e->text();
+    const bool ctrlAlt = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (!t.isEmpty() && t[0] != QChar(0x7f) && !(ctrlAlt && t[0].isPrint())) {
+        int a = t[0].unicode();
+        emit KeyPress(a);
+        if (!self)
+            return true;
+        if (a == vbKeyBack) {
+            if (editor_ && target == editor_ && a == t[0].unicode() && origKey == vbKeyBack)
+                passToEditor = true;
+            else if (currentIndex().isValid() && !cellLocked(currentRow(), currentColumn()))
+                typeInto(QStringLiteral("\b"));
+        } else if (a >= 32 && a != 0x7f) {
+            const QModelIndex cur = currentIndex();
+            if (cur.isValid() && !cellLocked(cur.row(), cur.column())) {
+                if (editor_ && target == editor_ && a == t[0].unicode() && t.size() == 1)
+                    passToEditor = true;
+                else
+                    typeInto(QString(QChar(a)));
+            }
+        }
+    }
+    return !passToEditor;
+}
+
+void SpreadGrid::keyPressEvent(QKeyEvent* e)
+{
+    handleKey(e, nullptr);
+    e->accept();
+}
+
+void SpreadGrid::inputMethodEvent(QInputMethodEvent* e)
+{
+    // Input method text (Hangul from a Korean input method) goes in like typed characters.
+    if (!e->commitString().isEmpty()) {
+        for (QChar ch : e->commitString()) {
+            int a = ch.unicode();
+            emit KeyPress(a);
+            if (a >= 32)
+                typeInto(QString(QChar(a)));
+        }
+    }
+    e->accept();
+}
+
+void SpreadGrid::mousePressEvent(QMouseEvent* e)
+{
+    commitEdit();
+    QTableWidget::mousePressEvent(e);
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    if (idx.isValid())
+        emit Click(idx.column() + 1, idx.row() + 1);
+}
+
+} // namespace platform

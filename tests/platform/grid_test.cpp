@@ -1,0 +1,410 @@
+#include "core/grid_routines.h"
+#include "core/pos_error.h"
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "platform/keys.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include "support/wait_for.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::SpreadGrid;
+using namespace platform;
+
+namespace {
+
+// A sales-grid-like layout: code, name, quantity, price, amount, and a hidden key column.
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid = std::make_unique<SpreadGrid>();
+        grid->setMaxCols(6);
+        grid->setMaxRows(10);
+        grid->setTextCell(1, 60);
+        grid->setTextCell(2, 60);
+        grid->setNumberCell(3, Currency::fromInt(-9999), Currency::fromInt(9999), 0, true);
+        grid->setNumberCell(4, Currency::fromInt(-99999999), Currency::fromInt(99999999), 0, true);
+        grid->setNumberCell(5, Currency::fromInt(-9999999), Currency::fromInt(9999999), 2, true);
+        grid->setRow(-1);
+        grid->setCol(2);
+        grid->setLock(true);
+        grid->setCol(6);
+        grid->setColHidden(true);
+    }
+
+    // Shows the grid with the keyboard focus on it and the cursor on (row, col).
+    void focusAt(int row, int col)
+    {
+        grid->resize(600, 300);
+        grid->show();
+        QApplication::setActiveWindow(grid.get());
+        grid->activateWindow();
+        grid->setFocus();
+        grid->setRow(row);
+        grid->setCol(col);
+        grid->setAction(SpreadGrid::ActionActiveCell);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        ASSERT_TRUE(WaitFor([&] { return grid->hasFocus(); }));
+    }
+
+    // Real key events go to whatever widget holds the focus (the grid or its cell editor).
+    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, k, m);
+    }
+    static void type(const QString& text)
+    {
+        for (QChar c : text) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            QTest::keyClick(w, char(c.toLatin1()));
+        }
+    }
+
+    std::unique_ptr<SpreadGrid> grid;
+};
+
+TEST_F(GridTest, CurrentCellIsNotTheCursor)
+{
+    focusAt(2, 1);
+    EXPECT_EQ(GridSet(*grid, 5, 4, QStringLiteral("1500")), QString());
+    EXPECT_EQ(grid->Row(), 5);
+    EXPECT_EQ(grid->Col(), 4);
+    EXPECT_EQ(grid->activeRow(), 2);
+    EXPECT_EQ(grid->activeCol(), 1);
+    EXPECT_EQ(GridGet(*grid, 5, 4), u"1500");
+
+    grid->setRow(7);
+    grid->setCol(3);
+    EXPECT_EQ(grid->activeRow(), 2) << "setting Row/Col must not move the cursor";
+    grid->setAction(SpreadGrid::ActionActiveCell);
+    EXPECT_EQ(grid->activeRow(), 7);
+    EXPECT_EQ(grid->activeCol(), 3);
+
+    // GridGet trims; an empty cell gives the empty text.
+    GridSet(*grid, 1, 1, QStringLiteral("  12  "));
+    EXPECT_EQ(GridGet(*grid, 1, 1), u"12");
+    EXPECT_EQ(GridGet(*grid, 9, 1), QString());
+
+    // A cell outside the grid is an error that reaches the caller.
+    EXPECT_THROW(GridGet(*grid, 11, 1), PosError);
+    EXPECT_THROW(GridSet(*grid, 1, 7, QStringLiteral("x")), PosError);
+    grid->setRow(1);
+    grid->setCol(1);
+    EXPECT_THROW(grid->setAction(3), PosError);
+}
+
+TEST_F(GridTest, DeleteRowAndClearActions)
+{
+    for (int r = 1; r <= 4; ++r)
+        GridSet(*grid, r, 1, QStringLiteral("code%1").arg(r));
+    GridSet(*grid, 10, 1, QStringLiteral("last"));
+    grid->setRow(2);
+    grid->setAction(SpreadGrid::ActionDeleteRow);
+    EXPECT_EQ(grid->maxRows(), 10);
+    EXPECT_EQ(GridGet(*grid, 1, 1), u"code1");
+    EXPECT_EQ(GridGet(*grid, 2, 1), u"code3");
+    EXPECT_EQ(GridGet(*grid, 3, 1), u"code4");
+    EXPECT_EQ(GridGet(*grid, 9, 1), u"last");
+    EXPECT_EQ(GridGet(*grid, 10, 1), QString());
+    // The row added at the end keeps the column's lock.
+    grid->setRow(10);
+    grid->setCol(2);
+    EXPECT_TRUE(grid->lock());
+
+    // Clear one cell.
+    GridSet(*grid, 1, 3, QStringLiteral("5"));
+    grid->setRow(1);
+    grid->setCol(1);
+    grid->setAction(SpreadGrid::ActionClearText);
+    EXPECT_EQ(GridGet(*grid, 1, 1), QString());
+    EXPECT_EQ(GridGet(*grid, 1, 3), u"5");
+
+    // Clear a block: rows 2-3, columns 1-3 only.
+    GridSet(*grid, 2, 3, QStringLiteral("7"));
+    GridSet(*grid, 2, 4, QStringLiteral("100"));
+    grid->setRow(2);
+    grid->setRow2(3);
+    grid->setCol(1);
+    grid->setCol2(3);
+    grid->setBlockMode(true);
+    grid->setAction(SpreadGrid::ActionClearText);
+    grid->setBlockMode(false);
+    EXPECT_EQ(GridGet(*grid, 2, 1), QString());
+    EXPECT_EQ(GridGet(*grid, 3, 1), QString());
+    EXPECT_EQ(GridGet(*grid, 2, 3), QString());
+    EXPECT_EQ(GridGet(*grid, 2, 4), u"100");
+    EXPECT_EQ(GridGet(*grid, 9, 1), u"last");
+}
+
+TEST_F(GridTest, LocksRefuseTypingButNotTheProgram)
+{
+    GridSet(*grid, 1, 2, QStringLiteral("상품"));
+    focusAt(1, 2);
+    type(QStringLiteral("ab"));
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(GridGet(*grid, 1, 2), u"상품");
+    EXPECT_FALSE(grid->isEditing());
+
+    // An unlocked cell takes typing; locking the whole grid makes it read-only.
+    grid->setRow(1);
+    grid->setCol(1);
+    grid->setAction(SpreadGrid::ActionActiveCell);
+    type(QStringLiteral("12"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(GridGet(*grid, 1, 1), u"12");
+    grid->setRow(-1);
+    grid->setCol(-1);
+    grid->setLock(true);
+    type(QStringLiteral("3"));
+    EXPECT_EQ(GridGet(*grid, 1, 1), u"12");
+    // The program still writes a locked cell.
+    GridSet(*grid, 1, 1, QStringLiteral("99"));
+    EXPECT_EQ(GridGet(*grid, 1, 1), u"99");
+}
+
+TEST_F(GridTest, NumberCellsShowFormattedAndReadPlain)
+{
+    struct Case { int col; const char16_t* set; const char16_t* value; const char16_t* text; };
+    const Case cases[] = {
+        {4, u"1500", u"1500", u"1,500"},
+        {4, u"1,234,567", u"1234567", u"1,234,567"},
+        {4, u"-1234", u"-1234", u"-1,234"},
+        {4, u"0", u"0", u"0"},
+        {4, u"", u"", u""},
+        {5, u"3.5", u"3.5", u"3.50"},
+        {5, u"1234.567", u"1234.567", u"1,234.57"},
+        {3, u"999", u"999", u"999"},
+    };
+    for (const Case& c : cases) {
+        GridSet(*grid, 1, c.col, QString::fromUtf16(c.set));
+        EXPECT_EQ(GridGet(*grid, 1, c.col), QString::fromUtf16(c.value)) << c.col << " " << QString::fromUtf16(c.set).toStdString();
+        EXPECT_EQ(grid->text(), QString::fromUtf16(c.text));
+    }
+
+    // Typed numbers are committed as plain values; one outside min..max is refused.
+    GridSet(*grid, 2, 3, QStringLiteral("12"));
+    focusAt(2, 3);
+    type(QStringLiteral("34"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(GridGet(*grid, 2, 3), u"1234");
+    EXPECT_EQ(grid->text(), u"1,234");
+    type(QStringLiteral("5"));   // 12345 is above 9999
+    key(Qt::Key_Return);
+    EXPECT_EQ(GridGet(*grid, 2, 3), u"1234");
+    GridSet(*grid, 2, 3, QString());
+    type(QStringLiteral("1a"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(GridGet(*grid, 2, 3), QString()) << "text that is not a number is refused";
+}
+
+TEST_F(GridTest, EnterOnAnEditedCellReachesKeyDownCommitted)
+{
+    GridSet(*grid, 1, 1, QStringLiteral("880"));
+    focusAt(1, 1);
+    struct Seen { int key, shift; QString value; bool editing; };
+    std::vector<Seen> seen;
+    QObject::connect(grid.get(), &SpreadGrid::KeyDown, grid.get(), [&](int& k, int& s) {
+        seen.push_back({k, s, GridGet(*grid, 1, 1), grid->isEditing()});
+        k = 0;
+        s = 0;
+    });
+    type(QStringLiteral("1234"));
+    EXPECT_TRUE(grid->isEditing());
+    key(Qt::Key_Return);
+    ASSERT_FALSE(seen.empty());
+    const Seen& enter = seen.back();
+    EXPECT_EQ(enter.key, vbKeyReturn);
+    EXPECT_EQ(enter.shift, 0);
+    EXPECT_EQ(enter.value, u"8801234") << "typing appends to the cell's text";
+    EXPECT_FALSE(enter.editing) << "the editor is committed before the key-down";
+    EXPECT_EQ(grid->activeRow(), 1);
+
+    // The same for a function key with Shift, read as Windows codes.
+    seen.clear();
+    type(QStringLiteral("5"));
+    key(Qt::Key_F2, Qt::ShiftModifier);
+    ASSERT_EQ(seen.size(), 3u);   // 5, Shift, F2
+    EXPECT_EQ(seen[1].key, vbKeyShift);
+    EXPECT_TRUE(seen[1].editing) << "Shift alone leaves the editor open";
+    EXPECT_EQ(seen[2].key, vbKeyF2);
+    EXPECT_EQ(seen[2].shift, int(vbShiftMask));
+    EXPECT_EQ(seen[2].value, u"88012345");
+    EXPECT_FALSE(seen[2].editing);
+}
+
+TEST_F(GridTest, KeyDownBeforeKeyPressAndCancelling)
+{
+    focusAt(3, 1);
+    QStringList order;
+    bool stopDown = false;
+    int pressReplace = -1;   // -1 leaves the character alone
+    QObject::connect(grid.get(), &SpreadGrid::KeyDown, grid.get(), [&](int& k, int& s) {
+        order << QStringLiteral("down %1/%2").arg(k).arg(s);
+        if (stopDown && k == vbKeyDown) {
+            k = 0;
+            s = 0;
+        }
+    });
+    QObject::connect(grid.get(), &SpreadGrid::KeyPress, grid.get(), [&](int& a) {
+        order << QStringLiteral("press %1").arg(a);
+        if (pressReplace >= 0)
+            a = pressReplace;
+    });
+
+    type(QStringLiteral("a"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("down 65/0"), QStringLiteral("press 97")}));
+    EXPECT_EQ(GridGet(*grid, 3, 1), u"a");
+
+    // Shift+b: key code of B with shift 1, character "B".
+    order.clear();
+    QTest::keyClick(QApplication::focusWidget(), 'B', Qt::ShiftModifier);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("down 16/1"), QStringLiteral("down 66/1"), QStringLiteral("press 66")}));
+
+    // Swallowing and replacing the character.
+    pressReplace = 0;
+    type(QStringLiteral("c"));
+    pressReplace = 'X';
+    type(QStringLiteral("d"));
+    pressReplace = -1;
+    key(Qt::Key_Return);
+    EXPECT_EQ(GridGet(*grid, 3, 1), u"aBX");
+
+    // Zeroing key code and shift stops the grid's own move; leaving them moves the cursor.
+    stopDown = true;
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid->activeRow(), 3);
+    stopDown = false;
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid->activeRow(), 4);
+    key(Qt::Key_Up);
+    EXPECT_EQ(grid->activeRow(), 3);
+
+    // Keypad digits and the main keyboard's = and . keys.
+    order.clear();
+    key(Qt::Key_5, Qt::KeypadModifier);
+    key(Qt::Key_Equal);
+    key(Qt::Key_Period);
+    EXPECT_EQ(order.filter(QStringLiteral("down")),
+              (QStringList{QStringLiteral("down 101/0"), QStringLiteral("down 187/0"), QStringLiteral("down 190/0")}));
+}
+
+TEST_F(GridTest, ChangeOnlyWhileTypingAndWritesReachTheEditor)
+{
+    GridSet(*grid, 1, 1, QStringLiteral("8801"));
+    std::vector<std::pair<int, int>> changes;
+    // A number-cell filter like the sales screen's: keep digits and "-", caret to the end.
+    QObject::connect(grid.get(), &SpreadGrid::Change, grid.get(), [&](int col, int row) {
+        changes.emplace_back(col, row);
+        QString t = GridGet(*grid, row, col);
+        t.remove(QRegularExpression(QStringLiteral("[^0-9-]")));
+        GridSet(*grid, row, col, t);
+        grid->setSelStart(int(t.size()));
+    });
+    GridSet(*grid, 1, 3, QStringLiteral("5"));
+    EXPECT_TRUE(changes.empty()) << "program writes raise no Change";
+
+    focusAt(1, 3);
+    type(QStringLiteral("1a2"));
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0], std::make_pair(3, 1));
+    EXPECT_EQ(GridGet(*grid, 1, 3), u"512") << "a write during the edit replaces the editor's text";
+    EXPECT_EQ(grid->selStart(), 3);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(changes.size(), 4u);
+    key(Qt::Key_Return);
+    EXPECT_EQ(GridGet(*grid, 1, 3), u"51");
+}
+
+TEST_F(GridTest, FocusEventsHiddenColumnsColoursAndInputMethod)
+{
+    int gained = 0, lost = 0;
+    QObject::connect(grid.get(), &SpreadGrid::GotFocus, grid.get(), [&] { ++gained; });
+    QObject::connect(grid.get(), &SpreadGrid::LostFocus, grid.get(), [&] { ++lost; });
+    focusAt(1, 5);
+    EXPECT_EQ(gained, 1);
+    type(QStringLiteral("7"));   // the editor takes the focus: still inside the grid
+    key(Qt::Key_Return);
+    EXPECT_EQ(gained, 1);
+    EXPECT_EQ(lost, 0);
+    EXPECT_FALSE(grid->testAttribute(Qt::WA_InputMethodEnabled));
+    type(QStringLiteral("1"));
+    ASSERT_TRUE(grid->isEditing());
+    EXPECT_FALSE(QApplication::focusWidget()->testAttribute(Qt::WA_InputMethodEnabled));
+    key(Qt::Key_Escape);
+
+    // Right from column 5 skips the hidden column 6: there is nowhere to go.
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->activeCol(), 5);
+    key(Qt::Key_End);
+    EXPECT_EQ(grid->activeCol(), 5);
+    grid->setCol(6);
+    EXPECT_TRUE(grid->colHidden());
+
+    // Colours per block, as Windows colour numbers.
+    grid->setRow(1);
+    grid->setRow2(2);
+    grid->setCol(1);
+    grid->setCol2(2);
+    grid->setBlockMode(true);
+    grid->setBackColor(0x0080FFFF);
+    grid->setBlockMode(false);
+    grid->setRow(2);
+    grid->setCol(2);
+    EXPECT_EQ(grid->backColor(), 0x0080FFFFu);
+    EXPECT_EQ(grid->item(1, 1)->background().color(), QColor(255, 255, 0x80));
+    grid->setRow(3);
+    EXPECT_EQ(grid->backColor(), kWinWhite);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    other.setFocus();
+    ASSERT_TRUE(WaitFor([&] { return lost == 1; }));
+}
+
+TEST(WinColors, ConvertInOnePlace)
+{
+    EXPECT_EQ(ParseWinColor(QStringLiteral("&H0080FFFF")), 0x0080FFFF);
+    EXPECT_EQ(ParseWinColor(QStringLiteral("&H80C0FF&")), 0x0080C0FF);
+    EXPECT_EQ(ParseWinColor(QStringLiteral("0x00C0FFFF")), 0x00C0FFFF);
+    EXPECT_EQ(ParseWinColor(QStringLiteral("14535134")), 14535134);
+    EXPECT_EQ(ParseWinColor(QStringLiteral("&Hxyz")), -1);
+    EXPECT_EQ(ParseWinColor(QString()), -1);
+    EXPECT_EQ(WinColor(0x00CAE2C7), QColor(0xC7, 0xE2, 0xCA));
+    EXPECT_EQ(ToWinColor(QColor(222, 201, 221)), 14535134u);
+    EXPECT_EQ(WinColorText(0x0080FFFF), u"&H0080FFFF");
+    EXPECT_TRUE(WinColor(0x80000012).isValid());
+}
+
+TEST(WinKeys, QtKeysMapToWindowsCodes)
+{
+    struct Case { int qt; Qt::KeyboardModifiers m; int win; };
+    const Case cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, vbKeyReturn}, {Qt::Key_Enter, Qt::KeypadModifier, vbKeyReturn},
+        {Qt::Key_Escape, Qt::NoModifier, vbKeyEscape}, {Qt::Key_F12, Qt::NoModifier, vbKeyF12},
+        {Qt::Key_7, Qt::NoModifier, vbKey7}, {Qt::Key_7, Qt::KeypadModifier, vbKeyNumpad7},
+        {Qt::Key_Minus, Qt::NoModifier, vbKeyOemMinus}, {Qt::Key_Minus, Qt::KeypadModifier, vbKeySubtract},
+        {Qt::Key_Period, Qt::KeypadModifier, vbKeyDecimal}, {Qt::Key_Exclam, Qt::ShiftModifier, vbKey1},
+        {Qt::Key_Insert, Qt::NoModifier, vbKeyInsert}, {Qt::Key_Delete, Qt::NoModifier, vbKeyDelete},
+        {Qt::Key_Backtab, Qt::ShiftModifier, vbKeyTab}, {Qt::Key_Shift, Qt::ShiftModifier, vbKeyShift},
+        {Qt::Key_Hangul, Qt::NoModifier, vbKeyHangul}, {Qt::Key_unknown, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowsKeyCode(c.qt, c.m), c.win) << c.qt;
+    EXPECT_EQ(WindowsShiftState(Qt::ShiftModifier | Qt::AltModifier), 5);
+    EXPECT_EQ(WindowsShiftState(Qt::ControlModifier | Qt::KeypadModifier), 2);
+    EXPECT_EQ(QtKeyFor(vbKeyF5), Qt::Key_F5);
+}
+
+} // namespace
