@@ -2,6 +2,7 @@
 
 #include "core/cp949.h"
 #include "core/pos_error.h"
+#include "core/settings_store.h"
 #include "platform/event_gate.h"
 
 #include <QFile>
@@ -15,10 +16,15 @@ namespace {
 
 constexpr int kWriteWaitMs = 3000;
 
-QString envPath(const QString& suffix)
+// The device of a port: the environment first (tests, several terminals on one machine), then
+// the terminal's settings store ("gsPortDevCOM3", "gsPortDevLPT1").
+QString configuredPath(const QString& kind, int n)
 {
-    const QByteArray name = "ZEVPOS_PORT_" + suffix.toUpper().toLatin1();
-    return qEnvironmentVariable(name.constData());
+    const QByteArray env = "ZEVPOS_PORT_" + (kind == u"COM" ? QByteArray() : kind.toLatin1()) + QByteArray::number(n);
+    const QString fromEnv = qEnvironmentVariable(env.constData());
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return GetSetting(QStringLiteral("gsPortDev%1%2").arg(kind).arg(n)).trimmed();
 }
 
 // "COM3" / "com3:" -> ("COM", 3); ("", 0) for anything else.
@@ -73,10 +79,8 @@ void openSerial(QSerialPort& p, const QString& device, const QString& portLabel)
 
 QString SerialDevicePath(int n)
 {
-    const QString env = envPath(QString::number(n));
-    if (!env.isEmpty())
-        return env;
-    return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+    const QString path = configuredPath(QStringLiteral("COM"), n);
+    return path.isEmpty() ? QStringLiteral("/dev/ttyS%1").arg(n - 1) : path;
 }
 
 QString PortDevicePath(const QString& name)
@@ -85,8 +89,8 @@ QString PortDevicePath(const QString& name)
     if (kind == u"COM")
         return SerialDevicePath(n);
     if (kind == u"LPT") {
-        const QString env = envPath(QStringLiteral("LPT%1").arg(n));
-        return env.isEmpty() ? QStringLiteral("/dev/lp%1").arg(n - 1) : env;
+        const QString path = configuredPath(QStringLiteral("LPT"), n);
+        return path.isEmpty() ? QStringLiteral("/dev/lp%1").arg(n - 1) : path;
     }
     QString path = name.trimmed();
     if (path.endsWith(u':'))
@@ -219,6 +223,16 @@ QByteArray CommPort::input()
     QByteArray out;
     out.swap(buffer_);
     return out;
+}
+
+bool CommPort::waitForInput(int timeoutMs)
+{
+    if (inBufferCount() > 0)
+        return true;
+    if (!port_)
+        return false;
+    port_->waitForReadyRead(timeoutMs);
+    return inBufferCount() > 0;
 }
 
 void CommPort::output(const QByteArray& bytes)

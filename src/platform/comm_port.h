@@ -1,7 +1,8 @@
 #pragma once
 // Serial and printer ports. A port number (COM3 = 3) or a port name ("COM3", "LPT1") maps to a
 // device path: the environment variable ZEVPOS_PORT_<n> (ZEVPOS_PORT_LPT<n> for printer ports),
-// else /dev/ttyS<n-1> (/dev/lp<n-1>). Any other name is taken as a path.
+// else the settings-store key "gsPortDevCOM<n>" ("gsPortDevLPT<n>"), else /dev/ttyS<n-1>
+// (/dev/lp<n-1>). Any other name is taken as a path.
 //
 // CommPort stands in for the windows' serial port control: port number, settings text
 // "9600,N,8,1", receive threshold, input buffer size, handshaking, open and close, input count,
@@ -14,7 +15,7 @@
 
 #include <memory>
 
-class QIODevice;
+#include <QIODevice>
 class QSerialPort;
 
 namespace platform {
@@ -61,6 +62,8 @@ public:
 
     int inBufferCount();                     // bytes waiting
     QByteArray input();                      // every waiting byte
+    // Blocks until bytes are waiting or the bound ran out; true when some are.
+    bool waitForInput(int timeoutMs);
     void output(const QByteArray& bytes);    // throws 8012 when closed, 68 when the write fails
     void output(const QString& text);        // sent as code page 949
 

@@ -1,10 +1,12 @@
 #include "core/pos_error.h"
+#include "core/settings_store.h"
 #include "platform/comm_port.h"
 #include "platform/event_gate.h"
 #include "support/pty_pair.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/isolated_dirs.h"
 #include "support/wait_for.h"
 
 #include <QTest>
@@ -44,6 +46,15 @@ TEST(PortMapping, NumbersAndNamesMapToDevices)
     EnvVar el("ZEVPOS_PORT_LPT1", QStringLiteral("/tmp/receipt.prn"));
     EXPECT_EQ(SerialDevicePath(3), u"/dev/pts/99");
     EXPECT_EQ(PortDevicePath(QStringLiteral("LPT1:")), u"/tmp/receipt.prn");
+
+    // The settings store names a device when the environment does not.
+    IsolatedDirs dirs;
+    SaveSetting(QStringLiteral("gsPortDevCOM4"), QStringLiteral("/dev/ttyUSB0"));
+    SaveSetting(QStringLiteral("gsportdevlpt2"), QStringLiteral("/dev/usb/lp1"));
+    SaveSetting(QStringLiteral("gsPortDevCOM3"), QStringLiteral("/dev/ttyUSB9"));
+    EXPECT_EQ(SerialDevicePath(4), u"/dev/ttyUSB0");
+    EXPECT_EQ(PortDevicePath(QStringLiteral("LPT2")), u"/dev/usb/lp1") << "keys are case-blind";
+    EXPECT_EQ(SerialDevicePath(3), u"/dev/pts/99") << "the environment comes first";
 
     const LineSettings s = LineSettings::parse(QStringLiteral("19200,e,7,2"));
     EXPECT_EQ(s.baud, 19200);
