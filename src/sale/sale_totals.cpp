@@ -1,0 +1,3 @@
+#include "sale/sale_totals.h"
+
+Currency SaleQuantityTotal;
