@@ -313,8 +313,6 @@ int32_t FindGoodsByKeyValue(int32_t keyValue, int16_t shift)
                 RsClose(rs);
                 return 0;
             }
-            ReadGdsCodeRec(rs);
-            GdsLookupResult.BssNo = CurNz(rs.value(QStringLiteral("BssNo")));
         }
     }
     FillFromRows(rs, AllRows(rs), true, today);
