@@ -113,6 +113,16 @@ QStringList CreateTableStatements(const TableDef& table, const QString& tableNam
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(tableName, parts.join(QStringLiteral(", ")))};
     if (!uniqueIndex.isEmpty())
         statements << uniqueIndex;
+    // Lookup indexes that no key gives: a scan by a goods barcode would otherwise read the whole
+    // goods table at every sale line.
+    static const struct { const char* table; const char* column; } lookupIndexes[] = {
+        {"GdsCode", "GcdBarcode"},
+    };
+    for (const auto& ix : lookupIndexes) {
+        if (QString::fromLatin1(table.name).compare(QLatin1StringView(ix.table), Qt::CaseInsensitive) == 0)
+            statements << QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_%2 ON %1 (%2)")
+                              .arg(tableName, QLatin1StringView(ix.column));
+    }
     return statements;
 }
 

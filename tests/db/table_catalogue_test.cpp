@@ -154,7 +154,8 @@ TEST(TableCatalogue, DdlCarriesTheCaseBlindTypesAndInlineKeys)
     EXPECT_TRUE(lite[0].endsWith(u"CONSTRAINT PK_LogOn PRIMARY KEY (LogID))"));
 
     const QStringList pg = CreateTableStatements(*FindTableDef(u"GdsCode"), u"GdsCode"_s, DbEngine::PostgreSQL);
-    ASSERT_EQ(pg.size(), 1);
+    ASSERT_EQ(pg.size(), 2);
+    EXPECT_EQ(pg[1], u"CREATE INDEX IF NOT EXISTS IX_GdsCode_GcdBarcode ON GdsCode (GcdBarcode)");
     EXPECT_TRUE(pg[0].contains(u"GcdName citext,"));
     EXPECT_TRUE(pg[0].contains(u"GcdMech NUMERIC(19,4),"));
     EXPECT_TRUE(pg[0].contains(u"CONSTRAINT PK_GdsCode PRIMARY KEY (GcdKey), CONSTRAINT IX_GdsCode UNIQUE (GcdNo))"));
