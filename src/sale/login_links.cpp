@@ -1,0 +1,65 @@
+#include "sale/login_links.h"
+
+#include "db/frm_db_set.h"
+#include "sale/frm_main.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList g_exchangeCalls;
+
+// Stands in for a window another part of the program will bring: its title and a close button.
+void ShowPlaceholderWindow(QWidget* parent, const QString& title)
+{
+    QDialog w(parent);
+    w.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&w);
+    layout->addWidget(new QLabel(title, &w));
+    auto* close = new QPushButton(QStringLiteral("닫기"), &w);
+    QObject::connect(close, &QPushButton::clicked, &w, &QDialog::accept);
+    layout->addWidget(close);
+    w.exec();
+}
+
+class RealLoginLinks : public LoginLinks {
+public:
+    // The exchange is not built yet: its calls leave a trace and do nothing else.
+    void SyncClockFromWeb() override { record(QStringLiteral("SyncClockFromWeb")); }
+    void UploadOfflineSales() override { record(QStringLiteral("UploadOfflineSales")); }
+    void DownloadMasterData() override { record(QStringLiteral("DownloadMasterData")); }
+    void ShowMsgReceive() override { record(QStringLiteral("ShowMsgReceive")); }
+
+    void ShowDbSettings(QWidget* parent) override
+    {
+        frmDBSet w(parent);
+        w.exec();
+    }
+    void ShowSetup(QWidget* parent) override { ShowPlaceholderWindow(parent, QStringLiteral("포스 설정 작업")); }
+    void ShowRemoteSupport(QWidget* parent) override
+    {
+        ShowPlaceholderWindow(parent, QStringLiteral("원격 작업 선택"));
+    }
+    void ShowSalesScreen() override { ShowMainScreen(); }
+    void CoinOpen(int16_t portNo) override { record(QStringLiteral("CoinOpen %1").arg(portNo)); }
+
+private:
+    static void record(const QString& call)
+    {
+        g_exchangeCalls << call;
+        qInfo().noquote() << "login:" << call << "(not built yet)";
+    }
+};
+
+RealLoginLinks g_realLinks;
+LoginLinks* g_links = &g_realLinks;
+
+} // namespace
+
+LoginLinks& loginLinks() { return *g_links; }
+void SetLoginLinks(LoginLinks* links) { g_links = links ? links : &g_realLinks; }
+const QStringList& ExchangeCallsMade() { return g_exchangeCalls; }

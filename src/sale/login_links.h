@@ -1,0 +1,39 @@
+#pragma once
+// What the login window calls of other subsystems: the store-to-server exchange, the windows it
+// opens (database settings, terminal settings, remote support, sales screen) and the coin
+// dispenser. The real links are installed by default; tests install their own to see the calls.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QWidget;
+
+class LoginLinks {
+public:
+    virtual ~LoginLinks() = default;
+
+    // Exchange: the clock from the support page, the upload of unsent sales, the daily master
+    // download (by table dumps, or on the server through its window).
+    virtual void SyncClockFromWeb() = 0;
+    virtual void UploadOfflineSales() = 0;
+    virtual void DownloadMasterData() = 0;
+    virtual void ShowMsgReceive() = 0;
+
+    // Modal windows of the maintenance tools.
+    virtual void ShowDbSettings(QWidget* parent) = 0;     // frmDBSet
+    virtual void ShowSetup(QWidget* parent) = 0;          // frmSetup
+    virtual void ShowRemoteSupport(QWidget* parent) = 0;  // PcAnyFrm
+
+    // The sales screen, shown not modally once the cashier is logged in.
+    virtual void ShowSalesScreen() = 0;
+
+    // Opens the coin dispenser on a port; nothing depends on the result.
+    virtual void CoinOpen(int16_t portNo) = 0;
+};
+
+LoginLinks& loginLinks();
+void SetLoginLinks(LoginLinks* links);   // nullptr restores the real links
+
+// Calls of the real links' exchange stand-ins so far, by name ("UploadOfflineSales", ...): the
+// exchange is not built yet and its calls only leave this trace.
+const QStringList& ExchangeCallsMade();

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# A cashier's first minute, end to end: the real program on a real X server (Xvfb) and a fresh demo
+# store, the demo cashier's ID and password typed as keys, then the sales screen must open and the
+# login must be in the store's audit log.
+#   bash tests/e2e/login.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: login.sh BUILD_DIR}" && pwd)
+export LC_ALL=C.UTF-8
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "login.sh: $tool is missing (bash scripts/deps.sh --test)"; exit 1; }
+done
+
+work=$(mktemp -d /tmp/zevpos-e2e-login.XXXXXX)
+xvfb_pid=""
+pos_pid=""
+cleanup() {
+  [ -n "$pos_pid" ] && kill "$pos_pid" 2>/dev/null && wait "$pos_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "login.sh: $*"
+  echo "--- program output"; cat "$work/pos.log" 2>/dev/null || true
+  exit 1
+}
+# Polls a condition for at most $1 tenths of a second.
+wait_for() {
+  local tries=$1; shift
+  for ((i = 0; i < tries; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+dirs=(--data-dir "$work/data" --config-dir "$work/config")
+"$build/zevpos_demo" "${dirs[@]}" >"$work/demo.log" 2>&1 || { cat "$work/demo.log"; fail "demo store not made"; }
+read -r cashier_id cashier_pwd < <(sed -n 's/^Cashier ID \(.*\), password \(.*\)$/\1 \2/p' "$work/demo.log")
+[ -n "${cashier_id:-}" ] || fail "the demo store named no cashier"
+
+# Xvfb picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" </dev/null &
+xvfb_pid=$!
+wait_for 100 test -s "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+QT_QPA_PLATFORM=xcb "$build/zevpos" "${dirs[@]}" >"$work/pos.log" 2>&1 </dev/null &
+pos_pid=$!
+
+login=$(timeout 60 xdotool search --sync --onlyvisible --name '^로그인$' | head -n1) || fail "no login window"
+xdotool windowfocus --sync "$login"
+# The ID box has the focus; its text is replaced by what is typed.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 60 "$cashier_id"
+xdotool key Tab
+xdotool type --delay 60 "$cashier_pwd"
+xdotool key Return
+
+timeout 60 xdotool search --sync --onlyvisible --name '^POS 판매' >/dev/null || fail "the sales screen did not open"
+kill -0 "$pos_pid" 2>/dev/null || fail "the program ended"
+
+python3 - "$work/data/main.db" <<'PY' || fail "no login row in the audit log"
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+tables = [r[0] for r in db.execute("select name from sqlite_master where type='table' and name like 'PosLogs%'")]
+rows = sum(db.execute(f"select count(*) from {t} where PlgSel = 91").fetchone()[0] for t in tables)
+print(f"login rows: {rows} in {tables}")
+sys.exit(0 if rows == 1 else 1)
+PY
