@@ -2,11 +2,9 @@
 #include "core/pos_error.h"
 #include "core/program_start.h"
 #include "platform/services.h"
+#include "sale/frm_log.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QVBoxLayout>
 
 int main(int argc, char** argv)
 {
@@ -14,15 +12,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("ZevPOS"));
     ApplyPathOptions(QApplication::arguments());
     try {
-        // The login window takes this place; until then a plain window that opens and closes.
-        Main([] {
-            QDialog w;
-            w.setWindowTitle(QStringLiteral("ZevPOS"));
-            auto* layout = new QVBoxLayout(&w);
-            layout->addWidget(new QLabel(QStringLiteral("ZevPOS")));
-            w.resize(400, 200);
-            w.exec();
-        });
+        Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {
         platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("확인요망!!"));
         return 1;
