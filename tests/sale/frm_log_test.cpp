@@ -2,11 +2,13 @@
 // outcomes, on both engines.
 #include "login_support.h"
 
+#include "core/cp949.h"
 #include "core/settings_store.h"
 #include "db/dialect.h"
 #include "db/month_tables.h"
 #include "exchange/cst_server.h"
 #include "platform/colors.h"
+#include "support/pty_pair.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -15,10 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -257,6 +261,59 @@ TEST_F(LoginWindow, MaintenanceLoginOpensDatabaseSettingsWithoutADatabase)
     EXPECT_THROW(other.cmdOK_Click(), platform::ProgramEnded);
     ASSERT_FALSE(services.msg.boxes.empty());
     EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("DB연결실패"));
+}
+
+TEST_F(LoginWindow, MaintenanceLoginShowsTheRealDatabaseSettingsWindow)
+{
+    SetLoginLinks(nullptr);
+    frmLog w;
+    w.Form_Load();
+    QString seen;
+    // The window is modal: look at it and close it from the event loop it runs.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &w) {
+            seen = modal->windowTitle();
+            modal->close();
+        }
+    });
+    poll.start(10);
+    w.txtID->setText(QStringLiteral("QUILBERT"));
+    w.txtPwd->setText(QStringLiteral("27158830264"));
+    EXPECT_THROW(w.cmdOK_Click(), platform::ProgramEnded);
+    EXPECT_EQ(seen, QStringLiteral("데이타베이스 설정"));
+    EXPECT_FALSE(MainConn.isOpen());
+    EXPECT_FALSE(PosConn.isOpen());
+}
+
+TEST_F(LoginWindow, ReceiptPrinterOnASerialPortIsTestedAtLoad)
+{
+    struct Case {
+        int16_t printer;
+        QByteArray sent;
+    };
+    const Case cases[] = {{4, ToCp949(QStringLiteral("테스트"))}, {5, QByteArray("\x1b\x69", 2)}};
+    for (const Case& c : cases) {
+        PtyPair line;
+        ASSERT_TRUE(line.ok()) << line.error.toStdString();
+        qputenv("ZEVPOS_PORT_3", line.a.toLocal8Bit());
+        SaveSetting(QStringLiteral("Update"), QStringLiteral("20210701"));
+        SaveSetting(QStringLiteral("gsSetPrnPort"), QStringLiteral("COM3"));
+        SaveSetting(QStringLiteral("giSetPrint"), QString::number(c.printer));
+        ReleaseSingleInstance();
+        frmLog w;
+        w.Form_Load();
+        qunsetenv("ZEVPOS_PORT_3");
+        EXPECT_EQ(line.readPeer(int(c.sent.size())), c.sent) << c.printer;
+    }
+    // A port that is not there leaves no trace.
+    SaveSetting(QStringLiteral("gsSetPrnPort"), QStringLiteral("COM9"));
+    qputenv("ZEVPOS_PORT_9", dirs.filePath(QStringLiteral("no-such-port")).toLocal8Bit());
+    ReleaseSingleInstance();
+    frmLog w;
+    w.Form_Load();
+    qunsetenv("ZEVPOS_PORT_9");
+    EXPECT_TRUE(services.msg.boxes.empty());
 }
 
 TEST_F(LoginWindow, SetupButtonAsksForTheAccessCode)
