@@ -9,6 +9,7 @@
 #include "exchange/cst_server.h"
 #include "platform/colors.h"
 #include "support/pty_pair.h"
+#include "support/wait_for.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -31,20 +32,6 @@ constexpr uint32_t kYellow = 0x0000FFFF;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr uint32_t kChosen = 14012622;
 constexpr uint32_t kOther = 15987699;
-
-// Waits (bounded) for a condition that the event loop brings about.
-template <typename F>
-bool WaitFor(F cond)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 void ShowActive(frmLog& w)
 {
