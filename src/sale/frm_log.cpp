@@ -233,7 +233,9 @@ void frmLog::Form_Load()
     }
 
     TestReceiptPrinterPort();
+    // Any stored value but 1 counts as a clear box, for the download as for the box.
     chkCcBcp->setChecked(s.giSetCcBcp == 1);
+    PosSettings.giSetCcBcp = s.giSetCcBcp == 1 ? 1 : 0;
 
     QDir data(DataDir());
     data.mkpath(QStringLiteral("ZevBackup"));
@@ -364,6 +366,14 @@ void frmLog::cmdCancel_Click()
 
 void frmLog::cmdOK_Click()
 {
+    // The exchange lets window messages through to show its progress: OK does not start again.
+    if (running_)
+        return;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(running_);
     try {
         runLogin();
     } catch (const platform::ProgramEnded&) {

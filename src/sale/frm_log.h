@@ -75,4 +75,5 @@ private:
     bool loaded_ = false;
     bool loggedIn_ = false;
     bool salesScreenFailed_ = false;
+    bool running_ = false;
 };

@@ -388,6 +388,7 @@ TEST_F(LoginWindow, DownloadSwitchIsStoredAtOnce)
     frmLog w;
     w.Form_Load();
     EXPECT_FALSE(w.chkCcBcp->isChecked());
+    EXPECT_EQ(PosSettings.giSetCcBcp, 0);
     w.chkCcBcp->click();
     EXPECT_EQ(SettingsStore().value(QStringLiteral("giSetCcBcp")), QStringLiteral("1"));
     EXPECT_EQ(PosSettings.giSetCcBcp, 1);
@@ -574,6 +575,27 @@ TEST_P(LoginSequence, DownloadRunsOnceADay)
     EXPECT_EQ(links.calls, (QStringList{QStringLiteral("UploadOfflineSales"), QStringLiteral("ShowMsgReceive"),
                                         QStringLiteral("frmMain")}));
     EXPECT_EQ(GetSetting(QStringLiteral("gsCodeDate")), QStringLiteral("20210716"));
+}
+
+TEST_P(LoginSequence, OkPressedWhileTheExchangeRunsIsIgnored)
+{
+    storeSettings();
+    struct Reentering : RecordingLoginLinks {
+        frmLog* w = nullptr;
+        void UploadOfflineSales() override
+        {
+            RecordingLoginLinks::UploadOfflineSales();
+            w->cmdOK_Click();   // a click that the exchange's progress loop let through
+        }
+    } reentering;
+    SetLoginLinks(&reentering);
+    auto w = loadWindow();
+    reentering.w = w.get();
+    login(*w, QStringLiteral("demo"), QStringLiteral("1234"));
+    EXPECT_TRUE(w->loggedIn());
+    EXPECT_EQ(reentering.calls.count(QStringLiteral("UploadOfflineSales")), 1);
+    EXPECT_EQ(reentering.calls.count(QStringLiteral("frmMain")), 1);
+    EXPECT_EQ(loginRows(conn()), 1);
 }
 
 TEST_P(LoginSequence, IdenticalConnectionSettingsNeverDownload)
