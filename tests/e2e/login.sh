@@ -49,7 +49,7 @@ QT_QPA_PLATFORM=xcb "$build/zevpos" "${dirs[@]}" >"$work/pos.log" 2>&1 </dev/nul
 pos_pid=$!
 
 login=$(timeout 60 xdotool search --sync --onlyvisible --name '^로그인$' | head -n1) || fail "no login window"
-xdotool windowfocus --sync "$login"
+timeout 20 xdotool windowfocus --sync "$login" || fail "the login window took no focus"
 # The ID box has the focus; its text is replaced by what is typed.
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 60 "$cashier_id"
