@@ -9,6 +9,7 @@
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "exchange/cst_server.h"
+#include "platform/coin_dispenser.h"
 #include "platform/colors.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
@@ -431,8 +432,13 @@ void frmLog::runLogin()
                          platform::vbInformation, QStringLiteral("버전정보"));
 
     const PosSettingsRec& s = PosSettings;
-    if (s.giSetPos != 0 && s.giSetCoin == 2)
-        loginLinks().CoinOpen(s.giSetCoinPortNo == 0 ? int16_t(2) : s.giSetCoinPortNo);
+    if (s.giSetPos != 0 && s.giSetCoin == 2) {
+        try {
+            platform::coinDispenser().CoinOpen(s.giSetCoinPortNo == 0 ? int16_t(2) : s.giSetCoinPortNo);
+        } catch (const PosError&) {
+            // Nothing here depends on the dispenser; its pay-outs report their own trouble.
+        }
+    }
 
     if (!CheckLoginUser(id, pwd)) {
         hourglass.restore();

@@ -45,7 +45,6 @@ public:
         ShowPlaceholderWindow(parent, QStringLiteral("원격 작업 선택"));
     }
     void ShowSalesScreen() override { ShowMainScreen(); }
-    void CoinOpen(int16_t portNo) override { record(QStringLiteral("CoinOpen %1").arg(portNo)); }
 
 private:
     static void record(const QString& call)

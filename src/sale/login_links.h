@@ -1,7 +1,6 @@
 #pragma once
-// What the login window calls of other subsystems: the store-to-server exchange, the windows it
-// opens (database settings, terminal settings, remote support, sales screen) and the coin
-// dispenser. The real links are installed by default; tests install their own to see the calls.
+// What the login window calls of other subsystems: the store-to-server exchange and the windows
+// it opens (database settings, terminal settings, remote support, sales screen). The real links are installed by default; tests install their own to see the calls.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -26,9 +25,6 @@ public:
 
     // The sales screen, shown not modally once the cashier is logged in.
     virtual void ShowSalesScreen() = 0;
-
-    // Opens the coin dispenser on a port; nothing depends on the result.
-    virtual void CoinOpen(int16_t portNo) = 0;
 };
 
 LoginLinks& loginLinks();

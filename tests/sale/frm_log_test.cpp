@@ -7,6 +7,7 @@
 #include "db/dialect.h"
 #include "db/month_tables.h"
 #include "exchange/cst_server.h"
+#include "platform/coin_dispenser.h"
 #include "platform/colors.h"
 #include "support/pty_pair.h"
 #include "support/wait_for.h"
@@ -617,6 +618,8 @@ TEST_P(LoginSequence, CoinDispenserOpensOnItsPort)
         int16_t opened;   // 0: not opened
     };
     const Case cases[] = {{1, 2, 0, 2}, {1, 2, 5, 5}, {0, 2, 5, 0}, {1, 1, 5, 0}};
+    platform::ScriptedCoinDispenser coins;
+    platform::setCoinDispenser(&coins);
     for (const Case& c : cases) {
         PosSettings.gsSetMainDB = mainText;
         PosSettings.gsSetPosDB = localText;
@@ -624,13 +627,14 @@ TEST_P(LoginSequence, CoinDispenserOpensOnItsPort)
         PosSettings.giSetCoin = c.coin;
         PosSettings.giSetCoinPortNo = c.port;
         SaveSettings();
-        links.calls.clear();
-        links.coinPort = 0;
+        coins.opened.clear();
         auto w = loadWindow();
         login(*w, QStringLiteral("demo"), QStringLiteral("1234"));
-        EXPECT_EQ(links.calls.contains(QStringLiteral("CoinOpen")), c.opened != 0) << c.pos << c.coin << c.port;
-        EXPECT_EQ(links.coinPort, c.opened);
+        EXPECT_TRUE(w->loggedIn());
+        EXPECT_EQ(coins.opened, c.opened ? std::vector<int16_t>{c.opened} : std::vector<int16_t>{})
+            << c.pos << " " << c.coin << " " << c.port;
     }
+    platform::setCoinDispenser(nullptr);
 }
 
 TEST_P(LoginSequence, OtherErrorsStopTheSequenceAndResetTheProgress)

@@ -23,7 +23,6 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStr
 class RecordingLoginLinks : public LoginLinks {
 public:
     QStringList calls;
-    int16_t coinPort = 0;
     void SyncClockFromWeb() override { calls << QStringLiteral("SyncClockFromWeb"); }
     void UploadOfflineSales() override { calls << QStringLiteral("UploadOfflineSales"); }
     void DownloadMasterData() override { calls << QStringLiteral("DownloadMasterData"); }
@@ -32,11 +31,6 @@ public:
     void ShowSetup(QWidget*) override { calls << QStringLiteral("frmSetup"); }
     void ShowRemoteSupport(QWidget*) override { calls << QStringLiteral("PcAnyFrm"); }
     void ShowSalesScreen() override { calls << QStringLiteral("frmMain"); }
-    void CoinOpen(int16_t portNo) override
-    {
-        calls << QStringLiteral("CoinOpen");
-        coinPort = portNo;
-    }
 };
 
 // Process-wide state the login touches, back to its start.
