@@ -21,11 +21,11 @@ QString InsertBarCode(const QString& barcode, int16_t kind, Currency goodsKey)
     return QString();
 }
 
-QString InsertGdsName(const QString& name, const QString& spec, Currency meipKey, Currency bmn1Key,
+QString InsertGdsName(const QString& name, const QString& kyg, Currency meipKey, Currency bmn1Key,
                       Currency bmn2Key, Currency bmn3Key, Currency goodsKey)
 {
     const QString n = TrimBlanks(name);
-    const QString s = TrimBlanks(spec);
+    const QString s = TrimBlanks(kyg);
     if (n.isEmpty() || goodsKey.isZero())
         return QString();
     QString stored = TrimBlanks(n + u' ' + s);

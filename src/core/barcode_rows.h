@@ -10,7 +10,7 @@
 // nothing. A barcode wider than the column is refused with a PosError rather than stored cut.
 // Returns "".
 QString InsertBarCode(const QString& barcode, int16_t kind, Currency goodsKey);
-// One GdsName row: the name and specification joined by a blank, cut to the column's width;
+// One GdsName row: the name and size text joined by a blank, cut to the column's width;
 // nothing for a blank name or goods key 0. Returns "".
-QString InsertGdsName(const QString& name, const QString& spec, Currency meipKey, Currency bmn1Key,
+QString InsertGdsName(const QString& name, const QString& kyg, Currency meipKey, Currency bmn1Key,
                       Currency bmn2Key, Currency bmn3Key, Currency goodsKey);

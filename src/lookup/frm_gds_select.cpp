@@ -44,10 +44,10 @@ std::array<PackButtonFill, kPackButtons + 1> PackButtonsFromRows(Recordset& rs)
             continue;
         const Currency key = CurNz(rs.value(QStringLiteral("GcdKey")));
         const QString name = StrNz(rs.value(QStringLiteral("GcdName")));
-        const QString spec = StrNz(rs.value(QStringLiteral("GcdKyg")));
+        const QString kyg = StrNz(rs.value(QStringLiteral("GcdKyg")));
         const Currency price = CurNz(rs.value(QStringLiteral("GcdMech")));
         const Currency price2 = CurNz(rs.value(QStringLiteral("GcdMech2")));
-        QString caption = TrimBlanks(LeftAnsi(name, 26)) + u' ' + LeftAnsi(spec, 10) + QStringLiteral(" [")
+        QString caption = TrimBlanks(LeftAnsi(name, 26)) + u' ' + LeftAnsi(kyg, 10) + QStringLiteral(" [")
                           + price.toString();
         if (price2 > Currency())
             caption += u'/' + price2.toString();

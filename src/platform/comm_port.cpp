@@ -257,15 +257,15 @@ void CommPort::output(const QString& text)
     output(ToCp949(text));
 }
 
-std::unique_ptr<QIODevice> OpenPortForOutput(const QString& spec)
+std::unique_ptr<QIODevice> OpenPortForOutput(const QString& portText)
 {
-    const int colon = spec.indexOf(u':');
-    const QString name = colon < 0 ? spec : spec.left(colon);
-    const QString line = colon < 0 ? QString() : spec.mid(colon + 1);
+    const int colon = portText.indexOf(u':');
+    const QString name = colon < 0 ? portText : portText.left(colon);
+    const QString line = colon < 0 ? QString() : portText.mid(colon + 1);
     if (!line.isEmpty()) {
         auto [kind, n] = splitPortName(name);
         if (kind != u"COM")
-            throw PosError(kErrDeviceUnavailable, QStringLiteral("Device unavailable (%1)").arg(spec), PosError::Device);
+            throw PosError(kErrDeviceUnavailable, QStringLiteral("Device unavailable (%1)").arg(portText), PosError::Device);
         const LineSettings s = LineSettings::parse(line);
         auto p = std::make_unique<QSerialPort>();
         openSerial(*p, SerialDevicePath(n), name);
@@ -276,7 +276,7 @@ std::unique_ptr<QIODevice> OpenPortForOutput(const QString& spec)
     auto f = std::make_unique<QFile>(path);
     if (path.isEmpty() || !f->open(QIODevice::WriteOnly))
         throw PosError(kErrDeviceUnavailable,
-                       QStringLiteral("Device unavailable (%1: %2)").arg(spec, path.isEmpty() ? spec : f->errorString()),
+                       QStringLiteral("Device unavailable (%1: %2)").arg(portText, path.isEmpty() ? portText : f->errorString()),
                        PosError::Device);
     return f;
 }

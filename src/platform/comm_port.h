@@ -95,7 +95,7 @@ private:
 // with line settings ("COM2:9600,N,8,1") opens the serial device with those settings, any other
 // name ("LPT1:", "com3:") opens its device as a file. Throws PosError 68 (8002 for a serial
 // port) when the device cannot be opened.
-std::unique_ptr<QIODevice> OpenPortForOutput(const QString& spec);
+std::unique_ptr<QIODevice> OpenPortForOutput(const QString& portText);
 // Writes all bytes and closes; throws PosError 68 when the write fails.
 void WriteAllAndClose(QIODevice& device, const QByteArray& bytes);
 

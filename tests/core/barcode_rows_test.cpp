@@ -66,7 +66,7 @@ TEST_P(BarcodeRowsTest, GoodsNameRowJoinsNameAndSpecification)
 {
     struct Case {
         const char16_t* name;
-        const char16_t* spec;
+        const char16_t* kyg;
         long long goods;
         const char16_t* stored;   // nullptr: nothing written
     };
@@ -79,7 +79,7 @@ TEST_P(BarcodeRowsTest, GoodsNameRowJoinsNameAndSpecification)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.goods);
-        EXPECT_EQ(InsertGdsName(QString::fromUtf16(c.name), QString::fromUtf16(c.spec), C(1), C(2), C(3), C(4),
+        EXPECT_EQ(InsertGdsName(QString::fromUtf16(c.name), QString::fromUtf16(c.kyg), C(1), C(2), C(3), C(4),
                                 C(c.goods)),
                   QString());
         Recordset r = conn().query(QStringLiteral("SELECT * FROM GdsName WHERE GnaGdsKey=?"), {C(c.goods)});

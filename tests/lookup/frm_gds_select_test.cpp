@@ -17,13 +17,13 @@ Currency C(long long v)
     return Currency::fromInt(v);
 }
 
-QString Row(int pack, int key, const QString& name, const QString& spec, int mech, int mech2)
+QString Row(int pack, int key, const QString& name, const QString& kyg, int mech, int mech2)
 {
     return QStringLiteral("SELECT %1 AS Key2Pack, %2 AS GcdKey, '%3' AS GcdName, '%4' AS GcdKyg, %5 AS GcdMech, "
                           "%6 AS GcdMech2")
         .arg(pack)
         .arg(key)
-        .arg(name, spec)
+        .arg(name, kyg)
         .arg(mech)
         .arg(mech2);
 }
@@ -69,7 +69,7 @@ TEST_P(GdsSelectTest, ButtonsFromTheRows)
     EXPECT_EQ(b[1].caption, QStringLiteral("신라면 1봉 [900]"));   // pack 0 on button 1, one price
     EXPECT_EQ(b[1].tag, QStringLiteral("11"));
     // The name cut to 26 bytes (a syllable split in half becomes a blank, then trimmed), the
-    // specification to 10, both prices.
+    // size text to 10, both prices.
     EXPECT_EQ(b[2].caption, QStringLiteral("신라면 5입 묶음 특가 행사 5봉x120g [4000/3800]"));
     EXPECT_EQ(b[3].tag, QStringLiteral("13"));
     EXPECT_TRUE(b[35].filled);
