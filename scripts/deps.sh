@@ -4,7 +4,7 @@ set -euo pipefail
 want=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql
       fonts-nanum)
 if [ "${1:-}" = "--test" ]; then
-  want+=(libgtest-dev libbenchmark-dev postgresql postgresql-contrib xvfb xdotool socat imagemagick)
+  want+=(libgtest-dev libbenchmark-dev postgresql postgresql-contrib xvfb xdotool socat imagemagick python3)
 fi
 missing=()
 for p in "${want[@]}"; do
