@@ -2,6 +2,7 @@
 #include "core/db_settings.h"
 
 #include "db/connection.h"
+#include "db/schema.h"
 #include "exchange/cst_server.h"
 #include "support/db_fixture.h"
 
@@ -22,26 +23,11 @@ protected:
         DbTest::TearDown();
     }
 
-    static void CreateRegistry(Connection& c, const QString& table)
-    {
-        const Dialect& d = c.dialect();
-        c.execute(QStringLiteral("CREATE TABLE %1 (RegKey %2 NOT NULL PRIMARY KEY, RegInt %3, RegChar %2, RegText %2, "
-                                 "RegBigo %2, RegSss1 %3, RegSss2 %3, RegSss3 %3, RegSss4 %3, RegSss5 %3)")
-                      .arg(table, d.columnType(ColType::Text), d.columnType(ColType::Int32)));
-    }
-    static void CreateEnvironment(Connection& c)
-    {
-        const Dialect& d = c.dialect();
-        c.execute(QStringLiteral("CREATE TABLE ZevEnvironment (EnvID %1 NOT NULL, EnvKey %1 NOT NULL, EnvInt %2, "
-                                 "EnvChar %1, EnvText %1, EnvBigo %1, EnvSss1 %2, EnvSss2 %2, EnvSss3 %2, EnvSss4 %2, "
-                                 "EnvSss5 %2, PRIMARY KEY (EnvID, EnvKey))")
-                      .arg(d.columnType(ColType::Text), d.columnType(ColType::Int32)));
-    }
     void CreateTables()
     {
-        CreateRegistry(MainConn, QStringLiteral("ZevRegistry"));
-        CreateEnvironment(MainConn);
-        CreateRegistry(PosConn, QStringLiteral("ZevRegistryTs"));
+        CreateCatalogueTable(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("ZevRegistry"));
+        CreateCatalogueTable(MainConn, QStringLiteral("ZevEnvironment"), QStringLiteral("ZevEnvironment"));
+        CreateCatalogueTable(PosConn, QStringLiteral("ZevRegistryTs"), QStringLiteral("ZevRegistryTs"));
     }
     static void AddRegistry(Connection& c, const QString& table, const SqlValue& key, const SqlValue& i,
                             const SqlValue& ch = {}, const SqlValue& text = {})
@@ -109,7 +95,7 @@ TEST_P(DbSettings, GettersReadTheirColumnFromTheirConnection)
 
     // The customer server's own registry, once it is connected.
     CstServerConn.open(makeDatabase(), ShareMode::Separate);
-    CreateRegistry(CstServerConn, QStringLiteral("ZevRegistry"));
+    CreateCatalogueTable(CstServerConn, QStringLiteral("ZevRegistry"), QStringLiteral("ZevRegistry"));
     AddRegistry(CstServerConn, QStringLiteral("ZevRegistry"), QStringLiteral("PosJulRound"), -3);
     EXPECT_EQ(GetRegIntSrv(QStringLiteral("PosJulRound")), -3);
 
