@@ -2,21 +2,13 @@
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "db/table_catalogue.h"
-#include "support/db_fixture.h"
+#include "support/schema_fixture.h"
 
 #include <QSet>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QSet<QString> LowerTables(Connection& conn)
-{
-    QSet<QString> out;
-    for (const QString& t : TableNames(conn))
-        out.insert(t.toLower());
-    return out;
-}
 
 QSet<QString> Lower(std::initializer_list<const char16_t*> names)
 {
@@ -25,13 +17,6 @@ QSet<QString> Lower(std::initializer_list<const char16_t*> names)
         out.insert(QString::fromUtf16(n).toLower());
     return out;
 }
-
-struct StatementLog {
-    QStringList statements;
-    StatementLog() { SetSchemaStatementObserver([this](const QString& s) { statements << s; }); }
-    ~StatementLog() { SetSchemaStatementObserver({}); }
-    int creates() const { return int(statements.filter(u"CREATE TABLE"_s).size()); }
-};
 
 const QSet<QString> kMainTables = Lower({u"WatGodsSpeed", u"PanChit2107", u"PanList2107", u"PanGods2107",
                                          u"PanCard2107", u"PanMoney2107", u"DlvChit2107", u"PosLogs2107",
@@ -62,19 +47,7 @@ TEST(MonthSuffix, CodesArePaddedToFourDigits)
     EXPECT_EQ(MonthSuffix(12345), u"2345"_s);
 }
 
-class MonthTablesTest : public DbTest {
-protected:
-    void openSeparate()
-    {
-        PosConn.open(connText());
-        MainConn.open(makeDatabase());
-    }
-    void openShared()
-    {
-        PosConn.open(connText());
-        MainConn.open(connText());
-    }
-};
+class MonthTablesTest : public SchemaDbTest {};
 
 TEST_P(MonthTablesTest, MainAndLocalGetTheirOwnSets)
 {

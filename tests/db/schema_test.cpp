@@ -1,7 +1,7 @@
 // The schema builder on empty, complete and odd databases, on each engine.
 #include "db/schema.h"
 #include "db/table_catalogue.h"
-#include "support/db_fixture.h"
+#include "support/schema_fixture.h"
 
 #include <QSet>
 #include <map>
@@ -9,14 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QSet<QString> LowerTables(Connection& conn)
-{
-    QSet<QString> out;
-    for (const QString& t : TableNames(conn))
-        out.insert(t.toLower());
-    return out;
-}
 
 QStringList ColumnsOf(Connection& conn, const QString& table)
 {
@@ -35,14 +27,6 @@ QStringList CatalogueColumns(const QString& base)
     return out;
 }
 
-// Records the statements the schema routines run.
-struct StatementLog {
-    QStringList statements;
-    StatementLog() { SetSchemaStatementObserver([this](const QString& s) { statements << s; }); }
-    ~StatementLog() { SetSchemaStatementObserver({}); }
-    int creates() const { return int(statements.filter(u"CREATE TABLE"_s).size()); }
-};
-
 std::optional<PosError> Attempt(const std::function<void()>& f)
 {
     try {
@@ -55,19 +39,8 @@ std::optional<PosError> Attempt(const std::function<void()>& f)
 
 }  // namespace
 
-class SchemaTest : public DbTest {
+class SchemaTest : public SchemaDbTest {
 protected:
-    // PosConn on this test's database; MainConn on another one, or on the same one (offline).
-    void openSeparate()
-    {
-        PosConn.open(connText());
-        MainConn.open(makeDatabase());
-    }
-    void openShared()
-    {
-        PosConn.open(connText());
-        MainConn.open(connText());
-    }
     QSet<QString> baseTables() const
     {
         QSet<QString> out;
