@@ -2,6 +2,7 @@
 
 #include "core/cp949.h"
 #include "core/pos_error.h"
+#include "core/text_width.h"
 #include "core/values.h"
 
 #include <cmath>
@@ -31,16 +32,6 @@ Currency trapped(Op op, int16_t mode)
     } catch (const PosError&) {
         return Currency();
     }
-}
-
-QString trimSpaces(QStringView text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == u' ')
-        ++b;
-    while (e > b && text[e - 1] == u' ')
-        --e;
-    return text.mid(b, e - b).toString();
 }
 
 QString pad(const QString& digits, qsizetype width)
@@ -140,7 +131,7 @@ Currency CurDiv(Currency a, Currency b, int16_t mode)
 
 QString StripChar(QStringView text, QStringView c)
 {
-    QString out = trimSpaces(text);
+    QString out = TrimBlanks(text.toString());
     if (c.size() == 1)
         out.remove(c.front());
     return out;
@@ -186,7 +177,7 @@ QString MaskCardNo(QStringView text)
 
 QString EanCheckDigit(QStringView text)
 {
-    const QString t = trimSpaces(text);
+    const QString t = TrimBlanks(text.toString());
     const qsizetype n = t.size();
     if (n == 13 || n == 12)
         return QString(eanCheck(t, true));
@@ -197,7 +188,7 @@ QString EanCheckDigit(QStringView text)
 
 QString EanValid(QStringView text)
 {
-    const QString t = trimSpaces(text);
+    const QString t = TrimBlanks(text.toString());
     if (t.size() == 13)
         return eanCheck(t, true) == t[12] ? QStringLiteral("AO") : QStringLiteral("AX");
     if (t.size() == 8)

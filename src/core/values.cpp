@@ -1,6 +1,7 @@
 #include "core/values.h"
 
 #include "core/pos_error.h"
+#include "core/text_width.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -157,16 +158,6 @@ Currency toCurrency(const Scanned& s)
     return *c;
 }
 
-QString trimSpaces(QStringView text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == u' ')
-        ++b;
-    while (e > b && text[e - 1] == u' ')
-        --e;
-    return text.mid(b, e - b).toString();
-}
-
 QString lastChars(const QString& text, qsizetype n)
 {
     return text.size() <= n ? text : text.right(n);
@@ -307,7 +298,7 @@ QString StrNz(const QVariant& value)
         return QString();
     switch (value.typeId()) {
     case QMetaType::QString:
-        return trimSpaces(value.toString());
+        return TrimBlanks(value.toString());
     case QMetaType::Double:
     case QMetaType::Float:
         return NumberText(value.toDouble());
@@ -328,7 +319,7 @@ QString StrNz(const QVariant& value)
     }
     if (value.typeId() == qMetaTypeId<Currency>())
         return value.value<Currency>().toString();
-    return trimSpaces(value.toString());
+    return TrimBlanks(value.toString());
 }
 
 QString TextNz(const QVariant& value)
