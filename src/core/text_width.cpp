@@ -166,27 +166,33 @@ QString StripBlanks(const QString& text)
     return out;
 }
 
-QString LeftByte(const QString& text, const QVariant& count)
+namespace {
+
+// The byte count of LeftByte and RightByte: none for a text of blanks only or a count that is not
+// a number; a negative count is an invalid call.
+std::optional<qint64> ByteCount(const QString& text, const QVariant& count)
 {
     if (IsBlankOnly(text))
-        return {};
+        return std::nullopt;
     const std::optional<qint64> n = NumberOf(count);
-    if (!n)
-        return {};
-    if (*n < 0)
+    if (n && *n < 0)
         InvalidCall();
-    return CutBytes(text, 0, *n);
+    return n;
+}
+
+} // namespace
+
+QString LeftByte(const QString& text, const QVariant& count)
+{
+    const std::optional<qint64> n = ByteCount(text, count);
+    return n ? CutBytes(text, 0, *n) : QString();
 }
 
 QString RightByte(const QString& text, const QVariant& count)
 {
-    if (IsBlankOnly(text))
-        return {};
-    const std::optional<qint64> n = NumberOf(count);
+    const std::optional<qint64> n = ByteCount(text, count);
     if (!n)
         return {};
-    if (*n < 0)
-        InvalidCall();
     const qint64 size = Cp949Width(text);
     return CutBytes(text, size - qMin(*n, size), *n);
 }
