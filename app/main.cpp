@@ -1,4 +1,5 @@
 #include "core/paths.h"
+#include "platform/desktop.h"
 #include "core/pos_error.h"
 #include "core/program_start.h"
 #include "platform/services.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZevPOS"));
+    platform::InstallDesktop();
     ApplyPathOptions(QApplication::arguments());
     try {
         Main(&frmLog::ShowLogin);

@@ -1,9 +1,9 @@
 // Barcode lookup in a store of 200,000 goods and 400,000 barcodes on SQLite, beside a bare
 // SELECT of the same barcode through the barcode table's index. The lookup's ratio_to_bare
 // counter is how many bare selects one lookup costs.
+#include "core/session.h"
 #include "db/connection.h"
 #include "db/schema.h"
-#include "sale/session.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_lookup.h"
 

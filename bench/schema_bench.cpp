@@ -1,7 +1,7 @@
 // The schema work every login repeats: CreateTables on a complete database (existence tests
 // only) and EnsureMonthTables for a month that is already there, on each engine.
-#include "db/connection.h"
 #include "db/conn_text.h"
+#include "db/connection.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
 

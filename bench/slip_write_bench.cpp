@@ -2,13 +2,14 @@
 // database and its copy on the terminal's SQLite file, each in a transaction), beside the bare
 // driver inserts of the same rows in the same transactions. The counter "ratio" is the writers'
 // time over the bare inserts' time; "bare_us" is the bare time per sale.
+#include "core/session.h"
 #include "core/settings.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "platform/services.h"
-#include "sale/session.h"
+#include "support/scripted_services.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"

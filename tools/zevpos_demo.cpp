@@ -12,7 +12,7 @@
 // Other options (the program's own, passed on by the run script) are ignored.
 #include "core/paths.h"
 #include "core/pos_error.h"
-#include "db/demo_store.h"
+#include "demo_store.h"
 
 #include <QCoreApplication>
 #include <QStringList>

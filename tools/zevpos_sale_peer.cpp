@@ -6,13 +6,13 @@
 //
 // Each sale carries the terminal number in PctSss5 and its own index in PctChk. Prints one line
 // per sale, "OK index number" or "FAIL index text", and exits with the number of failures.
+#include "core/session.h"
 #include "core/settings.h"
-#include "db/connection.h"
 #include "db/conn_text.h"
+#include "db/connection.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "platform/services.h"
-#include "sale/session.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
@@ -86,9 +86,7 @@ int main(int argc, char** argv)
         Print(QStringLiteral("usage: zevpos_sale_peer --main TEXT --local FILE --pos N --count N [--date yyyymmdd]"));
         return 100;
     }
-    // A failed step's message box goes nowhere: the failure is printed.
-    platform::ScriptedMessages quiet;
-    platform::setMessageService(&quiet);
+    // Without windows a failed step's message box goes to the log; the failure is printed too.
     int failures = 0;
     try {
         PosSettings.giSetPosNo = pos;

@@ -2,9 +2,9 @@
 
 #include "core/cp949.h"
 #include "core/paths.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "platform/services.h"
-#include "sale/session.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // goods key leaves it in GdsSelectResult.SelectKey. And the key list frmKeylist: the goods items
 // that share one shortcut-key number, Enter picks the current one. WindowKeyChooser shows both
 // as the goods lookups' chooser.
-#include "lookup/key_choosers.h"
+#include "slips/key_choosers.h"
 
 #include <QDialog>
 #include <array>

@@ -1,11 +1,9 @@
 #include "platform/event_gate.h"
 
-#include <QApplication>
-#include <QDialog>
-
 namespace platform {
 namespace {
 int modalDepth = 0;
+bool (*modalProbe)() = nullptr;
 }
 
 ModalScope::ModalScope() { ++modalDepth; }
@@ -13,14 +11,10 @@ ModalScope::~ModalScope() { --modalDepth; }
 
 bool ModalWindowOpen()
 {
-    return modalDepth > 0 || QApplication::activeModalWidget() != nullptr;
+    return modalDepth > 0 || (modalProbe && modalProbe());
 }
 
-int ShowModal(QDialog& dialog)
-{
-    ModalScope scope;
-    return dialog.exec();
-}
+void SetModalWindowProbe(bool (*probe)()) { modalProbe = probe; }
 
 PosTimer::PosTimer(QObject* parent) : QObject(parent)
 {

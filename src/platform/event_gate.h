@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QTimer>
 
-class QDialog;
-
 namespace platform {
 
 // Marks a modal window of our own (also one that is not a QDialog, such as a scripted box).
@@ -18,9 +16,9 @@ public:
     ModalScope& operator=(const ModalScope&) = delete;
 };
 
+// True inside a ModalScope, or when the installed probe sees a modal window of the desktop.
 bool ModalWindowOpen();
-// Shows the dialog modally inside a ModalScope; returns its result.
-int ShowModal(QDialog& dialog);
+void SetModalWindowProbe(bool (*probe)());
 
 // The windows' timer control: Interval in milliseconds, Enabled, and the Timer event. A tick that
 // falls while a modal window is open or while the previous tick's handler runs is dropped.

@@ -1,9 +1,7 @@
 #include "platform/services.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
+#include <QCoreApplication>
+#include <QDebug>
 #include <QProcess>
 
 #include <cstdlib>
@@ -11,58 +9,23 @@
 namespace platform {
 namespace {
 
-class RealMessages : public MessageService {
+// Without windows a box cannot be answered: it is logged and gets the answer that changes nothing.
+class LoggedMessages : public MessageService {
 public:
     int msgBox(const QString& text, int style, const QString& title) override
     {
-        QMessageBox box;
-        box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
-        box.setText(text);
-        switch (style & 0x70) {
-        case vbCritical: box.setIcon(QMessageBox::Critical); break;
-        case vbQuestion: box.setIcon(QMessageBox::Question); break;
-        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-        case vbInformation: box.setIcon(QMessageBox::Information); break;
-        default: break;
-        }
-        struct B { QMessageBox::StandardButton b; int result; };
-        std::vector<B> buttons;
+        qWarning().noquote() << title << text;
         switch (style & 0x7) {
-        case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
-        case vbAbortRetryIgnore:
-            buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
-            break;
-        case vbYesNoCancel:
-            buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
-            break;
-        case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
-        case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
-        default: buttons = {{QMessageBox::Ok, vbOK}}; break;
+        case vbOKOnly: return vbOK;
+        case vbYesNo: return vbNo;
+        case vbAbortRetryIgnore: return vbAbort;
+        default: return vbCancel;
         }
-        QMessageBox::StandardButtons all;
-        for (auto& b : buttons)
-            all |= b.b;
-        box.setStandardButtons(all);
-        size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
-        if (def < buttons.size())
-            box.setDefaultButton(buttons[def].b);
-        auto clicked = QMessageBox::StandardButton(box.exec());
-        for (auto& b : buttons)
-            if (b.b == clicked)
-                return b.result;
-        return (style & 0x7) == vbOKOnly ? vbOK : vbCancel;
     }
-
-    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText,
-                                    bool password) override
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString&, bool) override
     {
-        bool ok = false;
-        QString t = QInputDialog::getText(nullptr, title.isEmpty() ? QCoreApplication::applicationName() : title,
-                                          prompt, password ? QLineEdit::Password : QLineEdit::Normal,
-                                          defaultText, &ok);
-        if (!ok)
-            return std::nullopt;
-        return t;
+        qWarning().noquote() << title << prompt;
+        return std::nullopt;
     }
 };
 
@@ -85,10 +48,10 @@ public:
     }
 };
 
-RealMessages g_realMessages;
+LoggedMessages g_defaultMessages;
 RealClock g_realClock;
 RealProgram g_realProgram;
-MessageService* g_messages = &g_realMessages;
+MessageService* g_messages = &g_defaultMessages;
 Clock* g_clock = &g_realClock;
 ProgramControl* g_program = &g_realProgram;
 
@@ -97,7 +60,8 @@ ProgramControl* g_program = &g_realProgram;
 MessageService& messages() { return *g_messages; }
 Clock& clock() { return *g_clock; }
 ProgramControl& program() { return *g_program; }
-void setMessageService(MessageService* s) { g_messages = s ? s : &g_realMessages; }
+void setMessageService(MessageService* s) { g_messages = s ? s : &g_defaultMessages; }
+MessageService* installedMessageService() { return g_messages; }
 void setClock(Clock* c) { g_clock = c ? c : &g_realClock; }
 void setProgramControl(ProgramControl* p) { g_program = p ? p : &g_realProgram; }
 
@@ -119,50 +83,6 @@ void EndProgram(int code)
 {
     program().endProgram(code);
     std::exit(code); // a control that returns still ends the program
-}
-
-int ScriptedMessages::msgBox(const QString& text, int style, const QString& title)
-{
-    boxes.push_back({text, style, title});
-    if (!answers.empty()) {
-        int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    switch (style & 0x7) {
-    case vbYesNo:
-    case vbYesNoCancel: return vbYes;
-    case vbRetryCancel: return vbRetry;
-    case vbAbortRetryIgnore: return vbAbort;
-    default: return vbOK;
-    }
-}
-
-std::optional<QString> ScriptedMessages::inputBox(const QString& prompt, const QString& title,
-                                                  const QString& defaultText, bool password)
-{
-    Q_UNUSED(defaultText);
-    inputs.push_back({prompt, password ? 1 : 0, title});
-    std::optional<QString> a;
-    if (!inputAnswers.empty()) {
-        a.swap(inputAnswers.front());
-        inputAnswers.pop_front();
-    }
-    return a;
-}
-
-ScriptedServices::ScriptedServices()
-{
-    setMessageService(&msg);
-    setClock(&clock);
-    setProgramControl(&prog);
-}
-
-ScriptedServices::~ScriptedServices()
-{
-    setMessageService(nullptr);
-    setClock(nullptr);
-    setProgramControl(nullptr);
 }
 
 } // namespace platform

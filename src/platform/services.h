@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-class QWidget;
-
 namespace platform {
 
 // Message box styles and answers carry the values the documents use (buttons + icon + default).
@@ -51,11 +49,13 @@ public:
     virtual bool startProgram(const QString& program, const QStringList& args) = 0;
 };
 
-// The installed services; the real ones unless a test installs others.
+// The installed services. Without windows, message boxes write to the log and answer as a
+// cautious user would (OK, No, Cancel); the windows library installs the real ones.
 MessageService& messages();
 Clock& clock();
 ProgramControl& program();
-void setMessageService(MessageService* s);   // nullptr restores the real one
+void setMessageService(MessageService* s);   // nullptr restores the default one
+MessageService* installedMessageService();
 void setClock(Clock* c);
 void setProgramControl(ProgramControl* p);
 
@@ -66,59 +66,5 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title = QS
 QDateTime Now();
 QDate Today();
 [[noreturn]] void EndProgram(int code = 0);
-
-// ---- Scripted stand-ins for tests ----
-
-struct MsgCall {
-    QString text;
-    int style = 0;
-    QString title;
-};
-
-class ScriptedMessages : public MessageService {
-public:
-    std::vector<MsgCall> boxes;                          // every message box shown
-    std::vector<MsgCall> inputs;                         // every input box shown (style 1 = password)
-    std::deque<int> answers;                             // next message box answers; vbOK/vbYes when empty
-    std::deque<std::optional<QString>> inputAnswers;     // next input box answers; cancel when empty
-
-    int msgBox(const QString& text, int style, const QString& title) override;
-    std::optional<QString> inputBox(const QString& prompt, const QString& title,
-                                    const QString& defaultText, bool password) override;
-    const MsgCall* last() const { return boxes.empty() ? nullptr : &boxes.back(); }
-};
-
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(QDateTime t) : t_(std::move(t)) {}
-    QDateTime now() const override { return t_; }
-    void set(QDateTime t) { t_ = std::move(t); }
-    void advanceSecs(int s) { t_ = t_.addSecs(s); }
-
-private:
-    QDateTime t_;
-};
-
-class ScriptedProgram : public ProgramControl {
-public:
-    std::vector<std::pair<QString, QStringList>> started;
-    bool startResult = true;
-    void endProgram(int code) override { throw ProgramEnded(code); }
-    bool startProgram(const QString& program, const QStringList& args) override
-    {
-        started.emplace_back(program, args);
-        return startResult;
-    }
-};
-
-// Installs scripted services for the life of a test and restores the real ones after.
-class ScriptedServices {
-public:
-    ScriptedServices();
-    ~ScriptedServices();
-    ScriptedMessages msg;
-    FixedClock clock{QDateTime(QDate(2021, 7, 15), QTime(10, 30, 0))};
-    ScriptedProgram prog;
-};
 
 } // namespace platform

@@ -2,20 +2,20 @@
 
 #include "core/paths.h"
 #include "core/pos_error.h"
-#include "core/db_settings.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
+#include "db/db_settings.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
+#include "devices/coin_dispenser.h"
 #include "exchange/cst_server.h"
-#include "platform/coin_dispenser.h"
 #include "platform/colors.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
-#include "sale/session.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "sale/frm_main.h"
 
-#include "sale/session.h"
+#include "core/session.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "sale/login_links.h"
 
-#include "db/frm_db_set.h"
 #include "sale/frm_main.h"
+#include "settings/frm_db_set.h"
 
 #include <QDebug>
 #include <QDialog>

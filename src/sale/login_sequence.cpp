@@ -2,11 +2,11 @@
 
 #include "core/cp949.h"
 #include "core/paths.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/values.h"
 #include "db/connection.h"
-#include "platform/comm_port.h"
-#include "sale/session.h"
+#include "devices/comm_port.h"
 #include "slips/audit_records.h"
 
 #include <QDate>

@@ -1,10 +1,10 @@
 #include "slips/audit_records.h"
 
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
-#include "platform/services.h"
-#include "sale/session.h"
 #include "db/month_tables.h"
+#include "platform/services.h"
 #include "slips/slip_reader.h"
 #include "slips/slip_values.h"
 

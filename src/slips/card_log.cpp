@@ -1,6 +1,7 @@
 #include "slips/card_log.h"
 
 #include "core/money_ops.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
 #include "core/text_width.h"
@@ -8,7 +9,6 @@
 #include "db/connection.h"
 #include "db/table_catalogue.h"
 #include "platform/services.h"
-#include "sale/session.h"
 
 CardLogRow CardLogRec;
 

@@ -1,7 +1,7 @@
 #include "slips/float_records.h"
 
+#include "core/session.h"
 #include "core/settings.h"
-#include "sale/session.h"
 #include "slips/slip_values.h"
 
 using namespace slips;

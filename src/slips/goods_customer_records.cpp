@@ -1,6 +1,6 @@
 #include "slips/goods_customer_records.h"
 
-#include "core/db_settings.h"
+#include "db/db_settings.h"
 #include "slips/customer_totals.h"
 #include "slips/slip_reader.h"
 #include "slips/slip_values.h"

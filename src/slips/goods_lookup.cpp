@@ -1,13 +1,13 @@
 #include "slips/goods_lookup.h"
 
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
 #include "core/values.h"
 #include "db/connection.h"
-#include "exchange/text_date_routines.h"
-#include "lookup/key_choosers.h"
-#include "sale/session.h"
 #include "slips/goods_customer_records.h"
+#include "slips/key_choosers.h"
+#include "slips/text_date_routines.h"
 
 #include <vector>
 

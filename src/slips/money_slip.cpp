@@ -1,7 +1,7 @@
 #include "slips/money_slip.h"
 
+#include "core/session.h"
 #include "db/connection.h"
-#include "sale/session.h"
 #include "db/month_tables.h"
 #include "slips/slip_reader.h"
 #include "slips/slip_values.h"

@@ -1,10 +1,10 @@
 #include "slips/partner_lookup.h"
 
+#include "core/session.h"
 #include "core/sql_text.h"
 #include "core/values.h"
 #include "db/connection.h"
-#include "exchange/text_date_routines.h"
-#include "sale/session.h"
+#include "slips/text_date_routines.h"
 
 TrsLimitResultRec TrsLimitResult;
 

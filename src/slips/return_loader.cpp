@@ -1,16 +1,16 @@
 #include "slips/return_loader.h"
 
+#include "core/session.h"
 #include "core/sql_text.h"
 #include "core/values.h"
 #include "db/connection.h"
-#include "exchange/text_date_routines.h"
-#include "payment/card_result.h"
-#include "sale/sale_totals.h"
-#include "sale/session.h"
-#include "sale/work_mode.h"
+#include "slips/card_result.h"
 #include "slips/goods_customer_records.h"
 #include "slips/record_fields.h"
 #include "slips/sale_records.h"
+#include "slips/sale_totals.h"
+#include "slips/text_date_routines.h"
+#include "slips/work_mode.h"
 
 namespace {
 

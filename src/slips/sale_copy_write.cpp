@@ -1,10 +1,10 @@
 // The terminal's own copy of a written sale, in the T tables of the work month on PosConn.
-#include "core/db_settings.h"
 #include "core/values.h"
 #include "db/connection.h"
-#include "exchange/clock_numbers.h"
-#include "inquiry/preset_cht.h"
+#include "db/db_settings.h"
+#include "slips/clock_numbers.h"
 #include "slips/hold_records.h"
+#include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
 #include "slips/slip_numbering.h"

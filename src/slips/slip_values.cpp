@@ -1,9 +1,9 @@
 #include "slips/slip_values.h"
 
 #include "core/pos_error.h"
+#include "core/session.h"
 #include "core/sql_text.h"
 #include "db/month_tables.h"
-#include "sale/session.h"
 
 namespace slips {
 

@@ -1,9 +1,10 @@
 #include "core/daily_log.h"
 
 #include "core/cp949.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "platform/services.h"
-#include "sale/session.h"
+#include "support/scripted_services.h"
 #include "support/isolated_dirs.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "core/host_lookup.h"
 #include "core/settings_store.h"
 #include "platform/services.h"
+#include "support/scripted_services.h"
 #include "support/isolated_dirs.h"
 
 #include <QDir>

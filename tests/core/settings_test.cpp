@@ -4,6 +4,7 @@
 #include "core/scrambler.h"
 #include "core/settings_store.h"
 #include "platform/services.h"
+#include "support/scripted_services.h"
 #include "support/isolated_dirs.h"
 
 #include <QFile>

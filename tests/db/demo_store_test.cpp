@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/conn_text.h"
-#include "db/demo_store.h"
+#include "demo_store.h"
 #include "support/db_fixture.h"
 #include "support/isolated_dirs.h"
 

@@ -7,9 +7,9 @@
 #include "exchange/cst_server.h"
 #include "exchange/cst_server_records.h"
 #include "exchange/key_lookups.h"
-#include "exchange/text_date_routines.h"
 #include "slips/goods_customer_records.h"
 #include "slips/sale_records.h"
+#include "slips/text_date_routines.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "core/grid_routines.h"
 #include "core/pos_error.h"
 #include "platform/colors.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
+#include "ui/grid_routines.h"
 
 #include <QApplication>
 #include <QRegularExpression>

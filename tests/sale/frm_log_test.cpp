@@ -6,11 +6,12 @@
 #include "core/settings_store.h"
 #include "db/dialect.h"
 #include "db/month_tables.h"
+#include "devices/coin_dispenser.h"
 #include "exchange/cst_server.h"
-#include "platform/coin_dispenser.h"
 #include "platform/colors.h"
 #include "support/pty_pair.h"
 #include "support/wait_for.h"
+#include "support/scripted_services.h"
 
 #include <QCheckBox>
 #include <QDir>

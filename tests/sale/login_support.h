@@ -2,6 +2,7 @@
 // Shared by the login tests: links that record what the login calls, and a database test whose
 // main database holds a small store (a cashier with a person row, the store settings) and whose
 // local database starts empty.
+#include "core/session.h"
 #include "core/settings.h"
 #include "db/connection.h"
 #include "db/schema.h"
@@ -9,9 +10,9 @@
 #include "sale/frm_main.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
-#include "sale/session.h"
 #include "support/db_fixture.h"
 #include "support/isolated_dirs.h"
+#include "support/scripted_services.h"
 
 #include <QStringList>
 #include <ostream>

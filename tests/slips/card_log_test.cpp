@@ -2,8 +2,8 @@
 #include "support/store_fixture.h"
 
 #include "core/cp949.h"
+#include "core/session.h"
 #include "core/settings.h"
-#include "sale/session.h"
 #include "slips/card_log.h"
 
 namespace {

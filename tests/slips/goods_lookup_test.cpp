@@ -1,11 +1,12 @@
 // Goods lookups by number, barcode, key number and key code over a small store, on both engines.
 #include "support/store_fixture.h"
 
+#include "core/session.h"
 #include "core/settings.h"
-#include "lookup/key_choosers.h"
-#include "sale/session.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_lookup.h"
+#include "slips/key_choosers.h"
+#include "support/scripted_services.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Partner limit and the work month's receivable from the partner ledger, on both engines.
 #include "support/store_fixture.h"
 
-#include "sale/session.h"
+#include "core/session.h"
 #include "slips/partner_lookup.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include "support/db_fixture.h"
 
 #include "core/cp949.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "db/table_catalogue.h"
-#include "sale/session.h"
 #include "slips/audit_records.h"
 #include "slips/delivery_record.h"
 #include "slips/float_records.h"

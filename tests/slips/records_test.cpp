@@ -1,8 +1,8 @@
 // Slip records without a database: field counts, clear routines and statement texts.
-#include "record_dump.h"
 #include "core/pos_error.h"
+#include "core/session.h"
 #include "core/settings.h"
-#include "sale/session.h"
+#include "record_dump.h"
 #include "slips/audit_records.h"
 #include "slips/delivery_record.h"
 #include "slips/float_records.h"

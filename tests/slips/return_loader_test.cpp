@@ -2,15 +2,15 @@
 // the listed fields, lines in their written order; on both engines.
 #include "support/store_fixture.h"
 
+#include "core/session.h"
 #include "db/table_catalogue.h"
-#include "payment/card_result.h"
-#include "sale/sale_totals.h"
-#include "sale/session.h"
-#include "sale/work_mode.h"
+#include "slips/card_result.h"
 #include "slips/goods_customer_records.h"
 #include "slips/return_loader.h"
 #include "slips/sale_records.h"
+#include "slips/sale_totals.h"
 #include "slips/slip_reader.h"
+#include "slips/work_mode.h"
 
 #include <QMap>
 #include <QSet>

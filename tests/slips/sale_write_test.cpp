@@ -2,13 +2,13 @@
 // local SQLite) and offline (one shared SQLite file).
 #include "writer_fixture.h"
 
+#include "core/session.h"
 #include "exchange/cst_server.h"
 #include "exchange/cst_server_records.h"
-#include "inquiry/preset_cht.h"
-#include "sale/session.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
+#include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
 #include "slips/slip_write_state.h"

@@ -1,10 +1,10 @@
 // Sequential slip numbers per date and range, and numbers from the clock made free.
 #include "writer_fixture.h"
 
+#include "core/session.h"
 #include "core/settings.h"
 #include "db/month_tables.h"
-#include "exchange/clock_numbers.h"
-#include "sale/session.h"
+#include "slips/clock_numbers.h"
 #include "slips/sale_records.h"
 #include "slips/slip_numbering.h"
 

@@ -1,16 +1,16 @@
 #include "writer_fixture.h"
 
+#include "core/session.h"
 #include "core/settings.h"
 #include "db/conn_text.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "db/table_catalogue.h"
 #include "exchange/cst_server.h"
-#include "inquiry/preset_cht.h"
-#include "sale/session.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
+#include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/slip_write_state.h"
 

@@ -8,6 +8,7 @@
 //   ZEVPOS_DB_TEST(MyTest);
 #include "db/connection.h"
 #include "platform/services.h"
+#include "support/scripted_services.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "support/store_fixture.h"
 
+#include "core/session.h"
 #include "core/settings.h"
 #include "db/schema.h"
 #include "db/table_catalogue.h"
-#include "sale/session.h"
 
 #include <QStringList>
 

@@ -1,0 +1,86 @@
+#include "platform/desktop.h"
+
+#include "platform/event_gate.h"
+#include "platform/services.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+
+class RealMessages : public MessageService {
+public:
+    int msgBox(const QString& text, int style, const QString& title) override
+    {
+        QMessageBox box;
+        box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+        box.setText(text);
+        switch (style & 0x70) {
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        struct B { QMessageBox::StandardButton b; int result; };
+        std::vector<B> buttons;
+        switch (style & 0x7) {
+        case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+        case vbAbortRetryIgnore:
+            buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+            break;
+        case vbYesNoCancel:
+            buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+            break;
+        case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+        case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
+        default: buttons = {{QMessageBox::Ok, vbOK}}; break;
+        }
+        QMessageBox::StandardButtons all;
+        for (auto& b : buttons)
+            all |= b.b;
+        box.setStandardButtons(all);
+        size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
+        if (def < buttons.size())
+            box.setDefaultButton(buttons[def].b);
+        auto clicked = QMessageBox::StandardButton(box.exec());
+        for (auto& b : buttons)
+            if (b.b == clicked)
+                return b.result;
+        return (style & 0x7) == vbOKOnly ? vbOK : vbCancel;
+    }
+
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                    bool password) override
+    {
+        bool ok = false;
+        QString t = QInputDialog::getText(nullptr, title.isEmpty() ? QCoreApplication::applicationName() : title,
+                                          prompt, password ? QLineEdit::Password : QLineEdit::Normal,
+                                          defaultText, &ok);
+        if (!ok)
+            return std::nullopt;
+        return t;
+    }
+};
+
+RealMessages g_boxes;
+
+} // namespace
+
+void InstallDesktop()
+{
+    setMessageService(&g_boxes);
+    SetModalWindowProbe([] { return QApplication::activeModalWidget() != nullptr; });
+}
+
+int ShowModal(QDialog& dialog)
+{
+    ModalScope scope;
+    return dialog.exec();
+}
+
+} // namespace platform

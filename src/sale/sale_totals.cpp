@@ -1,3 +1,0 @@
-#include "sale/sale_totals.h"
-
-Currency SaleQuantityTotal;

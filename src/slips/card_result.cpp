@@ -1,0 +1,11 @@
+#include "slips/card_result.h"
+
+CardApprovalResultRec CardApprovalResult;
+QString SlipMessage1;
+QString SlipMessage2;
+int16_t CardApproved = 0;
+
+void ClearCardResult()
+{
+    CardApprovalResult = CardApprovalResultRec{};
+}

@@ -1,0 +1,3 @@
+#include "slips/sale_totals.h"
+
+Currency SaleQuantityTotal;

@@ -1,0 +1,67 @@
+#include "ui/grid_routines.h"
+
+#include "core/settings.h"
+#include "core/values.h"
+#include "devices/comm_port.h"
+#include "devices/customer_display.h"
+#include "platform/colors.h"
+#include "platform/grid.h"
+
+using platform::SpreadGrid;
+
+QString GridGet(SpreadGrid& grid, int row, int col)
+{
+    grid.setRow(row);
+    grid.setCol(col);
+    return grid.value().trimmed();
+}
+
+QString GridSet(SpreadGrid& grid, int row, int col, const QString& text)
+{
+    grid.setRow(row);
+    grid.setCol(col);
+    grid.setValue(text);
+    return QString();
+}
+
+void ClearGrid(SpreadGrid& grid)
+{
+    grid.setRow(1);
+    grid.setRow2(grid.maxRows());
+    grid.setCol(1);
+    grid.setCol2(grid.maxCols());
+    grid.setBlockMode(true);
+    grid.setAction(SpreadGrid::ActionClearText);
+    grid.setLock(false);
+    grid.setBackColor(platform::kWinWhite);
+    grid.setBlockMode(false);
+
+    grid.setRow(1);
+    grid.setRow2(grid.maxRows());
+    grid.setCol(1);
+    grid.setCol2(2);
+    grid.setBlockMode(true);
+    grid.setLock(false);
+    grid.setBlockMode(false);
+
+    grid.setRow(1);
+    grid.setCol(1);
+    if (grid.maxRows() > 0 && grid.maxCols() > 0)
+        grid.setAction(SpreadGrid::ActionActiveCell);
+}
+
+void DisplayLines(platform::CommPort& port, platform::SpreadGrid& grid, int row)
+{
+    const auto sends = [&] {
+        const int model = PosSettings.giSetDisp;
+        if (DisplayLinesSends(model, QString(), QString(), QString(), QString()).empty())
+            return std::vector<QByteArray>{};
+        const QString name = StrNz(GridGet(grid, row, 2));
+        const QString qty = CurNz(GridGet(grid, row, 3)).toString();
+        const QString price = FmtMoney(CurNz(GridGet(grid, row, 4)), 0);
+        const QString amount = FmtMoney(CurNz(GridGet(grid, row, 5)), 0);
+        return DisplayLinesSends(model, name, qty, price, amount);
+    }();
+    for (const QByteArray& s : sends)
+        port.output(s);
+}

@@ -1,0 +1,183 @@
+// Store-wide settings rows on every engine.
+#include "db/db_settings.h"
+
+#include "db/connection.h"
+#include "db/schema.h"
+#include "exchange/cst_server.h"
+#include "support/db_fixture.h"
+
+namespace {
+
+class DbSettings : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        MainConn = conn();
+        PosConn.open(makeDatabase(), ShareMode::Separate);
+    }
+    void TearDown() override
+    {
+        CstServerConn.close();
+        ClearDbState();
+        DbTest::TearDown();
+    }
+
+    void CreateTables()
+    {
+        CreateCatalogueTable(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("ZevRegistry"));
+        CreateCatalogueTable(MainConn, QStringLiteral("ZevEnvironment"), QStringLiteral("ZevEnvironment"));
+        CreateCatalogueTable(PosConn, QStringLiteral("ZevRegistryTs"), QStringLiteral("ZevRegistryTs"));
+    }
+    static void AddRegistry(Connection& c, const QString& table, const SqlValue& key, const SqlValue& i,
+                            const SqlValue& ch = {}, const SqlValue& text = {})
+    {
+        c.execute(QStringLiteral("INSERT INTO %1 (RegKey, RegInt, RegChar, RegText, RegBigo, RegSss1, RegSss2, RegSss3, "
+                                 "RegSss4, RegSss5) VALUES (?, ?, ?, ?, 'note', 1, -2, 100000, 4, 5)")
+                      .arg(table),
+                  {key, i, ch, text});
+    }
+    // The row's other columns, as one text, to see that an upsert left them alone.
+    static QString RegistryRest(const QString& key)
+    {
+        Recordset rs = MainConn.query(QStringLiteral("SELECT * FROM ZevRegistry WHERE RegKey = ?"), {key});
+        if (rs.recordCount() != 1)
+            return QStringLiteral("rows: %1").arg(rs.recordCount());
+        QStringList parts;
+        for (const char* c : {"RegChar", "RegText", "RegBigo", "RegSss1", "RegSss2", "RegSss3", "RegSss4", "RegSss5"})
+            parts << (rs.isNull(QString::fromLatin1(c)) ? QStringLiteral("NULL") : rs.getText(QString::fromLatin1(c)));
+        return parts.join(u'|');
+    }
+    static int RegInt(const QString& key)
+    {
+        return MainConn.query(QStringLiteral("SELECT RegInt FROM ZevRegistry WHERE RegKey = ?"), {key}).getInt(0);
+    }
+};
+
+TEST_P(DbSettings, GettersGiveNothingWithoutTableRowOrConnection)
+{
+    // No tables yet.
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosCardCnt")), 0);
+    EXPECT_EQ(GetRegIntCur(QStringLiteral("PosBnsGum")), Currency());
+    EXPECT_EQ(GetRegTsInt(QStringLiteral("PosCstPointUpSelt01")), 0);
+    EXPECT_EQ(GetRegChar(QStringLiteral("SupTrsName")), QString());
+    EXPECT_EQ(GetRegText(QStringLiteral("PosServerDB")), QString());
+    EXPECT_EQ(GetEnvInt(QStringLiteral("kim"), QStringLiteral("GdsHelpMulti")), 0);
+
+    CreateTables();
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosCardCnt")), 0);
+    EXPECT_EQ(GetRegChar(QStringLiteral("SupTrsName")), QString());
+    EXPECT_EQ(GetEnvInt(QStringLiteral("kim"), QStringLiteral("GdsHelpMulti")), 0);
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("NullInt"), SqlValue());
+    EXPECT_EQ(GetRegInt(QStringLiteral("NullInt")), 0);
+    EXPECT_EQ(GetRegChar(QStringLiteral("NullInt")), QString());
+    EXPECT_EQ(GetRegText(QStringLiteral("NullInt")), QString());
+
+    // The customer server is not connected.
+    ASSERT_FALSE(CstServerConn.isOpen());
+    EXPECT_EQ(GetRegIntSrv(QStringLiteral("PosCstPointUpSelt01")), 0);
+    EXPECT_EQ(MainConn.transDepth(), 0);
+}
+
+TEST_P(DbSettings, GettersReadTheirColumnFromTheirConnection)
+{
+    CreateTables();
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("PosJulRound"), 42, QStringLiteral("  A  "),
+                QStringLiteral(" 12345678901234567890 긴 텍스트 "));
+    AddRegistry(PosConn, QStringLiteral("ZevRegistryTs"), QStringLiteral("PosJulRound"), 7);
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 42);
+    EXPECT_EQ(GetRegInt(QStringLiteral("posjulround")), 42);  // keys compare case-blind
+    EXPECT_EQ(GetRegIntCur(QStringLiteral("PosJulRound")), Currency::fromInt(42));
+    EXPECT_EQ(GetRegChar(QStringLiteral("PosJulRound")), QStringLiteral("A"));
+    EXPECT_EQ(GetRegText(QStringLiteral("PosJulRound")), QStringLiteral("12345678901234567890 긴 텍스트"));
+    EXPECT_EQ(GetRegTsInt(QStringLiteral("PosJulRound")), 7);
+    EXPECT_EQ(LastSqlText, QStringLiteral("Select * from ZevRegistryTs Where regKey='PosJulRound'"));
+
+    // The customer server's own registry, once it is connected.
+    CstServerConn.open(makeDatabase(), ShareMode::Separate);
+    CreateCatalogueTable(CstServerConn, QStringLiteral("ZevRegistry"), QStringLiteral("ZevRegistry"));
+    AddRegistry(CstServerConn, QStringLiteral("ZevRegistry"), QStringLiteral("PosJulRound"), -3);
+    EXPECT_EQ(GetRegIntSrv(QStringLiteral("PosJulRound")), -3);
+
+    // Nothing is cached.
+    MainConn.execute(QStringLiteral("UPDATE ZevRegistry SET RegInt = 43"));
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 43);
+    // A quote in a key cannot break out of the statement.
+    EXPECT_EQ(GetRegInt(QStringLiteral("x' or '1'='1")), 0);
+}
+
+TEST_P(DbSettings, EnvironmentOptionsBelongToTheirUser)
+{
+    CreateTables();
+    EXPECT_EQ(PutEnvironment(QStringLiteral("kim"), QStringLiteral("GdsHelpMulti"), 2), QString());
+    EXPECT_EQ(GetEnvInt(QStringLiteral("kim"), QStringLiteral("GdsHelpMulti")), 2);
+    EXPECT_EQ(GetEnvInt(QStringLiteral("lee"), QStringLiteral("GdsHelpMulti")), 0);
+    EXPECT_EQ(GetEnvInt(QStringLiteral("kim"), QStringLiteral("GdsHelpOrder")), 0);
+
+    EXPECT_EQ(PutEnvironment(QStringLiteral("lee"), QStringLiteral("GdsHelpMulti"), 5), QString());
+    EXPECT_EQ(PutEnvironment(QStringLiteral("kim"), QStringLiteral("GdsHelpMulti"), -1), QString());
+    EXPECT_EQ(GetEnvInt(QStringLiteral("kim"), QStringLiteral("GdsHelpMulti")), -1);
+    EXPECT_EQ(GetEnvInt(QStringLiteral("lee"), QStringLiteral("GdsHelpMulti")), 5);
+    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT COUNT(*) FROM ZevEnvironment")).getInt(0), 2);
+
+    Recordset rs = MainConn.query(QStringLiteral("SELECT * FROM ZevEnvironment WHERE EnvID = 'lee'"));
+    EXPECT_EQ(rs.getText(QStringLiteral("EnvKey")), QStringLiteral("GdsHelpMulti"));
+    EXPECT_EQ(rs.getText(QStringLiteral("EnvChar")), QString());
+    EXPECT_EQ(rs.getText(QStringLiteral("EnvText")), QString());
+    for (const char* c : {"EnvSss1", "EnvSss2", "EnvSss3", "EnvSss4", "EnvSss5"})
+        EXPECT_EQ(rs.getInt(QString::fromLatin1(c)), 0) << c;
+}
+
+TEST_P(DbSettings, PutRegistryInsertsOrChangesTheValueOnly)
+{
+    CreateTables();
+    EXPECT_EQ(PutRegistry(QStringLiteral("PosCstJumsu"), 1000), QString());
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosCstJumsu")), 1000);
+    EXPECT_EQ(RegistryRest(QStringLiteral("PosCstJumsu")), QStringLiteral("||NULL|0|0|0|0|0"));
+
+    // Another column's value and the spare numbers stay as stored, even those beyond 16 bits.
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("ZevMultiTable"), 0, QStringLiteral("  x "),
+                QStringLiteral("text "));
+    const QString before = RegistryRest(QStringLiteral("ZevMultiTable"));
+    EXPECT_EQ(before, QStringLiteral("  x |text |note|1|-2|100000|4|5"));
+    EXPECT_EQ(PutRegistry(QStringLiteral("ZevMultiTable"), 1), QString());
+    EXPECT_EQ(RegInt(QStringLiteral("ZevMultiTable")), 1);
+    EXPECT_EQ(RegistryRest(QStringLiteral("ZevMultiTable")), before);
+    EXPECT_EQ(MainConn.transDepth(), 0);
+}
+
+TEST_P(DbSettings, PutRegistryWithAKeyTheSelectMissesUpdatesTheRow)
+{
+    // The select looks for the key as given, the write for the key trimmed: the insert then meets
+    // the existing row (as when another terminal inserted it meanwhile) and updates it instead.
+    CreateTables();
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("ZevSetCstIrt"), 0);
+    EXPECT_EQ(PutRegistry(QStringLiteral("ZevSetCstIrt "), 9), QString());
+    EXPECT_EQ(RegInt(QStringLiteral("ZevSetCstIrt")), 9);
+    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT COUNT(*) FROM ZevRegistry")).getInt(0), 1);
+}
+
+TEST_P(DbSettings, FailedWriteIsReportedAndLeavesNoTransaction)
+{
+    // No tables: the select fails.
+    QString error = PutRegistry(QStringLiteral("PosCstJumsu"), 1000);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(MainConn.transDepth(), 0);
+    EXPECT_FALSE(PutEnvironment(QStringLiteral("kim"), QStringLiteral("PosCstFrm"), 1).isEmpty());
+    EXPECT_EQ(MainConn.transDepth(), 0);
+
+    // A table that lacks the value column: the select works, the insert fails.
+    MainConn.execute(QStringLiteral("CREATE TABLE ZevRegistry (RegKey %1 PRIMARY KEY)").arg(dialect().columnType(ColType::Text)));
+    error = PutRegistry(QStringLiteral("PosCstJumsu"), 1000);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(MainConn.transDepth(), 0);
+    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT COUNT(*) FROM ZevRegistry")).getInt(0), 0);
+
+    // A closed connection.
+    MainConn.close();
+    EXPECT_FALSE(PutRegistry(QStringLiteral("PosCstJumsu"), 1000).isEmpty());
+}
+
+ZEVPOS_DB_TEST(DbSettings);
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "demo_store.h"
+
+#include "core/cp949.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "db/conn_text.h"
+#include "db/connection.h"
+#include "db/month_tables.h"
+#include "db/schema.h"
+#include "db/table_catalogue.h"
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <array>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString SqliteText(const QString& file)
+{
+    ConnParts p;
+    p.driver = QStringLiteral("SQLite");
+    p.database = file;
+    return MakeConnText(p);
+}
+
+bool IsSqlite(const ConnParts& p)
+{
+    return p.driver.compare(u"SQLite", Qt::CaseInsensitive) == 0;
+}
+
+// A relative SQLite file lives in the data folder, as the connection opens it.
+QString SqliteFile(const ConnParts& p)
+{
+    return QFileInfo(p.database).isRelative() ? QDir(DataDir()).filePath(p.database) : p.database;
+}
+
+// A PostgreSQL store database is created on its server when it is not there yet.
+void EnsureDatabase(const QString& text)
+{
+    const ConnParts parts = ParseConnText(text);
+    if (IsSqlite(parts)) {
+        const QString dir = QFileInfo(SqliteFile(parts)).absolutePath();
+        if (!QDir().mkpath(dir))
+            throw PosError(kErrDbConnText, QStringLiteral("Cannot make the folder %1").arg(dir));
+        return;
+    }
+    try {
+        Connection probe;
+        probe.open(text, ShareMode::Separate);
+        return;
+    } catch (const PosError&) {
+    }
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(parts.database).hasMatch())
+        throw PosError(kErrDbConnText, QStringLiteral("Cannot create the database \"%1\"").arg(parts.database));
+    ConnParts admin = parts;
+    admin.database = QStringLiteral("postgres");
+    Connection server;
+    server.open(MakeConnText(admin), ShareMode::Separate);
+    server.execute(QStringLiteral("CREATE DATABASE ") + parts.database);
+}
+
+// Inserts one row given as column -> value pairs.
+void Insert(Connection& conn, const QString& table, const std::vector<std::pair<QString, SqlValue>>& row)
+{
+    QStringList names, marks;
+    SqlArgs args;
+    for (const auto& [name, value] : row) {
+        names << name;
+        marks << QStringLiteral("?");
+        args.push_back(value);
+    }
+    conn.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                 args);
+}
+
+bool IsEmpty(Connection& conn, const QString& table)
+{
+    return conn.query(QStringLiteral("SELECT COUNT(*) FROM ") + table).getInt64(0) == 0;
+}
+
+// Cuts text to a char column's byte width, as the writers do.
+QString Fit(const QString& table, const QString& column, const QString& text)
+{
+    const int width = db::CharColumnWidth(table, column);
+    QString out = text;
+    while (width > 0 && Cp949Width(out) > width)
+        out.chop(1);
+    return out;
+}
+
+struct Goods {
+    int key;
+    QString name;
+    QString size;
+    QString barcode;
+    int price;
+    int cost;
+    int tax;   // 0 taxable, 1 tax-exempt
+};
+
+std::vector<Goods> MakeGoods(int count)
+{
+    struct Line {
+        const char16_t* word;
+        const char16_t* sizes[3];
+        int price;
+        int tax;
+    };
+    static const Line lines[] = {
+        {u"라면", {u"120g", u"5입", u"컵 65g"}, 1200, 0},      {u"우유", {u"200ml", u"900ml", u"1.8L"}, 1500, 1},
+        {u"생수", {u"500ml", u"2L", u"2Lx6"}, 800, 0},         {u"콜라", {u"250ml", u"500ml", u"1.5L"}, 1300, 0},
+        {u"사이다", {u"250ml", u"500ml", u"1.5L"}, 1300, 0},    {u"감자칩", {u"60g", u"110g", u"대용량"}, 1700, 0},
+        {u"초코파이", {u"6입", u"12입", u"18입"}, 3200, 0},    {u"식빵", {u"400g", u"600g", u"통밀"}, 2800, 0},
+        {u"계란", {u"10구", u"15구", u"30구"}, 3900, 1},       {u"두부", {u"300g", u"찌개용", u"부침용"}, 1600, 1},
+        {u"김치", {u"500g", u"1kg", u"3kg"}, 5900, 0},         {u"햇반", {u"210g", u"3입", u"12입"}, 1500, 0},
+        {u"참치캔", {u"100g", u"150g", u"4입"}, 2500, 0},       {u"커피", {u"캔 175ml", u"스틱 20입", u"원두 200g"}, 1000, 0},
+        {u"녹차", {u"티백 25입", u"500ml", u"분말"}, 3000, 0},  {u"사과", {u"1개", u"1.5kg", u"3kg"}, 2000, 1},
+        {u"바나나", {u"1송이", u"2송이", u"유기농"}, 3500, 1},   {u"양파", {u"1kg", u"3kg", u"망"}, 2500, 1},
+        {u"당근", {u"1개", u"500g", u"1kg"}, 900, 1},           {u"삼겹살", {u"300g", u"600g", u"1kg"}, 8900, 1},
+        {u"치즈", {u"슬라이스 10매", u"스트링", u"모짜렐라"}, 4200, 0}, {u"요구르트", {u"5입", u"10입", u"대용량"}, 2300, 0},
+        {u"아이스크림", {u"바", u"콘", u"파인트"}, 1500, 0},    {u"휴지", {u"30롤", u"미용티슈", u"물티슈"}, 9900, 0},
+        {u"세제", {u"1L", u"2.5L", u"리필"}, 6500, 0},          {u"칫솔", {u"1입", u"3입", u"어린이"}, 2000, 0},
+        {u"치약", {u"120g", u"3입", u"미백"}, 3300, 0},         {u"샴푸", {u"500ml", u"1L", u"리필"}, 7800, 0},
+        {u"건전지", {u"AA 4입", u"AAA 4입", u"9V"}, 4500, 0},   {u"떡볶이", {u"2인분", u"컵", u"밀키트"}, 3800, 0},
+    };
+    static const char16_t* makers[] = {u"한솔", u"대양", u"푸른들", u"새봄", u"다온", u"미래", u"해솔", u"가온",
+                                       u"누리", u"온새미", u"별빛"};
+    std::vector<Goods> goods;
+    goods.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const Line& line = lines[i % std::size(lines)];
+        const int variant = (i / int(std::size(lines))) % 3;
+        const char16_t* maker = makers[(i / (int(std::size(lines)) * 3)) % std::size(makers)];
+        Goods g;
+        g.key = i + 1;
+        g.name = QString::fromUtf16(maker) + QLatin1Char(' ') + QString::fromUtf16(line.word);
+        g.size = QString::fromUtf16(line.sizes[variant]);
+        const QString twelve = QStringLiteral("880%1").arg(1000000 + i * 7 + 13, 9, 10, QLatin1Char('0'));
+        g.barcode = twelve + QString::number(Ean13CheckDigit(twelve));
+        g.price = line.price * (variant + 1) + (i % 5) * 100;
+        g.cost = g.price * 7 / 10 / 10 * 10;
+        g.tax = line.tax;
+        goods.push_back(g);
+    }
+    return goods;
+}
+
+void LoadMasters(Connection& conn, int goodsCount)
+{
+    const QString today = platform::Today().toString(QStringLiteral("yyyyMMdd"));
+    const QString now = platform::Now().toString(QStringLiteral("HHmmss"));
+    TransScope trans(conn);
+
+    if (IsEmpty(conn, QStringLiteral("ComCode"))) {
+        Insert(conn, QStringLiteral("ComCode"),
+               {{u"ComNo"_s, 1}, {u"ComName"_s, u"제브 데모마트"}, {u"ComPsn"_s, u"홍길동"},
+                {u"ComSaupNo"_s, u"1234567890"}, {u"ComUptae"_s, u"소매"}, {u"ComJongmok"_s, u"식료품"},
+                {u"ComAddr"_s, u"서울특별시 중구 세종대로 1"}, {u"ComTel"_s, u"02-123-4567"},
+                {u"ComPrtName"_s, u"제브 데모마트"}});
+    }
+    if (IsEmpty(conn, QStringLiteral("PsnCode"))) {
+        Insert(conn, QStringLiteral("PsnCode"),
+               {{u"PcdKey"_s, 1}, {u"PcdNo"_s, 1}, {u"PcdName"_s, u"김하늘"}, {u"PcdMbtele"_s, u"010-1234-5678"},
+                {u"PcdWrtdate"_s, today}, {u"PcdWrttime"_s, now}});
+    }
+    if (IsEmpty(conn, QStringLiteral("LogOn"))) {
+        Insert(conn, QStringLiteral("LogOn"),
+               {{u"LogID"_s, QString::fromUtf16(kDemoCashierId)},
+                {u"LogPwd"_s, QString::fromUtf16(kDemoCashierPassword)},
+                {u"LogPsnKey"_s, 1},
+                {u"LogBigo"_s, u"데모 계산원"}});
+    }
+    if (IsEmpty(conn, QStringLiteral("TrsCode"))) {
+        Insert(conn, QStringLiteral("TrsCode"),
+               {{u"TcdKey"_s, 1}, {u"TcdIO"_s, 1}, {u"TcdNo"_s, 88000}, {u"TcdName"_s, u"일반고객"},
+                {u"TcdVelda"_s, 0}, {u"TcdWrtdate"_s, today}, {u"TcdWrttime"_s, now}});
+    }
+    if (IsEmpty(conn, QStringLiteral("ZevRegistry"))) {
+        Insert(conn, QStringLiteral("ZevRegistry"), {{u"RegKey"_s, u"ZevMultiTable"}, {u"RegInt"_s, 1}});
+        Insert(conn, QStringLiteral("ZevRegistry"), {{u"RegKey"_s, u"ZevMainVersion"}, {u"RegInt"_s, 200}});
+    }
+    if (IsEmpty(conn, QStringLiteral("GdsCode"))) {
+        for (const Goods& g : MakeGoods(goodsCount)) {
+            const QString name = Fit(u"GdsCode"_s, u"GcdName"_s, g.name);
+            const QString size = Fit(u"GdsCode"_s, u"GcdKyg"_s, g.size);
+            const Currency cost = Currency::fromInt(g.cost);
+            Insert(conn, QStringLiteral("GdsCode"),
+                   {{u"GcdKey"_s, g.key}, {u"GcdNo"_s, g.key}, {u"GcdName"_s, name}, {u"GcdKyg"_s, size},
+                    {u"GcdBarcode"_s, g.barcode}, {u"GcdBoxsu"_s, 1}, {u"GcdMeip"_s, cost},
+                    {u"GcdDanga"_s, g.tax == 0 ? cost * Currency::fromRaw(11000) : cost},
+                    {u"GcdTax"_s, g.tax}, {u"GcdMech"_s, Currency::fromInt(g.price)},
+                    {u"GcdMech2"_s, Currency::fromInt(g.price)}, {u"GcdMech3"_s, Currency::fromInt(g.price)},
+                    {u"GcdSel1"_s, 0}, {u"GcdMeipKey"_s, 1}, {u"GcdIndate"_s, today},
+                    {u"GcdWrtdate"_s, today}, {u"GcdWrttime"_s, now}, {u"GcdSss5"_s, 1}});
+            Insert(conn, QStringLiteral("GdsName"),
+                   {{u"GnaGdsName"_s, Fit(u"GdsName"_s, u"GnaGdsName"_s, (name + QLatin1Char(' ') + size).trimmed())},
+                    {u"GnaGdsKey"_s, g.key},
+                    {u"GnaMeipKey"_s, 1}});
+        }
+    }
+    trans.commit();
+}
+
+// The store's main database: every base table, TemData and the month's main tables.
+void BuildMain(const QString& mainText, const QString& localText, int goodsCount)
+{
+    Connection& main = MainConn;
+    main.open(mainText);
+    PosConn.open(localText);
+    for (const db::TableDef& t : db::AllTableDefs()) {
+        const QString name = QString::fromLatin1(t.name);
+        const bool base = std::find_if(db::BaseTableOrder().begin(), db::BaseTableOrder().end(),
+                                       [&](const char* n) { return name == QLatin1StringView(n); })
+                          != db::BaseTableOrder().end();
+        if ((base || name == u"TemData") && !SchemaTableExists(main, name))
+            CreateCatalogueTable(main, name, name);
+    }
+    CreateTables();
+    const QDate today = platform::Today();
+    EnsureMonthTables(int16_t((today.year() % 100) * 100 + today.month()));
+    LoadMasters(main, goodsCount);
+    if (!PosConn.sharesWith(main))
+        LoadMasters(PosConn, goodsCount);
+}
+
+}  // namespace
+
+QString DefaultDemoMainText()
+{
+    return SqliteText(QDir(DataDir()).filePath(QStringLiteral("main.db")));
+}
+
+QString DefaultDemoLocalText()
+{
+    return SqliteText(QDir(DataDir()).filePath(QStringLiteral("pos.db")));
+}
+
+int Ean13CheckDigit(const QString& twelveDigits)
+{
+    int sum = 0;
+    for (int i = 0; i < 12 && i < twelveDigits.size(); ++i)
+        sum += twelveDigits[i].digitValue() * (i % 2 ? 3 : 1);
+    return (10 - sum % 10) % 10;
+}
+
+bool DemoStoreExists(const QString& mainText)
+{
+    const ConnParts parts = ParseConnText(mainText);
+    if (IsSqlite(parts) && !QFileInfo::exists(SqliteFile(parts)))
+        return false;
+    try {
+        Connection conn;
+        conn.open(mainText, ShareMode::Separate);
+        if (!TableExists(conn, QStringLiteral("LogOn")))
+            return false;
+        return !IsEmpty(conn, QStringLiteral("LogOn"));
+    } catch (const PosError&) {
+        return false;
+    }
+}
+
+void CreateDemoStore(const DemoStoreOptions& options)
+{
+    EnsureDatabase(options.mainText);
+    EnsureDatabase(options.localText);
+    try {
+        BuildMain(options.mainText, options.localText, options.goodsCount);
+    } catch (...) {
+        MainConn.close();
+        PosConn.close();
+        throw;
+    }
+    MainConn.close();
+    PosConn.close();
+}
+
+void WriteDemoConnSettings(const QString& mainText, const QString& localText, bool replace)
+{
+    PrepareLoginSettings();
+    if (replace || PosSettings.gsSetMainDB.isEmpty())
+        PosSettings.gsSetMainDB = mainText;
+    if (replace || PosSettings.gsSetPosDB.isEmpty())
+        PosSettings.gsSetPosDB = localText;
+    SaveSettings();
+}
+
+QString StoredMainConnText()
+{
+    LoadSettings();
+    return PosSettings.gsSetMainDB;
+}
+
+QString StoredLocalConnText()
+{
+    LoadSettings();
+    return PosSettings.gsSetPosDB;
+}
