@@ -90,12 +90,12 @@ QGroupBox* makeConnFrame(const QString& title, QComboBox*& driver, QLineEdit*& s
     return frame;
 }
 
-ConnTextValues boxValues(QComboBox* driver, QLineEdit* server, QLineEdit* db, QLineEdit* uid, QLineEdit* pwd)
+ConnParts boxValues(QComboBox* driver, QLineEdit* server, QLineEdit* db, QLineEdit* uid, QLineEdit* pwd)
 {
-    return ConnTextValues{server->text(), driver->currentData().toString(), uid->text(), pwd->text(), db->text()};
+    return ConnParts{server->text(), driver->currentData().toString(), uid->text(), pwd->text(), db->text()};
 }
 
-void showValues(const ConnTextValues& v, QComboBox* driver, QLineEdit* server, QLineEdit* db, QLineEdit* uid,
+void showValues(const ConnParts& v, QComboBox* driver, QLineEdit* server, QLineEdit* db, QLineEdit* uid,
                 QLineEdit* pwd)
 {
     showDriver(driver, v.driver);
@@ -357,7 +357,7 @@ void frmDBSet::cmdCreateData_Click()
     try {
         if (!askSettingsPassword())
             return;
-        ConnTextValues v = boxValues(cboPOSDriver, txtPOSServer, txtPOSDB, txtPOSUID, txtPOSPWD);
+        ConnParts v = boxValues(cboPOSDriver, txtPOSServer, txtPOSDB, txtPOSUID, txtPOSPWD);
         QString problem = CheckCreateFields(v);
         if (!problem.isEmpty()) {
             platform::MsgBox(problem);
