@@ -145,6 +145,14 @@ void LoadSettings()
 
 void SaveSettings()
 {
+    // A text the scrambler would store as "?" is refused before anything is written.
+    for (const SettingsKey& key : SettingsKeys()) {
+        if (!key.scrambled)
+            continue;
+        const QString refusal = ScrambleRefusal(PosSettings.*std::get<QString R::*>(key.field));
+        if (!refusal.isEmpty())
+            throw PosError(kErrUnscramblable, refusal);
+    }
     SettingsStore store;
     for (const SettingsKey& key : SettingsKeys()) {
         if (!key.saved)

@@ -91,7 +91,8 @@ QString ProgramVerInfo();
 // 0 and the load goes on.
 void LoadSettings();
 // Writes PosSettings to the store, then "Update" (today, yyyymmdd) and "gsSetPosVersion". Throws
-// PosError when the store cannot be written.
+// PosError when the store cannot be written, and before writing anything when a connection text
+// holds a character the scrambled form cannot keep.
 void SaveSettings();
 
 // What the login window does with the settings when it opens: the first run (no "Update" yet)

@@ -144,8 +144,18 @@ DbSetSaveResult SaveDbSetForm(const DbSetForm& f, QString* error)
     if (!interVal)
         return DbSetSaveResult::BadInterval;
 
-    PosSettings.gsSetMainDB = MakeConnText(f.main);
-    PosSettings.gsSetPosDB = MakeConnText(f.pos);
+    const QString mainText = MakeConnText(f.main);
+    const QString posText = MakeConnText(f.pos);
+    for (const QString& text : {mainText, posText}) {
+        const QString refusal = ScrambleRefusal(text);
+        if (!refusal.isEmpty()) {
+            if (error)
+                *error = refusal;
+            return DbSetSaveResult::BadText;
+        }
+    }
+    PosSettings.gsSetMainDB = mainText;
+    PosSettings.gsSetPosDB = posText;
     PosSettings.giSetInterVal = *interVal;
 
     const std::pair<const char16_t*, QString> keys[] = {

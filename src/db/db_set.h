@@ -44,6 +44,7 @@ DbSetForm LoadDbSetForm();
 enum class DbSetSaveResult {
     Saved,                // everything stored
     BadInterval,          // the interval is not a 16-bit number: nothing stored
+    BadText,              // a connection text cannot be kept scrambled: nothing stored, *error says why
     DbSettingsNotStored,  // the store's keys are written; the two database settings are not
 };
 

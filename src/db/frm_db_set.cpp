@@ -304,6 +304,9 @@ void frmDBSet::cmdSave_Click()
                              platform::vbInformation, windowTitle());
             txtInterVal->setFocus();
             return;
+        case DbSetSaveResult::BadText:
+            platform::MsgBox(error, platform::vbExclamation, windowTitle());
+            return;
         case DbSetSaveResult::DbSettingsNotStored:
             // The store's keys are written; the window stays so the engineer can try again.
             platform::MsgBox(QStringLiteral("분할DB사용, 고객점수 설정을 메인 데이타베이스에 저장하지 못했습니다.\r\n")

@@ -237,4 +237,20 @@ TEST_F(Settings, LoginLaterRunLoadsAndMendsThePorts)
     EXPECT_EQ(PosSettings.giSetScanPort, 3);
 }
 
+TEST_F(Settings, TextsTheScramblerCannotKeepAreRefusedBeforeAnythingIsStored)
+{
+    Store(QStringLiteral("giSetPosNo"), QStringLiteral("4"));
+    const QByteArray before = ReadAll(SettingsFilePath());
+    PosSettings.giSetPosNo = 5;
+    PosSettings.gsSetPosDB = QStringLiteral("server=;driver={SQLite};uid=;pwd=Grüße;database=pos.db");
+    try {
+        SaveSettings();
+        ADD_FAILURE() << "not refused";
+    } catch (const PosError& e) {
+        EXPECT_EQ(e.number(), kErrUnscramblable);
+        EXPECT_EQ(e.description(), ScrambleRefusal(QStringLiteral("ü")));
+    }
+    EXPECT_EQ(ReadAll(SettingsFilePath()), before);
+}
+
 } // namespace

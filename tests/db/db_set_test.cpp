@@ -333,6 +333,29 @@ TEST_P(DbSetTest, AnyTypedValueSurvivesTheStoreAndOpensTheConnection)
     }
 }
 
+TEST_P(DbSetTest, TextsTheStoreCannotKeepAreRefusedAndNothingIsStored)
+{
+    storeConn(u"gsSetMainDB", mainText);
+    frmDBSet w;
+    w.txtMainPWD->setText(QStringLiteral("Grüße"));
+    w.chkSound->setChecked(true);
+    w.cmdSave->click();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, ScrambleRefusal(QStringLiteral("ü")));
+    EXPECT_EQ(boxes()[0].title, QStringLiteral("데이타베이스 설정"));
+    EXPECT_EQ(boxes()[0].style, platform::vbExclamation);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(storedConn(u"gsSetMainDB"), mainText);
+    EXPECT_EQ(GetSetting(QStringLiteral("giSetSound")), QString());
+    EXPECT_EQ(regInt(QStringLiteral("ZevMultiTable")), std::nullopt);
+
+    // Without the character the same save goes through.
+    w.txtMainPWD->setText(QStringLiteral("Grusse"));
+    w.cmdSave->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(ParseConnText(storedConn(u"gsSetMainDB")).pwd, QStringLiteral("Grusse"));
+}
+
 TEST_P(DbSetTest, SetStoresTheCardMessageNumberAtOnce)
 {
     SaveSetting(QStringLiteral("gcSetCdCount"), QStringLiteral("10"));
