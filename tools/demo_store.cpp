@@ -23,14 +23,9 @@ namespace {
 QString SqliteText(const QString& file)
 {
     ConnParts p;
-    p.driver = QStringLiteral("SQLite");
+    p.driver = QString::fromUtf16(kDriverSQLite);
     p.database = file;
     return MakeConnText(p);
-}
-
-bool IsSqlite(const ConnParts& p)
-{
-    return p.driver.compare(u"SQLite", Qt::CaseInsensitive) == 0;
 }
 
 // A relative SQLite file lives in the data folder, as the connection opens it.
@@ -43,7 +38,7 @@ QString SqliteFile(const ConnParts& p)
 void EnsureDatabase(const QString& text)
 {
     const ConnParts parts = ParseConnText(text);
-    if (IsSqlite(parts)) {
+    if (IsSQLite(parts)) {
         const QString dir = QFileInfo(SqliteFile(parts)).absolutePath();
         if (!QDir().mkpath(dir))
             throw PosError(kErrDbConnText, QStringLiteral("Cannot make the folder %1").arg(dir));
@@ -253,7 +248,7 @@ int Ean13CheckDigit(const QString& twelveDigits)
 bool DemoStoreExists(const QString& mainText)
 {
     const ConnParts parts = ParseConnText(mainText);
-    if (IsSqlite(parts) && !QFileInfo::exists(SqliteFile(parts)))
+    if (IsSQLite(parts) && !QFileInfo::exists(SqliteFile(parts)))
         return false;
     try {
         Connection conn;

@@ -12,6 +12,7 @@
 // Other options (the program's own, passed on by the run script) are ignored.
 #include "core/paths.h"
 #include "core/pos_error.h"
+#include "db/conn_text.h"
 #include "demo_store.h"
 
 #include <QCoreApplication>
@@ -81,8 +82,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zevpos_demo: %s\n", e.description().toLocal8Bit().constData());
         return 1;
     }
-    Print(QStringLiteral("Demo store ready. Main database: %1").arg(options.mainText));
-    Print(QStringLiteral("Local database: %1").arg(options.localText));
+    // The texts may carry a database password: it is not for the screen or a log.
+    Print(QStringLiteral("Demo store ready. Main database: %1").arg(MaskConnPassword(options.mainText)));
+    Print(QStringLiteral("Local database: %1").arg(MaskConnPassword(options.localText)));
     Print(QStringLiteral("Cashier ID %1, password %2")
               .arg(QString::fromUtf16(kDemoCashierId), QString::fromUtf16(kDemoCashierPassword)));
     return 0;

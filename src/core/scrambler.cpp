@@ -65,6 +65,28 @@ QString EncodeText(const QString& text)
     return r;
 }
 
+QString UnscramblableChars(const QString& text)
+{
+    QString lost;
+    for (qsizetype i = 0; i < text.size();) {
+        // A character beyond 16 bits is two units and lost as a whole.
+        const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString ch = text.mid(i, len);
+        if (DecodeText(EncodeText(ch)) != ch && !lost.contains(ch))
+            lost += ch;
+        i += len;
+    }
+    return lost;
+}
+
+QString ScrambleRefusal(const QString& text)
+{
+    const QString lost = UnscramblableChars(text);
+    if (lost.isEmpty())
+        return QString();
+    return QStringLiteral("저장할 수 없는 문자가 들어 있습니다: %1\r\n이 문자를 빼고 다시 입력하세요.").arg(lost);
+}
+
 QString DecodeText(const QString& digits)
 {
     const qsizetype len = digits.size();

@@ -6,6 +6,7 @@
 #include "core/values.h"
 #include "platform/services.h"
 
+#include <QFileInfo>
 #include <QVariant>
 
 #include <limits>
@@ -145,6 +146,14 @@ void LoadSettings()
 
 void SaveSettings()
 {
+    // A text the scrambler would store as "?" is refused before anything is written.
+    for (const SettingsKey& key : SettingsKeys()) {
+        if (!key.scrambled)
+            continue;
+        const QString refusal = ScrambleRefusal(PosSettings.*std::get<QString R::*>(key.field));
+        if (!refusal.isEmpty())
+            throw PosError(kErrUnscramblable, refusal);
+    }
     SettingsStore store;
     for (const SettingsKey& key : SettingsKeys()) {
         if (!key.saved)
@@ -158,42 +167,75 @@ void SaveSettings()
         throw PosError(75, store.errorText());
 }
 
+namespace {
+
+// The values a terminal starts with before anything is stored.
+void SetFirstRunValues(PosSettingsRec& s)
+{
+    s.gsSetMainDB.clear();
+    s.gsSetPosDB.clear();
+    s.giSetPosNo = 1;
+    s.giSetJulsa = 0;
+    s.giSetPos = 0;
+    s.giSetKey = 0;
+    s.giSetPrint = 0;
+    s.giSetDisp = 0;
+    s.giSetCoin = 0;
+    s.giSetDraw = 0;
+    s.gsSetPrnPort = QStringLiteral("LPT1");
+    s.giSetVan = 3;
+    s.gsSetDanId.clear();
+    s.gsSaupNo.clear();
+    s.gsSetServerIp.clear();
+    s.gsSetServerPort.clear();
+    s.gcSetCdCount = Currency();
+    s.gsSetScan = QStringLiteral("9600,N,8,1");
+    s.giSetScanPort = 1;
+    s.giSetScanSets = 0;
+    s.gsCodeDate.clear();
+    s.gsCstTsDate.clear();
+    s.giSetSound = 0;
+}
+
+bool UpdateIsSet(const SettingsStore& store)
+{
+    try {
+        return !CurNz(QVariant(store.value(QStringLiteral("Update")))).isZero();
+    } catch (const PosError&) {
+        return true;  // a number too large for money is still not 0
+    }
+}
+
+} // namespace
+
 bool PrepareLoginSettings()
 {
     bool firstRun;
-    try {
-        firstRun = CurNz(QVariant(GetSetting(QStringLiteral("Update")))).isZero();
-    } catch (const PosError&) {
-        firstRun = false;  // a number too large for money is still not 0
+    {
+        SettingsStore store;
+        if (!store.problem().isEmpty()) {
+            // The terminal runs on the first-run values; the file keeps what it holds.
+            SetFirstRunValues(PosSettings);
+            throw PosError(kErrUnreadableSettings, store.problem());
+        }
+        firstRun = !QFileInfo::exists(SettingsFilePath());
+        if (!firstRun) {
+            LoadSettings();
+            if (!UpdateIsSet(store)) {
+                // Never saved by this program (or "Update" spoilt): what the file holds is kept;
+                // only the keys it lacks take their first-run values.
+                PosSettingsRec firstRunValues = PosSettings;
+                SetFirstRunValues(firstRunValues);
+                for (const SettingsKey& key : SettingsKeys())
+                    if (!store.contains(QString::fromUtf16(key.loadKey)))
+                        std::visit([&](auto f) { PosSettings.*f = firstRunValues.*f; }, key.field);
+            }
+        }
     }
     if (firstRun) {
-        R& s = PosSettings;
-        s.gsSetMainDB.clear();
-        s.gsSetPosDB.clear();
-        s.giSetPosNo = 1;
-        s.giSetJulsa = 0;
-        s.giSetPos = 0;
-        s.giSetKey = 0;
-        s.giSetPrint = 0;
-        s.giSetDisp = 0;
-        s.giSetCoin = 0;
-        s.giSetDraw = 0;
-        s.gsSetPrnPort = QStringLiteral("LPT1");
-        s.giSetVan = 3;
-        s.gsSetDanId.clear();
-        s.gsSaupNo.clear();
-        s.gsSetServerIp.clear();
-        s.gsSetServerPort.clear();
-        s.gcSetCdCount = Currency();
-        s.gsSetScan = QStringLiteral("9600,N,8,1");
-        s.giSetScanPort = 1;
-        s.giSetScanSets = 0;
-        s.gsCodeDate.clear();
-        s.gsCstTsDate.clear();
-        s.giSetSound = 0;
+        SetFirstRunValues(PosSettings);
         SaveSettings();
     } else {
-        LoadSettings();
         if (PosSettings.gsSetPrnPort.isEmpty())
             PosSettings.gsSetPrnPort = QStringLiteral("LPT1");
         if (PosSettings.giSetScanPort == 0)

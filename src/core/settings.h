@@ -91,10 +91,15 @@ QString ProgramVerInfo();
 // 0 and the load goes on.
 void LoadSettings();
 // Writes PosSettings to the store, then "Update" (today, yyyymmdd) and "gsSetPosVersion". Throws
-// PosError when the store cannot be written.
+// PosError when the store cannot be written, and before writing anything when a connection text
+// holds a character the scrambled form cannot keep.
 void SaveSettings();
 
-// What the login window does with the settings when it opens: the first run (no "Update" yet)
-// stores the first-run values, a later run loads them and mends an empty printer port and a
-// scanner port 0; then "gsSetVerInfo" is written. Returns true on the first run.
+// What the login window does with the settings when it opens: the first run (no settings file
+// yet) stores the first-run values; a later run loads what is stored, gives the keys a file
+// without a set "Update" lacks their first-run values (never overwriting a stored one), and
+// mends an empty printer port and a scanner port 0; then "gsSetVerInfo" is written. Returns
+// true on the first run. A settings file that is there but cannot be read is left as it is: the
+// record takes the first-run values and PosError (kErrUnreadableSettings) says why.
 bool PrepareLoginSettings();
+inline constexpr long kErrUnreadableSettings = 75;

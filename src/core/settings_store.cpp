@@ -4,6 +4,8 @@
 #include "core/pos_error.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -12,9 +14,39 @@ QString SettingsFilePath(const QString& app)
     return QDir(ConfigDir()).filePath(app + QStringLiteral(".ini"));
 }
 
-SettingsStore::SettingsStore(const QString& app, const QString& section)
-    : s_(std::make_unique<QSettings>(SettingsFilePath(app), QSettings::IniFormat)), section_(section)
+namespace {
+
+// A settings file is UTF-8 text; one an editor re-saved as UTF-16 (or anything else with NUL
+// bytes) reads as no keys at all.
+QString FileProblem(const QString& path)
 {
+    if (!QFileInfo::exists(path))
+        return QString();
+    QFile f(path);
+    bool ok = f.open(QIODevice::ReadOnly);
+    if (ok) {
+        const QByteArray bytes = f.readAll();
+        ok = f.error() == QFileDevice::NoError && !bytes.contains('\0') && !bytes.startsWith("\xff\xfe")
+             && !bytes.startsWith("\xfe\xff");
+    }
+    return ok ? QString() : UnreadableSettingsMessage(path);
+}
+
+} // namespace
+
+QString UnreadableSettingsMessage(const QString& path)
+{
+    return QStringLiteral("설정 파일을 읽을 수 없어 저장된 설정을 불러오지 못했습니다.\r\n"
+                          "설정 파일은 바꾸지 않았습니다. 파일을 확인하세요: %1")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+SettingsStore::SettingsStore(const QString& app, const QString& section)
+    : s_(std::make_unique<QSettings>(SettingsFilePath(app), QSettings::IniFormat)), section_(section),
+      problem_(FileProblem(SettingsFilePath(app)))
+{
+    if (problem_.isEmpty() && s_->status() != QSettings::NoError && QFileInfo::exists(s_->fileName()))
+        problem_ = UnreadableSettingsMessage(s_->fileName());
 }
 
 SettingsStore::~SettingsStore()
@@ -62,11 +94,19 @@ bool SettingsStore::contains(const QString& key) const
 
 void SettingsStore::setValue(const QString& key, const QString& text)
 {
+    if (!problem_.isEmpty()) {
+        refused_ = true;
+        return;
+    }
     s_->setValue(storedGroup() + u'/' + storedKey(key), text);
 }
 
 bool SettingsStore::sync()
 {
+    if (refused_) {
+        error_ = problem_;
+        return false;
+    }
     QDir().mkpath(QFileInfo(s_->fileName()).absolutePath());
     s_->sync();
     if (s_->status() == QSettings::AccessError) {

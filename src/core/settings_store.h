@@ -17,7 +17,9 @@ inline constexpr auto kSettingsSection = u"ZevPosSet";
 QString SettingsFilePath(const QString& app = QString::fromUtf16(kSettingsApp));
 
 // One open store. Reads see the file as it was when the store was opened plus this store's own
-// writes; writes reach the file on sync() or when the store goes away.
+// writes; writes reach the file on sync() or when the store goes away. A file that is there but
+// cannot be read (no access, re-saved as UTF-16, malformed) is never written: its values would be
+// lost. Writes to it are refused and sync() fails with problem() as the error.
 class SettingsStore {
 public:
     explicit SettingsStore(const QString& app = QString::fromUtf16(kSettingsApp),
@@ -33,6 +35,8 @@ public:
     // Writes pending changes; false with errorText() set when the file cannot be written.
     bool sync();
     QString errorText() const { return error_; }
+    // Why the file that is there cannot be read; empty when it can, or when there is none yet.
+    QString problem() const { return problem_; }
 
 private:
     QString storedGroup() const;
@@ -41,7 +45,12 @@ private:
     std::unique_ptr<QSettings> s_;
     QString section_;
     QString error_;
+    QString problem_;
+    bool refused_ = false;
 };
+
+// The message that reports a settings file that is there but cannot be read.
+QString UnreadableSettingsMessage(const QString& path);
 
 // One-key shorthands on the terminal's own section ("ZevVelda" / "ZevPosSet"). A failed write
 // throws PosError.

@@ -10,12 +10,26 @@ struct ConnParts {
     QString uid;
     QString pwd;
     QString database;
+
+    friend bool operator==(const ConnParts&, const ConnParts&) = default;
 };
 
-// Splits a connection text at ";" into its key=value parts; keys are case-blind, values trimmed,
-// missing parts empty.
+// Engines the driver part can name.
+inline constexpr char16_t kDriverSQLite[] = u"SQLite";
+inline constexpr char16_t kDriverPostgreSQL[] = u"PostgreSQL";
+bool IsSQLite(const ConnParts& parts);
+
+// The one reader of connection texts. Parts are key=value separated by ";", keys case-blind, in
+// any order; missing parts are empty and parts without "=" are skipped. A value in braces is
+// taken as written up to its closing brace ("}}" stands for "}"), so it may hold ";", "=" and
+// blanks; any other value runs to the next ";" with the blanks at both ends trimmed.
 ConnParts ParseConnText(const QString& text);
+// The one writer: "server=...;driver={...};uid=...;pwd=...;database=...". Plain values are
+// written as they are; a value holding ";", "=", a brace or blanks at an end is put in braces.
 QString MakeConnText(const ConnParts& parts);
+// The text with the value of its password part shown as "****" (an empty password stays empty);
+// everything else as written.
+QString MaskConnPassword(const QString& connText);
 
 // Looks an eight-digit server code up on the support web page; the empty text when the page gives
 // no address or cannot be reached. The real one speaks HTTP; tests install a stub.
@@ -30,7 +44,8 @@ ServerCodeLookup& serverCodeLookup();
 
 // An all-digit head (first eight characters of the trimmed value) is looked up; the address
 // followed by the trimmed rest replaces it. Otherwise, or on an empty answer, the trimmed value.
+// Trimming takes blanks only.
 QString ResolveServerName(const QString& server, int16_t choice);
-// "server=" + the resolved server value + everything from the first ";" on; a text without ";"
-// comes back unchanged.
+// "server=" + the resolved server value + everything after the first part from its ";" on; a
+// text without ";" comes back unchanged.
 QString ResolveConnServer(const QString& connText);

@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "core/sql_text.h"
+#include "core/text_width.h"
 #include "core/values.h"
 #include "db/connection.h"
 #include "exchange/cst_server.h"
@@ -120,7 +121,7 @@ int32_t GetEnvInt(const QString& user, const QString& option)
 
 QString PutRegistry(const QString& key, int32_t value)
 {
-    const QString k = key.trimmed();
+    const QString k = TrimBlanks(key);
     return Upsert(RegistrySelect(QStringLiteral("ZevRegistry"), key),
                   QStringLiteral("Update ZevRegistry Set regInt=%1 Where regKey=%2").arg(QString::number(value), SqlQuote(k)),
                   QStringLiteral("Insert into ZevRegistry(regKey, regInt, regChar, regText, regSss1, regSss2, regSss3, "
@@ -130,8 +131,8 @@ QString PutRegistry(const QString& key, int32_t value)
 
 QString PutEnvironment(const QString& user, const QString& option, int32_t value)
 {
-    const QString u = user.trimmed();
-    const QString o = option.trimmed();
+    const QString u = TrimBlanks(user);
+    const QString o = TrimBlanks(option);
     return Upsert(EnvironmentSelect(user, option),
                   QStringLiteral("Update ZevEnvironment Set EnvInt=%1 Where EnvID=%2 And EnvKey=%3")
                       .arg(QString::number(value), SqlQuote(u), SqlQuote(o)),

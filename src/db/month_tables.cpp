@@ -1,5 +1,6 @@
 #include "db/month_tables.h"
 
+#include "core/text_width.h"
 #include "db/connection.h"
 #include "db/schema.h"
 
@@ -12,7 +13,7 @@ QString MonthSuffix(int16_t monthCode)
 
 QString MonthTableName(const QString& prefix, const QString& baseName, int16_t monthCode)
 {
-    return prefix.trimmed() + baseName + MonthSuffix(monthCode);
+    return TrimBlanks(prefix) + baseName + MonthSuffix(monthCode);
 }
 
 namespace {

@@ -219,7 +219,8 @@ void frmLog::Form_Load()
     try {
         PrepareLoginSettings();
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbOKOnly);
+        // An unreadable or unwritable settings file: the operator must know before logging in.
+        platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("설정 파일 오류"));
     }
     PosOnLineMode = 1;
     optOnline->setChecked(true);

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/values.h"
+#include "db/conn_text.h"
 #include "db/connection.h"
 #include "devices/comm_port.h"
 #include "slips/audit_records.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QIODevice>
 #include <QLockFile>
-#include <QRegularExpression>
 #include <QVariant>
 
 #include <memory>
@@ -150,15 +150,6 @@ void TestReceiptPrinterPort()
     } catch (...) {
         // A missing, busy or wrong port only means there is nothing to test.
     }
-}
-
-QString MaskConnPassword(const QString& connText)
-{
-    static const QRegularExpression pwd(QStringLiteral("(\\bpwd\\s*=)([^;]+)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    QString out = connText;
-    out.replace(pwd, QStringLiteral("\\1****"));
-    return out;
 }
 
 namespace {

@@ -58,8 +58,6 @@ void ReleaseSingleInstance();
 // cut command): open, send and close the port. Every failure is ignored.
 void TestReceiptPrinterPort();
 
-// A connection text with its password part shown as "****" (an empty password stays empty).
-QString MaskConnPassword(const QString& connText);
 // The lines of the hardware settings printout, without line ends.
 QStringList HardwareSettingsLines();
 // The whole printout in code page 949: the lines, the feed or blank lines, the cut command.

@@ -48,7 +48,7 @@ bool fileExists(const QString& path)
     return QFileInfo::exists(path);
 }
 
-CreateDbResult createSQLite(const ConnTextValues& v)
+CreateDbResult createSQLite(const ConnParts& v)
 {
     const QString path = v.database.trimmed();
     // A relative name is a file in the data folder, where the connection will look for it.
@@ -57,22 +57,22 @@ CreateDbResult createSQLite(const ConnTextValues& v)
     for (const QString& f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-journal")})
         if (fileExists(f))
             return CreateDbResult::Exists;
-    ConnTextValues t{QString(), QString::fromUtf16(kDriverSQLite), QString(), QString(), path};
+    ConnParts t{QString(), QString::fromUtf16(kDriverSQLite), QString(), QString(), path};
     Connection conn;
-    conn.open(BuildConnText(t), ShareMode::Separate);
+    conn.open(MakeConnText(t), ShareMode::Separate);
     BothConnsOn both(conn);
     CreateTables();
     return CreateDbResult::Created;
 }
 
-CreateDbResult createPostgreSQL(const ConnTextValues& v)
+CreateDbResult createPostgreSQL(const ConnParts& v)
 {
-    ConnTextValues t{v.server.trimmed(), QString::fromUtf16(kDriverPostgreSQL), v.uid.trimmed(), v.pwd.trimmed(),
+    ConnParts t{v.server.trimmed(), QString::fromUtf16(kDriverPostgreSQL), v.uid.trimmed(), v.pwd.trimmed(),
                      QStringLiteral("postgres")};
     const QString name = v.database.trimmed();
     {
         Connection admin;
-        admin.open(BuildConnText(t), ShareMode::Separate);
+        admin.open(MakeConnText(t), ShareMode::Separate);
         Recordset rs = admin.query(QStringLiteral("SELECT datname FROM pg_database WHERE datname = ?"), {name});
         if (rs.recordCount() > 0)
             return CreateDbResult::Exists;
@@ -82,7 +82,7 @@ CreateDbResult createPostgreSQL(const ConnTextValues& v)
     }
     t.database = name;
     Connection conn;
-    conn.open(BuildConnText(t), ShareMode::Separate);
+    conn.open(MakeConnText(t), ShareMode::Separate);
     conn.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
     BothConnsOn both(conn);
     CreateTables();
@@ -91,27 +91,9 @@ CreateDbResult createPostgreSQL(const ConnTextValues& v)
 
 } // namespace
 
-bool ConnTextValues::isSQLite() const
+bool ConnValuesComplete(const ConnParts& v)
 {
-    return driver.trimmed().compare(QString::fromUtf16(kDriverSQLite), Qt::CaseInsensitive) == 0;
-}
-
-ConnTextValues SplitConnText(const QString& text)
-{
-    const QStringList parts = text.split(u';');
-    auto value = [&parts](int i) { return i < parts.size() ? parts[i].section(u'=', 1, 1) : QString(); };
-    return ConnTextValues{value(0), value(1), value(2), value(3), value(4)};
-}
-
-QString BuildConnText(const ConnTextValues& v)
-{
-    return QStringLiteral("server=") + v.server + QStringLiteral(";driver=") + v.driver + QStringLiteral(";uid=")
-           + v.uid + QStringLiteral(";pwd=") + v.pwd + QStringLiteral(";database=") + v.database;
-}
-
-bool ConnValuesComplete(const ConnTextValues& v)
-{
-    if (v.isSQLite())
+    if (IsSQLite(v))
         return !v.database.isEmpty();
     return !v.server.isEmpty() && !v.uid.isEmpty() && !v.pwd.isEmpty() && !v.database.isEmpty();
 }
@@ -121,9 +103,9 @@ DbSetForm LoadDbSetForm()
     LoadSettings();
     DbSetForm f;
     if (!PosSettings.gsSetMainDB.isEmpty())
-        f.main = SplitConnText(PosSettings.gsSetMainDB);
+        f.main = ParseConnText(PosSettings.gsSetMainDB);
     // With no local text the local boxes show the main values.
-    f.pos = PosSettings.gsSetPosDB.isEmpty() ? f.main : SplitConnText(PosSettings.gsSetPosDB);
+    f.pos = PosSettings.gsSetPosDB.isEmpty() ? f.main : ParseConnText(PosSettings.gsSetPosDB);
     if (ConnValuesComplete(f.pos))
         DBConnect(MainConn, 0);   // a failure has shown its message; the window goes on
 
@@ -162,8 +144,18 @@ DbSetSaveResult SaveDbSetForm(const DbSetForm& f, QString* error)
     if (!interVal)
         return DbSetSaveResult::BadInterval;
 
-    PosSettings.gsSetMainDB = BuildConnText(f.main);
-    PosSettings.gsSetPosDB = BuildConnText(f.pos);
+    const QString mainText = MakeConnText(f.main);
+    const QString posText = MakeConnText(f.pos);
+    for (const QString& text : {mainText, posText}) {
+        const QString refusal = ScrambleRefusal(text);
+        if (!refusal.isEmpty()) {
+            if (error)
+                *error = refusal;
+            return DbSetSaveResult::BadText;
+        }
+    }
+    PosSettings.gsSetMainDB = mainText;
+    PosSettings.gsSetPosDB = posText;
     PosSettings.giSetInterVal = *interVal;
 
     const std::pair<const char16_t*, QString> keys[] = {
@@ -209,9 +201,9 @@ void StoreCardMsgNo(const QString& text)
     SaveSetting(QStringLiteral("gcSetCdCount"), CurNz(text).toString());
 }
 
-QString CheckCreateFields(const ConnTextValues& v)
+QString CheckCreateFields(const ConnParts& v)
 {
-    const bool file = v.isSQLite();
+    const bool file = IsSQLite(v);
     // A SQLite database is a file on this terminal: it has no server and no login.
     if (!file) {
         if (v.server.trimmed().isEmpty())
@@ -232,9 +224,9 @@ QString CheckCreateFields(const ConnTextValues& v)
     return QString();
 }
 
-CreateDbResult CreateLocalDatabase(const ConnTextValues& v)
+CreateDbResult CreateLocalDatabase(const ConnParts& v)
 {
-    if (v.isSQLite())
+    if (IsSQLite(v))
         return createSQLite(v);
     if (v.driver.trimmed().compare(QString::fromUtf16(kDriverPostgreSQL), Qt::CaseInsensitive) == 0)
         return createPostgreSQL(v);

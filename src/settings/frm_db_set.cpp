@@ -90,12 +90,12 @@ QGroupBox* makeConnFrame(const QString& title, QComboBox*& driver, QLineEdit*& s
     return frame;
 }
 
-ConnTextValues boxValues(QComboBox* driver, QLineEdit* server, QLineEdit* db, QLineEdit* uid, QLineEdit* pwd)
+ConnParts boxValues(QComboBox* driver, QLineEdit* server, QLineEdit* db, QLineEdit* uid, QLineEdit* pwd)
 {
-    return ConnTextValues{server->text(), driver->currentData().toString(), uid->text(), pwd->text(), db->text()};
+    return ConnParts{server->text(), driver->currentData().toString(), uid->text(), pwd->text(), db->text()};
 }
 
-void showValues(const ConnTextValues& v, QComboBox* driver, QLineEdit* server, QLineEdit* db, QLineEdit* uid,
+void showValues(const ConnParts& v, QComboBox* driver, QLineEdit* server, QLineEdit* db, QLineEdit* uid,
                 QLineEdit* pwd)
 {
     showDriver(driver, v.driver);
@@ -304,6 +304,9 @@ void frmDBSet::cmdSave_Click()
                              platform::vbInformation, windowTitle());
             txtInterVal->setFocus();
             return;
+        case DbSetSaveResult::BadText:
+            platform::MsgBox(error, platform::vbExclamation, windowTitle());
+            return;
         case DbSetSaveResult::DbSettingsNotStored:
             // The store's keys are written; the window stays so the engineer can try again.
             platform::MsgBox(QStringLiteral("분할DB사용, 고객점수 설정을 메인 데이타베이스에 저장하지 못했습니다.\r\n")
@@ -357,7 +360,7 @@ void frmDBSet::cmdCreateData_Click()
     try {
         if (!askSettingsPassword())
             return;
-        ConnTextValues v = boxValues(cboPOSDriver, txtPOSServer, txtPOSDB, txtPOSUID, txtPOSPWD);
+        ConnParts v = boxValues(cboPOSDriver, txtPOSServer, txtPOSDB, txtPOSUID, txtPOSPWD);
         QString problem = CheckCreateFields(v);
         if (!problem.isEmpty()) {
             platform::MsgBox(problem);

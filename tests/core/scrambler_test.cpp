@@ -54,6 +54,23 @@ TEST(Scrambler, UnmappableCharactersComeBackAsQuestionMarks)
     EXPECT_EQ(DecodeText(EncodeText(emoji)), QStringLiteral("a??b"));
 }
 
+TEST(Scrambler, TextsThatWouldComeBackChangedAreNamed)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("server=h;pwd={a;b}};database=판매 똠 漢字 ￦"), QString()},
+        {QStringLiteral("Grüße"), QStringLiteral("ü")},
+        {QStringLiteral("1\u20a9 2\u20a9"), QStringLiteral("\u20a9")},
+        {QStringLiteral("a\U0001F600b\U0001F600é"), QStringLiteral("\U0001F600é")},
+    };
+    for (const auto& [text, lost] : cases) {
+        EXPECT_EQ(UnscramblableChars(text), lost) << qPrintable(text);
+        EXPECT_EQ(ScrambleRefusal(text).isEmpty(), lost.isEmpty()) << qPrintable(text);
+    }
+    EXPECT_EQ(ScrambleRefusal(QStringLiteral("Grüße")),
+              QStringLiteral("저장할 수 없는 문자가 들어 있습니다: ü\r\n이 문자를 빼고 다시 입력하세요."));
+}
+
 TEST(Scrambler, MalformedStoredTextNeverThrows)
 {
     const QString enc = EncodeText(QStringLiteral("가나다abc"));

@@ -7,6 +7,7 @@
 #include "support/scripted_services.h"
 #include "support/isolated_dirs.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -236,6 +237,83 @@ TEST_F(Settings, LoginLaterRunLoadsAndMendsThePorts)
     PrepareLoginSettings();
     EXPECT_EQ(PosSettings.gsSetPrnPort, QStringLiteral("COM2:9600,N,8,1"));
     EXPECT_EQ(PosSettings.giSetScanPort, 3);
+}
+
+// A file this program never finished saving, or whose "Update" was spoilt, is no first run:
+// every stored value stays, in the record and in the file; only keys it lacks take first-run values.
+TEST_F(Settings, LoginKeepsAStoredFileWhateverItsUpdateKey)
+{
+    const QString mainText = QStringLiteral("server=10.0.0.2;driver={PostgreSQL};uid=pos;pwd=x;database=store");
+    for (const char* update : {"", "abc", "0"}) {
+        IsolatedDirs own;
+        if (*update)
+            Store(QStringLiteral("Update"), QString::fromLatin1(update));
+        Store(QStringLiteral("gsSetMainDB"), EncodeText(mainText));
+        Store(QStringLiteral("giSetPosNo"), QStringLiteral("7"));
+        Store(QStringLiteral("giSetVan"), QStringLiteral("0"));
+        ClearPosSettings();
+        EXPECT_FALSE(PrepareLoginSettings()) << update;
+        EXPECT_EQ(PosSettings.gsSetMainDB, mainText) << update;
+        EXPECT_EQ(PosSettings.giSetPosNo, 7) << update;
+        EXPECT_EQ(PosSettings.giSetVan, 0) << update;                            // stored 0 is a value
+        EXPECT_EQ(PosSettings.gsSetScan, QStringLiteral("9600,N,8,1")) << update;  // absent: first-run value
+        EXPECT_EQ(PosSettings.gsSetPrnPort, QStringLiteral("LPT1")) << update;
+        EXPECT_EQ(Stored(QStringLiteral("gsSetMainDB")), EncodeText(mainText)) << update;
+        EXPECT_EQ(Stored(QStringLiteral("giSetPosNo")), QStringLiteral("7")) << update;
+        EXPECT_EQ(Stored(QStringLiteral("Update")), QString::fromLatin1(update)) << update;
+    }
+}
+
+// A settings file that is there but cannot be read is reported and never written over.
+TEST_F(Settings, LoginLeavesAnUnreadableFileAsItIs)
+{
+    const QByteArray ini = "[ZevPosSet]\r\nUpdate=20210101\r\ngiSetPosNo=7\r\ngsSetMainDB=" + EncodeText(
+        QStringLiteral("server=h;driver={PostgreSQL};uid=u;pwd=p;database=d")).toLatin1() + "\r\n";
+    QString utf16 = QString::fromLatin1(ini);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"re-saved as UTF-16", QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)},
+        {"UTF-16 without a mark", QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)},
+        {"a NUL inside", ini + QByteArray(1, '\0')},
+    };
+    for (const auto& c : cases) {
+        IsolatedDirs own;
+        QDir().mkpath(ConfigDir());
+        QFile f(SettingsFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        PosSettings.giSetPosNo = 9;
+        try {
+            PrepareLoginSettings();
+            ADD_FAILURE() << c.name << ": not reported";
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.number(), kErrUnreadableSettings) << c.name;
+            EXPECT_EQ(e.description(), UnreadableSettingsMessage(SettingsFilePath())) << c.name;
+        }
+        EXPECT_EQ(PosSettings.giSetPosNo, 1) << c.name;  // the run goes on with the first-run values
+        EXPECT_THROW(SaveSettings(), PosError) << c.name;
+        EXPECT_THROW(Store(QStringLiteral("gsSetVerInfo"), QStringLiteral("1.0.0")), PosError) << c.name;
+        EXPECT_EQ(ReadAll(SettingsFilePath()), c.bytes) << c.name;
+    }
+}
+
+TEST_F(Settings, TextsTheScramblerCannotKeepAreRefusedBeforeAnythingIsStored)
+{
+    Store(QStringLiteral("giSetPosNo"), QStringLiteral("4"));
+    const QByteArray before = ReadAll(SettingsFilePath());
+    PosSettings.giSetPosNo = 5;
+    PosSettings.gsSetPosDB = QStringLiteral("server=;driver={SQLite};uid=;pwd=Grüße;database=pos.db");
+    try {
+        SaveSettings();
+        ADD_FAILURE() << "not refused";
+    } catch (const PosError& e) {
+        EXPECT_EQ(e.number(), kErrUnscramblable);
+        EXPECT_EQ(e.description(), ScrambleRefusal(QStringLiteral("ü")));
+    }
+    EXPECT_EQ(ReadAll(SettingsFilePath()), before);
 }
 
 } // namespace

@@ -157,6 +157,17 @@ TEST_P(DbSettings, PutRegistryWithAKeyTheSelectMissesUpdatesTheRow)
     EXPECT_EQ(MainConn.query(QStringLiteral("SELECT COUNT(*) FROM ZevRegistry")).getInt(0), 1);
 }
 
+TEST_P(DbSettings, UpsertsTrimBlanksOnly)
+{
+    CreateTables();
+    EXPECT_EQ(PutRegistry(QStringLiteral(" \tPosTab\n "), 4), QString());
+    EXPECT_EQ(PutEnvironment(QStringLiteral(" \tkim "), QStringLiteral(" GdsHelpMulti\r\n"), 3), QString());
+    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT regInt FROM ZevRegistry WHERE regKey = ?"),
+                             {QStringLiteral("\tPosTab\n")}).getInt(0), 4);
+    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT EnvInt FROM ZevEnvironment WHERE EnvID = ? AND EnvKey = ?"),
+                             {QStringLiteral("\tkim"), QStringLiteral("GdsHelpMulti\r\n")}).getInt(0), 3);
+}
+
 TEST_P(DbSettings, FailedWriteIsReportedAndLeavesNoTransaction)
 {
     // No tables: the select fails.

@@ -7,9 +7,13 @@
 #include "support/db_fixture.h"
 #include "support/isolated_dirs.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -136,4 +140,24 @@ TEST(DemoStoreSettings, ConnectionTextsReachTheSettingsTheLoginReads)
     WriteDemoConnSettings(u"server=x;driver={PostgreSQL};uid=u;pwd=;database=s"_s, local, true);
     EXPECT_EQ(StoredMainConnText(), u"server=x;driver={PostgreSQL};uid=u;pwd=;database=s"_s);
     EXPECT_EQ(StoredLocalConnText(), local);
+}
+
+// The tool says where the store is, never with the database password.
+TEST(DemoTool, NeverPrintsTheDatabasePassword)
+{
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(u"../zevpos_demo"_s);
+    ASSERT_TRUE(QFileInfo::exists(tool)) << tool.toStdString();
+    QTemporaryDir dir;
+    const QString main = MakeConnText({"", "SQLite", "", "s3cr;et", dir.filePath(u"main.db"_s)});
+    const QString local = MakeConnText({"", "SQLite", "", "l0calpw", dir.filePath(u"pos.db"_s)});
+    QProcess p;
+    p.start(tool, {u"--main"_s, main, u"--local"_s, local, u"--goods"_s, u"3"_s, u"--data-dir"_s,
+                   dir.filePath(u"data"_s), u"--config-dir"_s, dir.filePath(u"config"_s)});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"Demo store ready"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"pwd=****"_s)) << out.toStdString();
+    EXPECT_FALSE(out.contains(u"s3cr"_s)) << out.toStdString();
+    EXPECT_FALSE(out.contains(u"l0calpw"_s)) << out.toStdString();
 }

@@ -38,7 +38,7 @@ TEST(MonthSuffix, CodesArePaddedToFourDigits)
     const Case cases[] = {
         {2107, u"", u"PanChit2107"}, {107, u"", u"PanChit0107"}, {7, u"", u"PanChit0007"},
         {0, u"", u"PanChit"},        {9912, u"", u"PanChit9912"}, {2107, u"  ", u"PanChit2107"},
-        {2107, u" x ", u"xPanChit2107"},
+        {2107, u" x ", u"xPanChit2107"}, {2107, u" \tx\n ", u"\tx\nPanChit2107"},   // blanks only
     };
     for (const Case& c : cases)
         EXPECT_EQ(MonthTableName(QString::fromUtf16(c.prefix), u"PanChit"_s, c.code), QString::fromUtf16(c.name))

@@ -119,6 +119,54 @@ TEST_F(LoginWindow, FirstRunStoresTheDefaults)
     EXPECT_FALSE(GetSetting(QStringLiteral("gsSetVerInfo")).isEmpty());
 }
 
+// A configured terminal's file is never taken for a first run: without "Update" its values are
+// used, and a file that cannot be read is reported; neither is written over.
+TEST_F(LoginWindow, StoredSettingsAreKeptOrReportedNeverReplaced)
+{
+    const QString ini = QStringLiteral("[ZevPosSet]\r\ngiSetPosNo=7\r\ngsSetDanId=T-77\r\n");
+    const QByteArray utf16 = QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(ini.utf16()), ini.size() * 2);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool reported;
+        int16_t posNo;
+    } cases[] = {
+        {"no Update key", ini.toLatin1(), false, 7},
+        {"re-saved as UTF-16", utf16, true, 1},
+    };
+    for (const auto& c : cases) {
+        IsolatedDirs own;
+        services.msg.boxes.clear();
+        ResetLoginProcessState();
+        QDir().mkpath(ConfigDir());
+        QFile f(SettingsFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        {
+            frmLog w;
+            w.Form_Load();
+            EXPECT_EQ(PosSettings.giSetPosNo, c.posNo) << c.name;
+            EXPECT_EQ(PosPcIp, QStringLiteral("192.168.0.%1").arg(c.posNo + 10)) << c.name;
+        }
+        if (c.reported) {
+            ASSERT_EQ(services.msg.boxes.size(), 1u) << c.name;
+            EXPECT_EQ(services.msg.boxes[0].text, UnreadableSettingsMessage(SettingsFilePath())) << c.name;
+            EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("설정 파일 오류")) << c.name;
+            EXPECT_EQ(services.msg.boxes[0].style, platform::vbCritical) << c.name;
+            QFile back(SettingsFilePath());
+            ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+            EXPECT_EQ(back.readAll(), c.bytes) << c.name;
+        } else {
+            EXPECT_TRUE(services.msg.boxes.empty()) << c.name;
+            SettingsStore stored;
+            EXPECT_EQ(stored.value(QStringLiteral("giSetPosNo")), QStringLiteral("7")) << c.name;
+            EXPECT_EQ(stored.value(QStringLiteral("gsSetDanId")), QStringLiteral("T-77")) << c.name;
+            EXPECT_FALSE(stored.contains(QStringLiteral("Update"))) << c.name;
+        }
+    }
+}
+
 TEST_F(LoginWindow, EmptyPrinterPortLoadsAsLpt1WithoutBeingRewritten)
 {
     SaveSetting(QStringLiteral("Update"), QStringLiteral("20210701"));

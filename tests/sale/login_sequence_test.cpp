@@ -94,19 +94,6 @@ TEST_F(LoginRoutinesTest, OneRunningCopyPerSettingsFolder)
     EXPECT_TRUE(ClaimSingleInstance());
 }
 
-TEST_F(LoginRoutinesTest, ConnectionPasswordsAreMasked)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"server=10.0.0.5;driver={PostgreSQL};uid=pos;pwd=s3cr'et;database=store",
-         "server=10.0.0.5;driver={PostgreSQL};uid=pos;pwd=****;database=store"},
-        {"server=a;driver={PostgreSQL};uid=u;PWD=x", "server=a;driver={PostgreSQL};uid=u;PWD=****"},
-        {"driver={SQLite};pwd=;database=/d/pos.db", "driver={SQLite};pwd=;database=/d/pos.db"},
-        {"", ""},
-    };
-    for (auto [in, want] : cases)
-        EXPECT_EQ(MaskConnPassword(QString::fromLatin1(in)), QString::fromLatin1(want)) << in;
-}
-
 void SetHardware()
 {
     PosSettings.gsSetMainDB = QStringLiteral("server=srv;driver={PostgreSQL};uid=sa;pwd=topsecret;database=pos");

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/conn_text.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "settings/db_set.h"
 #include "settings/frm_config.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,42 +37,6 @@ namespace {
 QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 const QString kCode = QStringLiteral("27158830264");
-
-// ---- Splitting a stored connection text ----
-
-struct SplitCase {
-    const char* name;
-    const char16_t* text;
-    ConnTextValues expected;
-};
-
-TEST(SplitConnText, TakesEachValueUpToItsSecondEquals)
-{
-    const SplitCase cases[] = {
-        {"sqlite", u"server=;driver={SQLite};uid=;pwd=;database=/var/pos/local.db",
-         {"", "{SQLite}", "", "", "/var/pos/local.db"}},
-        {"postgres", u"server=10.0.0.5:5432;driver={PostgreSQL};uid=pos;pwd=secret;database=store",
-         {"10.0.0.5:5432", "{PostgreSQL}", "pos", "secret", "store"}},
-        {"value holding =", u"server=host;driver={PostgreSQL};uid=pos;pwd=ab=cd;database=store",
-         {"host", "{PostgreSQL}", "pos", "ab", "store"}},
-        {"older driver kept", u"server=POS1;driver={SQL Server};uid=sa;pwd=1;database=ZevPos",
-         {"POS1", "{SQL Server}", "sa", "1", "ZevPos"}},
-        {"fewer parts", u"server=host;driver={PostgreSQL}", {"host", "{PostgreSQL}", "", "", ""}},
-        {"part without =", u"server=host;driver={PostgreSQL};pos;pwd=x;database=d",
-         {"host", "{PostgreSQL}", "", "x", "d"}},
-        {"empty", u"", {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SplitConnText(S(c.text)), c.expected) << c.name;
-}
-
-TEST(SplitConnText, BuildAndSplitRoundTrip)
-{
-    const ConnTextValues v{"h:5433", "{PostgreSQL}", "u", "p", "d"};
-    EXPECT_EQ(BuildConnText(v), QStringLiteral("server=h:5433;driver={PostgreSQL};uid=u;pwd=p;database=d"));
-    EXPECT_EQ(SplitConnText(BuildConnText(v)), v);
-    EXPECT_EQ(BuildConnText({}), QStringLiteral("server=;driver=;uid=;pwd=;database="));
-}
 
 TEST(IntervalValue, SixteenBitsOrNothing)
 {
@@ -99,7 +65,7 @@ protected:
         if (isPostgres())
             p.pwd = QStringLiteral("x");
         mainText = MakeConnText(p);
-        mainValues = SplitConnText(mainText);
+        mainValues = ParseConnText(mainText);
     }
     void TearDown() override
     {
@@ -131,7 +97,7 @@ protected:
 
     IsolatedDirs dirs;
     QString mainText;
-    ConnTextValues mainValues;
+    ConnParts mainValues;
 };
 
 TEST_P(DbSetTest, LoadShowsStoredTextsSwitchesAndDatabaseSettings)
@@ -159,14 +125,14 @@ TEST_P(DbSetTest, LoadShowsStoredTextsSwitchesAndDatabaseSettings)
     EXPECT_EQ(w.txtMainPWD->text(), mainValues.pwd);
     EXPECT_EQ(w.cboMainDriver->currentData().toString(), mainValues.driver);
     EXPECT_EQ(w.txtMainPWD->echoMode(), QLineEdit::Password);
-    // The local text: a value holding "=" shows only up to it.
-    EXPECT_EQ(w.cboPOSDriver->currentData().toString(), QStringLiteral("{SQLite}"));
+    // The local text: a value holding "=" shows whole.
+    EXPECT_EQ(w.cboPOSDriver->currentData().toString(), QStringLiteral("SQLite"));
     EXPECT_EQ(w.txtPOSServer->text(), QString());
-    EXPECT_EQ(w.txtPOSPWD->text(), QStringLiteral("pw"));
+    EXPECT_EQ(w.txtPOSPWD->text(), QStringLiteral("pw=hidden"));
     EXPECT_EQ(w.txtPOSDB->text(), QStringLiteral("/pos/local.db"));
     // MainConn is opened on the main text, whichever text the boxes hold.
     ASSERT_TRUE(MainConn.isOpen());
-    EXPECT_EQ(SplitConnText(MainConn.connText()).database, mainValues.database);
+    EXPECT_EQ(ParseConnText(MainConn.connText()).database, mainValues.database);
 
     EXPECT_TRUE(w.chkCcBcp->isChecked());
     EXPECT_EQ(w.txtZevID->text(), QStringLiteral("CASHIER"));
@@ -240,7 +206,7 @@ TEST_P(DbSetTest, SaveStoresScrambledTextsEverySwitchAndTheDatabaseSettings)
     putReg(QStringLiteral("ZevMultiTable"), 0);
     frmDBSet w;
     ASSERT_TRUE(MainConn.isOpen());
-    w.cboPOSDriver->setCurrentIndex(w.cboPOSDriver->findData(QStringLiteral("{SQLite}")));
+    w.cboPOSDriver->setCurrentIndex(w.cboPOSDriver->findData(QStringLiteral("SQLite")));
     w.txtPOSServer->setText(QString());
     w.txtPOSUID->setText(QStringLiteral(" sa "));
     w.txtPOSPWD->setText(QString());
@@ -259,7 +225,8 @@ TEST_P(DbSetTest, SaveStoresScrambledTextsEverySwitchAndTheDatabaseSettings)
     w.cmdSave->click();
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    const QString posText = QStringLiteral("server=;driver={SQLite};uid= sa ;pwd=;database=/data/pos 1.db");
+    // Blanks at the ends of a value are kept in braces; inner ones need none.
+    const QString posText = QStringLiteral("server=;driver={SQLite};uid={ sa };pwd=;database=/data/pos 1.db");
     EXPECT_EQ(GetSetting(QStringLiteral("gsSetPosDB")), EncodeText(posText));
     EXPECT_EQ(GetSetting(QStringLiteral("gsSetMainDB")), EncodeText(mainText));
     EXPECT_EQ(PosSettings.gsSetPosDB, posText);
@@ -318,6 +285,77 @@ TEST_P(DbSetTest, IntervalOutOfRangeStoresNothing)
     EXPECT_EQ(regInt(QStringLiteral("ZevMultiTable")), std::nullopt);
 }
 
+// Whatever an engineer types survives the window, the scrambled store, the reader and the
+// connection: a password on the main database (any is taken by SQLite and by the test cluster's
+// trust login), and a password and a file name on the local one.
+TEST_P(DbSetTest, AnyTypedValueSurvivesTheStoreAndOpensTheConnection)
+{
+    const QString values[] = {
+        QStringLiteral("ab=cd"), QStringLiteral("a;b=c"), QStringLiteral("{x}"), QStringLiteral("}{"),
+        QStringLiteral("}}"), QStringLiteral("{"), QStringLiteral(" 비밀 번호 "), QStringLiteral("it's \"q\""),
+        QStringLiteral("=;{}"), QStringLiteral("탭\t"),
+    };
+    QTemporaryDir files;
+    for (const QString& v : values) {
+        const std::string name = v.toStdString();
+        storeConn(u"gsSetMainDB", mainText);
+        const QString file = files.filePath(QStringLiteral("pos ") + v + QStringLiteral(".db"));
+        {
+            frmDBSet w;
+            w.txtMainPWD->setText(v);
+            w.cboPOSDriver->setCurrentIndex(w.cboPOSDriver->findData(QStringLiteral("SQLite")));
+            w.txtPOSServer->clear();
+            w.txtPOSUID->clear();
+            w.txtPOSPWD->setText(v);
+            w.txtPOSDB->setText(file);
+            w.cmdSave->click();
+            ASSERT_TRUE(boxes().empty()) << name << ": " << boxes()[0].text.toStdString();
+            EXPECT_EQ(w.result(), QDialog::Accepted) << name;
+        }
+        const ConnParts main = ParseConnText(storedConn(u"gsSetMainDB"));
+        EXPECT_EQ(main.pwd, v) << name;
+        EXPECT_EQ(main.database, mainValues.database) << name;
+        const ConnParts pos = ParseConnText(storedConn(u"gsSetPosDB"));
+        EXPECT_EQ(pos.pwd, v) << name;
+        EXPECT_EQ(pos.database, file) << name;
+        {
+            frmDBSet again;
+            EXPECT_EQ(again.txtMainPWD->text(), v) << name;
+            EXPECT_EQ(again.txtPOSPWD->text(), v) << name;
+            EXPECT_EQ(again.txtPOSDB->text(), file) << name;
+        }
+        Connection mainConn;
+        mainConn.open(storedConn(u"gsSetMainDB"), ShareMode::Separate);
+        EXPECT_TRUE(TableExists(mainConn, QStringLiteral("ZevRegistry"))) << name;   // this test's database
+        Connection posConn;
+        posConn.open(storedConn(u"gsSetPosDB"), ShareMode::Separate);
+        EXPECT_TRUE(QFileInfo::exists(file)) << name;
+    }
+}
+
+TEST_P(DbSetTest, TextsTheStoreCannotKeepAreRefusedAndNothingIsStored)
+{
+    storeConn(u"gsSetMainDB", mainText);
+    frmDBSet w;
+    w.txtMainPWD->setText(QStringLiteral("Grüße"));
+    w.chkSound->setChecked(true);
+    w.cmdSave->click();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, ScrambleRefusal(QStringLiteral("ü")));
+    EXPECT_EQ(boxes()[0].title, QStringLiteral("데이타베이스 설정"));
+    EXPECT_EQ(boxes()[0].style, platform::vbExclamation);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(storedConn(u"gsSetMainDB"), mainText);
+    EXPECT_EQ(GetSetting(QStringLiteral("giSetSound")), QString());
+    EXPECT_EQ(regInt(QStringLiteral("ZevMultiTable")), std::nullopt);
+
+    // Without the character the same save goes through.
+    w.txtMainPWD->setText(QStringLiteral("Grusse"));
+    w.cmdSave->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(ParseConnText(storedConn(u"gsSetMainDB")).pwd, QStringLiteral("Grusse"));
+}
+
 TEST_P(DbSetTest, SetStoresTheCardMessageNumberAtOnce)
 {
     SaveSetting(QStringLiteral("gcSetCdCount"), QStringLiteral("10"));
@@ -345,7 +383,7 @@ TEST_P(DbSetTest, WrongSettingsPasswordChangesNothing)
     for (const auto& c : cases) {
         for (bool create : {false, true}) {
             frmDBSet w;
-            w.cboPOSDriver->setCurrentIndex(w.cboPOSDriver->findData(QStringLiteral("{SQLite}")));
+            w.cboPOSDriver->setCurrentIndex(w.cboPOSDriver->findData(QStringLiteral("SQLite")));
             w.txtPOSDB->setText(dir.filePath(QStringLiteral("new.db")));
             boxes().clear();
             services.msg.inputs.clear();
@@ -416,7 +454,7 @@ TEST_P(DbSetTest, SaveTellsWhenTheDatabaseSettingsCannotBeStored)
     frmDBSet w;
     MainConn.close();
     // The new main text names a database that cannot be opened.
-    w.cboMainDriver->setCurrentIndex(w.cboMainDriver->findData(QStringLiteral("{SQLite}")));
+    w.cboMainDriver->setCurrentIndex(w.cboMainDriver->findData(QStringLiteral("SQLite")));
     w.txtMainDB->setText(QStringLiteral("/nonexistent-folder/sub/main.db"));
     w.chkMultiTable->setChecked(true);
     w.chkLog->setChecked(true);
@@ -467,7 +505,7 @@ protected:
     QString fillNewDatabase(frmDBSet& w)
     {
         if (isSqlite()) {
-            w.cboPOSDriver->setCurrentIndex(w.cboPOSDriver->findData(QStringLiteral("{SQLite}")));
+            w.cboPOSDriver->setCurrentIndex(w.cboPOSDriver->findData(QStringLiteral("SQLite")));
             w.txtPOSServer->clear();
             w.txtPOSUID->clear();
             w.txtPOSPWD->clear();
@@ -478,16 +516,16 @@ protected:
                                      .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
             dropNames.push_back(name);
             ConnParts admin = ParseConnText(qEnvironmentVariable("ZEVPOS_TEST_PG"));
-            w.cboPOSDriver->setCurrentIndex(w.cboPOSDriver->findData(QStringLiteral("{PostgreSQL}")));
+            w.cboPOSDriver->setCurrentIndex(w.cboPOSDriver->findData(QStringLiteral("PostgreSQL")));
             w.txtPOSServer->setText(admin.server);
             w.txtPOSUID->setText(admin.uid);
             w.txtPOSPWD->setText(QStringLiteral("x"));
             w.txtPOSDB->setText(name);
         }
-        ConnTextValues v = w.form().pos;
+        ConnParts v = w.form().pos;
         v.server = v.server.trimmed();
         v.database = v.database.trimmed();
-        return BuildConnText(v);
+        return MakeConnText(v);
     }
 
     QTemporaryDir dir;
@@ -538,7 +576,7 @@ TEST_P(CreateDataTest, RefusesAnExistingDatabaseOrFile)
         f.write("keep me");
         f.close();
     } else {
-        w.txtPOSDB->setText(SplitConnText(connText()).database);   // this test's own database
+        w.txtPOSDB->setText(ParseConnText(connText()).database);   // this test's own database
     }
     services.msg.inputAnswers = {kCode};
     w.cmdCreateData->click();
