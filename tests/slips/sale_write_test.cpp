@@ -6,6 +6,7 @@
 #include "exchange/cst_server_records.h"
 #include "inquiry/preset_cht.h"
 #include "sale/session.h"
+#include "slips/card_log.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
@@ -430,6 +431,27 @@ TEST_P(SaleWriteTest, CustomerWhoseTotalsWereNotReadIsRefused)
     EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("고객 누계"))) << services.msg.boxes[0].text.toStdString();
     EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT CcdTcnt FROM CstCode WHERE CcdKey=9")), 10);
     EXPECT_EQ(MainRows("PanChit2107"), 0);
+}
+
+// A card-network exchange logged while the sale is paid stays in the log when the commit fails.
+TEST_P(SaleWriteTest, CardLogOutlivesAFailedCommit)
+{
+    FillSale();
+    AddLine(1, 101, 1);
+    MainConn.beginTrans();
+    PosConn.beginTrans();
+    FillCardLogRec(QStringLiteral("approved"), kClgCardOutcome);
+    WriteCardLog();
+    QString r;
+    {
+        FailStatement fail(QStringLiteral("Insert into PanGods2107"));
+        r = gsPanChitInsert(1, 0);
+    }
+    ASSERT_FALSE(r.isEmpty());
+    MainConn.rollbackTrans();
+    PosConn.rollbackTrans();
+    EXPECT_EQ(MainRows("PanChit2107"), 0);
+    EXPECT_EQ(LocalRows("CardLog", QStringLiteral(" WHERE ClgData='approved'")), 1);
 }
 
 TEST_P(SaleWriteTest, RepostKeepsTheCashAndTheHeldSale)
