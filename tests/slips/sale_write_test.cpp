@@ -110,7 +110,6 @@ TEST_P(SaleWriteTest, WritesHeaderTenderListCardsCustomerAndPresentLines)
                {QStringLiteral("CcdTvelda"), 40000}, {QStringLiteral("CcdCnt"), 1}, {QStringLiteral("CcdVelda"), 5000}});
     Recordset cst = MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55"));
     ReadCurrentCstRec(cst);
-    NoteCstTotalsAsRead();
     CurrentCstRec.CcdTcnt += Currency::fromInt(1);   // the tender window adds the sale
     CurrentCstRec.CcdTvelda += Currency::fromInt(15000);
     CurrentCstRec.CcdCnt += Currency::fromInt(1);

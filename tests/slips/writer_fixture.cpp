@@ -8,7 +8,6 @@
 #include "exchange/cst_server.h"
 #include "inquiry/preset_cht.h"
 #include "sale/session.h"
-#include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "slips/sale_records.h"
@@ -148,7 +147,6 @@ void ClearSaleRecords()
     ClearBdlGodsRec();
     ClearBdlGodsSpeedRec();
     ClearCurrentCstRec();
-    NoteCstTotalsAsRead();
 }
 
 } // namespace writertest
