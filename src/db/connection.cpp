@@ -88,6 +88,7 @@ struct Connection::Link {
     bool broken = false;    // the link was lost
     bool shareable = true;
     int savepointSerial = 0;
+    std::vector<Connection::TransEndWork> endWork;   // waits for the outermost transaction's end
 
     ~Link()
     {
@@ -447,22 +448,33 @@ void Connection::commitTrans()
     if (doomed || failed) {
         // PostgreSQL answers COMMIT of a failed transaction by rolling back without an error;
         // the caller must hear that nothing was written.
-        l.run(QStringLiteral("ROLLBACK"));
+        try {
+            l.run(QStringLiteral("ROLLBACK"));
+        } catch (const PosError&) {
+            runTransEndWork(false);
+            throw;
+        }
+        const std::optional<PosError> late = runTransEndWork(false);
         throw PosError(kErrDbTransaction,
-                       doomed ? QStringLiteral("안쪽 트랜잭션이 취소되어 전체를 취소했습니다.")
-                              : QStringLiteral("트랜잭션 중 오류가 있어 커밋하지 못하고 취소했습니다."));
+                       (doomed ? QStringLiteral("안쪽 트랜잭션이 취소되어 전체를 취소했습니다.")
+                               : QStringLiteral("트랜잭션 중 오류가 있어 커밋하지 못하고 취소했습니다."))
+                           + (late ? u' ' + late->description() : QString()));
     }
     try {
         l.run(QStringLiteral("COMMIT"));
     } catch (const PosError& e) {
         // The link went down during COMMIT: whether it happened cannot be known here. A writer may
         // retry a broken link, but never an in-doubt commit without looking first.
-        if (e.kind() == PosError::ConnectionLost)
+        if (e.kind() == PosError::ConnectionLost) {
+            l.endWork.clear();
             throw PosError(kErrDbCommitInDoubt,
                            QStringLiteral("커밋 중 연결이 끊어져 반영 여부를 알 수 없습니다: ") + e.description(),
                            PosError::ConnectionLost);
+        }
+        runTransEndWork(false);
         throw;
     }
+    runTransEndWork(true);
 }
 
 void Connection::rollbackTrans()
@@ -478,12 +490,63 @@ void Connection::rollbackTrans()
     l.depth = 0;
     l.doomed = false;
     l.aborted = false;
-    l.run(QStringLiteral("ROLLBACK"));
+    try {
+        l.run(QStringLiteral("ROLLBACK"));
+    } catch (const PosError&) {
+        runTransEndWork(false);   // the server drops the transaction of a lost link all the same
+        throw;
+    }
+    if (std::optional<PosError> late = runTransEndWork(false))
+        throw *late;
 }
 
 int Connection::transDepth() const
 {
     return link_ ? link_->depth : 0;
+}
+
+// ---- Work waiting for the end of the outermost transaction ----
+
+void Connection::atTransEnd(TransEndWork work)
+{
+    Link& l = link();
+    if (l.depth == 0) {
+        work(*this, true);
+        return;
+    }
+    l.endWork.push_back(std::move(work));
+}
+
+void Connection::executeLasting(const std::function<void(Connection&)>& write)
+{
+    Link& l = link();
+    const bool inTrans = l.depth > 0;
+    if (!inTrans || !l.transactionFailed()) {
+        if (std::optional<PosError> e = RunUnderSavepoint(*this, [&] { write(*this); }))
+            throw *e;
+    }
+    if (inTrans)
+        l.endWork.push_back([write](Connection& conn, bool committed) {
+            if (!committed)
+                write(conn);
+        });
+}
+
+// Runs and empties the link's waiting work, all of it; returns the first failure.
+std::optional<PosError> Connection::runTransEndWork(bool committed)
+{
+    std::vector<TransEndWork> work;
+    work.swap(link_->endWork);
+    std::optional<PosError> first;
+    for (TransEndWork& w : work) {
+        try {
+            w(*this, committed);
+        } catch (const PosError& e) {
+            if (!first)
+                first = e;
+        }
+    }
+    return first;
 }
 
 // ---- Savepoint ----

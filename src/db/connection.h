@@ -150,6 +150,21 @@ public:
     void rollbackTrans();
     int transDepth() const;
 
+    // Work that hangs on how the outermost transaction of this link ends: after its COMMIT it
+    // runs with committed true, after its rollback (also a commit that had to roll back) with
+    // false, in the order it was given. Outside a transaction it runs at once with true. Dropped
+    // unrun when the commit is in doubt. Work run after a commit must not throw.
+    using TransEndWork = std::function<void(Connection& conn, bool committed)>;
+    void atTransEnd(TransEndWork work);
+    // A write that must outlive the open transaction (a trace of what was tried, whatever becomes
+    // of it): runs now, under a savepoint so that its failure leaves the transaction usable, and
+    // once more after the outermost transaction rolls back, outside any transaction. In a
+    // transaction PostgreSQL has already failed it only runs after the rollback. A failure of the
+    // first run reaches the caller and is not repeated; a failure of the repeat reaches whoever
+    // rolled back, after the rollback. A rollback to a savepoint is no end: do not write it under
+    // a savepoint that may roll back.
+    void executeLasting(const std::function<void(Connection& conn)>& write);
+
     // The driver's connection, for the few callers (benchmarks) that measure the bare driver.
     QSqlDatabase database() const;
 
@@ -158,6 +173,7 @@ public:
 private:
     friend class Savepoint;
     Link& link() const;   // throws when not open
+    std::optional<PosError> runTransEndWork(bool committed);
     std::shared_ptr<Link> link_;
 };
 

@@ -23,9 +23,10 @@ enum CardLogKind : int16_t {
 // The text without NULs and end blanks, the calendar date and time, terminal, cashier and card
 // network; the number stays 0 until the write.
 void FillCardLogRec(const QString& text, int16_t kind);
-// Numbers the record (highest number of its date plus 1) and inserts it on PosConn at once,
-// outside any transaction. Texts are cut to their columns' byte widths, so a long reply is still
-// logged. Errors reach the caller; the record keeps its contents.
+// Numbers the record (highest number of its date plus 1) and inserts it on PosConn at once; a
+// transaction open on PosConn that rolls back does not take the row with it. Texts are cut to
+// their columns' byte widths, so a long reply is still logged. Errors reach the caller; the
+// record keeps its contents.
 void WriteCardLog();
 void ClearCardLogRec();
 // The insert of the record as it stands.

@@ -1,5 +1,8 @@
 #include "slips/customer_totals.h"
 
+#include "core/pos_error.h"
+#include "core/text_width.h"
+#include "db/connection.h"
 #include "slips/goods_customer_records.h"
 #include "slips/slip_values.h"
 
@@ -26,6 +29,25 @@ QString Increment(const char* col, Currency now, Currency read)
     return s;
 }
 
+// The totals added to CurrentCstRec since they were read (or last sent).
+CstTotalsRec Change()
+{
+    const CstCodeRow& c = CurrentCstRec;
+    const CstTotalsRec& r = CstTotalsAsRead;
+    return {c.CcdKey, c.CcdTcnt - r.CcdTcnt, c.CcdTvelda - r.CcdTvelda, c.CcdTjumsu - r.CcdTjumsu,
+            c.CcdCnt - r.CcdCnt, c.CcdVelda - r.CcdVelda, c.CcdJumsu - r.CcdJumsu};
+}
+
+void AddTo(CstTotalsRec& t, const CstTotalsRec& d, int64_t sign)
+{
+    t.CcdTcnt += d.CcdTcnt * sign;
+    t.CcdTvelda += d.CcdTvelda * sign;
+    t.CcdTjumsu += d.CcdTjumsu * sign;
+    t.CcdCnt += d.CcdCnt * sign;
+    t.CcdVelda += d.CcdVelda * sign;
+    t.CcdJumsu += d.CcdJumsu * sign;
+}
+
 } // namespace
 
 QString gsCstCodeIncSql()
@@ -33,7 +55,8 @@ QString gsCstCodeIncSql()
     const CstCodeRow& c = CurrentCstRec;
     const CstTotalsRec& r = CstTotalsAsRead;
     if (r.CcdKey != c.CcdKey)
-        return gsCstCodeUptSql();
+        throw PosError(kErrInvalidCall, QStringLiteral("고객 누계를 읽어 둔 값이 없어 이번 판매분을 알 수 없습니다 (고객 ")
+                                            + c.CcdKey.toString() + QStringLiteral(")."));
     const QString pad(19, QLatin1Char(' '));
     return QStringLiteral("Update CstCode Set ")
         + pad + QStringLiteral("CcdLpdate=") + slips::StmtValue(c.CcdLpdate) + QStringLiteral(", ")
@@ -44,4 +67,15 @@ QString gsCstCodeIncSql()
         + Increment("CcdVelda", c.CcdVelda, r.CcdVelda) + QStringLiteral(",")
         + pad + Increment("CcdJumsu", c.CcdJumsu, r.CcdJumsu)
         + QStringLiteral(" Where CcdKey=") + slips::StmtValue(c.CcdKey);
+}
+
+void CstTotalsSent(Connection& conn)
+{
+    const CstTotalsRec sent = Change();
+    AddTo(CstTotalsAsRead, sent, 1);
+    // Taken back in whatever order the work of a rolled-back transaction runs.
+    conn.atTransEnd([sent](Connection&, bool committed) {
+        if (!committed && CstTotalsAsRead.CcdKey == sent.CcdKey)
+            AddTo(CstTotalsAsRead, sent, -1);
+    });
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class Connection;
+
 struct CstTotalsRec {
     Currency CcdKey;
     Currency CcdTcnt, CcdTvelda, CcdTjumsu, CcdCnt, CcdVelda, CcdJumsu;
@@ -16,5 +18,11 @@ extern CstTotalsRec CstTotalsAsRead;
 void NoteCstTotalsAsRead();
 
 // The update of the customer's last purchase date and totals as increments over the stored row.
-// When the totals read belong to another customer, the absolute update gsCstCodeUptSql.
+// Refused (a PosError) when the totals read belong to another customer: an update of the absolute
+// totals would undo what other terminals added meanwhile.
 QString gsCstCodeIncSql();
+
+// The increments of gsCstCodeIncSql have just been sent on conn: from now on they count as stored,
+// so writing the same record again adds only what was added to it since. Should the transaction
+// open on conn roll back, they count as not stored again.
+void CstTotalsSent(Connection& conn);

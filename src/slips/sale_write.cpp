@@ -210,8 +210,11 @@ QString gsPanChitInsert(int16_t callerTrans, int16_t repost)
         if (CurrentCstRec.CcdKey != Currency()) {
             CurrentCstRec.CcdLpdate = platform::Today().toString(QStringLiteral("yyyyMMdd"));
             // Built in any case (its text is what a failure shows); sent only when the store keeps
-            // its customers in its own main database.
-            StatementStep(MainConn, QStringLiteral("gsCstCodeUptSql"), gsCstCodeIncSql, true, CstServerState == 0);
+            // its customers in its own main database, and then only as this sale's increments.
+            const bool send = CstServerState == 0;
+            StatementStep(MainConn, QStringLiteral("gsCstCodeUptSql"), send ? gsCstCodeIncSql : gsCstCodeUptSql, true, send);
+            if (send)
+                CstTotalsSent(MainConn);
             RunStep(QStringLiteral("gtMoveCstCodeTs"), QString(), gtMoveCstCodeTs);
         }
 

@@ -30,8 +30,9 @@ void StatementStep(Connection& conn, const QString& name, const std::function<QS
         if (send)
             conn.execute(sql);
     } catch (const PosError& e) {
+        // A statement that could not be built shows why instead of an empty box.
         if (showBox)
-            platform::MsgBox(sql, platform::vbOKOnly);
+            platform::MsgBox(sql.isEmpty() ? e.description() : sql, platform::vbOKOnly);
         SlipWriteErrText = StepErrorText(name, e);
         throw StepFailed{};
     }

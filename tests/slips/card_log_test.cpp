@@ -4,6 +4,7 @@
 #include "core/cp949.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "db/schema.h"
 #include "slips/card_log.h"
 
 namespace {
@@ -102,6 +103,57 @@ TEST_P(CardLogTest, QuotesAndOverlongTextsAreStillLogged)
     log(oddText, kClgCardReply);
     const QString oddStored = row(QStringLiteral("20210715"), 3).getText(QStringLiteral("ClgData"));
     EXPECT_EQ(Cp949Width(oddStored), 1023);
+}
+
+// The trace of a payment stays whatever becomes of the payment: offline the card log shares the
+// sale's link, online its own link may hold the payment's transaction; either rolls back.
+TEST_P(CardLogTest, RowsOutliveTheRollbackOfThePayment)
+{
+    struct Case {
+        const char* what;
+        bool ownLink;   // PosConn on a database of its own, in a transaction of its own
+        bool inner;     // rolled back inside, so that the outer commit rolls back
+    };
+    const Case cases[] = {
+        {"offline: one link for both roles", false, false},
+        {"offline: the commit turns into a rollback", false, true},
+        {"online: the card log's link rolls back", true, false},
+    };
+    const QString sale = QStringLiteral("CREATE TABLE Payment (PayKey %1)").arg(dialect().columnType(ColType::Int32));
+    conn().execute(sale);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connection& local = PosConn;
+        if (c.ownLink) {
+            PosConn.open(makeDatabase(), ShareMode::Separate);
+            CreateCatalogueTable(PosConn, QStringLiteral("CardLog"), QStringLiteral("CardLog"));
+        } else {
+            PosConn = conn();
+            conn().execute(QStringLiteral("DELETE FROM CardLog"));
+        }
+        MainConn.beginTrans();
+        PosConn.beginTrans();
+        MainConn.execute(QStringLiteral("INSERT INTO Payment (PayKey) VALUES (1)"));
+        log(QStringLiteral("request"), kClgCardRequest);
+        log(QStringLiteral("reply"), kClgCardReply);
+        EXPECT_EQ(CardLogRec.ClgChtNo, 2);
+        EXPECT_EQ(local.query(QStringLiteral("SELECT COUNT(*) FROM CardLog")).getInt(0), 2);   // at once
+        if (c.inner) {
+            PosConn.rollbackTrans();
+            EXPECT_THROW(MainConn.commitTrans(), PosError);
+        } else {
+            MainConn.rollbackTrans();
+            PosConn.rollbackTrans();
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Payment")), 0);
+        Recordset rows = local.query(QStringLiteral("SELECT ClgChtNo, ClgData FROM CardLog ORDER BY ClgChtNo"));
+        ASSERT_EQ(rows.recordCount(), 2);
+        EXPECT_EQ(rows.getInt(0), 1);
+        EXPECT_EQ(rows.getText(1), QStringLiteral("request"));
+        rows.moveNext();
+        EXPECT_EQ(rows.getInt(0), 2);
+        EXPECT_EQ(rows.getText(1), QStringLiteral("reply"));
+    }
 }
 
 ZEVPOS_DB_TEST(CardLogTest);

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "exchange/cst_server.h"
 #include "exchange/cst_server_records.h"
+#include "slips/card_log.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
@@ -12,6 +13,8 @@
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
 #include "slips/slip_write_state.h"
+
+#include <optional>
 
 using namespace writertest;
 
@@ -59,6 +62,24 @@ protected:
         return r;
     }
 
+    // The customer as the sales screen reads it.
+    void ReadCustomer(int key)
+    {
+        Recordset row = MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=?"), {key});
+        ASSERT_EQ(row.recordCount(), 1);
+        ReadCurrentCstRec(row);
+    }
+    // The tender window adds the sale to the customer's totals (nothing for 0).
+    void AddSale(int amount)
+    {
+        if (amount == 0)
+            return;
+        CurrentCstRec.CcdTcnt += Currency::fromInt(1);
+        CurrentCstRec.CcdTvelda += Currency::fromInt(amount);
+        CurrentCstRec.CcdCnt += Currency::fromInt(1);
+        CurrentCstRec.CcdVelda += Currency::fromInt(amount);
+    }
+
     int MainRows(const char* table, const QString& where = QString())
     {
         return Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(QLatin1String(table), where));
@@ -89,7 +110,6 @@ TEST_P(SaleWriteTest, WritesHeaderTenderListCardsCustomerAndPresentLines)
                {QStringLiteral("CcdTvelda"), 40000}, {QStringLiteral("CcdCnt"), 1}, {QStringLiteral("CcdVelda"), 5000}});
     Recordset cst = MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55"));
     ReadCurrentCstRec(cst);
-    NoteCstTotalsAsRead();
     CurrentCstRec.CcdTcnt += Currency::fromInt(1);   // the tender window adds the sale
     CurrentCstRec.CcdTvelda += Currency::fromInt(15000);
     CurrentCstRec.CcdCnt += Currency::fromInt(1);
@@ -263,7 +283,7 @@ TEST_P(SaleWriteTest, EachStepNamesItsFailure)
         ClearSaleRecords();
         FillSale();
         PanCardRec.PcdCardGum[1] = Currency::fromInt(1000);
-        CurrentCstRec.CcdKey = Currency::fromInt(9);
+        ReadCustomer(9);
         WatChitRec.WctChtNo = 3;
         WatChitRec.WctDate = QStringLiteral("20210715");
         services.msg.boxes.clear();
@@ -297,27 +317,140 @@ TEST_P(SaleWriteTest, CustomerServerConfiguredLeavesTheRowButFillsTheServerRecor
     }
 }
 
-// Two terminals sell to one customer from the same reading of the totals: both sales count.
+// Two terminals sell to one customer, each from its own reading of the totals, each on its own
+// session: both sales count, and the first terminal's next sale to the same record counts once.
 TEST_P(SaleWriteTest, CustomerTotalsFromTwoTerminalsBothCount)
 {
     InsertRow(MainConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"),
               {{QStringLiteral("CcdKey"), 9}, {QStringLiteral("CcdNo"), 9}, {QStringLiteral("CcdTcnt"), 10},
                {QStringLiteral("CcdTvelda"), 100000}});
-    Recordset row = MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=9"));
-    ReadCurrentCstRec(row);
-    NoteCstTotalsAsRead();
-    CurrentCstRec.CcdTcnt += Currency::fromInt(1);
-    CurrentCstRec.CcdTvelda += Currency::fromInt(15000);
-    const CstCodeRow afterSale = CurrentCstRec;
-    for (int terminal = 0; terminal < 2; ++terminal) {
+    struct Terminal {
+        Connection main;
+        CstCodeRow cst;
+        CstTotalsRec asRead;
+    } terminals[2];
+    terminals[0].main = MainConn;
+    terminals[1].main.open(offline() ? localText_ : connText(), ShareMode::Separate);
+    const Connection own = MainConn;
+    auto use = [](Terminal& t) {
+        MainConn = t.main;
+        CurrentCstRec = t.cst;
+        CstTotalsAsRead = t.asRead;
+    };
+    auto keep = [](Terminal& t) {
+        t.cst = CurrentCstRec;
+        t.asRead = CstTotalsAsRead;
+    };
+    for (Terminal& t : terminals) {
+        use(t);
+        ReadCustomer(9);
+        keep(t);
+    }
+    const struct {
+        int terminal;
+        int sale;
+    } sales[] = {{0, 15000}, {1, 7000}, {0, 3000}};
+    for (const auto& sale : sales) {
+        SCOPED_TRACE(sale.terminal);
+        use(terminals[sale.terminal]);
         PanChitRec = {};
         FillSale();
-        CurrentCstRec = afterSale;
+        AddSale(sale.sale);
         ASSERT_EQ(gsPanChitInsert(0, 1), QString());
+        keep(terminals[sale.terminal]);
     }
+    MainConn = own;
     Recordset c = MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=9"));
-    EXPECT_EQ(c.getMoney(QStringLiteral("CcdTcnt")), Currency::fromInt(12));
-    EXPECT_EQ(c.getMoney(QStringLiteral("CcdTvelda")), Currency::fromInt(130000));
+    EXPECT_EQ(c.getMoney(QStringLiteral("CcdTcnt")), Currency::fromInt(13));
+    EXPECT_EQ(c.getMoney(QStringLiteral("CcdTvelda")), Currency::fromInt(125000));
+}
+
+// The record of a customer stays from one write to the next (the day's re-post keeps it between
+// slips; a refused commit is tried again): every sale counts once, a rolled-back write not at all.
+TEST_P(SaleWriteTest, CustomerKeptBetweenWritesCountsEachSaleOnce)
+{
+    struct Write {
+        int sale;      // added to the record before the write; 0 nothing
+        bool fails;    // a goods line is refused and the write rolled back
+        bool own;      // the write holds its own transaction; otherwise the commit of both connections
+    };
+    struct Case {
+        const char* what;
+        std::vector<Write> writes;
+        int visits;
+        int sales;
+    };
+    const Case cases[] = {
+        {"two slips, two sales", {{15000, false, false}, {5000, false, false}}, 2, 20000},
+        {"second slip adds nothing", {{15000, false, false}, {0, false, false}}, 1, 15000},
+        {"rolled back by the commit, then retried", {{15000, true, false}, {0, false, false}}, 1, 15000},
+        {"rolled back by the write, then retried", {{15000, true, true}, {0, false, true}}, 1, 15000},
+        {"rolled back twice, retried, then another sale",
+         {{15000, true, false}, {0, true, true}, {0, false, false}, {5000, false, true}}, 2, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainConn.execute(QStringLiteral("DELETE FROM CstCode"));
+        InsertRow(MainConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"),
+                  {{QStringLiteral("CcdKey"), 9}, {QStringLiteral("CcdNo"), 9}, {QStringLiteral("CcdTcnt"), 10},
+                   {QStringLiteral("CcdTvelda"), 100000}, {QStringLiteral("CcdCnt"), 2}, {QStringLiteral("CcdVelda"), 20000}});
+        ReadCustomer(9);
+        for (const Write& w : c.writes) {
+            PanChitRec = {};
+            ClearPanGodsRec();
+            FillSale();
+            AddLine(1, 101, 1);
+            AddSale(w.sale);
+            std::optional<FailStatement> fail;
+            if (w.fails)
+                fail.emplace(QStringLiteral("Insert into PanGods2107"));
+            const QString r = w.own ? gsPanChitInsert(0, 1) : Commit(1);
+            EXPECT_EQ(r.isEmpty(), !w.fails) << r.toStdString();
+        }
+        Recordset row = MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=9"));
+        EXPECT_EQ(row.getMoney(QStringLiteral("CcdTcnt")), Currency::fromInt(10 + c.visits));
+        EXPECT_EQ(row.getMoney(QStringLiteral("CcdTvelda")), Currency::fromInt(100000 + c.sales));
+        EXPECT_EQ(row.getMoney(QStringLiteral("CcdCnt")), Currency::fromInt(2 + c.visits));
+        EXPECT_EQ(row.getMoney(QStringLiteral("CcdVelda")), Currency::fromInt(20000 + c.sales));
+    }
+}
+
+// A customer put into the record without its totals read cannot give this sale's change: the
+// write refuses, rather than overwrite what other terminals have added since.
+TEST_P(SaleWriteTest, CustomerWhoseTotalsWereNotReadIsRefused)
+{
+    InsertRow(MainConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"),
+              {{QStringLiteral("CcdKey"), 9}, {QStringLiteral("CcdNo"), 9}, {QStringLiteral("CcdTcnt"), 10}});
+    FillSale();
+    CurrentCstRec.CcdKey = Currency::fromInt(9);
+    CurrentCstRec.CcdTcnt = Currency::fromInt(4);
+    const QString r = Commit();
+    EXPECT_TRUE(r.startsWith(QStringLiteral("[gsCstCodeUptSql:5:"))) << r.toStdString();
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("고객 누계"))) << services.msg.boxes[0].text.toStdString();
+    EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT CcdTcnt FROM CstCode WHERE CcdKey=9")), 10);
+    EXPECT_EQ(MainRows("PanChit2107"), 0);
+}
+
+// A card-network exchange logged while the sale is paid stays in the log when the commit fails.
+TEST_P(SaleWriteTest, CardLogOutlivesAFailedCommit)
+{
+    FillSale();
+    AddLine(1, 101, 1);
+    MainConn.beginTrans();
+    PosConn.beginTrans();
+    FillCardLogRec(QStringLiteral("approved"), kClgCardOutcome);
+    WriteCardLog();
+    QString r;
+    {
+        FailStatement fail(QStringLiteral("Insert into PanGods2107"));
+        r = gsPanChitInsert(1, 0);
+    }
+    ASSERT_FALSE(r.isEmpty());
+    MainConn.rollbackTrans();
+    PosConn.rollbackTrans();
+    EXPECT_EQ(MainRows("PanChit2107"), 0);
+    EXPECT_EQ(LocalRows("CardLog", QStringLiteral(" WHERE ClgData='approved'")), 1);
 }
 
 TEST_P(SaleWriteTest, RepostKeepsTheCashAndTheHeldSale)

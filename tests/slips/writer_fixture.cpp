@@ -148,7 +148,6 @@ void ClearSaleRecords()
     ClearBdlGodsRec();
     ClearBdlGodsSpeedRec();
     ClearCurrentCstRec();
-    NoteCstTotalsAsRead();
 }
 
 } // namespace writertest

@@ -1,0 +1,129 @@
+// Work that waits for the end of the outermost transaction, and writes that must outlive it, on
+// every engine: however the transaction ends, such a write is stored exactly once.
+#include "support/db_fixture.h"
+
+#include "db/dialect.h"
+
+namespace {
+
+class TransEndWorkTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString key = dialect().columnType(ColType::Int32);
+        conn().execute(QStringLiteral("CREATE TABLE Sale (SleKey %1 PRIMARY KEY)").arg(key));
+        conn().execute(QStringLiteral("CREATE TABLE Trace (TrcKey %1 PRIMARY KEY)").arg(key));
+    }
+    int count(const QString& table)
+    {
+        return conn().query(QStringLiteral("SELECT COUNT(*) FROM ") + table).getInt(0);
+    }
+    static void trace(Connection& c, int key)
+    {
+        c.executeLasting([key](Connection& on) {
+            on.execute(QStringLiteral("INSERT INTO Trace (TrcKey) VALUES (?)"), {key});
+        });
+    }
+};
+
+TEST_P(TransEndWorkTest, LastingWriteIsStoredOnceHoweverTheTransactionEnds)
+{
+    enum Ending { Commit, Rollback, CommitAfterInnerRollback };
+    struct Case {
+        const char* what;
+        bool otherHandle;   // written through a second handle on the same link (offline roles)
+        bool failBefore;    // a failed statement before the write (PostgreSQL then fails the transaction)
+        Ending end;
+    };
+    const Case cases[] = {
+        {"commit", false, false, Commit},
+        {"rollback", false, false, Rollback},
+        {"rollback through the other role", true, false, Rollback},
+        {"inner rollback dooms the commit", true, false, CommitAfterInnerRollback},
+        {"failed statement, then commit", false, true, Commit},
+        {"failed statement, then rollback", true, true, Rollback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn().execute(QStringLiteral("DELETE FROM Sale"));
+        conn().execute(QStringLiteral("DELETE FROM Trace"));
+        Connection other;
+        other.open(connText());
+        ASSERT_TRUE(other.sharesWith(conn()));
+        Connection& writer = c.otherHandle ? other : conn();
+        std::vector<bool> ends;
+
+        conn().beginTrans();
+        writer.beginTrans();
+        conn().execute(QStringLiteral("INSERT INTO Sale (SleKey) VALUES (1)"));
+        conn().atTransEnd([&](Connection&, bool committed) { ends.push_back(committed); });
+        if (c.failBefore) {
+            EXPECT_THROW(conn().execute(QStringLiteral("INSERT INTO Sale (SleKey) VALUES (1)")), PosError);
+        }
+        trace(writer, 7);
+        const bool aborted = c.failBefore && isPostgres();
+        if (!aborted) {
+            EXPECT_EQ(count(QStringLiteral("Trace")), 1);   // visible at once
+        }
+        EXPECT_TRUE(ends.empty());
+
+        if (c.end == CommitAfterInnerRollback)
+            writer.rollbackTrans();
+        else
+            writer.commitTrans();
+        const bool commits = c.end != Rollback && c.end != CommitAfterInnerRollback && !aborted;
+        if (c.end == Rollback) {
+            conn().rollbackTrans();
+        } else if (commits) {
+            conn().commitTrans();
+        } else {
+            EXPECT_THROW(conn().commitTrans(), PosError);
+        }
+
+        EXPECT_EQ(conn().transDepth(), 0);
+        EXPECT_EQ(ends, std::vector<bool>{commits});
+        EXPECT_EQ(count(QStringLiteral("Sale")), commits ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("Trace")), 1);
+    }
+}
+
+// A write refused the first time reaches its caller, leaves the transaction usable and is not
+// tried again after the rollback. Outside a transaction both kinds of work simply run.
+TEST_P(TransEndWorkTest, RefusedWriteIsReportedAndNotRepeated)
+{
+    conn().execute(QStringLiteral("INSERT INTO Trace (TrcKey) VALUES (7)"));
+    conn().beginTrans();
+    EXPECT_THROW(trace(conn(), 7), PosError);
+    conn().execute(QStringLiteral("INSERT INTO Sale (SleKey) VALUES (1)"));
+    trace(conn(), 8);
+    conn().rollbackTrans();
+    EXPECT_EQ(count(QStringLiteral("Trace")), 2);
+    EXPECT_EQ(count(QStringLiteral("Sale")), 0);
+
+    // A repeat that fails reaches whoever rolled back, after the rollback: here the row is back
+    // before the repeat comes.
+    conn().beginTrans();
+    conn().atTransEnd([](Connection& c, bool) { c.execute(QStringLiteral("INSERT INTO Trace (TrcKey) VALUES (9)")); });
+    trace(conn(), 9);
+    try {
+        conn().rollbackTrans();
+        ADD_FAILURE() << "the failed repeat was not reported";
+    } catch (const PosError& e) {
+        EXPECT_EQ(e.kind(), PosError::UniqueViolation);
+    }
+    EXPECT_EQ(conn().transDepth(), 0);
+    EXPECT_EQ(count(QStringLiteral("Trace")), 3);
+
+    bool ran = false;
+    conn().atTransEnd([&](Connection&, bool committed) { ran = committed; });
+    EXPECT_TRUE(ran);
+    trace(conn(), 10);
+    EXPECT_EQ(count(QStringLiteral("Trace")), 4);
+}
+
+ZEVPOS_DB_TEST(TransEndWorkTest);
+
+} // namespace
