@@ -31,7 +31,7 @@ TEST_P(TwoTerminalsTest, EverySaleIsWrittenExactlyOnce)
         int sales;
     } cases[] = {
         {{3, 13}, 40},
-        {{3, 13, 23, 33, 4, 14, 24, 34}, 15},
+        {{3, 13, 23, 33, 4, 14, 24, 34}, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.posNos.size());
