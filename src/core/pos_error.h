@@ -6,7 +6,9 @@
 
 class PosError : public std::runtime_error {
 public:
-    enum Kind { Other = 0, Overflow, UniqueViolation, ConnectionLost, NotConnected, Device, DivideByZero };
+    // ConnectionLost: the link went down and the work may be retried on a fresh one. CommitInDoubt:
+    // the link went down during COMMIT, so whether it happened is unknown; never retry it blindly.
+    enum Kind { Other = 0, Overflow, UniqueViolation, ConnectionLost, NotConnected, Device, DivideByZero, CommitInDoubt };
 
     PosError(long number, const QString& description, Kind kind = Other)
         : std::runtime_error(description.toStdString()), number_(number), description_(description), kind_(kind) {}

@@ -72,6 +72,26 @@ QString errorText(const QSqlError& e)
 
 std::atomic<int> gLinkSerial{0};
 
+StatementHook statementHook;
+
+// How long a SQLite writer waits for the write lock. A sale commit holds it for tens of
+// milliseconds, so eight terminals queue well within a second; a month-table creation, a
+// download or a closing run on another terminal holds it for seconds. 30 s rides those out,
+// and is still short enough that a cashier sees an error rather than a screen that never
+// comes back.
+constexpr int kSqliteBusyMs = 30000;
+
+// A NUL cannot travel in statement text (both engines cut or refuse it there) and only some
+// paths could bind it: refused before sending, the same on every path and engine.
+void refuseNul(const QString& sql, const SqlArgs& args)
+{
+    bool nul = sql.contains(QChar(u'\0'));
+    for (const SqlValue& v : args)
+        nul = nul || (v.variant().typeId() == QMetaType::QString && v.variant().toString().contains(QChar(u'\0')));
+    if (nul)
+        throw PosError(kErrDbNulText, QStringLiteral("텍스트에 NUL 문자(코드 0)가 들어 있어 데이터베이스에 보낼 수 없습니다."));
+}
+
 } // namespace
 
 // ---- Link: one physical connection ----
@@ -135,6 +155,41 @@ struct Connection::Link {
         QSqlQuery q(db);
         if (!q.exec(sql))
             throw fail(q.lastError());
+    }
+
+    // Transaction statements go past the test seam; a lost link there is a lost link.
+    void control(const QString& sql)
+    {
+        if (statementHook) {
+            try {
+                statementHook(sql);
+            } catch (const PosError& e) {
+                if (e.kind() == PosError::ConnectionLost)
+                    broken = true;
+                throw;
+            }
+        }
+        run(sql);
+    }
+
+    // Ends whatever transaction the database still holds after a failed COMMIT or ROLLBACK
+    // (SQLite keeps it open when COMMIT fails); nothing to report when there is none.
+    void quietRollback()
+    {
+        try {
+            run(QStringLiteral("ROLLBACK"));
+        } catch (const PosError&) {
+        }
+    }
+
+    void rollback()
+    {
+        try {
+            control(QStringLiteral("ROLLBACK"));
+        } catch (const PosError&) {
+            quietRollback();
+            throw;
+        }
     }
 };
 
@@ -219,7 +274,7 @@ void Connection::open(const QString& connText, ShareMode mode)
         if (inDataDir)
             QDir().mkpath(QFileInfo(database).absolutePath());
         l->db.setDatabaseName(database);
-        l->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        l->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs));
     } else {
         // host[:port]; the older texts wrote the port after a comma.
         QString host = parts.server;
@@ -240,9 +295,13 @@ void Connection::open(const QString& connText, ShareMode mode)
         l->db.setUserName(parts.uid);
         l->db.setPassword(parts.pwd);
         l->db.setDatabaseName(parts.database);
-        // A wrong server must fail within the time-out, and a dead peer must be noticed.
+        // A wrong server must fail within the time-out, and a dead peer must be noticed. Quoted
+        // text is safe only while a backslash is a plain character: the session starts with
+        // standard_conforming_strings on, whatever the server's or database's default, so the
+        // driver sees it from its first statement.
         l->db.setConnectOptions(QStringLiteral(
-            "connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;keepalives_count=3"));
+            "connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;keepalives_count=3;"
+            "options='-c standard_conforming_strings=on'"));
     }
     if (!l->db.open()) {
         QSqlError e = l->db.lastError();
@@ -253,7 +312,14 @@ void Connection::open(const QString& connText, ShareMode mode)
         // A terminal must not lose a sale: write-ahead log, synced at every commit.
         l->run(QStringLiteral("PRAGMA journal_mode=WAL"));
         l->run(QStringLiteral("PRAGMA synchronous=FULL"));
-        l->run(QStringLiteral("PRAGMA busy_timeout=10000"));
+        l->run(QStringLiteral("PRAGMA busy_timeout=%1").arg(kSqliteBusyMs));
+    } else {
+        QSqlQuery q(l->db);
+        if (!q.exec(QStringLiteral("SHOW standard_conforming_strings")) || !q.next()
+            || q.value(0).toString().compare(u"on", Qt::CaseInsensitive) != 0)
+            throw PosError(kErrDbSettingRefused,
+                           QStringLiteral("서버가 standard_conforming_strings를 켜지 않아 연결을 쓸 수 없습니다 "
+                                          "(따옴표 안의 역슬래시가 문장을 깰 수 있습니다)."));
     }
     links.push_back(l);
     link_ = std::move(l);
@@ -302,8 +368,6 @@ QSqlDatabase Connection::database() const
 }
 
 namespace {
-
-StatementHook statementHook;
 
 // PostgreSQL: the driver would PREPARE, EXECUTE and DEALLOCATE each bound statement, three
 // round trips, and cannot DEALLOCATE inside an aborted transaction. Put the values in as the
@@ -380,6 +444,7 @@ int Connection::execute(const QString& sql, const SqlArgs& args)
 {
     LastSqlText = sql;
     Link& l = link();
+    refuseNul(sql, args);
     if (statementHook)
         statementHook(sql);
     QSqlQuery q(l.db);
@@ -392,6 +457,7 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
 {
     LastSqlText = sql;
     Link& l = link();
+    refuseNul(sql, args);
     if (statementHook)
         statementHook(sql);
     QSqlQuery q(l.db);
@@ -424,7 +490,7 @@ void Connection::beginTrans()
 {
     Link& l = link();
     if (l.depth == 0) {
-        l.run(l.engine == DbEngine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        l.control(Dialect::of(l.engine).beginSql());
         l.doomed = false;
         l.aborted = false;
     }
@@ -449,7 +515,7 @@ void Connection::commitTrans()
         // PostgreSQL answers COMMIT of a failed transaction by rolling back without an error;
         // the caller must hear that nothing was written.
         try {
-            l.run(QStringLiteral("ROLLBACK"));
+            l.rollback();
         } catch (const PosError&) {
             runTransEndWork(false);
             throw;
@@ -461,15 +527,16 @@ void Connection::commitTrans()
                            + (late ? u' ' + late->description() : QString()));
     }
     try {
-        l.run(QStringLiteral("COMMIT"));
+        l.control(QStringLiteral("COMMIT"));
     } catch (const PosError& e) {
+        l.quietRollback();
         // The link went down during COMMIT: whether it happened cannot be known here. A writer may
         // retry a broken link, but never an in-doubt commit without looking first.
         if (e.kind() == PosError::ConnectionLost) {
             l.endWork.clear();
             throw PosError(kErrDbCommitInDoubt,
                            QStringLiteral("커밋 중 연결이 끊어져 반영 여부를 알 수 없습니다: ") + e.description(),
-                           PosError::ConnectionLost);
+                           PosError::CommitInDoubt);
         }
         runTransEndWork(false);
         throw;
@@ -491,7 +558,7 @@ void Connection::rollbackTrans()
     l.doomed = false;
     l.aborted = false;
     try {
-        l.run(QStringLiteral("ROLLBACK"));
+        l.rollback();
     } catch (const PosError&) {
         runTransEndWork(false);   // the server drops the transaction of a lost link all the same
         throw;
@@ -558,7 +625,7 @@ Savepoint::Savepoint(Connection& conn) : conn_(conn)
         return;
     name_ = QStringLiteral("zsp%1").arg(++l.savepointSerial);
     wasAborted_ = l.aborted;
-    l.run(QStringLiteral("SAVEPOINT ") + name_);
+    l.control(QStringLiteral("SAVEPOINT ") + name_);
     active_ = true;
 }
 
@@ -577,7 +644,7 @@ void Savepoint::release()
     if (!active_)
         return;
     active_ = false;
-    conn_.link().run(QStringLiteral("RELEASE SAVEPOINT ") + name_);
+    conn_.link().control(QStringLiteral("RELEASE SAVEPOINT ") + name_);
 }
 
 void Savepoint::rollback()
@@ -586,9 +653,9 @@ void Savepoint::rollback()
         return;
     active_ = false;
     Connection::Link& l = conn_.link();
-    l.run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
+    l.control(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
     l.aborted = wasAborted_;
-    l.run(QStringLiteral("RELEASE SAVEPOINT ") + name_);
+    l.control(QStringLiteral("RELEASE SAVEPOINT ") + name_);
 }
 
 std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<void()>& step)

@@ -26,15 +26,18 @@ constexpr long kErrDbClosed = 3704;            // the connection is not open
 constexpr long kErrDbNoCurrentRow = 3021;      // read at BOF/EOF
 constexpr long kErrDbNoField = 3265;           // no field of that name or number
 constexpr long kErrDbTransaction = 3251;       // commit/rollback without a transaction, or an aborted one
-constexpr long kErrDbCommitInDoubt = 3252;     // the link was lost during COMMIT (kind ConnectionLost)
+constexpr long kErrDbCommitInDoubt = 3252;     // the link was lost during COMMIT (kind CommitInDoubt)
+constexpr long kErrDbNulText = 3253;           // a text holds a NUL character
+constexpr long kErrDbSettingRefused = 3254;    // the server will not take a setting the layer relies on
 
-// A value bound to a "?" placeholder. Money goes as decimal text, a default SqlValue is NULL.
+// A value bound to a "?" placeholder. Money goes as decimal text, a default SqlValue is NULL; a
+// text is always a text, an empty (even null) QString an empty one, never NULL.
 class SqlValue {
 public:
     SqlValue() = default;
     SqlValue(std::nullptr_t) {}
-    SqlValue(const QString& s) : v_(s) {}
-    SqlValue(const char16_t* s) : v_(QString::fromUtf16(s)) {}
+    SqlValue(const QString& s) : v_(s.isNull() ? QStringLiteral("") : s) {}
+    SqlValue(const char16_t* s) : SqlValue(QString::fromUtf16(s)) {}
     SqlValue(int v) : v_(v) {}
     SqlValue(unsigned v) : v_(qlonglong(v)) {}
     SqlValue(long v) : v_(qlonglong(v)) {}
@@ -144,7 +147,7 @@ public:
     // Depth-counted transaction: only the outermost begin and commit reach the database. A
     // rollback inside marks the transaction so that the outermost commit rolls back and throws;
     // so does a commit of a transaction PostgreSQL has aborted. A link lost during COMMIT throws
-    // kErrDbCommitInDoubt.
+    // kErrDbCommitInDoubt of kind CommitInDoubt. SQLite takes its write lock at BEGIN.
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
@@ -247,6 +250,8 @@ void RsClose(Recordset& rs);
 void ClearDbState();
 
 // Test seam: sees every statement that execute() and query() are about to send, on any
-// connection. A PosError it throws fails that statement as the database would. Empty to remove.
+// connection, and the transaction statements (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE
+// SAVEPOINT, ROLLBACK TO SAVEPOINT). A PosError it throws fails that statement as the database
+// would; one of kind ConnectionLost acts as the link going down there. Empty to remove.
 using StatementHook = std::function<void(const QString& sql)>;
 void SetStatementHook(StatementHook hook);

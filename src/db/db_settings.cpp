@@ -11,28 +11,38 @@
 
 namespace {
 
-QString RegistrySelect(const QString& table, const QString& key)
+// A statement with its bound values.
+struct Stmt {
+    QString sql;
+    SqlArgs args;
+};
+
+Stmt RegistrySelect(const QString& table, const QString& key)
 {
-    return QStringLiteral("Select * from %1 Where regKey=%2").arg(table, SqlQuote(key));
+    return {QStringLiteral("Select * from %1 Where regKey=?").arg(table), {key}};
 }
 
-QString EnvironmentSelect(const QString& user, const QString& option)
+Stmt EnvironmentSelect(const QString& user, const QString& option)
 {
-    return QStringLiteral("Select * from ZevEnvironment Where EnvID=%1 And EnvKey=%2").arg(SqlQuote(user), SqlQuote(option));
+    return {QStringLiteral("Select * from ZevEnvironment Where EnvID=? And EnvKey=?"), {user, option}};
 }
 
 // The named column of the first row, or a null value when anything fails or there is no row.
-QVariant FirstValue(Connection& conn, const QString& sql, const QString& column)
+// Read under a savepoint: on PostgreSQL a failed read would otherwise abort the transaction of
+// the caller (a sale write reads its settings inside its own).
+QVariant FirstValue(Connection& conn, const Stmt& select, const QString& column)
 {
-    LastSqlText = sql;
+    LastSqlText = select.sql;
+    QVariant value;
     try {
-        Recordset rs;
-        if (RsOpen(conn, rs, sql) == 0)
-            return QVariant();
-        return rs.value(column);
+        RunUnderSavepoint(conn, [&] {
+            Recordset rs;
+            if (RsOpen(conn, rs, select.sql, select.args) != 0)
+                value = rs.value(column);
+        });
     } catch (const PosError&) {
-        return QVariant();
     }
+    return value;
 }
 
 Currency AsMoney(const QVariant& v)
@@ -54,25 +64,25 @@ int32_t AsInt(const QVariant& v)
 
 // Runs the update when the row exists, else the insert. A row that another terminal inserted in
 // the meantime (the insert hits the key) is updated instead.
-QString Upsert(const QString& select, const QString& update, const QString& insert)
+QString Upsert(const Stmt& select, const Stmt& update, const Stmt& insert)
 {
     try {
         TransScope trans(MainConn);
         Recordset rs;
-        LastSqlText = select;
-        const bool exists = RsOpen(MainConn, rs, select) != 0;
+        LastSqlText = select.sql;
+        const bool exists = RsOpen(MainConn, rs, select.sql, select.args) != 0;
         RsClose(rs);
         if (exists) {
-            LastSqlText = update;
-            MainConn.execute(update);
+            LastSqlText = update.sql;
+            MainConn.execute(update.sql, update.args);
         } else {
-            LastSqlText = insert;
-            std::optional<PosError> err = RunUnderSavepoint(MainConn, [&] { MainConn.execute(insert); });
+            LastSqlText = insert.sql;
+            std::optional<PosError> err = RunUnderSavepoint(MainConn, [&] { MainConn.execute(insert.sql, insert.args); });
             if (err) {
                 if (err->kind() != PosError::UniqueViolation)
                     throw *err;
-                LastSqlText = update;
-                MainConn.execute(update);
+                LastSqlText = update.sql;
+                MainConn.execute(update.sql, update.args);
             }
         }
         trans.commit();
@@ -123,10 +133,10 @@ QString PutRegistry(const QString& key, int32_t value)
 {
     const QString k = TrimBlanks(key);
     return Upsert(RegistrySelect(QStringLiteral("ZevRegistry"), key),
-                  QStringLiteral("Update ZevRegistry Set regInt=%1 Where regKey=%2").arg(QString::number(value), SqlQuote(k)),
-                  QStringLiteral("Insert into ZevRegistry(regKey, regInt, regChar, regText, regSss1, regSss2, regSss3, "
-                                 "regSss4, regSss5) Values(%1, %2, '', '', 0, 0, 0, 0, 0)")
-                      .arg(SqlQuote(k), QString::number(value)));
+                  {QStringLiteral("Update ZevRegistry Set regInt=? Where regKey=?"), {value, k}},
+                  {QStringLiteral("Insert into ZevRegistry(regKey, regInt, regChar, regText, regSss1, regSss2, regSss3, "
+                                  "regSss4, regSss5) Values(?, ?, '', '', 0, 0, 0, 0, 0)"),
+                   {k, value}});
 }
 
 QString PutEnvironment(const QString& user, const QString& option, int32_t value)
@@ -134,9 +144,8 @@ QString PutEnvironment(const QString& user, const QString& option, int32_t value
     const QString u = TrimBlanks(user);
     const QString o = TrimBlanks(option);
     return Upsert(EnvironmentSelect(user, option),
-                  QStringLiteral("Update ZevEnvironment Set EnvInt=%1 Where EnvID=%2 And EnvKey=%3")
-                      .arg(QString::number(value), SqlQuote(u), SqlQuote(o)),
-                  QStringLiteral("Insert into ZevEnvironment(EnvID, EnvKey, EnvInt, EnvChar, EnvText, EnvSss1, EnvSss2, "
-                                 "EnvSss3, EnvSss4, EnvSss5) Values(%1, %2, %3, '', '', 0, 0, 0, 0, 0)")
-                      .arg(SqlQuote(u), SqlQuote(o), QString::number(value)));
+                  {QStringLiteral("Update ZevEnvironment Set EnvInt=? Where EnvID=? And EnvKey=?"), {value, u, o}},
+                  {QStringLiteral("Insert into ZevEnvironment(EnvID, EnvKey, EnvInt, EnvChar, EnvText, EnvSss1, EnvSss2, "
+                                  "EnvSss3, EnvSss4, EnvSss5) Values(?, ?, ?, '', '', 0, 0, 0, 0, 0)"),
+                   {u, o, value}});
 }

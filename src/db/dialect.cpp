@@ -64,6 +64,11 @@ QString Dialect::tableListSql() const
                           " AND table_type = 'BASE TABLE' AND lower(table_name) LIKE lower(?) ORDER BY lower(table_name)");
 }
 
+QString Dialect::beginSql() const
+{
+    return isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+}
+
 PosError::Kind Dialect::classify(const QSqlError& e) const
 {
     const QString code = e.nativeErrorCode();

@@ -36,6 +36,11 @@ public:
     // Statement with one "?" for a LIKE pattern (case-blind) giving the names of base tables.
     QString tableListSql() const;
 
+    // Statement that begins a write transaction. SQLite takes the write lock up front: a deferred
+    // BEGIN would take it at the first write and could then fail at once when another terminal
+    // wrote in between, where waiting at BEGIN queues behind it.
+    QString beginSql() const;
+
     PosError::Kind classify(const QSqlError& e) const;
 
 private:

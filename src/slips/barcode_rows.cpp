@@ -16,8 +16,9 @@ QString InsertBarCode(const QString& barcode, int16_t kind, Currency goodsKey)
     if (width > 0 && Cp949Width(code) > width)
         throw PosError(kErrDbFail,
                        QStringLiteral("바코드가 너무 깁니다 (최대 %1바이트): %2").arg(width).arg(code));
-    MainConn.execute(QStringLiteral("INSERT INTO BarCode (BarBarCode, BarGubun, BarGdsKey) VALUES (")
-                     + SqlQuote(code) + u',' + QString::number(kind) + u',' + goodsKey.toString() + QStringLiteral(") "));
+    MainConn.execute(QStringLiteral("INSERT INTO BarCode (BarBarCode, BarGubun, BarGdsKey) VALUES (?,")
+                         + QString::number(kind) + u',' + goodsKey.toString() + QStringLiteral(") "),
+                     {code});
     return QString();
 }
 
@@ -33,8 +34,9 @@ QString InsertGdsName(const QString& name, const QString& kyg, Currency meipKey,
     if (width > 0)
         stored = TrimBlanks(CutWidth(stored, width));
     MainConn.execute(
-        QStringLiteral("INSERT INTO GdsName (GnaGdsName, GnaMeipKey, GnaBmn1Key, GnaBmn2Key, GnaBmn3Key, GnaGdsKey) VALUES (")
-        + SqlQuote(stored) + u',' + meipKey.toString() + u',' + bmn1Key.toString() + u',' + bmn2Key.toString() + u','
-        + bmn3Key.toString() + u',' + goodsKey.toString() + QStringLiteral(") "));
+        QStringLiteral("INSERT INTO GdsName (GnaGdsName, GnaMeipKey, GnaBmn1Key, GnaBmn2Key, GnaBmn3Key, GnaGdsKey) VALUES (?,")
+        + meipKey.toString() + u',' + bmn1Key.toString() + u',' + bmn2Key.toString() + u','
+        + bmn3Key.toString() + u',' + goodsKey.toString() + QStringLiteral(") "),
+        {stored});
     return QString();
 }

@@ -3,7 +3,6 @@
 #include "core/money_ops.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/sql_text.h"
 #include "core/text_width.h"
 #include "core/values.h"
 #include "db/connection.h"
@@ -14,28 +13,23 @@ CardLogRow CardLogRec;
 
 namespace {
 
-// A text value cut to its column's width in code page 949 bytes, quoted.
+// A text value cut to its column's width in code page 949 bytes.
 QString ColumnText(const char* column, const QString& v)
 {
     const int width = db::CharColumnWidth(u"CardLog", QString::fromLatin1(column));
-    return SqlQuote(width > 0 ? CutWidth(v, width) : v);
+    return width > 0 ? CutWidth(v, width) : v;
 }
 
-QString Num(long long v)
-{
-    return QString::number(v);
-}
+const QString kInsSql = QStringLiteral(
+    " INSERT INTO CardLog(ClgDate, ClgTime, ClgPosNo, ClgPsnKey, ClgChtNo, "
+    "                     ClgData, ClgGbn, ClgDanID, ClgVanGbn, ClgSss1, "
+    "                     ClgSss2, ClgSss3, ClgSss4, ClgSss5) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
 
-QString InsSql(const CardLogRow& r)
+SqlArgs InsArgs(const CardLogRow& r)
 {
-    return QStringLiteral(" INSERT INTO CardLog(ClgDate, ClgTime, ClgPosNo, ClgPsnKey, ClgChtNo, "
-                          "                     ClgData, ClgGbn, ClgDanID, ClgVanGbn, ClgSss1, "
-                          "                     ClgSss2, ClgSss3, ClgSss4, ClgSss5) VALUES(")
-           + ColumnText("ClgDate", r.ClgDate) + u',' + ColumnText("ClgTime", r.ClgTime) + u',' + Num(r.ClgPosNo)
-           + u',' + r.ClgPsnKey.toString() + u',' + Num(r.ClgChtNo) + u',' + ColumnText("ClgData", r.ClgData) + u','
-           + Num(r.ClgGbn) + u',' + ColumnText("ClgDanID", r.ClgDanID) + u',' + Num(r.ClgVanGbn) + u','
-           + Num(r.ClgSss1) + u',' + Num(r.ClgSss2) + u',' + Num(r.ClgSss3) + u',' + Num(r.ClgSss4) + u','
-           + Num(r.ClgSss5) + u')';
+    return {ColumnText("ClgDate", r.ClgDate), ColumnText("ClgTime", r.ClgTime), int(r.ClgPosNo), r.ClgPsnKey,
+            int(r.ClgChtNo), ColumnText("ClgData", r.ClgData), int(r.ClgGbn), ColumnText("ClgDanID", r.ClgDanID),
+            int(r.ClgVanGbn), int(r.ClgSss1), int(r.ClgSss2), int(r.ClgSss3), int(r.ClgSss4), int(r.ClgSss5)};
 }
 
 // Gives the row the next number of its date and inserts it.
@@ -43,14 +37,11 @@ void NumberAndInsert(Connection& conn, CardLogRow& r)
 {
     Recordset rs;
     int32_t next = 1;
-    if (RsOpen(conn, rs,
-               QStringLiteral("  SELECT MAX(ClgChtNo) AS ClgChtNo FROM CardLog WHERE ClgDate=") + SqlQuote(r.ClgDate)
-                   + QStringLiteral(" "))
-        > 0)
+    if (RsOpen(conn, rs, QStringLiteral("  SELECT MAX(ClgChtNo) AS ClgChtNo FROM CardLog WHERE ClgDate=? "), {r.ClgDate}) > 0)
         next = ToInt32(CurNz(rs.value(QStringLiteral("ClgChtNo")))) + 1;
     RsClose(rs);
     r.ClgChtNo = next;
-    conn.execute(InsSql(r));
+    conn.execute(kInsSql, InsArgs(r));
 }
 
 } // namespace
@@ -77,7 +68,12 @@ void FillCardLogRec(const QString& text, int16_t kind)
 
 QString CardLogInsSql()
 {
-    return InsSql(CardLogRec);
+    return kInsSql;
+}
+
+SqlArgs CardLogInsArgs()
+{
+    return InsArgs(CardLogRec);
 }
 
 // Offline PosConn shares the sale's link, and online it may be inside the payment's transaction:

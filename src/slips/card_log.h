@@ -1,6 +1,7 @@
 #pragma once
 // The trace of every card-network exchange in the local CardLog table: the dialogs fill the
 // record with one step's text and kind, then write it under the next number of its date.
+#include "db/connection.h"
 #include "slips/record_fields.h"
 
 #define CARDLOG_FIELDS(X)                                                                         \
@@ -29,5 +30,6 @@ void FillCardLogRec(const QString& text, int16_t kind);
 // record keeps its contents.
 void WriteCardLog();
 void ClearCardLogRec();
-// The insert of the record as it stands.
+// The insert of the record, and its values as the record stands.
 QString CardLogInsSql();
+SqlArgs CardLogInsArgs();

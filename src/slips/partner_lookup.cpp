@@ -37,8 +37,9 @@ Currency GetTrsMonthMisu(Currency trsKey)
                    + QStringLiteral(" AS TmsMcMisu "
                                     " FROM TrsMast")
                    + suffix + QStringLiteral(" WHERE TmsTrsKey=") + trsKey.toString()
-                   + QStringLiteral("   AND substr(TmsDate, 1, 6)=") + SqlQuote(today.left(6))
-                   + QStringLiteral(" GROUP BY TmsTrsKey "))
+                   + QStringLiteral("   AND substr(TmsDate, 1, 6)=?")
+                   + QStringLiteral(" GROUP BY TmsTrsKey "),
+               {today.left(6)})
         > 0)
         misu = CurNz(rs.value(QStringLiteral("TmsMcMisu"))) - CurNz(rs.value(QStringLiteral("TmsMiMiji")));
     RsClose(rs);

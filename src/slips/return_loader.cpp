@@ -32,8 +32,9 @@ void LoadReturnChit()
     ClearPanChitRec();
     RecalledCardAmount = Currency();
     if (RsOpen(MainConn, rs,
-               QStringLiteral(" SELECT * FROM PanChit") + yymm + QStringLiteral(" WHERE PctDate=") + SqlQuote(recalledDate)
-                   + QStringLiteral(" AND PctChtNo=") + chtNo + QStringLiteral(" "))
+               QStringLiteral(" SELECT * FROM PanChit") + yymm + QStringLiteral(" WHERE PctDate=?")
+                   + QStringLiteral(" AND PctChtNo=") + chtNo + QStringLiteral(" "),
+               {recalledDate})
         > 0) {
         ReadPanChitRec(rs);
         PanChitRec.PctYear = WorkDate.Year;
@@ -48,8 +49,9 @@ void LoadReturnChit()
     // A slip has one tender row per terminal, cashier and kind; the first by that key is taken.
     ClearPanListRec();
     if (RsOpen(MainConn, rs,
-               QStringLiteral(" SELECT * FROM PanList") + yymm + QStringLiteral(" WHERE PclDate=") + SqlQuote(recalledDate)
-                   + QStringLiteral(" AND PclChtNo=") + chtNo + QStringLiteral(" ORDER BY PclPosNo, PclPsnKey, PclSel "))
+               QStringLiteral(" SELECT * FROM PanList") + yymm + QStringLiteral(" WHERE PclDate=?")
+                   + QStringLiteral(" AND PclChtNo=") + chtNo + QStringLiteral(" ORDER BY PclPosNo, PclPsnKey, PclSel "),
+               {recalledDate})
         > 0) {
         ReadPanListRec(rs);
         PanListRec.PclYear = WorkDate.Year;
@@ -72,9 +74,9 @@ void LoadReturnChit()
     ClearPanGodsRec();
     SaleQuantityTotal = Currency();
     const int32_t lines = RsOpen(MainConn, rs,
-                                 QStringLiteral("SELECT * FROM PanGods") + yymm + QStringLiteral(" WHERE PcgDate=")
-                                     + SqlQuote(recalledDate) + QStringLiteral(" AND PcgChtNo=") + chtNo
-                                     + QStringLiteral(" ORDER BY PcgSeqNo "));
+                                 QStringLiteral("SELECT * FROM PanGods") + yymm + QStringLiteral(" WHERE PcgDate=?")
+                                     + QStringLiteral(" AND PcgChtNo=") + chtNo + QStringLiteral(" ORDER BY PcgSeqNo "),
+                                 {recalledDate});
     if (lines > slips::kLastLine) {
         RsClose(rs);
         throw PosError(kErrDbFail, QStringLiteral("전표의 상품이 %1줄을 넘습니다 (%2줄): %3-%4")

@@ -3,6 +3,7 @@
 
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/sql_text.h"
 #include "db/conn_text.h"
 #include "db/dialect.h"
 
@@ -472,10 +473,160 @@ TEST_P(ConnectionTest, LostLinkIsClassifiedAndDBConnectOpensAFreshOne)
         FAIL() << "commit on a terminated link reported as done";
     } catch (const PosError& e) {
         EXPECT_EQ(e.number(), kErrDbCommitInDoubt) << e.description().toStdString();
-        EXPECT_EQ(e.kind(), PosError::ConnectionLost);
+        EXPECT_EQ(e.kind(), PosError::CommitInDoubt);
     }
     EXPECT_EQ(MainConn.transDepth(), 0);
     EXPECT_EQ(killer.query(QStringLiteral("SELECT COUNT(*) FROM T1")).getInt(0), 0);
+}
+
+TEST_P(ConnectionTest, EmptyTextIsStoredAsEmptyTextNotNull)
+{
+    conn().execute(QStringLiteral("CREATE TABLE Names (NamKey %1 PRIMARY KEY, NamText %2 NOT NULL)")
+                       .arg(dialect().columnType(ColType::Int32), dialect().columnType(ColType::Text)));
+    const SqlValue empties[] = {QString(), QStringLiteral(""), SqlValue(u""), QString().trimmed(), QStringLiteral("  ").trimmed()};
+    int key = 0;
+    for (const SqlValue& v : empties)
+        conn().execute(QStringLiteral("INSERT INTO Names (NamKey, NamText) VALUES (?, ?)"), {++key, v});
+    EXPECT_EQ(count(QStringLiteral("Names WHERE NamText = ''")), key);
+    EXPECT_EQ(count(QStringLiteral("Names WHERE NamText IS NULL")), 0);
+    // A default value is still NULL.
+    EXPECT_THROW(conn().execute(QStringLiteral("INSERT INTO Names (NamKey, NamText) VALUES (?, ?)"), {99, SqlValue()}),
+                 PosError);
+}
+
+// A NUL would cut the statement short or break its parse: refused before anything is sent, so
+// an open transaction goes on.
+TEST_P(ConnectionTest, TextWithNulIsRefusedBeforeSending)
+{
+    makeTable();
+    const QString nul = QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd");
+    const std::function<void()> paths[] = {
+        [&] { insertGoods(1, nul, 1); },
+        [&] { conn().execute(QStringLiteral("INSERT INTO Goods (GdsKey, GdsName) VALUES (2, ") + SqlQuote(nul) + u')'); },
+        [&] { conn().query(QStringLiteral("SELECT COUNT(*) FROM Goods WHERE GdsName = ?"), {nul}); },
+        [&] { conn().query(QStringLiteral("SELECT COUNT(*) FROM Goods WHERE GdsName = ") + SqlQuote(nul)); },
+    };
+    conn().beginTrans();
+    insertGoods(10, QStringLiteral("kept"), 1);
+    int i = 0;
+    for (const auto& path : paths) {
+        SCOPED_TRACE(++i);
+        try {
+            path();
+            ADD_FAILURE() << "a NUL went through";
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.number(), kErrDbNulText);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("NUL"))) << e.description().toStdString();
+        }
+    }
+    conn().commitTrans();
+    EXPECT_EQ(count(QStringLiteral("Goods")), 1);
+}
+
+// A text that would break out of a literal where backslashes escape stays text: on PostgreSQL
+// the layer turns standard_conforming_strings on even where the database's default is off.
+TEST_P(ConnectionTest, HostileTextStaysTextEvenWhereBackslashesEscape)
+{
+    QString text = connText();
+    if (isPostgres()) {
+        text = makeDatabase();
+        const QString name = ParseConnText(text).database;
+        conn().execute(QStringLiteral("ALTER DATABASE ") + name + QStringLiteral(" SET standard_conforming_strings = off"));
+        EXPECT_EQ(conn().query(QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase"
+                                              " WHERE d.datname = ? AND 'standard_conforming_strings=off' = ANY (s.setconfig)"),
+                               {name}).getInt(0), 1);
+    }
+    Connection c;
+    c.open(text, ShareMode::Separate);
+    if (isPostgres()) {
+        EXPECT_EQ(c.query(QStringLiteral("SHOW standard_conforming_strings")).getText(0), QStringLiteral("on"));
+    }
+    const QString ddl = QStringLiteral("CREATE TABLE %1 (K %2, T %3)").arg(u"%1", dialect().columnType(ColType::Int32),
+                                                                            dialect().columnType(ColType::Text));
+    c.execute(ddl.arg(u"LogOn"));
+    c.execute(ddl.arg(u"Scans"));
+    c.execute(QStringLiteral("INSERT INTO LogOn (K, T) VALUES (1, 'kim')"));
+    const QString hostile[] = {
+        QStringLiteral("\\'; DELETE FROM LogOn; --"),
+        QStringLiteral("\\"),
+        QStringLiteral("a\\'b\\"),
+        QStringLiteral("\\x41\\n"),
+    };
+    int key = 0;
+    for (const QString& h : hostile) {
+        SCOPED_TRACE(h.toStdString());
+        // A scanned code looked up through a quoted literal, then stored both ways.
+        EXPECT_EQ(c.query(QStringLiteral("SELECT COUNT(*) FROM Scans WHERE T = ") + SqlQuote(h)).getInt(0), 0);
+        EXPECT_EQ(c.query(QStringLiteral("SELECT COUNT(*) FROM LogOn")).getInt(0), 1);
+        c.execute(QStringLiteral("INSERT INTO Scans (K, T) VALUES (?, ?)"), {++key, h});
+        c.execute(QStringLiteral("INSERT INTO Scans (K, T) VALUES (%1, %2)").arg(++key).arg(SqlQuote(h)));
+        Recordset rs = c.query(QStringLiteral("SELECT T FROM Scans WHERE K >= ? ORDER BY K"), {key - 1});
+        ASSERT_EQ(rs.recordCount(), 2);
+        EXPECT_EQ(rs.getText(0), h);
+        rs.moveNext();
+        EXPECT_EQ(rs.getText(0), h);
+        EXPECT_EQ(c.query(QStringLiteral("SELECT COUNT(*) FROM Scans WHERE T = ") + SqlQuote(h)).getInt(0), 2);
+        EXPECT_EQ(c.query(QStringLiteral("SELECT COUNT(*) FROM LogOn")).getInt(0), 1);
+    }
+}
+
+// The seam sees the transaction statements too, so a test can fail the n-th COMMIT: a plain
+// failure leaves nothing written and the link usable; a lost link there is in doubt, its own kind.
+TEST_P(ConnectionTest, NthCommitFailsThroughTheSeam)
+{
+    makeTable();
+    std::vector<QString> seen;
+    SetStatementHook([&](const QString& sql) {
+        if (!sql.startsWith(u"INSERT"))
+            seen.push_back(sql.section(u' ', 0, 1));
+    });
+    conn().beginTrans();
+    RunUnderSavepoint(conn(), [&] { insertGoods(1, QStringLiteral("a"), 1); });
+    RunUnderSavepoint(conn(), [&] { throw PosError(1, QStringLiteral("step")); });
+    conn().rollbackTrans();
+    const std::vector<QString> expected = {
+        dialect().beginSql().section(u' ', 0, 1), QStringLiteral("SAVEPOINT zsp1"), QStringLiteral("RELEASE SAVEPOINT"),
+        QStringLiteral("SAVEPOINT zsp2"), QStringLiteral("ROLLBACK TO"), QStringLiteral("RELEASE SAVEPOINT"),
+        QStringLiteral("ROLLBACK"),
+    };
+    EXPECT_EQ(seen, expected);
+
+    struct Case {
+        PosError::Kind thrown;
+        long number;
+        PosError::Kind seen;
+    } cases[] = {
+        {PosError::Other, 2627, PosError::Other},
+        {PosError::ConnectionLost, kErrDbCommitInDoubt, PosError::CommitInDoubt},
+    };
+    int key = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.thrown));
+        conn().execute(QStringLiteral("DELETE FROM Goods"));
+        int commits = 0;
+        SetStatementHook([&](const QString& sql) {
+            if (sql == u"COMMIT" && ++commits == 2)
+                throw PosError(2627, QStringLiteral("injected"), c.thrown);
+        });
+        for (int t = 1; t <= 3; ++t) {
+            conn().beginTrans();
+            insertGoods(++key, QStringLiteral("t%1").arg(t), t);
+            try {
+                conn().commitTrans();
+                EXPECT_NE(t, 2);
+            } catch (const PosError& e) {
+                EXPECT_EQ(t, 2);
+                EXPECT_EQ(e.number(), c.number);
+                EXPECT_EQ(e.kind(), c.seen);
+            }
+            EXPECT_EQ(conn().transDepth(), 0);
+        }
+        SetStatementHook({});
+        // The failed one is not there, the ones around it are, and the link takes new work.
+        EXPECT_EQ(conn().query(QStringLiteral("SELECT GdsName FROM Goods ORDER BY GdsKey")).recordCount(), 2);
+        EXPECT_EQ(count(QStringLiteral("Goods WHERE GdsName = 't2'")), 0);
+    }
+    SetStatementHook({});
 }
 
 ZEVPOS_DB_TEST(ConnectionTest);

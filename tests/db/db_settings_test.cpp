@@ -91,7 +91,7 @@ TEST_P(DbSettings, GettersReadTheirColumnFromTheirConnection)
     EXPECT_EQ(GetRegChar(QStringLiteral("PosJulRound")), QStringLiteral("A"));
     EXPECT_EQ(GetRegText(QStringLiteral("PosJulRound")), QStringLiteral("12345678901234567890 긴 텍스트"));
     EXPECT_EQ(GetRegTsInt(QStringLiteral("PosJulRound")), 7);
-    EXPECT_EQ(LastSqlText, QStringLiteral("Select * from ZevRegistryTs Where regKey='PosJulRound'"));
+    EXPECT_EQ(LastSqlText, QStringLiteral("Select * from ZevRegistryTs Where regKey=?"));
 
     // The customer server's own registry, once it is connected.
     CstServerConn.open(makeDatabase(), ShareMode::Separate);
@@ -104,6 +104,36 @@ TEST_P(DbSettings, GettersReadTheirColumnFromTheirConnection)
     EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 43);
     // A quote in a key cannot break out of the statement.
     EXPECT_EQ(GetRegInt(QStringLiteral("x' or '1'='1")), 0);
+}
+
+// A sale write reads its settings inside its transaction: a getter that fails there (no table
+// yet) must not take the transaction down with it on PostgreSQL; one that reads still reads.
+TEST_P(DbSettings, GetterInsideATransactionLeavesItUsable)
+{
+    MainConn.execute(QStringLiteral("CREATE TABLE Sales (SalKey %1)").arg(dialect().columnType(ColType::Int32)));
+    const std::function<int()> getters[] = {
+        [] { return GetRegInt(QStringLiteral("PosChitNoSeq")); },
+        [] { return int(GetRegIntCur(QStringLiteral("PosBnsGum")).toInt64HalfEven()); },
+        [] { return GetRegChar(QStringLiteral("SupTrsName")).size(); },
+        [] { return GetRegText(QStringLiteral("PosServerDB")).size(); },
+        [] { return GetEnvInt(QStringLiteral("kim"), QStringLiteral("GdsHelpMulti")); },
+    };
+    MainConn.beginTrans();
+    MainConn.execute(QStringLiteral("INSERT INTO Sales (SalKey) VALUES (1)"));
+    for (const auto& get : getters)
+        EXPECT_EQ(get(), 0);
+    MainConn.execute(QStringLiteral("INSERT INTO Sales (SalKey) VALUES (2)"));
+    EXPECT_EQ(MainConn.transDepth(), 1);
+    MainConn.commitTrans();
+    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT COUNT(*) FROM Sales")).getInt(0), 2);
+
+    CreateTables();
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("PosChitNoSeq"), 1);
+    MainConn.beginTrans();
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosChitNoSeq")), 1);
+    MainConn.execute(QStringLiteral("INSERT INTO Sales (SalKey) VALUES (3)"));
+    MainConn.commitTrans();
+    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT COUNT(*) FROM Sales")).getInt(0), 3);
 }
 
 TEST_P(DbSettings, EnvironmentOptionsBelongToTheirUser)

@@ -1,5 +1,6 @@
-// Two terminals, two processes, writing sales of one date into one PostgreSQL main database at
-// the same time: every sale is written exactly once, none fails for a number the other took.
+// Several terminals, one process each, writing sales of one date into one main database at the
+// same time: every sale is written exactly once, none fails for a number another took, and on a
+// SQLite main file none fails for the lock (each waits its turn at BEGIN).
 #include "support/db_fixture.h"
 #include "support/table_rows.h"
 
@@ -12,15 +13,35 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <set>
+#include <vector>
 
 namespace {
 
-class TwoTerminalsTest : public DbTest {};
+class TwoTerminalsTest : public DbTest {
+protected:
+    void runTerminals(const std::vector<int>& posNos, int sales);
+};
 
 TEST_P(TwoTerminalsTest, EverySaleIsWrittenExactlyOnce)
 {
-    if (!isPostgres())
-        GTEST_SKIP() << "one SQLite file takes one writer at a time";
+    // Two terminals, and the eight a SQLite main file is meant for. Terminals whose numbers share
+    // their last digit build the same clock number in the same minute.
+    struct Case {
+        std::vector<int> posNos;
+        int sales;
+    } cases[] = {
+        {{3, 13}, 40},
+        {{3, 13, 23, 33, 4, 14, 24, 34}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.posNos.size());
+        runTerminals(c.posNos, c.sales);
+    }
+}
+
+void TwoTerminalsTest::runTerminals(const std::vector<int>& posNos, const int kSales)
+{
+    const int terminals = int(posNos.size());
     const QString peer = QCoreApplication::applicationDirPath() + QStringLiteral("/../zevpos_sale_peer");
     ASSERT_TRUE(QFile::exists(peer)) << peer.toStdString();
 
@@ -45,10 +66,8 @@ TEST_P(TwoTerminalsTest, EverySaleIsWrittenExactlyOnce)
             MainConn.close();
             PosConn.close();
         }
-        constexpr int kSales = 40;
-        const int posNos[2] = {3, 13};
-        QProcess procs[2];
-        for (int t = 0; t < 2; ++t) {
+        std::vector<QProcess> procs(terminals);
+        for (int t = 0; t < terminals; ++t) {
             procs[t].setProgram(peer);
             procs[t].setArguments({QStringLiteral("--main"), mainText, QStringLiteral("--local"),
                                    dir.filePath(QStringLiteral("pos%1.sqlite").arg(posNos[t])), QStringLiteral("--pos"),
@@ -57,8 +76,8 @@ TEST_P(TwoTerminalsTest, EverySaleIsWrittenExactlyOnce)
         }
         for (QProcess& p : procs)
             p.start();
-        for (int t = 0; t < 2; ++t) {
-            ASSERT_TRUE(procs[t].waitForFinished(180000));
+        for (int t = 0; t < terminals; ++t) {
+            ASSERT_TRUE(procs[t].waitForFinished(240000));
             const QString out = QString::fromUtf8(procs[t].readAll());
             EXPECT_EQ(procs[t].exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(procs[t].exitCode(), 0) << out.toStdString();
@@ -68,19 +87,19 @@ TEST_P(TwoTerminalsTest, EverySaleIsWrittenExactlyOnce)
         Connection check;
         check.open(mainText, ShareMode::Separate);
         Recordset rs = check.query(QStringLiteral("SELECT PctSss5, PctChk, PctChtNo FROM PanChit2107 ORDER BY PctChtNo"));
-        EXPECT_EQ(rs.recordCount(), 2 * kSales);
+        EXPECT_EQ(rs.recordCount(), terminals * kSales);
         std::set<std::pair<int, int>> sales;
         std::set<int> numbers;
         for (; !rs.eof(); rs.moveNext()) {
             sales.insert({rs.getInt(0), rs.getInt(1)});
             numbers.insert(rs.getInt(2));
         }
-        EXPECT_EQ(sales.size(), size_t(2 * kSales));
-        EXPECT_EQ(numbers.size(), size_t(2 * kSales));
+        EXPECT_EQ(sales.size(), size_t(terminals * kSales));
+        EXPECT_EQ(numbers.size(), size_t(terminals * kSales));
         // Each sale's three lines carry its own number.
         EXPECT_EQ(check.query(QStringLiteral("SELECT COUNT(*) FROM PanGods2107 g JOIN PanChit2107 c"
                                              " ON c.PctDate=g.PcgDate AND c.PctChtNo=g.PcgChtNo")).getInt(0),
-                  3 * 2 * kSales);
+                  3 * terminals * kSales);
         check.close();
     }
 }
