@@ -8,6 +8,7 @@
 #include "lookup/key_choosers.h"
 #include "sale/session.h"
 #include "slips/goods_customer_records.h"
+#include "slips/slip_values.h"
 
 #include <vector>
 
@@ -30,13 +31,9 @@ QString Num(long long v)
     return QString::number(v);
 }
 
-// A number bound to a statement: whole numbers as integers, others as decimal text.
 SqlValue Bound(Currency v)
 {
-    const int64_t whole = v.toInt64HalfEven();
-    if (Currency::fromInt(whole) == v)
-        return SqlValue(static_cast<long long>(whole));
-    return SqlValue(v);
+    return slips::BoundValue(v);
 }
 
 // The store's bonus-points setting, read by the goods statements themselves (its key bound first),
@@ -160,7 +157,8 @@ bool LayerHasShift(int16_t keyboard)
     return keyboard == 1 || keyboard == 3 || keyboard == 4;
 }
 
-// The values of a key statement: the key's own, then the shift where the layer has one.
+// The values of a key statement: the setting's key, the key's own, then the shift where the
+// layer has one.
 SqlArgs KeyArgs(SqlValue key, int16_t keyboard, int16_t shift)
 {
     SqlArgs args{kBonusPointKey, std::move(key)};
