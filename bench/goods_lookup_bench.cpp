@@ -2,7 +2,11 @@
 // store of 2,000 beside it, which must cost the same per scan), 20,000 coupon links and 20,000
 // bundle links. Beside each lookup, in the same loop, the bare driver reads the same goods row:
 // the same columns of the goods table, by the same barcode, prepared once. The counter
-// ratio_to_bare is the lookups' time over the bare selects' time; bare_us is one bare select.
+// ratio_to_bare is the lookups' time over the bare selects' time, ratio_median the same for the
+// median of each (steadier on a machine busy with other work); bare_us is one bare select.
+// ratio_to_statement compares the lookup with its own goods statement run bare (prepared once,
+// values bound): what the layer and the record reading add, apart from the joins and the order
+// the lookup's statement needs.
 #include "bench_end.h"
 
 #include "core/settings.h"
@@ -19,8 +23,11 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -120,16 +127,20 @@ Store* TheStore(DbEngine engine, int goods)
 // The bare driver reading the goods row by its barcode: prepared once, every column read.
 struct BareSelect {
     QSqlQuery q;
-    explicit BareSelect(const QSqlDatabase& db) : q(db)
+    bool withSetting;
+    BareSelect(const QSqlDatabase& db, const QString& sql, bool setting) : q(db), withSetting(setting)
     {
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        q.prepare(QStringLiteral("SELECT * FROM GdsCode WHERE GcdBarcode=?"));
+        q.prepare(sql);
     }
     int columns = -1;
     long long run(const QString& barcode)
     {
-        q.bindValue(0, barcode);
+        int i = 0;
+        if (withSetting)
+            q.bindValue(i++, QStringLiteral("PosGdsBnsPoint"));
+        q.bindValue(i, barcode);
         q.exec();
         long long found = 0;
         while (q.next()) {
@@ -147,6 +158,12 @@ struct BareSelect {
     }
 };
 
+double Median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
 void BM_BarcodeScan(benchmark::State& state, DbEngine engine)
 {
     const int goods = int(state.range(0));
@@ -160,13 +177,15 @@ void BM_BarcodeScan(benchmark::State& state, DbEngine engine)
     WorkDate = {2021, 7, 15};
     SaleTrs = {Currency(), Currency::fromInt(kWalkInAccountNo), QString()};
     const QString barcode = ProbeBarcode(goods);
-    BareSelect bare(MainConn.database());
-    // Both warm: the lookup's statements prepared, the bare one run once.
+    BareSelect bare(MainConn.database(), QStringLiteral("SELECT * FROM GdsCode WHERE GcdBarcode=?"), false);
+    BareSelect statement(MainConn.database(), GoodsByBarcodeSql(), true);
+    // All warm: the lookup's statements prepared, the bare ones run once.
     FindGoodsByBarcode(barcode);
     bare.run(barcode);
+    statement.run(barcode);
 
-    double lookupSecs = 0;
-    double bareSecs = 0;
+    std::vector<double> lookups, bares;
+    double statementSecs = 0;
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
@@ -174,17 +193,25 @@ void BM_BarcodeScan(benchmark::State& state, DbEngine engine)
         const double l = double(t.nsecsElapsed()) / 1e9;
         t.restart();
         benchmark::DoNotOptimize(bare.run(barcode));
-        bareSecs += double(t.nsecsElapsed()) / 1e9;
-        lookupSecs += l;
+        bares.push_back(double(t.nsecsElapsed()) / 1e9);
+        t.restart();
+        benchmark::DoNotOptimize(statement.run(barcode));
+        statementSecs += double(t.nsecsElapsed()) / 1e9;
+        lookups.push_back(l);
         state.SetIterationTime(l);
     }
+    const double lookupSecs = std::accumulate(lookups.begin(), lookups.end(), 0.0);
+    const double bareSecs = std::accumulate(bares.begin(), bares.end(), 0.0);
     if (GdsCodeRec.GcdKey != Currency::fromInt(ProbeKey(goods)) || GdsLookupResult.BssNo != Currency::fromInt(5))
         state.SkipWithError("the probe goods was not found as it should be");
     if (bareSecs > 0) {
         state.counters["ratio_to_bare"] = lookupSecs / bareSecs;
+        state.counters["ratio_median"] = Median(lookups) / Median(bares);
+        state.counters["ratio_to_statement"] = lookupSecs / statementSecs;
         state.counters["bare_us"] = bareSecs * 1e6 / double(state.iterations());
     }
     bare.q = QSqlQuery();
+    statement.q = QSqlQuery();
     ClearDbState();
 }
 
