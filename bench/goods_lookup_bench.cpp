@@ -1,129 +1,223 @@
-// Barcode lookup in a store of 200,000 goods and 400,000 barcodes on SQLite, beside a bare
-// SELECT of the same barcode through the barcode table's index. The lookup's ratio_to_bare
-// counter is how many bare selects one lookup costs.
+// A barcode scan at a store's real volume, on SQLite and on PostgreSQL: 200,000 goods (and a
+// store of 2,000 beside it, which must cost the same per scan), 20,000 coupon links and 20,000
+// bundle links. Beside each lookup, in the same loop, the bare driver reads the same goods row:
+// the same columns of the goods table, by the same barcode, prepared once. The counter
+// ratio_to_bare is the lookups' time over the bare selects' time, ratio_median the same for the
+// median of each (steadier on a machine busy with other work); bare_us is one bare select.
+// ratio_to_statement compares the lookup with its own goods statement run bare (prepared once,
+// values bound): what the layer and the record reading add, apart from the joins and the order
+// the lookup's statement needs.
+#include "bench_end.h"
+
 #include "core/session.h"
+#include "core/settings.h"
+#include "db/conn_text.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_lookup.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
-constexpr int kGoods = 200000;
-constexpr int kBarcodes = 400000;
+constexpr int kLinks = 20000;
 
-QString Barcode(int n)
+QString BenchPgText()
 {
-    return QStringLiteral("88%1").arg(n, 11, 10, QLatin1Char('0'));
+    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_PG");
+    return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
 }
 
-// The store is built once per run: one transaction, prepared inserts.
+// The goods of the scan: the store's middle goods, listed under one bundle rule.
+long long ProbeKey(int goods)
+{
+    return goods / 2;
+}
+
+QString ProbeBarcode(int goods)
+{
+    return QStringLiteral("88%1").arg(10000000000LL + ProbeKey(goods));
+}
+
+// One store: its own SQLite file or PostgreSQL database, filled once per run by set statements
+// that read the same on both engines.
 struct Store {
-    std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
-    Store()
+    DbEngine engine;
+    int goods;
+    QTemporaryDir dir;
+    Connection admin;
+    QString pgName;
+    QString text;
+
+    Store(DbEngine e, int n) : engine(e), goods(n)
     {
-        MainConn.open(QStringLiteral("server=;driver={SQLite};uid=;pwd=;database=") + dir->filePath(QStringLiteral("s.db")),
-                      ShareMode::Separate);
-        PosConn = MainConn;
-        for (const char* t : {"GdsCode", "BarCode", "CmsCode", "BssCode", "TrsPris", "ZevRegistry"})
-            CreateCatalogueTable(MainConn, QString::fromLatin1(t), QString::fromLatin1(t));
-        MainConn.beginTrans();
-        QSqlQuery goods(MainConn.database());
-        goods.prepare(QStringLiteral("INSERT INTO GdsCode (GcdKey, GcdNo, GcdName, GcdBarcode, GcdMech) VALUES (?,?,?,?,?)"));
-        QSqlQuery bar(MainConn.database());
-        bar.prepare(QStringLiteral("INSERT INTO BarCode (BarBarCode, BarGubun, BarGdsKey) VALUES (?,?,?)"));
-        for (int k = 1; k <= kGoods; ++k) {
-            goods.addBindValue(k);
-            goods.addBindValue(100000 + k);
-            goods.addBindValue(QStringLiteral("상품 %1").arg(k));
-            goods.addBindValue(Barcode(2 * k));
-            goods.addBindValue(1000 + k % 5000);
-            goods.exec();
+        if (e == DbEngine::SQLite) {
+            ConnParts p;
+            p.driver = QStringLiteral("SQLite");
+            p.database = dir.filePath(QStringLiteral("store.db"));
+            text = MakeConnText(p);
+        } else {
+            const QString adminText = BenchPgText();
+            if (adminText.isEmpty())
+                return;
+            admin.open(adminText, ShareMode::Separate);
+            pgName = QStringLiteral("zgl_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
+            admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
+            ConnParts p = ParseConnText(adminText);
+            p.database = pgName;
+            text = MakeConnText(p);
         }
-        for (int b = 1; b <= kBarcodes; ++b) {
-            bar.addBindValue(Barcode(b));
-            bar.addBindValue(0);
-            bar.addBindValue((b + 1) / 2);
-            bar.exec();
-        }
-        MainConn.commitTrans();
-        WorkDate = {2021, 7, 15};
-        SaleTrs = {Currency(), Currency::fromInt(kWalkInAccountNo), QString()};
+        Connection c;
+        c.open(text, ShareMode::Separate);
+        if (e == DbEngine::PostgreSQL)
+            c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+        for (const char* t : {"GdsCode", "CmsCode", "BssCode", "TrsPris", "ZevRegistry"})
+            CreateCatalogueTable(c, QLatin1String(t), QLatin1String(t));
+        const QString series = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) ");
+        c.beginTrans();
+        c.execute(series.arg(n)
+                  + QStringLiteral("INSERT INTO GdsCode (GcdKey, GcdNo, GcdName, GcdKyg, GcdBarcode, GcdMeip, GcdDanga, "
+                                   "GcdMech, GcdMech2, GcdTax, GcdSel1, GcdCmsSu, GcdBmn1Key, GcdStdate, GcdEddate, "
+                                   "GcdSaleSel, GcdSss5) "
+                                   "SELECT g, 100000+g, '상품 ' || g, '1EA', '88' || (10000000000+g), 700+g%300, "
+                                   "800+g%300, 1000+g%5000, 1000+g%5000, 1, 0, 1, g%40, '20210101', '20211231', 0, 1 FROM s"));
+        // Links of other goods (seven apart, none of them the probe), then the probe's own bundle.
+        c.execute(series.arg(kLinks) + QStringLiteral("INSERT INTO CmsCode (CmsNo, CmsNo2) SELECT 900000+g%50, 7*g FROM s"));
+        c.execute(series.arg(kLinks) + QStringLiteral("INSERT INTO BssCode (BssNo, BssNo2) SELECT g%200, 7*g+3 FROM s"));
+        c.execute(QStringLiteral("INSERT INTO BssCode (BssNo, BssNo2) VALUES (5, ?)"), {ProbeKey(n)});
+        c.execute(QStringLiteral("INSERT INTO ZevRegistry (regKey, regInt) VALUES ('PosGdsBnsPoint', 1)"));
+        c.commitTrans();
+        c.execute(QStringLiteral("ANALYZE"));
     }
-    ~Store() { ClearDbState(); }
+    ~Store()
+    {
+        if (!pgName.isEmpty())
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
+    }
 };
 
-Store& TheStore()
+// The stores are built on first use and dropped at the end of the run.
+Store* TheStore(DbEngine engine, int goods)
 {
-    static Store store;
-    return store;
+    static std::map<std::pair<int, int>, std::unique_ptr<Store>> stores;
+    auto& s = stores[{int(engine), goods}];
+    if (!s) {
+        if (stores.size() == 1)
+            AtBenchEnd([] {
+                ClearDbState();
+                stores.clear();
+            });
+        s = std::make_unique<Store>(engine, goods);
+    }
+    return s->text.isEmpty() ? nullptr : s.get();
 }
 
-// The goods in the middle of the store.
-const QString& Probe()
-{
-    static const QString code = Barcode(kGoods);
-    return code;
-}
-
-struct Bare {
-    QSqlQuery q{MainConn.database()};
-    Bare() { q.prepare(QStringLiteral("SELECT BarGdsKey FROM BarCode WHERE BarBarCode=?")); }
-    long long run()
+// The bare driver reading the goods row by its barcode: prepared once, every column read.
+struct BareSelect {
+    QSqlQuery q;
+    bool withSetting;
+    BareSelect(const QSqlDatabase& db, const QString& sql, bool setting) : q(db), withSetting(setting)
     {
-        q.addBindValue(Probe());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q.prepare(sql);
+    }
+    int columns = -1;
+    long long run(const QString& barcode)
+    {
+        int i = 0;
+        if (withSetting)
+            q.bindValue(i++, QStringLiteral("PosGdsBnsPoint"));
+        q.bindValue(i, barcode);
         q.exec();
-        long long key = 0;
-        if (q.next())
-            key = q.value(0).toLongLong();
+        long long found = 0;
+        while (q.next()) {
+            if (columns < 0)
+                columns = q.record().count();
+            const int n = columns;
+            std::vector<QVariant> row;
+            row.reserve(std::size_t(n));
+            for (int i = 0; i < n; ++i)
+                row.push_back(q.value(i));
+            found += row[0].toLongLong();
+        }
         q.finish();
-        return key;
+        return found;
     }
 };
 
-void BM_BareIndexedBarcodeSelect(benchmark::State& state)
+double Median(std::vector<double> v)
 {
-    TheStore();
-    Bare bare;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bare.run());
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
-BENCHMARK(BM_BareIndexedBarcodeSelect)->Unit(benchmark::kMicrosecond);
 
-void BM_FindGoodsByBarcode(benchmark::State& state)
+void BM_BarcodeScan(benchmark::State& state, DbEngine engine)
 {
-    TheStore();
-    if (state.range(0) == 1)
-        MainConn.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS BenchGcdBarcode ON GdsCode (GcdBarcode)"));
-    using Clock = std::chrono::steady_clock;
-    long long lookups = 0;
-    Clock::duration lookupTime{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(FindGoodsByBarcode(Probe()));
-        lookupTime += Clock::now() - t0;
-        ++lookups;
+    const int goods = int(state.range(0));
+    Store* store = TheStore(engine, goods);
+    if (!store) {
+        state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
+        return;
     }
-    if (GdsCodeRec.GcdKey != Currency::fromInt(kGoods / 2))
-        state.SkipWithError("the probe barcode was not found");
+    MainConn.open(store->text, ShareMode::Separate);
+    PosConn = MainConn;
+    WorkDate = {2021, 7, 15};
+    SaleTrs = {Currency(), Currency::fromInt(kWalkInAccountNo), QString()};
+    const QString barcode = ProbeBarcode(goods);
+    BareSelect bare(MainConn.database(), QStringLiteral("SELECT * FROM GdsCode WHERE GcdBarcode=?"), false);
+    BareSelect statement(MainConn.database(), GoodsByBarcodeSql(), true);
+    // All warm: the lookup's statements prepared, the bare ones run once.
+    FindGoodsByBarcode(barcode);
+    bare.run(barcode);
+    statement.run(barcode);
 
-    Bare bare;
-    constexpr int kBareRuns = 2000;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kBareRuns; ++i)
-        benchmark::DoNotOptimize(bare.run());
-    const double bareEach = std::chrono::duration<double>(Clock::now() - t0).count() / kBareRuns;
-    const double lookupEach = std::chrono::duration<double>(lookupTime).count() / double(std::max(1LL, lookups));
-    state.counters["ratio_to_bare"] = lookupEach / bareEach;
+    std::vector<double> lookups, bares;
+    double statementSecs = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        benchmark::DoNotOptimize(FindGoodsByBarcode(barcode));
+        const double l = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        benchmark::DoNotOptimize(bare.run(barcode));
+        bares.push_back(double(t.nsecsElapsed()) / 1e9);
+        t.restart();
+        benchmark::DoNotOptimize(statement.run(barcode));
+        statementSecs += double(t.nsecsElapsed()) / 1e9;
+        lookups.push_back(l);
+        state.SetIterationTime(l);
+    }
+    const double lookupSecs = std::accumulate(lookups.begin(), lookups.end(), 0.0);
+    const double bareSecs = std::accumulate(bares.begin(), bares.end(), 0.0);
+    if (GdsCodeRec.GcdKey != Currency::fromInt(ProbeKey(goods)) || GdsLookupResult.BssNo != Currency::fromInt(5))
+        state.SkipWithError("the probe goods was not found as it should be");
+    if (bareSecs > 0) {
+        state.counters["ratio_to_bare"] = lookupSecs / bareSecs;
+        state.counters["ratio_median"] = Median(lookups) / Median(bares);
+        state.counters["ratio_to_statement"] = lookupSecs / statementSecs;
+        state.counters["bare_us"] = bareSecs * 1e6 / double(state.iterations());
+    }
+    bare.q = QSqlQuery();
+    statement.q = QSqlQuery();
+    ClearDbState();
 }
-// Argument 0: the goods table as the schema defines it (no index on the barcode column, so every
-// lookup reads the whole table); 1: with an index on GcdBarcode added, to show what one would give.
-BENCHMARK(BM_FindGoodsByBarcode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+BENCHMARK_CAPTURE(BM_BarcodeScan, SQLite, DbEngine::SQLite)
+    ->Arg(2000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BarcodeScan, PostgreSQL, DbEngine::PostgreSQL)
+    ->Arg(2000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMicrosecond);

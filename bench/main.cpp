@@ -1,3 +1,5 @@
+#include "bench_end.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    RunBenchEnd();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,10 @@
 // A 30-line sale committed the way the tender window commits it (the sale write on the main
 // database and its copy on the terminal's SQLite file, each in a transaction), beside the bare
-// driver inserts of the same rows in the same transactions. The counter "ratio" is the writers'
-// time over the bare inserts' time; "bare_us" is the bare time per sale.
+// driver inserts of the same rows (the same header, tender list and 30 lines on each database,
+// prepared once, values bound) in the same transactions. Argument 0: the work month is empty;
+// 1: it already holds 60,000 slips on the main database and 12,000 on the terminal, as at the end
+// of a busy month. The counter "ratio" is the writers' time over the bare inserts' time; "bare_us"
+// is the bare time per sale.
 #include "core/session.h"
 #include "core/settings.h"
 #include "db/conn_text.h"
@@ -9,13 +12,13 @@
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "platform/services.h"
-#include "support/scripted_services.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
 #include "slips/slip_write_state.h"
+#include "support/scripted_services.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +30,44 @@
 namespace {
 
 constexpr int kLines = 30;
+constexpr int kMainSlips = 60000;
+constexpr int kLocalSlips = 12000;
+
+QString BenchPgText()
+{
+    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_PG");
+    return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
+}
+
+// A month of slips spread over its 31 days (numbers from 1 per day), with a tender list and
+// five goods lines each: set statements that read the same on both engines.
+void FillMonth(Connection& c, const QString& suffix, int slips)
+{
+    const QString series = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 0 UNION ALL SELECT g+1 FROM s WHERE g<%1) ")
+                               .arg(slips - 1);
+    // Slip g falls on day g%31+1 with number g/31+1.
+    const QString day = QStringLiteral("(g%31+1)");
+    const QString no = QStringLiteral("(g/31+1)");
+    const QString date = QStringLiteral("('202107' || substr('0' || (g%31+1), -2, 2))");
+    const QString dateExpr = c.engine() == DbEngine::SQLite
+        ? date
+        : QStringLiteral("('202107' || lpad((g%31+1)::text, 2, '0'))");
+    c.beginTrans();
+    c.execute(series + QStringLiteral("INSERT INTO %1 (PctYear, PctMon, PctDay, PctDate, PctChtNo, PctPosNo, "
+                                      "PctPsnKey, PctTrsKey, PctHab, PctMoney) "
+                                      "SELECT 2021, 7, %2, %3, %4, 3, 0, 0, 10000+g%7000, 10000+g%7000 FROM s")
+                           .arg(QStringLiteral("PanChit") + suffix, day, dateExpr, no));
+    c.execute(series + QStringLiteral("INSERT INTO %1 (PclYear, PclMon, PclDay, PclDate, PclChtNo, PclPosNo, PclPsnKey, PclSel, "
+                                      "PclGum01) SELECT 2021, 7, %2, %3, %4, 3, 0, 0, 10000+g%7000 FROM s")
+                           .arg(QStringLiteral("PanList") + suffix, day, dateExpr, no));
+    for (int line = 1; line <= 5; ++line)
+        c.execute(series + QStringLiteral("INSERT INTO %1 (PcgYear, PcgMon, PcgDay, PcgDate, PcgChtNo, PcgSeqNo, "
+                                          "PcgGdsKey, PcgSu, PcgDanga, PcgGum) "
+                                          "SELECT 2021, 7, %2, %3, %4, %5, 1000+g%900, 1, 2000, 2000 FROM s")
+                               .arg(QStringLiteral("PanGods") + suffix, day, dateExpr, no, QString::number(line)));
+    c.commitTrans();
+    c.execute(QStringLiteral("ANALYZE"));
+}
 
 struct SaleDbs {
     QTemporaryDir dir;
@@ -34,7 +75,7 @@ struct SaleDbs {
     QString pgName;
     bool ok = false;
 
-    explicit SaleDbs(DbEngine mainEngine)
+    SaleDbs(DbEngine mainEngine, bool fullMonth)
     {
         QString mainText;
         if (mainEngine == DbEngine::SQLite) {
@@ -43,11 +84,12 @@ struct SaleDbs {
             p.database = dir.filePath(QStringLiteral("main.db"));
             mainText = MakeConnText(p);
         } else {
-            const QString adminText = qEnvironmentVariable("ZEVPOS_TEST_PG");
+            const QString adminText = BenchPgText();
             if (adminText.isEmpty())
                 return;
             admin.open(adminText, ShareMode::Separate);
-            pgName = QStringLiteral("zbs_%1").arg(QCoreApplication::applicationPid());
+            static int serial = 0;
+            pgName = QStringLiteral("zbs_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
             admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
             ConnParts p = ParseConnText(adminText);
             p.database = pgName;
@@ -67,6 +109,10 @@ struct SaleDbs {
             CreateCatalogueTable(MainConn, QLatin1String(t), QLatin1String(t));
         EnsureMonthTables(2107);
         MainConn.execute(QStringLiteral("INSERT INTO ZevRegistry (regKey, regInt) VALUES ('PosChitNoSeq', 1)"));
+        if (fullMonth) {
+            FillMonth(MainConn, QStringLiteral("2107"), kMainSlips);
+            FillMonth(PosConn, QStringLiteral("T2107"), kLocalSlips);
+        }
         ok = true;
     }
     ~SaleDbs()
@@ -94,9 +140,15 @@ void FillSale(const QString& date)
     PanChitRec.PctPosNo = 3;
     PanChitRec.PctHab = Currency::fromInt(123450);
     PanChitRec.PctCdComName = QStringLiteral("국민카드");
+    PanListRec.PclYear = 2021;
+    PanListRec.PclMon = 7;
+    PanListRec.PclDay = 15;
     PanListRec.PclDate = date;
     PanListRec.PclPosNo = 3;
     for (int line = 1; line <= kLines; ++line) {
+        PanGodsRec.PcgYear[line] = 2021;
+        PanGodsRec.PcgMon[line] = 7;
+        PanGodsRec.PcgDay[line] = 15;
         PanGodsRec.PcgDate[line] = date;
         PanGodsRec.PcgSeqNo[line] = line;
         PanGodsRec.PcgGdsKey[line] = Currency::fromInt(1000 + line);
@@ -106,41 +158,95 @@ void FillSale(const QString& date)
     }
 }
 
-// The rows the writers send for slip number n, as plain statements per connection.
-void BareStatements(int32_t n, QStringList& main, QStringList& local)
-{
-    PanChitRec.PctChtNo = n;
-    SlipWriteChtNo = n;
-    PanListRec.PclChtNo = n;
-    main << gsPanChitInsSql() << gsPanListInsSql();
-    for (int line = 1; line <= kLines; ++line)
-        main << gsPanGodsInsSql(line);
-    PanChitTRec = PanChitRec;
-    PanGodsTRec = PanGodsRec;
-    PanListTRec = PanListRec;
-    local << gsPanChitTInsSql() << gsPanListTInsSql();
-    for (int line = 1; line <= kLines; ++line)
-        local << gsPanGodsTInsSql(line);
-}
+// The bare inserts: one prepared statement per table and connection, run with the rows' values.
+struct BareInserts {
+    struct Prepared {
+        QSqlQuery q;
+        Prepared(const QSqlDatabase& db, const QString& sql) : q(db) { q.prepare(sql); }
+        void run(const SqlArgs& args)
+        {
+            for (std::size_t i = 0; i < args.size(); ++i)
+                q.bindValue(int(i), args[i].variant());
+            q.exec();
+        }
+    };
+    struct Rows {
+        SqlArgs chit, list;
+        std::vector<SqlArgs> gods;
+    };
+    std::unique_ptr<Prepared> chit, list, gods, chitT, listT, godsT;
 
-void BM_SaleWrite30(benchmark::State& state, DbEngine mainEngine)
+    // The rows the writers send for slip number n on the main database and the terminal.
+    static void Make(int32_t n, Rows& main, Rows& local, QString sql[6])
+    {
+        PanChitRec.PctChtNo = n;
+        SlipWriteChtNo = n;
+        PanListRec.PclChtNo = n;
+        const slips::BoundSql c = PanChitInsBound(), l = PanListInsBound();
+        main.chit = c.args;
+        main.list = l.args;
+        sql[0] = c.sql;
+        sql[1] = l.sql;
+        for (int line = 1; line <= kLines; ++line) {
+            const slips::BoundSql g = PanGodsInsBound(line);
+            main.gods.push_back(g.args);
+            sql[2] = g.sql;
+        }
+        PanChitTRec = PanChitRec;
+        PanGodsTRec = PanGodsRec;
+        PanListTRec = PanListRec;
+        const slips::BoundSql ct = PanChitTInsBound(), lt = PanListTInsBound();
+        local.chit = ct.args;
+        local.list = lt.args;
+        sql[3] = ct.sql;
+        sql[4] = lt.sql;
+        for (int line = 1; line <= kLines; ++line) {
+            const slips::BoundSql g = PanGodsTInsBound(line);
+            local.gods.push_back(g.args);
+            sql[5] = g.sql;
+        }
+    }
+    void prepare(const QSqlDatabase& mainDb, const QSqlDatabase& localDb, const QString sql[6])
+    {
+        chit = std::make_unique<Prepared>(mainDb, sql[0]);
+        list = std::make_unique<Prepared>(mainDb, sql[1]);
+        gods = std::make_unique<Prepared>(mainDb, sql[2]);
+        chitT = std::make_unique<Prepared>(localDb, sql[3]);
+        listT = std::make_unique<Prepared>(localDb, sql[4]);
+        godsT = std::make_unique<Prepared>(localDb, sql[5]);
+    }
+    void run(const Rows& main, const Rows& local)
+    {
+        chit->run(main.chit);
+        list->run(main.list);
+        for (const SqlArgs& g : main.gods)
+            gods->run(g);
+        chitT->run(local.chit);
+        listT->run(local.list);
+        for (const SqlArgs& g : local.gods)
+            godsT->run(g);
+    }
+};
+
+void BM_SaleCommit30(benchmark::State& state, DbEngine mainEngine)
 {
     platform::ScriptedServices services;
     WorkDate = {2021, 7, 15};
     PosSettings.giSetPosNo = 3;
-    SaleDbs dbs(mainEngine);
+    SaleDbs dbs(mainEngine, state.range(0) == 1);
     if (!dbs.ok) {
-        state.SkipWithError("ZEVPOS_TEST_PG is not set");
+        state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
         return;
     }
     QSqlDatabase mainDb = MainConn.database();
     QSqlDatabase localDb = PosConn.database();
+    BareInserts bare;
+    int32_t bareNo = 500000;   // the bare rows live in a number range of their own
     double writerSecs = 0;
     double bareSecs = 0;
-    int32_t bareNo = 500000;   // the bare rows live in a number range of their own
+    QElapsedTimer t;
     for (auto _ : state) {
         FillSale(QStringLiteral("20210715"));
-        QElapsedTimer t;
         t.start();
         MainConn.beginTrans();
         PosConn.beginTrans();
@@ -155,16 +261,16 @@ void BM_SaleWrite30(benchmark::State& state, DbEngine mainEngine)
             break;
         }
 
-        QStringList main, local;
         FillSale(QStringLiteral("20210715"));
-        BareStatements(++bareNo, main, local);
+        BareInserts::Rows mainRows, localRows;
+        QString sql[6];
+        BareInserts::Make(++bareNo, mainRows, localRows, sql);
+        if (!bare.chit)
+            bare.prepare(mainDb, localDb, sql);
         t.restart();
         mainDb.transaction();
         localDb.transaction();
-        for (const QString& sql : main)
-            QSqlQuery(mainDb).exec(sql);
-        for (const QString& sql : local)
-            QSqlQuery(localDb).exec(sql);
+        bare.run(mainRows, localRows);
         mainDb.commit();
         localDb.commit();
         const double b = double(t.nsecsElapsed()) / 1e9;
@@ -176,9 +282,12 @@ void BM_SaleWrite30(benchmark::State& state, DbEngine mainEngine)
         state.counters["ratio"] = writerSecs / bareSecs;
         state.counters["bare_us"] = benchmark::Counter(bareSecs * 1e6 / double(state.iterations()));
     }
+    bare = BareInserts();
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_SaleWrite30, SQLiteLocal_SQLiteMain, DbEngine::SQLite)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaleWrite30, SQLiteLocal_PostgreSQLMain, DbEngine::PostgreSQL)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaleCommit30, SQLiteMain, DbEngine::SQLite)
+    ->Arg(0)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaleCommit30, PostgreSQLMain, DbEngine::PostgreSQL)
+    ->Arg(0)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);

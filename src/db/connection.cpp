@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <dlfcn.h>
+#include <unordered_map>
 
 Connection MainConn;
 Connection PosConn;
@@ -92,6 +93,12 @@ void refuseNul(const QString& sql, const SqlArgs& args)
         throw PosError(kErrDbNulText, QStringLiteral("텍스트에 NUL 문자(코드 0)가 들어 있어 데이터베이스에 보낼 수 없습니다."));
 }
 
+// A statement prepared once and kept on its link, with the look of its rows.
+struct KeptStatement {
+    QSqlQuery query;
+    std::shared_ptr<const Recordset::Columns> columns;
+};
+
 } // namespace
 
 // ---- Link: one physical connection ----
@@ -109,9 +116,16 @@ struct Connection::Link {
     bool shareable = true;
     int savepointSerial = 0;
     std::vector<Connection::TransEndWork> endWork;   // waits for the outermost transaction's end
+    std::unordered_map<QString, std::unique_ptr<KeptStatement>> kept;   // by statement text
+    quint64 keptSchema = 0;   // the table-definition count the kept statements were prepared under
+    // Kept statements given up inside a transaction: PostgreSQL cannot free them until it ends.
+    std::vector<std::unique_ptr<KeptStatement>> dropped;
 
     ~Link()
     {
+        // Before the driver goes: each kept statement frees itself on the link.
+        kept.clear();
+        dropped.clear();
         if (db.isValid()) {
             db.close();
             db = QSqlDatabase();
@@ -435,6 +449,27 @@ bool runQuery(QSqlQuery& q, DbEngine engine, const QString& sql, const SqlArgs& 
 
 } // namespace
 
+// ---- Statements kept prepared on the link ----
+
+namespace {
+
+// Counts table definitions sent through the layer on any link: a kept statement prepared before
+// one may read columns that are no longer there.
+std::atomic<quint64> gTableDefinitions{0};
+
+void NoteTableDefinition(const QString& sql)
+{
+    const QStringView head = QStringView(sql).trimmed().left(6);
+    if (head.compare(u"CREATE", Qt::CaseInsensitive) == 0 || head.left(5).compare(u"ALTER", Qt::CaseInsensitive) == 0
+        || head.left(4).compare(u"DROP", Qt::CaseInsensitive) == 0)
+        ++gTableDefinitions;
+}
+
+// Far more than the statements that run per scan or per sale; month tables add a few each month.
+constexpr std::size_t kMaxKept = 256;
+
+} // namespace
+
 void SetStatementHook(StatementHook hook)
 {
     statementHook = std::move(hook);
@@ -447,6 +482,7 @@ int Connection::execute(const QString& sql, const SqlArgs& args)
     refuseNul(sql, args);
     if (statementHook)
         statementHook(sql);
+    NoteTableDefinition(sql);
     QSqlQuery q(l.db);
     if (!runQuery(q, l.engine, sql, args))
         throw l.fail(q.lastError());
@@ -464,14 +500,15 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
     if (!runQuery(q, l.engine, sql, args))
         throw l.fail(q.lastError());
     auto d = std::make_shared<Recordset::Data>();
+    auto columns = std::make_shared<Recordset::Columns>();
     const QSqlRecord rec = q.record();
     const int n = rec.count();
-    d->types.reserve(n);
+    columns->types.reserve(n);
     for (int i = 0; i < n; ++i) {
-        d->names << rec.fieldName(i);
-        d->keys << rec.fieldName(i).toLower();
-        d->types.push_back(rec.field(i).metaType().id());
+        columns->names << rec.fieldName(i);
+        columns->types.push_back(rec.field(i).metaType().id());
     }
+    d->columns = std::move(columns);
     while (q.next()) {
         std::vector<QVariant> row;
         row.reserve(n);
@@ -484,6 +521,99 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
     Recordset rs;
     rs.d_ = std::move(d);
     return rs;
+}
+
+// Statements kept prepared on the link (continued).
+
+Recordset Connection::queryKept(const QString& sql, const SqlArgs& args)
+{
+    return runKept(sql, args, true).first;
+}
+
+int Connection::executeKept(const QString& sql, const SqlArgs& args)
+{
+    return runKept(sql, args, false).second;
+}
+
+int Connection::keptCount() const
+{
+    return isOpen() ? int(link_->kept.size()) : 0;
+}
+
+std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs& args, bool fetch)
+{
+    LastSqlText = sql;
+    Link& l = link();
+    refuseNul(sql, args);
+    if (statementHook)
+        statementHook(sql);
+    NoteTableDefinition(sql);
+    if (l.depth == 0)
+        l.dropped.clear();
+    auto drop = [&l](auto at) {
+        l.dropped.push_back(std::move(at->second));
+        l.kept.erase(at);
+    };
+    if (l.keptSchema != gTableDefinitions || l.kept.size() >= kMaxKept) {
+        while (!l.kept.empty())
+            drop(l.kept.begin());
+        l.keptSchema = gTableDefinitions;
+    }
+    auto it = l.kept.find(sql);
+    if (it == l.kept.end()) {
+        auto k = std::make_unique<KeptStatement>();
+        k->query = QSqlQuery(l.db);
+        k->query.setForwardOnly(true);
+        k->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!k->query.prepare(sql))
+            throw l.fail(k->query.lastError());
+        it = l.kept.emplace(sql, std::move(k)).first;
+    }
+    KeptStatement& k = *it->second;
+    QSqlQuery& q = k.query;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        q.bindValue(int(i), args[i].variant());
+    // A statement that failed is dropped: its link may be gone, or what it reads has changed.
+    auto failed = [&] {
+        PosError e = l.fail(q.lastError());
+        drop(it);
+        if (l.broken)
+            while (!l.kept.empty())
+                drop(l.kept.begin());
+        return e;
+    };
+    if (!q.exec())
+        throw failed();
+    std::pair<Recordset, int> out{Recordset(), 0};
+    if (!fetch) {
+        out.second = q.numRowsAffected();
+        q.finish();
+        return out;
+    }
+    auto d = std::make_shared<Recordset::Data>();
+    if (!k.columns) {
+        auto columns = std::make_shared<Recordset::Columns>();
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            columns->names << rec.fieldName(i);
+            columns->types.push_back(rec.field(i).metaType().id());
+        }
+        k.columns = std::move(columns);
+    }
+    d->columns = k.columns;
+    const int n = int(k.columns->names.size());
+    while (q.next()) {
+        std::vector<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.push_back(q.value(i));
+        d->rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw failed();
+    q.finish();
+    out.first.d_ = std::move(d);
+    return out;
 }
 
 void Connection::beginTrans()
@@ -730,19 +860,43 @@ void Recordset::move(int row)
 
 int Recordset::fieldCount() const
 {
-    return d_ ? int(d_->keys.size()) : 0;
+    return d_ ? int(d_->columns->names.size()) : 0;
 }
 
 QString Recordset::fieldName(int i) const
 {
-    if (!d_ || i < 0 || i >= d_->names.size())
+    if (!d_ || i < 0 || i >= d_->columns->names.size())
         throw PosError(kErrDbNoField, QStringLiteral("필드가 없습니다: %1").arg(i));
-    return d_->names.at(i);
+    return d_->columns->names.at(i);
 }
 
 int Recordset::fieldIndex(const QString& name) const
 {
-    return d_ ? int(d_->keys.indexOf(name.toLower())) : -1;
+    if (!d_)
+        return -1;
+    const Columns& c = *d_->columns;
+    if (c.index.isEmpty() && !c.names.isEmpty()) {
+        // The first of equal names wins, as a search from the left would find it.
+        c.index.reserve(c.names.size());
+        for (int i = int(c.names.size()) - 1; i >= 0; --i)
+            c.index.insert(c.names.at(i).toLower(), i);
+    }
+    return c.index.value(name.toLower(), -1);
+}
+
+const std::vector<int>& Recordset::fieldPositions(const void* tag, const std::function<QStringList()>& names) const
+{
+    static const std::vector<int> none;
+    if (!d_)
+        return none;
+    for (const auto& [t, found] : d_->columns->positions)
+        if (t == tag)
+            return found;
+    std::vector<int> found;
+    for (const QString& name : names())
+        found.push_back(fieldIndex(name));
+    d_->columns->positions.emplace_back(tag, std::move(found));
+    return d_->columns->positions.back().second;
 }
 
 int Recordset::fieldIndexOrThrow(const QString& name) const
@@ -755,7 +909,7 @@ int Recordset::fieldIndexOrThrow(const QString& name) const
 
 int Recordset::typeOf(int i) const
 {
-    return d_ && i >= 0 && i < int(d_->types.size()) ? d_->types[i] : 0;
+    return d_ && i >= 0 && i < int(d_->columns->types.size()) ? d_->columns->types[i] : 0;
 }
 
 const std::vector<QVariant>& Recordset::row() const

@@ -9,14 +9,17 @@
 #include "core/pos_error.h"
 #include "db/dialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Error numbers of the layer's own failures (driver failures carry the driver's number).
@@ -73,6 +76,9 @@ public:
     int fieldCount() const;
     QString fieldName(int i) const;                  // as the engine labels it
     int fieldIndex(const QString& name) const;       // -1 when absent
+    // The positions of a fixed list of names (-1 where absent), resolved once per statement and
+    // kept with its columns; tag stands for the list (the address of one static object per list).
+    const std::vector<int>& fieldPositions(const void* tag, const std::function<QStringList()>& names) const;
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
 
     QVariant value(const QString& name) const;
@@ -97,12 +103,19 @@ public:
     static double dbl(const QVariant& v);
     static QString text(const QVariant& v, int metaType = 0);
 
+    // What a statement's rows look like (the layer's own); a statement kept on its link shares
+    // one for all its runs.
+    struct Columns {
+        QStringList names;       // as labelled
+        std::vector<int> types;  // QMetaType ids the driver reports
+        mutable QHash<QString, int> index;   // lower-case name -> first position, built on first use
+        mutable std::deque<std::pair<const void*, std::vector<int>>> positions;
+    };
+
 private:
     friend class Connection;
     struct Data {
-        QStringList names;       // as labelled
-        QStringList keys;        // lower case
-        std::vector<int> types;  // QMetaType ids the driver reports
+        std::shared_ptr<const Columns> columns;
         std::vector<std::vector<QVariant>> rows;
     };
     int fieldIndexOrThrow(const QString& name) const;
@@ -171,12 +184,23 @@ public:
     // The driver's connection, for the few callers (benchmarks) that measure the bare driver.
     QSqlDatabase database() const;
 
+    // ---- Statements kept prepared on the link ----
+    // For statements that run per scan or per sale: the same as query() and execute(), but the
+    // statement is prepared on its first run and kept on the link under its text, then run again
+    // with the new values. Keep the text fixed and bind every value. The kept statements go with
+    // the link (closed, reopened or lost) and after any table definition sent through this layer;
+    // one that fails is dropped and prepared afresh on its next run.
+    Recordset queryKept(const QString& sql, const SqlArgs& args = {});
+    int executeKept(const QString& sql, const SqlArgs& args = {});
+    int keptCount() const;   // statements kept on the link (0 when not open)
+
     struct Link;   // the physical connection, private to the layer
 
 private:
     friend class Savepoint;
     Link& link() const;   // throws when not open
     std::optional<PosError> runTransEndWork(bool committed);
+    std::pair<Recordset, int> runKept(const QString& sql, const SqlArgs& args, bool fetch);
     std::shared_ptr<Link> link_;
 };
 

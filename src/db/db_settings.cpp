@@ -45,6 +45,21 @@ QVariant FirstValue(Connection& conn, const Stmt& select, const QString& column)
     return value;
 }
 
+// The same for a registry key, read per scan and per sale: the statement stays prepared on the
+// link and the key is bound; LastSqlText shows the statement with its key.
+QVariant RegistryValue(Connection& conn, const QString& table, const QString& key, const QString& column)
+{
+    QVariant v;
+    try {
+        Recordset rs = conn.queryKept(QStringLiteral("Select * from %1 Where regKey=?").arg(table), {key});
+        if (rs.recordCount() > 0)
+            v = rs.value(column);
+    } catch (const PosError&) {
+    }
+    LastSqlText = RegistrySelect(table, key);
+    return v;
+}
+
 Currency AsMoney(const QVariant& v)
 {
     try {
@@ -96,32 +111,37 @@ QString Upsert(const Stmt& select, const Stmt& update, const Stmt& insert)
 
 Currency GetRegIntCur(const QString& key)
 {
-    return AsMoney(FirstValue(MainConn, RegistrySelect(QStringLiteral("ZevRegistry"), key), QStringLiteral("regInt")));
+    return AsMoney(RegistryValue(MainConn, QStringLiteral("ZevRegistry"), key, QStringLiteral("regInt")));
 }
 
 int32_t GetRegInt(const QString& key)
 {
-    return AsInt(FirstValue(MainConn, RegistrySelect(QStringLiteral("ZevRegistry"), key), QStringLiteral("regInt")));
+    return AsInt(RegistryValue(MainConn, QStringLiteral("ZevRegistry"), key, QStringLiteral("regInt")));
+}
+
+int32_t RegIntOf(const QVariant& regInt)
+{
+    return AsInt(regInt);
 }
 
 int32_t GetRegIntSrv(const QString& key)
 {
-    return AsInt(FirstValue(CstServerConn, RegistrySelect(QStringLiteral("ZevRegistry"), key), QStringLiteral("regInt")));
+    return AsInt(RegistryValue(CstServerConn, QStringLiteral("ZevRegistry"), key, QStringLiteral("regInt")));
 }
 
 int32_t GetRegTsInt(const QString& key)
 {
-    return AsInt(FirstValue(PosConn, RegistrySelect(QStringLiteral("ZevRegistryTs"), key), QStringLiteral("regInt")));
+    return AsInt(RegistryValue(PosConn, QStringLiteral("ZevRegistryTs"), key, QStringLiteral("regInt")));
 }
 
 QString GetRegChar(const QString& key)
 {
-    return StrNz(FirstValue(MainConn, RegistrySelect(QStringLiteral("ZevRegistry"), key), QStringLiteral("regChar")));
+    return StrNz(RegistryValue(MainConn, QStringLiteral("ZevRegistry"), key, QStringLiteral("regChar")));
 }
 
 QString GetRegText(const QString& key)
 {
-    return StrNz(FirstValue(MainConn, RegistrySelect(QStringLiteral("ZevRegistry"), key), QStringLiteral("regText")));
+    return StrNz(RegistryValue(MainConn, QStringLiteral("ZevRegistry"), key, QStringLiteral("regText")));
 }
 
 int32_t GetEnvInt(const QString& user, const QString& option)

@@ -9,10 +9,13 @@
 #include "core/currency.h"
 
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 
 Currency GetRegIntCur(const QString& key);   // ZevRegistry.regInt on MainConn, as money
 int32_t GetRegInt(const QString& key);       // ZevRegistry.regInt on MainConn
+// What GetRegInt gives for a regInt value read by another statement (NULL, no row: 0).
+int32_t RegIntOf(const QVariant& regInt);
 int32_t GetRegIntSrv(const QString& key);    // ZevRegistry.regInt on CstServerConn
 int32_t GetRegTsInt(const QString& key);     // ZevRegistryTs.regInt on PosConn
 QString GetRegChar(const QString& key);      // ZevRegistry.regChar on MainConn, trimmed

@@ -114,9 +114,13 @@ QStringList CreateTableStatements(const TableDef& table, const QString& tableNam
     if (!uniqueIndex.isEmpty())
         statements << uniqueIndex;
     // Lookup indexes that no key gives: a scan by a goods barcode would otherwise read the whole
-    // goods table at every sale line.
+    // goods table at every sale line, and the coupon and bundle links the scan joins by goods (and
+    // the coupon test by coupon) both link tables.
     static const struct { const char* table; const char* column; } lookupIndexes[] = {
         {"GdsCode", "GcdBarcode"},
+        {"CmsCode", "CmsNo2"},
+        {"CmsCode", "CmsNo"},
+        {"BssCode", "BssNo2"},
     };
     for (const auto& ix : lookupIndexes) {
         if (QString::fromLatin1(table.name).compare(QLatin1StringView(ix.table), Qt::CaseInsensitive) == 0)

@@ -3,6 +3,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "exchange/cst_server.h"
+#include "slips/slip_values.h"
 
 CstLookupRecT CstLookupRec;
 
@@ -13,8 +14,9 @@ Currency Lookup(Connection& conn, const QString& prefix, Currency key, const QSt
 {
     Currency result;
     CstLookupRec.Name.clear();
-    Recordset rs;
-    if (RsOpen(conn, rs, prefix + key.toString()) > 0) {
+    // Runs for every written sale: kept prepared, with the key bound.
+    Recordset rs = conn.queryKept(prefix + QStringLiteral("?"), {slips::BoundValue(key)});
+    if (rs.recordCount() > 0) {
         result = CurNz(rs.value(numberCol));
         CstLookupRec.Name = StrNz(rs.value(nameCol)).trimmed();
     }

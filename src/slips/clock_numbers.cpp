@@ -38,20 +38,18 @@ namespace {
 
 int32_t FindFree(Connection& conn, const QString& fromTable, int32_t number)
 {
+    // Runs at every sale numbered by the clock: kept prepared, the values bound.
+    const QString sql = QStringLiteral(" Select  PctChtNo ") + fromTable
+        + FormatYymm(WorkDate.Year, WorkDate.Month) + QStringLiteral(" ")
+        + QStringLiteral(" Where   PctYear=? ")
+        + QStringLiteral("   And   PctMon=? ")
+        + QStringLiteral("   And   PctDay=? ")
+        + QStringLiteral("   And   PctChtNo=? ");
     for (;;) {
-        const QString sql = QStringLiteral(" Select  PctChtNo ") + fromTable
-            + FormatYymm(WorkDate.Year, WorkDate.Month) + QStringLiteral(" ")
-            + QStringLiteral(" Where   PctYear=") + QString::number(WorkDate.Year) + QStringLiteral(" ")
-            + QStringLiteral("   And   PctMon=") + QString::number(WorkDate.Month) + QStringLiteral(" ")
-            + QStringLiteral("   And   PctDay=") + QString::number(WorkDate.Day) + QStringLiteral(" ")
-            + QStringLiteral("   And   PctChtNo=") + QString::number(number) + QStringLiteral(" ");
-        Recordset rs;
-        if (RsOpen(conn, rs, sql) == 0) {
-            RsClose(rs);
+        Recordset rs = conn.queryKept(sql, {int(WorkDate.Year), int(WorkDate.Month), int(WorkDate.Day), number});
+        if (rs.recordCount() == 0)
             return number;
-        }
         number = ToInt32(CurNz(rs.value(QStringLiteral("PctChtNo"))) + Currency::fromInt(1));
-        RsClose(rs);
     }
 }
 

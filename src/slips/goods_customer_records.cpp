@@ -21,6 +21,13 @@ void ReadGdsCodeRec(const Recordset& rs)
         GdsCodeRec.GcdSss5 = 0;
 }
 
+void ReadGdsCodeRec(const Recordset& rs, int32_t bonusPoint)
+{
+    ReadRow(rs, GdsCodeRec);
+    if (bonusPoint != 1)
+        GdsCodeRec.GcdSss5 = 0;
+}
+
 void ClearCurrentCstRec()
 {
     CurrentCstRec = CstCodeRow{};

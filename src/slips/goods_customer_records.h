@@ -50,6 +50,9 @@ extern CstCodeRow CurrentCstRec;
 void ClearGdsCodeRec();
 // GcdSss5 carries a value only while the ZevRegistry integer "PosGdsBnsPoint" is 1.
 void ReadGdsCodeRec(const Recordset& rs);
+// The same with the setting read by the statement that read the row (the goods lookups read both
+// at once): bonusPoint is what GetRegInt gives for it.
+void ReadGdsCodeRec(const Recordset& rs, int32_t bonusPoint);
 void ClearCurrentCstRec();
 void ReadCurrentCstRec(const Recordset& rs);
 

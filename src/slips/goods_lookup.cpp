@@ -2,11 +2,12 @@
 
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/sql_text.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "db/db_settings.h"
 #include "slips/goods_customer_records.h"
 #include "slips/key_choosers.h"
+#include "slips/slip_values.h"
 #include "slips/text_date_routines.h"
 
 #include <vector>
@@ -30,13 +31,27 @@ QString Num(long long v)
     return QString::number(v);
 }
 
+SqlValue Bound(Currency v)
+{
+    return slips::BoundValue(v);
+}
+
+// The store's bonus-points setting, read by the goods statements themselves (its key bound first),
+// so that a scan reads the row and the setting in one round trip.
+const QString& BonusPointColumn()
+{
+    static const QString s = QStringLiteral(", (SELECT regInt FROM ZevRegistry WHERE regKey=?) AS GdsBnsPoint");
+    return s;
+}
+
+const QString kBonusPointKey = QStringLiteral("PosGdsBnsPoint");
+
 // The goods row with its optional coupon and bundle links. The original joined them with the old
 // outer-join operator; rows come highest bundle rule first (no rule last), then by goods and
 // coupon so that ties come back the same way every time.
 const QString& GoodsSelect()
 {
-    static const QString s = QStringLiteral(
-        " SELECT A.*, B.*, C.BssNo "
+    static const QString s = QStringLiteral(" SELECT A.*, B.*, C.BssNo") + BonusPointColumn() + QStringLiteral(
         " FROM GdsCode A "
         " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
         " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 ");
@@ -51,7 +66,7 @@ const QString& GoodsOrder()
 
 QString KeyGoodsSql(const QString& selectExtra, const QString& keyCondition, const QString& keyboardClause)
 {
-    return QStringLiteral(" SELECT A.*, B.*, C.BssNo") + selectExtra + QStringLiteral(" "
+    return QStringLiteral(" SELECT A.*, B.*, C.BssNo") + selectExtra + BonusPointColumn() + QStringLiteral(" "
                " FROM GdsCode A "
                " JOIN KeyCode D ON A.GcdKey=D.KeyGcdKey "
                " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
@@ -71,16 +86,8 @@ Currency FirstValidCoupon(Recordset& rs, const std::vector<int>& rows, const QSt
     for (int row : rows) {
         rs.move(row);
         const Currency candidate = CurNz(rs.value(QStringLiteral("CmsNo")));
-        const QString sql = QStringLiteral(
-                                " SELECT A.GcdKey "
-                                " FROM GdsCode A "
-                                " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo "
-                                " WHERE A.GcdSel1=9 "
-                                "   AND A.GcdStDate<=")
-                            + SqlQuote(today) + QStringLiteral("   AND A.GcdEdDate>=") + SqlQuote(today)
-                            + QStringLiteral("   AND A.GcdKey=") + Num(candidate) + QStringLiteral(" ");
-        Recordset test;
-        if (RsOpen(MainConn, test, sql) > 0) {
+        Recordset test = MainConn.queryKept(CouponTestSql(), {today, today, Bound(candidate)});
+        if (test.recordCount() > 0) {
             const Currency key = CurNz(test.value(QStringLiteral("GcdKey")));
             RsClose(test);
             return key;
@@ -95,12 +102,9 @@ Currency AccountPrice(Currency goodsKey)
 {
     if (SaleTrs.TcdNo.isZero() || SaleTrs.TcdKey.isZero() || SaleTrs.TcdNo == Currency::fromInt(kWalkInAccountNo))
         return Currency();
-    Recordset rs;
     Currency price;
-    if (RsOpen(MainConn, rs,
-               QStringLiteral(" SELECT * FROM TrsPris WHERE TpsTrsKey=") + Num(SaleTrs.TcdKey)
-                   + QStringLiteral(" AND TpsGdsKey=") + Num(goodsKey) + QStringLiteral(" "))
-        > 0)
+    Recordset rs = MainConn.queryKept(AccountPriceSql(), {Bound(SaleTrs.TcdKey), Bound(goodsKey)});
+    if (rs.recordCount() > 0)
         price = CurNz(rs.value(QStringLiteral("TpsMech1")));
     RsClose(rs);
     return price;
@@ -118,7 +122,7 @@ std::vector<int> AllRows(const Recordset& rs)
 void FillFromRows(Recordset& rs, const std::vector<int>& rows, bool withAccountPrice, const QString& today)
 {
     rs.move(rows.front());
-    ReadGdsCodeRec(rs);
+    ReadGdsCodeRec(rs, RegIntOf(rs.value(QStringLiteral("GdsBnsPoint"))));
     GdsLookupResult.BssNo = CurNz(rs.value(QStringLiteral("BssNo")));
     if (rows.size() == 1)
         GdsLookupResult.CmsNo = CurNz(rs.value(QStringLiteral("CmsNo")));
@@ -129,56 +133,90 @@ void FillFromRows(Recordset& rs, const std::vector<int>& rows, bool withAccountP
     rs.move(rows.front());
 }
 
-} // namespace
-
-QString KeyboardClause(int16_t keyboard, int16_t shift)
+// The keyboard layer's condition with shift standing for the shift state.
+QString LayerClause(int16_t keyboard, const QString& shift)
 {
     switch (keyboard) {
     case 0:
         return QStringLiteral(" AND D.KeySel=3 ");
     case 1:
-        return QStringLiteral(" AND D.KeySel=1 AND D.GcdSss1=") + Num(shift) + QStringLiteral(" ");
+        return QStringLiteral(" AND D.KeySel=1 AND D.GcdSss1=") + shift + QStringLiteral(" ");
     case 2:
         return QStringLiteral(" AND D.KeySel=0 ");
     case 3:
-        return QStringLiteral(" AND D.KeySel=2  AND D.GcdSss1=") + Num(shift) + QStringLiteral(" ");
+        return QStringLiteral(" AND D.KeySel=2  AND D.GcdSss1=") + shift + QStringLiteral(" ");
     case 4:
-        return QStringLiteral(" AND D.KeySel=4 AND D.GcdSss1=") + Num(shift) + QStringLiteral(" ");
+        return QStringLiteral(" AND D.KeySel=4 AND D.GcdSss1=") + shift + QStringLiteral(" ");
     default:
         return QString();
     }
 }
 
-QString GoodsByNumberSql(Currency number)
+bool LayerHasShift(int16_t keyboard)
 {
-    return GoodsSelect() + QStringLiteral(" WHERE A.GcdNo=") + Num(number) + QStringLiteral(" ") + GoodsOrder();
+    return keyboard == 1 || keyboard == 3 || keyboard == 4;
 }
 
-QString GoodsByBarcodeSql(const QString& barcode)
+// The values of a key statement: the setting's key, the key's own, then the shift where the
+// layer has one.
+SqlArgs KeyArgs(SqlValue key, int16_t keyboard, int16_t shift)
 {
-    return GoodsSelect() + QStringLiteral(" WHERE A.GcdBarcode=") + SqlQuote(barcode) + QStringLiteral(" ")
+    SqlArgs args{kBonusPointKey, std::move(key)};
+    if (LayerHasShift(keyboard))
+        args.emplace_back(int(shift));
+    return args;
+}
+
+} // namespace
+
+QString KeyboardClause(int16_t keyboard, int16_t shift)
+{
+    return LayerClause(keyboard, Num(shift));
+}
+
+QString GoodsByNumberSql()
+{
+    return GoodsSelect() + QStringLiteral(" WHERE A.GcdNo=? ") + GoodsOrder();
+}
+
+QString GoodsByBarcodeSql()
+{
+    return GoodsSelect() + QStringLiteral(" WHERE A.GcdBarcode=? ") + GoodsOrder();
+}
+
+QString GoodsByKeyNoSql(int16_t keyboard)
+{
+    return KeyGoodsSql(QString(), QStringLiteral("D.KeyNo=? "), LayerClause(keyboard, QStringLiteral("?")));
+}
+
+QString GoodsByKeyValueSql(int16_t keyboard)
+{
+    return KeyGoodsSql(QStringLiteral(", D.KeySel, D.KeyNo, D.KeyGcdKey, D.GcdSss2 AS KeyPack"),
+                       QStringLiteral("D.KeyValue=? "), LayerClause(keyboard, QStringLiteral("?")));
+}
+
+QString GoodsByPackSql()
+{
+    return QStringLiteral(" SELECT A.*, B.*, C.BssNo, 0 AS KeySel, 0 AS KeyNo, 0 AS KeyGcdKey, 0 AS KeyPack")
+           + BonusPointColumn() + QStringLiteral(" FROM GdsCode A "
+                          " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
+                          " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 "
+                          " WHERE A.GcdKey=? ")
            + GoodsOrder();
 }
 
-QString GoodsByKeyNoSql(Currency keyNo, const QString& keyboardClause)
+QString CouponTestSql()
 {
-    return KeyGoodsSql(QString(), QStringLiteral("D.KeyNo=") + Num(keyNo) + QStringLiteral(" "), keyboardClause);
-}
-
-QString GoodsByKeyValueSql(int32_t keyValue, const QString& keyboardClause)
-{
-    return KeyGoodsSql(QStringLiteral(", D.KeySel, D.KeyNo, D.KeyGcdKey, D.GcdSss2 AS KeyPack"),
-                       QStringLiteral("D.KeyValue=") + Num(keyValue) + QStringLiteral(" "), keyboardClause);
-}
-
-QString GoodsByPackSql(Currency goodsKey)
-{
-    return QStringLiteral(" SELECT A.*, B.*, C.BssNo, 0 AS KeySel, 0 AS KeyNo, 0 AS KeyGcdKey, 0 AS KeyPack "
+    return QStringLiteral(" SELECT A.GcdKey "
                           " FROM GdsCode A "
-                          " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
-                          " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 "
-                          " WHERE A.GcdKey=")
-           + Num(goodsKey) + QStringLiteral(" ") + GoodsOrder();
+                          " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo "
+                          " WHERE A.GcdSel1=9 "
+                          "   AND A.GcdStDate<=?   AND A.GcdEdDate>=?   AND A.GcdKey=? ");
+}
+
+QString AccountPriceSql()
+{
+    return QStringLiteral(" SELECT * FROM TrsPris WHERE TpsTrsKey=? AND TpsGdsKey=? ");
 }
 
 QString PackChoiceSql(Currency goodsKey, int16_t keySel, int16_t keyNo)
@@ -205,8 +243,8 @@ int32_t FindGoodsByCode(Currency code)
         return 0;
     ClearGdsLookupResult();
     const QString today = Today();
-    Recordset rs;
-    const int32_t n = RsOpen(MainConn, rs, GoodsByNumberSql(code));
+    Recordset rs = MainConn.queryKept(GoodsByNumberSql(), {kBonusPointKey, Bound(code)});
+    const int32_t n = rs.recordCount();
     if (n > 0)
         FillFromRows(rs, AllRows(rs), true, today);
     RsClose(rs);
@@ -219,11 +257,11 @@ int32_t FindGoodsByBarcode(const QString& barcode)
         return 0;
     ClearGdsLookupResult();
     const QString today = Today();
-    Recordset rs;
-    int32_t n = RsOpen(MainConn, rs, GoodsByBarcodeSql(barcode));
+    Recordset rs = MainConn.queryKept(GoodsByBarcodeSql(), {kBonusPointKey, barcode});
+    int32_t n = rs.recordCount();
     if (n == 0 && barcode.size() >= 8 && barcode.size() <= 10) {
-        RsClose(rs);
-        n = RsOpen(MainConn, rs, GoodsByNumberSql(CurNz(barcode)));
+        rs = MainConn.queryKept(GoodsByNumberSql(), {kBonusPointKey, Bound(CurNz(barcode))});
+        n = rs.recordCount();
     }
     if (n > 0)
         FillFromRows(rs, AllRows(rs), true, today);
@@ -238,8 +276,11 @@ int32_t FindGoodsByKeyNo(Currency entry, int16_t shift)
     ClearGdsLookupResult();
     const QString today = Today();
     const Currency keyNo = CurNz(entry.toString().right(3));
+    // Key numbers are whole: a fraction matches no key.
     Recordset rs;
-    const int32_t n = RsOpen(MainConn, rs, GoodsByKeyNoSql(keyNo, KeyboardClause(PosSettings.giSetKey, shift)));
+    if (Currency::fromInt(keyNo.toInt64HalfEven()) == keyNo)
+        rs = MainConn.queryKept(GoodsByKeyNoSql(PosSettings.giSetKey), KeyArgs(Bound(keyNo), PosSettings.giSetKey, shift));
+    const int32_t n = rs.recordCount();
     if (n == 0) {
         RsClose(rs);
         return 0;
@@ -287,13 +328,13 @@ int32_t FindGoodsByKeyValue(int32_t keyValue, int16_t shift)
         return 0;
     ClearGdsLookupResult();
     const QString today = Today();
-    Recordset rs;
-    int32_t n = RsOpen(MainConn, rs, GoodsByKeyValueSql(keyValue, KeyboardClause(PosSettings.giSetKey, shift)));
+    Recordset rs = MainConn.queryKept(GoodsByKeyValueSql(PosSettings.giSetKey), KeyArgs(int(keyValue), PosSettings.giSetKey, shift));
+    int32_t n = rs.recordCount();
     if (n == 0) {
         RsClose(rs);
         return 0;
     }
-    ReadGdsCodeRec(rs);
+    ReadGdsCodeRec(rs, RegIntOf(rs.value(QStringLiteral("GdsBnsPoint"))));
     GdsLookupResult.BssNo = CurNz(rs.value(QStringLiteral("BssNo")));
     const Currency goodsKey = CurNz(rs.value(QStringLiteral("GcdKey")));
     const int16_t keySel = ToInt16(CurNz(rs.value(QStringLiteral("KeySel"))));
@@ -308,7 +349,8 @@ int32_t FindGoodsByKeyValue(int32_t keyValue, int16_t shift)
         }
         if (chosen > Currency()) {
             RsClose(rs);
-            n = RsOpen(MainConn, rs, GoodsByPackSql(chosen));
+            rs = MainConn.queryKept(GoodsByPackSql(), {kBonusPointKey, Bound(chosen)});
+            n = rs.recordCount();
             if (n == 0) {
                 RsClose(rs);
                 return 0;

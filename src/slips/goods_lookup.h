@@ -30,14 +30,18 @@ int32_t FindGoodsByKeyValue(int32_t keyValue, int16_t shift);
 Currency PickKeyPack(Currency goodsKey, int16_t keySel, int16_t keyNo);
 
 // ---- Statements (exposed for tests and benchmarks) ----
+// The lookups bind their values to these ("?" in order) and keep them prepared on MainConn.
 
 // The keyboard-layer condition of giSetKey, with the shift state where the layer has one.
 QString KeyboardClause(int16_t keyboard, int16_t shift);
 // Goods with their coupon and bundle links, highest bundle rule first.
-QString GoodsByNumberSql(Currency number);
-QString GoodsByBarcodeSql(const QString& barcode);
-QString GoodsByKeyNoSql(Currency keyNo, const QString& keyboardClause);
-QString GoodsByKeyValueSql(int32_t keyValue, const QString& keyboardClause);
-QString GoodsByPackSql(Currency goodsKey);
-// The goods itself as pack 0, then the key's KeyCode2 packs by pack number.
+QString GoodsByNumberSql();                  // the goods number
+QString GoodsByBarcodeSql();                 // the barcode
+QString GoodsByKeyNoSql(int16_t keyboard);   // the key number, then the shift where the layer has one
+QString GoodsByKeyValueSql(int16_t keyboard);  // the key code, then the shift where the layer has one
+QString GoodsByPackSql();                    // the chosen goods key
+QString CouponTestSql();                     // today, today, the candidate coupon goods key
+QString AccountPriceSql();                   // the account key, the goods key
+// The goods itself as pack 0, then the key's KeyCode2 packs by pack number (text for frmGdsSelect,
+// which runs it itself).
 QString PackChoiceSql(Currency goodsKey, int16_t keySel, int16_t keyNo);

@@ -102,7 +102,7 @@ QString gsPanChitTInsert(int16_t callerTrans)
         PanChitTRec.PctChtNo = number;
         SlipWriteChtNo = number;
 
-        HeaderStep(PosConn, QStringLiteral("gsPanChitTInsSql"), PanChitTRec.PctChtNo, gsPanChitTInsSql,
+        HeaderStep(PosConn, QStringLiteral("gsPanChitTInsSql"), PanChitTRec.PctChtNo, PanChitTInsBound, gsPanChitTInsSql,
                    renumber ? std::function<int32_t(int32_t)>([&](int32_t refused) {
                        SlipWriteChtNo = renumber(refused);
                        return SlipWriteChtNo;
@@ -110,7 +110,7 @@ QString gsPanChitTInsert(int16_t callerTrans)
                             : std::function<int32_t(int32_t)>());
 
         PanListTRec.PclChtNo = SlipWriteChtNo;
-        StatementStep(PosConn, QStringLiteral("gsPanListTInsSql"), gsPanListTInsSql);
+        BoundStep(PosConn, QStringLiteral("gsPanListTInsSql"), PanListTInsBound, gsPanListTInsSql);
 
         for (int32_t slot = 0; slot <= 4; ++slot) {
             if (PanCardTRec.PcdCardGum[slot] == Currency() && PanCardTRec.PcdMoney[slot] == Currency())
@@ -123,7 +123,8 @@ QString gsPanChitTInsert(int16_t callerTrans)
             if (PanGodsTRec.PcgGdsKey[line] == Currency())
                 continue;
             PanGodsTRec.PcgChtNo[line] = SlipWriteChtNo;
-            StatementStep(PosConn, StepName(QStringLiteral("gsPanGodsTInsSql"), line), [line] { return gsPanGodsTInsSql(line); });
+            BoundStep(PosConn, StepName(QStringLiteral("gsPanGodsTInsSql"), line), [line] { return PanGodsTInsBound(line); },
+                      [line] { return gsPanGodsTInsSql(line); });
         }
 
         if (WatChitRec.WctChtNo != 0)

@@ -37,15 +37,25 @@ void ReadPanCardRec(const Recordset& row, int32_t slot)
 
 namespace {
 
-QString panListIns(const QString& table, const PanListRow& r)
+QString panListInsHead(const QString& table)
 {
     const QString pad(19, QLatin1Char(' '));
     return QStringLiteral("Insert into ") + table + WorkMonthSuffix() + QLatin1Char('(')
         + pad + QStringLiteral("PclYear, PclMon, PclDay, PclDate, PclChtno, PclPosNo, PclPsnKey,")
         + pad + QStringLiteral("PclSel, PclJaSangPum, PclTaSangPum, PclGum01, PclGum02, PclGum03,")
         + pad + QStringLiteral("PclGum04, PclGum05, PclGum06, PclGum07, PclGum08, PclGum09, PclGum10, ")
-        + pad + QStringLiteral("PclSss1, PclSss2, PclSss3, PclSss4, PclSss5) Values(")
-        + RowValues(r) + QLatin1Char(')');
+        + pad + QStringLiteral("PclSss1, PclSss2, PclSss3, PclSss4, PclSss5) Values(");
+}
+
+QString panListIns(const QString& table, const PanListRow& r)
+{
+    return panListInsHead(table) + RowValues(r) + QLatin1Char(')');
+}
+
+BoundSql panListInsBound(const QString& table, const PanListRow& r)
+{
+    SqlArgs args = RowArgs(r);
+    return {panListInsHead(table) + Placeholders(args.size()) + QLatin1Char(')'), std::move(args)};
 }
 
 QString panCardIns(const QString& table, const PanCardSlots& r, int32_t slot, const QString& afterDanNo)
@@ -71,6 +81,8 @@ QString panListDel(const QString& table, const PanChitRow& chit)
 
 QString gsPanListInsSql() { return panListIns(QStringLiteral("PanList"), PanListRec); }
 QString gsPanListTInsSql() { return panListIns(QStringLiteral("PanListT"), PanListTRec); }
+BoundSql PanListInsBound() { return panListInsBound(QStringLiteral("PanList"), PanListRec); }
+BoundSql PanListTInsBound() { return panListInsBound(QStringLiteral("PanListT"), PanListTRec); }
 QString gsPanCardInsSql(int32_t slot)
 {
     return panCardIns(QStringLiteral("PanCard"), PanCardRec, slot, QStringLiteral(" "));

@@ -2,6 +2,7 @@
 // The sale in progress: slip header and goods lines (with the second-copy and screen-print twins),
 // the tender list and the card rows, with their clear, read and statement routines.
 #include "slips/record_fields.h"
+#include "slips/slip_values.h"
 
 class Recordset;
 
@@ -104,3 +105,6 @@ QString gsPanCardInsSql(int32_t slot);
 QString gsPanCardTInsSql(int32_t slot);
 QString gsPanListDelSql();
 QString gsPanListTDelSql();
+// The tender list inserts with their values bound, as the writers send them.
+slips::BoundSql PanListInsBound();
+slips::BoundSql PanListTInsBound();

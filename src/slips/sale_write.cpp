@@ -45,30 +45,47 @@ const QString kGodsColumns[5] = {
     QStringLiteral("PcgSss2, PcgSss3, PcgSss4, PcgSss5) Values ( "),
 };
 
-QString ChitIns(const QString& head, const PanChitRow& r)
+QString ChitInsHead(const QString& head)
 {
     QString sql = head + WorkMonthSuffix() + QStringLiteral(" ( ");
     const QString pad(24, QLatin1Char(' '));
     for (const QString& group : kChitColumns)
         sql += pad + group;
-    return sql + RowValues(r) + QStringLiteral(") ");
+    return sql;
+}
+
+QString ChitIns(const QString& head, const PanChitRow& r)
+{
+    return ChitInsHead(head) + RowValues(r) + QStringLiteral(") ");
+}
+
+QString GodsInsHead(const QString& head)
+{
+    QString sql = head + WorkMonthSuffix() + QStringLiteral(" ( ");
+    const QString pad(20, QLatin1Char(' '));
+    for (const QString& group : kGodsColumns)
+        sql += pad + group;
+    return sql;
+}
+
+// The line's values in column order; PcgChtno is the number being written.
+template <class F>
+void GodsValues(const PanGodsLines& r, int32_t line, F&& add)
+{
+    PanGodsLines::each(r, line, [&](const char* name, const auto& v) {
+        if (qstrcmp(name, "PcgChtNo") == 0)
+            add(SlipWriteChtNo);
+        else
+            add(v);
+    });
 }
 
 QString GodsIns(const QString& head, const PanGodsLines& r, int32_t line)
 {
     CheckIndex(line, kLastLine, "PanGods line");
-    QString sql = head + WorkMonthSuffix() + QStringLiteral(" ( ");
-    const QString pad(20, QLatin1Char(' '));
-    for (const QString& group : kGodsColumns)
-        sql += pad + group;
     QStringList values;
-    PanGodsLines::each(r, line, [&](const char* name, const auto& v) {
-        if (qstrcmp(name, "PcgChtNo") == 0)
-            values << StmtValue(SlipWriteChtNo);
-        else
-            values << StmtValue(v);
-    });
-    return sql + values.join(QLatin1Char(',')) + QStringLiteral(") ");
+    GodsValues(r, line, [&](const auto& v) { values << StmtValue(v); });
+    return GodsInsHead(head) + values.join(QLatin1Char(',')) + QStringLiteral(") ");
 }
 
 QString ChitDel(const QString& table, const PanChitRow& r)
@@ -124,6 +141,21 @@ void DeleteHold(Connection& conn, const QString& tables, const QString& d, const
         throw *first;
 }
 
+// The same inserts with their values bound, as the writers send them at every sale.
+BoundSql ChitInsBound(const QString& head, const PanChitRow& r)
+{
+    SqlArgs args = RowArgs(r);
+    return {ChitInsHead(head) + Placeholders(args.size()) + QStringLiteral(") "), std::move(args)};
+}
+
+BoundSql GodsInsBound(const QString& head, const PanGodsLines& r, int32_t line)
+{
+    CheckIndex(line, kLastLine, "PanGods line");
+    SqlArgs args;
+    GodsValues(r, line, [&](const auto& v) { args.push_back(BoundValue(v)); });
+    return {GodsInsHead(head) + Placeholders(args.size()) + QStringLiteral(") "), std::move(args)};
+}
+
 } // namespace
 
 QString gsPanChitInsSql() { return ChitIns(QStringLiteral(" Insert into PanChit"), PanChitRec); }
@@ -134,6 +166,10 @@ QString gsPanChitTInsSql() { return ChitIns(QStringLiteral(" Insert into PanChit
 QString gsPanGodsTInsSql(int32_t line) { return GodsIns(QStringLiteral("Insert into PanGodsT"), PanGodsTRec, line); }
 QString gsPanChitTDelSql() { return ChitDel(QStringLiteral("PanChitT"), PanChitTRec); }
 QString gsPanGodsTDelSql() { return GodsDel(QStringLiteral("PanGodsT"), PanChitTRec); }
+BoundSql PanChitInsBound() { return ChitInsBound(QStringLiteral(" Insert into PanChit"), PanChitRec); }
+BoundSql PanGodsInsBound(int32_t line) { return GodsInsBound(QStringLiteral(" Insert into PanGods"), PanGodsRec, line); }
+BoundSql PanChitTInsBound() { return ChitInsBound(QStringLiteral(" Insert into PanChitT"), PanChitTRec); }
+BoundSql PanGodsTInsBound(int32_t line) { return GodsInsBound(QStringLiteral("Insert into PanGodsT"), PanGodsTRec, line); }
 
 QString gsPanChitInsert(int16_t callerTrans, int16_t repost)
 {
@@ -185,7 +221,7 @@ QString gsPanChitInsert(int16_t callerTrans, int16_t repost)
         if (repost == 0)
             PanChitRec.PctMoney = PanChitRec.PctMoney + PanListRec.PclJaSangPum + PanListRec.PclTaSangPum;
 
-        HeaderStep(MainConn, QStringLiteral("gsPanChitInsSql"), PanChitRec.PctChtNo, gsPanChitInsSql,
+        HeaderStep(MainConn, QStringLiteral("gsPanChitInsSql"), PanChitRec.PctChtNo, PanChitInsBound, gsPanChitInsSql,
                    renumber ? std::function<int32_t(int32_t)>([&](int32_t refused) {
                        int32_t next = renumber(refused);
                        if (next > kMaxChtNo)
@@ -197,7 +233,7 @@ QString gsPanChitInsert(int16_t callerTrans, int16_t repost)
         RunStep(QStringLiteral("gtMovePanChitTs"), QString(), gtMovePanChitTs);
 
         PanListRec.PclChtNo = SlipWriteChtNo;
-        StatementStep(MainConn, QStringLiteral("gsPanListInsSql"), gsPanListInsSql);
+        BoundStep(MainConn, QStringLiteral("gsPanListInsSql"), PanListInsBound, gsPanListInsSql);
         RunStep(QStringLiteral("gtMovePanListTs"), QString(), gtMovePanListTs);
 
         for (int32_t slot = 0; slot <= 4; ++slot) {
@@ -222,7 +258,8 @@ QString gsPanChitInsert(int16_t callerTrans, int16_t repost)
             if (PanGodsRec.PcgGdsKey[line] == Currency())
                 continue;
             PanGodsRec.PcgChtNo[line] = PanChitRec.PctChtNo;
-            StatementStep(MainConn, StepName(QStringLiteral("gsPanGodsInsSql"), line), [line] { return gsPanGodsInsSql(line); });
+            BoundStep(MainConn, StepName(QStringLiteral("gsPanGodsInsSql"), line), [line] { return PanGodsInsBound(line); },
+                      [line] { return gsPanGodsInsSql(line); });
         }
 
         if (repost == 0 && WatChitRec.WctChtNo != 0) {

@@ -4,6 +4,8 @@
 // the held sale it was recalled from); the second-copy write keeps the terminal's own copy in the
 // T tables on PosConn. Both return "" on success or the failing step's error text
 // "[step:number:description]", and with callerTrans 1 leave the transaction to the caller.
+#include "slips/slip_values.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -22,3 +24,10 @@ QString gsPanChitTInsSql();
 QString gsPanGodsTInsSql(int32_t line);
 QString gsPanChitTDelSql();
 QString gsPanGodsTDelSql();
+
+// The same inserts with their values bound: what the writers send (kept prepared on the
+// connection, as they run at every sale); the texts above are what a failed step shows.
+slips::BoundSql PanChitInsBound();
+slips::BoundSql PanGodsInsBound(int32_t line);
+slips::BoundSql PanChitTInsBound();
+slips::BoundSql PanGodsTInsBound(int32_t line);

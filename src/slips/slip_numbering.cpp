@@ -6,6 +6,8 @@
 #include "slips/sale_records.h"
 #include "slips/slip_values.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 int32_t MaxPlusOne(Connection& conn, const QString& sql, const QString& column, int32_t first)
@@ -25,13 +27,27 @@ int32_t MaxPlusOne(Connection& conn, const QString& sql, const QString& column, 
 int32_t NextPanChtNo(const QString& date, int16_t selector, int16_t yymm)
 {
     const bool credit = PanChitRec.PctOiSang != Currency();
+    // The table's key starts with year, month and day: given them (a date yyyymmdd implies them),
+    // the maximum is read from the day's part of the key instead of the whole month. Runs at
+    // every sale, so the statement stays prepared.
+    QString where = QStringLiteral(" Where PctDate=?");
+    SqlArgs args{date};
+    static const QRegularExpression yyyymmdd(QStringLiteral("^[0-9]{8}$"));
+    if (yyyymmdd.match(date).hasMatch()) {
+        where = QStringLiteral(" Where PctYear=? And PctMon=? And PctDay=? And PctDate=?");
+        args = {date.left(4).toInt(), date.mid(4, 2).toInt(), date.right(2).toInt(), date};
+    }
     const QString sql = (selector == 0 ? QStringLiteral("Select Max(PctChtNo) As PctChtNo From PanChit")
                                        : QStringLiteral("Select Max(PctChtNo) As PctChtNo From PanChitT"))
-        + (QStringLiteral("0000") + QString::number(yymm)).right(4)
-        + QStringLiteral(" Where PctDate=") + SqlQuote(date)
+        + (QStringLiteral("0000") + QString::number(yymm)).right(4) + where
         + (credit ? QStringLiteral(" And PctChtNo>=20001 And PctChtNo<=29999")
                   : QStringLiteral(" And PctChtNo>=1 And PctChtNo<=20000"));
-    return MaxPlusOne(selector == 0 ? MainConn : PosConn, sql, QStringLiteral("PctChtNo"), credit ? 20001 : 1);
+    Connection& conn = selector == 0 ? MainConn : PosConn;
+    const Recordset rs = conn.queryKept(sql, args);
+    const Currency max = rs.recordCount() > 0 ? CurNz(rs.value(QStringLiteral("PctChtNo"))) : Currency();
+    if (max == Currency())
+        return credit ? 20001 : 1;
+    return ToInt32(max + Currency::fromInt(1));
 }
 
 int32_t NextWatChtNo(const QString& date, int16_t selector)

@@ -15,6 +15,33 @@ QString StmtValue(const QString& v)
     return SqlQuote(v);
 }
 
+SqlValue BoundValue(int16_t v) { return SqlValue(int(v)); }
+SqlValue BoundValue(int32_t v) { return SqlValue(int(v)); }
+SqlValue BoundValue(Currency v)
+{
+    const int64_t whole = v.toInt64HalfEven();
+    if (Currency::fromInt(whole) == v)
+        return SqlValue(static_cast<long long>(whole));
+    return SqlValue(v);
+}
+SqlValue BoundValue(const QString& v)
+{
+    // A null text would be bound as NULL; the statement text carries it as ''.
+    return v.isNull() ? SqlValue(QString::fromLatin1("", 0)) : SqlValue(v);
+}
+
+QString Placeholders(std::size_t n)
+{
+    QString s;
+    s.reserve(qsizetype(2 * n));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0)
+            s += QLatin1Char(',');
+        s += QLatin1Char('?');
+    }
+    return s;
+}
+
 QString WorkMonthSuffix()
 {
     return MonthSuffix(int16_t(WorkDate.Year % 100 * 100 + WorkDate.Month));

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the slip statements and readers: values in statement form, the table suffix
 // of a month, clearing a record, and reading a record from a recordset row.
+#include "db/connection.h"
 #include "slips/record_fields.h"
 
 #include <QStringList>
@@ -14,6 +15,22 @@ QString StmtValue(int16_t v);
 QString StmtValue(int32_t v);
 QString StmtValue(Currency v);
 QString StmtValue(const QString& v);
+
+// The same value bound to a statement: integers and whole money as integers, other money as
+// decimal text, text as it is ("" stays "", never NULL).
+SqlValue BoundValue(int16_t v);
+SqlValue BoundValue(int32_t v);
+SqlValue BoundValue(Currency v);
+SqlValue BoundValue(const QString& v);
+
+// A statement and the values bound to its "?", in order.
+struct BoundSql {
+    QString sql;
+    SqlArgs args;
+};
+
+// "?,?,?" for n values.
+QString Placeholders(std::size_t n);
 
 // "2107" for July 2021: the two last digits of the work date's year and its month. Statement
 // builders address the work month's tables whatever date the slip carries.
@@ -38,6 +55,23 @@ QString LineValues(const R& r, int line)
     QStringList v;
     R::each(r, line, [&](const char*, const auto& x) { v << StmtValue(x); });
     return v.join(QLatin1Char(','));
+}
+
+// The values of a header record, or of one line of a line record, to bind in field order.
+template <class R>
+SqlArgs RowArgs(const R& r)
+{
+    SqlArgs v;
+    R::each(r, [&](const char*, const auto& x) { v.push_back(BoundValue(x)); });
+    return v;
+}
+
+template <class R>
+SqlArgs LineArgs(const R& r, int line)
+{
+    SqlArgs v;
+    R::each(r, line, [&](const char*, const auto& x) { v.push_back(BoundValue(x)); });
+    return v;
 }
 
 // Every field of lines first..last back to 0 or "", line by line in ascending order.

@@ -60,6 +60,56 @@ void HeaderStep(Connection& conn, const QString& name, int32_t& number, const st
     }
 }
 
+namespace {
+
+// The statement a failed bound step shows: "" when it cannot even be built.
+QString Shown(const std::function<QString()>& shown)
+{
+    try {
+        return shown();
+    } catch (const PosError&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+void BoundStep(Connection& conn, const QString& name, const std::function<BoundSql()>& bound,
+               const std::function<QString()>& shown, bool showBox)
+{
+    try {
+        const BoundSql b = bound();
+        conn.executeKept(b.sql, b.args);
+    } catch (const PosError& e) {
+        if (showBox)
+            platform::MsgBox(Shown(shown), platform::vbOKOnly);
+        SlipWriteErrText = StepErrorText(name, e);
+        throw StepFailed{};
+    }
+}
+
+void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<BoundSql()>& bound,
+                const std::function<QString()>& shown, const std::function<int32_t(int32_t)>& renumber,
+                bool showBox)
+{
+    try {
+        for (int tries = 1;; ++tries) {
+            const BoundSql b = bound();
+            std::optional<PosError> err = RunUnderSavepoint(conn, [&] { conn.executeKept(b.sql, b.args); });
+            if (!err)
+                return;
+            if (err->kind() != PosError::UniqueViolation || !renumber || tries >= kNumberTries)
+                throw *err;
+            number = renumber(number);
+        }
+    } catch (const PosError& e) {
+        if (showBox)
+            platform::MsgBox(Shown(shown), platform::vbOKOnly);
+        SlipWriteErrText = StepErrorText(name, e);
+        throw StepFailed{};
+    }
+}
+
 QString FailedWriteText(const QString& writerName, const PosError* unnamed)
 {
     SlipWriteChtNo = 0;

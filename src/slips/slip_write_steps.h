@@ -5,6 +5,7 @@
 #include "core/pos_error.h"
 #include "db/connection.h"
 #include "db/step_error.h"
+#include "slips/slip_values.h"
 
 #include <QString>
 #include <functional>
@@ -22,6 +23,11 @@ void RunStep(const QString& name, const QString& box, const std::function<void()
 void StatementStep(Connection& conn, const QString& name, const std::function<QString()>& build,
                    bool showBox = true, bool send = true);
 
+// A statement step whose values are bound: bound() gives the statement, which stays prepared on
+// conn (it runs at every sale); on failure the box shows shown(), the statement with its values.
+void BoundStep(Connection& conn, const QString& name, const std::function<BoundSql()>& bound,
+               const std::function<QString()>& shown, bool showBox = true);
+
 // The header insert of a numbered slip. A number that another writer took first (a unique
 // violation) is no failure while renumber gives a fresh one: the insert runs under a savepoint so
 // the transaction stays usable on PostgreSQL, and is tried again with the new number. renumber
@@ -29,6 +35,10 @@ void StatementStep(Connection& conn, const QString& name, const std::function<QS
 // try (the writer stores it in its records). Gives up after a bounded number of tries.
 void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<QString()>& build,
                 const std::function<int32_t(int32_t refused)>& renumber, bool showBox = true);
+// The same with the header's values bound (bound() and shown() as for BoundStep).
+void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<BoundSql()>& bound,
+                const std::function<QString()>& shown, const std::function<int32_t(int32_t refused)>& renumber,
+                bool showBox = true);
 
 // What is left of a failed write: the text to return (the writer's own name stands in when no
 // step named the failure), with SlipWriteChtNo set to 0.
