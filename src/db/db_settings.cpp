@@ -46,17 +46,20 @@ QVariant FirstValue(Connection& conn, const Stmt& select, const QString& column)
 }
 
 // The same for a registry key, read per scan and per sale: the statement stays prepared on the
-// link and the key is bound; LastSqlText shows the statement with its key.
+// link and the key is bound.
 QVariant RegistryValue(Connection& conn, const QString& table, const QString& key, const QString& column)
 {
+    const Stmt select = RegistrySelect(table, key);
     QVariant v;
     try {
-        Recordset rs = conn.queryKept(QStringLiteral("Select * from %1 Where regKey=?").arg(table), {key});
-        if (rs.recordCount() > 0)
-            v = rs.value(column);
+        RunUnderSavepoint(conn, [&] {
+            Recordset rs = conn.queryKept(select.sql, select.args);
+            if (rs.recordCount() > 0)
+                v = rs.value(column);
+        });
     } catch (const PosError&) {
     }
-    LastSqlText = RegistrySelect(table, key);
+    LastSqlText = select.sql;
     return v;
 }
 
