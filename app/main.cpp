@@ -1,7 +1,7 @@
 #include "core/paths.h"
-#include "platform/desktop.h"
 #include "core/pos_error.h"
 #include "core/program_start.h"
+#include "platform/desktop.h"
 #include "platform/services.h"
 #include "sale/frm_log.h"
 

@@ -4,8 +4,8 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "platform/services.h"
-#include "support/scripted_services.h"
 #include "support/isolated_dirs.h"
+#include "support/scripted_services.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "core/host_lookup.h"
 #include "core/settings_store.h"
 #include "platform/services.h"
-#include "support/scripted_services.h"
 #include "support/isolated_dirs.h"
+#include "support/scripted_services.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "devices/coin_dispenser.h"
 #include "devices/drawer_coin.h"
 #include "platform/services.h"
-#include "support/scripted_services.h"
 #include "slips/goods_customer_records.h"
 #include "support/pty_pair.h"
+#include "support/scripted_services.h"
 #include "support/store_fixture.h"
 
 #include <QFile>

@@ -10,8 +10,8 @@
 #include "exchange/cst_server.h"
 #include "platform/colors.h"
 #include "support/pty_pair.h"
-#include "support/wait_for.h"
 #include "support/scripted_services.h"
+#include "support/wait_for.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,9 +3,9 @@
 // the connection is reopened, the goods table is defined anew, or the bonus-points setting changes.
 #include "support/store_fixture.h"
 
+#include "core/session.h"
 #include "core/sql_text.h"
 #include "db/table_catalogue.h"
-#include "sale/session.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_lookup.h"
 
