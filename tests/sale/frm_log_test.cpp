@@ -115,7 +115,7 @@ TEST_F(LoginWindow, FirstRunStoresTheDefaults)
     };
     for (auto [key, value] : stored)
         EXPECT_EQ(GetSetting(QString::fromLatin1(key)), QString::fromLatin1(value)) << key;
-    EXPECT_FALSE(GetSetting(QStringLiteral("gsSetVerInfo")).isEmpty());
+    EXPECT_EQ(GetSetting(QStringLiteral("gsSetVerInfo")), QStringLiteral("8.0.0"));
 }
 
 TEST_F(LoginWindow, EmptyPrinterPortLoadsAsLpt1WithoutBeingRewritten)
