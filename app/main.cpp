@@ -1,6 +1,7 @@
 #include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/program_start.h"
+#include "platform/qt_korean.h"
 #include "platform/services.h"
 #include "sale/frm_log.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZevPOS"));
+    platform::LoadQtKoreanTexts();
     ApplyPathOptions(QApplication::arguments());
     try {
         Main(&frmLog::ShowLogin);
