@@ -2,6 +2,7 @@
 #include "core/pos_error.h"
 #include "core/program_start.h"
 #include "platform/desktop.h"
+#include "platform/qt_korean.h"
 #include "platform/services.h"
 #include "sale/frm_log.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZevPOS"));
     platform::InstallDesktop();
+    platform::LoadQtKoreanTexts();
     ApplyPathOptions(QApplication::arguments());
     try {
         Main(&frmLog::ShowLogin);

@@ -3,6 +3,7 @@
 // program reads at start, one field per key, named as the key. gs text, gi 16-bit integer, gc
 // money (and giVeldaAllDc, money despite its prefix).
 #include "core/currency.h"
+#include "core/program_version.h"
 
 #include <QString>
 #include <cstdint>
@@ -80,10 +81,8 @@ const std::vector<SettingsKey>& SettingsKeys();
 
 // The program's version text that SaveSettings stores under "gsSetPosVersion".
 inline constexpr auto kPosVersionText = u"Ver 2021.07.07";
-// Major, minor and revision of the program, stored under "gsSetVerInfo" when the login opens.
-inline constexpr int kProgramMajor = 1;
-inline constexpr int kProgramMinor = 0;
-inline constexpr int kProgramRevision = 0;
+// Major, minor and revision joined by points: stored under "gsSetVerInfo" when the login opens
+// and shown in the sales screen caption.
 QString ProgramVerInfo();
 
 // Fills PosSettings from the store. Every field is replaced; an absent key gives "" or 0. A stored

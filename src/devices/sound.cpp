@@ -1,5 +1,6 @@
 #include "devices/sound.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,6 +25,7 @@ public:
         // screen for more than a minute.
         p.waitForFinished(60000);
     }
+    void beep() override { QApplication::beep(); }
 };
 
 RealSound realSound;

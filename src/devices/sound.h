@@ -11,6 +11,8 @@ class SoundService {
 public:
     virtual ~SoundService() = default;
     virtual void playWave(const QString& path) = 0;
+    // The system's default sound.
+    virtual void beep() = 0;
 };
 
 SoundService& sound();
@@ -19,7 +21,9 @@ void setSoundService(SoundService* s);   // nullptr restores the real one
 class RecordedSound : public SoundService {
 public:
     QStringList played;
+    int beeps = 0;
     void playWave(const QString& path) override { played << path; }
+    void beep() override { ++beeps; }
 };
 
 } // namespace platform

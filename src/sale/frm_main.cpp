@@ -1,6 +1,7 @@
 #include "sale/frm_main.h"
 
 #include "core/session.h"
+#include "core/settings.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -15,7 +16,7 @@ QPointer<frmMain> g_mainScreen;
 frmMain::frmMain(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("POS 판매 for Windows (IC) [V.8.0.0]"));
+    setWindowTitle(QStringLiteral("POS 판매 for Windows (IC) [V.") + ProgramVerInfo() + QStringLiteral("]"));
     auto* layout = new QVBoxLayout(this);
     lblSaName = new QLabel(this);
     lblSaName->setObjectName(QStringLiteral("lblSaName"));

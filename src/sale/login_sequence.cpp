@@ -60,7 +60,7 @@ void SetLoginDevicePorts()
 
 QString MakePosPcIp(int16_t posNo)
 {
-    return QStringLiteral("192.168.0.") + QString::number(int16_t(posNo + 10));
+    return QStringLiteral("192.168.0.") + QString::number(int32_t(posNo) + 10);
 }
 
 bool CheckLoginUser(const QString& id, const QString& password)

@@ -32,7 +32,8 @@ void ClearLoginState();
 // replaces it), and the scanner port and its settings.
 void SetLoginDevicePorts();
 
-// "192.168.0." followed by the terminal number plus 10, within 16 bits.
+// "192.168.0." followed by the terminal number plus 10; the sum is taken in 32 bits, so the
+// highest terminal numbers give their true sum rather than a wrapped negative one.
 QString MakePosPcIp(int16_t posNo);
 
 // Looks the typed ID and password up in LogOn (with the cashier's PsnCode row when there is one)

@@ -2,12 +2,14 @@
 
 #include "devices/sound.h"
 #include "platform/colors.h"
+#include "platform/desktop_windows.h"
 #include "platform/grid.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -114,9 +116,16 @@ void CloseWindowsByTitle(const QString& text)
         if (CloseWindowProc(w, 0) == 0)
             break;
     }
+    // Other programs' windows (the remote-support tool's) are asked through the desktop session.
+    platform::desktopWindows().closeByTitle(text);
 }
 
 void PlayWave(const QString& path)
 {
+    // A file that cannot be played gives the default sound instead.
+    if (!QFileInfo::exists(path)) {
+        platform::sound().beep();
+        return;
+    }
     platform::sound().playWave(path);
 }

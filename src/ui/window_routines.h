@@ -33,11 +33,12 @@ MainFormFit FitMainFormDecision(QSize screenPixels);
 // Does nothing unless the flag is 0.
 void FitMainForm(int16_t flag);
 
-// Asks every top-level window of the program whose title contains the text (case-sensitive) to
-// close; does not wait and does not tell whether any matched.
+// Asks every top-level window whose title contains the text (case-sensitive) to close: the
+// program's own, and other programs' on the desktop session; does not wait and does not tell
+// whether any matched.
 void CloseWindowsByTitle(const QString& text);
 // The per-window step of CloseWindowsByTitle; always 1 so that every window is visited.
 int CloseWindowProc(QWidget* window, intptr_t param);
 
-// Plays a wave file and returns when it has finished.
+// Plays a wave file and returns when it has finished; a missing file beeps instead.
 void PlayWave(const QString& path);

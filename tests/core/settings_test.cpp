@@ -211,8 +211,7 @@ TEST_F(Settings, LoginFirstRunStoresTheFirstRunValues)
     EXPECT_EQ(Stored(QStringLiteral("giSetVan")), QStringLiteral("3"));
     EXPECT_EQ(Stored(QStringLiteral("gsSetPrnPort")), QStringLiteral("LPT1"));
     EXPECT_EQ(Stored(QStringLiteral("gsSetScan")), QStringLiteral("9600,N,8,1"));
-    EXPECT_EQ(Stored(QStringLiteral("gsSetVerInfo")), ProgramVerInfo());
-    EXPECT_EQ(ProgramVerInfo(), QStringLiteral("%1.%2.%3").arg(kProgramMajor).arg(kProgramMinor).arg(kProgramRevision));
+    EXPECT_EQ(Stored(QStringLiteral("gsSetVerInfo")), QStringLiteral("8.0.0"));
 }
 
 TEST_F(Settings, LoginLaterRunLoadsAndMendsThePorts)

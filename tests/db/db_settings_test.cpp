@@ -13,6 +13,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         MainConn = conn();
         PosConn.open(makeDatabase(), ShareMode::Separate);
     }

@@ -116,7 +116,7 @@ TEST_F(LoginWindow, FirstRunStoresTheDefaults)
     };
     for (auto [key, value] : stored)
         EXPECT_EQ(GetSetting(QString::fromLatin1(key)), QString::fromLatin1(value)) << key;
-    EXPECT_FALSE(GetSetting(QStringLiteral("gsSetVerInfo")).isEmpty());
+    EXPECT_EQ(GetSetting(QStringLiteral("gsSetVerInfo")), QStringLiteral("8.0.0"));
 }
 
 // A configured terminal's file is never taken for a first run: without "Update" its values are

@@ -46,10 +46,24 @@ TEST_F(LoginRoutinesTest, DevicePortsByModelAndDisplay)
     }
 }
 
-TEST_F(LoginRoutinesTest, TerminalAddressAddsTenWithinSixteenBits)
+TEST_F(LoginRoutinesTest, TerminalAddressAddsTenWithoutWrapping)
 {
-    EXPECT_EQ(MakePosPcIp(1), QStringLiteral("192.168.0.11"));
-    EXPECT_EQ(MakePosPcIp(32767), QStringLiteral("192.168.0.-32759"));
+    struct Case {
+        int16_t posNo;
+        const char* address;
+    } cases[] = {
+        {1, "192.168.0.11"},
+        {0, "192.168.0.10"},
+        {-10, "192.168.0.0"},
+        {-32768, "192.168.0.-32758"},
+        {32757, "192.168.0.32767"},
+        {32758, "192.168.0.32768"},
+        {32767, "192.168.0.32777"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.posNo);
+        EXPECT_EQ(MakePosPcIp(c.posNo), QString::fromLatin1(c.address));
+    }
 }
 
 TEST_F(LoginRoutinesTest, DailyDownloadRule)

@@ -116,6 +116,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         MainConn = conn();
         PosConn = conn();
         WorkDate = {2021, 7, 15};

@@ -10,6 +10,8 @@
 #include "slips/hold_records.h"
 #include "slips/money_slip.h"
 #include "slips/sale_records.h"
+#include "slips/sale_write.h"
+#include "slips/slip_write_state.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -202,6 +204,100 @@ TEST_F(SlipStatements, TenderListAndCardRows)
     // The work month names the table: January 2001 gives 0101.
     WorkDate = {2001, 1, 2};
     EXPECT_TRUE(gsPanListDelSql().startsWith(QStringLiteral("Delete From PanList0101 Where")));
+}
+
+TEST_F(SlipStatements, SaleHeaderAndGoodsLines)
+{
+    // A June slip written in the July work month, with every kind of value: 16/32-bit numbers,
+    // money whole, fractional and negative, Korean text and a quote.
+    PanChitRow chit;
+    chit.PctYear = 2021;
+    chit.PctMon = 6;
+    chit.PctDay = 30;
+    chit.PctDate = QStringLiteral("20210630");
+    chit.PctChtNo = 123456;
+    chit.PctPosNo = 2;
+    chit.PctPsnKey = Cur("7");
+    chit.PctHab = Cur("12345.5");
+    chit.PctTax = Cur("-1122.3");
+    chit.PctMoney = Cur("0.0001");
+    chit.PctCard = Cur("922337203685477");
+    chit.PctCDKey = -3;
+    chit.PctCdComNo = QStringLiteral("01");
+    chit.PctCdComName = QStringLiteral("국민카드");
+    chit.PctCardNo = QStringLiteral("123456******3456");
+    chit.PctGamyNo = QStringLiteral("O'Brien");
+    chit.PctWrttime = QStringLiteral("103000");
+    chit.PctChk = 70000;
+    chit.PctSss4 = Cur("-5");
+    chit.PctSss5 = 32767;
+    PanChitRec = chit;
+    PanChitTRec = chit;
+    PanChitTRec.PctChtNo = 77;
+
+    const QString b24 = Blanks(24);
+    const QString chitColumns = QStringLiteral(" ( ") + b24 + QStringLiteral("PctYear, PctMon, PctDay, PctDate, PctChtno, ") + b24
+        + QStringLiteral("PctPosNo, PctPsnKey, PctTrsKey, PctHab, PctTax, ") + b24
+        + QStringLiteral("PctGum, PctBuga, PctNtx, PctRGum, PctCGum, ") + b24
+        + QStringLiteral("PctMoney, PctDc, PctCard, PctOiSang, PctCSobi, ") + b24
+        + QStringLiteral("PctCDKey, PctCstKey, PctCdComNo, PctCdComName, PctGaSel, ") + b24
+        + QStringLiteral("PctHalSel, PctCardNo, PctCardDate, PctCdGubun, PctGamyNo, ") + b24
+        + QStringLiteral("PctCmitNo, PctCmitDate, PctWrtdate, PctWrttime, PctChk, ") + b24
+        + QStringLiteral("PctJunsong, PctSss1, PctSss2, PctSss3, PctSss4, PctSss5) Values ( ");
+    const QString chitValues = QStringLiteral(
+        "2021,6,30,'20210630',%1,2,7,0,12345.5,-1122.3,0,0,0,0,0,0.0001,0,922337203685477,0,0,"
+        "-3,0,'01','국민카드',0,0,'123456******3456','','','O''Brien','','','','103000',70000,0,0,0,0,-5,32767) ");
+    EXPECT_EQ(gsPanChitInsSql(), QStringLiteral(" Insert into PanChit2107") + chitColumns + chitValues.arg(123456));
+    EXPECT_EQ(gsPanChitTInsSql(), QStringLiteral(" Insert into PanChitT2107") + chitColumns + chitValues.arg(77));
+
+    // Goods lines: the slip number comes from the write under way, not from the line.
+    PanGodsLines lines;
+    lines.PcgYear[12] = 2021;
+    lines.PcgMon[12] = 6;
+    lines.PcgDay[12] = 30;
+    lines.PcgDate[12] = QStringLiteral("20210630");
+    lines.PcgChtNo[12] = 99;
+    lines.PcgSeqNo[12] = 12;
+    lines.PcgGdsKey[12] = Cur("8801234");
+    lines.PcgSu[12] = Cur("-1.5");
+    lines.PcgDanga[12] = Cur("1200");
+    lines.PcgGum[12] = Cur("-1800");
+    lines.PcgTax[12] = Cur("-163.6364");
+    lines.PcgJunsong[12] = 1;
+    lines.PcgSss3[12] = 100000;
+    lines.PcgSss5[12] = -1;
+    PanGodsRec = lines;
+    PanGodsTRec = lines;
+    SlipWriteChtNo = 15;
+    const QString b20 = Blanks(20);
+    const QString godsColumns = QStringLiteral(" ( ") + b20 + QStringLiteral("PcgYear, PcgMon, PcgDay, PcgDate, PcgChtno, PcgSeqNo, ") + b20
+        + QStringLiteral("PcgGdsKey, PcgSu, PcgMoneysu, PcgCardsu, PcgDanga, PcgGum, ") + b20
+        + QStringLiteral("PcgMoneygum, PcgCardgum, PcgDc, PcgTax, PcgGdanga, PcgGdanga2, ") + b20
+        + QStringLiteral("PcgGmech, PcgGmech2, PcgChk, PcgJunsong, PcgSss1, ") + b20
+        + QStringLiteral("PcgSss2, PcgSss3, PcgSss4, PcgSss5) Values ( ");
+    const QString line12 = QStringLiteral("2021,6,30,'20210630',15,12,8801234,-1.5,0,0,1200,-1800,0,0,0,-163.6364,0,0,0,0,0,1,0,0,100000,0,-1) ");
+    EXPECT_EQ(gsPanGodsInsSql(12), QStringLiteral(" Insert into PanGods2107") + godsColumns + line12);
+    EXPECT_EQ(gsPanGodsTInsSql(12), QStringLiteral("Insert into PanGodsT2107") + godsColumns + line12);
+    EXPECT_EQ(gsPanGodsInsSql(150), QStringLiteral(" Insert into PanGods2107") + godsColumns
+                                        + QStringLiteral("0,0,0,'',15,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0) "));
+    EXPECT_THROW(gsPanGodsInsSql(151), PosError);
+    EXPECT_THROW(gsPanGodsTInsSql(-1), PosError);
+    SlipWriteChtNo = 0;
+
+    // Deleting an earlier slip: the header's date and number, the T ones from the T header.
+    EXPECT_EQ(gsPanChitDelSql(), QStringLiteral("Delete From PanChit2107 Where PctDate='20210630' And PctChtNo=123456"));
+    EXPECT_EQ(gsPanGodsDelSql(), QStringLiteral(" Delete From PanGods2107 Where PcgDate='20210630' And PcgChtNo=123456 "));
+    EXPECT_EQ(gsPanChitTDelSql(), QStringLiteral("Delete From PanChitT2107 Where PctDate='20210630' And PctChtNo=77"));
+    EXPECT_EQ(gsPanGodsTDelSql(), QStringLiteral(" Delete From PanGodsT2107 Where PcgDate='20210630' And PcgChtNo=77 "));
+
+    // The work month names every table, whatever month the slip's date names.
+    WorkDate = {2001, 1, 2};
+    EXPECT_TRUE(gsPanChitInsSql().startsWith(QStringLiteral(" Insert into PanChit0101 ( ")));
+    EXPECT_TRUE(gsPanGodsTDelSql().startsWith(QStringLiteral(" Delete From PanGodsT0101 Where")));
+    PanChitRec = {};
+    PanChitTRec = {};
+    PanGodsRec = {};
+    PanGodsTRec = {};
 }
 
 TEST_F(SlipStatements, HeldSaleAndDeliveryHold)

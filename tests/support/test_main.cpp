@@ -2,6 +2,7 @@
 // data folders of the test's own so no test touches the user's real ones.
 #include "core/paths.h"
 #include "platform/desktop.h"
+#include "platform/qt_korean.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZevPOS"));
     platform::InstallDesktop();
+    platform::LoadQtKoreanTexts();   // as the program does: message boxes show Korean buttons
     QTemporaryDir home;
     SetConfigDir(home.path() + QStringLiteral("/config"));
     SetDataDir(home.path() + QStringLiteral("/data"));

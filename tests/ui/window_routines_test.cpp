@@ -1,5 +1,6 @@
 #include "devices/sound.h"
 #include "platform/colors.h"
+#include "platform/desktop_windows.h"
 #include "platform/grid.h"
 #include "slips/card_result.h"
 #include "ui/window_routines.h"
@@ -7,15 +8,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include "support/wait_for.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/prctl.h>
 
 TEST(WindowRoutines, EnableAndDisableControlsSkipTagOneAndOtherKinds)
 {
@@ -99,7 +106,7 @@ TEST(WindowRoutines, FitMainFormDecisions)
     SetMainForm(nullptr);
 }
 
-TEST(WindowRoutines, CloseWindowsByTitleAndPlayWave)
+TEST(WindowRoutines, CloseWindowsByTitleClosesOwnWindows)
 {
     QWidget a, b;
     a.setWindowTitle(QStringLiteral("TeamViewer Panel"));
@@ -116,11 +123,151 @@ TEST(WindowRoutines, CloseWindowsByTitleAndPlayWave)
     ASSERT_TRUE(WaitFor([&] { return !a.isVisible(); }));
     EXPECT_TRUE(b.isVisible());
 
-    platform::RecordedSound sound;
-    platform::setSoundService(&sound);
-    PlayWave(QStringLiteral("eMedal.wav"));
-    platform::setSoundService(nullptr);
-    EXPECT_EQ(sound.played, QStringList{QStringLiteral("eMedal.wav")});
+}
+
+TEST(WindowRoutines, PlayWavePlaysAFileOrBeeps)
+{
+    QTemporaryDir dir;
+    const QString wave = dir.filePath(QStringLiteral("eMedal.wav"));
+    QFile f(wave);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF");
+    f.close();
+    struct Case {
+        QString path;
+        QStringList played;
+        int beeps;
+    } cases[] = {
+        {wave, {wave}, 0},
+        {dir.filePath(QStringLiteral("missing.wav")), {}, 1},
+        {QString(), {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        platform::RecordedSound sound;
+        platform::setSoundService(&sound);
+        PlayWave(c.path);
+        platform::setSoundService(nullptr);
+        EXPECT_EQ(sound.played, c.played);
+        EXPECT_EQ(sound.beeps, c.beeps);
+    }
+}
+
+namespace {
+
+// A process the test starts ends with the test program, even one that aborts.
+void EndsWithTest(QProcess& p)
+{
+    p.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// Forwards to the X display's windows and counts the windows asked.
+struct CountedWindows : platform::DesktopWindows {
+    platform::DesktopWindows* x11 = nullptr;
+    int asked = 0;
+    int closeByTitle(const QString& text) override
+    {
+        const int n = x11->closeByTitle(text);
+        asked += n;
+        return n;
+    }
+};
+
+// Another program's window on the display, started and ended by the test.
+struct TitledWindow {
+    QProcess proc;
+    TitledWindow(const QString& display, const QString& title)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        proc.setProcessEnvironment(env);
+        EndsWithTest(proc);
+        proc.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../zevpos_titled_window"), {title});
+    }
+    // The program has shown its window and the display knows it by its title.
+    bool shown(const QString& display, const QString& title)
+    {
+        if (!proc.waitForReadyRead(10000) || !proc.readAll().contains("ready"))
+            return false;
+        QProcess search;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        search.setProcessEnvironment(env);
+        EndsWithTest(search);
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"), title});
+        if (!search.waitForFinished(10000)) {
+            search.kill();
+            search.waitForFinished();
+            return false;
+        }
+        return search.exitCode() == 0;
+    }
+    ~TitledWindow()
+    {
+        if (proc.state() != QProcess::NotRunning) {
+            proc.kill();
+            proc.waitForFinished(5000);
+        }
+    }
+};
+
+} // namespace
+
+TEST(WindowRoutines, CloseWindowsByTitleAsksOtherProgramsOnX)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    QProcess xvfb;
+    EndsWithTest(xvfb);
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                        QStringLiteral("640x480x24")});
+    QByteArray number;
+    ASSERT_TRUE(WaitFor([&] {
+        xvfb.waitForReadyRead(50);
+        number += xvfb.readAllStandardOutput();
+        return number.endsWith('\n');
+    }, 20000)) << "Xvfb did not start";
+    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+    {
+        TitledWindow viewer(display, QStringLiteral("TeamViewer Panel"));
+        TitledWindow support(display, QStringLiteral("원격 지원 도구"));
+        ASSERT_TRUE(viewer.shown(display, QStringLiteral("^TeamViewer Panel$")));
+        ASSERT_TRUE(support.shown(display, QStringLiteral("도구$")));
+
+        // This program runs offscreen: it leaves the X display alone even when one is named.
+        qputenv("DISPLAY", display.toLatin1());
+        EXPECT_EQ(platform::desktopWindows().closeByTitle(QStringLiteral("TeamViewer")), 0);
+        qunsetenv("DISPLAY");
+
+        const std::unique_ptr<platform::DesktopWindows> x11 = platform::X11Windows(display.toLatin1());
+        CountedWindows windows;
+        windows.x11 = x11.get();
+        platform::setDesktopWindows(&windows);
+        // No title holds these (letter case counts); an empty text matches nothing.
+        for (const QString& text : {QStringLiteral("teamviewer"), QStringLiteral("원격지원"), QString()})
+            CloseWindowsByTitle(text);
+        EXPECT_EQ(windows.asked, 0);
+
+        // The window asked ends its program by itself; the other stays.
+        CloseWindowsByTitle(QStringLiteral("원격 지원"));
+        EXPECT_EQ(windows.asked, 1);
+        EXPECT_TRUE(support.proc.waitForFinished(10000));
+        EXPECT_EQ(support.proc.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(support.proc.exitCode(), 0) << support.proc.readAllStandardError().toStdString();
+        EXPECT_EQ(viewer.proc.state(), QProcess::Running);
+
+        CloseWindowsByTitle(QStringLiteral("TeamViewer"));
+        EXPECT_EQ(windows.asked, 2);
+        EXPECT_TRUE(viewer.proc.waitForFinished(10000));
+        EXPECT_EQ(viewer.proc.exitCode(), 0) << viewer.proc.readAllStandardError().toStdString();
+        platform::setDesktopWindows(nullptr);
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
 }
 
 TEST(CardResult, ClearCardResultBlanksTheRecordOnly)
