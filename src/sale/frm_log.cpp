@@ -6,15 +6,12 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
-#include "db/db_settings.h"
-#include "db/month_tables.h"
-#include "db/schema.h"
-#include "devices/coin_dispenser.h"
 #include "exchange/cst_server.h"
 #include "platform/colors.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/login_links.h"
+#include "sale/login_run.h"
 #include "sale/login_sequence.h"
 
 #include <QApplication>
@@ -74,6 +71,23 @@ void RemoveQuotes(QLineEdit* box)
 }
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The sequence's questions and warnings as the window's message boxes.
+class WindowLoginProgress : public LoginProgress {
+public:
+    std::optional<QString> AskAccessCode() override
+    {
+        platform::MsgBox(QStringLiteral("* DB설정이 단일모드에서 실행할 수 없습니다 !"), platform::vbInformation,
+                         QStringLiteral("설정오류"));
+        return platform::InputBox(QStringLiteral("* 계속하려면 인증번호를 입력하세요...... ?"), QStringLiteral("인증번호"));
+    }
+    void WarnOldMainVersion() override
+    {
+        platform::MsgBox(QStringLiteral("메인프로그램과 버전호환이 맞지 않습니다..메인프로그램을 업데이트하세요"),
+                         platform::vbInformation, QStringLiteral("버전정보"));
+    }
+    void ReportAuditError(const QString& description) override { platform::MsgBox(description, platform::vbOKOnly); }
+};
 
 } // namespace
 
@@ -392,83 +406,34 @@ void frmLog::cmdOK_Click()
 void frmLog::runLogin()
 {
     WaitCursor hourglass;
-    const QString id = txtID->text();
-    const QString pwd = txtPwd->text();
-
-    // The maintenance login reaches the database settings before any database is touched.
-    if (id == QString::fromUtf16(kMaintenanceUserID) && pwd == AccessCode()) {
-        hourglass.restore();
+    WindowLoginProgress progress;
+    const LoginOutcome outcome = RunLoginSequence({txtID->text(), txtPwd->text()}, progress, loginLinks());
+    hourglass.restore();
+    switch (outcome.result) {
+    case LoginResult::MaintenanceLogin:
         loginLinks().ShowDbSettings(this);
         platform::EndProgram();
-    }
-
-    const int16_t mainFlag = PosOnLineMode == 1 ? 0 : 1;
-    if (DBConnect(MainConn, mainFlag) != 0)
+        return;
+    case LoginResult::ConnectFailed:
+        platform::EndProgram();   // DBConnect has shown why
+        return;
+    case LoginResult::AccessCodeRefused:
+        platform::MsgBox(QStringLiteral("인증번호 오류...... !"), platform::vbInformation, QStringLiteral("인증실패"));
         platform::EndProgram();
-
-    if (GetRegInt(QStringLiteral("ZevMultiTable")) != 1) {
-        platform::MsgBox(QStringLiteral("* DB설정이 단일모드에서 실행할 수 없습니다 !"), platform::vbInformation,
-                         QStringLiteral("설정오류"));
-        const std::optional<QString> code =
-            platform::InputBox(QStringLiteral("* 계속하려면 인증번호를 입력하세요...... ?"), QStringLiteral("인증번호"));
-        if (!code || *code != AccessCode()) {
-            platform::MsgBox(QStringLiteral("인증번호 오류...... !"), platform::vbInformation,
-                             QStringLiteral("인증실패"));
-            platform::EndProgram();
-        }
-    }
-
-    SetLoginDevicePorts();
-
-    if (DBConnect(MainConn, mainFlag) != 0)
-        platform::EndProgram();
-    if (DBConnect(PosConn, 1) != 0)
-        platform::EndProgram();
-    CreateTables();
-    const QDate today = platform::Today();
-    EnsureMonthTables(int16_t(today.year() % 100 * 100 + today.month()));
-
-    if (GetRegInt(QStringLiteral("ZevMainVersion")) < kRequiredMainVersion)
-        platform::MsgBox(QStringLiteral("메인프로그램과 버전호환이 맞지 않습니다..메인프로그램을 업데이트하세요"),
-                         platform::vbInformation, QStringLiteral("버전정보"));
-
-    const PosSettingsRec& s = PosSettings;
-    if (s.giSetPos != 0 && s.giSetCoin == 2) {
-        try {
-            platform::coinDispenser().CoinOpen(s.giSetCoinPortNo == 0 ? int16_t(2) : s.giSetCoinPortNo);
-        } catch (const PosError&) {
-            // Nothing here depends on the dispenser; its pay-outs report their own trouble.
-        }
-    }
-
-    if (!CheckLoginUser(id, pwd)) {
-        hourglass.restore();
+        return;
+    case LoginResult::WrongUser:
         platform::MsgBox(QStringLiteral("사용자ID 또는 비밀번호를 확인하세요"), platform::vbInformation,
                          QStringLiteral("로그인실패"));
         focusIdIfEnabled();
         return;
+    case LoginResult::Failed:
+        Prs->setValue(0);
+        platform::MsgBox(outcome.error, platform::vbOKOnly);
+        return;
+    case LoginResult::LoggedIn:
+        break;
     }
 
-    if (PosOnLineMode == 1)
-        loginLinks().UploadOfflineSales();
-
-    if (DailyDownloadDue(today)) {
-        // Stored before the download runs, so a failing download is not retried the same day.
-        PosSettings.gsCodeDate = today.toString(QStringLiteral("yyyyMMdd"));
-        SaveSetting(QStringLiteral("gsCodeDate"), PosSettings.gsCodeDate);
-        if (PosSettings.giSetCcBcp == 0)
-            loginLinks().DownloadMasterData();
-        else
-            loginLinks().ShowMsgReceive();
-    }
-
-    try {
-        WriteLoginLog(1, 91, QString(), QString(), QString());
-    } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbOKOnly);
-    }
-
-    hourglass.restore();
     loggedIn_ = true;
     accept();
     try {
