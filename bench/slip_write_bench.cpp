@@ -48,13 +48,7 @@ struct SaleDbs {
                 return;
             admin.open(adminText, ShareMode::Separate);
             pgName = QStringLiteral("zbs_%1").arg(QCoreApplication::applicationPid());
-            admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
-            ConnParts p = ParseConnText(adminText);
-            p.database = pgName;
-            mainText = MakeConnText(p);
-            Connection c;
-            c.open(mainText, ShareMode::Separate);
-            c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+            mainText = CreateServerDatabase(admin, pgName);
         }
         ConnParts local;
         local.driver = QStringLiteral("SQLite");
@@ -73,7 +67,7 @@ struct SaleDbs {
     {
         ClearDbState();
         if (!pgName.isEmpty())
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
+            admin.execute(admin.dialect().dropDatabaseSql(pgName));
     }
 };
 
