@@ -15,7 +15,7 @@ Currency Lookup(Connection& conn, const QString& prefix, Currency key, const QSt
     CstLookupRec.Name.clear();
     Recordset rs;
     if (RsOpen(conn, rs, prefix + key.toString()) > 0) {
-        result = CurNz(rs.value(numberCol));
+        result = rs.getMoney(numberCol);
         CstLookupRec.Name = StrNz(rs.value(nameCol)).trimmed();
     }
     RsClose(rs);

@@ -50,7 +50,7 @@ int32_t FindFree(Connection& conn, const QString& fromTable, int32_t number)
             RsClose(rs);
             return number;
         }
-        number = ToInt32(CurNz(rs.value(QStringLiteral("PctChtNo"))) + Currency::fromInt(1));
+        number = ToInt32(rs.getMoney(QStringLiteral("PctChtNo")) + Currency::fromInt(1));
         RsClose(rs);
     }
 }
