@@ -34,14 +34,9 @@ struct BenchDb {
             admin.open(adminText, ShareMode::Separate);
             static int serial = 0;
             pgName = QStringLiteral("zb_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-            admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
-            ConnParts p = ParseConnText(adminText);
-            p.database = pgName;
-            text = MakeConnText(p);
+            text = CreateServerDatabase(admin, pgName);
         }
         conn.open(text, ShareMode::Separate);
-        if (e == DbEngine::PostgreSQL)
-            conn.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
         const Dialect& d = conn.dialect();
         conn.execute(QStringLiteral("CREATE TABLE BenchRows (RowNo %1 PRIMARY KEY, RowName %2, RowAmt %3)")
                          .arg(d.columnType(ColType::Int64), d.columnType(ColType::Text), d.columnType(ColType::Money)));
@@ -50,7 +45,7 @@ struct BenchDb {
     {
         conn.close();
         if (!pgName.isEmpty())
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
+            admin.execute(admin.dialect().dropDatabaseSql(pgName));
     }
     bool ok() const { return conn.isOpen(); }
 };

@@ -30,17 +30,14 @@ public:
         admin_.open(admin, ShareMode::Separate);
         static int count = 0;
         name_ = QStringLiteral("zb_schema_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
-        admin_.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_ + QStringLiteral(" WITH (FORCE)"));
-        admin_.execute(QStringLiteral("CREATE DATABASE ") + name_);
-        ConnParts p = ParseConnText(admin);
-        p.database = name_;
-        text_ = MakeConnText(p);
+        admin_.execute(admin_.dialect().dropDatabaseSql(name_));
+        text_ = CreateServerDatabase(admin_, name_);
     }
     ~BenchDb()
     {
         ClearDbState();
         if (!name_.isEmpty())
-            admin_.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name_ + QStringLiteral(" WITH (FORCE)"));
+            admin_.execute(admin_.dialect().dropDatabaseSql(name_));
     }
     const QString& text() const { return text_; }
 

@@ -90,13 +90,7 @@ struct SaleDbs {
             admin.open(adminText, ShareMode::Separate);
             static int serial = 0;
             pgName = QStringLiteral("zbs_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-            admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
-            ConnParts p = ParseConnText(adminText);
-            p.database = pgName;
-            mainText = MakeConnText(p);
-            Connection c;
-            c.open(mainText, ShareMode::Separate);
-            c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+            mainText = CreateServerDatabase(admin, pgName);
         }
         ConnParts local;
         local.driver = QStringLiteral("SQLite");
@@ -119,7 +113,7 @@ struct SaleDbs {
     {
         ClearDbState();
         if (!pgName.isEmpty())
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
+            admin.execute(admin.dialect().dropDatabaseSql(pgName));
     }
 };
 

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <array>
 #include <map>
 
@@ -28,18 +27,12 @@ QString SqliteText(const QString& file)
     return MakeConnText(p);
 }
 
-// A relative SQLite file lives in the data folder, as the connection opens it.
-QString SqliteFile(const ConnParts& p)
-{
-    return QFileInfo(p.database).isRelative() ? QDir(DataDir()).filePath(p.database) : p.database;
-}
-
 // A PostgreSQL store database is created on its server when it is not there yet.
 void EnsureDatabase(const QString& text)
 {
     const ConnParts parts = ParseConnText(text);
     if (IsSQLite(parts)) {
-        const QString dir = QFileInfo(SqliteFile(parts)).absolutePath();
+        const QString dir = QFileInfo(SqliteFilePath(parts.database)).absolutePath();
         if (!QDir().mkpath(dir))
             throw PosError(kErrDbConnText, QStringLiteral("Cannot make the folder %1").arg(dir));
         return;
@@ -50,14 +43,11 @@ void EnsureDatabase(const QString& text)
         return;
     } catch (const PosError&) {
     }
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(parts.database).hasMatch())
-        throw PosError(kErrDbConnText, QStringLiteral("Cannot create the database \"%1\"").arg(parts.database));
     ConnParts admin = parts;
     admin.database = QStringLiteral("postgres");
     Connection server;
     server.open(MakeConnText(admin), ShareMode::Separate);
-    server.execute(QStringLiteral("CREATE DATABASE ") + parts.database);
+    CreateServerDatabase(server, parts.database);
 }
 
 // Inserts one row given as column -> value pairs.
@@ -248,7 +238,7 @@ int Ean13CheckDigit(const QString& twelveDigits)
 bool DemoStoreExists(const QString& mainText)
 {
     const ConnParts parts = ParseConnText(mainText);
-    if (IsSQLite(parts) && !QFileInfo::exists(SqliteFile(parts)))
+    if (IsSQLite(parts) && !QFileInfo::exists(SqliteFilePath(parts.database)))
         return false;
     try {
         Connection conn;

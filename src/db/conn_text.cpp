@@ -1,7 +1,10 @@
 #include "db/conn_text.h"
 
+#include "core/paths.h"
 #include "core/text_width.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <optional>
@@ -139,6 +142,13 @@ QString ValueText(const QString& value)
 bool IsSQLite(const ConnParts& parts)
 {
     return parts.driver.compare(QString::fromUtf16(kDriverSQLite), Qt::CaseInsensitive) == 0;
+}
+
+QString SqliteFilePath(const QString& database)
+{
+    if (database == u":memory:" || !QFileInfo(database).isRelative())
+        return database;
+    return QDir(DataDir()).filePath(database);
 }
 
 ConnParts ParseConnText(const QString& text)

@@ -18,6 +18,9 @@ struct ConnParts {
 inline constexpr char16_t kDriverSQLite[] = u"SQLite";
 inline constexpr char16_t kDriverPostgreSQL[] = u"PostgreSQL";
 bool IsSQLite(const ConnParts& parts);
+// The file a SQLite database part names: a relative name is a file in the data folder, wherever
+// the program was started from; ":memory:" and absolute paths stay as they are.
+QString SqliteFilePath(const QString& database);
 
 // The one reader of connection texts. Parts are key=value separated by ";", keys case-blind, in
 // any order; missing parts are empty and parts without "=" are skipped. A value in braces is

@@ -1,6 +1,5 @@
 #include "db/connection.h"
 
-#include "core/paths.h"
 #include "core/settings.h"
 #include "db/conn_text.h"
 #include "platform/services.h"
@@ -74,13 +73,6 @@ QString errorText(const QSqlError& e)
 std::atomic<int> gLinkSerial{0};
 
 StatementHook statementHook;
-
-// How long a SQLite writer waits for the write lock. A sale commit holds it for tens of
-// milliseconds, so eight terminals queue well within a second; a month-table creation, a
-// download or a closing run on another terminal holds it for seconds. 30 s rides those out,
-// and is still short enough that a cashier sees an error rather than a screen that never
-// comes back.
-constexpr int kSqliteBusyMs = 30000;
 
 // A NUL cannot travel in statement text (both engines cut or refuse it there) and only some
 // paths could bind it: refused before sending, the same on every path and engine.
@@ -248,11 +240,10 @@ void Connection::open(const QString& connText, ShareMode mode)
     if (parts.database.isEmpty())
         connTextError(QStringLiteral("연결 문자열에 데이터베이스가 없습니다."));
 
-    // A relative SQLite file lives in the data folder, wherever the program was started from.
-    QString database = parts.database;
-    const bool inDataDir = engine == DbEngine::SQLite && database != u":memory:" && QFileInfo(database).isRelative();
-    if (inDataDir)
-        database = QDir(DataDir()).filePath(database);
+    // A relative SQLite file lives in the data folder, which is made when missing.
+    const bool sqlite = engine == DbEngine::SQLite;
+    const QString database = sqlite ? SqliteFilePath(parts.database) : parts.database;
+    const bool inDataDir = sqlite && database != parts.database;
 
     QString key;
     if (engine == DbEngine::SQLite) {
@@ -280,7 +271,8 @@ void Connection::open(const QString& connText, ShareMode mode)
     l->key = key;
     l->engine = engine;
     l->shareable = mode == ShareMode::Shared;
-    const QString driver = engine == DbEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    const Dialect& dialect = Dialect::of(engine);
+    const QString driver = dialect.qtDriver();
     if (!QSqlDatabase::isDriverAvailable(driver))
         connTextError(QStringLiteral("데이터베이스 드라이버가 설치되어 있지 않습니다: %1").arg(driver));
     l->db = QSqlDatabase::addDatabase(driver, l->qtName);
@@ -288,7 +280,6 @@ void Connection::open(const QString& connText, ShareMode mode)
         if (inDataDir)
             QDir().mkpath(QFileInfo(database).absolutePath());
         l->db.setDatabaseName(database);
-        l->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs));
     } else {
         // host[:port]; the older texts wrote the port after a comma.
         QString host = parts.server;
@@ -309,25 +300,16 @@ void Connection::open(const QString& connText, ShareMode mode)
         l->db.setUserName(parts.uid);
         l->db.setPassword(parts.pwd);
         l->db.setDatabaseName(parts.database);
-        // A wrong server must fail within the time-out, and a dead peer must be noticed. Quoted
-        // text is safe only while a backslash is a plain character: the session starts with
-        // standard_conforming_strings on, whatever the server's or database's default, so the
-        // driver sees it from its first statement.
-        l->db.setConnectOptions(QStringLiteral(
-            "connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;keepalives_count=3;"
-            "options='-c standard_conforming_strings=on'"));
     }
+    l->db.setConnectOptions(dialect.connectOptions());
     if (!l->db.open()) {
         QSqlError e = l->db.lastError();
         throw PosError(errorNumber(e), errorText(e),
                        engine == DbEngine::PostgreSQL ? PosError::ConnectionLost : PosError::Other);
     }
-    if (engine == DbEngine::SQLite) {
-        // A terminal must not lose a sale: write-ahead log, synced at every commit.
-        l->run(QStringLiteral("PRAGMA journal_mode=WAL"));
-        l->run(QStringLiteral("PRAGMA synchronous=FULL"));
-        l->run(QStringLiteral("PRAGMA busy_timeout=%1").arg(kSqliteBusyMs));
-    } else {
+    for (const QString& sql : dialect.sessionSql())
+        l->run(sql);
+    if (engine == DbEngine::PostgreSQL) {
         QSqlQuery q(l->db);
         if (!q.exec(QStringLiteral("SHOW standard_conforming_strings")) || !q.next()
             || q.value(0).toString().compare(u"on", Qt::CaseInsensitive) != 0)

@@ -1,8 +1,28 @@
 #include "db/dialect.h"
 
+#include "db/conn_text.h"
 #include "db/connection.h"
 
 #include <QSqlError>
+
+namespace {
+
+// How long a SQLite writer waits for the write lock. A sale commit holds it for tens of
+// milliseconds, so eight terminals queue well within a second; a month-table creation, a
+// download or a closing run on another terminal holds it for seconds. 30 s rides those out,
+// and is still short enough that a cashier sees an error rather than a screen that never
+// comes back.
+constexpr int kSqliteBusyMs = 30000;
+
+// A PostgreSQL identifier in double quotes, inner quotes doubled.
+QString QuotedName(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
 
 QString EngineName(DbEngine e)
 {
@@ -16,28 +36,113 @@ const Dialect& Dialect::of(DbEngine e)
     return e == DbEngine::SQLite ? sqlite : pg;
 }
 
+QString Dialect::qtDriver() const
+{
+    return isSqlite() ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+}
+
+QString Dialect::connectOptions() const
+{
+    if (isSqlite())
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs);
+    // A wrong server must fail within the time-out, and a dead peer must be noticed. Quoted text
+    // is safe only while a backslash is a plain character: the session starts with
+    // standard_conforming_strings on, whatever the server's or database's default, so the driver
+    // sees it from its first statement.
+    return QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;keepalives_count=3;"
+                          "options='-c standard_conforming_strings=on'");
+}
+
+QStringList Dialect::sessionSql() const
+{
+    if (!isSqlite())
+        return {};
+    // A terminal must not lose a sale: write-ahead log, synced at every commit.
+    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
+            QStringLiteral("PRAGMA busy_timeout=%1").arg(kSqliteBusyMs)};
+}
+
 QString Dialect::columnType(ColType t) const
 {
     if (isSqlite()) {
         switch (t) {
         case ColType::Text: return QStringLiteral("TEXT COLLATE NOCASE");
-        case ColType::Money: return QStringLiteral("NUMERIC");
+        case ColType::ExactText: return QStringLiteral("TEXT");
+        case ColType::Money:
+        case ColType::SmallMoney: return QStringLiteral("NUMERIC");
         case ColType::Int16:
         case ColType::Int32:
-        case ColType::Int64: return QStringLiteral("INTEGER");
+        case ColType::Int64: return QStringLiteral("INT");
         case ColType::Double: return QStringLiteral("REAL");
         }
     } else {
         switch (t) {
         case ColType::Text: return QStringLiteral("citext");
+        case ColType::ExactText: return QStringLiteral("TEXT");
         case ColType::Money: return QStringLiteral("NUMERIC(19,4)");
-        case ColType::Int16: return QStringLiteral("smallint");
-        case ColType::Int32: return QStringLiteral("integer");
-        case ColType::Int64: return QStringLiteral("bigint");
-        case ColType::Double: return QStringLiteral("double precision");
+        case ColType::SmallMoney: return QStringLiteral("NUMERIC(10,4)");
+        case ColType::Int16: return QStringLiteral("SMALLINT");
+        case ColType::Int32: return QStringLiteral("INTEGER");
+        case ColType::Int64: return QStringLiteral("BIGINT");
+        case ColType::Double: return QStringLiteral("DOUBLE PRECISION");
         }
     }
     return QString();
+}
+
+QString Dialect::decimalType(int precision, int scale) const
+{
+    return QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(scale);
+}
+
+UniqueKeySql Dialect::uniqueKeySql(const QString& table, const std::vector<UniqueColumn>& columns) const
+{
+    QStringList names;
+    bool nullable = false;
+    for (const UniqueColumn& c : columns) {
+        names << c.name;
+        nullable = nullable || c.nullable;
+    }
+    if (isPostgres())
+        return {QStringLiteral("CONSTRAINT IX_%1 UNIQUE%2 (%3)")
+                    .arg(table, nullable ? QStringLiteral(" NULLS NOT DISTINCT") : QString(), names.join(QLatin1Char(','))),
+                QString()};
+    if (!nullable)
+        return {QStringLiteral("CONSTRAINT IX_%1 UNIQUE (%2)").arg(table, names.join(QLatin1Char(','))), QString()};
+    // A NULL becomes an empty blob, which equals no number or text but itself.
+    QStringList terms;
+    for (const UniqueColumn& c : columns) {
+        QString term = c.nullable ? QStringLiteral("ifnull(%1, x'')").arg(c.name) : c.name;
+        if (c.caseBlind)
+            term += QStringLiteral(" COLLATE NOCASE");
+        terms << term;
+    }
+    return {QString(), QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS IX_%1 ON %1 (%2)").arg(table, terms.join(QLatin1Char(',')))};
+}
+
+QString Dialect::caseBlindTextReadySql() const
+{
+    return isSqlite() ? QString() : QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname = 'citext'");
+}
+
+QString Dialect::caseBlindTextSetupSql() const
+{
+    return isSqlite() ? QString() : QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext");
+}
+
+QString Dialect::createDatabaseSql(const QString& name) const
+{
+    return QStringLiteral("CREATE DATABASE ") + QuotedName(name);
+}
+
+QString Dialect::dropDatabaseSql(const QString& name) const
+{
+    return QStringLiteral("DROP DATABASE IF EXISTS ") + QuotedName(name) + QStringLiteral(" WITH (FORCE)");
+}
+
+QString Dialect::databaseExistsSql() const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?");
 }
 
 QString Dialect::moneySum(const QString& expr) const
@@ -88,6 +193,26 @@ PosError::Kind Dialect::classify(const QSqlError& e) const
     if (code.isEmpty() && e.type() != QSqlError::NoError)
         return PosError::ConnectionLost;
     return PosError::Other;
+}
+
+QString CreateServerDatabase(Connection& server, const QString& name)
+{
+    const Dialect& d = server.dialect();
+    if (d.isSqlite())
+        throw PosError(kErrDbConnText, QStringLiteral("SQLite 데이터베이스는 파일이라 서버에 만들 수 없습니다: %1").arg(name));
+    server.execute(d.createDatabaseSql(name));
+    ConnParts parts = ParseConnText(server.connText());
+    parts.database = name;
+    const QString text = MakeConnText(parts);
+    Connection made;
+    made.open(text, ShareMode::Separate);
+    made.execute(d.caseBlindTextSetupSql());
+    return text;
+}
+
+bool ServerDatabaseExists(Connection& server, const QString& name)
+{
+    return server.query(server.dialect().databaseExistsSql(), {name}).getInt64(0) > 0;
 }
 
 bool TableExists(Connection& conn, const QString& table)

@@ -1,11 +1,14 @@
 #pragma once
-// The few places where SQLite and PostgreSQL differ for us: column types in DDL, the table-exists
-// and table-list tests, money sums on SQLite and the classes of driver errors. Statements are
-// otherwise written once in the subset both engines share.
+// The few places where SQLite and PostgreSQL differ for us: the driver and its session settings,
+// column types in DDL, creating a database, the table-exists and table-list tests, the statement
+// that begins a transaction, money sums on SQLite and the classes of driver errors. Statements are
+// otherwise written once in the subset both engines share, and nothing outside this file asks
+// which engine it runs on to pick a text.
 #include "core/pos_error.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class QSqlError;
 class Connection;
@@ -13,7 +16,20 @@ class Connection;
 enum class DbEngine { SQLite, PostgreSQL };
 QString EngineName(DbEngine e);   // "SQLite", "PostgreSQL"
 
-enum class ColType { Text, Money, Int16, Int32, Int64, Double };
+// Text is case-blind; ExactText compares letter case (the few columns the original kept so).
+// A column of a unique key.
+struct UniqueColumn {
+    QString name;
+    bool nullable;
+    bool caseBlind;
+};
+// A unique key as a constraint inside CREATE TABLE, or (empty constraint) as an index made after it.
+struct UniqueKeySql {
+    QString constraint;
+    QString index;
+};
+
+enum class ColType { Text, ExactText, Money, SmallMoney, Int16, Int32, Int64, Double };
 
 class Dialect {
 public:
@@ -22,9 +38,36 @@ public:
     bool isSqlite() const { return engine_ == DbEngine::SQLite; }
     bool isPostgres() const { return engine_ == DbEngine::PostgreSQL; }
 
+    // The Qt driver of the engine ("QSQLITE", "QPSQL") and its connect options.
+    QString qtDriver() const;
+    QString connectOptions() const;
+    // Statements run once on every new link, before anything else.
+    QStringList sessionSql() const;
+
     // Column type for CREATE TABLE: text is case-blind on both engines (NOCASE / citext), money
-    // is NUMERIC(19,4) on PostgreSQL and NUMERIC on SQLite.
+    // is NUMERIC(19,4) on PostgreSQL and NUMERIC on SQLite. Integers are "INT" on SQLite, never
+    // "INTEGER": a one-column INTEGER key would become the rowid and fill in a missing key
+    // instead of refusing it.
     QString columnType(ColType t) const;
+    // NUMERIC(precision,scale), the same on both engines.
+    QString decimalType(int precision, int scale) const;
+
+    // The unique key IX_<table> over the columns. Two NULLs count as equal in it, as on the original
+    // server: PostgreSQL says so in the constraint; SQLite would not, so with a nullable column it
+    // becomes a unique index over the columns with NULL read as an empty blob.
+    UniqueKeySql uniqueKeySql(const QString& table, const std::vector<UniqueColumn>& columns) const;
+
+    // Case-blind text needs an extension on PostgreSQL: a statement giving one row, one column,
+    // nonzero when the database has it, and the statement that adds it. Empty on SQLite.
+    QString caseBlindTextReadySql() const;
+    QString caseBlindTextSetupSql() const;
+
+    // Server databases (PostgreSQL only; a SQLite database is a file). The name goes quoted, so
+    // that it keeps its letter case as a connection text names it and nothing in it can end the
+    // statement. The exists test takes the name as its one "?".
+    QString createDatabaseSql(const QString& name) const;
+    QString dropDatabaseSql(const QString& name) const;   // IF EXISTS, closing its links
+    QString databaseExistsSql() const;
 
     // SUM over a money expression that comes back exact to four decimals: summing doubles on
     // SQLite drifts, so there it sums the value in ten-thousandths.
@@ -47,6 +90,13 @@ private:
     explicit constexpr Dialect(DbEngine e) : engine_(e) {}
     DbEngine engine_;
 };
+
+// Creates database name on the server that server links to and readies it for our tables; the
+// connection text of the new database (server's text with the database part replaced) is
+// returned. The database must not exist; on a SQLite link it throws.
+QString CreateServerDatabase(Connection& server, const QString& name);
+// Whether the server holds a database of exactly that name.
+bool ServerDatabaseExists(Connection& server, const QString& name);
 
 // Case-blind tests on the connection's catalogue; only base tables count.
 bool TableExists(Connection& conn, const QString& table);

@@ -4,6 +4,11 @@
 #include "db/connection.h"
 #include "db/schema.h"
 
+int16_t MonthCode(int year, int month)
+{
+    return int16_t(year % 100 * 100 + month);
+}
+
 QString MonthSuffix(int16_t monthCode)
 {
     if (monthCode == 0)

@@ -6,7 +6,10 @@
 #include <QString>
 #include <cstdint>
 
-// "0000" + code, cut to its last four characters: 2107 -> "2107", 107 -> "0107"; 0 -> "".
+// The month code of a date: the year's last two digits times 100 plus the month.
+int16_t MonthCode(int year, int month);
+// "0000" + code, cut to its last four characters: 2107 -> "2107", 107 -> "0107"; 0 -> "". The
+// one spelling of a month table's suffix.
 QString MonthSuffix(int16_t monthCode);
 // Trimmed prefix + base name + month suffix.
 QString MonthTableName(const QString& prefix, const QString& baseName, int16_t monthCode);

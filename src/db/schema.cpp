@@ -43,20 +43,21 @@ void CheckTableName(const QString& name)
         throw PosError(5, QStringLiteral("Invalid table name: \"%1\"").arg(name));
 }
 
-// PostgreSQL's case-blind text type lives in an extension; a database made by hand may lack it.
-void EnsureCitext(Connection& conn)
+// Case-blind text may need an extension (PostgreSQL's citext); a database made by hand may lack it.
+void EnsureCaseBlindText(Connection& conn)
 {
-    if (conn.engine() != DbEngine::PostgreSQL)
+    const QString ready = conn.dialect().caseBlindTextReadySql();
+    if (ready.isEmpty())
         return;
-    Notify(QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname = 'citext'"));
-    Recordset rs = conn.query(QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname = 'citext'"));
+    Notify(ready);
+    Recordset rs = conn.query(ready);
     if (rs.getInt64(0) > 0)
         return;
     try {
-        SchemaExec(conn, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+        SchemaExec(conn, conn.dialect().caseBlindTextSetupSql());
     } catch (const PosError&) {
         // Another terminal may have created it at the same moment.
-        Recordset again = conn.query(QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname = 'citext'"));
+        Recordset again = conn.query(ready);
         if (again.getInt64(0) == 0)
             throw;
     }
@@ -88,7 +89,7 @@ void CreateCatalogueTable(Connection& conn, const QString& baseName, const QStri
     const db::TableDef* def = db::FindTableDef(baseName);
     if (!def)
         throw PosError(5, QStringLiteral("No definition of table \"%1\"").arg(baseName));
-    EnsureCitext(conn);
+    EnsureCaseBlindText(conn);
 
     QStringList statements = db::CreateTableStatements(*def, tableName, conn.engine());
     if (baseName.compare(u"SetupCode", Qt::CaseInsensitive) == 0)

@@ -31,27 +31,18 @@ int CharColumnWidth(QStringView baseName, QStringView column)
 
 QString ColumnTypeSql(const ColumnDef& column, DbEngine engine)
 {
-    const bool pg = engine == DbEngine::PostgreSQL;
+    const Dialect& d = Dialect::of(engine);
     switch (column.type) {
-    case SqlType::Int:
-        // On SQLite "INTEGER" alone would turn a one-column integer key into the rowid, which
-        // fills in a missing key instead of refusing it; "INT" has the same integer affinity.
-        return pg ? QStringLiteral("INTEGER") : QStringLiteral("INT");
-    case SqlType::Decimal:
-        return QStringLiteral("NUMERIC(%1,%2)").arg(column.width).arg(column.scale);
-    case SqlType::Money:
-        return pg ? QStringLiteral("NUMERIC(19,4)") : QStringLiteral("NUMERIC");
-    case SqlType::SmallMoney:
-        return pg ? QStringLiteral("NUMERIC(10,4)") : QStringLiteral("NUMERIC");
-    case SqlType::Bit:
-        return pg ? QStringLiteral("SMALLINT") : QStringLiteral("INT");
+    case SqlType::Int: return d.columnType(ColType::Int32);
+    case SqlType::Decimal: return d.decimalType(column.width, column.scale);
+    case SqlType::Money: return d.columnType(ColType::Money);
+    case SqlType::SmallMoney: return d.columnType(ColType::SmallMoney);
+    case SqlType::Bit: return d.columnType(ColType::Int16);
     case SqlType::Char:
     case SqlType::Text:
         // The width of a char column is not enforced here: the writers cut text to the column's
         // byte width (code page 949), which neither engine can count.
-        if (!column.caseBlind)
-            return QStringLiteral("TEXT");
-        return pg ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE NOCASE");
+        return d.columnType(column.caseBlind ? ColType::Text : ColType::ExactText);
     }
     return QString();
 }
@@ -82,32 +73,15 @@ QStringList CreateTableStatements(const TableDef& table, const QString& tableNam
 
     QString uniqueIndex;
     if (!table.unique.empty()) {
-        bool nullable = false;
+        std::vector<UniqueColumn> columns;
         for (const char* n : table.unique) {
             const ColumnDef* c = FindColumnDef(table, QString::fromLatin1(n));
-            nullable = nullable || (c && !c->notNull);
+            columns.push_back({QString::fromLatin1(n), c && !c->notNull, c && c->caseBlind});
         }
-        if (engine == DbEngine::PostgreSQL) {
-            parts << QStringLiteral("CONSTRAINT IX_%1 UNIQUE%2 (%3)")
-                         .arg(tableName, nullable ? QStringLiteral(" NULLS NOT DISTINCT") : QString(),
-                              NameList(table.unique));
-        } else if (!nullable) {
-            parts << QStringLiteral("CONSTRAINT IX_%1 UNIQUE (%2)").arg(tableName, NameList(table.unique));
-        } else {
-            // A NULL becomes an empty blob, which equals no number or text but itself.
-            QStringList terms;
-            for (const char* n : table.unique) {
-                const ColumnDef* c = FindColumnDef(table, QString::fromLatin1(n));
-                QString term = QLatin1StringView(n);
-                if (c && !c->notNull)
-                    term = QStringLiteral("ifnull(%1, x'')").arg(term);
-                if (c && c->caseBlind)
-                    term += QStringLiteral(" COLLATE NOCASE");
-                terms << term;
-            }
-            uniqueIndex = QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS IX_%1 ON %1 (%2)")
-                              .arg(tableName, terms.join(QLatin1Char(',')));
-        }
+        const UniqueKeySql key = Dialect::of(engine).uniqueKeySql(tableName, columns);
+        if (!key.constraint.isEmpty())
+            parts << key.constraint;
+        uniqueIndex = key.index;
     }
     QStringList statements{
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(tableName, parts.join(QStringLiteral(", ")))};

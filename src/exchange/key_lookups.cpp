@@ -17,7 +17,7 @@ Currency Lookup(Connection& conn, const QString& prefix, Currency key, const QSt
     // Runs for every written sale: kept prepared, with the key bound.
     Recordset rs = conn.queryKept(prefix + QStringLiteral("?"), {slips::BoundValue(key)});
     if (rs.recordCount() > 0) {
-        result = CurNz(rs.value(numberCol));
+        result = rs.getMoney(numberCol);
         CstLookupRec.Name = StrNz(rs.value(nameCol)).trimmed();
     }
     RsClose(rs);

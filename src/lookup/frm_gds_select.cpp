@@ -37,16 +37,16 @@ std::array<PackButtonFill, kPackButtons + 1> PackButtonsFromRows(Recordset& rs)
 {
     std::array<PackButtonFill, kPackButtons + 1> out{};
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        int b = int(CurNz(rs.value(QStringLiteral("Key2Pack"))).toInt64HalfEven());
+        int b = int(rs.getMoney(QStringLiteral("Key2Pack")).toInt64HalfEven());
         if (b == 0)
             b = 1;
         if (b < 1 || b > kPackButtons)
             continue;
-        const Currency key = CurNz(rs.value(QStringLiteral("GcdKey")));
+        const Currency key = rs.getMoney(QStringLiteral("GcdKey"));
         const QString name = StrNz(rs.value(QStringLiteral("GcdName")));
         const QString kyg = StrNz(rs.value(QStringLiteral("GcdKyg")));
-        const Currency price = CurNz(rs.value(QStringLiteral("GcdMech")));
-        const Currency price2 = CurNz(rs.value(QStringLiteral("GcdMech2")));
+        const Currency price = rs.getMoney(QStringLiteral("GcdMech"));
+        const Currency price2 = rs.getMoney(QStringLiteral("GcdMech2"));
         QString caption = TrimBlanks(LeftAnsi(name, 26)) + u' ' + LeftAnsi(kyg, 10) + QStringLiteral(" [")
                           + price.toString();
         if (price2 > Currency())

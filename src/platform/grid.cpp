@@ -20,6 +20,22 @@ constexpr int kLockRole = Qt::UserRole + 1;
 constexpr int kBackRole = Qt::UserRole + 2;
 constexpr int kForeRole = Qt::UserRole + 3;
 
+// A cell colour is kept as its Windows value beside the brush drawn from it.
+uint32_t itemColor(const QTableWidgetItem* it, int role, uint32_t none)
+{
+    const QVariant v = it ? it->data(role) : QVariant();
+    return v.isValid() ? v.toUInt() : none;
+}
+
+void setItemColor(QTableWidgetItem* it, int role, uint32_t c)
+{
+    it->setData(role, QVariant::fromValue<uint>(c));
+    if (role == kBackRole)
+        it->setBackground(WinColor(c));
+    else
+        it->setForeground(WinColor(c));
+}
+
 PosError badValue(const QString& what)
 {
     return PosError(380, QStringLiteral("Invalid property value (%1)").arg(what));
@@ -402,35 +418,25 @@ void SpreadGrid::setLock(bool locked)
 uint32_t SpreadGrid::backColor() const
 {
     checkCell(row_, col_);
-    const QTableWidgetItem* it = item(row_ - 1, col_ - 1);
-    const QVariant v = it ? it->data(kBackRole) : QVariant();
-    return v.isValid() ? v.toUInt() : kWinWhite;
+    return itemColor(item(row_ - 1, col_ - 1), kBackRole, kWinWhite);
 }
 
 void SpreadGrid::setBackColor(uint32_t c)
 {
-    for (const Cell& x : targets()) {
-        QTableWidgetItem* it = itemAt0(x.r, x.c);
-        it->setData(kBackRole, QVariant::fromValue<uint>(c));
-        it->setBackground(WinColor(c));
-    }
+    for (const Cell& x : targets())
+        setItemColor(itemAt0(x.r, x.c), kBackRole, c);
 }
 
 uint32_t SpreadGrid::foreColor() const
 {
     checkCell(row_, col_);
-    const QTableWidgetItem* it = item(row_ - 1, col_ - 1);
-    const QVariant v = it ? it->data(kForeRole) : QVariant();
-    return v.isValid() ? v.toUInt() : kWinBlack;
+    return itemColor(item(row_ - 1, col_ - 1), kForeRole, kWinBlack);
 }
 
 void SpreadGrid::setForeColor(uint32_t c)
 {
-    for (const Cell& x : targets()) {
-        QTableWidgetItem* it = itemAt0(x.r, x.c);
-        it->setData(kForeRole, QVariant::fromValue<uint>(c));
-        it->setForeground(WinColor(c));
-    }
+    for (const Cell& x : targets())
+        setItemColor(itemAt0(x.r, x.c), kForeRole, c);
 }
 
 bool SpreadGrid::colHidden() const

@@ -2,6 +2,8 @@
 // The routines of the login that need no window: the device ports the sales screen will open,
 // the user check, the once-a-day download rule, the login audit row, the one-copy-per-terminal
 // lock, the receipt printer test at load and the hardware settings printout.
+#include "core/maintenance_codes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,9 +11,8 @@
 
 class QDate;
 
-// The maintenance login and the access code of the maintenance tools.
+// The maintenance login; its password is kMaintenanceAccessCode.
 inline constexpr auto kMaintenanceUserID = u"QUILBERT";
-inline constexpr auto kMaintenanceAccessCode = u"27158830264";
 // The password of the hardware settings printout.
 inline constexpr auto kHardwarePrintCode = u"18064927308";
 // The lowest main-program version ("ZevMainVersion") this terminal works with.

@@ -1,6 +1,5 @@
 #include "settings/db_set.h"
 
-#include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/scrambler.h"
 #include "core/session.h"
@@ -11,7 +10,6 @@
 #include "db/db_settings.h"
 #include "db/schema.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -51,8 +49,7 @@ bool fileExists(const QString& path)
 CreateDbResult createSQLite(const ConnParts& v)
 {
     const QString path = v.database.trimmed();
-    // A relative name is a file in the data folder, where the connection will look for it.
-    const QString file = QFileInfo(path).isRelative() ? QDir(DataDir()).filePath(path) : path;
+    const QString file = SqliteFilePath(path);
     // The database file, and the log files SQLite keeps beside it.
     for (const QString& f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-journal")})
         if (fileExists(f))
@@ -70,20 +67,16 @@ CreateDbResult createPostgreSQL(const ConnParts& v)
     ConnParts t{v.server.trimmed(), QString::fromUtf16(kDriverPostgreSQL), v.uid.trimmed(), v.pwd.trimmed(),
                      QStringLiteral("postgres")};
     const QString name = v.database.trimmed();
+    QString text;
     {
         Connection admin;
         admin.open(MakeConnText(t), ShareMode::Separate);
-        Recordset rs = admin.query(QStringLiteral("SELECT datname FROM pg_database WHERE datname = ?"), {name});
-        if (rs.recordCount() > 0)
+        if (ServerDatabaseExists(admin, name))
             return CreateDbResult::Exists;
-        // The name was checked to letters, digits and "_"; quoted so the database carries the name
-        // exactly as the connection text will ask for it.
-        admin.execute(QStringLiteral("CREATE DATABASE \"%1\"").arg(name));
+        text = CreateServerDatabase(admin, name);
     }
-    t.database = name;
     Connection conn;
-    conn.open(MakeConnText(t), ShareMode::Separate);
-    conn.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+    conn.open(text, ShareMode::Separate);
     BothConnsOn both(conn);
     CreateTables();
     return CreateDbResult::Created;

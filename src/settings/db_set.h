@@ -2,14 +2,12 @@
 // The work behind the database settings window: reading and writing the two connection texts,
 // the terminal switches and the two database settings, and creating the local database. Kept
 // apart from the window so it can be exercised without one.
+#include "core/maintenance_codes.h"
 #include "db/conn_text.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
-
-// The maintenance access code; the window's settings password is the same code.
-inline constexpr char16_t kMaintenanceCode[] = u"27158830264";
 
 // Whether the values name a database the engine can open: a file for SQLite, else server,
 // login, password and database.

@@ -334,7 +334,7 @@ bool frmDBSet::askSettingsPassword()
 {
     auto answer = platform::InputBox(QStringLiteral("설정 비밀번호를 입력하세요"), QStringLiteral("설정 비밀번호 입력"),
                                      QStringLiteral("0"));
-    if (answer.value_or(QString()) != QString::fromUtf16(kMaintenanceCode)) {
+    if (answer.value_or(QString()) != QString::fromUtf16(kMaintenanceAccessCode)) {
         platform::MsgBox(QStringLiteral("설정 비밀번호가 일치하지 않습니다."), platform::vbInformation,
                          QStringLiteral("설치비밀번호 불일치!"));
         return false;

@@ -54,7 +54,7 @@ void WritePosLog(int32_t row, int16_t kind, const QString& text1, const QString&
     r.PlgSss1 = r.PlgSss2 = r.PlgSss3 = r.PlgSss4 = r.PlgSss5 = 0;
 
     // The row goes into the clock's month, whatever the work date.
-    const int16_t yymm = int16_t(today.year() % 100 * 100 + today.month());
+    const int16_t yymm = MonthCode(today.year(), today.month());
     const QString sql = QStringLiteral(" Select   max(PlgSeq)+1 as PlgSeq From PosLogs") + MonthSuffix(yymm)
         + QStringLiteral(" Where    PlgYear=") + StmtValue(r.PlgYear)
         + QStringLiteral(" And      PlgMon=") + StmtValue(r.PlgMon)
@@ -65,7 +65,7 @@ void WritePosLog(int32_t row, int16_t kind, const QString& text1, const QString&
         + QStringLiteral(" And      PlgNo=") + StmtValue(r.PlgNo);
     Recordset rs;
     RsOpen(MainConn, rs, sql);
-    r.PlgSeq = (rs.eof() || rs.isNull(0)) ? firstSeq : ToInt32(CurNz(rs.value(0)));
+    r.PlgSeq = (rs.eof() || rs.isNull(0)) ? firstSeq : ToInt32(rs.getMoney(0));
 
     MainConn.execute(gsPosLogsInsSql(yymm));
 }

@@ -38,7 +38,7 @@ void NumberAndInsert(Connection& conn, CardLogRow& r)
     Recordset rs;
     int32_t next = 1;
     if (RsOpen(conn, rs, QStringLiteral("  SELECT MAX(ClgChtNo) AS ClgChtNo FROM CardLog WHERE ClgDate=? "), {r.ClgDate}) > 0)
-        next = ToInt32(CurNz(rs.value(QStringLiteral("ClgChtNo")))) + 1;
+        next = ToInt32(rs.getMoney(QStringLiteral("ClgChtNo"))) + 1;
     RsClose(rs);
     r.ClgChtNo = next;
     conn.execute(kInsSql, InsArgs(r));

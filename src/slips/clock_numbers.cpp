@@ -49,7 +49,7 @@ int32_t FindFree(Connection& conn, const QString& fromTable, int32_t number)
         Recordset rs = conn.queryKept(sql, {int(WorkDate.Year), int(WorkDate.Month), int(WorkDate.Day), number});
         if (rs.recordCount() == 0)
             return number;
-        number = ToInt32(CurNz(rs.value(QStringLiteral("PctChtNo"))) + Currency::fromInt(1));
+        number = ToInt32(rs.getMoney(QStringLiteral("PctChtNo")) + Currency::fromInt(1));
     }
 }
 

@@ -30,7 +30,7 @@ void numberPanMoney(const QString& suffix, int32_t atLeast)
     Recordset rs;
     RsOpen(MainConn, rs, QStringLiteral(" Select Max(PmoNo) as PmoNo From PanMoney") + suffix
                              + QStringLiteral(" Where PmoDate=") + date);
-    int32_t no = (rs.eof() ? 0 : ToInt32(CurNz(rs.value(0)))) + 1;
+    int32_t no = (rs.eof() ? 0 : ToInt32(rs.getMoney(0))) + 1;
     no = std::max(no, atLeast);
     for (;;) {
         const int32_t n = RsOpen(MainConn, rs, QStringLiteral(" Select * From PanMoney") + suffix

@@ -18,8 +18,8 @@ void LoadTrsMisuLimit(Currency trsKey)
                               " WHERE TcdKey=")
                    + trsKey.toString() + QStringLiteral(" "))
         > 0) {
-        TrsLimitResult.TcdSss5 = ToInt16(CurNz(rs.value(QStringLiteral("TcdSss5"))));
-        TrsLimitResult.TcdVelda = CurNz(rs.value(QStringLiteral("TcdVelda")));
+        TrsLimitResult.TcdSss5 = ToInt16(rs.getMoney(QStringLiteral("TcdSss5")));
+        TrsLimitResult.TcdVelda = rs.getMoney(QStringLiteral("TcdVelda"));
     }
     RsClose(rs);
 }
@@ -41,7 +41,7 @@ Currency GetTrsMonthMisu(Currency trsKey)
                    + QStringLiteral(" GROUP BY TmsTrsKey "),
                {today.left(6)})
         > 0)
-        misu = CurNz(rs.value(QStringLiteral("TmsMcMisu"))) - CurNz(rs.value(QStringLiteral("TmsMiMiji")));
+        misu = rs.getMoney(QStringLiteral("TmsMcMisu")) - rs.getMoney(QStringLiteral("TmsMiMiji"));
     RsClose(rs);
     return misu;
 }

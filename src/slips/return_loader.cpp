@@ -102,8 +102,8 @@ void LoadReturnChit()
     if (RsOpen(MainConn, rs, QStringLiteral(" SELECT * FROM TrsCode WHERE TcdKey=") + PanChitRec.PctTrsKey.toString()
                                  + QStringLiteral(" "))
         > 0) {
-        SaleTrs.TcdKey = CurNz(rs.value(QStringLiteral("TcdKey")));
-        SaleTrs.TcdNo = CurNz(rs.value(QStringLiteral("TcdNo")));
+        SaleTrs.TcdKey = rs.getMoney(QStringLiteral("TcdKey"));
+        SaleTrs.TcdNo = rs.getMoney(QStringLiteral("TcdNo"));
         SaleTrs.TcdName = StrNz(rs.value(QStringLiteral("TcdName")));
     }
     RsClose(rs);

@@ -1,8 +1,9 @@
 #pragma once
 // Reading a slip record from the current row of a recordset: each field from the column of its
-// own name (case-blind), numbers through CurNz and narrowed to the field's width, texts through
-// StrNz. A missing column, no current row or a number too wide for its field throws; the fields
-// read before it keep their new values. The columns are found by name once per statement.
+// own name (case-blind), numbers (all in numeric columns) through the recordset's money read and
+// narrowed to the field's width, texts through StrNz. A missing column, no current row or a number
+// too wide for its field throws; the fields read before it keep their new values. The columns are
+// found by name once per statement.
 #include "core/values.h"
 #include "db/connection.h"
 #include "slips/record_fields.h"
@@ -18,9 +19,9 @@ inline QVariant FieldAt(const Recordset& rs, int pos, const char* name)
     }
     return rs.value(pos);
 }
-inline void ReadAt(const QVariant& x, int16_t& v) { v = ToInt16(CurNz(x)); }
-inline void ReadAt(const QVariant& x, int32_t& v) { v = ToInt32(CurNz(x)); }
-inline void ReadAt(const QVariant& x, Currency& v) { v = CurNz(x); }
+inline void ReadAt(const QVariant& x, int16_t& v) { v = ToInt16(Recordset::money(x)); }
+inline void ReadAt(const QVariant& x, int32_t& v) { v = ToInt32(Recordset::money(x)); }
+inline void ReadAt(const QVariant& x, Currency& v) { v = Recordset::money(x); }
 inline void ReadAt(const QVariant& x, QString& v) { v = StrNz(x); }
 
 // Where the record's fields stand in rs: looked up by name once per statement.

@@ -44,7 +44,7 @@ QString Placeholders(std::size_t n)
 
 QString WorkMonthSuffix()
 {
-    return MonthSuffix(int16_t(WorkDate.Year % 100 * 100 + WorkDate.Month));
+    return MonthSuffix(MonthCode(WorkDate.Year, WorkDate.Month));
 }
 
 void CheckIndex(int32_t index, int32_t last, const char* what)

@@ -4,6 +4,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/db_settings.h"
+#include "db/month_tables.h"
 #include "exchange/cst_server.h"
 
 #include <cstdlib>
@@ -61,9 +62,8 @@ int16_t CalcYymm(int16_t year, int16_t month)
 
 QString MakeMonthSuffix(int16_t yymm)
 {
-    if (yymm <= 0)
-        return {};
-    return LastDigits(yymm, 4);
+    // No month below 1: the base table.
+    return yymm < 0 ? QString() : MonthSuffix(yymm);
 }
 
 QString CurToText(Currency value, int16_t blank)

@@ -97,7 +97,8 @@ TEST_P(DemoStoreTest, MissingStoreIsMadeAndNotMistakenForAnExistingOne)
         EXPECT_FALSE(QFileInfo::exists(dir + u"/main.db"_s));
     } else {
         ConnParts p = ParseConnText(qEnvironmentVariable("ZEVPOS_TEST_PG"));
-        dropName = u"zt_demo_"_s + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        // Letter case kept: the store is opened by the name as written.
+        dropName = u"zt_Demo_"_s + QUuid::createUuid().toString(QUuid::Id128).left(12);
         p.database = dropName;
         mainText = MakeConnText(p);
         localText = makeDatabase();
@@ -113,7 +114,7 @@ TEST_P(DemoStoreTest, MissingStoreIsMadeAndNotMistakenForAnExistingOne)
     if (!dropName.isEmpty()) {
         Connection admin;
         admin.open(qEnvironmentVariable("ZEVPOS_TEST_PG"), ShareMode::Separate);
-        admin.execute(u"DROP DATABASE IF EXISTS "_s + dropName + u" WITH (FORCE)"_s);
+        admin.execute(admin.dialect().dropDatabaseSql(dropName));
     }
 }
 

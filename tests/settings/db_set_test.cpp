@@ -492,8 +492,7 @@ protected:
             try {
                 Connection admin;
                 admin.open(qEnvironmentVariable("ZEVPOS_TEST_PG"), ShareMode::Separate);
-                if (admin.query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).recordCount())
-                    admin.execute(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE)").arg(name));
+                admin.execute(admin.dialect().dropDatabaseSql(name));
             } catch (const PosError& e) {
                 ADD_FAILURE() << e.description().toStdString();
             }

@@ -53,6 +53,11 @@ void FillFor(R& r, int line, const char* base)
         const db::ColumnDef* col = db::FindColumnDef(*def, QString::fromLatin1(name));
         ASSERT_NE(col, nullptr) << base << "." << name;
         using T = std::remove_reference_t<decltype(v)>;
+        // The readers take a number field through the recordset's money read, made for numbers.
+        const bool textColumn = col->type == db::SqlType::Char || col->type == db::SqlType::Text;
+        if constexpr (!std::is_same_v<T, QString>) {
+            EXPECT_FALSE(textColumn) << base << "." << name;
+        }
         if constexpr (std::is_same_v<T, int16_t>)
             v = int16_t(i + line);
         else if constexpr (std::is_same_v<T, int32_t>)

@@ -42,15 +42,8 @@ QString DbTest::createDatabase()
                              .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     if (!pgAdmin_.isOpen())
         pgAdmin_.open(pgAdminText(), ShareMode::Separate);
-    pgAdmin_.execute(QStringLiteral("CREATE DATABASE ") + name);
     pgDatabases_.push_back(name);
-    ConnParts p = ParseConnText(pgAdminText());
-    p.database = name;
-    const QString text = MakeConnText(p);
-    Connection c;
-    c.open(text, ShareMode::Separate);
-    c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
-    return text;
+    return CreateServerDatabase(pgAdmin_, name);
 }
 
 QString DbTest::makeDatabase()
@@ -79,7 +72,7 @@ void DbTest::TearDown()
     SetServerCodeLookup(nullptr);
     for (const QString& name : pgDatabases_) {
         try {
-            pgAdmin_.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
+            pgAdmin_.execute(pgAdmin_.dialect().dropDatabaseSql(name));
         } catch (const PosError& e) {
             ADD_FAILURE() << "cannot drop " << name.toStdString() << ": " << e.description().toStdString();
         }
