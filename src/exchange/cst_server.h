@@ -9,8 +9,14 @@ extern Connection CstServerConn;
 // 0 not configured, 1 configured but not connected, 2 connected.
 extern int16_t CstServerState;
 
-// The customer-server settings the sale write uses: this store's number on the server.
+// The customer-server settings: this store's number on the server (the sale write uses it) and
+// where the server is.
 struct CstServerSettingsRec {
     int16_t SupTrsNo = 0;
+    QString ServerName;
+    QString Database;
+    QString UserID;
+    QString Password;
+    QString Port;
 };
 extern CstServerSettingsRec CstServerSettings;

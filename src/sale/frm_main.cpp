@@ -1,47 +1,403 @@
 #include "sale/frm_main.h"
 
+#include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/settings_store.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "db/db_settings.h"
+#include "exchange/cst_server.h"
+#include "exchange/screen_exchange.h"
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "platform/keys.h"
+#include "platform/services.h"
+#include "sale/account_panel.h"
+#include "sale/login_sequence.h"
+#include "sale/modal_windows.h"
+#include "sale/screen_commands.h"
+#include "sale/screen_load.h"
+#include "sale/screen_state.h"
+#include "sale/work_date.h"
+#include "slips/audit_records.h"
+#include "slips/korea_key.h"
+#include "slips/text_date_routines.h"
+#include "ui/window_routines.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 
 int16_t SalesScreenActivated = 0;
 
 namespace {
+
 QPointer<frmMain> g_mainScreen;
-}
+
+constexpr uint32_t kOfflineColor = 0x008080FF;    // light red
+
+// Restores the normal pointer however the step ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Sets a check box's value; a change raises its click handler as the original box does.
+void SetCheck(QCheckBox* box, int value) { box->setChecked(value == 1); }
+
+} // namespace
 
 frmMain::frmMain(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("POS 판매 for Windows (IC) [V.") + ProgramVerInfo() + QStringLiteral("]"));
-    auto* layout = new QVBoxLayout(this);
-    lblSaName = new QLabel(this);
-    lblSaName->setObjectName(QStringLiteral("lblSaName"));
-    layout->addWidget(lblSaName);
-    resize(1024, 768);
+    buildControls();
+    // Creation: the speech program's prompts withdrawn, the polling interval, the grids' rows.
+    StopTts();
+    ports.tmrScan.setInterval(ScanIntervalFor(PosSettings.giSetInterVal));
+    vaSpread1->setMaxRows(150);
+    vaSpread2->setMaxRows(150);
+    vaSpread2->setRow(-1);
+    vaSpread2->setCol(-1);
+    vaSpread2->setLock(true);
+    Timer1.setInterval(1000);
+
+    connect(cmdHalin, &QPushButton::clicked, this, &frmMain::cmdHalin_Click);
+    connect(Combo1, &QComboBox::activated, this, &frmMain::Combo1_Click);
+    connect(cmdCoin, &QPushButton::clicked, this, &frmMain::cmdCoin_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmMain::cmdPrint_Click);
+    connect(cmdOIPrnSu, &QPushButton::clicked, this, &frmMain::cmdOIPrnSu_Click);
+    connect(cmdTrsMast, &QPushButton::clicked, this, &frmMain::cmdTrsMast_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmMain::Command4_Click);
+    connect(cmdTerMinate, &QPushButton::clicked, this, &frmMain::cmdTerMinate_Click);
+    connect(CstCcCmd, &QPushButton::clicked, this, &frmMain::CstCcCmd_Click);
+    connect(cmdRebuild, &QPushButton::clicked, this, &frmMain::cmdRebuild_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmMain::cmdHelp_Click);
+    connect(fraExitCmd, &QPushButton::clicked, this, &frmMain::fraExitCmd_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+    connect(cmdDateSet, &QPushButton::clicked, this, &frmMain::cmdDateSet_Click);
+    connect(dtpWrkDate, &QDateEdit::dateChanged, this, &frmMain::dtpWrkDate_Change);
+    connect(chkDanga, &QCheckBox::toggled, this, &frmMain::chkDanga_Click);
+    connect(chkMisuNotPrn, &QCheckBox::toggled, this, &frmMain::chkMisuNotPrn_Click);
+    connect(chkPrintBar, &QCheckBox::toggled, this, &frmMain::chkPrintBar_Click);
+    connect(chkCstAll, &QCheckBox::toggled, this, &frmMain::chkCstAll_Click);
+    connect(CmdCC, &QPushButton::clicked, this, &frmMain::CmdCC_Click);
+    connect(txtTrsNo, &QLineEdit::editingFinished, this, &frmMain::txtTrsNo_LostFocus);
+    // Labels that hand the keyboard back to the grid, the points link, the picker's focus loss,
+    // and the command buttons' keys.
+    for (QObject* o : std::initializer_list<QObject*>{Image1, Label7, lblLine, lblHabGum, TotPointLbl, dtpWrkDate,
+                                                      cmdTerMinate, cmdHelp, cmdExit, Command1, Command4,
+                                                      cmdDateSet, cmdHalin, cmdCoin, cmdPrint, cmdOIPrnSu,
+                                                      cmdTrsMast, cmdRebuild, CmdCC, CstCcCmd})
+        o->installEventFilter(this);
+}
+
+frmMain::~frmMain()
+{
+    ports.CloseAll();
+    SetMainForm(nullptr);
+}
+
+void frmMain::FocusGrid()
+{
+    if (vaSpread1->isEnabled() && vaSpread1->isVisible())
+        vaSpread1->setFocus();
+}
+
+void frmMain::ShowWorkDate(const QDate& d)
+{
+    const QSignalBlocker block(dtpWrkDate);
+    dtpWrkDate->setDate(d);
+}
+
+void frmMain::CheckOnline()
+{
+    if (screenExchange().CheckOnline())
+        lblLine->setText(QStringLiteral("오프라인"));
 }
 
 void frmMain::Form_Load()
 {
+    ResetScreenStartValues();
+    lblDate->setText(QString::fromUtf16(kPosVersionText));
+    CstPickSource = 1;
+    setWindowTitle(MainCaption());
+    try {
+        screenExchange().SyncClockFromWeb();
+    } catch (const PosError&) {
+        // The clock stays as it is.
+    }
+    // The sales grid: row height, locked columns, hidden columns.
+    vaSpread1->setRowHeightUnits(-1, 22);
+    for (int c : {2, 6, 7}) {
+        vaSpread1->setRow(-1);
+        vaSpread1->setCol(c);
+        vaSpread1->setLock(true);
+    }
+    for (int c = 8; c <= 22; ++c) {
+        vaSpread1->setCol(c);
+        vaSpread1->setColHidden(true);
+    }
+    ScannerBuffer.clear();
+    GridHasFocus = 0;
+    Timer1.setEnabled(true);
+    ports.SetupScannerMode();
+
+    // Devices: their failures are shown by their own messages and the load goes on.
+    ports.SetupDisplay();
+    ports.SetupScanner();
+
+    Combo1->clear();
+    Combo1->addItems(PriceLevelCaptions());
+    Combo1->setCurrentIndex(0);
+    Combo1_Click();
+    SalePriceLevel = 0;
+    HalinFlag = 1;
+    SetButtonColor(cmdHalin, 1);
+
     lblSaName->setText(LoginUser.PcdName);
+    txtPosNo->setText(QString::number(LoginUser.PosNo));
+    if (PosOnLineMode == 1) {
+        lblLine->setText(QStringLiteral("온 라 인"));
+    } else {
+        lblLine->setText(QStringLiteral("오프라인"));
+        platform::SetForeColor(lblLine, kOfflineColor);
+    }
+    ReceiptPrintToggle = 1;
+    CoinToggle = 0;
+    HalinFlag = 1;
+    ShowWorkDate(platform::Today());
+    SetWorkDate(dtpWrkDate->date());
+    txtTrsNo->setText(QString::number(kWalkInAccountNo));
+    txtTrsNo_LostFocus();
+
+    SetMainForm(this);
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen && SizesMainForm(screen->geometry().size()))
+        FitMainForm(0);
+
+    if (PosSettings.giSetPrint == 0) {
+        ReceiptPrintToggle = 0;
+        SetButtonColor(cmdPrint, 0);
+        cmdPrint->setEnabled(false);
+    } else {
+        SetButtonColor(cmdPrint, 1);
+    }
+    if (PosSettings.giSetCoin != 0) {
+        CoinToggle = 1;
+        SetButtonColor(cmdCoin, 1);
+    } else {
+        CoinToggle = 0;
+        SetButtonColor(cmdCoin, 0);
+        cmdCoin->setEnabled(false);
+    }
+    if (PosOnLineMode != 1)
+        CmdCC->setEnabled(false);
+    if (const auto van = VanCaption(PosSettings.giSetVan, PosSettings.giSetSignPad))
+        lblVan->setText(*van);
+
+    const ScreenStoreValues store = LoadScreenStoreValues();
+    lblPosSpeedWait->setVisible(store.speedWait);
+    SetCheck(chkDanga, store.dangaStop);
+    SetCheck(chkMisuNotPrn, store.misuNotPrn);
+    SetCheck(chkPrintBar, store.printBarcode);
+    lblOIPrnSu->setText(QString::number(PosSettings.giSetOiPrnSu));
+    ports.TestPrinterPort();
+    for (QGroupBox* f : {fraChtNo, fraCST, fraTrs, fraNumber, fraOneMoa})
+        f->move(fraCard->pos());
+    {
+        const QSignalBlocker block(chkCstAll);
+        chkCstAll->setChecked(store.cstAll == 1);
+    }
+    const bool oneMoa = !OneMoaClientCode.isEmpty();
+    for (QWidget* w : std::initializer_list<QWidget*>{OneMoaCmd, OneMoaNoLbl, OneMoaPointLbl})
+        w->setVisible(oneMoa);
+    ClearOneMoa();
+    CwtStatLbl->clear();
+}
+
+void frmMain::setWaitPanel(const QString& text, bool visible)
+{
+    PosWaitMsgLbl->setText(text);
+    PanDeltFme->setVisible(visible);
+    if (visible) {
+        PanDeltFme->raise();
+        PanDeltFme->repaint();
+    }
+}
+
+void frmMain::Form_Activate()
+{
+    if (SalesScreenActivated == 0) {
+        SalesScreenActivated = 1;
+        QCoreApplication::processEvents();
+        {
+            WaitCursor wait;
+            setWaitPanel(QStringLiteral("* 과거 데이타 삭제중 *"), true);
+            RunGuardedStep(QStringLiteral("과거판매삭제"), [] { screenExchange().PurgeOldMonths(); });
+            setWaitPanel(QString(), false);
+        }
+        if (PosOnLineMode == 1)
+            RunGuardedStep(QStringLiteral("버전기록"), [] {
+                SaveKoreaKey(QStringLiteral("gsSetPosVersion") + CurToText(Currency::fromInt(PosSettings.giSetPosNo), 1),
+                             QString::fromUtf16(kPosVersionText));
+            });
+        RunGuardedStep(QStringLiteral("통합포인트"), [this] {
+            CstServerState = 0;
+            screenExchange().ReadServerSettings();
+            TotPointLbl_Click();
+        });
+    }
+    FocusGrid();
+}
+
+void frmMain::Form_Unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    try {
+        WritePosLog(1, kLogExit);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "exit audit row:" << e.what();
+    }
+    StopTts();
+    try {
+        if (CstServerState == 2)
+            screenExchange().CloseServerConnection();
+    } catch (const std::exception&) {
+    }
+    ports.CloseAll();
+    Timer1.setEnabled(false);
+    ports.tmrScan.setEnabled(false);
+}
+
+void frmMain::closeEvent(QCloseEvent* e)
+{
+    // Closing the sales screen ends the program; nothing cancels it.
+    Form_Unload();
+    e->accept();
+    MainConn.close();
+    PosConn.close();
+    QCoreApplication::quit();
+}
+
+bool frmMain::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        QMetaObject::invokeMethod(this, &frmMain::Form_Activate, Qt::QueuedConnection);
+    return QWidget::event(e);
+}
+
+void frmMain::keyPressEvent(QKeyEvent* e)
+{
+    // Screen keys: F1 and F2 choose the modify panel's option while it is shown.
+    const int key = platform::WindowsKeyCode(e);
+    if (fraChtNoX->isVisible() && key == platform::vbKeyF1) {
+        ChtWrite0Opt->setChecked(true);
+        return;
+    }
+    if (fraChtNoX->isVisible() && key == platform::vbKeyF2) {
+        ChtWrite1Opt->setChecked(true);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool frmMain::commandKey(QObject* button, int key)
+{
+    if (key == platform::vbKeyEscape || key == platform::vbKeyTab) {
+        FocusGrid();
+        return true;
+    }
+    QWidget* next = nullptr;
+    if (button == cmdExit && key == platform::vbKeyLeft)
+        next = Command1;
+    else if (button == Command1 && key == platform::vbKeyRight)
+        next = cmdExit;
+    else if (button == Command1 && key == platform::vbKeyLeft)
+        next = Command4;
+    else if (button == Command4 && key == platform::vbKeyRight)
+        next = Command1;
+    if (next)
+        next->setFocus();
+    return next != nullptr;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (watched == TotPointLbl) {
+            TotPointLbl_Click();
+            return true;
+        }
+        if (watched == Image1 || watched == Label7 || watched == lblLine || watched == lblHabGum) {
+            FocusGrid();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::FocusOut && watched == dtpWrkDate) {
+        // The picker's own popup takes the focus too; only a real leave disables it.
+        if (!dtpWrkDate->isAncestorOf(QApplication::focusWidget()))
+            QMetaObject::invokeMethod(this, &frmMain::dtpWrkDate_LostFocus, Qt::QueuedConnection);
+    }
+    if (e->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
+        const int key = platform::WindowsKeyCode(static_cast<QKeyEvent*>(e));
+        if (watched == cmdTerMinate) {
+            cmdTerMinate_KeyDown(key);
+            return key == platform::vbKeyF1 || key == platform::vbKeyEscape || key == platform::vbKeyTab;
+        }
+        return commandKey(watched, key);
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+QString MainCaption()
+{
+    return QString::fromUtf16(kMainCaption) + QStringLiteral("[V.") + ProgramVerInfo() + QStringLiteral("]");
 }
 
 frmMain* MainScreen()
 {
     if (!g_mainScreen) {
-        g_mainScreen = new frmMain;
-        g_mainScreen->setAttribute(Qt::WA_DeleteOnClose);
-        g_mainScreen->Form_Load();
+        std::unique_ptr<frmMain> w(new frmMain);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->Form_Load();
+        g_mainScreen = w.release();
     }
     return g_mainScreen;
 }
 
 void ShowMainScreen()
 {
-    MainScreen()->show();
+    frmMain* w = nullptr;
+    try {
+        w = MainScreen();
+    } catch (const platform::ProgramEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The login window is gone and the sales screen did not come: nothing is left to work in.
+        const auto* p = dynamic_cast<const PosError*>(&e);
+        platform::MsgBox(p ? p->description() : QString::fromLocal8Bit(e.what()), platform::vbCritical);
+        screenExchange().CloseServerConnection();
+        MainConn.close();
+        PosConn.close();
+        platform::EndProgram(1);
+    }
+    w->show();
+    w->activateWindow();
 }
 
 void UnloadMainScreen()

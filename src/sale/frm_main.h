@@ -1,29 +1,201 @@
 #pragma once
-// The sales screen. Its controls and its life cycle come with the sales screen's own work; until
-// then it is a plain window under the screen's caption, so the login has something to hand over to.
+// The sales screen: the terminal's main window from the login to the end of the run. The window
+// holds its controls and forwards its events; the work is in the routines beside it
+// (screen_load, screen_ports, screen_commands, work_date, sale_clear, account_panel).
+#include "sale/screen_ports.h"
+
 #include <QWidget>
 #include <cstdint>
 
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace platform { class SpreadGrid; }
 
 // Cleared by the login window; set by the sales screen's first activation, which runs its
 // one-time work only while it is 0.
 extern int16_t SalesScreenActivated;
 
+// The design caption, before the program's version is appended.
+inline constexpr auto kMainCaption = u"POS 판매 for Windows (IC) ";
+// The caption with the version: "POS 판매 for Windows (IC) [V.8.0.0]".
+QString MainCaption();
+
 class frmMain : public QWidget {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
 
-    QLabel* lblSaName;   // the cashier's name
+    // The sales grid and the modify panel's grid.
+    platform::SpreadGrid* vaSpread1;
+    platform::SpreadGrid* vaSpread2;
+    // Serial ports, the polling timer and the scanner mode.
+    ScreenPorts ports;
+    platform::PosTimer Timer1;
+
+    // Status and header.
+    QLabel* lblDate;
+    QLabel* lblSaName;
+    QLineEdit* txtPosNo;
+    QLabel* lblLine;
+    QLabel* lblVan;
+    QLabel* lblPosSpeedWait;
+    QLabel* lblNow;
+    QLabel* lblTime;
+    QLabel* Image1;
+    QLabel* Label7;
+    QLabel* lblHabGum;
+    QLabel* CwtStatLbl;
+    // Work date.
+    QDateEdit* dtpWrkDate;
+    QPushButton* cmdDateSet;
+    // Price level and switches.
+    QComboBox* Combo1;
+    QPushButton* cmdHalin;
+    QPushButton* cmdCoin;
+    QPushButton* cmdPrint;
+    QPushButton* cmdOIPrnSu;
+    QLabel* lblOIPrnSu;
+    // Options.
+    QCheckBox* chkDanga;
+    QCheckBox* chkMisuNotPrn;
+    QCheckBox* chkPrintBar;
+    QCheckBox* chkCstAll;
+    // Customer-server link and code receive.
+    QLabel* TotPointLbl;
+    QPushButton* CstCcCmd;
+    QLabel* CstCcLbl;
+    QPushButton* CmdCC;
+    QGroupBox* PanDeltFme;
+    QLabel* PosWaitMsgLbl;
+    // Command row.
+    QPushButton* cmdTrsMast;
+    QPushButton* Command1;
+    QPushButton* Command4;
+    QPushButton* cmdTerMinate;
+    QPushButton* cmdRebuild;
+    QPushButton* cmdHelp;
+    QPushButton* cmdExit;
+    // Help frame.
+    QGroupBox* fraHelp;
+    QPlainTextEdit* txtHelp;
+    QPushButton* fraExitCmd;
+    QLineEdit* PanDcTxt;
+    // Slip-kind marks.
+    QLabel* lblWait;
+    QLabel* lblCard;
+    QLabel* lblOiip;
+    QLabel* lblBdl;
+    // Account panel.
+    QLineEdit* txtTrsNo;
+    QPushButton* TrsHelpCmd;
+    QLabel* lblTrsName;
+    QLabel* lblTrsPsn;
+    // Customer labels.
+    QLabel* lblCcdNo;
+    QLabel* lblCcdName;
+    QLabel* lblCcdComp;
+    QLabel* lblCcdStat;
+    QLabel* lblCcdDegree;
+    QLabel* lblCcdBarcode;
+    QLabel* lblCcdTele;
+    QLabel* lblCcdHp;
+    QLabel* lblCcdBank;
+    QLabel* lblCcdJuso;
+    QLabel* lblCcdVelda;
+    QLabel* lblCcdJumsu;
+    QLabel* lblCcdLpDate;
+    // Membership service.
+    QPushButton* OneMoaCmd;
+    QLabel* OneMoaNoLbl;
+    QLabel* OneMoaPointLbl;
+    // Entry panels, hidden until used, and the modify-slip panel.
+    QGroupBox* fraCard;
+    QGroupBox* fraChtNo;
+    QGroupBox* fraCST;
+    QGroupBox* fraTrs;
+    QGroupBox* fraNumber;
+    QGroupBox* fraOneMoa;
+    QGroupBox* fraChtNoX;
+    QRadioButton* ChtWrite0Opt;
+    QRadioButton* ChtWrite1Opt;
+
+    // Members of the screen.
+    QString ScannerBuffer;
+    int16_t GridHasFocus = 0;
+    int16_t CstPickSource = 1;
+
+    // Probes the main connection; shows "오프라인" when the probe switched the terminal offline.
+    void CheckOnline();
+    // The scanner switches around modal windows and long steps.
+    void ScannerPortOpen() { ports.ScannerPortOpen(); }
+    void ScannerPortClose() { ports.ScannerPortClose(); }
+    void ScanTimerOn() { ports.ScanTimerOn(); }
+    void ScanTimerOff() { ports.ScanTimerOff(); }
+    // Gives the sales grid the keyboard focus; a grid that cannot take it is left alone.
+    void FocusGrid();
+    // Shows the work date in the picker without raising its change.
+    void ShowWorkDate(const QDate& d);
 
 public slots:
     void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+    void cmdHalin_Click();
+    void Combo1_Click();
+    void cmdCoin_Click();
+    void cmdPrint_Click();
+    void cmdOIPrnSu_Click();
+    void cmdTrsMast_Click();
+    void Command1_Click();
+    void Command4_Click();
+    void cmdTerMinate_Click();
+    void CstCcCmd_Click();
+    void cmdRebuild_Click();
+    void cmdHelp_Click();
+    void fraExitCmd_Click();
+    void cmdExit_Click();
+    void cmdDateSet_Click();
+    void dtpWrkDate_Change();
+    void dtpWrkDate_LostFocus();
+    void chkDanga_Click();
+    void chkMisuNotPrn_Click();
+    void chkPrintBar_Click();
+    void chkCstAll_Click();
+    void TotPointLbl_Click();
+    void CmdCC_Click();
+    void txtTrsNo_LostFocus();
+    void ClearOneMoa();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void buildControls();
+    void cmdTerMinate_KeyDown(int key);
+    // Esc and Tab on a command button send the focus back to the grid; arrows move along the row.
+    bool commandKey(QObject* button, int key);
+    void setWaitPanel(const QString& text, bool visible);
+
+    bool unloaded_ = false;
 };
 
-// The one sales screen of the run: created on first use.
+// The one sales screen of the run: created and loaded on first use.
 frmMain* MainScreen();
-// Shows the sales screen not modally (loading it first).
+// Shows the sales screen not modally (loading it first). A load that fails shows its error,
+// closes the connections and ends the program.
 void ShowMainScreen();
 // Deletes the sales screen (tests).
 void UnloadMainScreen();

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A cashier's first minute, end to end: the real program on a real X server (Xvfb) and a fresh demo
 # store, the demo cashier's ID and password typed as keys, then the sales screen must open and the
-# login must be in the store's audit log.
+# login must be in the store's audit log. A screenshot of the sales screen is left in the build folder.
 #   bash tests/e2e/login.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: login.sh BUILD_DIR}" && pwd)
 export LC_ALL=C.UTF-8
-for tool in Xvfb xdotool python3; do
+for tool in Xvfb xdotool python3 import; do
   command -v "$tool" >/dev/null || { echo "login.sh: $tool is missing (bash scripts/deps.sh --test)"; exit 1; }
 done
 
@@ -57,8 +57,14 @@ xdotool key Tab
 xdotool type --delay 60 "$cashier_pwd"
 xdotool key Return
 
-timeout 60 xdotool search --sync --onlyvisible --name '^POS 판매' >/dev/null || fail "the sales screen did not open"
+screen=$(timeout 60 xdotool search --sync --onlyvisible --name '^POS 판매' | head -n1) || fail "the sales screen did not open"
 kill -0 "$pos_pid" 2>/dev/null || fail "the program ended"
+# The real sales screen, not a stand-in: its caption carries the program's version.
+title=$(xdotool getwindowname "$screen")
+[ "$title" = "POS 판매 for Windows (IC) [V.8.0.0]" ] || fail "the sales screen's caption is '$title'"
+# A picture of the screen as the cashier sees it, kept beside the build for a look afterwards.
+import -window root "$build/e2e-login-sales-screen.png" || fail "no screenshot"
+[ -s "$build/e2e-login-sales-screen.png" ] || fail "the screenshot is empty"
 
 python3 - "$work/data/main.db" <<'PY' || fail "no login row in the audit log"
 import sqlite3, sys

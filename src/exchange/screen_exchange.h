@@ -1,0 +1,45 @@
+#pragma once
+// What the sales screen needs of the store-to-server exchange: the online probe, the purge of old
+// months, the customer-server link and the master download. The exchange's own work fills these
+// in; until then the default links do the least that keeps the screen right: the probe and the
+// customer-server settings are real, the rest leaves a trace and does nothing.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class ScreenExchange {
+public:
+    virtual ~ScreenExchange() = default;
+
+    // Online only: probes MainConn; on failure says so ("오프라인으로 전환합니다 !"), reopens
+    // MainConn on the local database (the program ends when that fails) and sets PosOnLineMode to
+    // 2. True when this call switched the terminal offline.
+    virtual bool CheckOnline();
+    // Connected only: probes CstServerConn; on failure says so and sets CstServerState to 1.
+    // True when this call switched the customer server offline.
+    virtual bool CheckCustomerServerOnline();
+    // Online only: removes the local data of the months the store has set for purging.
+    virtual void PurgeOldMonths();
+    // Reads the store number and the server keys; CstServerState 1 when configured, else 0.
+    virtual void ReadServerSettings();
+    // Opens CstServerConn from the settings; CstServerState 2 on success, unchanged on failure.
+    virtual void OpenServerConnection();
+    // Closes CstServerConn when it is open.
+    virtual void CloseServerConnection();
+    // The month's tables on the customer server; nothing for 0.
+    virtual void EnsureServerTables(int16_t yymm);
+    // The master tables from the main database into the local one, by table dumps.
+    virtual void DownloadMasterData();
+    // Sets the computer's clock from the support page; nothing changes when it cannot.
+    virtual void SyncClockFromWeb();
+
+protected:
+    static void record(const QString& call);
+};
+
+ScreenExchange& screenExchange();
+void SetScreenExchange(ScreenExchange* exchange);   // nullptr restores the default links
+
+// Calls of the default links that are not built yet, by name ("PurgeOldMonths", ...).
+const QStringList& ScreenExchangeCallsMade();
+void ClearScreenExchangeCalls();

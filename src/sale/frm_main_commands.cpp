@@ -1,0 +1,314 @@
+// The sales screen's buttons, options, links and work date: each forwards to its routine and
+// shows the outcome.
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "db/db_settings.h"
+#include "exchange/cst_server.h"
+#include "exchange/screen_exchange.h"
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "platform/keys.h"
+#include "platform/services.h"
+#include "sale/account_panel.h"
+#include "sale/frm_main.h"
+#include "sale/modal_windows.h"
+#include "sale/screen_commands.h"
+#include "sale/screen_load.h"
+#include "sale/screen_state.h"
+#include "sale/work_date.h"
+#include "ui/window_routines.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr uint32_t kLinkOfflineColor = 0x000080FF;   // orange
+
+// A step of a toggle or the exit whose failure is passed over.
+template <typename F>
+void Skipping(F&& f)
+{
+    try {
+        f();
+    } catch (const PosError&) {
+    }
+}
+
+// Holds scanner input off around a modal window.
+struct ScannerHeld {
+    explicit ScannerHeld(frmMain& w) : w_(w) { w_.ScanTimerOff(); }
+    ~ScannerHeld() { w_.ScanTimerOn(); }
+    frmMain& w_;
+};
+
+// Shows what a handler could not do; no exception leaves a handler.
+void ShowFailure(const std::exception& e)
+{
+    if (const auto* p = dynamic_cast<const PosError*>(&e))
+        platform::MsgBox(u'[' + QString::number(p->number()) + u']' + p->description(), platform::vbInformation);
+    else
+        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbInformation);
+}
+
+} // namespace
+
+void frmMain::cmdHalin_Click()
+{
+    if (HalinFlag == 1) {
+        HalinFlag = 0;
+    } else {
+        HalinFlag = 1;
+        Combo1->setCurrentIndex(0);
+        Combo1_Click();
+    }
+    SetButtonColor(cmdHalin, int16_t(HalinFlag == 1 ? 1 : 0));
+    FocusGrid();
+}
+
+void frmMain::Combo1_Click()
+{
+    const int index = Combo1->currentIndex();
+    if (index >= 1) {
+        HalinFlag = 1;
+        cmdHalin_Click();
+    }
+    SalePriceLevel = index;
+    FocusGrid();
+}
+
+void frmMain::cmdCoin_Click()
+{
+    CoinToggle = CoinToggle == 1 ? 0 : 1;
+    SetButtonColor(cmdCoin, CoinToggle);
+    FocusGrid();
+}
+
+void frmMain::cmdPrint_Click()
+{
+    ReceiptPrintToggle = ReceiptPrintToggle == 1 ? 0 : 1;
+    SetButtonColor(cmdPrint, ReceiptPrintToggle);
+    FocusGrid();
+}
+
+void frmMain::cmdOIPrnSu_Click()
+{
+    try {
+        CheckOnline();
+        PosSettings.giSetOiPrnSu = NextOiPrnSu(PosSettings.giSetOiPrnSu);
+        lblOIPrnSu->setText(QString::number(PosSettings.giSetOiPrnSu));
+        StoreOption(QStringLiteral("giSetOiPrnSu"), PosSettings.giSetOiPrnSu);
+    } catch (const std::exception& e) {
+        ShowFailure(e);
+    }
+    FocusGrid();
+}
+
+void frmMain::cmdTrsMast_Click()
+{
+    CheckOnline();
+    ShowModalWindow(QStringLiteral("frmTrsIODay"), this);
+    FocusGrid();
+}
+
+void frmMain::Command1_Click()
+{
+    CheckOnline();
+    ShowModalWindow(QStringLiteral("frmPanSerch"), this);
+}
+
+void frmMain::Command4_Click()
+{
+    CheckOnline();
+    ShowModalWindow(QStringLiteral("frmHabGum"), this);
+}
+
+void frmMain::cmdTerMinate_Click()
+{
+    CheckOnline();
+    ScannerHeld held(*this);
+    ShowModalWindow(QStringLiteral("frmTerminate"), this);
+}
+
+void frmMain::cmdTerMinate_KeyDown(int key)
+{
+    CheckOnline();
+    if (key == platform::vbKeyEscape || key == platform::vbKeyTab) {
+        FocusGrid();
+        return;
+    }
+    if (key != platform::vbKeyF1)
+        return;
+    if (GetRegInt(QStringLiteral("PosCstJumsuUp")) != 0) {
+        FocusGrid();
+        return;
+    }
+    if ((CstServerState == 0 && PosOnLineMode == 1) || CstServerState == 2) {
+        HelpParams.Result = 0;
+        ShowModalWindow(QStringLiteral("frmCstEdit"), this);
+        if (HelpParams.Result == 1)
+            ClearCstPanel(*this, 0);
+    }
+}
+
+void frmMain::CstCcCmd_Click()
+{
+    try {
+        if (CustomerDownload(this))
+            CstCcLbl->setText(DottedDate(PosSettings.gsCstTsDate));
+    } catch (const std::exception& e) {
+        ShowFailure(e);
+    }
+}
+
+void frmMain::cmdRebuild_Click()
+{
+    CheckOnline();
+    DataRebuild(this);
+}
+
+void frmMain::cmdHelp_Click()
+{
+    if (fraHelp->isVisible()) {
+        fraHelp->hide();
+        FocusGrid();
+        return;
+    }
+    txtHelp->setPlainText(HelpLines(GetRegChar(QStringLiteral("PosJulBarcode"))).join(QStringLiteral("\r\n"))
+                          + QStringLiteral("\r\n"));
+    PanDcTxt->setText(FmtMoney(PosSettings.giVeldaAllDc, 1));
+    // 6900 by 8685 twips (1/1440 inch) at the screen's resolution.
+    const double pixelsPerTwip = logicalDpiY() / 1440.0;
+    fraHelp->setGeometry(vaSpread1->x(), vaSpread1->y(), int(6900 * pixelsPerTwip), int(8685 * pixelsPerTwip));
+    fraHelp->show();
+    fraHelp->raise();
+    fraExitCmd->setFocus();
+}
+
+void frmMain::fraExitCmd_Click()
+{
+    fraHelp->hide();
+    FocusGrid();
+}
+
+void frmMain::cmdExit_Click()
+{
+    if (!ExitProgram([this] {
+            unloaded_ = true;
+            ports.CloseAll();
+        }))
+        FocusGrid();
+}
+
+void frmMain::cmdDateSet_Click()
+{
+    CheckOnline();
+    if (!WorkDateMayChange(*vaSpread1))
+        return;
+    dtpWrkDate->setEnabled(true);
+    dtpWrkDate->setFocus();
+}
+
+void frmMain::dtpWrkDate_Change()
+{
+    try {
+        if (!ChangeWorkDate(dtpWrkDate->date()))
+            ShowWorkDate(WorkDateValue());
+    } catch (const std::exception& e) {
+        ShowFailure(e);
+    }
+}
+
+void frmMain::dtpWrkDate_LostFocus() { dtpWrkDate->setEnabled(false); }
+
+void frmMain::chkDanga_Click()
+{
+    Skipping([this] { StoreOption(QStringLiteral("giSetDangaStop"), chkDanga->isChecked() ? 1 : 0); });
+}
+
+void frmMain::chkMisuNotPrn_Click()
+{
+    Skipping([this] { StoreOption(QStringLiteral("giSetMisuNotPrn"), chkMisuNotPrn->isChecked() ? 1 : 0); });
+}
+
+void frmMain::chkPrintBar_Click()
+{
+    PrintBarcodeOption = chkPrintBar->isChecked() ? 1 : 0;
+    Skipping([] { StoreOption(QStringLiteral("giSetPrintBarcode"), PrintBarcodeOption); });
+}
+
+void frmMain::chkCstAll_Click()
+{
+    PosSettings.giSetCstAll = chkCstAll->isChecked() ? 1 : 0;
+    Skipping([] { StoreOption(QStringLiteral("giSetCstAll"), PosSettings.giSetCstAll); });
+}
+
+void frmMain::TotPointLbl_Click()
+{
+    if (CstServerState != 1)
+        return;
+    TotPointLbl->setVisible(true);
+    TotPointLbl->setEnabled(false);
+    CstCcCmd->setVisible(true);
+    CstCcCmd->setEnabled(false);
+    CstCcLbl->setVisible(true);
+    CstCcLbl->setText(DottedDate(PosSettings.gsCstTsDate));
+    chkCstAll->setVisible(true);
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        setWaitPanel(QStringLiteral("* 통합 포인트 연결중 *"), true);
+        QCoreApplication::processEvents();
+        screenExchange().OpenServerConnection();
+        setWaitPanel(QString(), false);
+        QApplication::restoreOverrideCursor();
+    }
+    if (CstServerState == 2) {
+        TotPointLbl->setText(QStringLiteral("통합포인트온라인"));
+        platform::SetForeColor(TotPointLbl, platform::kWinBlack);
+        CstCcCmd->setText(QStringLiteral("통합고객(") + QString::number(CstServerSettings.SupTrsNo) + u')');
+        CstCcCmd->setEnabled(true);
+        try {
+            if (AfterCustomerServerLinked(this))
+                CstCcLbl->setText(DottedDate(PosSettings.gsCstTsDate));
+        } catch (const std::exception& e) {
+            ShowFailure(e);
+        }
+    } else {
+        TotPointLbl->setText(QStringLiteral("통합포인트오프라인"));
+        platform::SetForeColor(TotPointLbl, kLinkOfflineColor);
+    }
+    TotPointLbl->setEnabled(true);
+}
+
+void frmMain::CmdCC_Click()
+{
+    try {
+        const bool wasOnline = PosOnLineMode == 1;
+        CodeReceive(this);
+        if (wasOnline && PosOnLineMode != 1) {
+            lblLine->setText(QStringLiteral("오프라인"));
+            CmdCC->setEnabled(false);
+        }
+    } catch (const std::exception& e) {
+        ShowFailure(e);
+    }
+}
+
+void frmMain::txtTrsNo_LostFocus() { ApplyAccount(*this); }
+
+void frmMain::ClearOneMoa()
+{
+    ClearOneMoaMember();
+    OneMoaNoLbl->clear();
+    OneMoaPointLbl->clear();
+}

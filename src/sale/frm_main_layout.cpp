@@ -1,0 +1,262 @@
+// The sales screen's controls: names, captions, colours and places.
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "sale/frm_main.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption = {})
+{
+    return named(new QLabel(caption, parent), name);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QGroupBox* panel(QWidget* parent, const char* name, const QString& caption = {})
+{
+    auto* f = named(new QGroupBox(caption, parent), name);
+    f->hide();
+    return f;
+}
+
+// A slip-kind mark: a small boxed label, white while idle.
+QLabel* mark(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* l = label(parent, name, caption);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFrameShape(QFrame::Box);
+    l->setMinimumWidth(44);
+    platform::SetBackColor(l, platform::kWinWhite);
+    return l;
+}
+
+} // namespace
+
+void frmMain::buildControls()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromUtf16(kMainCaption));
+    auto* root = new QGridLayout(this);
+
+    // Header: date stamp, cashier, terminal, line state, card network, clock.
+    auto* head = new QHBoxLayout;
+    lblDate = label(this, "lblDate", QStringLiteral("Ver 0000.00.00"));
+    lblSaName = label(this, "lblSaName");
+    txtPosNo = named(new QLineEdit(this), "txtPosNo");
+    txtPosNo->setReadOnly(true);
+    txtPosNo->setMaximumWidth(40);
+    lblLine = label(this, "lblLine", QStringLiteral("온 라 인"));
+    lblVan = label(this, "lblVan", QStringLiteral("?"));
+    lblPosSpeedWait = label(this, "lblPosSpeedWait", QStringLiteral("빠른대기"));
+    lblPosSpeedWait->hide();
+    CwtStatLbl = label(this, "CwtStatLbl");
+    lblNow = label(this, "lblNow");
+    lblTime = label(this, "lblTime");
+    for (QWidget* w : std::initializer_list<QWidget*>{lblDate, lblSaName, txtPosNo, lblLine, lblVan, lblPosSpeedWait,
+                                                      CwtStatLbl})
+        head->addWidget(w);
+    head->addStretch();
+    head->addWidget(lblNow);
+    head->addWidget(lblTime);
+    root->addLayout(head, 0, 0, 1, 2);
+
+    // The sales grid: 22 columns, 150 rows.
+    vaSpread1 = named(new platform::SpreadGrid(this), "vaSpread1");
+    vaSpread1->setMaxCols(22);
+    vaSpread1->setMaxRows(150);
+    root->addWidget(vaSpread1, 1, 0);
+    root->setColumnStretch(0, 1);
+    root->setRowStretch(1, 1);
+
+    // The right-hand side: total, marks, account, customer, links, work date, options, panels.
+    auto* side = new QVBoxLayout;
+    auto* total = new QHBoxLayout;
+    Image1 = label(this, "Image1");
+    Label7 = label(this, "Label7", QStringLiteral("합계"));
+    lblHabGum = label(this, "lblHabGum");
+    lblHabGum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont big = lblHabGum->font();
+    big.setPointSize(big.pointSize() * 2);
+    big.setBold(true);
+    lblHabGum->setFont(big);
+    Label7->setFont(big);
+    total->addWidget(Image1);
+    total->addWidget(Label7);
+    total->addWidget(lblHabGum, 1);
+    side->addLayout(total);
+
+    auto* marks = new QHBoxLayout;
+    lblWait = mark(this, "lblWait", QStringLiteral("대기"));
+    lblCard = mark(this, "lblCard", QStringLiteral("카드"));
+    lblOiip = mark(this, "lblOiip", QStringLiteral("외입"));
+    lblBdl = mark(this, "lblBdl", QStringLiteral("배달"));
+    for (QLabel* l : {lblWait, lblCard, lblOiip, lblBdl})
+        marks->addWidget(l);
+    side->addLayout(marks);
+
+    auto* account = new QGridLayout;
+    txtTrsNo = named(new QLineEdit(this), "txtTrsNo");
+    TrsHelpCmd = button(this, "TrsHelpCmd", QStringLiteral("?"));
+    lblTrsName = label(this, "lblTrsName");
+    lblTrsPsn = label(this, "lblTrsPsn");
+    account->addWidget(new QLabel(QStringLiteral("거래처"), this), 0, 0);
+    account->addWidget(txtTrsNo, 0, 1);
+    account->addWidget(TrsHelpCmd, 0, 2);
+    account->addWidget(lblTrsName, 1, 0, 1, 2);
+    account->addWidget(lblTrsPsn, 1, 2);
+    side->addLayout(account);
+
+    auto* customer = new QGridLayout;
+    const std::pair<const char*, QLabel**> cst[] = {
+        {"lblCcdNo", &lblCcdNo},       {"lblCcdName", &lblCcdName},   {"lblCcdComp", &lblCcdComp},
+        {"lblCcdStat", &lblCcdStat},   {"lblCcdDegree", &lblCcdDegree}, {"lblCcdBarcode", &lblCcdBarcode},
+        {"lblCcdTele", &lblCcdTele},   {"lblCcdHp", &lblCcdHp},       {"lblCcdBank", &lblCcdBank},
+        {"lblCcdJuso", &lblCcdJuso},   {"lblCcdVelda", &lblCcdVelda}, {"lblCcdJumsu", &lblCcdJumsu},
+        {"lblCcdLpDate", &lblCcdLpDate},
+    };
+    int i = 0;
+    for (const auto& [name, field] : cst) {
+        *field = label(this, name);
+        customer->addWidget(*field, i / 2, i % 2);
+        ++i;
+    }
+    side->addLayout(customer);
+
+    auto* onemoa = new QHBoxLayout;
+    OneMoaCmd = button(this, "OneMoaCmd", QStringLiteral("OneMoa"));
+    OneMoaNoLbl = label(this, "OneMoaNoLbl");
+    OneMoaPointLbl = label(this, "OneMoaPointLbl");
+    for (QWidget* w : std::initializer_list<QWidget*>{OneMoaCmd, OneMoaNoLbl, OneMoaPointLbl}) {
+        onemoa->addWidget(w);
+        w->hide();
+    }
+    side->addLayout(onemoa);
+
+    auto* link = new QHBoxLayout;
+    TotPointLbl = label(this, "TotPointLbl", QStringLiteral("통합포인트오프라인"));
+    CstCcCmd = button(this, "CstCcCmd", QStringLiteral("통합고객(00)"));
+    CstCcLbl = label(this, "CstCcLbl", QStringLiteral("0000.00.00"));
+    chkCstAll = named(new QCheckBox(QStringLiteral("전체"), this), "chkCstAll");
+    for (QWidget* w : std::initializer_list<QWidget*>{TotPointLbl, CstCcCmd, CstCcLbl, chkCstAll}) {
+        link->addWidget(w);
+        w->hide();
+    }
+    side->addLayout(link);
+
+    auto* date = new QHBoxLayout;
+    dtpWrkDate = named(new QDateEdit(this), "dtpWrkDate");
+    dtpWrkDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtpWrkDate->setCalendarPopup(true);
+    dtpWrkDate->setEnabled(false);
+    cmdDateSet = button(this, "cmdDateSet", QStringLiteral("변경"));
+    date->addWidget(new QLabel(QStringLiteral("영업일자"), this));
+    date->addWidget(dtpWrkDate, 1);
+    date->addWidget(cmdDateSet);
+    side->addLayout(date);
+
+    Combo1 = named(new QComboBox(this), "Combo1");
+    side->addWidget(Combo1);
+
+    auto* options = new QHBoxLayout;
+    chkDanga = named(new QCheckBox(QStringLiteral("단가고정"), this), "chkDanga");
+    chkMisuNotPrn = named(new QCheckBox(QStringLiteral("미수 미출력"), this), "chkMisuNotPrn");
+    chkPrintBar = named(new QCheckBox(QStringLiteral("영수증 바코드"), this), "chkPrintBar");
+    for (QCheckBox* c : {chkDanga, chkMisuNotPrn, chkPrintBar})
+        options->addWidget(c);
+    side->addLayout(options);
+
+    // The entry panels share one place: the load moves them all onto fraCard's.
+    auto* holder = named(new QWidget(this), "panelHolder");
+    holder->setMinimumHeight(150);
+    fraCard = panel(holder, "fraCard");
+    fraChtNo = panel(holder, "fraChtNo");
+    fraCST = panel(holder, "fraCST");
+    fraTrs = panel(holder, "fraTrs");
+    fraNumber = panel(holder, "fraNumber");
+    fraOneMoa = panel(holder, "fraOneMoa");
+    int offset = 0;
+    for (QGroupBox* f : {fraCard, fraChtNo, fraCST, fraTrs, fraNumber, fraOneMoa}) {
+        f->setGeometry(offset, offset, 300, 140);
+        offset += 8;
+    }
+    side->addWidget(holder);
+
+    fraChtNoX = panel(this, "fraChtNoX");
+    auto* modify = new QHBoxLayout(fraChtNoX);
+    ChtWrite0Opt = named(new QRadioButton(QStringLiteral("수정기록(F1)"), fraChtNoX), "ChtWrite0Opt");
+    ChtWrite1Opt = named(new QRadioButton(QStringLiteral("거래취소(F2)"), fraChtNoX), "ChtWrite1Opt");
+    vaSpread2 = named(new platform::SpreadGrid(fraChtNoX), "vaSpread2");
+    vaSpread2->setMaxCols(22);
+    vaSpread2->setMaxRows(150);
+    modify->addWidget(ChtWrite0Opt);
+    modify->addWidget(ChtWrite1Opt);
+    modify->addWidget(vaSpread2, 1);
+    side->addWidget(fraChtNoX);
+    side->addStretch();
+    root->addLayout(side, 1, 1);
+
+    // The command row.
+    auto* commands = new QHBoxLayout;
+    cmdHalin = button(this, "cmdHalin", QStringLiteral("할 인"));
+    cmdCoin = button(this, "cmdCoin", QStringLiteral("동 전"));
+    cmdPrint = button(this, "cmdPrint", QStringLiteral("영수증"));
+    cmdOIPrnSu = button(this, "cmdOIPrnSu", QStringLiteral("외상영수증"));
+    lblOIPrnSu = label(this, "lblOIPrnSu", QStringLiteral("0"));
+    CmdCC = button(this, "CmdCC", QStringLiteral("CC"));
+    cmdTrsMast = button(this, "cmdTrsMast", QStringLiteral("원장보기"));
+    cmdTerMinate = button(this, "cmdTerMinate", QStringLiteral("영업마감"));
+    cmdRebuild = button(this, "cmdRebuild", QStringLiteral("데이타재전송"));
+    cmdHelp = button(this, "cmdHelp", QStringLiteral("?"));
+    Command4 = button(this, "Command4", QStringLiteral("합계금액"));
+    Command1 = button(this, "Command1", QStringLiteral("판매보기"));
+    cmdExit = button(this, "cmdExit", QStringLiteral("종 료"));
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdHalin, cmdCoin, cmdPrint, cmdOIPrnSu, lblOIPrnSu, CmdCC,
+                                                      cmdTrsMast, cmdTerMinate, cmdRebuild, cmdHelp, Command4,
+                                                      Command1, cmdExit})
+        commands->addWidget(w);
+    root->addLayout(commands, 2, 0, 1, 2);
+
+    // Floating frames: the help over the grid, the wait panel in the middle.
+    fraHelp = panel(this, "fraHelp");
+    auto* help = new QGridLayout(fraHelp);
+    txtHelp = named(new QPlainTextEdit(fraHelp), "txtHelp");
+    txtHelp->setReadOnly(true);
+    fraExitCmd = button(fraHelp, "fraExitCmd", QStringLiteral("X"));
+    PanDcTxt = named(new QLineEdit(fraHelp), "PanDcTxt");
+    help->addWidget(fraExitCmd, 0, 2);
+    help->addWidget(txtHelp, 1, 0, 1, 3);
+    help->addWidget(new QLabel(QStringLiteral("전체할인율 %"), fraHelp), 2, 0);
+    help->addWidget(PanDcTxt, 2, 1);
+
+    PanDeltFme = panel(this, "PanDeltFme", QStringLiteral("과거판매삭제"));
+    auto* wait = new QVBoxLayout(PanDeltFme);
+    PosWaitMsgLbl = label(PanDeltFme, "PosWaitMsgLbl");
+    wait->addWidget(PosWaitMsgLbl);
+    PanDeltFme->setGeometry(300, 300, 320, 80);
+}

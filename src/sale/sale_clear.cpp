@@ -1,0 +1,58 @@
+#include "sale/sale_clear.h"
+
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "sale/account_panel.h"
+#include "sale/frm_main.h"
+#include "sale/screen_state.h"
+#include "slips/card_result.h"
+#include "slips/goods_customer_records.h"
+#include "slips/hold_records.h"
+#include "slips/preset_cht.h"
+#include "ui/grid_routines.h"
+
+#include <QLabel>
+
+namespace {
+
+void WhiteMarks(frmMain& w)
+{
+    for (QLabel* l : {w.lblWait, w.lblCard, w.lblOiip, w.lblBdl})
+        platform::SetBackColor(l, platform::kWinWhite);
+}
+
+} // namespace
+
+void ClearSale(frmMain& w)
+{
+    ClearWatChitRec();
+    ClearWatGodsRec();
+    ClearWatGodsSpeedRec();
+    ClearGdsCodeRec();
+    ClearCardResult();
+    ClearGrid(*w.vaSpread1);
+    w.vaSpread1->setRow(1);
+    w.vaSpread1->setCol(1);
+    w.vaSpread1->setAction(platform::SpreadGrid::ActionActiveCell);
+    PresetChtFlag = 0;
+    PresetChtNo = 0;
+    WhiteMarks(w);
+    HalinFlag = 0;
+    w.cmdHalin_Click();
+    ClearCstPanel(w, 0);
+}
+
+void ClearHoldState(frmMain& w)
+{
+    ClearWatChitRec();
+    ClearWatGodsRec();
+    ClearWatChitTRec();
+    ClearWatGodsTRec();
+    ClearBdlChitRec();
+    ClearBdlGodsRec();
+    ClearCardResult();
+    PresetChtFlag = 0;
+    PresetChtNo = 0;
+    WhiteMarks(w);
+    ClearCstPanel(w, 0);
+}

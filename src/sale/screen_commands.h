@@ -1,0 +1,56 @@
+#pragma once
+// The work behind the sales screen's command buttons and links that needs no controls: the
+// credit-receipt copies, the help text, the speech program's prompts, the exit, the code receive,
+// the customer download, the data re-send password, the customer-server link and the guarded
+// steps of the first activation.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+
+// "giSetOiPrnSu" after a click: one more, back to 0 after 5.
+int16_t NextOiPrnSu(int16_t current);
+
+// The lines of the key-map help, the scale identifiers laid out from "PosJulBarcode".
+QStringList HelpLines(const QString& julBarcode);
+// Six groups of two places filled from the right, single blanks between ("  21 22" ...).
+QString JulBarcodeGroups(const QString& julBarcode);
+
+// Withdraws the four spoken-prompt flags of the speech program (there is none to stop here).
+void StopTts();
+
+// Stores an option box's value at once, as "0" or "1".
+void StoreOption(const QString& key, int value);
+
+// The exit: asks, and on Yes writes the exit audit row, closes the connections and ends the
+// program (does not return). False when the cashier answered anything but Yes. `closePorts`
+// runs before the end; no step's failure stops the end.
+bool ExitProgram(const std::function<void()>& closePorts);
+
+// What the code receive did.
+enum class CodeReceiveOutcome {
+    NeedsServer,    // not online after the probe: told so, nothing else
+    Declined,       // answered No
+    SameDatabase,   // the two connection settings are equal or empty
+    Received,       // the download ran and "gsCodeDate" is today
+};
+CodeReceiveOutcome CodeReceive(QWidget* parent);
+
+// The manual customer download; false (nothing shown) unless the customer server is connected,
+// or when the cashier answered No.
+bool CustomerDownload(QWidget* parent);
+
+// The fixed second password of the data re-send.
+inline constexpr auto kRebuildPassword = u"18064927308";
+// Asks for it and opens the re-send window on the right answer; true when it opened.
+bool DataRebuild(QWidget* parent);
+
+// After the customer server connected: the month's server tables, the queued sales sent, and the
+// automatic customer download at most once a day. True when the download ran.
+bool AfterCustomerServerLinked(QWidget* parent);
+
+// Runs one step of the first activation; a failure shows "[number]description" under the title
+// and the screen goes on. True when the step ran through.
+bool RunGuardedStep(const QString& title, const std::function<void()>& step);

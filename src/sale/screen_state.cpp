@@ -1,0 +1,36 @@
+#include "sale/screen_state.h"
+
+int32_t HalinFlag = 0;
+int32_t SalePriceLevel = 0;
+int16_t ReceiptPrintToggle = 0;
+int16_t WorkDateChanged = 0;
+int16_t LookupEnterSwallow = 0;
+int16_t MsgBoxOpen = 0;
+int16_t SignPadState = 0;
+Currency PointsExcludedAmount;
+Currency GoodsBonusPoints;
+HelpParamsRec HelpParams;
+int16_t PrintBarcodeOption = 0;
+int32_t PosCstDisplayNot = 0;
+QString OneMoaClientCode;
+OneMoaMemberRec OneMoaMember;
+
+void ClearOneMoaMember() { OneMoaMember = {}; }
+
+void ClearScreenState()
+{
+    HalinFlag = 0;
+    SalePriceLevel = 0;
+    ReceiptPrintToggle = 0;
+    WorkDateChanged = 0;
+    LookupEnterSwallow = 0;
+    MsgBoxOpen = 0;
+    SignPadState = 0;
+    PointsExcludedAmount = {};
+    GoodsBonusPoints = {};
+    HelpParams = {};
+    PrintBarcodeOption = 0;
+    PosCstDisplayNot = 0;
+    OneMoaClientCode.clear();
+    ClearOneMoaMember();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Process-wide values of the sales screen that the sale code, the lookups and the tender window
+// read: the discount and price-level switches, the receipt toggle, the work-date flag, the
+// lookup block and the membership member. The screen's load sets them (SalesScreenLoad).
+#include "core/currency.h"
+
+#include <QString>
+#include <cstdint>
+
+// 1 while the event and bundle rules apply (the "할 인" button).
+extern int32_t HalinFlag;
+// List index 0 to 7 of the price-level chooser.
+extern int32_t SalePriceLevel;
+// 1 while a paid sale prints its receipt.
+extern int16_t ReceiptPrintToggle;
+// 1 after the work date was changed, until the guard has asked.
+extern int16_t WorkDateChanged;
+// 1: the search boxes of the lookup windows discard Enter.
+extern int16_t LookupEnterSwallow;
+// 1 while the topmost message window is shown.
+extern int16_t MsgBoxOpen;
+// 1 while a card dialog waits for a signature, 2 once signed.
+extern int16_t SignPadState;
+// Figures of the current sale filled with its records.
+extern Currency PointsExcludedAmount;
+extern Currency GoodsBonusPoints;
+
+// The lookup windows' request and result block.
+struct HelpParamsRec {
+    int16_t Mode = 0;
+    int16_t Side = 0;
+    QString Text;
+    Currency PsnKey;
+    Currency Key;
+    int16_t Result = 0;       // 1 picked or saved, 0 closed without a result
+    Currency Number;
+    QString Name;
+    int16_t Guard = 0;        // 1 while a lookup window is open
+};
+extern HelpParamsRec HelpParams;
+
+// In-memory options of the screen: the receipt barcode ("giSetPrintBarcode"), the customer
+// display's partial customer data ("PosCstDisplayNot") and the store's membership client code.
+extern int16_t PrintBarcodeOption;
+extern int32_t PosCstDisplayNot;
+extern QString OneMoaClientCode;
+
+// The current member of the membership-points service.
+struct OneMoaMemberRec {
+    QString Code;
+    QString Name;
+    QString Phone;
+    int16_t State = 0;
+    Currency Points;
+};
+extern OneMoaMemberRec OneMoaMember;
+void ClearOneMoaMember();
+
+// Everything above back to its start (tests).
+void ClearScreenState();
