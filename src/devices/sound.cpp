@@ -1,12 +1,14 @@
 #include "devices/sound.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace platform {
+
+void (*desktopBeep)() = nullptr;
+
 namespace {
 
 class RealSound : public SoundService {
@@ -25,7 +27,11 @@ public:
         // screen for more than a minute.
         p.waitForFinished(60000);
     }
-    void beep() override { QApplication::beep(); }
+    void beep() override
+    {
+        if (desktopBeep)
+            desktopBeep();
+    }
 };
 
 RealSound realSound;

@@ -16,6 +16,8 @@ public:
 };
 
 SoundService& sound();
+// The desktop's own beep; the windows library installs it, without a desktop a beep is silent.
+extern void (*desktopBeep)();
 void setSoundService(SoundService* s);   // nullptr restores the real one
 
 class RecordedSound : public SoundService {

@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include "devices/sound.h"
 #include "platform/event_gate.h"
 #include "platform/services.h"
 
@@ -75,6 +76,7 @@ void InstallDesktop()
 {
     setMessageService(&g_boxes);
     SetModalWindowProbe([] { return QApplication::activeModalWidget() != nullptr; });
+    desktopBeep = [] { QApplication::beep(); };
 }
 
 int ShowModal(QDialog& dialog)
