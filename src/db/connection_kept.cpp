@@ -1,0 +1,119 @@
+#include "db/connection.h"
+
+#include "db/connection_link.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+#include <atomic>
+
+// ---- Statements kept prepared on the link ----
+
+namespace {
+
+// Counts table definitions sent through the layer on any link: a kept statement prepared before
+// one may read columns that are no longer there.
+std::atomic<quint64> gTableDefinitions{0};
+
+// Far more than the statements that run per scan or per sale; month tables add a few each month.
+constexpr std::size_t kMaxKept = 256;
+
+} // namespace
+
+void NoteTableDefinition(const QString& sql)
+{
+    const QStringView head = QStringView(sql).trimmed().left(6);
+    if (head.compare(u"CREATE", Qt::CaseInsensitive) == 0 || head.left(5).compare(u"ALTER", Qt::CaseInsensitive) == 0
+        || head.left(4).compare(u"DROP", Qt::CaseInsensitive) == 0)
+        ++gTableDefinitions;
+}
+
+Recordset Connection::queryKept(const QString& sql, const SqlArgs& args)
+{
+    return runKept(sql, args, true).first;
+}
+
+int Connection::executeKept(const QString& sql, const SqlArgs& args)
+{
+    return runKept(sql, args, false).second;
+}
+
+int Connection::keptCount() const
+{
+    return isOpen() ? int(link_->kept.size()) : 0;
+}
+
+std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs& args, bool fetch)
+{
+    LastSqlText = sql;
+    Link& l = link();
+    refuseNul(sql, args);
+    if (statementHook)
+        statementHook(sql);
+    NoteTableDefinition(sql);
+    if (l.depth == 0)
+        l.dropped.clear();
+    auto drop = [&l](auto at) {
+        l.dropped.push_back(std::move(at->second));
+        l.kept.erase(at);
+    };
+    if (l.keptSchema != gTableDefinitions || l.kept.size() >= kMaxKept) {
+        while (!l.kept.empty())
+            drop(l.kept.begin());
+        l.keptSchema = gTableDefinitions;
+    }
+    auto it = l.kept.find(sql);
+    if (it == l.kept.end()) {
+        auto k = std::make_unique<KeptStatement>();
+        k->query = QSqlQuery(l.db);
+        k->query.setForwardOnly(true);
+        k->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!k->query.prepare(sql))
+            throw l.fail(k->query.lastError());
+        it = l.kept.emplace(sql, std::move(k)).first;
+    }
+    KeptStatement& k = *it->second;
+    QSqlQuery& q = k.query;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        q.bindValue(int(i), args[i].variant());
+    // A statement that failed is dropped: its link may be gone, or what it reads has changed.
+    auto failed = [&] {
+        PosError e = l.fail(q.lastError());
+        drop(it);
+        if (l.broken)
+            while (!l.kept.empty())
+                drop(l.kept.begin());
+        return e;
+    };
+    if (!q.exec())
+        throw failed();
+    std::pair<Recordset, int> out{Recordset(), 0};
+    if (!fetch) {
+        out.second = q.numRowsAffected();
+        q.finish();
+        return out;
+    }
+    auto d = std::make_shared<Recordset::Data>();
+    if (!k.columns) {
+        auto columns = std::make_shared<Recordset::Columns>();
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            columns->names << rec.fieldName(i);
+            columns->types.push_back(rec.field(i).metaType().id());
+        }
+        k.columns = std::move(columns);
+    }
+    d->columns = k.columns;
+    const int n = int(k.columns->names.size());
+    while (q.next()) {
+        std::vector<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.push_back(q.value(i));
+        d->rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw failed();
+    q.finish();
+    out.first.d_ = std::move(d);
+    return out;
+}

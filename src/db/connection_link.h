@@ -1,0 +1,157 @@
+#pragma once
+// The physical link behind a Connection and what the layer's files share about it. Private to
+// src/db: nothing outside the database layer includes it.
+#include "db/connection.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <dlfcn.h>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// libpq's own view of a link: whether it is still up and whether its transaction has failed.
+// The Qt driver does not expose either, so ask the library it has loaded.
+struct PgStatus {
+    int (*status)(const void*) = nullptr;
+    int (*txStatus)(const void*) = nullptr;
+    PgStatus()
+    {
+        void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib)
+            lib = dlopen("libpq.so.5", RTLD_NOW);
+        if (lib) {
+            status = reinterpret_cast<int (*)(const void*)>(dlsym(lib, "PQstatus"));
+            txStatus = reinterpret_cast<int (*)(const void*)>(dlsym(lib, "PQtransactionStatus"));
+        }
+    }
+    static const PgStatus& get()
+    {
+        static PgStatus s;
+        return s;
+    }
+};
+constexpr int kPgConnectionOk = 0;
+constexpr int kPgTransInError = 3;
+
+// In connection.cpp.
+const void* pgHandle(const QSqlDatabase& db);
+long errorNumber(const QSqlError& e);
+QString errorText(const QSqlError& e);
+extern StatementHook statementHook;
+void refuseNul(const QString& sql, const SqlArgs& args);
+// In connection_kept.cpp: a table definition sent through the layer ends the kept statements.
+void NoteTableDefinition(const QString& sql);
+
+// A statement prepared once and kept on its link, with the look of its rows.
+struct KeptStatement {
+    QSqlQuery query;
+    std::shared_ptr<const Recordset::Columns> columns;
+};
+
+// ---- Link: one physical connection ----
+
+struct Connection::Link {
+    QString qtName;
+    QString connText;
+    QString key;            // what decides sharing
+    DbEngine engine = DbEngine::SQLite;
+    QSqlDatabase db;
+    int depth = 0;
+    bool doomed = false;    // an inner rollback happened
+    bool aborted = false;   // a statement failed inside the transaction (PostgreSQL)
+    bool broken = false;    // the link was lost
+    bool shareable = true;
+    int savepointSerial = 0;
+    std::vector<Connection::TransEndWork> endWork;   // waits for the outermost transaction's end
+    std::unordered_map<QString, std::unique_ptr<KeptStatement>> kept;   // by statement text
+    quint64 keptSchema = 0;   // the table-definition count the kept statements were prepared under
+    // Kept statements given up inside a transaction: PostgreSQL cannot free them until it ends.
+    std::vector<std::unique_ptr<KeptStatement>> dropped;
+
+    ~Link()
+    {
+        // Before the driver goes: each kept statement frees itself on the link.
+        kept.clear();
+        dropped.clear();
+        if (db.isValid()) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(qtName);
+        }
+    }
+
+    PosError fail(const QSqlError& e)
+    {
+        PosError::Kind kind = Dialect::of(engine).classify(e);
+        if (engine == DbEngine::PostgreSQL) {
+            const PgStatus& pq = PgStatus::get();
+            if (const void* h = pgHandle(db); h && pq.status) {
+                bool up = pq.status(h) == kPgConnectionOk;
+                if (!up)
+                    kind = PosError::ConnectionLost;
+                else if (kind == PosError::ConnectionLost)
+                    kind = PosError::Other;
+            }
+            if (depth > 0)
+                aborted = true;
+        }
+        if (kind == PosError::ConnectionLost)
+            broken = true;
+        return PosError(errorNumber(e), errorText(e), kind);
+    }
+
+    bool transactionFailed() const
+    {
+        if (engine != DbEngine::PostgreSQL)
+            return false;
+        const PgStatus& pq = PgStatus::get();
+        if (const void* h = pgHandle(db); h && pq.txStatus)
+            return pq.txStatus(h) == kPgTransInError;
+        return aborted;
+    }
+
+    // Transaction control and settings; these leave LastSqlText to the statement they follow.
+    void run(const QString& sql)
+    {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw fail(q.lastError());
+    }
+
+    // Transaction statements go past the test seam; a lost link there is a lost link.
+    void control(const QString& sql)
+    {
+        if (statementHook) {
+            try {
+                statementHook(sql);
+            } catch (const PosError& e) {
+                if (e.kind() == PosError::ConnectionLost)
+                    broken = true;
+                throw;
+            }
+        }
+        run(sql);
+    }
+
+    // Ends whatever transaction the database still holds after a failed COMMIT or ROLLBACK
+    // (SQLite keeps it open when COMMIT fails); nothing to report when there is none.
+    void quietRollback()
+    {
+        try {
+            run(QStringLiteral("ROLLBACK"));
+        } catch (const PosError&) {
+        }
+    }
+
+    void rollback()
+    {
+        try {
+            control(QStringLiteral("ROLLBACK"));
+        } catch (const PosError&) {
+            quietRollback();
+            throw;
+        }
+    }
+};

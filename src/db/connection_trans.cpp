@@ -1,0 +1,206 @@
+#include "db/connection.h"
+
+#include "db/connection_link.h"
+
+// ---- Transactions counted by depth ----
+
+void Connection::beginTrans()
+{
+    Link& l = link();
+    if (l.depth == 0) {
+        l.control(Dialect::of(l.engine).beginSql());
+        l.doomed = false;
+        l.aborted = false;
+    }
+    ++l.depth;
+}
+
+void Connection::commitTrans()
+{
+    Link& l = link();
+    if (l.depth == 0)
+        throw PosError(kErrDbTransaction, QStringLiteral("진행 중인 트랜잭션이 없습니다."));
+    if (l.depth > 1) {
+        --l.depth;
+        return;
+    }
+    const bool doomed = l.doomed;
+    const bool failed = l.transactionFailed();
+    l.depth = 0;
+    l.doomed = false;
+    l.aborted = false;
+    if (doomed || failed) {
+        // PostgreSQL answers COMMIT of a failed transaction by rolling back without an error;
+        // the caller must hear that nothing was written.
+        try {
+            l.rollback();
+        } catch (const PosError&) {
+            runTransEndWork(false);
+            throw;
+        }
+        const std::optional<PosError> late = runTransEndWork(false);
+        throw PosError(kErrDbTransaction,
+                       (doomed ? QStringLiteral("안쪽 트랜잭션이 취소되어 전체를 취소했습니다.")
+                               : QStringLiteral("트랜잭션 중 오류가 있어 커밋하지 못하고 취소했습니다."))
+                           + (late ? u' ' + late->description() : QString()));
+    }
+    try {
+        l.control(QStringLiteral("COMMIT"));
+    } catch (const PosError& e) {
+        l.quietRollback();
+        // The link went down during COMMIT: whether it happened cannot be known here. A writer may
+        // retry a broken link, but never an in-doubt commit without looking first.
+        if (e.kind() == PosError::ConnectionLost) {
+            l.endWork.clear();
+            throw PosError(kErrDbCommitInDoubt,
+                           QStringLiteral("커밋 중 연결이 끊어져 반영 여부를 알 수 없습니다: ") + e.description(),
+                           PosError::CommitInDoubt);
+        }
+        runTransEndWork(false);
+        throw;
+    }
+    runTransEndWork(true);
+}
+
+void Connection::rollbackTrans()
+{
+    Link& l = link();
+    if (l.depth == 0)
+        throw PosError(kErrDbTransaction, QStringLiteral("진행 중인 트랜잭션이 없습니다."));
+    if (l.depth > 1) {
+        --l.depth;
+        l.doomed = true;
+        return;
+    }
+    l.depth = 0;
+    l.doomed = false;
+    l.aborted = false;
+    try {
+        l.rollback();
+    } catch (const PosError&) {
+        runTransEndWork(false);   // the server drops the transaction of a lost link all the same
+        throw;
+    }
+    if (std::optional<PosError> late = runTransEndWork(false))
+        throw *late;
+}
+
+int Connection::transDepth() const
+{
+    return link_ ? link_->depth : 0;
+}
+
+// ---- Work waiting for the end of the outermost transaction ----
+
+void Connection::atTransEnd(TransEndWork work)
+{
+    Link& l = link();
+    if (l.depth == 0) {
+        work(*this, true);
+        return;
+    }
+    l.endWork.push_back(std::move(work));
+}
+
+void Connection::executeLasting(const std::function<void(Connection&)>& write)
+{
+    Link& l = link();
+    const bool inTrans = l.depth > 0;
+    if (!inTrans || !l.transactionFailed()) {
+        if (std::optional<PosError> e = RunUnderSavepoint(*this, [&] { write(*this); }))
+            throw *e;
+    }
+    if (inTrans)
+        l.endWork.push_back([write](Connection& conn, bool committed) {
+            if (!committed)
+                write(conn);
+        });
+}
+
+// Runs and empties the link's waiting work, all of it; returns the first failure.
+std::optional<PosError> Connection::runTransEndWork(bool committed)
+{
+    std::vector<TransEndWork> work;
+    work.swap(link_->endWork);
+    std::optional<PosError> first;
+    for (TransEndWork& w : work) {
+        try {
+            w(*this, committed);
+        } catch (const PosError& e) {
+            if (!first)
+                first = e;
+        }
+    }
+    return first;
+}
+
+// ---- Savepoint ----
+
+Savepoint::Savepoint(Connection& conn) : conn_(conn)
+{
+    Connection::Link& l = conn_.link();
+    if (l.depth == 0)
+        return;
+    name_ = QStringLiteral("zsp%1").arg(++l.savepointSerial);
+    wasAborted_ = l.aborted;
+    l.control(QStringLiteral("SAVEPOINT ") + name_);
+    active_ = true;
+}
+
+Savepoint::~Savepoint()
+{
+    if (!active_)
+        return;
+    try {
+        rollback();
+    } catch (...) {
+    }
+}
+
+void Savepoint::release()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    conn_.link().control(QStringLiteral("RELEASE SAVEPOINT ") + name_);
+}
+
+void Savepoint::rollback()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    Connection::Link& l = conn_.link();
+    l.control(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
+    l.aborted = wasAborted_;
+    l.control(QStringLiteral("RELEASE SAVEPOINT ") + name_);
+}
+
+std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<void()>& step)
+{
+    Savepoint sp(conn);
+    try {
+        step();
+    } catch (const PosError& e) {
+        sp.rollback();
+        return e;
+    }
+    sp.release();
+    return std::nullopt;
+}
+
+TransScope::~TransScope()
+{
+    if (done_)
+        return;
+    try {
+        conn_.rollbackTrans();
+    } catch (...) {
+    }
+}
+
+void TransScope::commit()
+{
+    done_ = true;
+    conn_.commitTrans();
+}
