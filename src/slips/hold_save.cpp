@@ -21,28 +21,25 @@ int32_t FreeFrom(const QString& table, const QString& dateCol, const QString& nu
 
 } // namespace
 
+// The held sale's T records are copies taken afresh at every save: a failed save leaves them as
+// they stand.
 QString gsWatChitTInsert(int16_t callerTrans)
 {
-    SlipWriteErrText.clear();
-    WatChitTRec = WatChitRec;
-    WatGodsTRec = WatGodsRec;
-    WatGodsTSpeedRec = WatGodsSpeedRec;
-    const int32_t oldNo = WatChitTRec.WctChtNo;
-    SlipWriteChtNo = oldNo;
-    bool own = false;
-    const QString header = QStringLiteral("gsWatChitTInsSql");
-    auto renumber = [](int32_t refused) {
-        SlipWriteChtNo = FreeFrom(QStringLiteral("WatChitT"), QStringLiteral("WctDate"), QStringLiteral("WctChtNo"),
-                                  WatChitTRec.WctDate, refused + 1);
-        return SlipWriteChtNo;
-    };
-    try {
+    return SlipWrite(PosConn, QStringLiteral("gsWatChitTInsert"), callerTrans, std::tie(), [&](SlipTrans& trans) {
+        WatChitTRec = WatChitRec;
+        WatGodsTRec = WatGodsRec;
+        WatGodsTSpeedRec = WatGodsSpeedRec;
+        const int32_t oldNo = WatChitTRec.WctChtNo;
+        SlipWriteChtNo = oldNo;
+        const QString header = QStringLiteral("gsWatChitTInsSql");
+        auto renumber = [](int32_t refused) {
+            SlipWriteChtNo = FreeFrom(QStringLiteral("WatChitT"), QStringLiteral("WctDate"), QStringLiteral("WctChtNo"),
+                                      WatChitTRec.WctDate, refused + 1);
+            return SlipWriteChtNo;
+        };
         // A failure before the header insert is reported under the header step's name.
         RunStep(header, QString(), [&] {
-            if (callerTrans == 0) {
-                PosConn.beginTrans();
-                own = true;
-            }
+            trans.begin();
             int32_t n = NextWatChtNo(WatChitTRec.WctDate, 1);
             if (n > kMaxChtNo)
                 n = FreeFrom(QStringLiteral("WatChitT"), QStringLiteral("WctDate"), QStringLiteral("WctChtNo"),
@@ -64,51 +61,24 @@ QString gsWatChitTInsert(int16_t callerTrans)
 
         if (WatChitTRec.WctChtNo == oldNo)
             SlipWriteChtNo = 0;
-        if (own) {
-            own = false;
-            PosConn.commitTrans();
-        }
-        return QString();
-    } catch (const StepFailed&) {
-        const QString result = FailedWriteText(QStringLiteral("gsWatChitTInsert"), nullptr);
-        RollbackOwn(PosConn, own);
-        return result;
-    } catch (const PosError& e) {
-        const QString result = FailedWriteText(QStringLiteral("gsWatChitTInsert"), &e);
-        RollbackOwn(PosConn, own);
-        return result;
-    }
+    });
 }
 
+// The delivery hold numbers the records themselves, so a failed save puts them back.
 QString gsBdlChitInsert(int16_t callerTrans)
 {
-    SlipWriteErrText.clear();
-    const BdlChitRow chitBefore = BdlChitRec;
-    const BdlGodsLines godsBefore = BdlGodsRec;
-    const BdlGodsSpeedLines speedBefore = BdlGodsSpeedRec;
-    const int32_t oldNo = BdlChitRec.BctChtNo;
-    SlipWriteChtNo = oldNo;
-    bool own = false;
-    const QString header = QStringLiteral("gsBdlChitInsSql");
-    auto renumber = [](int32_t refused) {
-        SlipWriteChtNo = FreeFrom(QStringLiteral("BdlChit"), QStringLiteral("BctDate"), QStringLiteral("BctChtNo"),
-                                  BdlChitRec.BctDate, refused + 1);
-        return SlipWriteChtNo;
-    };
-    auto failed = [&](const PosError* unnamed) {
-        const QString result = FailedWriteText(QStringLiteral("gsBdlChitInsert"), unnamed);
-        RollbackOwn(PosConn, own);
-        BdlChitRec = chitBefore;
-        BdlGodsRec = godsBefore;
-        BdlGodsSpeedRec = speedBefore;
-        return result;
-    };
-    try {
+    return SlipWrite(PosConn, QStringLiteral("gsBdlChitInsert"), callerTrans,
+                     std::tie(BdlChitRec, BdlGodsRec, BdlGodsSpeedRec), [&](SlipTrans& trans) {
+        const int32_t oldNo = BdlChitRec.BctChtNo;
+        SlipWriteChtNo = oldNo;
+        const QString header = QStringLiteral("gsBdlChitInsSql");
+        auto renumber = [](int32_t refused) {
+            SlipWriteChtNo = FreeFrom(QStringLiteral("BdlChit"), QStringLiteral("BctDate"), QStringLiteral("BctChtNo"),
+                                      BdlChitRec.BctDate, refused + 1);
+            return SlipWriteChtNo;
+        };
         RunStep(header, QString(), [&] {
-            if (callerTrans == 0) {
-                PosConn.beginTrans();
-                own = true;
-            }
+            trans.begin();
             int32_t n = NextBdlChtNo(BdlChitRec.BctDate);
             if (n > kMaxChtNo)
                 n = FreeFrom(QStringLiteral("BdlChit"), QStringLiteral("BctDate"), QStringLiteral("BctChtNo"),
@@ -130,14 +100,5 @@ QString gsBdlChitInsert(int16_t callerTrans)
 
         if (BdlChitRec.BctChtNo == oldNo)
             SlipWriteChtNo = 0;
-        if (own) {
-            own = false;
-            PosConn.commitTrans();
-        }
-        return QString();
-    } catch (const StepFailed&) {
-        return failed(nullptr);
-    } catch (const PosError& e) {
-        return failed(&e);
-    }
+    });
 }

@@ -65,21 +65,18 @@ void DeleteRecalledDelivery()
 
 } // namespace
 
+// The T records are this write's own copies, taken afresh at every write: a failed write leaves
+// them as they stand.
 QString gsPanChitTInsert(int16_t callerTrans)
 {
-    SlipWriteErrText.clear();
-    bool own = false;
-    try {
+    return SlipWrite(PosConn, QStringLiteral("gsPanChitTInsert"), callerTrans, std::tie(), [&](SlipTrans& trans) {
         const int32_t seq = GetRegInt(QStringLiteral("PosChitNoSeq"));
         PanChitTRec = PanChitRec;
         PanGodsTRec = PanGodsRec;
         PanListTRec = PanListRec;
         PanCardTRec = PanCardRec;
         SlipWriteChtNo = PanChitTRec.PctChtNo;
-        if (callerTrans == 0) {
-            PosConn.beginTrans();
-            own = true;
-        }
+        trans.begin();
 
         // A drawn number is drawn again when the T table already holds it; a credit sale's and a
         // preset number are kept.
@@ -131,19 +128,5 @@ QString gsPanChitTInsert(int16_t callerTrans)
             RunStep(QStringLiteral("gsWatChitTDelSql"), QStringLiteral("전표기록시 대기삭제중 오류"), DeleteRecalledHold);
         if (BdlChitRec.BctChtNo != 0)
             RunStep(QStringLiteral("gsBdlChitDelSql"), QStringLiteral("전표기록시 배달삭제중 오류"), DeleteRecalledDelivery);
-
-        if (own) {
-            own = false;
-            PosConn.commitTrans();
-        }
-        return QString();
-    } catch (const StepFailed&) {
-        const QString result = FailedWriteText(QStringLiteral("gsPanChitTInsert"), nullptr);
-        RollbackOwn(PosConn, own);
-        return result;
-    } catch (const PosError& e) {
-        const QString result = FailedWriteText(QStringLiteral("gsPanChitTInsert"), &e);
-        RollbackOwn(PosConn, own);
-        return result;
-    }
+    });
 }

@@ -173,24 +173,11 @@ BoundSql PanGodsTInsBound(int32_t line) { return GodsInsBound(QStringLiteral("In
 
 QString gsPanChitInsert(int16_t callerTrans, int16_t repost)
 {
-    SlipWriteErrText.clear();
-    const PanChitRow chitBefore = PanChitRec;
-    const PanGodsLines godsBefore = PanGodsRec;
-    bool own = false;
-    auto failed = [&](const PosError* unnamed) {
-        const QString result = FailedWriteText(QStringLiteral("gsPanChitInsert"), unnamed);
-        RollbackOwn(MainConn, own);
-        PanChitRec = chitBefore;
-        PanGodsRec = godsBefore;
-        return result;
-    };
-    try {
+    return SlipWrite(MainConn, QStringLiteral("gsPanChitInsert"), callerTrans, std::tie(PanChitRec, PanGodsRec),
+                     [&](SlipTrans& trans) {
         const int32_t seq = GetRegInt(QStringLiteral("PosChitNoSeq"));
         SlipWriteChtNo = PanChitRec.PctChtNo;
-        if (callerTrans == 0) {
-            MainConn.beginTrans();
-            own = true;
-        }
+        trans.begin();
 
         // The slip's number: a preset one is kept as it is; a drawn one is drawn again when
         // another terminal writes the same number first.
@@ -268,15 +255,5 @@ QString gsPanChitInsert(int16_t callerTrans, int16_t repost)
                            StmtValue(WatChitRec.WctChtNo));
             });
         }
-
-        if (own) {
-            own = false;
-            MainConn.commitTrans();
-        }
-        return QString();
-    } catch (const StepFailed&) {
-        return failed(nullptr);
-    } catch (const PosError& e) {
-        return failed(&e);
-    }
+    });
 }

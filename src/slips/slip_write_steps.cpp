@@ -129,4 +129,26 @@ void RollbackOwn(Connection& conn, bool own)
     }
 }
 
+void SlipTrans::begin()
+{
+    if (callerHolds_)
+        return;
+    conn_.beginTrans();
+    own_ = true;
+}
+
+void SlipTrans::commit()
+{
+    if (!own_)
+        return;
+    own_ = false;
+    conn_.commitTrans();
+}
+
+void SlipTrans::rollback()
+{
+    RollbackOwn(conn_, own_);
+    own_ = false;
+}
+
 } // namespace slips

@@ -1,14 +1,17 @@
 #pragma once
 // The step discipline the four slip writers share: a step does its work, and a failure anywhere
 // in it is caught by the step's check, which (for most steps) shows a message box, sets
-// SlipWriteErrText to "[step:number:description]" and ends the write.
+// SlipWriteErrText to "[step:number:description]" and ends the write. SlipWrite is the frame
+// around the steps: transaction, commit, and on failure the error text, rollback and records.
 #include "core/pos_error.h"
 #include "db/connection.h"
 #include "db/step_error.h"
 #include "slips/slip_values.h"
+#include "slips/slip_write_state.h"
 
 #include <QString>
 #include <functional>
+#include <tuple>
 
 namespace slips {
 
@@ -47,5 +50,50 @@ QString FailedWriteText(const QString& writerName, const PosError* unnamed);
 // Rolls back a transaction the writer began itself; a failing rollback leaves the error text
 // as it is (the link's own state says the rest).
 void RollbackOwn(Connection& conn, bool own);
+
+// The write's own transaction: begun only when the caller holds none, at the point the writer
+// chooses (a writer may begin it inside its first step, so a failure is reported under that step).
+class SlipTrans {
+public:
+    SlipTrans(Connection& conn, int16_t callerTrans) : conn_(conn), callerHolds_(callerTrans != 0) {}
+    void begin();
+    // Commits a transaction begun here; a failing commit is not rolled back again.
+    void commit();
+    // Rolls back a transaction begun here (see RollbackOwn).
+    void rollback();
+
+private:
+    Connection& conn_;
+    bool callerHolds_;
+    bool own_ = false;
+};
+
+// The frame every slip writer runs in: clears the error text, keeps a copy of the records in
+// restored (std::tie() for none), runs body(trans) and commits. On a failure it returns the
+// failing step's text (FailedWriteText under writerName), rolls back its own transaction and
+// puts the records back as they were. "" on success.
+template <class... Records, class Body>
+QString SlipWrite(Connection& conn, const QString& writerName, int16_t callerTrans, std::tuple<Records&...> restored,
+                  Body&& body)
+{
+    SlipWriteErrText.clear();
+    const std::tuple<Records...> before(restored);
+    SlipTrans trans(conn, callerTrans);
+    auto failed = [&](const PosError* unnamed) {
+        const QString result = FailedWriteText(writerName, unnamed);
+        trans.rollback();
+        restored = before;
+        return result;
+    };
+    try {
+        body(trans);
+        trans.commit();
+        return QString();
+    } catch (const StepFailed&) {
+        return failed(nullptr);
+    } catch (const PosError& e) {
+        return failed(&e);
+    }
+}
 
 } // namespace slips
