@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 
@@ -92,6 +93,14 @@ bool SettingsStore::contains(const QString& key) const
     return s_->contains(storedGroup() + u'/' + storedKey(key));
 }
 
+QStringList SettingsStore::keys() const
+{
+    s_->beginGroup(storedGroup());
+    const QStringList keys = s_->childKeys();
+    s_->endGroup();
+    return keys;
+}
+
 void SettingsStore::setValue(const QString& key, const QString& text)
 {
     if (!problem_.isEmpty()) {
@@ -129,4 +138,23 @@ void SaveSetting(const QString& key, const QString& text)
     store.setValue(key, text);
     if (!store.sync())
         throw PosError(75, store.errorText());
+}
+
+PortMap PortMapFromSettings()
+{
+    static const QRegularExpression re(QStringLiteral("^gsPortDev(COM|LPT)([0-9]+)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    PortMap ports;
+    const SettingsStore store;
+    for (const QString& key : store.keys()) {
+        const auto m = re.match(key);
+        if (!m.hasMatch())
+            continue;
+        const int n = m.captured(2).toInt();
+        if (m.captured(1).compare(u"COM", Qt::CaseInsensitive) == 0)
+            ports.setSerial(n, store.value(key));
+        else
+            ports.setPrinter(n, store.value(key));
+    }
+    return ports;
 }

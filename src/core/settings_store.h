@@ -4,7 +4,10 @@
 // sections are matched without regard to letter case, as the terminal has always spelled the same
 // key differently in different places ("giSetinterval" / "giSetInterVal"); a write to a key that
 // is already stored keeps the stored spelling.
+#include "core/port_map.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -31,6 +34,8 @@ public:
     // The stored text, or the empty text when the key is absent.
     QString value(const QString& key) const;
     bool contains(const QString& key) const;
+    // Every key of the section, as stored.
+    QStringList keys() const;
     void setValue(const QString& key, const QString& text);
     // Writes pending changes; false with errorText() set when the file cannot be written.
     bool sync();
@@ -56,3 +61,8 @@ QString UnreadableSettingsMessage(const QString& path);
 // throws PosError.
 QString GetSetting(const QString& key);
 void SaveSetting(const QString& key, const QString& text);
+
+// The ports the terminal's settings name: "gsPortDevCOM<n>" and "gsPortDevLPT<n>" (any letter
+// case) hold the device path of serial port n and printer port LPTn. Read once by whoever opens
+// devices, and handed to them.
+PortMap PortMapFromSettings();

@@ -7,22 +7,24 @@
 namespace platform {
 namespace {
 
-SerialCoinDispenser& serialDispenser()
-{
-    static SerialCoinDispenser d;
-    return d;
-}
 CoinDispenser* current = nullptr;
 
 } // namespace
 
-CoinDispenser& coinDispenser() { return current ? *current : serialDispenser(); }
+SerialCoinDispenser& serialCoinDispenser()
+{
+    static SerialCoinDispenser d;
+    return d;
+}
+
+CoinDispenser& coinDispenser() { return current ? *current : serialCoinDispenser(); }
 void setCoinDispenser(CoinDispenser* d) { current = d; }
 
 int16_t SerialCoinDispenser::CoinOpen(int16_t portNo)
 {
     port_.reset();
     auto p = std::make_unique<CommPort>();
+    p->setPorts(ports_);
     try {
         p->setCommPort(portNo);
         p->setSettings(QStringLiteral("9600,N,8,1"));

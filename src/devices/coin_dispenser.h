@@ -22,13 +22,20 @@ public:
     virtual int16_t CoinOut(int16_t amount) = 0;
 };
 
+class SerialCoinDispenser;
+
 // The installed dispenser: the serial one unless a test installs another.
 CoinDispenser& coinDispenser();
 void setCoinDispenser(CoinDispenser* d);   // nullptr restores the serial one
+SerialCoinDispenser& serialCoinDispenser();
 
 class SerialCoinDispenser : public CoinDispenser {
 public:
     explicit SerialCoinDispenser(int replyTimeoutMs = 3000) : timeoutMs_(replyTimeoutMs) {}
+    // Where CoinOpen finds its port number; the default ports until set.
+    void setPorts(const PortMap& ports) { ports_ = ports; }
+    // Closes the port; CoinOut answers -1 until the next CoinOpen.
+    void close() { port_.reset(); }
     // Opens the port (9600,N,8,1) and asks the bridge; -1 when the port cannot be opened.
     int16_t CoinOpen(int16_t portNo) override;
     // -1 when the port is not open or no answer came in time.
@@ -36,6 +43,7 @@ public:
 
 private:
     int16_t request(const QByteArray& line);
+    PortMap ports_;
     std::unique_ptr<CommPort> port_;
     int timeoutMs_;
 };

@@ -2,41 +2,17 @@
 
 #include "core/cp949.h"
 #include "core/pos_error.h"
-#include "core/settings_store.h"
 #include "platform/event_gate.h"
 
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSerialPort>
 
 namespace platform {
 namespace {
 
 constexpr int kWriteWaitMs = 3000;
-
-// The device of a port: the environment first (tests, several terminals on one machine), then
-// the terminal's settings store ("gsPortDevCOM3", "gsPortDevLPT1").
-QString configuredPath(const QString& kind, int n)
-{
-    const QByteArray env = "ZEVPOS_PORT_" + (kind == u"COM" ? QByteArray() : kind.toLatin1()) + QByteArray::number(n);
-    const QString fromEnv = qEnvironmentVariable(env.constData());
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    return GetSetting(QStringLiteral("gsPortDev%1%2").arg(kind).arg(n)).trimmed();
-}
-
-// "COM3" / "com3:" -> ("COM", 3); ("", 0) for anything else.
-std::pair<QString, int> splitPortName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^(COM|LPT)([0-9]{1,3}):?$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(name.trimmed());
-    if (!m.hasMatch())
-        return {QString(), 0};
-    return {m.captured(1).toUpper(), m.captured(2).toInt()};
-}
 
 void applySettings(QSerialPort& p, const LineSettings& s, int handshaking)
 {
@@ -76,27 +52,6 @@ void openSerial(QSerialPort& p, const QString& device, const QString& portLabel)
 }
 
 } // namespace
-
-QString SerialDevicePath(int n)
-{
-    const QString path = configuredPath(QStringLiteral("COM"), n);
-    return path.isEmpty() ? QStringLiteral("/dev/ttyS%1").arg(n - 1) : path;
-}
-
-QString PortDevicePath(const QString& name)
-{
-    auto [kind, n] = splitPortName(name);
-    if (kind == u"COM")
-        return SerialDevicePath(n);
-    if (kind == u"LPT") {
-        const QString path = configuredPath(QStringLiteral("LPT"), n);
-        return path.isEmpty() ? QStringLiteral("/dev/lp%1").arg(n - 1) : path;
-    }
-    QString path = name.trimmed();
-    if (path.endsWith(u':'))
-        path.chop(1);
-    return path;
-}
 
 LineSettings LineSettings::parse(const QString& text)
 {
@@ -173,7 +128,7 @@ void CommPort::setPortOpen(bool open)
         throw PosError(kErrPortAlreadyOpen, QStringLiteral("Port already open"), PosError::Device);
     const LineSettings s = LineSettings::parse(settings_);
     auto p = std::make_unique<QSerialPort>();
-    device_ = SerialDevicePath(portNo_);
+    device_ = ports_.serialPath(portNo_);
     openSerial(*p, device_, QStringLiteral("COM%1").arg(portNo_));
     applySettings(*p, s, handshaking_);
     p->setReadBufferSize(0);
@@ -257,22 +212,22 @@ void CommPort::output(const QString& text)
     output(ToCp949(text));
 }
 
-std::unique_ptr<QIODevice> OpenPortForOutput(const QString& portText)
+std::unique_ptr<QIODevice> OpenPortForOutput(const QString& portText, const PortMap& ports)
 {
     const int colon = portText.indexOf(u':');
     const QString name = colon < 0 ? portText : portText.left(colon);
     const QString line = colon < 0 ? QString() : portText.mid(colon + 1);
     if (!line.isEmpty()) {
-        auto [kind, n] = splitPortName(name);
+        auto [kind, n] = SplitPortName(name);
         if (kind != u"COM")
             throw PosError(kErrDeviceUnavailable, QStringLiteral("Device unavailable (%1)").arg(portText), PosError::Device);
         const LineSettings s = LineSettings::parse(line);
         auto p = std::make_unique<QSerialPort>();
-        openSerial(*p, SerialDevicePath(n), name);
+        openSerial(*p, ports.serialPath(n), name);
         applySettings(*p, s, comNone);
         return p;
     }
-    const QString path = PortDevicePath(name);
+    const QString path = ports.devicePath(name);
     auto f = std::make_unique<QFile>(path);
     if (path.isEmpty() || !f->open(QIODevice::WriteOnly))
         throw PosError(kErrDeviceUnavailable,

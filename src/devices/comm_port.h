@@ -1,13 +1,13 @@
 #pragma once
-// Serial and printer ports. A port number (COM3 = 3) or a port name ("COM3", "LPT1") maps to a
-// device path: the environment variable ZEVPOS_PORT_<n> (ZEVPOS_PORT_LPT<n> for printer ports),
-// else the settings-store key "gsPortDevCOM<n>" ("gsPortDevLPT<n>"), else /dev/ttyS<n-1>
-// (/dev/lp<n-1>). Any other name is taken as a path.
+// Serial and printer ports. A port number (COM3 = 3) or a port name ("COM3", "LPT1") leads to a
+// device path through the PortMap the caller hands over; any other name is taken as a path.
 //
 // CommPort stands in for the windows' serial port control: port number, settings text
 // "9600,N,8,1", receive threshold, input buffer size, handshaking, open and close, input count,
 // input, output, and the receive event. Opening a port whose device is missing or unusable
 // raises error 8002 (invalid port number) with the device in its description.
+#include "core/port_map.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -26,9 +26,6 @@ constexpr long kErrPortNotOpen = 8012;
 constexpr long kErrInvalidProperty = 380;
 constexpr long kErrDeviceUnavailable = 68;
 
-QString SerialDevicePath(int portNo);
-QString PortDevicePath(const QString& portName);
-
 // Parsed "baud,parity,data,stop"; throws PosError 380 for text it cannot read.
 struct LineSettings {
     int baud = 9600;
@@ -46,6 +43,9 @@ public:
     explicit CommPort(QObject* parent = nullptr);
     ~CommPort() override;
 
+    // Where port numbers lead, from the caller's settings; used when the port opens. The
+    // default ports until set.
+    void setPorts(const PortMap& ports) { ports_ = ports; }
     int commPort() const { return portNo_; }
     void setCommPort(int n);                 // refused while open (8005)
     QString settings() const { return settings_; }
@@ -79,6 +79,7 @@ private:
     void readIncoming();
     void deliver();
 
+    PortMap ports_;
     std::unique_ptr<QSerialPort> port_;
     QByteArray buffer_;
     QString settings_ = QStringLiteral("9600,N,8,1");
@@ -95,7 +96,7 @@ private:
 // with line settings ("COM2:9600,N,8,1") opens the serial device with those settings, any other
 // name ("LPT1:", "com3:") opens its device as a file. Throws PosError 68 (8002 for a serial
 // port) when the device cannot be opened.
-std::unique_ptr<QIODevice> OpenPortForOutput(const QString& portText);
+std::unique_ptr<QIODevice> OpenPortForOutput(const QString& portText, const PortMap& ports);
 // Writes all bytes and closes; throws PosError 68 when the write fails.
 void WriteAllAndClose(QIODevice& device, const QByteArray& bytes);
 

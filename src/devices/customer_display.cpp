@@ -1,7 +1,6 @@
 #include "devices/customer_display.h"
 
 #include "core/cp949.h"
-#include "core/settings.h"
 #include "core/values.h"
 #include "devices/comm_port.h"
 
@@ -71,10 +70,10 @@ std::vector<QByteArray> DisplayChangeSends(int model, const QString& m, const QS
     }
 }
 
-void DisplayTotal(platform::CommPort* port, const QString& total)
+void DisplayTotal(platform::CommPort* port, int model, const QString& total)
 {
     try {
-        for (const QByteArray& s : DisplayTotalSends(PosSettings.giSetDisp, total)) {
+        for (const QByteArray& s : DisplayTotalSends(model, total)) {
             if (!port)
                 return;
             port->output(s);
@@ -84,10 +83,11 @@ void DisplayTotal(platform::CommPort* port, const QString& total)
     }
 }
 
-void DisplayChange(platform::CommPort* port, const QString& received, const QString& change, const QString& total)
+void DisplayChange(platform::CommPort* port, int model, const QString& received, const QString& change,
+                   const QString& total)
 {
     try {
-        for (const QByteArray& s : DisplayChangeSends(PosSettings.giSetDisp, received, change, total)) {
+        for (const QByteArray& s : DisplayChangeSends(model, received, change, total)) {
             if (!port)
                 return;
             port->output(s);

@@ -16,7 +16,9 @@ std::vector<QByteArray> DisplayTotalSends(int model, const QString& total);
 std::vector<QByteArray> DisplayChangeSends(int model, const QString& received, const QString& change,
                                            const QString& total);
 
-// These two ignore every error: a closed or missing port leaves the display as it was.
-void DisplayTotal(platform::CommPort* port, const QString& total);
-void DisplayChange(platform::CommPort* port, const QString& received, const QString& change,
+// These two send to a display of `model` and ignore every error: a closed or missing port leaves
+// the display as it was. The sales screen calls them through ui/device_routines.h, which takes the
+// model from the settings.
+void DisplayTotal(platform::CommPort* port, int model, const QString& total);
+void DisplayChange(platform::CommPort* port, int model, const QString& received, const QString& change,
                    const QString& total);

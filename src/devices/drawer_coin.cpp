@@ -2,7 +2,6 @@
 
 #include "core/pos_error.h"
 #include "core/session.h"
-#include "core/settings.h"
 #include "core/values.h"
 #include "db/db_settings.h"
 #include "devices/coin_dispenser.h"
@@ -21,9 +20,9 @@ QString DrawerPortSpec(const QString& prnPort)
     return prnPort + u':';
 }
 
-void OpenDrawer()
+void OpenDrawer(const QString& prnPort, const PortMap& ports)
 {
-    auto device = platform::OpenPortForOutput(DrawerPortSpec(PosSettings.gsSetPrnPort));
+    auto device = platform::OpenPortForOutput(DrawerPortSpec(prnPort), ports);
     platform::WriteAllAndClose(*device, kDrawerKick);
 }
 
@@ -48,10 +47,10 @@ std::optional<int16_t> CoinPayoutAmount(const QString& change, bool hundredsOnly
     return ToInt16(n);
 }
 
-void CoinOutChange(const QString& change)
+void CoinOutChange(const QString& change, const CoinSettings& settings)
 {
     try {
-        if (CoinToggle == 0 || change.isEmpty() || PosSettings.giSetPos == 0 || PosSettings.giSetCoin != 2)
+        if (CoinToggle == 0 || change.isEmpty() || settings.giSetPos == 0 || settings.giSetCoin != 2)
             return;
         const bool customer = !CurrentCstRec.CcdKey.isZero();
         const bool bonusPoints = GetRegInt(QStringLiteral("PosBnsMoneyPoint")) != 0;

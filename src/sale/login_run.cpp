@@ -54,6 +54,7 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
     const PosSettingsRec& s = PosSettings;
     if (s.giSetPos != 0 && s.giSetCoin == 2) {
         try {
+            platform::serialCoinDispenser().setPorts(PortMapFromSettings());
             platform::coinDispenser().CoinOpen(s.giSetCoinPortNo == 0 ? int16_t(2) : s.giSetCoinPortNo);
         } catch (const PosError&) {
             // Nothing here depends on the dispenser; its pay-outs report their own trouble.

@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/settings_store.h"
 #include "core/values.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
@@ -138,6 +139,7 @@ void TestReceiptPrinterPort()
         return;
     try {
         platform::CommPort port;
+        port.setPorts(PortMapFromSettings());
         port.setCommPort(ToInt16(CurNz(QVariant(s.gsSetPrnPort.mid(3)))));
         port.setSettings(QStringLiteral("9600,N,8,1"));
         port.setHandshaking(s.giSetPrint == 4 ? platform::comXOnXOff : platform::comNone);
@@ -224,6 +226,6 @@ QString HardwarePrintPortName()
 void PrintHardwareSettings()
 {
     const QByteArray bytes = HardwareSettingsBytes();
-    std::unique_ptr<QIODevice> port = platform::OpenPortForOutput(HardwarePrintPortName());
+    std::unique_ptr<QIODevice> port = platform::OpenPortForOutput(HardwarePrintPortName(), PortMapFromSettings());
     platform::WriteAllAndClose(*port, bytes);
 }

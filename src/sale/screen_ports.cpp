@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "core/settings.h"
+#include "core/settings_store.h"
 #include "platform/services.h"
 #include "sale/login_sequence.h"
 #include "sale/screen_load.h"
@@ -50,6 +51,7 @@ void ScreenPorts::SetupDisplay()
     if (DisplayPortSettings.isEmpty() || DisplayPortNo == 0)
         return;
     try {
+        MSComm1.setPorts(PortMapFromSettings());
         MSComm1.setCommPort(DisplayPortNo);
         MSComm1.setSettings(DisplayPortSettings);
         MSComm1.setPortOpen(true);
@@ -73,6 +75,7 @@ void ScreenPorts::SetupScanner()
     if (ScanPortSettings.isEmpty() || ScanPortNo == 0)
         return;
     try {
+        MSComm2.setPorts(PortMapFromSettings());
         configureScanner();
         MSComm2.setPortOpen(true);
     } catch (const PosError& e) {
@@ -91,6 +94,7 @@ void ScreenPorts::TestPrinterPort()
         const int n = port.mid(3).toInt(&ok);
         if (!ok)
             return;
+        MSComm3.setPorts(PortMapFromSettings());
         MSComm3.setCommPort(n);
         MSComm3.setSettings(QStringLiteral("9600,N,8,1"));
         MSComm3.setPortOpen(true);

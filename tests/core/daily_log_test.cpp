@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "platform/services.h"
 #include "support/isolated_dirs.h"
+#include "support/read_all.h"
 #include "support/scripted_services.h"
 
 #include <QDir>
@@ -13,12 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class DailyLog : public ::testing::Test {
 protected:

@@ -1,12 +1,10 @@
 #include "core/pos_error.h"
-#include "core/settings_store.h"
 #include "devices/comm_port.h"
 #include "platform/event_gate.h"
 #include "support/pty_pair.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include "support/isolated_dirs.h"
 #include "support/wait_for.h"
 
 #include <QTest>
@@ -15,12 +13,6 @@
 using namespace platform;
 
 namespace {
-
-struct EnvVar {
-    QByteArray name;
-    EnvVar(const char* n, const QString& value) : name(n) { qputenv(n, value.toLocal8Bit()); }
-    ~EnvVar() { qunsetenv(name.constData()); }
-};
 
 long errorNumber(const std::function<void()>& f, QString* description = nullptr)
 {
@@ -34,28 +26,9 @@ long errorNumber(const std::function<void()>& f, QString* description = nullptr)
     return 0;
 }
 
-TEST(PortMapping, NumbersAndNamesMapToDevices)
+// Where ports lead is tested with the port map (tests/core/port_map_test.cpp).
+TEST(CommPort, LineSettingsText)
 {
-    EXPECT_EQ(SerialDevicePath(1), u"/dev/ttyS0");
-    EXPECT_EQ(SerialDevicePath(3), u"/dev/ttyS2");
-    EXPECT_EQ(PortDevicePath(QStringLiteral("COM3")), u"/dev/ttyS2");
-    EXPECT_EQ(PortDevicePath(QStringLiteral("com3:")), u"/dev/ttyS2");
-    EXPECT_EQ(PortDevicePath(QStringLiteral("LPT1")), u"/dev/lp0");
-    EXPECT_EQ(PortDevicePath(QStringLiteral("/dev/usb/lp0")), u"/dev/usb/lp0");
-    EnvVar e3("ZEVPOS_PORT_3", QStringLiteral("/dev/pts/99"));
-    EnvVar el("ZEVPOS_PORT_LPT1", QStringLiteral("/tmp/receipt.prn"));
-    EXPECT_EQ(SerialDevicePath(3), u"/dev/pts/99");
-    EXPECT_EQ(PortDevicePath(QStringLiteral("LPT1:")), u"/tmp/receipt.prn");
-
-    // The settings store names a device when the environment does not.
-    IsolatedDirs dirs;
-    SaveSetting(QStringLiteral("gsPortDevCOM4"), QStringLiteral("/dev/ttyUSB0"));
-    SaveSetting(QStringLiteral("gsportdevlpt2"), QStringLiteral("/dev/usb/lp1"));
-    SaveSetting(QStringLiteral("gsPortDevCOM3"), QStringLiteral("/dev/ttyUSB9"));
-    EXPECT_EQ(SerialDevicePath(4), u"/dev/ttyUSB0");
-    EXPECT_EQ(PortDevicePath(QStringLiteral("LPT2")), u"/dev/usb/lp1") << "keys are case-blind";
-    EXPECT_EQ(SerialDevicePath(3), u"/dev/pts/99") << "the environment comes first";
-
     const LineSettings s = LineSettings::parse(QStringLiteral("19200,e,7,2"));
     EXPECT_EQ(s.baud, 19200);
     EXPECT_EQ(s.parity, 'E');
@@ -67,8 +40,10 @@ TEST(PortMapping, NumbersAndNamesMapToDevices)
 
 TEST(CommPort, MissingDeviceIsError8002)
 {
-    EnvVar e("ZEVPOS_PORT_9", QStringLiteral("/nonexistent/ttyX"));
+    PortMap ports;
+    ports.setSerial(9, QStringLiteral("/nonexistent/ttyX"));
     CommPort port;
+    port.setPorts(ports);
     port.setCommPort(9);
     QString desc;
     EXPECT_EQ(errorNumber([&] { port.setPortOpen(true); }, &desc), kErrInvalidPortNumber);
@@ -82,8 +57,10 @@ TEST(CommPort, BytesBothWaysAndReceiveEvents)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok()) << pty.error.toStdString();
-    EnvVar e("ZEVPOS_PORT_4", pty.a);
+    PortMap ports;
+    ports.setSerial(4, pty.a);
     CommPort port;
+    port.setPorts(ports);
     port.setCommPort(4);
     port.setSettings(QStringLiteral("9600,N,8,1"));
     port.setRThreshold(1);
@@ -173,9 +150,10 @@ TEST(PrinterPort, OpensFilesAndSerialDevicesByName)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("lpt1.prn"));
-    EnvVar lpt("ZEVPOS_PORT_LPT1", file);
+    PortMap ports;
+    ports.setPrinter(1, file);
     {
-        auto dev = OpenPortForOutput(QStringLiteral("LPT1:"));
+        auto dev = OpenPortForOutput(QStringLiteral("LPT1:"), ports);
         WriteAllAndClose(*dev, QByteArray("\x1bp\x00@P", 5));
     }
     QFile f(file);
@@ -184,19 +162,22 @@ TEST(PrinterPort, OpensFilesAndSerialDevicesByName)
 
     PtyPair pty;
     ASSERT_TRUE(pty.ok()) << pty.error.toStdString();
-    EnvVar com("ZEVPOS_PORT_2", pty.a);
+    ports.setSerial(2, pty.a);
     {
-        auto dev = OpenPortForOutput(QStringLiteral("COM2:9600,N,8,1"));
+        auto dev = OpenPortForOutput(QStringLiteral("COM2:9600,N,8,1"), ports);
         WriteAllAndClose(*dev, QByteArray("\x1bi", 2));
     }
     EXPECT_EQ(pty.readPeer(2), QByteArray("\x1bi", 2));
 
-    EnvVar bad("ZEVPOS_PORT_LPT2", dir.filePath(QStringLiteral("missing/dir/lpt2")));
+    ports.setPrinter(2, dir.filePath(QStringLiteral("missing/dir/lpt2")));
     QString desc;
-    EXPECT_EQ(errorNumber([&] { OpenPortForOutput(QStringLiteral("LPT2:")); }, &desc), kErrDeviceUnavailable);
+    EXPECT_EQ(errorNumber([&] { OpenPortForOutput(QStringLiteral("LPT2:"), ports); }, &desc), kErrDeviceUnavailable);
     EXPECT_TRUE(desc.contains(u"LPT2")) << desc.toStdString();
-    EnvVar bad5("ZEVPOS_PORT_5", dir.filePath(QStringLiteral("nothing")));
-    EXPECT_EQ(errorNumber([&] { OpenPortForOutput(QStringLiteral("COM5:9600,N,8,1")); }), kErrInvalidPortNumber);
+    ports.setSerial(5, dir.filePath(QStringLiteral("nothing")));
+    EXPECT_EQ(errorNumber([&] { OpenPortForOutput(QStringLiteral("COM5:9600,N,8,1"), ports); }), kErrInvalidPortNumber);
+    // A port number that leads nowhere.
+    EXPECT_EQ(errorNumber([&] { OpenPortForOutput(QStringLiteral("COM0:9600,N,8,1"), ports); }), kErrInvalidPortNumber);
+    EXPECT_EQ(errorNumber([&] { OpenPortForOutput(QStringLiteral("LPT0:"), ports); }), kErrDeviceUnavailable);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "devices/customer_display.h"
 #include "platform/grid.h"
 #include "support/pty_pair.h"
+#include "ui/device_routines.h"
 #include "ui/grid_routines.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +63,10 @@ TEST(CustomerDisplay, ExactBytesOnTheSerialLine)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok()) << pty.error.toStdString();
-    qputenv("ZEVPOS_PORT_6", pty.a.toLocal8Bit());
+    PortMap ports;
+    ports.setSerial(6, pty.a);
     CommPort port;
+    port.setPorts(ports);
     port.setCommPort(6);
     port.setSettings(QStringLiteral("9600,N,8,1"));
     port.setPortOpen(true);
@@ -129,7 +132,6 @@ TEST(CustomerDisplay, ExactBytesOnTheSerialLine)
     EXPECT_NO_THROW(DisplayChange(nullptr, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")));
     EXPECT_THROW(DisplayLines(port, grid, 2), PosError);
     ClearPosSettings();
-    qunsetenv("ZEVPOS_PORT_6");
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/settings_store.h"
 #include "devices/coin_dispenser.h"
 #include "devices/drawer_coin.h"
 #include "platform/services.h"
 #include "slips/goods_customer_records.h"
+#include "support/env_var.h"
+#include "support/isolated_dirs.h"
 #include "support/pty_pair.h"
+#include "support/read_all.h"
 #include "support/scripted_services.h"
 #include "support/store_fixture.h"
+#include "ui/device_routines.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,18 +21,6 @@
 #include <thread>
 
 namespace {
-
-struct EnvVar {
-    QByteArray name;
-    EnvVar(const char* n, const QString& value) : name(n) { qputenv(n, value.toLocal8Bit()); }
-    ~EnvVar() { qunsetenv(name.constData()); }
-};
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 TEST(Drawer, KickBytesOnThePrinterPort)
 {
@@ -40,16 +33,16 @@ TEST(Drawer, KickBytesOnThePrinterPort)
     EnvVar e1("ZEVPOS_PORT_LPT1", lpt);
     PosSettings.gsSetPrnPort = QStringLiteral("LPT1");
     OpenDrawer();
-    EXPECT_EQ(readFile(lpt), QByteArray("\x1b\x70\x00\x40\x50", 5));
+    EXPECT_EQ(ReadAll(lpt), QByteArray("\x1b\x70\x00\x40\x50", 5));
     OpenDrawer();   // opened for output: the file holds one kick, not two
-    EXPECT_EQ(readFile(lpt), QByteArray("\x1b\x70\x00\x40\x50", 5));
+    EXPECT_EQ(ReadAll(lpt), QByteArray("\x1b\x70\x00\x40\x50", 5));
 
     // Lower-case com3 is opened as a plain device, without line settings.
     const QString com3file = dir.filePath(QStringLiteral("com3"));
     EnvVar e3("ZEVPOS_PORT_3", com3file);
     PosSettings.gsSetPrnPort = QStringLiteral("com3");
     OpenDrawer();
-    EXPECT_EQ(readFile(com3file), kDrawerKick);
+    EXPECT_EQ(ReadAll(com3file), kDrawerKick);
 
     // COM3 is a serial line at 9600,N,8,1.
     PtyPair pty;
@@ -65,6 +58,20 @@ TEST(Drawer, KickBytesOnThePrinterPort)
     EXPECT_THROW(OpenDrawer(), PosError);
     PosSettings.gsSetPrnPort.clear();
     EXPECT_THROW(OpenDrawer(), PosError);
+
+    // The settings store names the printer port's device; the drawer routine itself takes the
+    // port and its device from the caller.
+    IsolatedDirs dirs;
+    const QString lpt3 = dir.filePath(QStringLiteral("lpt3"));
+    SaveSetting(QStringLiteral("gsPortDevLPT3"), lpt3);
+    PosSettings.gsSetPrnPort = QStringLiteral("LPT3");
+    OpenDrawer();
+    EXPECT_EQ(ReadAll(lpt3), kDrawerKick);
+    PortMap ports;
+    const QString lpt4 = dir.filePath(QStringLiteral("lpt4"));
+    ports.setPrinter(4, lpt4);
+    OpenDrawer(QStringLiteral("LPT4"), ports);
+    EXPECT_EQ(ReadAll(lpt4), kDrawerKick);
     ClearPosSettings();
 }
 
@@ -184,8 +191,10 @@ TEST(SerialCoinDispenser, LineProtocol)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok()) << pty.error.toStdString();
-    EnvVar e("ZEVPOS_PORT_8", pty.a);
+    PortMap ports;
+    ports.setSerial(8, pty.a);
     platform::SerialCoinDispenser d(1000);
+    d.setPorts(ports);
     EXPECT_EQ(d.CoinOut(100), -1) << "not opened";
 
     // The dispenser's bridge: answers OPEN and the first pay-out, then stays silent.

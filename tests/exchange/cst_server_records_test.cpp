@@ -1,6 +1,7 @@
 // The customer-server records filled while a sale is written, the lookups by key, and the
 // routines that read the customer table or the settings in force.
 #include "support/db_fixture.h"
+#include "support/process_state.h"
 #include "support/table_rows.h"
 
 #include "db/schema.h"
@@ -25,9 +26,7 @@ protected:
         CreateTables();
         CstServerState = 0;
         CstServerSettings.SupTrsNo = -12;
-        ClearPanChitRec();
-        ClearPanListRec();
-        ClearCurrentCstRec();
+        ClearSaleRecords();
     }
     void TearDown() override
     {

@@ -9,6 +9,7 @@
 #include "devices/coin_dispenser.h"
 #include "exchange/cst_server.h"
 #include "platform/colors.h"
+#include "support/env_var.h"
 #include "support/pty_pair.h"
 #include "support/scripted_services.h"
 #include "support/wait_for.h"
@@ -333,23 +334,21 @@ TEST_F(LoginWindow, ReceiptPrinterOnASerialPortIsTestedAtLoad)
     for (const Case& c : cases) {
         PtyPair line;
         ASSERT_TRUE(line.ok()) << line.error.toStdString();
-        qputenv("ZEVPOS_PORT_3", line.a.toLocal8Bit());
+        EnvVar port("ZEVPOS_PORT_3", line.a);
         SaveSetting(QStringLiteral("Update"), QStringLiteral("20210701"));
         SaveSetting(QStringLiteral("gsSetPrnPort"), QStringLiteral("COM3"));
         SaveSetting(QStringLiteral("giSetPrint"), QString::number(c.printer));
         ReleaseSingleInstance();
         frmLog w;
         w.Form_Load();
-        qunsetenv("ZEVPOS_PORT_3");
         EXPECT_EQ(line.readPeer(int(c.sent.size())), c.sent) << c.printer;
     }
     // A port that is not there leaves no trace.
     SaveSetting(QStringLiteral("gsSetPrnPort"), QStringLiteral("COM9"));
-    qputenv("ZEVPOS_PORT_9", dirs.filePath(QStringLiteral("no-such-port")).toLocal8Bit());
+    EnvVar missing("ZEVPOS_PORT_9", dirs.filePath(QStringLiteral("no-such-port")));
     ReleaseSingleInstance();
     frmLog w;
     w.Form_Load();
-    qunsetenv("ZEVPOS_PORT_9");
     EXPECT_TRUE(services.msg.boxes.empty());
 }
 
@@ -390,12 +389,11 @@ TEST_F(LoginWindow, SettingsPrintoutNeedsItsPassword)
     frmLog w;
     w.Form_Load();
     const QString file = dirs.filePath(QStringLiteral("lpt1.out"));
-    qputenv("ZEVPOS_PORT_LPT1", file.toLocal8Bit());
+    EnvVar lpt("ZEVPOS_PORT_LPT1", file);
     services.msg.inputAnswers = {QStringLiteral("27158830264"), QStringLiteral("18064927308")};
     w.cmdSetPrn_Click();
     EXPECT_FALSE(QFile::exists(file));
     w.cmdSetPrn_Click();
-    qunsetenv("ZEVPOS_PORT_LPT1");
     EXPECT_EQ(services.msg.inputs[0].text, QStringLiteral("비밀번호 입력??"));
     EXPECT_EQ(services.msg.inputs[0].title, QStringLiteral("비밀번호#2"));
     QFile f(file);
@@ -408,10 +406,9 @@ TEST_F(LoginWindow, UnreachablePrinterIsReportedAndTheWindowStays)
 {
     frmLog w;
     w.Form_Load();
-    qputenv("ZEVPOS_PORT_LPT1", dirs.filePath(QStringLiteral("no/such/dir/lp0")).toLocal8Bit());
+    EnvVar lpt("ZEVPOS_PORT_LPT1", dirs.filePath(QStringLiteral("no/such/dir/lp0")));
     services.msg.inputAnswers = {QStringLiteral("18064927308")};
     w.cmdSetPrn_Click();
-    qunsetenv("ZEVPOS_PORT_LPT1");
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_FALSE(services.msg.boxes[0].text.isEmpty());
 }

@@ -22,6 +22,7 @@
 #include "slips/hold_records.h"
 #include "slips/preset_cht.h"
 #include "slips/work_mode.h"
+#include "support/env_var.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
 #include "ui/window_routines.h"
@@ -201,11 +202,10 @@ TEST_P(SalesScreen, OfflineLoadShowsTheLineAndLeavesTheServerButtonsOff)
 
 TEST_P(SalesScreen, InvalidScannerPortIsReportedOnceAndTheSwitchesStayQuiet)
 {
-    qputenv("ZEVPOS_PORT_9", QByteArrayLiteral("/nonexistent/zevpos-scanner"));
+    EnvVar scanner("ZEVPOS_PORT_9", QStringLiteral("/nonexistent/zevpos-scanner"));
     ScanPortNo = 9;
     ScanPortSettings = QStringLiteral("9600,N,8,1");
     frmMain& s = open();
-    qunsetenv("ZEVPOS_PORT_9");
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(services.msg.boxes[0].text, InvalidPortMessage(9, QStringLiteral("스캐너")));
     EXPECT_EQ(services.msg.boxes[0].text,

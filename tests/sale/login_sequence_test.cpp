@@ -5,6 +5,8 @@
 #include "core/cp949.h"
 #include "db/month_tables.h"
 #include "slips/audit_records.h"
+#include "support/env_var.h"
+#include "support/read_all.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -184,12 +186,11 @@ TEST_F(LoginRoutinesTest, HardwarePrintoutReachesThePrinterPort)
 {
     SetHardware();
     const QString file = dirs.filePath(QStringLiteral("lpt1.out"));
-    qputenv("ZEVPOS_PORT_LPT1", file.toLocal8Bit());
-    PrintHardwareSettings();
-    qunsetenv("ZEVPOS_PORT_LPT1");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), HardwareSettingsBytes());
+    {
+        EnvVar lpt("ZEVPOS_PORT_LPT1", file);
+        PrintHardwareSettings();
+    }
+    EXPECT_EQ(ReadAll(file), HardwareSettingsBytes());
 }
 
 // ---- On a database ----

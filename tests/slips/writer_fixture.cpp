@@ -129,25 +129,4 @@ void FillSale(const QString& date)
     l.PclPsnKey = c.PctPsnKey;
 }
 
-void ClearSaleRecords()
-{
-    ClearPanChitRec();
-    ClearPanGodsRec();
-    ClearPanListRec();
-    ClearPanCardRec();
-    ClearPanChitTRec();
-    ClearPanGodsTRec();
-    ClearPanListTRec();
-    ClearPanCardTRec();
-    ClearWatChitRec();
-    ClearWatGodsRec();
-    ClearWatGodsSpeedRec();
-    ClearWatChitTRec();
-    ClearWatGodsTRec();
-    ClearBdlChitRec();
-    ClearBdlGodsRec();
-    ClearBdlGodsSpeedRec();
-    ClearCurrentCstRec();
-}
-
 } // namespace writertest

@@ -4,6 +4,7 @@
 // "Offline/" instantiation), one SQLite file that MainConn and PosConn share. Every table the
 // writers touch exists; the work date is 15 July 2021 and the clock reads 10:30 of that day.
 #include "support/db_fixture.h"
+#include "support/process_state.h"
 #include "support/table_rows.h"
 
 #include "db/connection.h"
@@ -60,7 +61,6 @@ private:
 
 // A sale as the tender window leaves it: header and tender list dated 15 July 2021 on POS 3.
 void FillSale(const QString& date = QStringLiteral("20210715"));
-void ClearSaleRecords();
 
 } // namespace writertest
 

@@ -1,12 +1,23 @@
 // One main for every test program: a QApplication on the offscreen platform, and settings and
-// data folders of the test's own so no test touches the user's real ones.
+// data folders of the test's own so no test touches the user's real ones. After each test every
+// process-wide record goes back to its start, so no test sees what an earlier one left.
 #include "core/paths.h"
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
+#include "support/process_state.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Runs when the test object is gone, so its own tear-down has run first.
+class ProcessStateReset : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { ResetProcessState(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,5 +31,7 @@ int main(int argc, char** argv)
     SetConfigDir(home.path() + QStringLiteral("/config"));
     SetDataDir(home.path() + QStringLiteral("/data"));
     ::testing::InitGoogleTest(&argc, argv);
+    RememberStartState();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateReset);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,181 @@
+#include "support/process_state.h"
+
+#include "core/daily_log.h"
+#include "core/host_lookup.h"
+#include "core/paths.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/text_split.h"
+#include "db/conn_text.h"
+#include "db/connection.h"
+#include "devices/coin_dispenser.h"
+#include "devices/sound.h"
+#include "exchange/cst_server.h"
+#include "exchange/cst_server_records.h"
+#include "exchange/key_lookups.h"
+#include "exchange/screen_exchange.h"
+#include "platform/services.h"
+#include "sale/frm_main.h"
+#include "sale/login_links.h"
+#include "sale/login_sequence.h"
+#include "sale/modal_windows.h"
+#include "sale/screen_state.h"
+#include "slips/audit_records.h"
+#include "slips/card_log.h"
+#include "slips/card_result.h"
+#include "slips/clock_numbers.h"
+#include "slips/customer_totals.h"
+#include "slips/delivery_record.h"
+#include "slips/float_records.h"
+#include "slips/goods_customer_records.h"
+#include "slips/goods_lookup.h"
+#include "slips/hold_records.h"
+#include "slips/key_choosers.h"
+#include "slips/money_slip.h"
+#include "slips/partner_lookup.h"
+#include "slips/preset_cht.h"
+#include "slips/sale_records.h"
+#include "slips/sale_totals.h"
+#include "slips/slip_write_state.h"
+#include "slips/work_mode.h"
+
+#include <type_traits>
+
+namespace {
+
+struct StartState {
+    platform::MessageService* messages = nullptr;
+    QString configDir;
+    QString dataDir;
+};
+StartState start;
+
+template <class T>
+void Reset(T& record)
+{
+    record = std::remove_reference_t<T>{};
+}
+
+} // namespace
+
+void ClearSaleRecords()
+{
+    ClearPanChitRec();
+    ClearPanGodsRec();
+    ClearPanListRec();
+    ClearPanCardRec();
+    ClearPanChitTRec();
+    ClearPanGodsTRec();
+    ClearPanListTRec();
+    ClearPanCardTRec();
+    ClearWatChitRec();
+    ClearWatGodsRec();
+    ClearWatGodsSpeedRec();
+    ClearWatChitTRec();
+    ClearWatGodsTRec();
+    ClearBdlChitRec();
+    ClearBdlGodsRec();
+    ClearBdlGodsSpeedRec();
+    ClearCurrentCstRec();
+}
+
+void RememberStartState()
+{
+    start.messages = platform::installedMessageService();
+    start.configDir = ConfigDir();
+    start.dataDir = DataDir();
+}
+
+void ResetProcessState()
+{
+    // Connections first: nothing below may still reach a database.
+    ClearDbState();
+    CstServerConn.close();
+    SetConnTextSource({});
+    SetServerCodeLookup(nullptr);
+    SetStatementHook({});
+
+    // The terminal and the cashier.
+    ClearPosSettings();
+    ClearLoginUser();
+    ClearWorkDate();
+    ClearSaleTrs();
+    CoinToggle = 0;
+    ZevSetCstIrt = 0;
+    ClearLoginState();
+    ReleaseSingleInstance();
+    SalesScreenActivated = 0;
+    ClearScreenState();
+    ClearModalWindowCalls();
+
+    // The sale and its copies, whole (line 0 included).
+    ClearSaleRecords();
+    Reset(PanChitPRec);
+    for (PanGodsLines* lines : {&PanGodsRec, &PanGodsTRec, &PanGodsPRec})
+        Reset(*lines);
+    Reset(PanCardRec);
+    Reset(PanCardTRec);
+    for (WatGodsLines* lines : {&WatGodsRec, &WatGodsTRec})
+        Reset(*lines);
+    Reset(WatGodsSpeedRec);
+    Reset(WatGodsTSpeedRec);
+    Reset(BdlGodsRec);
+    Reset(BdlGodsSpeedRec);
+    ClearPanMoneyRec();
+    ClearDlvChitRec();
+    ClearGdsCodeRec();
+    ClearWorkMode();
+    ClearCardResult();
+    SlipMessage1.clear();
+    SlipMessage2.clear();
+    CardApproved = 0;
+    ClearCardLogRec();
+    Reset(SaleQuantityTotal);
+    PresetChtNo = 0;
+    PresetChtFlag = 0;
+    SlipWriteErrText.clear();
+    SlipWriteChtNo = 0;
+    Reset(CstTotalsAsRead);
+    Reset(TrsLimitResult);
+    Reset(NowParts);
+    ClearGdsLookupResult();
+    ClearGdsSelectResult();
+    setKeyChooser(nullptr);
+
+    // Closing, audit and float records.
+    ClearInitGumRec();
+    ClearInitGumLogRec();
+    ClearTemChitRec();
+    ClearTemDetailRec();
+    ClearTemInitGumRec();
+    ClearPosLogsRec();
+    ClearTemDataRec();
+    ClearSplitPieces();
+
+    // The customer server.
+    CstServerState = 0;
+    Reset(CstServerSettings);
+    Reset(CstServerRec);
+    Reset(PanChitTsLive);
+    Reset(PanChitTsStaged);
+    Reset(PanListTsLive);
+    Reset(PanListTsStaged);
+    Reset(CstLookupRec);
+
+    // Devices and services back to what the test main installed.
+    platform::setCoinDispenser(nullptr);
+    platform::serialCoinDispenser().close();
+    platform::serialCoinDispenser().setPorts(PortMap());
+    platform::setSoundService(nullptr);
+    platform::setMessageService(start.messages);
+    platform::setClock(nullptr);
+    platform::setProgramControl(nullptr);
+    SetLoginLinks(nullptr);
+    SetScreenExchange(nullptr);
+    SetHostResolver({});
+    SetSharedLogRoot(QString());
+    if (!start.configDir.isEmpty()) {
+        SetConfigDir(start.configDir);
+        SetDataDir(start.dataDir);
+    }
+}
