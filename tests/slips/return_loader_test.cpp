@@ -1,7 +1,7 @@
 // The return loader: a written slip read back dated today, without its number, negated in exactly
 // the listed fields, lines in their written order; on both engines.
-#include "support/store_fixture.h"
 #include "support/process_state.h"
+#include "support/store_fixture.h"
 
 #include "core/session.h"
 #include "db/table_catalogue.h"
