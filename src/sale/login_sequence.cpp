@@ -80,8 +80,8 @@ bool CheckLoginUser(const QString& id, const QString& password)
     if (found) {
         LoginUser.LogID = rs.getText(QStringLiteral("LogID")).trimmed();
         LoginUser.LogPwd = rs.getText(QStringLiteral("LogPwd")).trimmed();
-        LoginUser.LogPsnKey = CurNz(rs.value(QStringLiteral("LogPsnKey")));
-        LoginUser.PcdNo = CurNz(rs.value(QStringLiteral("PcdNo")));
+        LoginUser.LogPsnKey = rs.getMoney(QStringLiteral("LogPsnKey"));
+        LoginUser.PcdNo = rs.getMoney(QStringLiteral("PcdNo"));
         LoginUser.PcdName = StrNz(rs.value(QStringLiteral("PcdName")));
         LoginUser.PcdMbTele = StrNz(rs.value(QStringLiteral("PcdMbTele")));
         LoginUser.PosNo = PosSettings.giSetPosNo;

@@ -85,10 +85,10 @@ Currency FirstValidCoupon(Recordset& rs, const std::vector<int>& rows, const QSt
 {
     for (int row : rows) {
         rs.move(row);
-        const Currency candidate = CurNz(rs.value(QStringLiteral("CmsNo")));
+        const Currency candidate = rs.getMoney(QStringLiteral("CmsNo"));
         Recordset test = MainConn.queryKept(CouponTestSql(), {today, today, Bound(candidate)});
         if (test.recordCount() > 0) {
-            const Currency key = CurNz(test.value(QStringLiteral("GcdKey")));
+            const Currency key = test.getMoney(QStringLiteral("GcdKey"));
             RsClose(test);
             return key;
         }
@@ -105,7 +105,7 @@ Currency AccountPrice(Currency goodsKey)
     Currency price;
     Recordset rs = MainConn.queryKept(AccountPriceSql(), {Bound(SaleTrs.TcdKey), Bound(goodsKey)});
     if (rs.recordCount() > 0)
-        price = CurNz(rs.value(QStringLiteral("TpsMech1")));
+        price = rs.getMoney(QStringLiteral("TpsMech1"));
     RsClose(rs);
     return price;
 }
@@ -123,9 +123,9 @@ void FillFromRows(Recordset& rs, const std::vector<int>& rows, bool withAccountP
 {
     rs.move(rows.front());
     ReadGdsCodeRec(rs, RegIntOf(rs.value(QStringLiteral("GdsBnsPoint"))));
-    GdsLookupResult.BssNo = CurNz(rs.value(QStringLiteral("BssNo")));
+    GdsLookupResult.BssNo = rs.getMoney(QStringLiteral("BssNo"));
     if (rows.size() == 1)
-        GdsLookupResult.CmsNo = CurNz(rs.value(QStringLiteral("CmsNo")));
+        GdsLookupResult.CmsNo = rs.getMoney(QStringLiteral("CmsNo"));
     else
         GdsLookupResult.CmsNo = FirstValidCoupon(rs, rows, today);
     if (withAccountPrice)
@@ -292,13 +292,13 @@ int32_t FindGoodsByKeyNo(Currency entry, int16_t shift)
     std::vector<std::vector<int>> itemRows;
     for (int i = 0; i < n; ++i) {
         rs.move(i);
-        const Currency key = CurNz(rs.value(QStringLiteral("GcdKey")));
+        const Currency key = rs.getMoney(QStringLiteral("GcdKey"));
         std::size_t at = 0;
         while (at < items.size() && items[at].GcdKey != key)
             ++at;
         if (at == items.size()) {
-            items.push_back({key, CurNz(rs.value(QStringLiteral("GcdNo"))), StrNz(rs.value(QStringLiteral("GcdName"))),
-                             StrNz(rs.value(QStringLiteral("GcdKyg"))), CurNz(rs.value(QStringLiteral("GcdMech")))});
+            items.push_back({key, rs.getMoney(QStringLiteral("GcdNo")), StrNz(rs.value(QStringLiteral("GcdName"))),
+                             StrNz(rs.value(QStringLiteral("GcdKyg"))), rs.getMoney(QStringLiteral("GcdMech"))});
             itemRows.emplace_back();
         }
         itemRows[at].push_back(i);
@@ -335,11 +335,11 @@ int32_t FindGoodsByKeyValue(int32_t keyValue, int16_t shift)
         return 0;
     }
     ReadGdsCodeRec(rs, RegIntOf(rs.value(QStringLiteral("GdsBnsPoint"))));
-    GdsLookupResult.BssNo = CurNz(rs.value(QStringLiteral("BssNo")));
-    const Currency goodsKey = CurNz(rs.value(QStringLiteral("GcdKey")));
-    const int16_t keySel = ToInt16(CurNz(rs.value(QStringLiteral("KeySel"))));
-    const int16_t keyNo = ToInt16(CurNz(rs.value(QStringLiteral("KeyNo"))));
-    const int16_t keyPack = ToInt16(CurNz(rs.value(QStringLiteral("KeyPack"))));
+    GdsLookupResult.BssNo = rs.getMoney(QStringLiteral("BssNo"));
+    const Currency goodsKey = rs.getMoney(QStringLiteral("GcdKey"));
+    const int16_t keySel = ToInt16(rs.getMoney(QStringLiteral("KeySel")));
+    const int16_t keyNo = ToInt16(rs.getMoney(QStringLiteral("KeyNo")));
+    const int16_t keyPack = ToInt16(rs.getMoney(QStringLiteral("KeyPack")));
 
     if (!goodsKey.isZero() && keyPack == 1) {
         const Currency chosen = PickKeyPack(goodsKey, keySel, keyNo);

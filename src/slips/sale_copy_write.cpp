@@ -38,7 +38,7 @@ void DeleteRecalledHold()
     if (RsOpen(PosConn, rs, find) == 0)
         return;
     const QString d = StmtValue(StrNz(rs.value(QStringLiteral("WctDate"))));
-    const QString n = CurNz(rs.value(QStringLiteral("WctChtNo"))).toString();
+    const QString n = rs.getMoney(QStringLiteral("WctChtNo")).toString();
     RsClose(rs);
     PosConn.execute(QStringLiteral(" Delete From WatChitT Where WctDate=") + d + QStringLiteral(" And WctChtNo=") + n + QStringLiteral(" "));
     PosConn.execute(QStringLiteral(" Delete From WatGodsT Where WcgDate=") + d + QStringLiteral(" And WcgChtNo=") + n + QStringLiteral(" "));
@@ -56,7 +56,7 @@ void DeleteRecalledDelivery()
     if (RsOpen(PosConn, rs, find) == 0)
         return;
     const QString d = StmtValue(StrNz(rs.value(QStringLiteral("BctDate"))));
-    const QString n = CurNz(rs.value(QStringLiteral("BctChtNo"))).toString();
+    const QString n = rs.getMoney(QStringLiteral("BctChtNo")).toString();
     RsClose(rs);
     PosConn.execute(QStringLiteral(" Delete From BdlChit Where BctDate=") + d + QStringLiteral(" And BctChtNo=") + n + QStringLiteral(" "));
     PosConn.execute(QStringLiteral(" Delete From BdlGods Where BcgDate=") + d + QStringLiteral(" And BcgChtNo=") + n + QStringLiteral(" "));

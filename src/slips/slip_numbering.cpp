@@ -15,7 +15,7 @@ int32_t MaxPlusOne(Connection& conn, const QString& sql, const QString& column, 
     Recordset rs;
     if (RsOpen(conn, rs, sql) == 0)
         return first;
-    const Currency max = CurNz(rs.value(column));
+    const Currency max = rs.getMoney(column);
     RsClose(rs);
     if (max == Currency())
         return first;
@@ -44,7 +44,7 @@ int32_t NextPanChtNo(const QString& date, int16_t selector, int16_t yymm)
                   : QStringLiteral(" And PctChtNo>=1 And PctChtNo<=20000"));
     Connection& conn = selector == 0 ? MainConn : PosConn;
     const Recordset rs = conn.queryKept(sql, args);
-    const Currency max = rs.recordCount() > 0 ? CurNz(rs.value(QStringLiteral("PctChtNo"))) : Currency();
+    const Currency max = rs.recordCount() > 0 ? rs.getMoney(QStringLiteral("PctChtNo")) : Currency();
     if (max == Currency())
         return credit ? 20001 : 1;
     return ToInt32(max + Currency::fromInt(1));
@@ -74,7 +74,7 @@ int32_t FirstFreeChtNo(Connection& conn, const QString& table, const QString& da
     RsOpen(conn, rs, sql);
     int32_t candidate = from;
     for (; !rs.eof(); rs.moveNext()) {
-        const int32_t taken = ToInt32(CurNz(rs.value(0)));
+        const int32_t taken = ToInt32(rs.getMoney(0));
         if (taken > candidate)
             break;
         if (taken == candidate)
