@@ -46,6 +46,17 @@ StatementHook statementHook;
 
 // A NUL cannot travel in statement text (both engines cut or refuse it there) and only some
 // paths could bind it: refused before sending, the same on every path and engine.
+void FetchRows(QSqlQuery& q, int columns, std::vector<std::vector<QVariant>>& rows)
+{
+    while (q.next()) {
+        std::vector<QVariant> row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.push_back(q.value(i));
+        rows.push_back(std::move(row));
+    }
+}
+
 void refuseNul(const QString& sql, const SqlArgs& args)
 {
     bool nul = sql.contains(QChar(u'\0'));
@@ -332,13 +343,7 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
         columns->types.push_back(rec.field(i).metaType().id());
     }
     d->columns = std::move(columns);
-    while (q.next()) {
-        std::vector<QVariant> row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.push_back(q.value(i));
-        d->rows.push_back(std::move(row));
-    }
+    FetchRows(q, n, d->rows);
     if (q.lastError().isValid())
         throw l.fail(q.lastError());
     Recordset rs;

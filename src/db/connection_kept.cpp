@@ -104,13 +104,7 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
     }
     d->columns = k.columns;
     const int n = int(k.columns->names.size());
-    while (q.next()) {
-        std::vector<QVariant> row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.push_back(q.value(i));
-        d->rows.push_back(std::move(row));
-    }
+    FetchRows(q, n, d->rows);
     if (q.lastError().isValid())
         throw failed();
     q.finish();

@@ -41,6 +41,8 @@ long errorNumber(const QSqlError& e);
 QString errorText(const QSqlError& e);
 extern StatementHook statementHook;
 void refuseNul(const QString& sql, const SqlArgs& args);
+// Reads every remaining row of q, each with its first `columns` values.
+void FetchRows(QSqlQuery& q, int columns, std::vector<std::vector<QVariant>>& rows);
 // In connection_kept.cpp: a table definition sent through the layer ends the kept statements.
 void NoteTableDefinition(const QString& sql);
 

@@ -38,20 +38,34 @@ void StatementStep(Connection& conn, const QString& name, const std::function<QS
     }
 }
 
+namespace {
+
+// Runs the insert under a savepoint; a clash on the slip's key draws a new number and tries again,
+// up to kNumberTries times. Any other failure reaches the caller.
+void InsertNumbered(Connection& conn, int32_t& number, const std::function<int32_t(int32_t)>& renumber,
+                    const std::function<void()>& insert)
+{
+    for (int tries = 1;; ++tries) {
+        std::optional<PosError> err = RunUnderSavepoint(conn, insert);
+        if (!err)
+            return;
+        if (err->kind() != PosError::UniqueViolation || !renumber || tries >= kNumberTries)
+            throw *err;
+        number = renumber(number);
+    }
+}
+
+} // namespace
+
 void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<QString()>& build,
                 const std::function<int32_t(int32_t)>& renumber, bool showBox)
 {
     QString sql;
     try {
-        for (int tries = 1;; ++tries) {
+        InsertNumbered(conn, number, renumber, [&] {
             sql = build();
-            std::optional<PosError> err = RunUnderSavepoint(conn, [&] { conn.execute(sql); });
-            if (!err)
-                return;
-            if (err->kind() != PosError::UniqueViolation || !renumber || tries >= kNumberTries)
-                throw *err;
-            number = renumber(number);
-        }
+            conn.execute(sql);
+        });
     } catch (const PosError& e) {
         if (showBox)
             platform::MsgBox(sql, platform::vbOKOnly);
@@ -93,15 +107,10 @@ void HeaderStep(Connection& conn, const QString& name, int32_t& number, const st
                 bool showBox)
 {
     try {
-        for (int tries = 1;; ++tries) {
+        InsertNumbered(conn, number, renumber, [&] {
             const BoundSql b = bound();
-            std::optional<PosError> err = RunUnderSavepoint(conn, [&] { conn.executeKept(b.sql, b.args); });
-            if (!err)
-                return;
-            if (err->kind() != PosError::UniqueViolation || !renumber || tries >= kNumberTries)
-                throw *err;
-            number = renumber(number);
-        }
+            conn.executeKept(b.sql, b.args);
+        });
     } catch (const PosError& e) {
         if (showBox)
             platform::MsgBox(Shown(shown), platform::vbOKOnly);
