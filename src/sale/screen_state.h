@@ -21,6 +21,22 @@ extern int16_t LookupEnterSwallow;
 extern int16_t MsgBoxOpen;
 // 1 while a card dialog waits for a signature, 2 once signed.
 extern int16_t SignPadState;
+// Sale entry: 1 while a new line is a return line (F12).
+extern int16_t ReturnMode;
+// Bundle number of the line priced or edited last; cleared at the start of every grid key event.
+extern Currency CurrentBundleNo;
+// 0 when the program has just put the cursor into a quantity, price or amount cell; 1 once the
+// cashier's first keystroke there replaced the old number.
+extern int16_t CellEditStarted;
+// Quantity, unit price and amount of a line as they were when the cashier opened it for editing.
+struct LineValues {
+    Currency Qty;
+    Currency Price;
+    Currency Amount;
+};
+extern LineValues LineValuesBefore;
+// 1 while a loader of held, delivery or recalled sales re-enters lines through the dispatcher.
+extern int16_t GridReloading;
 // Figures of the current sale filled with its records.
 extern Currency PointsExcludedAmount;
 extern Currency GoodsBonusPoints;

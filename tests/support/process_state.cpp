@@ -16,6 +16,7 @@
 #include "exchange/screen_exchange.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
+#include "sale/key_dispatch.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
 #include "sale/modal_windows.h"
@@ -107,6 +108,7 @@ void ResetProcessState()
     SalesScreenActivated = 0;
     ClearScreenState();
     ClearModalWindowCalls();
+    SetSaleKeyDownOverride({});
 
     // The sale and its copies, whole (line 0 included).
     ClearSaleRecords();
