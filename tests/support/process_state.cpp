@@ -30,6 +30,7 @@
 #include "slips/float_records.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_lookup.h"
+#include "slips/grade_bonus.h"
 #include "slips/hold_records.h"
 #include "slips/key_choosers.h"
 #include "slips/money_slip.h"
@@ -138,6 +139,7 @@ void ResetProcessState()
     SlipWriteErrText.clear();
     SlipWriteChtNo = 0;
     Reset(CstTotalsAsRead);
+    ClearGradeBonusTable();
     Reset(TrsLimitResult);
     Reset(NowParts);
     ClearGdsLookupResult();
