@@ -95,6 +95,8 @@ Currency PointRoundingAddFor(int16_t mode);
 // Weekday of a "yyyymmdd" text, 1 Sunday to 7 Saturday; 0 when the text is no date.
 int16_t WeekdayOfDateText(const QString& dateText);
 // The event multiplier of a sale with this total on this work date at this time (0 or 1: none).
+// A work date that is no date takes no part. A chosen threshold multiplier beyond 16 bits throws
+// PosError(kErrOverflow).
 int16_t EventMultiplier(const PointsRules& rules, const QString& workDateText, const QTime& now, Currency total);
 // True when a rule sends the sale to the no-points path.
 bool NoPointsRuleHolds(const PointsRules& rules, const PointsSale& sale);
