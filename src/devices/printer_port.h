@@ -47,8 +47,9 @@ public:
     void write(const QByteArray& bytes) override;   // PosError 68 when the device refuses
     void close() override;
     bool isOpen() const override { return device_ != nullptr; }
-    // What the sink has open (for messages and tests); empty when closed.
+    // What the sink has open (for messages and tests); empty and null when closed.
     QString deviceName() const { return deviceName_; }
+    const QIODevice* device() const { return device_.get(); }
 
 protected:
     void adopt(std::unique_ptr<QIODevice> device, const QString& name);

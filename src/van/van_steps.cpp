@@ -23,7 +23,10 @@ Currency AdvanceCardSequence()
 
 QString Amount8(const QString& amount)
 {
-    return (QStringLiteral("00000000") + StripChar(amount, u",")).right(8);
+    // A NUL (from a reply area) is no digit either.
+    QString digits = amount;
+    digits.remove(QChar(0));
+    return (QStringLiteral("00000000") + StripChar(digits, u",")).right(8);
 }
 
 namespace {

@@ -19,7 +19,7 @@ int16_t VanKind();
 // returns it. A store that cannot be written throws PosError; the sequence in memory has moved.
 Currency AdvanceCardSequence();
 
-// The amount as the trace and the KIS request carry it: commas removed, trimmed, the last 8
+// The amount as the trace and the KIS request carry it: commas and NULs removed, trimmed, the last 8
 // characters of "00000000" and the amount ("12,345" -> "00012345").
 QString Amount8(const QString& amount);
 
