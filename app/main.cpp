@@ -5,6 +5,7 @@
 #include "platform/qt_korean.h"
 #include "platform/services.h"
 #include "sale/frm_log.h"
+#include "van_sim.h"
 
 #include <QApplication>
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     platform::InstallDesktop();
     platform::LoadQtKoreanTexts();
     ApplyPathOptions(QApplication::arguments());
+    // Available to the card dialogs only while the setting giSetVanSim chooses them.
+    van::sim::RegisterSimulators();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

@@ -6,6 +6,7 @@
 #include "db/db_settings.h"
 #include "devices/coin_dispenser.h"
 #include "devices/comm_port.h"
+#include "devices/printer_port.h"
 #include "platform/services.h"
 #include "slips/goods_customer_records.h"
 
@@ -15,9 +16,7 @@ constexpr int kCoinRetries = 10;
 
 QString DrawerPortSpec(const QString& prnPort)
 {
-    if (prnPort.left(3) == u"COM")
-        return prnPort + QStringLiteral(":9600,N,8,1");
-    return prnPort + u':';
+    return PrinterPortSpec(prnPort);
 }
 
 void OpenDrawer(const QString& prnPort, const PortMap& ports)

@@ -40,6 +40,8 @@
 #include "slips/sale_totals.h"
 #include "slips/slip_write_state.h"
 #include "slips/work_mode.h"
+#include "van/van_reply.h"
+#include "van_sim.h"
 
 #include <type_traits>
 
@@ -133,6 +135,10 @@ void ResetProcessState()
     SlipMessage2.clear();
     CardApproved = 0;
     ClearCardLogRec();
+    ClearVanReply();
+    ClearVanFields();
+    van::RegisterSimulators({});
+    van::sim::ResetScript();
     Reset(SaleQuantityTotal);
     PresetChtNo = 0;
     PresetChtFlag = 0;

@@ -1,0 +1,109 @@
+#include "devices/van_roads.h"
+
+#include "core/cp949.h"
+#include "core/event_wait.h"
+#include "core/settings.h"
+#include "van/van_reply.h"
+
+namespace van {
+namespace {
+
+void Request(const QString& tag, const RoadTrace& t)
+{
+    if (t.on)
+        TraceRequest(tag, t.amount, t.base);
+}
+
+void Returned(const QString& tag, const RoadTrace& t)
+{
+    if (t.on)
+        TraceReturned(tag, t.base);
+}
+
+void Verdict(const QString& tag, bool ok, const RoadTrace& t)
+{
+    if (t.on)
+        TraceVerdict(tag, ok, t.base);
+}
+
+int32_t PortNumber()
+{
+    return PosSettings.gsSetServerPort.trimmed().toInt();
+}
+
+} // namespace
+
+void KisPrepare(KisPosAgent& agent, const QString& tranCode)
+{
+    agent.Reset();
+    agent.setProp(kKisServerIp, PosSettings.gsSetServerIp);
+    agent.setProp(kKisServerPort, PosSettings.gsSetServerPort);
+    agent.setProp(kKisTranCode, tranCode);
+}
+
+bool KisExecute(KisPosAgent& agent, const RoadTrace& trace)
+{
+    const QString tag = QString::fromUtf16(kTagKis);
+    Request(tag, trace);
+    agent.Execute();
+    Returned(tag, trace);
+    const bool ok = agent.prop(kKisReplyCode) == u"0000" && agent.propNumber(kKisStatus) == 0;
+    Verdict(tag, ok, trace);
+    return ok;
+}
+
+bool KiccRoad(const QString& request, const KiccTimeouts& timeouts, const RoadTrace& trace)
+{
+    const QString tag = QString::fromUtf16(kTagKicc);
+    Request(tag, trace);
+    const QString reply = KiccExchange(PosSettings.gsSetServerIp, PosSettings.gsSetServerPort, request, timeouts);
+    Returned(tag, trace);
+    const bool ok = ParseVanReply(reply) == u"00";
+    Verdict(tag, ok, trace);
+    return ok;
+}
+
+bool VcatRoad(SmtVcat& vcat, QString& resultCode, int waitMs, const RoadTrace& trace)
+{
+    const QString tag = QString::fromUtf16(kTagSmartro);
+    Request(tag, trace);
+    resultCode.clear();
+    vcat.Send(PosSettings.gsSetServerIp, PortNumber(), 30);
+    if (!WaitOnEvents([&resultCode] { return !resultCode.isEmpty(); }, waitMs))
+        resultCode = QString::fromUtf16(kVcatTimedOutCode);
+    Returned(tag, trace);
+    const bool ok = resultCode == u"00";
+    Verdict(tag, ok, trace);
+    return ok;
+}
+
+bool VcatImageSignature(SmtVcat& vcat, const QString& workingKey, const QString& keyIndex, const QString& imagePath)
+{
+    QString a;
+    QString b;
+    if (vcat.EncryptImage(workingKey, keyIndex, imagePath, a, b) <= 0)
+        return false;
+    vcat.SetField(68, b);
+    vcat.SetField(69, a);
+    return true;
+}
+
+bool NiceRoad(NiceVcat& nice, const QString& request, const RoadTrace& trace, int16_t count)
+{
+    const QString tag = QString::fromUtf16(kTagNice);
+    Request(tag, trace);
+    NiceVcat::Buffer buffer{};
+    const int32_t result = nice.NICEVCAT(ToCp949(request), buffer);
+    Returned(tag, trace);
+    const bool ok = result == 1;
+    Verdict(tag, ok, trace);
+    if (ok) {
+        SplitVanFields(FromCp949(QByteArray(buffer.data(), NiceVcat::kBufferSize)), kNiceFieldSeparator, count);
+    } else {
+        NiceReplyFields[3] = QStringLiteral("-1");
+        NiceReplyFields[17] = QString::fromUtf16(kNiceUnknownError);
+    }
+    return ok;
+}
+
+} // namespace van

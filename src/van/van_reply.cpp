@@ -1,0 +1,105 @@
+#include "van/van_reply.h"
+
+#include "core/text_split.h"
+
+KiccReplyRec KiccReply;
+NiceReplyFieldsRec NiceReplyFields;
+
+namespace {
+
+struct KeyField {
+    const char16_t* key;
+    QString KiccReplyRec::*field;
+};
+
+// In the agent's order, which is the order the parser tries the keys of a piece.
+const KeyField kKiccKeys[] = {
+#define KICC_REPLY_ENTRY(key) {u## #key, &KiccReplyRec::key},
+    KICC_REPLY_KEYS(KICC_REPLY_ENTRY)
+#undef KICC_REPLY_ENTRY
+};
+static_assert(std::size(kKiccKeys) == KiccReplyRec::kFieldCount);
+
+} // namespace
+
+QString* KiccReplyRec::field(QStringView key)
+{
+    for (const KeyField& k : kKiccKeys)
+        if (key == QStringView(k.key))
+            return &(this->*k.field);
+    return nullptr;
+}
+
+void ClearVanReply()
+{
+    KiccReply = KiccReplyRec{};
+}
+
+QString ParseVanReply(const QString& reply)
+{
+    ClearVanReply();
+    QString text = reply;
+    const qsizetype open = text.indexOf(u"({");
+    if (open >= 0)
+        text = text.mid(open + 2);
+    if (text.endsWith(u"})"))
+        text.chop(2);
+    const int count = SplitText(text, 1, 0);
+    if (count == 0)
+        return QString();
+    for (int i = 1; i <= count; ++i) {
+        QString piece = SplitPieces[i];
+        piece.remove(u'\'');
+        // Every key is looked for in every piece: "RS10:" does not hold "RS01:", so each key
+        // finds only its own value, and a key later in the reply overwrites an earlier one.
+        for (const KeyField& k : kKiccKeys) {
+            const QString tag = QString::fromUtf16(k.key) + u':';
+            const qsizetype at = piece.indexOf(tag);
+            if (at >= 0)
+                KiccReply.*k.field = piece.mid(at + tag.size());
+        }
+    }
+    return KiccReply.SUC;
+}
+
+void ClearVanFields()
+{
+    NiceReplyFields = NiceReplyFieldsRec{};
+}
+
+QString SplitVanFields(const QString& text, QChar separator, int16_t& count)
+{
+    ClearVanFields();
+    int counter = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != separator)
+            continue;
+        ++counter;
+        if (counter <= NiceReplyFieldsRec::kFieldCount)
+            NiceReplyFields[counter] = text.mid(start, i - start);
+        start = i + 1;
+        if (counter == count)
+            break;
+    }
+    return NiceReplyFields[3];
+}
+
+QString VanErrorText(const QString& code)
+{
+    static const std::pair<const char16_t*, const char16_t*> kTexts[] = {
+        {u"-3", u"승인 DATA 전문구성실패"},   {u"-9", u"TimerOut"},
+        {u"-10", u"NAK수신"},                  {u"-11", u"FF수신"},
+        {u"-12", u"ETX Check Fali"},           {u"-13", u"STX Check Fail"},
+        {u"-30", u"서버 연결 실패"},           {u"-31", u"DATA 전송 실패"},
+        {u"-40", u"IP입력값 실패"},            {u"-94", u"전문데이터 입력 오류"},
+        {u"-95", u"단말기 COM, TCP 선택오류"}, {u"-96", u"메모리 호출 오류"},
+        {u"-97", u"전문수신 INDEX 오류"},      {u"-98", u"서버응답값 오류"},
+        {u"-99", u"정의되지 않은 오류"},
+    };
+    const QString c = code.trimmed();
+    for (const auto& [k, text] : kTexts)
+        if (c == QStringView(k))
+            return QString::fromUtf16(text);
+    return QString();
+}
