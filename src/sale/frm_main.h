@@ -1,7 +1,8 @@
 #pragma once
 // The sales screen: the terminal's main window from the login to the end of the run. The window
 // holds its controls and forwards its events; the work is in the routines beside it
-// (screen_load, screen_ports, screen_commands, work_date, sale_clear, account_panel).
+// (screen_load, screen_ports, screen_commands, work_date, sale_clear, account_panel,
+// customer_panel).
 #include "sale/screen_ports.h"
 
 #include <QWidget>
