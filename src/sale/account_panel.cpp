@@ -8,22 +8,40 @@
 #include "platform/grid.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
+#include "sale/modal_windows.h"
+#include "sale/sale_grid.h"
 #include "sale/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/goods_customer_records.h"
+#include "slips/partner_lookup.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+QString WalkInText() { return QString::number(kWalkInAccountNo); }
+
+void WriteAccountLog(frmMain& w, int row)
+{
+    WritePosLog(row, kLogAccountSet, w.txtTrsNo->text() + u',' + w.lblTrsName->text());
+}
+
+} // namespace
 
 void GetIdkeyTrs(frmMain& w)
 {
-    if (CurNz(w.txtTrsNo->text()).isZero())
-        w.txtTrsNo->setText(QString::number(kWalkInAccountNo));
-    const Currency number = CurNz(w.txtTrsNo->text());
     try {
+        if (CurNz(w.txtTrsNo->text()).isZero())
+            w.txtTrsNo->setText(WalkInText());
+        const Currency number = CurNz(w.txtTrsNo->text());
         const Recordset rs = MainConn.query(
             QStringLiteral("SELECT TcdKey, TcdNo, TcdName, TcdPsn FROM TrsCode WHERE TcdNo = ?"), {number});
+        w.frmTrsMast->hide();
         if (rs.recordCount() == 0) {
             w.txtTrsNo->clear();
             w.Combo1->setCurrentIndex(-1);
@@ -31,13 +49,18 @@ void GetIdkeyTrs(frmMain& w)
         }
         SaleTrs.TcdKey = rs.getMoney(QStringLiteral("TcdKey"));
         SaleTrs.TcdNo = rs.getMoney(QStringLiteral("TcdNo"));
-        SaleTrs.TcdName = rs.getText(QStringLiteral("TcdName")).trimmed();
+        SaleTrs.TcdName = StrNz(rs.value(QStringLiteral("TcdName")));
         w.lblTrsName->setText(SaleTrs.TcdName);
-        w.lblTrsPsn->setText(rs.getText(QStringLiteral("TcdPsn")).trimmed());
-        // The walk-in account shows no chosen level; the balance of other accounts comes with the
-        // account panel's own work.
-        if (PosOnLineMode == 1 && w.txtTrsNo->text() == QString::number(kWalkInAccountNo))
+        w.lblTrsPsn->setText(StrNz(rs.value(QStringLiteral("TcdPsn"))));
+        if (PosOnLineMode != 1)
+            return;
+        if (w.txtTrsNo->text() != WalkInText()) {
+            w.lblTrsMisu->setText(FmtMoney(AccountBalance(SaleTrs.TcdKey), 0));
+            w.frmTrsMast->show();
+        } else {
+            // The walk-in account shows no chosen level.
             w.Combo1->setCurrentIndex(-1);
+        }
     } catch (const PosError& e) {
         platform::MsgBox(QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:")
                              + e.description(),
@@ -51,15 +74,59 @@ void ApplyAccount(frmMain& w)
     w.CheckOnline();
     platform::SetBackColor(w.txtTrsNo, platform::kWinWhite);
     GetIdkeyTrs(w);
-    WritePosLog(row, kLogAccountSet, w.txtTrsNo->text() + u',' + w.lblTrsName->text());
+    WriteAccountLog(w, row);
+}
+
+void ShowAccountLookup(frmMain& w)
+{
+    w.CheckOnline();
+    HelpParams.Mode = 1;   // search by account name
+    HelpParams.Side = 2;   // sales accounts
+    HelpParams.Text.clear();
+    HelpParams.PsnKey = Currency();
+    ShowModalWindow(QStringLiteral("frmTrsHelp"), &w);
+    if (HelpParams.Result != 1)
+        return;
+    w.txtTrsNo->setText(HelpParams.Number.toString().trimmed());
+    w.txtTrsNo_LostFocus();
+}
+
+void AccountLookupButton(frmMain& w)
+{
+    const int row = std::max(1, w.vaSpread1->activeRow());
+    w.TrsHelpCmd->setEnabled(false);
+    w.ScanTimerOff();
+    // However the lookup ends, the scanner and the button come back.
+    struct Restore {
+        frmMain& w;
+        bool scanning = false;
+        ~Restore()
+        {
+            if (!scanning)
+                w.ScanTimerOn();
+            w.TrsHelpCmd->setEnabled(true);
+        }
+    } restore{w};
+    ShowAccountLookup(w);
+    // The level the lookup chose; a level excludes the discount as a click on the list does.
+    w.Combo1->setCurrentIndex(SalePriceLevel == 0 ? -1 : SalePriceLevel);
+    if (SalePriceLevel != 0)
+        w.Combo1_Click();
+    w.ScanTimerOn();
+    restore.scanning = true;
+    w.vaSpread1->setRow(row);
+    w.vaSpread1->setCol(ColCode);
+    w.vaSpread1->setAction(platform::SpreadGrid::ActionClearText);
+    WriteAccountLog(w, row);
 }
 
 void ClearCstPanel(frmMain& w, int keep)
 {
     PointsExcludedAmount = Currency();
     GoodsBonusPoints = Currency();
-    w.txtTrsNo->setText(QString::number(kWalkInAccountNo));
+    w.txtTrsNo->setText(WalkInText());
     w.txtTrsNo_LostFocus();
+    w.frmTrsMast->hide();
     ClearCurrentCstRec();
     for (QLabel* l : {w.lblCcdNo, w.lblCcdName, w.lblCcdComp, w.lblCcdStat, w.lblCcdDegree, w.lblCcdBarcode,
                       w.lblCcdTele, w.lblCcdHp, w.lblCcdBank, w.lblCcdJuso, w.lblCcdVelda, w.lblCcdJumsu,

@@ -94,7 +94,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
     connect(chkPrintBar, &QCheckBox::toggled, this, &frmMain::chkPrintBar_Click);
     connect(chkCstAll, &QCheckBox::toggled, this, &frmMain::chkCstAll_Click);
     connect(CmdCC, &QPushButton::clicked, this, &frmMain::CmdCC_Click);
-    connect(txtTrsNo, &QLineEdit::editingFinished, this, &frmMain::txtTrsNo_LostFocus);
+    connectPanels();
     // Labels that hand the keyboard back to the grid, the points link, the picker's focus loss,
     // and the command buttons' keys.
     for (QObject* o : std::initializer_list<QObject*>{Image1, Label7, lblLine, lblHabGum, TotPointLbl, dtpWrkDate,
@@ -338,6 +338,8 @@ bool frmMain::commandKey(QObject* button, int key)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
+    if (panelEvent(watched, e))
+        return true;
     if (e->type() == QEvent::MouseButtonRelease) {
         if (watched == TotPointLbl) {
             TotPointLbl_Click();

@@ -1,10 +1,12 @@
 #pragma once
 // The sales screen: the terminal's main window from the login to the end of the run. The window
 // holds its controls and forwards its events; the work is in the routines beside it
-// (screen_load, screen_ports, screen_commands, work_date, sale_clear, account_panel).
+// (screen_load, screen_ports, screen_commands, work_date, sale_clear, account_panel,
+// customer_panel).
 #include "sale/screen_ports.h"
 
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 class QCheckBox;
@@ -100,6 +102,9 @@ public:
     QPushButton* TrsHelpCmd;
     QLabel* lblTrsName;
     QLabel* lblTrsPsn;
+    // The balance frame: "현재미수:", the balance and the ledger button; online, real accounts only.
+    QGroupBox* frmTrsMast;
+    QLabel* lblTrsMisu;
     // Customer labels.
     QLabel* lblCcdNo;
     QLabel* lblCcdName;
@@ -128,6 +133,12 @@ public:
     QGroupBox* fraChtNoX;
     QRadioButton* ChtWrite0Opt;
     QRadioButton* ChtWrite1Opt;
+    // The customer search panel (in fraCST): the search box, the five kinds (1..5; 0 unused) and
+    // the hint.
+    QLineEdit* txtCstNo;
+    std::array<QRadioButton*, 6> CstSeltOpt{};
+    QLabel* CstSeekLbl;
+    QLabel* CstSeltLbl;
 
     // Members of the screen.
     QString ScannerBuffer;
@@ -175,6 +186,13 @@ public slots:
     void CmdCC_Click();
     void txtTrsNo_LostFocus();
     void ClearOneMoa();
+    // The account and customer search panels (frm_main_panels.cpp).
+    void TrsHelpCmd_Click();
+    void txtTrsNo_GotFocus();
+    void txtTrsNo_KeyDown(int keyCode, int shift);
+    void txtCstNo_GotFocus();
+    void txtCstNo_KeyDown(int keyCode, int shift);
+    void CstSeltOpt_Click(int index);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -188,6 +206,9 @@ private:
     // Esc and Tab on a command button send the focus back to the grid; arrows move along the row.
     bool commandKey(QObject* button, int key);
     void setWaitPanel(const QString& text, bool visible);
+    // Key and focus events of the account box and the customer search box; true when handled.
+    bool panelEvent(QObject* watched, QEvent* e);
+    void connectPanels();
 
     bool unloaded_ = false;
 };

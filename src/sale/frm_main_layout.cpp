@@ -131,6 +131,15 @@ void frmMain::buildControls()
     account->addWidget(lblTrsName, 1, 0, 1, 2);
     account->addWidget(lblTrsPsn, 1, 2);
     side->addLayout(account);
+    frmTrsMast = panel(this, "frmTrsMast");
+    auto* balance = new QHBoxLayout(frmTrsMast);
+    lblTrsMisu = label(frmTrsMast, "lblTrsMisu", QStringLiteral("0"));
+    lblTrsMisu->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    balance->addWidget(new QLabel(QStringLiteral("현재미수:"), frmTrsMast));
+    balance->addWidget(lblTrsMisu, 1);
+    cmdTrsMast = button(frmTrsMast, "cmdTrsMast", QStringLiteral("원장보기"));
+    balance->addWidget(cmdTrsMast);
+    side->addWidget(frmTrsMast);
 
     auto* customer = new QGridLayout;
     const std::pair<const char*, QLabel**> cst[] = {
@@ -207,6 +216,24 @@ void frmMain::buildControls()
     }
     side->addWidget(holder);
 
+    // The customer search panel: the box, its label, the five kinds and the hint.
+    auto* search = new QGridLayout(fraCST);
+    CstSeltLbl = label(fraCST, "CstSeltLbl", QStringLiteral("고객번호"));
+    txtCstNo = named(new QLineEdit(fraCST), "txtCstNo");
+    txtCstNo->setMaxLength(20);
+    search->addWidget(CstSeltLbl, 0, 0);
+    search->addWidget(txtCstNo, 0, 1, 1, 4);
+    const char16_t* kinds[] = {u"바코드F1", u"고객명F2", u"전화번호F3", u"핸드폰F4", u"고객번호F5"};
+    for (int k = 1; k <= 5; ++k) {
+        CstSeltOpt[k] = named(new QRadioButton(QString::fromUtf16(kinds[k - 1]), fraCST), "CstSeltOpt");
+        CstSeltOpt[k]->setProperty("Index", k);
+        CstSeltOpt[k]->setFocusPolicy(Qt::NoFocus);
+        search->addWidget(CstSeltOpt[k], 1, k - 1);
+    }
+    CstSeekLbl = label(fraCST, "CstSeekLbl");
+    CstSeekLbl->setWordWrap(true);
+    search->addWidget(CstSeekLbl, 2, 0, 1, 5);
+
     fraChtNoX = panel(this, "fraChtNoX");
     auto* modify = new QHBoxLayout(fraChtNoX);
     ChtWrite0Opt = named(new QRadioButton(QStringLiteral("수정기록(F1)"), fraChtNoX), "ChtWrite0Opt");
@@ -229,7 +256,6 @@ void frmMain::buildControls()
     cmdOIPrnSu = button(this, "cmdOIPrnSu", QStringLiteral("외상영수증"));
     lblOIPrnSu = label(this, "lblOIPrnSu", QStringLiteral("0"));
     CmdCC = button(this, "CmdCC", QStringLiteral("CC"));
-    cmdTrsMast = button(this, "cmdTrsMast", QStringLiteral("원장보기"));
     cmdTerMinate = button(this, "cmdTerMinate", QStringLiteral("영업마감"));
     cmdRebuild = button(this, "cmdRebuild", QStringLiteral("데이타재전송"));
     cmdHelp = button(this, "cmdHelp", QStringLiteral("?"));
@@ -237,8 +263,8 @@ void frmMain::buildControls()
     Command1 = button(this, "Command1", QStringLiteral("판매보기"));
     cmdExit = button(this, "cmdExit", QStringLiteral("종 료"));
     for (QWidget* w : std::initializer_list<QWidget*>{cmdHalin, cmdCoin, cmdPrint, cmdOIPrnSu, lblOIPrnSu, CmdCC,
-                                                      cmdTrsMast, cmdTerMinate, cmdRebuild, cmdHelp, Command4,
-                                                      Command1, cmdExit})
+                                                      cmdTerMinate, cmdRebuild, cmdHelp, Command4, Command1,
+                                                      cmdExit})
         commands->addWidget(w);
     root->addLayout(commands, 2, 0, 1, 2);
 

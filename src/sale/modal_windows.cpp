@@ -2,6 +2,7 @@
 
 #include "platform/event_gate.h"
 #include "platform/services.h"
+#include "sale/customer_search.h"
 #include "sale/screen_state.h"
 
 #include <QDebug>
@@ -28,13 +29,16 @@ constexpr Placeholder kPlaceholders[] = {
     {u"frmHabGum", u"합계금액", false},         {u"frmTrsIODay", u"원장보기", false},
     {u"frmCstEdit", u"고객 점수 변경", true},   {u"frmDataRebuild", u"재전송작업", false},
     {u"frmMsgSendCst", u"통합고객 송신", false}, {u"frmMsgRecvCst", u"통합고객 수신", false},
-    {u"frmMsgReceive", u"코드수신", false},
+    {u"frmMsgReceive", u"코드수신", false},   {u"frmTrsHelp", u"거래처", true},
+    {u"frmCust", u"고객", true},
 };
 
 void ShowPlaceholder(const QString& name, const QString& caption, bool clearsResult)
 {
     if (clearsResult)
         HelpParams.Result = 0;
+    if (name == u"frmCust")
+        CustPickResult = {};
     qInfo().noquote() << "window" << name << "(not built yet)";
     platform::MsgBox(QStringLiteral("준비중인 화면입니다."), platform::vbInformation, caption);
 }

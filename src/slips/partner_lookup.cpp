@@ -45,3 +45,25 @@ Currency GetTrsMonthMisu(Currency trsKey)
     RsClose(rs);
     return misu;
 }
+
+Currency AccountBalance(Currency trsKey)
+{
+    const QString suffix = FormatYymm(WorkDate.Year, WorkDate.Month);
+    const Dialect& d = MainConn.dialect();
+    Currency balance = GetTrsMonthMisu(trsKey);
+    // Tag 0: credit parts of the slips on the server; tag 2: the collection slips among them.
+    Recordset rs = MainConn.query(
+        QStringLiteral(" SELECT 0 AS ORD, ") + d.moneySum(QStringLiteral("PctOisang"))
+            + QStringLiteral(" AS Gum FROM PanChit") + suffix
+            + QStringLiteral(" WHERE PctTrsKey=? AND PctJunsong=1 GROUP BY PctTrsKey "
+                             " UNION ALL "
+                             " SELECT 2 AS ORD, ")
+            + d.moneySum(QStringLiteral("PctRGum")) + QStringLiteral(" AS Gum FROM PanChit") + suffix
+            + QStringLiteral(" WHERE PctTrsKey=? AND PctJunsong=1 AND PctSss2=9 GROUP BY PctTrsKey "),
+        {trsKey, trsKey});
+    for (; !rs.eof(); rs.moveNext()) {
+        const Currency gum = rs.getMoney(QStringLiteral("Gum"));
+        balance = rs.getInt(QStringLiteral("ORD")) == 0 ? balance + gum : balance - gum;
+    }
+    return balance;
+}

@@ -15,3 +15,6 @@ extern TrsLimitResultRec TrsLimitResult;
 void LoadTrsMisuLimit(Currency trsKey);
 // Sales receivable less purchase payable over the partner's ledger rows of the work month.
 Currency GetTrsMonthMisu(Currency trsKey);
+// What the partner owes now: the work month's ledger balance, plus the credit parts of the
+// month's slips already on the store server, less the collections among them.
+Currency AccountBalance(Currency trsKey);

@@ -15,11 +15,13 @@
 #include "exchange/key_lookups.h"
 #include "exchange/screen_exchange.h"
 #include "platform/services.h"
+#include "sale/customer_search.h"
 #include "sale/frm_main.h"
 #include "sale/key_dispatch.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
 #include "sale/modal_windows.h"
+#include "sale/onemoa_link.h"
 #include "sale/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/card_log.h"
@@ -182,6 +184,9 @@ void ResetProcessState()
     platform::setProgramControl(nullptr);
     SetLoginLinks(nullptr);
     SetScreenExchange(nullptr);
+    SetOneMoaLink(nullptr);
+    ClearOneMoaCalls();
+    ClearCustomerSearch();
     SetHostResolver({});
     SetSharedLogRoot(QString());
     if (!start.configDir.isEmpty()) {

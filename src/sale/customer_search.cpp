@@ -1,0 +1,158 @@
+#include "sale/customer_search.h"
+
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/values.h"
+#include "exchange/cst_server.h"
+#include "sale/screen_state.h"
+
+#include <QStringList>
+
+CustomerSearchQuery CustomerSearchText;
+CustPickResultRec CustPickResult;
+
+void ClearCustomerSearch()
+{
+    CustomerSearchText = {};
+    CustPickResult = {};
+}
+
+namespace {
+
+// The typed text as a literal piece of a LIKE pattern.
+QString LikeLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+struct Builder {
+    QString table;
+    QString sql;
+    SqlArgs args;
+
+    void start()
+    {
+        sql = QStringLiteral(" Select  CcdNo, CcdBarcode, CcdName, CcdEMail, CcdTel, CcdHP, CcdJuso, CcdKey, "
+                             "CcdSss1, CcdSss5 ")
+              + QStringLiteral(" From    ") + table + QStringLiteral(" Where   ( ");
+        args.clear();
+    }
+    void number(const QString& text, bool first)
+    {
+        sql += first ? QStringLiteral("          CcdNo=? ") : QStringLiteral("      Or  CcdNo=? ");
+        args.emplace_back(ParseLongText(text));
+    }
+    // Case-blind on both engines: the column and the pattern folded by the same engine. "\" is
+    // named as the escape: PostgreSQL's default, SQLite's only when named.
+    void inside(const QString& column, const QString& text, bool first, bool endsOnly = false)
+    {
+        sql += (first ? QStringLiteral("          ") : QStringLiteral("      Or  ")) + QStringLiteral("lower(")
+               + column + QStringLiteral(") Like lower(?) Escape '\\' ");
+        args.emplace_back(u'%' + LikeLiteral(text) + (endsOnly ? QString() : QStringLiteral("%")));
+    }
+    void end(bool activeOnly)
+    {
+        sql += QStringLiteral("         ) ");
+        if (activeOnly)
+            sql += QStringLiteral("   And   ((CcdSss5 Is Null) Or (CcdSss5=0)) ");
+    }
+};
+
+const QString kTel = QStringLiteral("Replace(CcdTel,'-','')");
+const QString kHp = QStringLiteral("Replace(CcdHp,'-','')");
+
+CustomerSearchQuery Plain(Builder& b, const QString& t)
+{
+    b.start();
+    b.number(t, true);
+    b.end(false);
+    return {b.sql, b.args};
+}
+
+CustomerSearchQuery Slash(Builder& b, const QString& r)
+{
+    b.start();
+    b.inside(QStringLiteral("CcdBarcode"), r, true);
+    b.number(r, false);
+    b.inside(kTel, r, false);
+    b.inside(kHp, r, false);
+    b.inside(QStringLiteral("Replace(CcdName,' ','')"), r, false);
+    b.inside(QStringLiteral("Replace(CcdEmail,' ','')"), r, false);
+    b.end(false);
+    return {b.sql, b.args};
+}
+
+CustomerSearchQuery Plus(Builder& b, const QString& r)
+{
+    b.start();
+    b.number(r, true);
+    b.inside(kTel, r, false);
+    b.inside(kHp, r, false);
+    b.end(true);
+    return {b.sql, b.args};
+}
+
+CustomerSearchQuery Minus(Builder& b, const QString& r)
+{
+    b.start();
+    b.inside(kTel, r, true, true);
+    b.inside(kHp, r, false, true);
+    b.end(true);
+    return {b.sql, b.args};
+}
+
+} // namespace
+
+std::optional<CustomerSearchQuery> BuildCustomerSearch(const QString& text, const QString& table)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    Builder b{table, {}, {}};
+    CustomerSearchQuery q = Plain(b, t);
+    using Maker = CustomerSearchQuery (*)(Builder&, const QString&);
+    const std::pair<QChar, Maker> prefixes[] = {{u'/', Slash}, {u'+', Plus}, {u'-', Minus}};
+    for (const auto& [prefix, make] : prefixes) {
+        if (!t.startsWith(prefix))
+            continue;
+        const QString r = t.mid(1);   // as typed, not trimmed again
+        if (r.trimmed().isEmpty())
+            return std::nullopt;
+        t = r;
+        q = make(b, r);
+    }
+    return q;
+}
+
+Connection& CustomerSearchConn()
+{
+    if (CstServerState == 1)
+        return PosConn;
+    if (CstServerState == 2)
+        return CstServerConn;
+    return MainConn;
+}
+
+void CustomerSearchSql(const QString& text)
+{
+    PointsExcludedAmount = Currency();
+    GoodsBonusPoints = Currency();
+    const QString table = CstServerState == 1 ? QStringLiteral("CstCodeTs") : QStringLiteral("CstCode");
+    std::optional<CustomerSearchQuery> q = BuildCustomerSearch(text, table);
+    if (!q)
+        return;
+    CustomerSearchText = *q;
+    try {
+        if (CustomerSearchConn().query(CustomerSearchText.Sql, CustomerSearchText.Args).recordCount() <= 0)
+            CustomerSearchText = {};
+    } catch (const PosError&) {
+        CustomerSearchText = {};
+    }
+}

@@ -1,0 +1,222 @@
+// The account panel of the sales screen with real key events on both engines: what leaving the
+// account box applies, the balance frame, and the account lookup with its audit rows.
+#include "screen_fixture.h"
+
+#include "platform/colors.h"
+#include "sale/account_panel.h"
+#include "sale/modal_windows.h"
+#include "slips/audit_records.h"
+#include "slips/goods_customer_records.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class AccountPanel : public ScreenTest {
+protected:
+    // Types into the account box as the cashier does and leaves it with Enter.
+    void typeAccount(const QString& text)
+    {
+        focus(w->txtTrsNo);
+        EXPECT_EQ(platform::BackColor(w->txtTrsNo), 0x00C0FFFFu) << "light yellow while typing";
+        EXPECT_EQ(w->txtTrsNo->selectedText(), w->txtTrsNo->text()) << "the whole text is selected";
+        QTest::keyClick(w->txtTrsNo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->txtTrsNo, Qt::Key_Delete);
+        QTest::keyClicks(w->txtTrsNo, text);
+        QTest::keyClick(w->txtTrsNo, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return w->vaSpread1->hasFocus(); }));
+    }
+    void ledger(long long mcMisu, long long miMiji)
+    {
+        insert(QStringLiteral("TrsMast2107"),
+               {{"TmsYear", 2021}, {"TmsMon", 7}, {"TmsDay", 2}, {"TmsTrsKey", 7}, {"TmsDate", u"20210702"},
+                {"TmsMcMisu", mcMisu}, {"TmsMiMiji", miMiji}},
+               "TrsMast");
+    }
+    void slip(int no, long long oisang, long long rGum, int junsong, int sss2)
+    {
+        insert(QStringLiteral("PanChit2107"),
+               {{"PctYear", 2021}, {"PctMon", 7}, {"PctDay", 3}, {"PctChtNo", no}, {"PctTrsKey", 7},
+                {"PctOisang", oisang}, {"PctRGum", rGum}, {"PctJunsong", junsong}, {"PctSss2", sss2}},
+               "PanChit");
+    }
+};
+
+TEST_P(AccountPanel, EmptyZeroOrLettersBecomeTheWalkInAccount)
+{
+    frmMain& s = open();
+    for (const QString& typed : {QString(), QStringLiteral("0"), QStringLiteral("abc")}) {
+        SCOPED_TRACE(typed.toStdString());
+        typeAccount(QStringLiteral("123"));
+        ASSERT_EQ(SaleTrs.TcdNo, Currency::fromInt(123));
+        clearAudit();
+        typeAccount(typed);
+        EXPECT_EQ(s.txtTrsNo->text(), QStringLiteral("88000"));
+        EXPECT_EQ(SaleTrs.TcdNo, Currency::fromInt(88000));
+        EXPECT_EQ(SaleTrs.TcdKey, Currency::fromInt(1));
+        EXPECT_EQ(s.lblTrsName->text(), QStringLiteral("일반고객"));
+        EXPECT_EQ(platform::BackColor(s.txtTrsNo), platform::kWinWhite);
+        EXPECT_EQ(auditRows(kLogAccountSet), QStringList{QStringLiteral("1|88000,일반고객")});
+    }
+    EXPECT_TRUE(services.msg.boxes.empty());
+}
+
+TEST_P(AccountPanel, UnknownNumberEmptiesTheBoxAndKeepsTheAccount)
+{
+    frmMain& s = open();
+    typeAccount(QStringLiteral("123"));
+    clearAudit();
+    typeAccount(QStringLiteral("999"));
+    EXPECT_TRUE(s.txtTrsNo->text().isEmpty());
+    EXPECT_EQ(SaleTrs.TcdNo, Currency::fromInt(123));
+    EXPECT_EQ(SaleTrs.TcdName, QStringLiteral("한빛상사"));
+    EXPECT_EQ(s.lblTrsName->text(), QStringLiteral("한빛상사"));
+    EXPECT_EQ(s.lblTrsPsn->text(), QStringLiteral("이담당"));
+    EXPECT_EQ(s.Combo1->currentIndex(), -1);
+    EXPECT_EQ(auditRows(kLogAccountSet), QStringList{QStringLiteral("1|,한빛상사")});
+    EXPECT_TRUE(services.msg.boxes.empty());
+    // Left empty once more, it is the walk-in account again.
+    typeAccount(QString());
+    EXPECT_EQ(SaleTrs.TcdNo, Currency::fromInt(88000));
+}
+
+TEST_P(AccountPanel, BalanceFrameOnlyOnlineAndForRealAccounts)
+{
+    ledger(50000, 20000);
+    slip(1, 7000, 0, 1, 0);
+    slip(2, 9999, 0, 0, 0);     // not on the server yet
+    slip(3, 0, 4000, 1, 9);     // a collection
+    frmMain& s = open();
+    EXPECT_FALSE(s.frmTrsMast->isVisible());
+
+    typeAccount(QStringLiteral("123"));
+    EXPECT_TRUE(s.frmTrsMast->isVisible());
+    EXPECT_EQ(s.lblTrsMisu->text(), QStringLiteral("33,000"));   // 50,000 - 20,000 + 7,000 - 4,000
+    EXPECT_TRUE(s.cmdTrsMast->isVisible());
+
+    s.Combo1->setCurrentIndex(2);
+    typeAccount(QStringLiteral("88000"));
+    EXPECT_FALSE(s.frmTrsMast->isVisible());
+    EXPECT_EQ(s.Combo1->currentIndex(), -1);
+
+    // Offline: name and contact person, no balance.
+    PosOnLineMode = 2;
+    typeAccount(QStringLiteral("123"));
+    EXPECT_FALSE(s.frmTrsMast->isVisible());
+    EXPECT_EQ(s.lblTrsName->text(), QStringLiteral("한빛상사"));
+    EXPECT_EQ(s.lblTrsPsn->text(), QStringLiteral("이담당"));
+    EXPECT_TRUE(services.msg.boxes.empty());
+}
+
+TEST_P(AccountPanel, FailingBalanceShowsTheAccountLookupsError)
+{
+    conn().execute(QStringLiteral("DROP TABLE PanChit2107"));
+    frmMain& s = open();
+    typeAccount(QStringLiteral("123"));
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("GetIdkeyTrs"));
+    EXPECT_EQ(services.msg.boxes[0].style & 0x70, int(platform::vbCritical));
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("오류번호:")));
+    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("\r\n오류내용:")));
+    // The account was read before the balance failed; the audit row still goes in.
+    EXPECT_EQ(SaleTrs.TcdNo, Currency::fromInt(123));
+    EXPECT_FALSE(s.frmTrsMast->isVisible());
+    EXPECT_EQ(auditRows(kLogAccountSet).size(), 2);   // the load's and this one
+}
+
+TEST_P(AccountPanel, LookupClosedWithoutAPickWritesOneRowAndClearsTheCodeCell)
+{
+    frmMain& s = open();
+    clearAudit();
+    cell(3, 1, QStringLiteral("2800"));
+    s.vaSpread1->setRow(3);
+    s.vaSpread1->setCol(1);
+    s.vaSpread1->setAction(platform::SpreadGrid::ActionActiveCell);
+    HelpParams.Result = 1;   // a stale result is not taken for a pick
+    QTest::mouseClick(s.TrsHelpCmd, Qt::LeftButton);
+    EXPECT_EQ(ModalWindowCalls(), QStringList{QStringLiteral("frmTrsHelp")});
+    EXPECT_EQ(HelpParams.Mode, 1);
+    EXPECT_EQ(HelpParams.Side, 2);
+    EXPECT_EQ(SaleTrs.TcdNo, Currency::fromInt(88000));
+    EXPECT_TRUE(cell(3, 1).isEmpty());
+    EXPECT_EQ(auditRows(kLogAccountSet), QStringList{QStringLiteral("3|88000,일반고객")});
+    EXPECT_TRUE(s.TrsHelpCmd->isEnabled());
+    EXPECT_TRUE(s.ports.tmrScan.enabled());
+}
+
+TEST_P(AccountPanel, APickWritesTwoRowsAndTakesTheLevel)
+{
+    frmMain& s = open();
+    clearAudit();
+    HelpParamsRec asked;
+    bool scanningWhileOpen = true;
+    Currency picked;
+    int level = 0;
+    RegisterModalWindow(QStringLiteral("frmTrsHelp"), [&](QWidget*) {
+        asked = HelpParams;
+        scanningWhileOpen = s.ports.tmrScan.enabled();
+        SalePriceLevel = level;   // the cashier's F-key in the lookup
+        HelpParams.Result = 1;
+        HelpParams.Number = picked;
+    });
+
+    // The "?" button, with the second price level chosen in the lookup.
+    picked = Currency::fromInt(123);
+    level = 2;
+    QTest::mouseClick(s.TrsHelpCmd, Qt::LeftButton);
+    EXPECT_EQ(asked.Mode, 1);
+    EXPECT_EQ(asked.Side, 2);
+    EXPECT_TRUE(asked.Text.isEmpty());
+    EXPECT_TRUE(asked.PsnKey.isZero());
+    EXPECT_FALSE(scanningWhileOpen);
+    EXPECT_TRUE(s.ports.tmrScan.enabled());
+    EXPECT_EQ(s.txtTrsNo->text(), QStringLiteral("123"));
+    EXPECT_EQ(SaleTrs.TcdKey, Currency::fromInt(7));
+    EXPECT_EQ(auditRows(kLogAccountSet), QStringList(2, QStringLiteral("1|123,한빛상사")));
+    EXPECT_EQ(s.Combo1->currentIndex(), 2);
+    EXPECT_EQ(SalePriceLevel, 2);
+    EXPECT_EQ(HalinFlag, 0) << "a price level turns the discount off";
+    EXPECT_TRUE(WaitFor([&] { return s.vaSpread1->hasFocus(); }));
+
+    // F1 in the account box, back to the walk-in account at the standard price.
+    clearAudit();
+    picked = Currency::fromInt(88000);
+    level = 0;
+    focus(s.txtTrsNo);
+    QTest::keyClick(s.txtTrsNo, Qt::Key_F1);
+    EXPECT_EQ(ModalWindowCalls().size(), 2);
+    EXPECT_EQ(SaleTrs.TcdNo, Currency::fromInt(88000));
+    EXPECT_EQ(s.Combo1->currentIndex(), -1);
+    EXPECT_EQ(auditRows(kLogAccountSet), QStringList(2, QStringLiteral("1|88000,일반고객")));
+    EXPECT_TRUE(s.txtTrsNo->hasFocus()) << "the cashier stays in the box";
+    RegisterModalWindow(QStringLiteral("frmTrsHelp"), {});
+}
+
+TEST_P(AccountPanel, ClearCstPanelPutsTheWalkInAccountBack)
+{
+    frmMain& s = open();
+    typeAccount(QStringLiteral("123"));
+    ASSERT_TRUE(s.frmTrsMast->isVisible());
+    CurrentCstRec.CcdKey = Currency::fromInt(5);
+    s.lblCcdName->setText(QStringLiteral("손님"));
+    PointsExcludedAmount = Currency::fromInt(100);
+    OneMoaMember.Code = QStringLiteral("M1");
+    clearAudit();
+    ClearCstPanel(s, 0);
+    EXPECT_EQ(SaleTrs.TcdNo, Currency::fromInt(88000));
+    EXPECT_EQ(s.txtTrsNo->text(), QStringLiteral("88000"));
+    EXPECT_FALSE(s.frmTrsMast->isVisible());
+    EXPECT_TRUE(CurrentCstRec.CcdKey.isZero());
+    EXPECT_TRUE(s.lblCcdName->text().isEmpty());
+    EXPECT_TRUE(PointsExcludedAmount.isZero());
+    EXPECT_TRUE(OneMoaMember.Code.isEmpty());
+    EXPECT_EQ(auditRows(kLogAccountSet), QStringList{QStringLiteral("1|88000,일반고객")});
+}
+
+ZEVPOS_DB_TEST(AccountPanel);
+
+} // namespace
