@@ -128,6 +128,11 @@ public:
     QGroupBox* fraChtNoX;
     QRadioButton* ChtWrite0Opt;
     QRadioButton* ChtWrite1Opt;
+    // Small entry boxes: the goods-edit password and the hand scanner.
+    QLabel* lblNumber;
+    QLineEdit* txtNumber;
+    QGroupBox* BarScanFme;
+    QLineEdit* BarScanTxt;
 
     // Members of the screen.
     QString ScannerBuffer;
@@ -175,6 +180,19 @@ public slots:
     void CmdCC_Click();
     void txtTrsNo_LostFocus();
     void ClearOneMoa();
+    // The clock, scanner input, the grid's own events and the small entry boxes
+    // (frm_main_entry.cpp; the work is in scanner_input, grid_events and entry_boxes).
+    void Timer1_Timer();
+    void tmrScan_Timer();
+    void MSComm2_OnComm();
+    void vaSpread1_GotFocus();
+    void vaSpread1_LostFocus();
+    void vaSpread1_Click(int col, int row);
+    void vaSpread1_Change(int col, int row);
+    void txtNumber_KeyDown(int keyCode, int shift);
+    void BarScanTxt_KeyDown(int keyCode, int shift);
+    void BarScanTxt_GotFocus();
+    void BarScanTxt_LostFocus();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -188,6 +206,8 @@ private:
     // Esc and Tab on a command button send the focus back to the grid; arrows move along the row.
     bool commandKey(QObject* button, int key);
     void setWaitPanel(const QString& text, bool visible);
+    void connectEntryEvents();
+    void disconnectEntryEvents();
 
     bool unloaded_ = false;
 };
