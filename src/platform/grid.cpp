@@ -388,6 +388,16 @@ void SpreadGrid::setValue(const QString& text)
     setCellValue(row_ - 1, col_ - 1, text);
 }
 
+void SpreadGrid::setEditText(const QString& text)
+{
+    checkCell(row_, col_);
+    if (editor_ && editIndex_.row() == row_ - 1 && editIndex_.column() == col_ - 1) {
+        editor_->setText(text);
+        return;
+    }
+    setCellValue(row_ - 1, col_ - 1, text);
+}
+
 bool SpreadGrid::lock() const
 {
     if (row_ == -1 && col_ >= 1 && col_ <= columnCount())

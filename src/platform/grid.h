@@ -63,6 +63,10 @@ public:
     void setValue(const QString& text);
     QString text() const;
     void setText(const QString& text) { setValue(text); }
+    // The current cell's text as the user would have typed it: an editor open on that cell shows
+    // it unchanged (a number cell checks it only when the edit is committed, so "-" or "05" stay
+    // while typing); a cell not being edited stores it as setValue does.
+    void setEditText(const QString& text);
 
     bool lock() const;
     void setLock(bool locked);

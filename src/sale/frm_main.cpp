@@ -102,10 +102,12 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
                                                       cmdDateSet, cmdHalin, cmdCoin, cmdPrint, cmdOIPrnSu,
                                                       cmdTrsMast, cmdRebuild, CmdCC, CstCcCmd})
         o->installEventFilter(this);
+    connectEntryEvents();
 }
 
 frmMain::~frmMain()
 {
+    disconnectEntryEvents();
     ports.CloseAll();
     SetMainForm(nullptr);
 }

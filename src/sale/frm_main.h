@@ -139,6 +139,11 @@ public:
     std::array<QRadioButton*, 6> CstSeltOpt{};
     QLabel* CstSeekLbl;
     QLabel* CstSeltLbl;
+    // Small entry boxes: the goods-edit password and the hand scanner.
+    QLabel* lblNumber;
+    QLineEdit* txtNumber;
+    QGroupBox* BarScanFme;
+    QLineEdit* BarScanTxt;
 
     // Members of the screen.
     QString ScannerBuffer;
@@ -193,6 +198,19 @@ public slots:
     void txtCstNo_GotFocus();
     void txtCstNo_KeyDown(int keyCode, int shift);
     void CstSeltOpt_Click(int index);
+    // The clock, scanner input, the grid's own events and the small entry boxes
+    // (frm_main_entry.cpp; the work is in scanner_input, grid_events and entry_boxes).
+    void Timer1_Timer();
+    void tmrScan_Timer();
+    void MSComm2_OnComm();
+    void vaSpread1_GotFocus();
+    void vaSpread1_LostFocus();
+    void vaSpread1_Click(int col, int row);
+    void vaSpread1_Change(int col, int row);
+    void txtNumber_KeyDown(int keyCode, int shift);
+    void BarScanTxt_KeyDown(int keyCode, int shift);
+    void BarScanTxt_GotFocus();
+    void BarScanTxt_LostFocus();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -209,6 +227,8 @@ private:
     // Key and focus events of the account box and the customer search box; true when handled.
     bool panelEvent(QObject* watched, QEvent* e);
     void connectPanels();
+    void connectEntryEvents();
+    void disconnectEntryEvents();
 
     bool unloaded_ = false;
 };

@@ -2,6 +2,7 @@
 #include "platform/colors.h"
 #include "platform/grid.h"
 #include "sale/frm_main.h"
+#include "sale/grid_events.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,8 +77,8 @@ void frmMain::buildControls()
     lblPosSpeedWait = label(this, "lblPosSpeedWait", QStringLiteral("빠른대기"));
     lblPosSpeedWait->hide();
     CwtStatLbl = label(this, "CwtStatLbl");
-    lblNow = label(this, "lblNow");
-    lblTime = label(this, "lblTime");
+    lblNow = label(this, "lblNow", QStringLiteral("0000-00-00"));
+    lblTime = label(this, "lblTime", QStringLiteral("00:00:00"));
     for (QWidget* w : std::initializer_list<QWidget*>{lblDate, lblSaName, txtPosNo, lblLine, lblVan, lblPosSpeedWait,
                                                       CwtStatLbl})
         head->addWidget(w);
@@ -88,8 +89,7 @@ void frmMain::buildControls()
 
     // The sales grid: 22 columns, 150 rows.
     vaSpread1 = named(new platform::SpreadGrid(this), "vaSpread1");
-    vaSpread1->setMaxCols(22);
-    vaSpread1->setMaxRows(150);
+    LayOutSaleGrid(*vaSpread1);
     root->addWidget(vaSpread1, 1, 0);
     root->setColumnStretch(0, 1);
     root->setRowStretch(1, 1);
@@ -209,8 +209,19 @@ void frmMain::buildControls()
     fraTrs = panel(holder, "fraTrs");
     fraNumber = panel(holder, "fraNumber");
     fraOneMoa = panel(holder, "fraOneMoa");
+    auto* number = new QHBoxLayout(fraNumber);
+    lblNumber = label(fraNumber, "lblNumber", QStringLiteral("인증번호"));
+    txtNumber = named(new QLineEdit(fraNumber), "txtNumber");
+    txtNumber->setMaxLength(10);
+    txtNumber->setEchoMode(QLineEdit::Password);
+    number->addWidget(lblNumber);
+    number->addWidget(txtNumber);
+    BarScanFme = panel(holder, "BarScanFme");
+    auto* scan = new QHBoxLayout(BarScanFme);
+    BarScanTxt = named(new QLineEdit(BarScanFme), "BarScanTxt");
+    scan->addWidget(BarScanTxt);
     int offset = 0;
-    for (QGroupBox* f : {fraCard, fraChtNo, fraCST, fraTrs, fraNumber, fraOneMoa}) {
+    for (QGroupBox* f : {fraCard, fraChtNo, fraCST, fraTrs, fraNumber, fraOneMoa, BarScanFme}) {
         f->setGeometry(offset, offset, 300, 140);
         offset += 8;
     }

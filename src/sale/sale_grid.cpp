@@ -26,3 +26,10 @@ int32_t FirstFreeRow(platform::SpreadGrid& grid)
             return row;
     return 0;
 }
+
+void SetGridCell(platform::SpreadGrid& grid, int row, int col, int action)
+{
+    grid.setRow(row);
+    grid.setCol(col);
+    grid.setAction(action);
+}

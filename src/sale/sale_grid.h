@@ -37,3 +37,7 @@ enum SaleCol : int {
 int16_t GridHasLines(platform::SpreadGrid& grid);
 // The first row 1..150 without a goods line; 0 when all 150 hold goods.
 int32_t FirstFreeRow(platform::SpreadGrid& grid);
+
+// Points the grid at a cell and runs a grid action there: 0 makes it the active cell (the cursor
+// moves there), 5 deletes the row (the rows below move up), 12 clears the cell's text.
+void SetGridCell(platform::SpreadGrid& grid, int row, int col, int action);

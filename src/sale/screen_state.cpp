@@ -19,6 +19,8 @@ int16_t PrintBarcodeOption = 0;
 int32_t PosCstDisplayNot = 0;
 QString OneMoaClientCode;
 OneMoaMemberRec OneMoaMember;
+QString GdsPassEntered;
+QString ScannedReceiptNo;
 
 void ClearOneMoaMember() { OneMoaMember = {}; }
 
@@ -43,4 +45,6 @@ void ClearScreenState()
     PosCstDisplayNot = 0;
     OneMoaClientCode.clear();
     ClearOneMoaMember();
+    GdsPassEntered.clear();
+    ScannedReceiptNo.clear();
 }

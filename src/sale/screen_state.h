@@ -72,5 +72,10 @@ struct OneMoaMemberRec {
 extern OneMoaMemberRec OneMoaMember;
 void ClearOneMoaMember();
 
+// The text last typed into the goods-edit password box; kept for the rest of the run.
+extern QString GdsPassEntered;
+// The last scanned code of exactly 14 digits (a receipt identifier), for the add-points dialog.
+extern QString ScannedReceiptNo;
+
 // Everything above back to its start (tests).
 void ClearScreenState();

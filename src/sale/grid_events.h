@@ -1,0 +1,22 @@
+#pragma once
+// The sales grid's design and its own small events: headers, widths and cell types of the 22
+// columns, and the number-cell filter that runs while the cashier types a quantity, unit price or
+// amount.
+#include <QString>
+#include <cstdint>
+
+namespace platform { class SpreadGrid; }
+
+// Headers, widths and cell types of the 22 columns as the form designs them. The load adds the
+// row height, the locked columns and the hidden ones.
+void LayOutSaleGrid(platform::SpreadGrid& grid);
+
+// The filter's rule for the text of a number cell after a keystroke. While `started` is 0 the
+// last character decides: a digit or "-" replaces the old number (and sets `started` to 1), any
+// other character is taken back. Then only digits and "-" are kept, in their order.
+QString FilterNumberCellText(const QString& text, int16_t& started);
+
+// The cell (col, row) changed while the cashier typed. Columns 3 to 5 only: a row without a code
+// takes no number and is wiped; otherwise the text goes through FilterNumberCellText with
+// CellEditStarted, and typing goes on at its end.
+void NumberCellChanged(platform::SpreadGrid& grid, int col, int row);
