@@ -16,6 +16,7 @@
 #include "sale/account_panel.h"
 #include "sale/login_sequence.h"
 #include "sale/modal_windows.h"
+#include "sale/sale_periods.h"
 #include "sale/screen_commands.h"
 #include "sale/screen_load.h"
 #include "sale/screen_state.h"
@@ -102,10 +103,15 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
                                                       cmdDateSet, cmdHalin, cmdCoin, cmdPrint, cmdOIPrnSu,
                                                       cmdTrsMast, cmdRebuild, CmdCC, CstCcCmd})
         o->installEventFilter(this);
+    SetSalePeriodLabelSink([this](const SalePeriodLabel& l) {
+        lblSaleDate->setText(l.caption);
+        platform::SetForeColor(lblSaleDate, l.color);
+    });
 }
 
 frmMain::~frmMain()
 {
+    SetSalePeriodLabelSink({});
     ports.CloseAll();
     SetMainForm(nullptr);
 }
@@ -203,6 +209,7 @@ void frmMain::Form_Load()
         SetButtonColor(cmdCoin, 0);
         cmdCoin->setEnabled(false);
     }
+    LoadSalePeriods();
     if (PosOnLineMode != 1)
         CmdCC->setEnabled(false);
     if (const auto van = VanCaption(PosSettings.giSetVan, PosSettings.giSetSignPad))

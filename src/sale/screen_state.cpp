@@ -1,5 +1,7 @@
 #include "sale/screen_state.h"
 
+#include "sale/sale_periods.h"
+
 int32_t HalinFlag = 0;
 int32_t SalePriceLevel = 0;
 int16_t ReceiptPrintToggle = 0;
@@ -43,4 +45,5 @@ void ClearScreenState()
     PosCstDisplayNot = 0;
     OneMoaClientCode.clear();
     ClearOneMoaMember();
+    ClearSalePeriod();
 }
