@@ -2,10 +2,10 @@
 // active rules of which each call applies one (the rule of the line edited last, in turn), on
 // SQLite and on PostgreSQL. Beside each call, in the same loop, two bare baselines: reading the
 // 150 rows' cells the routine reads (goods key, quantity, price), and the bare driver running the
-// routine's statements (the rule and one membership select per line, prepared once). The counter
-// ratio_to_cells is the rules' time over the cell reads' time, ratio_to_bare over the bare
-// statements' time (what the layer, the grid and the arithmetic add to the database work);
-// ratio_median is the latter for the medians (steadier on a busy machine).
+// routine's statements (the rule, and the membership of the sale's goods in one select), prepared
+// once. The counter ratio_to_cells is the rules' time over the cell reads' time, ratio_to_bare
+// over the bare statements' time (what the layer, the grid and the arithmetic add to the database
+// work); ratio_median is the latter for the medians (steadier on a busy machine).
 #include "bench_end.h"
 
 #include "core/session.h"
@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -149,9 +150,13 @@ struct BareStatements {
             q->setNumericalPrecisionPolicy(QSql::HighPrecision);
         }
         rule.prepare(QStringLiteral("SELECT * FROM BsnCode WHERE BsnNo=?"));
-        member.prepare(QStringLiteral(" SELECT A.GcdKey, A.GcdMech FROM GdsCode A "
+        QStringList marks;
+        for (int i = 0; i < kSaleGridRows; ++i)
+            marks << QStringLiteral("?");
+        member.prepare(QStringLiteral(" SELECT DISTINCT A.GcdKey FROM GdsCode A "
                                       " INNER JOIN BssCode B ON A.GcdKey=B.BssNo2 "
-                                      " WHERE B.BssNo=? AND A.GcdKey=? "));
+                                      " WHERE B.BssNo=? AND A.GcdKey IN (")
+                       + marks.join(u',') + QStringLiteral(") "));
     }
     long long run(int ruleNo)
     {
@@ -161,14 +166,13 @@ struct BareStatements {
         while (rule.next())
             found += rule.value(0).toLongLong();
         rule.finish();
-        for (int goods = 1; goods <= kLines; ++goods) {
-            member.bindValue(0, ruleNo);
-            member.bindValue(1, goods);
-            member.exec();
-            while (member.next())
-                found += member.value(0).toLongLong();
-            member.finish();
-        }
+        member.bindValue(0, ruleNo);
+        for (int goods = 1; goods <= kSaleGridRows; ++goods)
+            member.bindValue(goods, goods <= kLines ? QVariant(goods) : QVariant());
+        member.exec();
+        while (member.next())
+            found += member.value(0).toLongLong();
+        member.finish();
         return found;
     }
 };

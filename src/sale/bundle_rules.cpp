@@ -15,7 +15,7 @@
 #include "ui/grid_routines.h"
 
 #include <QDate>
-#include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -30,14 +30,35 @@ const QString& RuleSql()
     return s;
 }
 
-// A goods line belongs to the rule when the rule lists the goods and the goods exists.
+// A goods line belongs to the rule when the rule lists the goods and the goods exists. One
+// statement asks for all the sale's goods at once (a key per grid row, NULL for the rest), so a
+// call costs two round trips however long the sale is: it runs on every key of the sale.
 const QString& MemberSql()
 {
     static const QString s = QStringLiteral(
-        " SELECT A.GcdKey, A.GcdMech FROM GdsCode A "
+        " SELECT DISTINCT A.GcdKey FROM GdsCode A "
         " INNER JOIN BssCode B ON A.GcdKey=B.BssNo2 "
-        " WHERE B.BssNo=? AND A.GcdKey=? ");
+        " WHERE B.BssNo=? AND A.GcdKey IN (") + slips::Placeholders(std::size_t(kSaleGridRows)) + QStringLiteral(") ");
     return s;
+}
+
+// The goods keys of the candidate lines that the rule lists.
+QSet<int64_t> ListedGoods(const SqlValue& ruleNo, const std::vector<Currency>& goodsKeys)
+{
+    SqlArgs args;
+    args.reserve(std::size_t(kSaleGridRows) + 1);
+    args.push_back(ruleNo);
+    QSet<int64_t> asked;
+    for (Currency key : goodsKeys)
+        if (!asked.contains(key.raw())) {
+            asked.insert(key.raw());
+            args.push_back(slips::BoundValue(key));
+        }
+    args.resize(std::size_t(kSaleGridRows) + 1);   // unused places stay NULL and match nothing
+    QSet<int64_t> listed;
+    for (Recordset rs = MainConn.queryKept(MemberSql(), args); !rs.eof(); rs.moveNext())
+        listed.insert(rs.getMoney(0).raw());
+    return listed;
 }
 
 int32_t Int(const Recordset& rs, const QString& field)
@@ -203,9 +224,9 @@ void ApplyBundleRules(platform::SpreadGrid& grid)
         if (!BundleRuleOpen(rule, MomentNow()))
             return;
 
-        std::vector<BundleEntry> sales;
-        std::vector<BundleEntry> returns;
-        QHash<int64_t, bool> member;   // goods key -> listed, asked once per call
+        // Lines with goods and a whole quantity, in grid order.
+        std::vector<BundleEntry> lines;
+        std::vector<Currency> goodsKeys;
         const int rows = std::min(kSaleGridRows, grid.maxRows());
         for (int row = 1; row <= rows; ++row) {
             const Currency goodsKey = CurNz(GridGet(grid, row, ColGoodsKey));
@@ -214,18 +235,24 @@ void ApplyBundleRules(platform::SpreadGrid& grid)
             const Currency qty = ParseAmount(GridGet(grid, row, ColQty));
             if (qty.isZero())
                 continue;
-            const Currency price = ParseAmount(GridGet(grid, row, ColPrice));
-            auto known = member.constFind(goodsKey.raw());
-            if (known == member.constEnd()) {
-                const Recordset m = MainConn.queryKept(MemberSql(), {ruleNo, slips::BoundValue(goodsKey)});
-                known = member.insert(goodsKey.raw(), m.recordCount() > 0);
-            }
-            if (!*known)
+            lines.push_back({row, qty, ParseAmount(GridGet(grid, row, ColPrice)), Currency()});
+            goodsKeys.push_back(goodsKey);
+        }
+        if (lines.empty())
+            return;
+        const QSet<int64_t> listed = ListedGoods(ruleNo, goodsKeys);
+        std::vector<BundleEntry> sales;
+        std::vector<BundleEntry> returns;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!listed.contains(goodsKeys[i].raw()))
                 continue;
-            if (qty > Currency())
-                sales.push_back({row, qty, price, Currency()});
-            else
-                returns.push_back({row, CurMul(qty, C(-1), kRoundFloor), price, Currency()});
+            BundleEntry e = lines[i];
+            if (e.qty > Currency()) {
+                sales.push_back(e);
+            } else {
+                e.qty = CurMul(e.qty, C(-1), kRoundFloor);
+                returns.push_back(e);
+            }
         }
         if (sales.empty() && returns.empty())
             return;

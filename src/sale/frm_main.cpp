@@ -209,6 +209,8 @@ void frmMain::Form_Load()
         SetButtonColor(cmdCoin, 0);
         cmdCoin->setEnabled(false);
     }
+    // A new screen starts with no period; an empty table then shows none.
+    ClearSalePeriod();
     LoadSalePeriods();
     if (PosOnLineMode != 1)
         CmdCC->setEnabled(false);

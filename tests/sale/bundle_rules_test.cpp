@@ -210,8 +210,11 @@ TEST_P(BundleRulesTest, WorkedExampleOnTheGrid)
     line(1, 101, 1, 2000);
     line(2, 103, 1, 999);   // shows bundle 5 but is not listed
     line(4, 102, 2, 1700);  // a gap in the rows is passed over
+    // Listed, but no such goods: no member either.
+    insert(QStringLiteral("BssCode"), {{"bssNo", 5}, {"bssNo2", 104}});
+    line(5, 104, 1, 500);
     ApplyBundleRules(grid);
-    EXPECT_EQ(amounts(4), T({u"1568", u"999", u"", u"3132"}));
+    EXPECT_EQ(amounts(5), T({u"1568", u"999", u"", u"3132", u"500"}));
     EXPECT_EQ(GridGet(grid, 1, ColPrice), u"2000") << "the unit price stays";
     EXPECT_EQ(GridGet(grid, 4, ColPrice), u"1700");
     EXPECT_TRUE(services.msg.boxes.empty());
