@@ -16,6 +16,7 @@
 #include "sale/account_panel.h"
 #include "sale/login_sequence.h"
 #include "sale/modal_windows.h"
+#include "sale/sale_periods.h"
 #include "sale/screen_commands.h"
 #include "sale/screen_load.h"
 #include "sale/screen_state.h"
@@ -103,11 +104,16 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
                                                       cmdTrsMast, cmdRebuild, CmdCC, CstCcCmd})
         o->installEventFilter(this);
     connectEntryEvents();
+    SetSalePeriodLabelSink([this](const SalePeriodLabel& l) {
+        lblSaleDate->setText(l.caption);
+        platform::SetForeColor(lblSaleDate, l.color);
+    });
 }
 
 frmMain::~frmMain()
 {
     disconnectEntryEvents();
+    SetSalePeriodLabelSink({});
     ports.CloseAll();
     SetMainForm(nullptr);
 }
@@ -205,6 +211,9 @@ void frmMain::Form_Load()
         SetButtonColor(cmdCoin, 0);
         cmdCoin->setEnabled(false);
     }
+    // A new screen starts with no period; an empty table then shows none.
+    ClearSalePeriod();
+    LoadSalePeriods();
     if (PosOnLineMode != 1)
         CmdCC->setEnabled(false);
     if (const auto van = VanCaption(PosSettings.giSetVan, PosSettings.giSetSignPad))

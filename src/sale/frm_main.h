@@ -72,6 +72,8 @@ public:
     QCheckBox* chkMisuNotPrn;
     QCheckBox* chkPrintBar;
     QCheckBox* chkCstAll;
+    // The sale period and whether it runs today.
+    QLabel* lblSaleDate;
     // Customer-server link and code receive.
     QLabel* TotPointLbl;
     QPushButton* CstCcCmd;

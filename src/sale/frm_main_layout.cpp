@@ -191,6 +191,9 @@ void frmMain::buildControls()
 
     Combo1 = named(new QComboBox(this), "Combo1");
     side->addWidget(Combo1);
+    // The store's sale period, written by the pricing routines.
+    lblSaleDate = label(this, "lblSaleDate");
+    side->addWidget(lblSaleDate);
 
     auto* options = new QHBoxLayout;
     chkDanga = named(new QCheckBox(QStringLiteral("단가고정"), this), "chkDanga");

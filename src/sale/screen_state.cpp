@@ -1,5 +1,7 @@
 #include "sale/screen_state.h"
 
+#include "sale/sale_periods.h"
+
 int32_t HalinFlag = 0;
 int32_t SalePriceLevel = 0;
 int16_t ReceiptPrintToggle = 0;
@@ -47,4 +49,5 @@ void ClearScreenState()
     ClearOneMoaMember();
     GdsPassEntered.clear();
     ScannedReceiptNo.clear();
+    ClearSalePeriod();
 }

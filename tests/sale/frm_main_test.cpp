@@ -14,6 +14,7 @@
 #include "sale/frm_main.h"
 #include "sale/login_sequence.h"
 #include "sale/modal_windows.h"
+#include "sale/sale_periods.h"
 #include "sale/sale_clear.h"
 #include "sale/screen_commands.h"
 #include "sale/screen_ports.h"
@@ -84,7 +85,7 @@ protected:
         PosOnLineMode = 1;
         SetScreenExchange(&exchange);
         ClearModalWindowCalls();
-        createTables({"TrsCode", "ZevRegistry", "ComCode", "PosLogs:PosLogs2107"});
+        createTables({"TrsCode", "ZevRegistry", "ComCode", "PosLogs:PosLogs2107", "SleDate"});
         insert(QStringLiteral("TrsCode"), {{"TcdKey", 1}, {"TcdNo", 88000}, {"TcdName", QStringLiteral("일반고객")}});
         conn().execute(QStringLiteral("CREATE TABLE ZevKorea (RegKey VARCHAR(50) PRIMARY KEY, RegInt INTEGER, "
                                       "RegChar VARCHAR(50), RegText TEXT, RegSss1 INTEGER, RegSss2 INTEGER, "
@@ -505,6 +506,21 @@ TEST_P(SalesScreen, ClearSaleKeepsADeliveryHoldAndClearHoldStateDoesNot)
     EXPECT_EQ(BdlChitRec.BctChtNo, 0);
     EXPECT_EQ(WatChitTRec.WctChtNo, 0);
     EXPECT_EQ(s.vaSpread1->value(), QStringLiteral("kept"));
+}
+
+TEST_P(SalesScreen, LoadShowsTheSalePeriod)
+{
+    insert(QStringLiteral("SleDate"), {{"SldNo", 1}, {"SldSaleSel", 1}, {"SldStDate", u"20210701"},
+                                       {"SldEdDate", u"20210731"}});
+    services.clock.set(QDateTime(QDate(2021, 7, 15), QTime(10, 0)));
+    frmMain& s = open();
+    EXPECT_EQ(s.lblSaleDate->text(), QStringLiteral("2021.07.01~2021.07.31(세일중임)"));
+    EXPECT_EQ(platform::ForeColor(s.lblSaleDate), 0x000000FFu);
+    // Every later reading shows on the screen too.
+    conn().execute(QStringLiteral("UPDATE SleDate SET SldSaleSel=9"));
+    LoadSalePeriods();
+    EXPECT_EQ(s.lblSaleDate->text(), QStringLiteral("2021.07.01~2021.07.31"));
+    EXPECT_EQ(platform::ForeColor(s.lblSaleDate), 0u);
 }
 
 ZEVPOS_DB_TEST(SalesScreen);

@@ -1,0 +1,86 @@
+#include "sale/sale_periods.h"
+
+#include "core/session.h"
+#include "core/values.h"
+#include "db/connection.h"
+
+SalePeriodRec SalePeriod;
+
+namespace {
+
+std::function<void(const SalePeriodLabel&)>& LabelSink()
+{
+    static std::function<void(const SalePeriodLabel&)> sink;
+    return sink;
+}
+
+// The "@@@@.@@.@@" picture: characters fill the eight places from the right, missing ones show
+// as blanks, extra ones stand before the first place.
+QString DottedPicture(const QString& text)
+{
+    QString s = text;
+    if (s.size() < 8)
+        s = QString(8 - s.size(), u' ') + s;
+    const qsizetype n = s.size();
+    return s.left(n - 4) + u'.' + s.mid(n - 4, 2) + u'.' + s.right(2);
+}
+
+int16_t SmallNumber(const Recordset& rs, const QString& field)
+{
+    return ToInt16(CurNz(rs.value(field)));
+}
+
+} // namespace
+
+void ClearSalePeriod()
+{
+    SalePeriod = SalePeriodRec{};
+}
+
+Currency WorkDateNumber()
+{
+    return Currency::fromInt(int64_t(WorkDate.Year) * 10000 + int64_t(WorkDate.Month) * 100 + WorkDate.Day);
+}
+
+bool InSalePeriod(const SalePeriodRec& period, Currency date)
+{
+    return period.Kind != kSalePeriodOff && period.Start <= date && date <= period.End;
+}
+
+SalePeriodLabel SalePeriodLabelFor(const SalePeriodRec& period, Currency date)
+{
+    SalePeriodLabel label;
+    label.caption = DottedPicture(period.Start.toString()) + u'~' + DottedPicture(period.End.toString());
+    if (InSalePeriod(period, date)) {
+        label.caption += QStringLiteral("(세일중임)");
+        label.color = kSalePeriodRunningColor;
+    }
+    if (period.Start.isZero() && period.End.isZero())
+        label.caption.clear();
+    return label;
+}
+
+SalePeriodLabel LoadSalePeriods()
+{
+    const Currency today = WorkDateNumber();
+    // Only the first period counts.
+    const Recordset rs = MainConn.queryKept(QStringLiteral("SELECT * FROM SleDate ORDER BY SldNo LIMIT 1"));
+    if (rs.recordCount() > 0) {
+        SalePeriodRec p;
+        p.Kind = SmallNumber(rs, QStringLiteral("SldSaleSel"));
+        p.Start = CurNz(rs.value(QStringLiteral("SldStDate")));
+        p.End = CurNz(rs.value(QStringLiteral("SldEdDate")));
+        p.SaleGbn1 = SmallNumber(rs, QStringLiteral("SldSaleGbn1"));
+        p.SaleGbn2 = SmallNumber(rs, QStringLiteral("SldSaleGbn2"));
+        SalePeriod = p;
+    }
+    const SalePeriodLabel label = SalePeriodLabelFor(SalePeriod, today);
+    if (LabelSink())
+        LabelSink()(label);
+    return label;
+}
+
+void SetSalePeriodLabelSink(std::function<void(const SalePeriodLabel&)> sink)
+{
+    LabelSink() = std::move(sink);
+}

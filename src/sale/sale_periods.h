@@ -1,0 +1,43 @@
+#pragma once
+// The store's sale period (table SleDate) and the caption of the period label on the sales screen.
+// The period is read again before every priced line, so a changed table counts from the next line.
+#include "core/currency.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+struct SalePeriodRec {
+    int16_t Kind = 0;        // SldSaleSel; 9 switches the period off
+    Currency Start;          // SldStDate and SldEdDate read as the numbers yyyymmdd, 0 when empty
+    Currency End;
+    int16_t SaleGbn1 = 0;
+    int16_t SaleGbn2 = 0;
+};
+// Zero when the sales screen loads; kept when SleDate later has no rows.
+extern SalePeriodRec SalePeriod;
+void ClearSalePeriod();
+
+inline constexpr int16_t kSalePeriodOff = 9;
+
+// What the period label shows: its caption and its text colour (0x00BBGGRR).
+struct SalePeriodLabel {
+    QString caption;
+    uint32_t color = 0;
+};
+inline constexpr uint32_t kSalePeriodRunningColor = 0x000000FF;   // red
+
+// The work date as the number yyyymmdd.
+Currency WorkDateNumber();
+// True when the period is switched on and the date lies in it, both ends included.
+bool InSalePeriod(const SalePeriodRec& period, Currency date);
+// "2021.07.01~2021.07.31", with "(세일중임)" in red while the date is in the period; empty when
+// both ends are 0.
+SalePeriodLabel SalePeriodLabelFor(const SalePeriodRec& period, Currency date);
+
+// Reads the first SleDate row into SalePeriod and returns the label for the work date; the label
+// is also handed to the sink, when the sales screen has set one. Query failures reach the caller.
+SalePeriodLabel LoadSalePeriods();
+
+// The sales screen shows the label through this; an empty function removes it.
+void SetSalePeriodLabelSink(std::function<void(const SalePeriodLabel&)> sink);
