@@ -16,10 +16,13 @@
 #include "exchange/screen_exchange.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
+#include "sale/holds.h"
 #include "sale/key_dispatch.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
 #include "sale/modal_windows.h"
+#include "sale/recall_panels.h"
+#include "sale/sale_fill.h"
 #include "sale/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/card_log.h"
@@ -109,6 +112,10 @@ void ResetProcessState()
     ClearScreenState();
     ClearModalWindowCalls();
     SetSaleKeyDownOverride({});
+    ResetHoldRoadServices();
+    ResetRecallServices();
+    for (auto* texts : {&OneMoaLineCodes, &OneMoaLineNames})
+        texts->fill(QString());
 
     // The sale and its copies, whole (line 0 included).
     ClearSaleRecords();
@@ -133,6 +140,9 @@ void ResetProcessState()
     CardApproved = 0;
     ClearCardLogRec();
     Reset(SaleQuantityTotal);
+    SalePaidFlag = 0;
+    ClearPaymentWindowMarks();
+    Reset(CashReceiptAmount);
     PresetChtNo = 0;
     PresetChtFlag = 0;
     SlipWriteErrText.clear();
