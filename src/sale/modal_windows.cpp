@@ -28,7 +28,8 @@ constexpr Placeholder kPlaceholders[] = {
     {u"frmHabGum", u"합계금액", false},         {u"frmTrsIODay", u"원장보기", false},
     {u"frmCstEdit", u"고객 점수 변경", true},   {u"frmDataRebuild", u"재전송작업", false},
     {u"frmMsgSendCst", u"통합고객 송신", false}, {u"frmMsgRecvCst", u"통합고객 수신", false},
-    {u"frmMsgReceive", u"코드수신", false},
+    {u"frmMsgReceive", u"코드수신", false},     {u"frmCash", u"계산결과", false},
+    {u"frmWait", u"대기현황 조회", false},
 };
 
 void ShowPlaceholder(const QString& name, const QString& caption, bool clearsResult)
