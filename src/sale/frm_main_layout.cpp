@@ -259,4 +259,6 @@ void frmMain::buildControls()
     PosWaitMsgLbl = label(PanDeltFme, "PosWaitMsgLbl");
     wait->addWidget(PosWaitMsgLbl);
     PanDeltFme->setGeometry(300, 300, 320, 80);
+
+    buildRecallPanels();
 }
