@@ -66,9 +66,18 @@ void FinishModifyJob(frmMain& w)
     const bool afterRewrite = SaleWorkMode == 1;
     SalePaidFlag = 0;
     SaleWorkMode = 2;
-    LoadReturnChit();
-    PanChitRec.PctJunsong = PosOnLineMode == 1 ? 1 : 0;
-    ShowModalWindow(QStringLiteral("frmCash"), &w);
+    try {
+        LoadReturnChit();
+        PanChitRec.PctJunsong = PosOnLineMode == 1 ? 1 : 0;
+        ShowModalWindow(QStringLiteral("frmCash"), &w);
+    } catch (const PosError& e) {
+        // A cancellation stops here with the error. After a rewrite the corrected sale is already
+        // written: the screen must not offer it for payment again.
+        if (!afterRewrite)
+            throw;
+        platform::MsgBox(e.description(), platform::vbCritical);
+        SalePaidFlag = 0;
+    }
     if (afterRewrite && SalePaidFlag != 1)
         ReportUnsavedReversal(RecalledSlip);
 

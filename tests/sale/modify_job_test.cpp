@@ -306,6 +306,31 @@ TEST_P(ModifyJobTest, ModifyJobEndsPaidUnpaidOrWithTheReversalUnsaved)
     }
 }
 
+TEST_P(ModifyJobTest, ReversalThatCannotBeLoadedAfterARewriteIsReportedAndTheScreenReset)
+{
+    frmMain& w = screen();
+    StoreWrittenSlip();
+    PosSettings.giSetLog = 1;
+    TenderScript tender{{1}, {}};
+    tender.install();
+    RecallFindsSlip15();
+    recallServices().RecallBySlipNo(w, QStringLiteral("210706-15"));
+    SetWorkMode(w, 1);
+    {
+        FailStatement fail(QStringLiteral("FROM PanGods2107"), 1, 3146, QStringLiteral("lost"));
+        ChargeSale(w);
+    }
+    ASSERT_EQ(tender.openings.size(), 1u);   // the corrected sale only
+    ASSERT_EQ(services.msg.boxes.size(), 2u);
+    EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("lost"));
+    EXPECT_TRUE(services.msg.boxes[1].text.contains(QStringLiteral("2021.07.06 전표번호 15")));
+    EXPECT_EQ(SaleWorkMode, 0);
+    EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
+    QFile log(QDir(LogFolder()).filePath(QStringLiteral("Log20210715.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(",501,"));
+}
+
 TEST_P(ModifyJobTest, CancelOfTheSlipReversesItAtOnce)
 {
     frmMain& w = screen();
