@@ -146,6 +146,27 @@ public:
     QLineEdit* txtNumber;
     QGroupBox* BarScanFme;
     QLineEdit* BarScanTxt;
+    // The recall panels' boxes, and the modify panel's buttons and labels (recall_panels).
+    QLineEdit* txtChtNo;
+    QLineEdit* txtCommitNo;
+    QLineEdit* txtChtNoX;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+    QPushButton* cmdExt;
+    QLabel* CwtChtDateLbl;
+    QLabel* CwtChtNoLbl;
+    QLabel* CwtChtHabLbl;
+    QLabel* CwtChtMoneyLbl;
+    QLabel* CwtChtCardLbl;
+    QLabel* CwtChtOisangLbl;
+    QLabel* CwtChtSobiLbl;
+    QLabel* CwtTrsNoLbl;
+    QLabel* CwtTrsNameLbl;
+    QLabel* CwtTrsPsnLbl;
+    QLabel* CwtCstNoLbl;
+    QLabel* CwtCstBarLbl;
+    QLabel* CwtCstNameLbl;
+    QLabel* CwtCstCompLbl;
 
     // Members of the screen.
     QString ScannerBuffer;
@@ -222,6 +243,7 @@ protected:
 
 private:
     void buildControls();
+    void buildRecallPanels();
     void cmdTerMinate_KeyDown(int key);
     // Esc and Tab on a command button send the focus back to the grid; arrows move along the row.
     bool commandKey(QObject* button, int key);

@@ -299,4 +299,6 @@ void frmMain::buildControls()
     PosWaitMsgLbl = label(PanDeltFme, "PosWaitMsgLbl");
     wait->addWidget(PosWaitMsgLbl);
     PanDeltFme->setGeometry(300, 300, 320, 80);
+
+    buildRecallPanels();
 }

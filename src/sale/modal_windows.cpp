@@ -31,6 +31,8 @@ constexpr Placeholder kPlaceholders[] = {
     {u"frmMsgSendCst", u"통합고객 송신", false}, {u"frmMsgRecvCst", u"통합고객 수신", false},
     {u"frmMsgReceive", u"코드수신", false},   {u"frmTrsHelp", u"거래처", true},
     {u"frmCust", u"고객", true},
+    {u"frmMsgReceive", u"코드수신", false},     {u"frmCash", u"계산결과", false},
+    {u"frmWait", u"대기현황 조회", false},
 };
 
 void ShowPlaceholder(const QString& name, const QString& caption, bool clearsResult)

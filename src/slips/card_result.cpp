@@ -4,6 +4,7 @@ CardApprovalResultRec CardApprovalResult;
 QString SlipMessage1;
 QString SlipMessage2;
 int16_t CardApproved = 0;
+Currency CashReceiptAmount;
 
 void ClearCardResult()
 {

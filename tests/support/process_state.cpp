@@ -17,11 +17,14 @@
 #include "platform/services.h"
 #include "sale/customer_search.h"
 #include "sale/frm_main.h"
+#include "sale/holds.h"
 #include "sale/key_dispatch.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
 #include "sale/modal_windows.h"
 #include "sale/onemoa_link.h"
+#include "sale/recall_panels.h"
+#include "sale/sale_fill.h"
 #include "sale/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/card_log.h"
@@ -114,6 +117,10 @@ void ResetProcessState()
     ClearScreenState();
     ClearModalWindowCalls();
     SetSaleKeyDownOverride({});
+    ResetHoldRoadServices();
+    ResetRecallServices();
+    for (auto* texts : {&OneMoaLineCodes, &OneMoaLineNames})
+        texts->fill(QString());
 
     // The sale and its copies, whole (line 0 included).
     ClearSaleRecords();
@@ -142,6 +149,9 @@ void ResetProcessState()
     van::RegisterSimulators({});
     van::sim::ResetScript();
     Reset(SaleQuantityTotal);
+    SalePaidFlag = 0;
+    ClearPaymentWindowMarks();
+    Reset(CashReceiptAmount);
     PresetChtNo = 0;
     PresetChtFlag = 0;
     SlipWriteErrText.clear();

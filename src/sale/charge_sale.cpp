@@ -1,0 +1,125 @@
+#include "sale/charge_sale.h"
+
+#include "core/daily_log.h"
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/settings_store.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "db/db_settings.h"
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "platform/services.h"
+#include "sale/frm_main.h"
+#include "sale/modal_windows.h"
+#include "sale/recall_panels.h"
+#include "sale/sale_fill.h"
+#include "sale/screen_labels.h"
+#include "sale/screen_state.h"
+#include "slips/card_result.h"
+#include "slips/goods_customer_records.h"
+#include "slips/hold_records.h"
+#include "slips/money_slip.h"
+#include "slips/preset_cht.h"
+#include "slips/return_loader.h"
+#include "slips/sale_records.h"
+#include "slips/sale_totals.h"
+#include "slips/text_date_routines.h"
+#include "slips/work_mode.h"
+#include "ui/grid_routines.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+
+void ChargeSale(frmMain& w)
+{
+    SalePaidFlag = 0;
+    if (GetRegInt(QStringLiteral("PosMultiCardDanSelt")) == 0) {
+        ShowModalWindow(QStringLiteral("frmCash"), &w);
+        if (SalePaidFlag == 1 && SaleWorkMode == 1)
+            FinishModifyJob(w);
+    }
+    w.FocusGrid();
+}
+
+namespace {
+
+// The rewritten sale is written and paid, the slip it replaces is not reversed: it would count
+// twice unless the cashier cancels it again.
+void ReportUnsavedReversal(const RecalledSlipRec& slip)
+{
+    const QString date = FormatDateText(slip.Year, slip.Month, slip.Day, 1, 0);
+    const QString slipText = date + QStringLiteral(" 전표번호 ") + QString::number(slip.ChtNo);
+    platform::MsgBox(QStringLiteral("수정한 판매는 저장되었으나 원래 전표(") + slipText
+                         + QStringLiteral(")의 반품이 저장되지 않았습니다.\r\n원래 전표를 다시 거래취소 하십시오."),
+                     platform::vbExclamation, QStringLiteral("수정작업"));
+    const QString failed = WriteLog(kLogCodeReversalUnsaved, QStringLiteral("수정작업 반품 미저장 ") + slipText);
+    if (!failed.isEmpty())
+        qWarning().noquote() << "daily log:" << failed;
+}
+
+} // namespace
+
+void FinishModifyJob(frmMain& w)
+{
+    const bool afterRewrite = SaleWorkMode == 1;
+    SalePaidFlag = 0;
+    SaleWorkMode = 2;
+    try {
+        LoadReturnChit();
+        PanChitRec.PctJunsong = PosOnLineMode == 1 ? 1 : 0;
+        ShowModalWindow(QStringLiteral("frmCash"), &w);
+    } catch (const PosError& e) {
+        // A cancellation stops here with the error. After a rewrite the corrected sale is already
+        // written: the screen must not offer it for payment again.
+        if (!afterRewrite)
+            throw;
+        platform::MsgBox(e.description(), platform::vbCritical);
+        SalePaidFlag = 0;
+    }
+    if (afterRewrite && SalePaidFlag != 1)
+        ReportUnsavedReversal(RecalledSlip);
+
+    // The reset runs whether or not the reversal was saved.
+    SetWorkMode(w, 0);
+    ClearPanChitRec();
+    ClearPanGodsRec();
+    ClearPanChitTRec();
+    ClearPanGodsTRec();
+    ClearWatChitRec();
+    ClearWatGodsRec();
+    ClearWatGodsSpeedRec();
+    ClearBdlChitRec();
+    ClearBdlGodsRec();
+    ClearBdlGodsSpeedRec();
+    ClearPanListRec();
+    ClearPanListTRec();
+    ClearCurrentCstRec();
+    ClearGdsCodeRec();
+    ClearPanMoneyRec();
+    ClearCardResult();
+    PointsExcludedAmount = Currency();
+    CashReceiptAmount = Currency();
+    ClearGrid(*w.vaSpread1);
+    PresetChtFlag = 0;
+    PresetChtNo = 0;
+
+    w.txtTrsNo->setText(QString::number(kWalkInAccountNo));
+    w.txtTrsNo_LostFocus();
+    if (CurNz(GetSetting(QStringLiteral("giSetDangaStop"))).isZero()) {
+        HalinFlag = 0;
+        w.cmdHalin_Click();
+    }
+
+    for (QLabel* l : {w.lblWait, w.lblOiip, w.lblCard})
+        platform::SetBackColor(l, platform::kWinWhite);
+    for (QLabel* l : {w.lblCcdNo, w.lblCcdName, w.lblCcdComp, w.lblCcdStat, w.lblCcdDegree, w.lblCcdBarcode,
+                      w.lblCcdTele, w.lblCcdHp, w.lblCcdBank, w.lblCcdJuso, w.lblCcdVelda, w.lblCcdJumsu,
+                      w.lblCcdLpDate})
+        l->clear();
+    ScreenLabel(w, kLblTrsMisu)->setText(QStringLiteral("0"));
+    ScreenFrame(w, kFrmTrsMast)->hide();
+    w.ClearOneMoa();
+    ClearPaymentWindowMarks();
+}

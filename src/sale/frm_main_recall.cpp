@@ -1,0 +1,95 @@
+// The sales screen's recall panels: the slip-number and approval-number boxes, and the modify
+// panel's box, slip labels and buttons.
+#include "sale/frm_main.h"
+#include "sale/recall_panels.h"
+#include "sale/screen_labels.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLineEdit* box(QWidget* parent, const char* name, int maxLength)
+{
+    auto* b = named(new QLineEdit(parent), name);
+    b->setMaxLength(maxLength);
+    return b;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+void frmMain::buildRecallPanels()
+{
+    // Slip recall: "식별14, 일자6-전표" names the 14-character identifier and the date-slip form.
+    auto* chtNo = new QGridLayout(fraChtNo);
+    txtChtNo = box(fraChtNo, "txtChtNo", 20);
+    chtNo->addWidget(new QLabel(QStringLiteral("전표번호"), fraChtNo), 0, 0);
+    chtNo->addWidget(txtChtNo, 0, 1);
+    chtNo->addWidget(new QLabel(QStringLiteral("식별14, 일자6-전표"), fraChtNo), 1, 0, 1, 2);
+
+    auto* card = new QGridLayout(fraCard);
+    txtCommitNo = box(fraCard, "txtCommitNo", 10);
+    card->addWidget(new QLabel(QStringLiteral("승인번호"), fraCard), 0, 0);
+    card->addWidget(txtCommitNo, 0, 1);
+
+    // The modify panel: box, the recalled slip's labels under their captions, the buttons; the
+    // options and the slip's grid are already in the frame.
+    auto* side = new QWidget(fraChtNoX);
+    auto* grid = new QGridLayout(side);
+    txtChtNoX = box(side, "txtChtNoX", 20);
+    grid->addWidget(new QLabel(QStringLiteral("전표번호"), side), 0, 0);
+    grid->addWidget(txtChtNoX, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("식별14, 일자6-전표"), side), 1, 0, 1, 2);
+    const struct {
+        const char* name;
+        QLabel** field;
+        const char16_t* caption;
+    } labels[] = {
+        {"CwtChtDateLbl", &CwtChtDateLbl, u"판매일자"}, {"CwtChtNoLbl", &CwtChtNoLbl, u"전표번호"},
+        {"CwtChtHabLbl", &CwtChtHabLbl, u"판매금액"},   {"CwtChtMoneyLbl", &CwtChtMoneyLbl, u"현금"},
+        {"CwtChtCardLbl", &CwtChtCardLbl, u"카드"},     {"CwtChtOisangLbl", &CwtChtOisangLbl, u"외상"},
+        {"CwtChtSobiLbl", &CwtChtSobiLbl, u"사내"},     {"CwtTrsNoLbl", &CwtTrsNoLbl, u"거래처"},
+        {"CwtTrsNameLbl", &CwtTrsNameLbl, nullptr},      {"CwtTrsPsnLbl", &CwtTrsPsnLbl, nullptr},
+        {"CwtCstNoLbl", &CwtCstNoLbl, u"고객"},         {"CwtCstBarLbl", &CwtCstBarLbl, nullptr},
+        {"CwtCstNameLbl", &CwtCstNameLbl, nullptr},      {"CwtCstCompLbl", &CwtCstCompLbl, nullptr},
+    };
+    int row = 2;
+    for (const auto& l : labels) {
+        *l.field = named(new QLabel(side), l.name);
+        if (l.caption)
+            grid->addWidget(new QLabel(QString::fromUtf16(l.caption), side), row, 0);
+        grid->addWidget(*l.field, row++, 1);
+    }
+    cmdSave = button(side, "cmdSave", QStringLiteral("확인"));
+    cmdCancel = button(side, "cmdCancel", QStringLiteral("취소"));
+    cmdExt = button(side, "cmdExt", QStringLiteral("X"));
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdSave, cmdCancel, cmdExt})
+        buttons->addWidget(b);
+    grid->addLayout(buttons, row, 0, 1, 2);
+    if (auto* frame = qobject_cast<QBoxLayout*>(fraChtNoX->layout()))
+        frame->insertWidget(0, side);
+
+    EnsureScreenLabels(*this);
+    ConnectRecallPanels(*this);
+}

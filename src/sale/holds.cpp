@@ -1,0 +1,363 @@
+#include "sale/holds.h"
+
+#include "core/pos_error.h"
+#include "core/settings.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "db/db_settings.h"
+#include "exchange/screen_exchange.h"
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "platform/services.h"
+#include "sale/account_panel.h"
+#include "sale/charge_sale.h"
+#include "sale/frm_main.h"
+#include "sale/modal_windows.h"
+#include "sale/recall_panels.h"
+#include "sale/sale_clear.h"
+#include "sale/sale_fill.h"
+#include "sale/sale_grid.h"
+#include "sale/screen_labels.h"
+#include "sale/screen_state.h"
+#include "slips/card_result.h"
+#include "slips/goods_customer_records.h"
+#include "slips/hold_records.h"
+#include "slips/hold_save.h"
+#include "slips/preset_cht.h"
+#include "slips/sale_records.h"
+#include "slips/sale_totals.h"
+#include "ui/device_routines.h"
+#include "ui/grid_routines.h"
+#include "ui/window_routines.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QLabel>
+#include <QPushButton>
+
+using slips::kLastLine;
+
+namespace {
+
+// The steps of a key event run with their failures passed over: a failed step is skipped and the
+// next one runs.
+void Skip(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const PosError& e) {
+        qWarning().noquote() << "sale step skipped:" << e.description();
+    }
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Until the loaders are built, a picked hold comes back from its stored row texts.
+template <class SpeedLines, class Texts>
+void CopyRowTexts(frmMain& w, const SpeedLines& rows, Texts SpeedLines::*texts)
+{
+    platform::SpreadGrid& grid = *w.vaSpread1;
+    int lines = 0;
+    for (int n = 1; n <= kLastLine; ++n) {
+        const QString text = (rows.*texts)[std::size_t(n)].trimmed();
+        if (text.isEmpty())
+            continue;
+        ++lines;
+        QStringList fields = text.split(u';');
+        fields.removeLast();   // what follows the last ";"
+        for (int c = 1; c <= fields.size() && c <= grid.maxCols(); ++c)
+            GridSet(grid, n, c, fields.at(c - 1));
+    }
+    grid.setRow(lines + 1);
+    grid.setCol(1);
+    grid.setAction(platform::SpreadGrid::ActionActiveCell);
+}
+
+HoldRoadServices DefaultServices()
+{
+    HoldRoadServices s;
+    s.CheckSaleTotal = [](frmMain& w) { return GridHasLines(*w.vaSpread1) == 1; };
+    s.LoadWatToGrid = [](frmMain& w) { CopyRowTexts(w, WatGodsSpeedRec, &WatGodsSpeedLines::WcgSText); };
+    s.LoadWatSpeedToGrid = s.LoadWatToGrid;
+    s.LoadBdlToGrid = [](frmMain& w) { CopyRowTexts(w, BdlGodsSpeedRec, &BdlGodsSpeedLines::BcgSText); };
+    s.LoadBdlSpeedToGrid = s.LoadBdlToGrid;
+    s.ScreenGoodsPrint = [](frmMain&) { qInfo() << "screen goods print (not built yet)"; };
+    return s;
+}
+
+void ScannerOff(frmMain& w)
+{
+    Skip([&] { w.ScanTimerOff(); });
+    Skip([&] { w.ScannerPortClose(); });
+}
+
+void ScannerOn(frmMain& w)
+{
+    Skip([&] { w.ScannerPortOpen(); });
+    Skip([&] { w.ScanTimerOn(); });
+}
+
+// ---- The save frame ----
+
+// The hold records of one kind, kept so that a failed save leaves them as they were.
+struct HoldRecords {
+    WatChitRow watChit = WatChitRec;
+    WatGodsLines watGods = WatGodsRec;
+    WatGodsSpeedLines watSpeed = WatGodsSpeedRec;
+    BdlChitRow bdlChit = BdlChitRec;
+    BdlGodsLines bdlGods = BdlGodsRec;
+    BdlGodsSpeedLines bdlSpeed = BdlGodsSpeedRec;
+    void restore() const
+    {
+        WatChitRec = watChit;
+        WatGodsRec = watGods;
+        WatGodsSpeedRec = watSpeed;
+        BdlChitRec = bdlChit;
+        BdlGodsRec = bdlGods;
+        BdlGodsSpeedRec = bdlSpeed;
+    }
+};
+
+// A statement that may fail without ending the save: under a savepoint, so PostgreSQL keeps the
+// transaction usable.
+void Tolerated(Connection& conn, const std::function<void()>& step)
+{
+    try {
+        if (std::optional<PosError> e = RunUnderSavepoint(conn, step))
+            qWarning().noquote() << "hold step skipped:" << e->description();
+    } catch (const PosError& e) {
+        qWarning().noquote() << "hold step skipped:" << e.description();
+    }
+}
+
+// The stored copy of a recalled hold goes before the sale is stored again.
+void DeleteStoredCopy(HoldKind kind)
+{
+    Recordset rs;
+    if (kind == HoldKind::Held) {
+        if (WatChitRec.WctChtNo == 0)
+            return;
+        Tolerated(PosConn, [&] {
+            rs = PosConn.query(QStringLiteral("SELECT WctDate, WctChtNo FROM WatChitT WHERE WctWrtDate = ? AND "
+                                              "WctWrtTime = ? AND WctHab = ? ORDER BY WctDate, WctChtNo"),
+                               {WatChitRec.WctWrtdate, WatChitRec.WctWrttime, WatChitRec.WctHab});
+        });
+        if (!rs.isOpen() || rs.recordCount() == 0)
+            return;
+        const QString date = StrNz(rs.value(0));
+        const Currency number = CurNz(rs.value(1));
+        Tolerated(PosConn, [&] { PosConn.execute(QStringLiteral("DELETE FROM WatChitT WHERE WctDate = ? AND WctChtNo = ?"), {date, number}); });
+        Tolerated(PosConn, [&] { PosConn.execute(QStringLiteral("DELETE FROM WatGodsT WHERE WcgDate = ? AND WcgChtNo = ?"), {date, number}); });
+        Tolerated(PosConn, [&] {
+            PosConn.execute(QStringLiteral("DELETE FROM WatGodsTSpeed WHERE WcgSDate = ? AND WcgSChtNo = ?"), {date, number});
+        });
+        return;
+    }
+    if (BdlChitRec.BctChtNo == 0)
+        return;
+    Tolerated(PosConn, [&] {
+        rs = PosConn.query(QStringLiteral("SELECT BctDate, BctChtNo FROM BdlChit WHERE BctWrtDate = ? AND BctChtNo = ? "
+                                          "AND BctWrtTime = ? AND BctHab = ? ORDER BY BctDate, BctChtNo"),
+                           {BdlChitRec.BctWrtdate, BdlChitRec.BctChtNo, BdlChitRec.BctWrttime, BdlChitRec.BctHab});
+    });
+    if (!rs.isOpen() || rs.recordCount() == 0)
+        return;
+    const QString date = StrNz(rs.value(0));
+    const Currency number = CurNz(rs.value(1));
+    Tolerated(PosConn, [&] { PosConn.execute(QStringLiteral("DELETE FROM BdlChit WHERE BctDate = ? AND BctChtNo = ?"), {date, number}); });
+    Tolerated(PosConn, [&] { PosConn.execute(QStringLiteral("DELETE FROM BdlGods WHERE BcgDate = ? AND BcgChtNo = ?"), {date, number}); });
+    Tolerated(PosConn, [&] {
+        PosConn.execute(QStringLiteral("DELETE FROM BdlGodsSpeed WHERE BcgSDate = ? AND BcgSChtNo = ?"), {date, number});
+    });
+}
+
+QString StepText(const QString& step, const PosError& e)
+{
+    return u'[' + step + u':' + QString::number(e.number()) + u':' + e.description() + u']';
+}
+
+// Rolls back what is still open, MainConn first; a failing rollback changes nothing more.
+void RollbackBoth()
+{
+    for (Connection* c : {&MainConn, &PosConn}) {
+        try {
+            if (c->isOpen() && c->transDepth() > 0)
+                c->rollbackTrans();
+        } catch (const PosError& e) {
+            qWarning().noquote() << "rollback:" << e.description();
+        }
+    }
+}
+
+} // namespace
+
+HoldRoadServices& holdRoadServices()
+{
+    static HoldRoadServices s = DefaultServices();
+    return s;
+}
+
+void ResetHoldRoadServices()
+{
+    holdRoadServices() = DefaultServices();
+}
+
+QString SaveHold(frmMain& w, HoldKind kind)
+{
+    const HoldRecords before;
+    QString error;
+    {
+        WaitCursor wait;
+        DisableControls(&w);
+        QString step = QStringLiteral("BeginTrans");
+        try {
+            MainConn.beginTrans();
+            PosConn.beginTrans();
+            DeleteStoredCopy(kind);
+            const bool held = kind == HoldKind::Held;
+            step = held ? QStringLiteral("BuildWatChit") : QStringLiteral("BuildBdlChit");
+            const SaleScreenFigures f = ReadSaleScreenFigures(w);
+            if (held) {
+                BuildWatHeader(f);
+                BuildWatLines(*w.vaSpread1);
+                BuildWatSpeedRows(*w.vaSpread1);
+                error = gsWatChitTInsert(1);
+            } else {
+                BuildBdlHeader(f);
+                BuildBdlLines(*w.vaSpread1);
+                BuildBdlSpeedRows(*w.vaSpread1);
+                error = gsBdlChitInsert(1);
+            }
+            // Nothing leaves the screen until both connections have committed.
+            if (error.isEmpty()) {
+                step = QStringLiteral("CommitTrans");
+                MainConn.commitTrans();
+                PosConn.commitTrans();
+            }
+        } catch (const PosError& e) {
+            error = StepText(step, e);
+        }
+        if (error.isEmpty())
+            return error;
+        RollbackBoth();
+        before.restore();
+    }
+    platform::MsgBox(error, platform::vbOKOnly);
+    EnableControls(&w);
+    return error;
+}
+
+void HoldFromGrid(frmMain& w, int col)
+{
+    if (col != 1)
+        return;
+    if (GridHasLines(*w.vaSpread1) == 1) {
+        Skip([&] { w.CheckOnline(); });
+        if (!SaveHold(w, HoldKind::Held).isEmpty())
+            return;
+        Skip([&] { SetWorkMode(w, 0); });
+        Skip([&] { ClearSale(w); });
+        EnableControls(&w);
+        w.FocusGrid();
+        return;
+    }
+    // Recall of a held sale.
+    Skip([&] { w.CheckOnline(); });
+    ScannerOff(w);
+    Skip([&] { ShowModalWindow(QStringLiteral("frmWait"), &w); });
+    if (WatChitRec.WctChtNo != 0) {
+        Skip([&] { w.CheckOnline(); });
+        Skip([&] { screenExchange().CheckCustomerServerOnline(); });
+        ClearCardResult();
+        Skip([&] { ClearGrid(*w.vaSpread1); });
+        Skip([&] {
+            HoldRoadServices& s = holdRoadServices();
+            (GetRegInt(QStringLiteral("PosSpeedWait")) != 0 ? s.LoadWatSpeedToGrid : s.LoadWatToGrid)(w);
+        });
+    }
+    ScannerOn(w);
+}
+
+void DeliveryFromGrid(frmMain& w)
+{
+    if (GridHasLines(*w.vaSpread1) == 1) {
+        if (!SaveHold(w, HoldKind::Delivery).isEmpty())
+            return;
+        // The hold is stored: now the paper and the clean screen.
+        Skip([&] { holdRoadServices().ScreenGoodsPrint(w); });
+        ClearBdlChitRec();
+        ClearBdlGodsRec();
+        ClearBdlGodsSpeedRec();
+        ClearGdsCodeRec();
+        Skip([&] {
+            ClearGrid(*w.vaSpread1);
+            w.vaSpread1->setRow(1);
+            w.vaSpread1->setCol(1);
+            w.vaSpread1->setAction(platform::SpreadGrid::ActionActiveCell);
+        });
+        PresetChtFlag = 0;
+        PresetChtNo = 0;
+        for (QLabel* l : {w.lblOiip, w.lblWait, w.lblCard, w.lblBdl})
+            platform::SetBackColor(l, platform::kWinWhite);
+        HalinFlag = 0;
+        Skip([&] { w.cmdHalin_Click(); });
+        Skip([&] { ClearCstPanel(w, 0); });
+        EnableControls(&w);
+        w.FocusGrid();
+        return;
+    }
+    // Recall of a delivery hold.
+    ScannerOff(w);
+    Skip([&] { ShowModalWindow(QStringLiteral("frmBdlChit"), &w); });
+    if (BdlChitRec.BctChtNo != 0) {
+        Skip([&] { ClearGrid(*w.vaSpread1); });
+        Skip([&] {
+            HoldRoadServices& s = holdRoadServices();
+            (GetRegInt(QStringLiteral("PosSpeedWait")) != 0 ? s.LoadBdlSpeedToGrid : s.LoadBdlToGrid)(w);
+        });
+    }
+    ScannerOn(w);
+}
+
+void HandOverToPayment(frmMain& w)
+{
+    // A sale whose records could not be filled goes to no tender window.
+    try {
+        BuildSaleRecords(w);
+    } catch (const PosError& e) {
+        platform::MsgBox(e.description(), platform::vbCritical);
+        return;
+    }
+    const bool keepScanner = PosSettings.giSetKeyCheck == 1;
+    if (!keepScanner)
+        ScannerOff(w);
+    const Currency hab = PanChitRec.PctHab;
+    Skip([&] { DisplayTotal(&w.ports.MSComm1, hab.isZero() ? QString() : FmtMoney(hab, 0)); });
+    Skip([&] { SaleQuantityTotal = CurNz(ScreenLabel(w, kLblSuSum)->text().remove(u',')); });
+    if (hab > Currency())
+        ClearCardResult();
+    Skip([&] { ChargeSale(w); });
+    if (!keepScanner)
+        ScannerOn(w);
+}
+
+void PayFromGrid(frmMain& w)
+{
+    if (!holdRoadServices().CheckSaleTotal(w))
+        return;
+    HandOverToPayment(w);
+}
+
+void EscFromGrid(frmMain& w, int col)
+{
+    if (col != 1)
+        return;
+    Skip([&] { w.CheckOnline(); });
+    if (holdRoadServices().CheckSaleTotal(w))
+        HandOverToPayment(w);
+    else
+        w.cmdTerMinate->setFocus();
+}

@@ -1,0 +1,248 @@
+// Parking a sale and taking it back, and handing it to the tender window: the save over both
+// connections, what a failed save or commit leaves, and the roads of Enter, Esc and PgDn.
+#include "sale_db_fixture.h"
+
+#include "platform/grid.h"
+#include "sale/frm_main.h"
+#include "sale/holds.h"
+#include "sale/modal_windows.h"
+#include "sale/sale_grid.h"
+#include "sale/screen_labels.h"
+#include "sale/screen_state.h"
+#include "slips/card_result.h"
+#include "slips/hold_records.h"
+#include "slips/sale_records.h"
+#include "slips/sale_totals.h"
+#include "slips/work_mode.h"
+#include "support/table_rows.h"
+#include "support/wait_for.h"
+#include "ui/grid_routines.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace saletest;
+
+namespace {
+
+class HoldsTest : public SaleDbTest {
+protected:
+    // A sale of two lines, the second spread over all 22 columns.
+    void FillSale()
+    {
+        frmMain& w = screen();
+        SetRow(w, 1, {{1, "8801"}, {2, "우유"}, {3, "2"}, {4, "1000"}, {5, "2000"}, {8, "101"}});
+        SetRow(w, 2, {{1, "8802"}, {2, "빵 [소]"}, {3, "1"}, {4, "500"}, {5, "500"}, {6, "0"}, {7, "TO"}, {8, "102"},
+                      {9, "1"}, {10, "3"}, {11, "0"}, {12, "0"}, {13, "1"}, {14, "0"}, {15, "1"}, {16, "0"},
+                      {18, "102"}, {19, "100"}, {20, "450"}, {21, "1,2"}, {22, "1"}});
+        w.lblHabGum->setText(QStringLiteral("2,500"));
+    }
+    int PosRows(const QString& table, const QString& where = QStringLiteral("1=1"))
+    {
+        return Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
+    }
+    void StoreOtherHold(int number)
+    {
+        testrows::InsertRow(PosConn, QStringLiteral("WatChitT"),
+                            {{QStringLiteral("WctDate"), QStringLiteral("20210715")}, {QStringLiteral("WctChtNo"), number},
+                             {QStringLiteral("WctWrtdate"), QStringLiteral("20210715")},
+                             {QStringLiteral("WctWrttime"), QStringLiteral("090000")}});
+    }
+    // The held-sale board as a cashier uses it: picks the stored hold numbered pick (0: none).
+    void BoardPicks(int pick)
+    {
+        RegisterModalWindow(QStringLiteral("frmWait"), [pick](QWidget*) {
+            if (pick == 0)
+                return;
+            const SqlArgs key{QStringLiteral("20210715"), pick};
+            ReadWatChitRec(PosConn.query(QStringLiteral("SELECT * FROM WatChitT WHERE WctDate=? AND WctChtNo=?"), key));
+            for (Recordset rs = PosConn.query(QStringLiteral("SELECT * FROM WatGodsT WHERE WcgDate=? AND WcgChtNo=?"), key);
+                 !rs.eof(); rs.moveNext())
+                ReadWatGodsRec(rs, rs.getInt(QStringLiteral("WcgSeqNo")));
+            for (Recordset rs = PosConn.query(
+                     QStringLiteral("SELECT * FROM WatGodsTSpeed WHERE WcgSDate=? AND WcgSChtNo=?"), key);
+                 !rs.eof(); rs.moveNext())
+                ReadWatGodsSpeedRec(rs, rs.getInt(QStringLiteral("WcgSSeqNo")));
+        });
+    }
+};
+
+TEST_P(HoldsTest, HoldThenRecallGivesTheSameGridAndAReHoldReplacesTheStoredCopy)
+{
+    frmMain& w = screen();
+    // A board closed without a pick leaves the empty grid as it was.
+    BoardPicks(0);
+    HoldFromGrid(w, 1);
+    EXPECT_EQ(ModalWindowCalls(), QStringList{QStringLiteral("frmWait")});
+    EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
+
+    for (int n : {1, 2, 3})
+        StoreOtherHold(n);
+    FillSale();
+    const QStringList sale = GridPicture(w);
+    SaleWorkMode = 1;
+    HoldFromGrid(w, 1);
+    EXPECT_TRUE(services.msg.boxes.empty());
+    EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
+    EXPECT_EQ(SaleWorkMode, 0);
+    EXPECT_EQ(PosRows(QStringLiteral("WatChitT"), QStringLiteral("WctChtNo = 4")), 1);
+    EXPECT_EQ(PosRows(QStringLiteral("WatGodsT"), QStringLiteral("WcgChtNo = 4")), 2);
+    EXPECT_EQ(PosRows(QStringLiteral("WatGodsTSpeed"), QStringLiteral("WcgSChtNo = 4")), 2);
+    EXPECT_EQ(MainConn.transDepth(), 0);
+    EXPECT_EQ(PosConn.transDepth(), 0);
+
+    for (int speedWait : {0, 1}) {
+        SCOPED_TRACE(speedWait);
+        SetRegInt(QStringLiteral("PosSpeedWait"), speedWait);
+        ClearGrid(*w.vaSpread1);
+        BoardPicks(4);
+        HoldFromGrid(w, 1);
+        EXPECT_EQ(WatChitRec.WctChtNo, 4);
+        EXPECT_EQ(GridPicture(w), sale);
+    }
+
+    // Another hold is stored meanwhile; holding the recalled sale again drops its old copy and
+    // stores it under the next number the save gives.
+    StoreOtherHold(5);
+    HoldFromGrid(w, 1);
+    EXPECT_EQ(PosRows(QStringLiteral("WatChitT"), QStringLiteral("WctChtNo = 4")), 0);
+    EXPECT_EQ(PosRows(QStringLiteral("WatGodsT"), QStringLiteral("WcgChtNo = 4")), 0);
+    EXPECT_EQ(PosRows(QStringLiteral("WatGodsTSpeed"), QStringLiteral("WcgSChtNo = 4")), 0);
+    EXPECT_EQ(PosRows(QStringLiteral("WatChitT")), 5);
+    EXPECT_EQ(PosRows(QStringLiteral("WatGodsTSpeed"), QStringLiteral("WcgSChtNo = 6")), 2);
+    EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
+    EXPECT_EQ(WatChitRec.WctChtNo, 0);
+}
+
+TEST_P(HoldsTest, FailedSaveOrCommitKeepsTheSaleOnScreenAndWritesNothing)
+{
+    const struct {
+        HoldKind kind;
+        const char* needle;
+        int nth;
+        const char* shown;
+        bool onlineOnly;
+    } cases[] = {
+        {HoldKind::Held, "Insert into WatGodsT(", 2, "[gsWatGodsTInsSql(2):547:refused]", false},
+        {HoldKind::Held, "COMMIT", 1, "[CommitTrans:547:refused]", false},
+        {HoldKind::Held, "COMMIT", 2, "[CommitTrans:547:refused]", true},   // the local commit, after the main one
+        {HoldKind::Delivery, "Insert into BdlGodsSpeed(", 1, "[gsBdlGodsSpeedInsSql(1):547:refused]", false},
+        {HoldKind::Delivery, "COMMIT", 1, "[CommitTrans:547:refused]", false},
+    };
+    frmMain& w = screen();
+    for (const auto& c : cases) {
+        if (c.onlineOnly && offline())
+            continue;
+        SCOPED_TRACE(std::string(c.needle) + " " + std::to_string(c.nth));
+        const bool held = c.kind == HoldKind::Held;
+        ClearGrid(*w.vaSpread1);
+        FillSale();
+        if (!held)
+            SetRow(w, 3, {{1, "4444"}});
+        const QStringList sale = GridPicture(w);
+        services.msg.boxes.clear();
+        {
+            const bool commit = QLatin1String(c.needle) == QLatin1String("COMMIT");
+            FailStatement fail(QLatin1String(c.needle), c.nth, 547, QStringLiteral("refused"), commit);
+            held ? HoldFromGrid(w, 1) : DeliveryFromGrid(w);
+        }
+        EXPECT_EQ(GridPicture(w), sale);
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_EQ(services.msg.boxes[0].text, QLatin1String(c.shown));
+        EXPECT_EQ(services.msg.boxes[0].style, platform::vbOKOnly);
+        for (const char* t : {"WatChitT", "WatGodsT", "WatGodsTSpeed", "BdlChit", "BdlGods", "BdlGodsSpeed"})
+            EXPECT_EQ(PosRows(QLatin1String(t)), 0) << t;
+        EXPECT_EQ(MainConn.transDepth(), 0);
+        EXPECT_EQ(PosConn.transDepth(), 0);
+        EXPECT_EQ(WatChitRec.WctChtNo, 0);
+        EXPECT_EQ(BdlChitRec.BctChtNo, 0);
+        EXPECT_TRUE(w.vaSpread1->isEnabled());
+        EXPECT_TRUE(w.cmdExit->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+        // The cashier tries again and the sale is parked.
+        services.msg.boxes.clear();
+        held ? HoldFromGrid(w, 1) : DeliveryFromGrid(w);
+        EXPECT_TRUE(services.msg.boxes.empty());
+        EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
+        EXPECT_EQ(PosRows(held ? QStringLiteral("WatChitT") : QStringLiteral("BdlChit")), 1);
+        for (const char* t : {"WatChitT", "WatGodsT", "WatGodsTSpeed", "BdlChit", "BdlGods", "BdlGodsSpeed"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    }
+}
+
+TEST_P(HoldsTest, DeliveryHoldPrintsAfterTheCommitAndResetsTheSale)
+{
+    frmMain& w = screen();
+    QStringList printed;
+    holdRoadServices().ScreenGoodsPrint = [&](frmMain& s) {
+        // The paper shows the screen's goods, and the hold is already stored.
+        printed << GridGet(*s.vaSpread1, 1, ColCode) + u'/' + QString::number(PosRows(QStringLiteral("BdlChit")));
+    };
+    FillSale();
+    SetRow(w, 3, {{1, "4444"}});
+    HalinFlag = 0;
+    DeliveryFromGrid(w);
+    EXPECT_EQ(printed, QStringList{QStringLiteral("8801/1")});
+    EXPECT_EQ(PosRows(QStringLiteral("BdlGods"), QStringLiteral("BcgChtNo = 1")), 2);
+    EXPECT_EQ(GridPicture(w).join(QString()), QString());
+    EXPECT_EQ(BdlChitRec.BctChtNo, 0);
+    EXPECT_EQ(HalinFlag, 1);
+    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSel = 301")).getInt(0), 1);
+
+    // With no goods line the code opens the list; nothing picked leaves "4444" where it was.
+    SetRow(w, 1, {{1, "4444"}});
+    DeliveryFromGrid(w);
+    EXPECT_EQ(ModalWindowCalls().last(), QStringLiteral("frmBdlChit"));
+    EXPECT_EQ(GridGet(*w.vaSpread1, 1, ColCode), QStringLiteral("4444"));
+}
+
+TEST_P(HoldsTest, EnterAndEscHandTheSaleOverOnlyAfterThePassedTotalCheck)
+{
+    frmMain& w = screen();
+    w.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &w; }));
+    int cashOpened = 0;
+    RegisterModalWindow(QStringLiteral("frmCash"), [&](QWidget*) { ++cashOpened; });
+    bool totalOk = false;
+    holdRoadServices().CheckSaleTotal = [&](frmMain&) { return totalOk; };
+    FillSale();
+    ScreenLabel(w, kLblSuSum)->setText(QStringLiteral("1,234"));
+    CardApprovalResult.CardNo = QStringLiteral("4518******1234");
+
+    // A failing check: Enter builds nothing; Esc in the code column goes to the closing button,
+    // elsewhere it does nothing.
+    w.vaSpread1->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return w.vaSpread1->hasFocus(); }));
+    PayFromGrid(w);
+    EscFromGrid(w, 3);
+    EXPECT_TRUE(w.vaSpread1->hasFocus());
+    EXPECT_EQ(PanChitRec.PctDate, QString());
+    EscFromGrid(w, 1);
+    EXPECT_TRUE(WaitFor([&] { return w.cmdTerMinate->hasFocus(); }));
+    EXPECT_EQ(cashOpened, 0);
+    EXPECT_EQ(PanChitRec.PctDate, QString());
+
+    // Passed: the records, the quantity total, a stale card result forgotten, the tender window.
+    totalOk = true;
+    EscFromGrid(w, 1);
+    EXPECT_EQ(cashOpened, 1);
+    EXPECT_EQ(PanChitRec.PctHab, Currency::fromInt(2500));
+    EXPECT_EQ(PanGodsRec.PcgGdsKey[2], Currency::fromInt(102));
+    EXPECT_EQ(SaleQuantityTotal, Currency::fromInt(1234));
+    EXPECT_EQ(CardApprovalResult.CardNo, QString());
+
+    // The store that takes payment elsewhere: records filled, no tender window.
+    SetRegInt(QStringLiteral("PosMultiCardDanSelt"), 1);
+    ClearPanChitRec();
+    PayFromGrid(w);
+    EXPECT_EQ(cashOpened, 1);
+    EXPECT_EQ(PanChitRec.PctHab, Currency::fromInt(2500));
+    EXPECT_EQ(GridHasLines(*w.vaSpread1), 1);
+}
+
+ZEVPOS_SALE_DB_TEST(HoldsTest);
+
+} // namespace
