@@ -17,6 +17,7 @@
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/key_dispatch.h"
+#include "sale/line_pricing.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
 #include "sale/modal_windows.h"
@@ -39,6 +40,7 @@
 #include "slips/sale_totals.h"
 #include "slips/slip_write_state.h"
 #include "slips/work_mode.h"
+#include "ui/display_amounts.h"
 
 #include <type_traits>
 
@@ -109,6 +111,8 @@ void ResetProcessState()
     ClearScreenState();
     ClearModalWindowCalls();
     SetSaleKeyDownOverride({});
+    SetSpecialPricesOverride({});
+    ClearDisplayAmounts();
 
     // The sale and its copies, whole (line 0 included).
     ClearSaleRecords();
