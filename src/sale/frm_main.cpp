@@ -102,6 +102,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
                                                       cmdDateSet, cmdHalin, cmdCoin, cmdPrint, cmdOIPrnSu,
                                                       cmdTrsMast, cmdRebuild, CmdCC, CstCcCmd})
         o->installEventFilter(this);
+    PanDcTxt->installEventFilter(this);
 }
 
 frmMain::~frmMain()
@@ -338,6 +339,8 @@ bool frmMain::commandKey(QObject* button, int key)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == PanDcTxt)
+        return PanDcTxtEvent(e) || QWidget::eventFilter(watched, e);
     if (e->type() == QEvent::MouseButtonRelease) {
         if (watched == TotPointLbl) {
             TotPointLbl_Click();

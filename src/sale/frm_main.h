@@ -128,6 +128,13 @@ public:
     QGroupBox* fraChtNoX;
     QRadioButton* ChtWrite0Opt;
     QRadioButton* ChtWrite1Opt;
+    // Sale totals: item count, discount, supply value, tax-free total, VAT, quantity sum.
+    QLabel* lblSuSum;
+    QLabel* lblDCSum;
+    QLabel* lblKongSum;
+    QLabel* lblNtxSum;
+    QLabel* lblBugaSum;
+    QLabel* lblSuHab;
 
     // Members of the screen.
     QString ScannerBuffer;
@@ -175,6 +182,10 @@ public slots:
     void CmdCC_Click();
     void txtTrsNo_LostFocus();
     void ClearOneMoa();
+    // The whole-sale discount rate box of the help frame.
+    void PanDcTxt_GotFocus();
+    void PanDcTxt_KeyDown(int& keyCode, int& shift);
+    void PanDcTxt_LostFocus();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -190,6 +201,10 @@ private:
     void setWaitPanel(const QString& text, bool visible);
 
     bool unloaded_ = false;
+    // The rate box: 0 until a key was typed since it got the focus, and the last key.
+    bool PanDcTxtEvent(QEvent* e);
+    int16_t PanDcFirstKey = 0;
+    QString PanDcLastKey;
 };
 
 // The one sales screen of the run: created and loaded on first use.
