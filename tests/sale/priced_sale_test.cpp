@@ -40,7 +40,7 @@ namespace {
 
 Currency C(long long v) { return Currency::fromInt(v); }
 
-constexpr auto kMilk = u"8801234567890";     // tax-free, bundle 5, own bonus points, spec "1L", deposit 100
+constexpr auto kMilk = u"8801234567890";     // tax-free, bundle 5, own bonus points, size "1L", deposit 100
 constexpr auto kCola = u"8800000000104";     // comes with the free coupon goods 301
 constexpr auto kBread = u"8800000000105";    // plain
 constexpr auto kBeer = u"8800000000106";     // taxed, bottle deposit 100
@@ -433,8 +433,11 @@ TEST_P(PricedSale, EndSkipsTheStoresOwnScalePrefixes)
 
 TEST_P(PricedSale, RateBoxKeepsOneToThirtyAndStoresIt)
 {
+    // The screen's activation gives the grid the focus: let it happen before the box takes it.
+    SalesScreenActivated = 1;
     w->show();
     w->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return w->isActiveWindow() && w->vaSpread1->hasFocus(); }));
     w->cmdHelp_Click();
     ASSERT_TRUE(w->fraHelp->isVisible());
     struct Case { const char* typed; const char* shown; long long rate; };
