@@ -14,7 +14,6 @@
 #include "sale/modal_windows.h"
 #include "sale/recall_panels.h"
 #include "sale/sale_fill.h"
-#include "sale/screen_labels.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/goods_customer_records.h"
@@ -118,8 +117,8 @@ void FinishModifyJob(frmMain& w)
                       w.lblCcdTele, w.lblCcdHp, w.lblCcdBank, w.lblCcdJuso, w.lblCcdVelda, w.lblCcdJumsu,
                       w.lblCcdLpDate})
         l->clear();
-    ScreenLabel(w, kLblTrsMisu)->setText(QStringLiteral("0"));
-    ScreenFrame(w, kFrmTrsMast)->hide();
+    w.lblTrsMisu->setText(QStringLiteral("0"));
+    w.frmTrsMast->hide();
     w.ClearOneMoa();
     ClearPaymentWindowMarks();
 }

@@ -108,6 +108,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
         lblSaleDate->setText(l.caption);
         platform::SetForeColor(lblSaleDate, l.color);
     });
+    PanDcTxt->installEventFilter(this);
 }
 
 frmMain::~frmMain()
@@ -351,6 +352,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
     if (panelEvent(watched, e))
         return true;
+    if (watched == PanDcTxt)
+        return PanDcTxtEvent(e) || QWidget::eventFilter(watched, e);
     if (e->type() == QEvent::MouseButtonRelease) {
         if (watched == TotPointLbl) {
             TotPointLbl_Click();

@@ -167,6 +167,13 @@ public:
     QLabel* CwtCstBarLbl;
     QLabel* CwtCstNameLbl;
     QLabel* CwtCstCompLbl;
+    // Sale totals: item count, discount, supply value, tax-free total, VAT, quantity sum.
+    QLabel* lblSuSum;
+    QLabel* lblDCSum;
+    QLabel* lblKongSum;
+    QLabel* lblNtxSum;
+    QLabel* lblBugaSum;
+    QLabel* lblSuHab;
 
     // Members of the screen.
     QString ScannerBuffer;
@@ -234,6 +241,10 @@ public slots:
     void BarScanTxt_KeyDown(int keyCode, int shift);
     void BarScanTxt_GotFocus();
     void BarScanTxt_LostFocus();
+    // The whole-sale discount rate box of the help frame.
+    void PanDcTxt_GotFocus();
+    void PanDcTxt_KeyDown(int& keyCode, int& shift);
+    void PanDcTxt_LostFocus();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -255,6 +266,10 @@ private:
     void disconnectEntryEvents();
 
     bool unloaded_ = false;
+    // The rate box: 0 until a key was typed since it got the focus, and the last key.
+    bool PanDcTxtEvent(QEvent* e);
+    int16_t PanDcFirstKey = 0;
+    QString PanDcLastKey;
 };
 
 // The one sales screen of the run: created and loaded on first use.

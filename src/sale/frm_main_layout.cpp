@@ -99,7 +99,7 @@ void frmMain::buildControls()
     auto* total = new QHBoxLayout;
     Image1 = label(this, "Image1");
     Label7 = label(this, "Label7", QStringLiteral("합계"));
-    lblHabGum = label(this, "lblHabGum");
+    lblHabGum = label(this, "lblHabGum", QStringLiteral("0"));
     lblHabGum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont big = lblHabGum->font();
     big.setPointSize(big.pointSize() * 2);
@@ -110,6 +110,22 @@ void frmMain::buildControls()
     total->addWidget(Label7);
     total->addWidget(lblHabGum, 1);
     side->addLayout(total);
+
+    auto* sums = new QGridLayout;
+    const std::pair<const char*, QLabel**> sum[] = {
+        {"lblSuSum", &lblSuSum},     {"lblDCSum", &lblDCSum},   {"lblKongSum", &lblKongSum},
+        {"lblNtxSum", &lblNtxSum},   {"lblBugaSum", &lblBugaSum}, {"lblSuHab", &lblSuHab},
+    };
+    const char16_t* sumCaptions[] = {u"수량", u"할인", u"공급가", u"면세", u"부가세", u"합계수량"};
+    int s = 0;
+    for (const auto& [name, field] : sum) {
+        *field = label(this, name);
+        (*field)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        sums->addWidget(new QLabel(QString::fromUtf16(sumCaptions[s]), this), s / 3, (s % 3) * 2);
+        sums->addWidget(*field, s / 3, (s % 3) * 2 + 1);
+        ++s;
+    }
+    side->addLayout(sums);
 
     auto* marks = new QHBoxLayout;
     lblWait = mark(this, "lblWait", QStringLiteral("대기"));

@@ -2,7 +2,6 @@
 // panel's box, slip labels and buttons.
 #include "sale/frm_main.h"
 #include "sale/recall_panels.h"
-#include "sale/screen_labels.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -90,6 +89,5 @@ void frmMain::buildRecallPanels()
     if (auto* frame = qobject_cast<QBoxLayout*>(fraChtNoX->layout()))
         frame->insertWidget(0, side);
 
-    EnsureScreenLabels(*this);
     ConnectRecallPanels(*this);
 }

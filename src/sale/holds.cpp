@@ -17,7 +17,7 @@
 #include "sale/sale_clear.h"
 #include "sale/sale_fill.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_labels.h"
+#include "sale/sale_totals_calc.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/goods_customer_records.h"
@@ -79,7 +79,7 @@ void CopyRowTexts(frmMain& w, const SpeedLines& rows, Texts SpeedLines::*texts)
 HoldRoadServices DefaultServices()
 {
     HoldRoadServices s;
-    s.CheckSaleTotal = [](frmMain& w) { return GridHasLines(*w.vaSpread1) == 1; };
+    s.CheckSaleTotal = [](frmMain& w) { return ::CheckSaleTotal(w); };
     s.LoadWatToGrid = [](frmMain& w) { CopyRowTexts(w, WatGodsSpeedRec, &WatGodsSpeedLines::WcgSText); };
     s.LoadWatSpeedToGrid = s.LoadWatToGrid;
     s.LoadBdlToGrid = [](frmMain& w) { CopyRowTexts(w, BdlGodsSpeedRec, &BdlGodsSpeedLines::BcgSText); };
@@ -336,7 +336,7 @@ void HandOverToPayment(frmMain& w)
         ScannerOff(w);
     const Currency hab = PanChitRec.PctHab;
     Skip([&] { DisplayTotal(&w.ports.MSComm1, hab.isZero() ? QString() : FmtMoney(hab, 0)); });
-    Skip([&] { SaleQuantityTotal = CurNz(ScreenLabel(w, kLblSuSum)->text().remove(u',')); });
+    Skip([&] { SaleQuantityTotal = CurNz(w.lblSuSum->text().remove(u',')); });
     if (hab > Currency())
         ClearCardResult();
     Skip([&] { ChargeSale(w); });

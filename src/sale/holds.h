@@ -15,8 +15,7 @@ class frmMain;
 // The services of other parts that the roads call. Each is replaceable (tests, and the parts that
 // build them); ResetHoldRoadServices puts the defaults back.
 struct HoldRoadServices {
-    // The sale-total check before payment; false stops the hand-over. Default until the totals
-    // provide it: passes when the grid holds a goods line.
+    // The sale-total check before payment; false stops the hand-over (tests replace it).
     std::function<bool(frmMain&)> CheckSaleTotal;
     // The loaders of a picked held sale (WatChitRec ...) and delivery hold (BdlChitRec ...) into the
     // grid, by replay or from the stored row texts. Default for all four until the loaders are

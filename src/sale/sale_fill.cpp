@@ -8,7 +8,6 @@
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_labels.h"
 #include "sale/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/goods_customer_records.h"
@@ -62,10 +61,10 @@ SaleScreenFigures ReadSaleScreenFigures(frmMain& w)
     SaleScreenFigures f;
     f.PosNo = ToInt16(CurNz(w.txtPosNo->text()));
     f.Hab = ParseAmount(w.lblHabGum->text());
-    f.Kong = ParseAmount(ScreenLabel(w, kLblKongSum)->text());
-    f.Buga = ParseAmount(ScreenLabel(w, kLblBugaSum)->text());
-    f.Ntx = ParseAmount(ScreenLabel(w, kLblNtxSum)->text());
-    f.Dc = ParseAmount(ScreenLabel(w, kLblDCSum)->text());
+    f.Kong = ParseAmount(w.lblKongSum->text());
+    f.Buga = ParseAmount(w.lblBugaSum->text());
+    f.Ntx = ParseAmount(w.lblNtxSum->text());
+    f.Dc = ParseAmount(w.lblDCSum->text());
     return f;
 }
 

@@ -7,7 +7,6 @@
 #include "sale/holds.h"
 #include "sale/modal_windows.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_labels.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/hold_records.h"
@@ -209,7 +208,7 @@ TEST_P(HoldsTest, EnterAndEscHandTheSaleOverOnlyAfterThePassedTotalCheck)
     bool totalOk = false;
     holdRoadServices().CheckSaleTotal = [&](frmMain&) { return totalOk; };
     FillSale();
-    ScreenLabel(w, kLblSuSum)->setText(QStringLiteral("1,234"));
+    w.lblSuSum->setText(QStringLiteral("1,234"));
     CardApprovalResult.CardNo = QStringLiteral("4518******1234");
 
     // A failing check: Enter builds nothing; Esc in the code column goes to the closing button,

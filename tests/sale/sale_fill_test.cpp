@@ -7,7 +7,6 @@
 #include "platform/grid.h"
 #include "sale/frm_main.h"
 #include "sale/sale_fill.h"
-#include "sale/screen_labels.h"
 #include "sale/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
@@ -64,10 +63,10 @@ protected:
         frmMain& w = screen();
         w.txtPosNo->setText(QStringLiteral("3"));
         w.lblHabGum->setText(QStringLiteral("7,450"));
-        ScreenLabel(w, kLblKongSum)->setText(QStringLiteral("1,000"));
-        ScreenLabel(w, kLblBugaSum)->setText(QStringLiteral("100"));
-        ScreenLabel(w, kLblNtxSum)->setText(QStringLiteral("6,350.7"));   // reading stops at "."
-        ScreenLabel(w, kLblDCSum)->setText(QStringLiteral("400"));
+        w.lblKongSum->setText(QStringLiteral("1,000"));
+        w.lblBugaSum->setText(QStringLiteral("100"));
+        w.lblNtxSum->setText(QStringLiteral("6,350.7"));   // reading stops at "."
+        w.lblDCSum->setText(QStringLiteral("400"));
         SaleTrs.TcdKey = Won(1);
         CurrentCstRec.CcdKey = Won(55);
         SalePriceLevel = 2;

@@ -19,6 +19,7 @@
 #include "sale/frm_main.h"
 #include "sale/holds.h"
 #include "sale/key_dispatch.h"
+#include "sale/line_pricing.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
 #include "sale/modal_windows.h"
@@ -47,6 +48,7 @@
 #include "slips/work_mode.h"
 #include "van/van_reply.h"
 #include "van_sim.h"
+#include "ui/display_amounts.h"
 
 #include <type_traits>
 
@@ -121,6 +123,8 @@ void ResetProcessState()
     ResetRecallServices();
     for (auto* texts : {&OneMoaLineCodes, &OneMoaLineNames})
         texts->fill(QString());
+    SetSpecialPricesOverride({});
+    ClearDisplayAmounts();
 
     // The sale and its copies, whole (line 0 included).
     ClearSaleRecords();

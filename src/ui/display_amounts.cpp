@@ -1,0 +1,5 @@
+#include "ui/display_amounts.h"
+
+DisplayAmountsRec DisplayAmounts;
+
+void ClearDisplayAmounts() { DisplayAmounts = {}; }
