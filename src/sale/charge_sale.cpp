@@ -28,6 +28,7 @@
 #include "ui/grid_routines.h"
 
 #include <QDebug>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
