@@ -541,6 +541,44 @@ TEST_P(TenderWindow, OfflineCreditKeyTakesCash)
     EXPECT_EQ(platform::BackColor(c.lblGbn[kTenderCredit]), kTenderOtherLabel);
 }
 
+TEST_P(TenderWindow, OwnGiftCertificatesServeThePointsServiceInItsStores)
+{
+    OneMoaClientCode = QStringLiteral("C01");
+    OneMoaMember.Code = QStringLiteral("M77");
+    OneMoaMember.State = 1;
+    OneMoaMember.Points = N(5000);
+    frmCash& c = open();
+    EXPECT_EQ(c.state.OneMoaAsGiftCert, 1);
+    EXPECT_TRUE(c.lblJaSangPum->autoFillBackground());
+    typeInto(c.txtJaSangPum, "1237");
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(WaitFor([&] { return c.txtJaSangPum->text() == QStringLiteral("1,230"); }));
+    EXPECT_TRUE(WaitFor([&] { return c.cmdSave->hasFocus(); }));
+    // Beyond the member's points: emptied, and the box keeps the focus.
+    typeInto(c.txtJaSangPum, "6000");
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(WaitFor([&] { return c.txtJaSangPum->text() == QStringLiteral("0") && c.txtJaSangPum->hasFocus(); }));
+    w.reset();
+
+    // A store of the service without a member on the sale takes no gift certificates in this box.
+    OneMoaMember = {};
+    frmCash& n = open();
+    EXPECT_EQ(n.state.OneMoaAsGiftCert, 0);
+    typeInto(n.txtJaSangPum, "5000");
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(WaitFor([&] { return n.txtJaSangPum->text() == QStringLiteral("0") && n.txtJaSangPum->hasFocus(); }));
+    w.reset();
+
+    // Any other store keeps what was typed.
+    OneMoaClientCode.clear();
+    frmCash& o = open();
+    typeInto(o.txtJaSangPum, "5005");
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(WaitFor([&] { return o.cmdSave->hasFocus(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(o.txtJaSangPum->text(), QStringLiteral("5,005"));
+}
+
 TEST_P(TenderWindow, CustomerAmountThatIsNoWholeUnitClosesTheWindow)
 {
     customerWithBalance();
