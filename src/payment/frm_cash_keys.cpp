@@ -213,6 +213,9 @@ void frmCash::SelectTender(int16_t kind)
     }
     if (boxOfKind(kind))
         highlightTender(kind);
+    // The focus given to the kind's box may have closed the window (its balance test).
+    if (unloaded_)
+        return;
     RecalcTender();
     TenderToSale(entry());
     TenderToSaleExtra(entry());
