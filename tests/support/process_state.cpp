@@ -14,6 +14,7 @@
 #include "exchange/cst_server_records.h"
 #include "exchange/key_lookups.h"
 #include "exchange/screen_exchange.h"
+#include "payment/frm_cash_seams.h"
 #include "platform/services.h"
 #include "sale/customer_search.h"
 #include "sale/frm_main.h"
@@ -45,6 +46,7 @@
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
 #include "slips/slip_write_state.h"
+#include "slips/tender_values.h"
 #include "slips/work_mode.h"
 #include "van/van_reply.h"
 #include "van_sim.h"
@@ -167,6 +169,9 @@ void ResetProcessState()
     ClearGdsLookupResult();
     ClearGdsSelectResult();
     setKeyChooser(nullptr);
+    ClearTenderValues();
+    SetTenderCommit({});
+    SetTenderCardStep({});
 
     // Closing, audit and float records.
     ClearInitGumRec();

@@ -1,0 +1,59 @@
+#include "payment/frm_cash_seams.h"
+
+#include "core/pos_error.h"
+#include "payment/frm_cash.h"
+#include "platform/services.h"
+#include "sale/frm_main.h"
+#include "sale/modal_windows.h"
+
+#include <QDebug>
+
+namespace {
+
+TenderCommit g_commit;
+TenderCardStep g_cardStep;
+
+} // namespace
+
+void SetTenderCommit(TenderCommit commit)
+{
+    g_commit = std::move(commit);
+}
+
+void SetTenderCardStep(TenderCardStep step)
+{
+    g_cardStep = std::move(step);
+}
+
+void RunTenderCommit(frmCash& window, Currency& cardAmount)
+{
+    if (g_commit)
+        return g_commit(window, cardAmount);
+    qInfo().noquote() << "frmCash commit (not built yet)";
+    platform::MsgBox(QStringLiteral("준비중인 화면입니다."), platform::vbInformation, QStringLiteral("기 록"));
+}
+
+void RunTenderCardStep(frmCash& window, int16_t kind)
+{
+    if (g_cardStep)
+        return g_cardStep(window, kind);
+    // No card dialog yet: it closes without an approval, which ends the step unsaved.
+    window.ShowDialog(kind == kTenderCardByHand ? QStringLiteral("frmCardOK") : QStringLiteral("frmCardChk"));
+    window.Unload();
+}
+
+void RegisterTenderWindow()
+{
+    RegisterModalWindow(QStringLiteral("frmCash"), [](QWidget* parent) {
+        auto* screen = qobject_cast<frmMain*>(parent);
+        frmCash w(parent, screen ? &screen->ports.MSComm1 : nullptr);
+        try {
+            w.Form_Load();
+        } catch (const PosError& e) {
+            platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("계산결과"));
+            w.Unload();
+            return;
+        }
+        w.exec();
+    });
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Where the tender window hands over to the code of later steps: the commit of a paid sale (the
+// save button, the save after a cash receipt and after a card approval), and the card step of the
+// card keys (the card dialogs and their verdict). Until that code installs itself, placeholders
+// stand in: the save tells the cashier it is not there yet, the card step opens the card dialog
+// by name and, as after a dialog closed without an approval, unloads the window.
+#include "core/currency.h"
+
+#include <cstdint>
+#include <functional>
+
+class frmCash;
+
+// cmdSave_Click passes a card amount of 0, CommitSaleNow the window's CardCommitAmount.
+using TenderCommit = std::function<void(frmCash& window, Currency& cardAmount)>;
+// Kinds 3 (card through the network) and 100 (card recorded by hand), after SelectTender has
+// brought the boxes into the sale records.
+using TenderCardStep = std::function<void(frmCash& window, int16_t kind)>;
+
+// An empty function puts the placeholder back.
+void SetTenderCommit(TenderCommit commit);
+void SetTenderCardStep(TenderCardStep step);
+void RunTenderCommit(frmCash& window, Currency& cardAmount);
+void RunTenderCardStep(frmCash& window, int16_t kind);
+
+// Registers the tender window under "frmCash" with the sales screen's modal windows.
+void RegisterTenderWindow();
