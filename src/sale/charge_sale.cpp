@@ -23,11 +23,11 @@
 #include "slips/return_loader.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
+#include "slips/tender_values.h"
 #include "slips/text_date_routines.h"
 #include "slips/work_mode.h"
 #include "ui/grid_routines.h"
 
-#include <QDebug>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -4,7 +4,6 @@ CardApprovalResultRec CardApprovalResult;
 QString SlipMessage1;
 QString SlipMessage2;
 int16_t CardApproved = 0;
-Currency CashReceiptAmount;
 
 void ClearCardResult()
 {

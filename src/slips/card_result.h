@@ -24,8 +24,5 @@ extern QString SlipMessage2;
 // 0 while the approval dialog is open, 1 once it has approved.
 extern int16_t CardApproved;
 
-// The amount the cash-receipt dialog starts from.
-extern Currency CashReceiptAmount;
-
 // Blanks every field of CardApprovalResult; the message lines and CardApproved stay.
 void ClearCardResult();

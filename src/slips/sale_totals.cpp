@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 Currency SaleQuantityTotal;
-int16_t SalePaidFlag = 0;
 PaymentWindowMarksRec PaymentWindowMarks;
 
 void ClearPaymentWindowMarks() { PaymentWindowMarks = {}; }

@@ -12,9 +12,6 @@
 // The sale's quantity total, set before the tender window opens.
 extern Currency SaleQuantityTotal;
 
-// 0 while a payment is open; the commit sets 1 once the sale was paid and written.
-extern int16_t SalePaidFlag;
-
 // 1 while the window is open: the tender window, the card approval, the card cancellation and the
 // cash-receipt dialog. The customer display reads them.
 struct PaymentWindowMarksRec {

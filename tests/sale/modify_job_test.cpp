@@ -16,6 +16,7 @@
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
+#include "slips/tender_values.h"
 #include "slips/work_mode.h"
 #include "support/table_rows.h"
 #include "ui/grid_routines.h"
