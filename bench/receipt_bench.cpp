@@ -1,0 +1,77 @@
+// A 150-line receipt: composing it and encoding it for the printer, beside encoding the same
+// text alone (what the layout itself costs on top of code page 949).
+#include "core/cp949.h"
+#include "db/connection.h"
+#include "devices/printer_port.h"
+#include "print/receipt_composer.h"
+#include "slips/sale_records.h"
+#include "support/process_state.h"
+#include "support/receipt_memory_source.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct FullReceipt {
+    FullReceipt()
+    {
+        PosOnLineMode = 1;
+        src.heading = StoreHeading{QStringLiteral("젤다마트 본점"), QStringLiteral("02-123-4567"),
+                                   QStringLiteral("서울 중구 세종대로 1"), QStringLiteral("1234567890"),
+                                   QStringLiteral("홍길동"), QStringLiteral("소매"), QStringLiteral("잡화")};
+        for (int i = 1; i <= 150; ++i) {
+            GdsCodeRow g;
+            g.GcdName = QStringLiteral("농심 신라면 120g 멀티팩 %1").arg(i);
+            g.GcdBarcode = QStringLiteral("88012345%1").arg(i, 5, 10, QLatin1Char('0'));
+            g.GcdMech = Currency::fromInt(1000 + i);
+            src.goods[Currency::fromInt(i).raw()] = g;
+            PanGodsRec.PcgGdsKey[i] = Currency::fromInt(i);
+            PanGodsRec.PcgSu[i] = Currency::fromInt(2);
+            PanGodsRec.PcgDanga[i] = Currency::fromInt(1000);
+            PanGodsRec.PcgGum[i] = Currency::fromInt(1900);
+        }
+        PanChitRec.PctDate = PanChitRec.PctWrtdate = QStringLiteral("20210715");
+        PanChitRec.PctWrttime = QStringLiteral("103000");
+        PanChitRec.PctHab = Currency::fromInt(285000);
+        src.chars[QStringLiteral("PosPrnMsg1")] = QStringLiteral("감사합니다");
+        call.chitDate = QStringLiteral("20210715");
+        call.chitNo = 42;
+    }
+    ~FullReceipt()
+    {
+        ClearSaleRecords();
+        PosOnLineMode = 0;
+    }
+    QByteArray print()
+    {
+        CapturePrinterSink sink;
+        PrinterJob job(sink);
+        PrinterReceiptOutput out(job);
+        ReceiptComposer(out, src, call).copy(1);
+        out.flush();
+        return sink.bytes;
+    }
+    MemoryReceiptSource src;
+    ReceiptCall call;
+};
+
+void BM_ReceiptCompose150Lines(benchmark::State& state)
+{
+    FullReceipt r;
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        bytes = r.print().size();
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_ReceiptCompose150Lines);
+
+void BM_ReceiptEncodeTextOnly150Lines(benchmark::State& state)
+{
+    FullReceipt r;
+    const QString text = FromCp949(r.print());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PrinterBytes(text));
+}
+BENCHMARK(BM_ReceiptEncodeTextOnly150Lines);
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "print/receipt_composer.h"
+
+#include "core/settings.h"
+#include "core/text_width.h"
+#include "db/connection.h"
+#include "devices/printer_port.h"
+#include "print/receipt_text.h"
+#include "slips/goods_customer_records.h"
+#include "slips/record_fields.h"
+#include "slips/sale_records.h"
+
+ReceiptComposer::ReceiptComposer(ReceiptOutput& out, ReceiptSource& src, const ReceiptCall& call, ReceiptExtras extras)
+    : out_(out), src_(src), call_(call), extras_(std::move(extras)), flags_(out.flags())
+{
+}
+
+void ReceiptComposer::copy(int pass)
+{
+    pass_ = pass;
+    prnFreeze_ = src_.regInt(QStringLiteral("PosPrnFreeze"));
+    cardFreeze_ = src_.regInt(QStringLiteral("PosCardFreeze"));
+    cstPanPrt_ = src_.regInt(QStringLiteral("PosCstPanPrt"));
+    header();
+    body();
+    giftBlock();
+    customerBlock();
+    membershipBlock();
+    partnerBlock();
+    cardBlock();
+    footer();
+    paperEnd();
+}
+
+// A double-width text that ends its line: the printer returns to normal characters before the
+// line end, the stored file after.
+void ReceiptComposer::doubleWidthTail(const QString& text)
+{
+    if (flags_.lineEndBeforeNormal) {
+        out_.line(text);
+        out_.control(ReceiptPrinterCommands::Normal);
+    } else {
+        out_.openText(text);
+        out_.control(ReceiptPrinterCommands::Normal);
+        out_.line(QString());
+    }
+}
+
+void ReceiptComposer::slipBanner(const QString& text)
+{
+    if (flags_.slipBannersEndLine)
+        out_.line(text);
+    else
+        out_.openText(text);
+}
+
+QString ReceiptComposer::dateTelLine(const StoreHeading& s) const
+{
+    return LeftChars(QStringLiteral("Date: ") + AtFormat(PanChitRec.PctWrtdate, QStringLiteral("@@@@.@@.@@")), 20)
+         + RightChars(QStringLiteral("Tel: ") + s.Tel, 20);
+}
+
+QString ReceiptComposer::cashierLine() const
+{
+    return QStringLiteral("계 산 원:") + ZeroPad(PosSettings.giSetPosNo, 5) + u'-'
+         + ZeroPad(call_.cashierNo.roundHalfAway().toInt64HalfEven(), 5) + u'(' + LeftBytes(call_.cashierName, 18) + u')';
+}
+
+void ReceiptComposer::header()
+{
+    const PanChitRow& c = PanChitRec;
+    if (PosOnLineMode != 1) {
+        out_.control(ReceiptPrinterCommands::DoubleWidth);
+        doubleWidthTail(QStringLiteral("[오 프 라 인 모 드]"));
+    }
+    if (const std::optional<StoreHeading> s = src_.store()) {
+        out_.control(ReceiptPrinterCommands::DoubleWidth);
+        if (c.PctSss5 == 1)
+            out_.line(QStringLiteral("[현금영수증발행분]"));
+        out_.line(MidByte(s->PrtName, 1, 20));
+        out_.control(ReceiptPrinterCommands::Normal);
+        switch (call_.kind) {
+        case kReceiptCreditRepay: out_.line(QStringLiteral("[외상입금 영 수 증]")); break;
+        case kReceiptReprint: out_.line(QStringLiteral("[재 발 행 영 수 증]")); break;
+        case kReceiptCollection: out_.line(QStringLiteral("[외매회수 영 수 증]")); break;
+        default: break;
+        }
+        if (!c.PctOiSang.isZero())
+            slipBanner(QStringLiteral("[외상판매]"));
+        if (!c.PctCSobi.isZero())
+            slipBanner(QStringLiteral("[사내소비]"));
+        if (!c.PctCard.isZero())
+            out_.line(QStringLiteral("[카드판매]"));
+        storeHeading(*s);
+    }
+    out_.control(ReceiptPrinterCommands::DoubleWidth);
+    for (int i = 1; i <= 3; ++i) {
+        const QString head = src_.regChar(QStringLiteral("PosPrnHead%1").arg(i));
+        if (!head.isEmpty())
+            out_.line(head);
+    }
+    out_.control(ReceiptPrinterCommands::Normal);
+    out_.line(kReceiptDashes);
+}
+
+void ReceiptComposer::storeHeading(const StoreHeading& s)
+{
+    out_.line(dateTelLine(s));
+    out_.line(QStringLiteral("Time:") + AtFormat(PanChitRec.PctWrttime, QStringLiteral("@@:@@:@@")));
+    out_.line(LeftBytes(s.Addr, 40));
+    out_.line(LeftChars(DigitPattern(s.SaupNo, QStringLiteral("###-##-#####")), 20) + LeftBytes(s.Psn, 20));
+    QString kindLine = LeftBytes(s.Uptae, 20) + LeftBytes(s.Jongmok, 14);
+    if (!flags_.chitNoObeysJunPrnNone || PosSettings.giSetJunPrnNone == 0)
+        kindLine += LastDigits(call_.chitNo, 6);
+    out_.line(kindLine);
+}
+
+void ReceiptComposer::body()
+{
+    if (shortCardCopy()) {
+        // The goods are still looked up: GdsCodeRec ends as after a full copy.
+        for (int i = 1; i <= slips::kLastLine; ++i)
+            if (!PanGodsRec.PcgGdsKey[i].isZero())
+                src_.loadGoods(PanGodsRec.PcgGdsKey[i]);
+        taxLine();
+        out_.line(kReceiptDashes);
+        return;
+    }
+    if (call_.kind == kReceiptCollection) {
+        out_.control(ReceiptPrinterCommands::DoubleWidth);
+        out_.openText(QStringLiteral("외매회수:"));
+        doubleWidthTail(AmountField(PanChitRec.PctRGum, 11));
+    } else {
+        int counter = 0;
+        Currency qtyTotal;
+        for (int i = 1; i <= slips::kLastLine; ++i)
+            goodsLine(i, counter, qtyTotal);
+        out_.line(kReceiptDashes);
+        taxLine();
+        totals(qtyTotal);
+    }
+    out_.line(kReceiptDashes);
+}
+
+void ReceiptComposer::goodsLine(int i, int& counter, Currency& qtyTotal)
+{
+    const PanGodsLines& g = PanGodsRec;
+    if (g.PcgGdsKey[i].isZero())
+        return;
+    src_.loadGoods(g.PcgGdsKey[i]);
+    const GdsCodeRow& gd = GdsCodeRec;
+    QString name = gd.GcdName;
+    if (!gd.GcdKyg.isEmpty())
+        name += u'[' + gd.GcdKyg + u']';
+    const Currency su = g.PcgSu[i];
+    const Currency danga = g.PcgDanga[i];
+    const Currency gum = g.PcgGum[i];
+    qtyTotal += su;
+
+    if (prnFreeze_ != 0) {
+        out_.line(LeftBytes(name, 20) + AmountField(su, 4) + AmountField(danga, 8) + AmountField(gum, 8));
+        return;
+    }
+    ++counter;
+    const QString number = NumField(QString::number(counter) + (g.PcgTax[i] == Currency::fromInt(1) ? u'*' : u':'), 4);
+    const QString mark = gd.GcdPSel3 == 1 ? QStringLiteral("@") : QStringLiteral(" ");
+    const int32_t mechDisp = src_.regInt(QStringLiteral("PosMechDisp"));
+    if (mechDisp != 1 && gd.GcdMech > Currency() && danga != gd.GcdMech)
+        out_.line(number + mark + LeftBytes(name, 18) + QStringLiteral("[정상단가]") + AmountField(gd.GcdMech, 7));
+    else
+        out_.line(number + mark + LeftBytes(name, 35));
+
+    const QString code = LeftChars(gd.GcdBarcode.isEmpty() ? PlainNum(gd.GcdNo) : gd.GcdBarcode, 13);
+    int64_t rate = LineDiscountRate(gd.GcdMech, danga, su, gum, gd.GcdBarcode);
+    if (src_.regInt(QStringLiteral("PosDcPrint")) != 0)
+        rate = 0;
+    if (rate != 0)
+        out_.line(code + AmountField(su, 5) + AmountField(danga, 8) + QStringLiteral("Dc")
+                  + NumField(QString::number(rate), 2) + u'%' + AmountField(gum, 9));
+    else
+        out_.line(code + AmountField(su, 5) + AmountField(danga, 10) + AmountField(gum, 12));
+}
+
+void ReceiptComposer::taxLine()
+{
+    const PanChitRow& c = PanChitRec;
+    out_.line(QStringLiteral("[공급가") + NumField(PlainNum(c.PctGum), 8) + QStringLiteral("세액")
+              + NumField(PlainNum(c.PctBuga), 8) + QStringLiteral("면세") + NumField(PlainNum(c.PctNtx), 8) + u']');
+}
+
+void ReceiptComposer::totals(Currency qtyTotal)
+{
+    const PanChitRow& c = PanChitRec;
+    out_.control(ReceiptPrinterCommands::DoubleWidth);
+    out_.openText(QStringLiteral("총액:"));
+    out_.control(ReceiptPrinterCommands::Normal);
+    out_.openText(AmountField(qtyTotal, 8));
+    out_.control(ReceiptPrinterCommands::DoubleWidth);
+    doubleWidthTail(AmountField(c.PctHab, 11));
+    out_.line(QStringLiteral("받은금액:") + AmountField(c.PctRGum - c.PctOiSang, 31));
+    if (!c.PctSss4.isZero())
+        out_.line(QStringLiteral("할인금액:") + AmountField(c.PctSss4, 31));
+    if (!c.PctOiSang.isZero())
+        out_.line(QStringLiteral("외상금액:") + AmountField(c.PctOiSang, 31));
+    out_.line(QStringLiteral("거 스 름:") + AmountField(c.PctCGum - PanListRec.PclGum06, 31));
+}
+
+void ReceiptComposer::paperEnd()
+{
+    if (PosSettings.giSetDisp == 5) {
+        for (int i = 0; i < 8; ++i)
+            out_.line(QString());
+    } else {
+        out_.line(QString());
+        out_.line(QString());
+        out_.control(ReceiptPrinterCommands::Feed3);
+        if (flags_.feedEndsLine)
+            out_.line(QString());
+    }
+    out_.control(ReceiptPrinterCommands::Cut);
+}
+
+bool ReceiptComposer::hasApproval() const
+{
+    return !PanChitRec.PctCmitNo.trimmed().isEmpty() && !PanChitRec.PctCardNo.trimmed().isEmpty();
+}
+
+bool ReceiptComposer::shortCardCopy() const
+{
+    return hasApproval() && cardFreeze_ == 1 && pass_ == 1;
+}
