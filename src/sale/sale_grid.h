@@ -10,7 +10,7 @@ inline constexpr int kSaleGridCols = 22;
 
 enum SaleCol : int {
     ColCode = 1,           // what was typed or scanned; after pricing the barcode or goods number
-    ColName = 2,           // name and "[" spec "]"
+    ColName = 2,           // name, then the goods' size text in brackets
     ColQty = 3,            // negative on a return line
     ColPrice = 4,
     ColAmount = 5,

@@ -43,12 +43,12 @@ const QByteArray kSmallJobBytes = QByteArray("\x1b\x21\x20", 3) + QByteArray("\x
 
 TEST(PrinterPort, PortSpecAndBytes)
 {
-    const std::pair<const char*, const char*> specs[] = {
+    const std::pair<const char*, const char*> portTexts[] = {
         {"COM3", "COM3:9600,N,8,1"}, {"LPT1", "LPT1:"}, {"com3", "com3:"}, {"Com2", "Com2:"},
         {"/tmp/printer.prn", "/tmp/printer.prn:"},
     };
-    for (const auto& [name, spec] : specs)
-        EXPECT_EQ(PrinterPortSpec(QString::fromLatin1(name)), QString::fromLatin1(spec)) << name;
+    for (const auto& [name, text] : portTexts)
+        EXPECT_EQ(PrinterPortSpec(QString::fromLatin1(name)), QString::fromLatin1(text)) << name;
 
     EXPECT_EQ(PrinterBytes(QStringLiteral("똠")), QByteArray("\x8c\x63"));
     EXPECT_EQ(PrinterBytes(QStringLiteral("\u20A9\\")), QByteArray("\x5c\x5c"));

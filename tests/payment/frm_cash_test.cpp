@@ -282,7 +282,6 @@ TEST_P(TenderWindow, LeavingABoxWithOneToNineWonClearsItAndKeepsTheFocus)
     typeInto(c.txtPayGum, "10");
     press(Qt::Key_Tab);
     EXPECT_TRUE(WaitFor([&] { return c.cmdSave->hasFocus(); }));
-    QTest::qWait(0);
     QApplication::processEvents();
     EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("10"));
     EXPECT_TRUE(c.cmdSave->hasFocus());
