@@ -24,6 +24,7 @@
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
 #include "ui/device_routines.h"
+#include "ui/display_amounts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -294,7 +295,7 @@ void frmCash::Form_Load()
 
     loadReceivablePanel();
 
-    TenderWindowOpen = 1;
+    PaymentWindowMarks.TenderWindowOpen = 1;
     state.PrintKind = 0;
     state.CommitBusy = 0;
     state.WorkDateText = QStringLiteral("%1%2%3")
@@ -468,7 +469,7 @@ void frmCash::Form_Unload()
     CardKeyBusy = 0;
     CashReceiptKeyBusy = 0;
     CashReceiptAmount = Currency();
-    TenderWindowOpen = 0;
+    PaymentWindowMarks.TenderWindowOpen = 0;
 }
 
 void frmCash::RecalcTender()
@@ -482,9 +483,9 @@ void frmCash::RecalcTender()
     setCaption(lblHabGum, FmtMoney(s.Due, 0));
     setCaption(lblRGum, FmtMoney(s.Received, 0));
     setCaption(lblReGum, FmtMoney(s.Change, 0));
-    CustDisplayTotals.Due = s.Due;
-    CustDisplayTotals.Received = s.Received;
-    CustDisplayTotals.Change = s.Change;
+    DisplayAmounts.Total = s.Due;
+    DisplayAmounts.Received = s.Received;
+    DisplayAmounts.Change = s.Change;
 }
 
 void frmCash::ShowTenderGlobals()
@@ -499,7 +500,10 @@ void frmCash::ShowTenderGlobals()
     for (int i = 0; i < kTenderBoxes; ++i)
         boxes_[std::size_t(i)]->setText(FmtMoney(amounts[i], 0));
     setCaption(lblDcGum, FmtMoney(c.PctSss4, 0));
-    CustDisplayTotals = {c.PctHab, c.PctRGum, c.PctCGum, l.PclGum06};
+    DisplayAmounts.Total = c.PctHab;
+    DisplayAmounts.Received = c.PctRGum;
+    DisplayAmounts.Change = c.PctCGum;
+    DisplayAmounts.ChangePoints = l.PclGum06;
     TenderMirror = {c.PctHab,       c.PctRGum,  c.PctMoney, c.PctCard,  c.PctCSobi, c.PctOiSang, l.PclJaSangPum,
                     l.PclTaSangPum, l.PclGum05, l.PclGum06, l.PclGum07, c.PctSss4,  c.PctCGum};
 }
@@ -532,9 +536,9 @@ void frmCash::cmdMoney_Click()
     TenderToSaleExtra(entry());
     CashReceiptAmount = PanChitRec.PctHab - PanChitRec.PctCard - PanChitRec.PctOiSang - PanChitRec.PctCSobi
                         - PanListRec.PclGum05;
-    CashReceiptMirror.Open = 1;
+    PaymentWindowMarks.CashReceiptOpen = 1;
     ShowDialog(QStringLiteral("frmMoneyChk"));
-    CashReceiptMirror.Open = 0;
+    PaymentWindowMarks.CashReceiptOpen = 0;
     if (PanChitRec.PctSss5 == 1)
         cmdSave_Click();
     else

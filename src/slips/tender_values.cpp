@@ -3,12 +3,9 @@
 int16_t SalePaidFlag = 0;
 int16_t PrintOnOffAnswer = 0;
 CollectedCreditSlipRec CollectedCreditSlip;
-int16_t TenderWindowOpen = 0;
-CustDisplayTotalsRec CustDisplayTotals;
 std::array<Currency, kMirrorSlots> TenderMirror{};
 Currency CashReceiptAmount;
 CashReceiptPrintInfoRec CashReceiptPrintInfo;
-CashReceiptMirrorRec CashReceiptMirror;
 int16_t CardForCollection = 0;
 int16_t CardKeyBusy = 0;
 int16_t CashReceiptKeyBusy = 0;
@@ -18,12 +15,9 @@ void ClearTenderValues()
     SalePaidFlag = 0;
     PrintOnOffAnswer = 0;
     CollectedCreditSlip = CollectedCreditSlipRec{};
-    TenderWindowOpen = 0;
-    CustDisplayTotals = CustDisplayTotalsRec{};
     TenderMirror.fill(Currency());
     CashReceiptAmount = Currency();
     CashReceiptPrintInfo = CashReceiptPrintInfoRec{};
-    CashReceiptMirror = CashReceiptMirrorRec{};
     CardForCollection = 0;
     CardKeyBusy = 0;
     CashReceiptKeyBusy = 0;

@@ -22,18 +22,6 @@ struct CollectedCreditSlipRec {
 };
 extern CollectedCreditSlipRec CollectedCreditSlip;
 
-// 1 while the tender window is loaded; the customer display shows its payment panel meanwhile.
-extern int16_t TenderWindowOpen;
-
-// Amount due, received, change, change taken as points.
-struct CustDisplayTotalsRec {
-    Currency Due;
-    Currency Received;
-    Currency Change;
-    Currency ChangePoints;
-};
-extern CustDisplayTotalsRec CustDisplayTotals;
-
 // The tender window as the customer display copies it, slot by slot.
 enum TenderMirrorSlot : int {
     kMirrorDue, kMirrorReceived, kMirrorCash, kMirrorCard, kMirrorCompanyUse, kMirrorCredit,
@@ -50,11 +38,6 @@ struct CashReceiptPrintInfoRec {
     QString ApprovalNo;
 };
 extern CashReceiptPrintInfoRec CashReceiptPrintInfo;
-// 1 while the cash receipt dialog is open (the customer display shows its panel).
-struct CashReceiptMirrorRec {
-    int16_t Open = 0;
-};
-extern CashReceiptMirrorRec CashReceiptMirror;
 
 // 1 while a card dialog is opened for the collection of credit accounts, 0 from the tender window.
 extern int16_t CardForCollection;

@@ -22,6 +22,7 @@
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
+#include "ui/display_amounts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -164,7 +165,7 @@ TEST_P(TenderWindow, LoadReadsCollectionOfflineCreditReceivableUsableAmountsAndC
     // A sale that is not negative starts without card data.
     EXPECT_TRUE(CardApprovalResult.ApprovalNo.isEmpty());
     EXPECT_TRUE(PanChitRec.PctCardNo.isEmpty());
-    EXPECT_EQ(TenderWindowOpen, 1);
+    EXPECT_EQ(PaymentWindowMarks.TenderWindowOpen, 1);
     EXPECT_EQ(PrintOnOffAnswer, kTenderLoadedMark);
     EXPECT_EQ(GetSetting(QStringLiteral("giSetWavAmt")), QStringLiteral("10000"));
     EXPECT_EQ(c.lblTotSu->text(), QStringLiteral("수량합 :        3"));
@@ -230,7 +231,7 @@ TEST_P(TenderWindow, DueRoundsByTheStoreUnitAndANegativeDueMakesEveryBoxNegative
     EXPECT_EQ(r.lblRGum->text(), QStringLiteral("-7,000"));
     EXPECT_EQ(r.lblReGum->text(), QStringLiteral("5,340"));
     EXPECT_EQ(TenderMirror[kMirrorCompanyUse], N(-2000));
-    EXPECT_EQ(CustDisplayTotals.Change, N(5340));
+    EXPECT_EQ(DisplayAmounts.Change, N(5340));
 }
 
 TEST_P(TenderWindow, BoxesStayFormattedAndRefuseTheFourteenthCharacter)
@@ -302,7 +303,7 @@ TEST_P(TenderWindow, TheCardBoxLeftWithAnAmountPressesTheCardKey)
     // The boxes reached the sale record before the card step.
     EXPECT_EQ(PanChitRec.PctCard, N(10000));
     EXPECT_EQ(platform::BackColor(c.lblGbn[kTenderCard]), kTenderChosenLabel);
-    EXPECT_EQ(TenderWindowOpen, 0);
+    EXPECT_EQ(PaymentWindowMarks.TenderWindowOpen, 0);
     EXPECT_FALSE(c.isVisible());
 }
 
@@ -588,7 +589,7 @@ TEST_P(TenderWindow, CustomerAmountThatIsNoWholeUnitClosesTheWindow)
     ASSERT_NE(lastBox(), nullptr);
     EXPECT_EQ(lastBox()->text, QStringLiteral("고객금액입력이 잘못되었습니다"));
     EXPECT_EQ(lastBox()->title, QStringLiteral("입력오류"));
-    EXPECT_EQ(TenderWindowOpen, 0);
+    EXPECT_EQ(PaymentWindowMarks.TenderWindowOpen, 0);
     EXPECT_FALSE(c.isVisible());
     EXPECT_TRUE(commits.empty());
 }
@@ -600,7 +601,7 @@ TEST_P(TenderWindow, EscClosesWithoutSavingAndNoDefaultButtonActs)
     press(Qt::Key_Escape);
     EXPECT_FALSE(c.isVisible());
     EXPECT_TRUE(c.unloaded());
-    EXPECT_EQ(TenderWindowOpen, 0);
+    EXPECT_EQ(PaymentWindowMarks.TenderWindowOpen, 0);
     EXPECT_TRUE(commits.empty());
 }
 
@@ -629,7 +630,7 @@ TEST_P(TenderWindow, ReturnModeCancelsTheCardOnceThoughActivationRepeats)
     EXPECT_TRUE(c.cmdSave->isEnabled());
     EXPECT_TRUE(c.cmdCancel->isEnabled());
     EXPECT_EQ(TenderMirror[kMirrorCard], N(-10000));
-    EXPECT_EQ(CustDisplayTotals.ChangePoints, N(7));
+    EXPECT_EQ(DisplayAmounts.ChangePoints, N(7));
     EXPECT_EQ(CardKeyBusy, 0);
     w.reset();
 
@@ -678,7 +679,7 @@ TEST_P(TenderWindow, CashReceiptKeyFillsTheCashAndSavesOnlyAfterAnIssuedReceipt)
     bool issue = true;
     RegisterModalWindow(QStringLiteral("frmMoneyChk"), [&](QWidget*) {
         handed = CashReceiptAmount;
-        mirrorOpen = CashReceiptMirror.Open;
+        mirrorOpen = PaymentWindowMarks.CashReceiptOpen;
         PanChitRec.PctSss5 = issue ? 1 : 0;
     });
     frmCash& c = open();
@@ -688,7 +689,7 @@ TEST_P(TenderWindow, CashReceiptKeyFillsTheCashAndSavesOnlyAfterAnIssuedReceipt)
     EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("9,000"));
     EXPECT_EQ(handed, N(9000));
     EXPECT_EQ(mirrorOpen, 1);
-    EXPECT_EQ(CashReceiptMirror.Open, 0);
+    EXPECT_EQ(PaymentWindowMarks.CashReceiptOpen, 0);
     EXPECT_EQ(PanChitRec.PctMoney, N(9000));
     EXPECT_EQ(commits.size(), 1u);
     EXPECT_EQ(CashReceiptKeyBusy, 0);
@@ -711,14 +712,14 @@ TEST_P(TenderWindow, SalesScreenOpensTheWindowByName)
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (auto* cash = qobject_cast<frmCash*>(QApplication::activeModalWidget());
             cash && cash->isActiveWindow() && !cash->lblTotSu->text().isEmpty() && QApplication::focusWidget()) {
-            EXPECT_EQ(TenderWindowOpen, 1);
+            EXPECT_EQ(PaymentWindowMarks.TenderWindowOpen, 1);
             EXPECT_EQ(cash->windowTitle(), QStringLiteral("계산결과"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         }
     });
     closer.start();
     ShowModalWindow(QStringLiteral("frmCash"), nullptr);
-    EXPECT_EQ(TenderWindowOpen, 0);
+    EXPECT_EQ(PaymentWindowMarks.TenderWindowOpen, 0);
     EXPECT_FALSE(PlaceholderWindows().contains(QStringLiteral("frmCash")));
     EXPECT_EQ(ModalWindowCalls(), QStringList{QStringLiteral("frmCash")});
 }

@@ -309,7 +309,7 @@ TEST_P(PricedSale, NewSaleAfterAPaidSaleAndOnTheSecondMonitor)
     for (const Case c : {Case{0, true, 0}, Case{5, false, 1}}) {
         ClearGrid(grid());
         StopTts();
-        DisplayAmounts = {C(0), C(20000), C(500), 0};
+        DisplayAmounts = {C(0), C(20000), C(500), 0, C(0)};
         PosSettings.giSetDisp = int16_t(c.disp);
         // The commit shows the change: the next totals take it as the start of a sale.
         w->Label7->setText(QStringLiteral("잔돈"));
