@@ -5,6 +5,7 @@ QString SlipMessage1;
 QString SlipMessage2;
 int16_t CardApproved = 0;
 Currency CashReceiptAmount;
+int16_t CashReceiptAlone = 0;
 
 void ClearCardResult()
 {

@@ -26,6 +26,8 @@ extern int16_t CardApproved;
 
 // The amount the cash-receipt dialog starts from.
 extern Currency CashReceiptAmount;
+// 1 while the cash-receipt dialog runs for a receipt without a sale (the grid's code 7777).
+extern int16_t CashReceiptAlone;
 
 // Blanks every field of CardApprovalResult; the message lines and CardApproved stay.
 void ClearCardResult();
