@@ -203,8 +203,11 @@ void CreditCollection(frmMain& w, SaleKeyEvent& ev)
     if (off != 0)
         return;
     ScannerOff(w);
-    if (w.txtTrsNo->text().trimmed() == QString::number(kWalkInAccountNo))
+    if (w.txtTrsNo->text().trimmed() == QString::number(kWalkInAccountNo)) {
         Skip([&] { w.TrsHelpCmd_Click(); });
+        // The lookup switched the scanner on again on its way out.
+        ScannerOff(w);
+    }
     if (!SaleTrs.TcdKey.isZero())
         Skip([&] { ShowModalWindow(QStringLiteral("frmOiReturn"), &w); });
     Skip([&] {

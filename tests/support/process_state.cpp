@@ -15,6 +15,7 @@
 #include "exchange/key_lookups.h"
 #include "exchange/screen_exchange.h"
 #include "platform/services.h"
+#include "sale/command_codes.h"
 #include "sale/customer_search.h"
 #include "sale/frm_main.h"
 #include "sale/holds.h"
@@ -26,6 +27,7 @@
 #include "sale/onemoa_link.h"
 #include "sale/recall_panels.h"
 #include "sale/sale_fill.h"
+#include "sale/sale_window_results.h"
 #include "sale/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/card_log.h"
@@ -121,6 +123,8 @@ void ResetProcessState()
     SetSaleKeyDownOverride({});
     ResetHoldRoadServices();
     ResetRecallServices();
+    ResetCommandCodeServices();
+    ClearSaleWindowResults();
     for (auto* texts : {&OneMoaLineCodes, &OneMoaLineNames})
         texts->fill(QString());
     SetSpecialPricesOverride({});
@@ -156,6 +160,8 @@ void ResetProcessState()
     SalePaidFlag = 0;
     ClearPaymentWindowMarks();
     Reset(CashReceiptAmount);
+    CashReceiptAlone = 0;
+    Reset(LastWrittenChit);
     PresetChtNo = 0;
     PresetChtFlag = 0;
     SlipWriteErrText.clear();
