@@ -99,6 +99,8 @@ public:
     QLabel* lblCard;
     QLabel* lblOiip;
     QLabel* lblBdl;
+    // The return mark: coloured while new lines are return lines (F12).
+    QLabel* lblBanKey;
     // Account panel.
     QLineEdit* txtTrsNo;
     QPushButton* TrsHelpCmd;

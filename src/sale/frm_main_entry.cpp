@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "sale/entry_boxes.h"
 #include "sale/frm_main.h"
+#include "sale/goods_edit.h"
 #include "sale/grid_events.h"
 #include "sale/key_dispatch.h"
 #include "sale/sale_grid.h"
@@ -80,6 +81,7 @@ void frmMain::connectEntryEvents()
     connect(vaSpread1, &platform::SpreadGrid::Click, this, &frmMain::vaSpread1_Click);
     connect(vaSpread1, &platform::SpreadGrid::Change, this, &frmMain::vaSpread1_Change);
     connect(vaSpread1, &platform::SpreadGrid::KeyDown, this, [](int& keyCode, int& shift) { SaleKeyDown(keyCode, shift); });
+    SetGoodsEditOpener([this](int row, int col) { EditLineGoods(*this, row, col); });
     auto* boxes = new EntryBoxEvents(this);
     boxes->setObjectName(QStringLiteral("entryBoxEvents"));
     txtNumber->installEventFilter(boxes);
@@ -90,6 +92,7 @@ void frmMain::disconnectEntryEvents()
 {
     // The children go after the window: their focus changes must not reach it any more.
     disconnect(vaSpread1, nullptr, this, nullptr);
+    SetGoodsEditOpener({});
     delete findChild<QObject*>(QStringLiteral("entryBoxEvents"), Qt::FindDirectChildrenOnly);
 }
 

@@ -132,7 +132,8 @@ void frmMain::buildControls()
     lblCard = mark(this, "lblCard", QStringLiteral("카드"));
     lblOiip = mark(this, "lblOiip", QStringLiteral("외입"));
     lblBdl = mark(this, "lblBdl", QStringLiteral("배달"));
-    for (QLabel* l : {lblWait, lblCard, lblOiip, lblBdl})
+    lblBanKey = mark(this, "lblBanKey", QStringLiteral("반품"));
+    for (QLabel* l : {lblWait, lblCard, lblOiip, lblBdl, lblBanKey})
         marks->addWidget(l);
     side->addLayout(marks);
 

@@ -2,3 +2,4 @@
 
 QString SlipWriteErrText;
 int32_t SlipWriteChtNo = 0;
+LastWrittenChitRec LastWrittenChit;

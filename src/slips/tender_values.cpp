@@ -5,6 +5,7 @@ int16_t PrintOnOffAnswer = 0;
 CollectedCreditSlipRec CollectedCreditSlip;
 std::array<Currency, kMirrorSlots> TenderMirror{};
 Currency CashReceiptAmount;
+int16_t CashReceiptAlone = 0;
 CashReceiptPrintInfoRec CashReceiptPrintInfo;
 int16_t CardForCollection = 0;
 int16_t CardKeyBusy = 0;
@@ -17,6 +18,7 @@ void ClearTenderValues()
     CollectedCreditSlip = CollectedCreditSlipRec{};
     TenderMirror.fill(Currency());
     CashReceiptAmount = Currency();
+    CashReceiptAlone = 0;
     CashReceiptPrintInfo = CashReceiptPrintInfoRec{};
     CardForCollection = 0;
     CardKeyBusy = 0;

@@ -32,6 +32,8 @@ extern std::array<Currency, kMirrorSlots> TenderMirror;
 
 // The amount handed to the cash receipt dialog; 0 when the tender window closes.
 extern Currency CashReceiptAmount;
+// 1 while the cash-receipt dialog runs for a receipt without a sale (the grid's code 7777).
+extern int16_t CashReceiptAlone;
 // Identity and approval number of an issued cash receipt, for the sale's receipt.
 struct CashReceiptPrintInfoRec {
     QString IdNo;

@@ -16,6 +16,7 @@
 #include "exchange/screen_exchange.h"
 #include "payment/frm_cash_seams.h"
 #include "platform/services.h"
+#include "sale/command_codes.h"
 #include "sale/customer_search.h"
 #include "sale/frm_main.h"
 #include "sale/holds.h"
@@ -27,6 +28,7 @@
 #include "sale/onemoa_link.h"
 #include "sale/recall_panels.h"
 #include "sale/sale_fill.h"
+#include "sale/sale_window_results.h"
 #include "sale/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/card_log.h"
@@ -123,6 +125,8 @@ void ResetProcessState()
     SetSaleKeyDownOverride({});
     ResetHoldRoadServices();
     ResetRecallServices();
+    ResetCommandCodeServices();
+    ClearSaleWindowResults();
     for (auto* texts : {&OneMoaLineCodes, &OneMoaLineNames})
         texts->fill(QString());
     SetSpecialPricesOverride({});
@@ -158,6 +162,8 @@ void ResetProcessState()
     SalePaidFlag = 0;
     ClearPaymentWindowMarks();
     Reset(CashReceiptAmount);
+    CashReceiptAlone = 0;
+    Reset(LastWrittenChit);
     PresetChtNo = 0;
     PresetChtFlag = 0;
     SlipWriteErrText.clear();

@@ -1,0 +1,396 @@
+#include "sale/command_codes.h"
+
+#include "core/daily_log.h"
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "db/db_settings.h"
+#include "exchange/cst_server.h"
+#include "exchange/screen_exchange.h"
+#include "platform/grid.h"
+#include "platform/services.h"
+#include "sale/account_panel.h"
+#include "sale/customer_search.h"
+#include "sale/frm_main.h"
+#include "sale/holds.h"
+#include "sale/key_steps.h"
+#include "sale/line_pricing.h"
+#include "sale/modal_windows.h"
+#include "sale/recall_panels.h"
+#include "sale/sale_grid.h"
+#include "sale/sale_keys.h"
+#include "sale/sale_totals_calc.h"
+#include "sale/sale_window_results.h"
+#include "sale/screen_state.h"
+#include "slips/audit_records.h"
+#include "slips/card_result.h"
+#include "slips/goods_customer_records.h"
+#include "slips/goods_lookup.h"
+#include "slips/hold_records.h"
+#include "slips/money_slip.h"
+#include "slips/preset_cht.h"
+#include "slips/sale_records.h"
+#include "slips/slip_write_state.h"
+#include "slips/tender_values.h"
+#include "slips/text_date_routines.h"
+#include "ui/device_routines.h"
+#include "ui/grid_routines.h"
+
+#include <QDebug>
+#include <QLineEdit>
+
+using namespace salekeys;
+
+namespace {
+
+CommandCodeServices DefaultServices()
+{
+    CommandCodeServices s;
+    s.ScreenGoodsPrint = [](frmMain&) { qInfo() << "screen goods print (not built yet)"; };
+    s.PrintDeliverySlip = [](Currency cstKey, const QString& date, int32_t, Currency, int16_t, const QString&) {
+        qInfo().noquote() << "delivery slip (not built yet) for customer" << cstKey.toString() << date;
+    };
+    s.PrintReceipt = [](const QString& date, int32_t chtNo, int16_t kind) {
+        qInfo().noquote() << "receipt (not built yet)" << date << chtNo << "kind" << kind;
+    };
+    s.LoadSaleLinesToGrid = [](frmMain&) { qInfo() << "sale lines to grid (not built yet)"; };
+    return s;
+}
+
+QString WorkDateText()
+{
+    return QStringLiteral("%1%2%3")
+        .arg(WorkDate.Year, 4, 10, QLatin1Char('0'))
+        .arg(WorkDate.Month, 2, 10, QLatin1Char('0'))
+        .arg(WorkDate.Day, 2, 10, QLatin1Char('0'));
+}
+
+int16_t WorkMonthCode() { return int16_t((WorkDate.Year % 100) * 100 + WorkDate.Month); }
+
+// Every goods row as "row,key,quantity,price,amount", the rows joined with ";".
+QString ScreenGoodsText(platform::SpreadGrid& grid)
+{
+    QStringList rows;
+    for (int r = 1; r <= kSaleGridRows; ++r) {
+        const Currency key = CurNz(GridGet(grid, r, ColGoodsKey));
+        if (key.isZero())
+            continue;
+        rows << QString::number(r) + u',' + key.toString() + u',' + CurNz(GridGet(grid, r, ColQty)).toString()
+                    + u',' + CurNz(GridGet(grid, r, ColPrice)).toString() + u','
+                    + CurNz(GridGet(grid, r, ColAmount)).toString();
+    }
+    return rows.join(u';');
+}
+
+// Test 1: a key-pad goods number.
+void KeyPadGoods(frmMain& w, SaleKeyEvent& ev, Currency v)
+{
+    platform::SpreadGrid& grid = *w.vaSpread1;
+    int32_t found = 0;
+    Skip([&] { found = FindGoodsByKeyNo(v, int16_t(ev.shift)); });
+    if (found == 0) {
+        ClearCodeAndStay(w, ev.row);
+        return;
+    }
+    Skip([&] {
+        PriceLine(grid, ev.row, Currency());
+        LogLineEntered(grid, ev.row);
+    });
+}
+
+// Test 2: the number is the quantity of the line above.
+void QuantityAbove(frmMain& w, SaleKeyEvent& ev, Currency v)
+{
+    platform::SpreadGrid& grid = *w.vaSpread1;
+    const int above = ev.row - 1;
+    Skip([&] {
+        LineValuesBefore = {CurNz(GridGet(grid, above, ColQty)), CurNz(GridGet(grid, above, ColPrice)),
+                            CurNz(GridGet(grid, above, ColAmount))};
+    });
+    if (v <= Currency::fromInt(-1000) || ev.row < 2)
+        return;   // the number stays in the cell
+    Skip([&] { RecalcLine(grid, above, v, Currency()); });
+    Skip([&] { CurrentBundleNo = CurNz(GridGet(grid, above, ColBundleNo)); });
+    ClearCode(w, ev.row);
+    Skip([&] { LogLineChanged(grid, above); });
+}
+
+// 2700: the customer window; a picked customer's card goes through the grid.
+void CustomerWindow(frmMain& w, SaleKeyEvent& ev)
+{
+    Skip([&] { w.CheckOnline(); });
+    Skip([&] { screenExchange().CheckCustomerServerOnline(); });
+    if (CstServerState != 0)
+        return;
+    ScannerOff(w);
+    CustomerSearchText = {};
+    CustPickResult.Text.clear();
+    Skip([&] { ShowModalWindow(QStringLiteral("frmCust"), &w); });
+    if (!CustPickResult.Text.isEmpty()) {
+        const QString picked = CustPickResult.Text;
+        Skip([&] { DispatchCode(w, ev.row, picked); });
+    } else {
+        ClearCode(w, ev.row);
+    }
+    ScannerOn(w);
+}
+
+// 2701: the goods of the screen printed, with their audit row.
+void ScreenGoodsPrint(frmMain& w, SaleKeyEvent& ev)
+{
+    platform::SpreadGrid& grid = *w.vaSpread1;
+    if (GridHasLines(grid)) {
+        Skip([&] { commandCodeServices().ScreenGoodsPrint(w); });
+        Skip([&] { WritePosLog(1, kLogScreenPrint, ScreenGoodsText(grid)); });
+    }
+    ClearCodeAndStay(w, ev.row);
+}
+
+// 2702: the delivery slip of the sale's customer; the code stays for another copy.
+void CustomerDeliverySlip()
+{
+    if (PosSettings.giSetPrint == 0)
+        return;
+    const CstCodeRow kept = CurrentCstRec;
+    Skip([&] { commandCodeServices().PrintDeliverySlip(kept.CcdKey, WorkDateText(), 0, Currency(), 0, QString()); });
+    CurrentCstRec = kept;
+}
+
+// 3000: a credit sale picked for its account or for repayment.
+void CreditSalePick(frmMain& w, SaleKeyEvent& ev)
+{
+    platform::SpreadGrid& grid = *w.vaSpread1;
+    if (PosOnLineMode == 2) {
+        ClearCode(w, ev.row);
+        ev.endNow = true;
+        return;
+    }
+    ScannerOff(w);
+    Skip([&] { ShowModalWindow(QStringLiteral("frmOisang"), &w); });
+    if (!CreditPickTrsNo.isZero()) {
+        Skip([&] {
+            w.txtTrsNo->setText(CreditPickTrsNo.toString());
+            w.txtTrsNo_LostFocus();
+        });
+        CreditPickTrsNo = Currency();
+    }
+    ClearCode(w, ev.row);
+    if (PresetChtFlag == 1 && PresetChtNo != 0) {
+        Skip([&] {
+            WritePosLog(ev.row, kLogCreditPicked, QString::number(PresetChtNo) + u',' + PanChitRec.PctHab.toString());
+        });
+        Skip([&] { ClearGrid(grid); });
+        QString card;
+        Skip([&] { card = GetCstBarcode(PanChitRec.PctCstKey); });
+        Skip([&] { DispatchCode(w, 1, card); });
+        Skip([&] { commandCodeServices().LoadSaleLinesToGrid(w); });
+        ev.skipBundle = true;
+    }
+    ScannerOn(w);
+}
+
+// 5000: the credit collection of an account.
+void CreditCollection(frmMain& w, SaleKeyEvent& ev)
+{
+    if (PosOnLineMode == 2) {
+        ClearCode(w, ev.row);
+        ev.endNow = true;
+        return;
+    }
+    int32_t off = 0;
+    Skip([&] { off = GetRegInt(QStringLiteral("BrisaMart9")); });
+    if (off != 0)
+        return;
+    ScannerOff(w);
+    if (w.txtTrsNo->text().trimmed() == QString::number(kWalkInAccountNo)) {
+        Skip([&] { w.TrsHelpCmd_Click(); });
+        // The lookup switched the scanner on again on its way out.
+        ScannerOff(w);
+    }
+    if (!SaleTrs.TcdKey.isZero())
+        Skip([&] { ShowModalWindow(QStringLiteral("frmOiReturn"), &w); });
+    Skip([&] {
+        w.txtTrsNo->setText(QString::number(kWalkInAccountNo));
+        w.txtTrsNo_LostFocus();
+    });
+    ClearCode(w, ev.row);
+    ScannerOn(w);
+}
+
+// 7000: the last written receipt printed again; the records the printing reads are put back.
+void ReprintLast(frmMain& w, SaleKeyEvent& ev)
+{
+    if (PosSettings.giSetPrint != 0 && !LastWrittenChit.Date.isEmpty() && LastWrittenChit.ChtNo != 0) {
+        const CstCodeRow cst = CurrentCstRec;
+        const WatChitRow watChit = WatChitRec;
+        const WatGodsLines watGods = WatGodsRec;
+        Skip([&] { commandCodeServices().PrintReceipt(LastWrittenChit.Date, LastWrittenChit.ChtNo, kReprintKind); });
+        CurrentCstRec = cst;
+        WatChitRec = watChit;
+        WatGodsRec = watGods;
+    }
+    ClearCode(w, ev.row);
+}
+
+// 7777: a cash receipt issued without a sale.
+void CashReceiptWithoutSale(frmMain& w)
+{
+    Skip([&] { w.ScanTimerOff(); });
+    bool sale = false;
+    Skip([&] { sale = CheckSaleTotal(w); });
+    if (!sale) {
+        HelpParams.Result = 0;
+        CashReceiptAlone = 1;
+        int32_t multi = 0;
+        Skip([&] { multi = GetRegInt(QStringLiteral("PosMultiCardDanSelt")); });
+        if (multi == 0) {
+            CashReceiptAmount = Currency();
+            Skip([&] { ShowModalWindow(QStringLiteral("frmMoneyChk"), &w); });
+        }
+        CashReceiptAlone = 0;
+        if (HelpParams.Result == 1) {
+            Skip([&] { ClearCstPanel(w, 0); });
+            if (!PanMoneyRec.PmoCmitNo.isEmpty() && !PanMoneyRec.PmoCmitDate.isEmpty())
+                StoreCashReceiptAlone();
+        }
+    }
+    ClearPanMoneyRec();
+    Skip([&] { w.ScanTimerOn(); });
+}
+
+// Every field of the money slip as "name=value", for the daily log.
+QString MoneySlipFields()
+{
+    QStringList fields;
+    PanMoneyRow::each(PanMoneyRec, [&](const char* name, const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        QString text;
+        if constexpr (std::is_same_v<T, QString>)
+            text = v;
+        else if constexpr (std::is_same_v<T, Currency>)
+            text = v.toString();
+        else
+            text = QString::number(v);
+        fields << QLatin1String(name) + u'=' + text;
+    });
+    return fields.join(u',');
+}
+
+} // namespace
+
+CommandCodeServices& commandCodeServices()
+{
+    static CommandCodeServices s = DefaultServices();
+    return s;
+}
+
+void ResetCommandCodeServices() { commandCodeServices() = DefaultServices(); }
+
+SupplySplit CashReceiptSplit(Currency total)
+{
+    // Int(total / 1.1 + 0.5) in whole won, exactly: floor((20 * total + 11) / 22).
+    const __int128 num = __int128(total.raw()) * 20 + __int128(11) * Currency::kScale;
+    const __int128 den = __int128(22) * Currency::kScale;
+    __int128 q = num / den;
+    if (num % den != 0 && num < 0)
+        --q;
+    const Currency gum = Currency::fromInt(int64_t(q));
+    return {gum, total - gum};
+}
+
+bool StoreCashReceiptAlone()
+{
+    PanMoneyRow& m = PanMoneyRec;
+    m.PmoTax = m.PmoHab;
+    const SupplySplit split = CashReceiptSplit(m.PmoHab);
+    m.PmoGum = split.Gum;
+    m.PmoBuga = split.Buga;
+    try {
+        PanMoneyInsert(MainConn, WorkMonthCode());
+        return true;
+    } catch (const PosError& e) {
+        const QString error = u'[' + QString::number(e.number()) + u']' + e.description();
+        // The receipt is approved at the tax office whatever happens here: keep every value.
+        const QString logFailed = WriteLog(kLogCodeMoneySlipUnsaved, QStringLiteral("[PanMoney 저장오류] ")
+                                                                         + MoneySlipFields() + u' ' + error);
+        qWarning().noquote() << "money slip not stored:" << MoneySlipFields() << error << logFailed;
+        platform::MsgBox(QStringLiteral("[PanMoney 저장오류]\r\n승인번호: ") + m.PmoCmitNo + QStringLiteral("\r\n금액: ")
+                             + FmtMoney(m.PmoHab, 0) + QStringLiteral("\r\n") + error,
+                         platform::vbCritical);
+        return false;
+    }
+}
+
+void RunCommandCode(frmMain& w, SaleKeyEvent& ev)
+{
+    platform::SpreadGrid& grid = *w.vaSpread1;
+    const int row = ev.row;
+    QString x;
+    Skip([&] { x = GridGet(grid, row, ColCode); });
+    const Currency v = CurNz(x);
+    const auto is = [&](int code) { return v == Currency::fromInt(code); };
+
+    if (v > Currency::fromInt(1000) && v <= Currency::fromInt(1999)) {
+        KeyPadGoods(w, ev, v);
+    } else if (!x.startsWith(u'0') && v < Currency::fromInt(1000)) {
+        QuantityAbove(w, ev, v);
+    } else if (is(2700)) {
+        CustomerWindow(w, ev);
+    } else if (is(2701)) {
+        ScreenGoodsPrint(w, ev);
+    } else if (is(2702)) {
+        CustomerDeliverySlip();
+    } else if (is(2800)) {
+        Skip([&] { w.TrsHelpCmd_Click(); });
+    } else if (is(2900)) {
+        ScannerOff(w);
+        Skip([&] { ShowModalWindow(QStringLiteral("frmGdsCode"), &w); });
+        ClearCodeAndStay(w, row);
+        ScannerOn(w);
+    } else if (is(3000)) {
+        CreditSalePick(w, ev);
+    } else if (is(4000)) {
+        ScannerOff(w);
+        Skip([&] { ShowModalWindow(QStringLiteral("frmMidInput"), &w); });
+        ScannerOn(w);
+        ClearCode(w, row);
+    } else if (is(4444)) {
+        Skip([&] { DeliveryFromGrid(w); });
+    } else if (is(5000)) {
+        CreditCollection(w, ev);
+    } else if (is(6000)) {
+        Skip([&] { w.ScanTimerOff(); });
+        ClearCode(w, row);
+        int32_t multi = 0;
+        Skip([&] { multi = GetRegInt(QStringLiteral("PosMultiCardDanSelt")); });
+        if (multi == 0)
+            Skip([&] { OpenApprovalPanel(w); });
+        Skip([&] { w.ScanTimerOn(); });
+        ev.endNow = true;
+    } else if (is(7000)) {
+        ReprintLast(w, ev);
+    } else if (is(7777)) {
+        CashReceiptWithoutSale(w);
+    } else if (is(8000)) {
+        ScannerOff(w);
+        grid.setEnabled(false);
+        Skip([&] { ShowModalWindow(QStringLiteral("frmCardCancel"), &w); });
+        ClearCode(w, row);
+        grid.setEnabled(true);
+        ScannerOn(w);
+    } else if (is(8888)) {
+        Skip([&] { w.ScanTimerOff(); });
+        ClearCode(w, row);
+        Skip([&] { OpenSlipRecallPanel(w); });
+        Skip([&] { w.ScanTimerOn(); });
+        ev.endNow = true;
+    } else if (x.size() == 4 && CurNz(x.left(1)).isZero()) {
+        // 0150 pays out 150 won.
+        Skip([&] { CoinOutChange(x.left(3) + u'0'); });
+        ClearCodeAndStay(w, row);
+    } else {
+        ClearCode(w, row);
+    }
+}
