@@ -80,6 +80,7 @@ void frmMain::connectEntryEvents()
     connect(vaSpread1, &platform::SpreadGrid::Click, this, &frmMain::vaSpread1_Click);
     connect(vaSpread1, &platform::SpreadGrid::Change, this, &frmMain::vaSpread1_Change);
     connect(vaSpread1, &platform::SpreadGrid::KeyDown, this, [](int& keyCode, int& shift) { SaleKeyDown(keyCode, shift); });
+    connect(vaSpread1, &platform::SpreadGrid::KeyPress, this, [](int& keyAscii) { SaleKeyPress(keyAscii); });
     auto* boxes = new EntryBoxEvents(this);
     boxes->setObjectName(QStringLiteral("entryBoxEvents"));
     txtNumber->installEventFilter(boxes);

@@ -94,7 +94,7 @@ void SaleDbTest::OpenDatabases()
     PosSettings.gsSetPosDB = local;
     CreateTables();
     if (!offline_) {
-        for (const char* t : {"GdsCode", "ZevRegistry", "CstCode", "PsnCode", "TrsCode", "ComCode", "WatChit", "WatGods"})
+        for (const char* t : {"GdsCode", "ZevRegistry", "CstCode", "PsnCode", "TrsCode", "ComCode", "WatChit", "WatGods", "SleDate"})
             CreateCatalogueTable(MainConn, QLatin1String(t), QLatin1String(t));
     }
     EnsureMonthTables(2107);

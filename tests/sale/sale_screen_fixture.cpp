@@ -24,7 +24,7 @@ void SaleScreenTest::SetUp()
     SalesScreenActivated = 1;
     PosOnLineMode = 1;
     SetScreenExchange(&exchange);
-    createTables({"TrsCode", "ZevRegistry", "ComCode", "BarCode", "PosLogs:PosLogs2107"});
+    createTables({"TrsCode", "ZevRegistry", "ComCode", "BarCode", "PosLogs:PosLogs2107", "SleDate"});
     insert(QStringLiteral("TrsCode"), {{"TcdKey", 1}, {"TcdNo", 88000}, {"TcdName", QStringLiteral("일반고객")}});
     LoginUser.LogID = QStringLiteral("demo");
     LoginUser.LogPwd = QStringLiteral("1234");

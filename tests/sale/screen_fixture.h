@@ -27,7 +27,7 @@ protected:
         PosOnLineMode = 1;
         SalesScreenActivated = 1;   // the first activation's work is not under test here
         createTables({"TrsCode", "ZevRegistry", "ZevEnvironment", "ComCode", "CstCode", "CstCodeTs",
-                      "PosLogs:PosLogs2107", "TrsMast:TrsMast2107", "PanChit:PanChit2107"});
+                      "PosLogs:PosLogs2107", "TrsMast:TrsMast2107", "PanChit:PanChit2107", "SleDate"});
         insert(QStringLiteral("TrsCode"), {{"TcdKey", 1}, {"TcdNo", 88000}, {"TcdName", QStringLiteral("일반고객")}});
         insert(QStringLiteral("TrsCode"), {{"TcdKey", 7}, {"TcdNo", 123}, {"TcdName", QStringLiteral("한빛상사")},
                                            {"TcdPsn", QStringLiteral("이담당")}});
