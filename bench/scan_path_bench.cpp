@@ -5,7 +5,9 @@
 // the same loop, the bare path: the bare driver reading the same goods row by its barcode
 // (prepared once, every column read) and one cell write. The counter ratio_to_bare is the scans'
 // time over the bare path's, ratio_median the same for the medians (steadier on a busy machine);
-// bare_us is one bare path, statements the statements one scan sends.
+// bare_us is one bare path, statements the statements one scan sends. The second run of each
+// engine scans as the loaders of held sales re-enter lines (GridReloading 1): without the kind-1
+// audit row, whose durable insert is most of a scan's time.
 #include "bench_end.h"
 
 #include "core/session.h"
@@ -47,8 +49,9 @@ QString BenchPgText()
     return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
 }
 
-// The goods of scan i: spread over the store.
-long long ScanKey(int i) { return 1 + (long long(i) * 7919) % kGoods; }
+// The goods of scan i: 97 goods spread over the store, in turn, so that after the first round
+// both paths read rows the database has in memory (what a store's busy goods are).
+long long ScanKey(int i) { return 1 + (static_cast<long long>(i % 97) * 7919) % kGoods; }
 QString ScanBarcode(int i) { return QStringLiteral("88%1").arg(10000000000LL + ScanKey(i)); }
 
 struct Store {
@@ -95,7 +98,7 @@ struct Store {
         c.execute(series.arg(20000) + QStringLiteral("INSERT INTO CmsCode (CmsNo, CmsNo2) SELECT 900000+g%50, 7*g FROM s"));
         c.execute(series.arg(20000) + QStringLiteral("INSERT INTO BssCode (BssNo, BssNo2) SELECT g%200, 7*g+3 FROM s"));
         c.execute(QStringLiteral("INSERT INTO TrsCode (TcdKey, TcdNo, TcdName) VALUES (1, 88000, '일반고객')"));
-        c.execute(QStringLiteral("INSERT INTO ComCode (CcdKey) VALUES (1)"));
+        c.execute(QStringLiteral("INSERT INTO ComCode (ComNo, ComName) VALUES (1, '상점')"));
         c.execute(QStringLiteral("INSERT INTO ZevRegistry (regKey, regInt) VALUES ('PosGdsBnsPoint', 1)"));
         c.execute(QStringLiteral("INSERT INTO ZevRegistry (regKey, regChar) VALUES ('PosJulBarcode', '2122')"));
         c.commitTrans();
@@ -172,6 +175,7 @@ struct MorningClock : platform::Clock {
 
 void BM_ScanPath(benchmark::State& state, DbEngine engine)
 {
+    const bool withAudit = state.range(0) == 1;
     Store* store = TheStore(engine);
     if (!store) {
         state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
@@ -214,6 +218,7 @@ void BM_ScanPath(benchmark::State& state, DbEngine engine)
         bare.run(bareGrid, 1, ScanBarcode(0));
         const bool priced = GridGet(grid, 1, ColGoodsKey) == QString::number(ScanKey(0));
         ClearGrid(grid);
+        GridReloading = withAudit ? 0 : 1;
         std::vector<double> scans, bares;
         QElapsedTimer t;
         int i = 0;
@@ -261,5 +266,7 @@ void BM_ScanPath(benchmark::State& state, DbEngine engine)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_ScanPath, SQLite, DbEngine::SQLite)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ScanPath, PostgreSQL, DbEngine::PostgreSQL)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Argument 1: with the audit row; 0: as a loader re-enters lines, without it.
+BENCHMARK_CAPTURE(BM_ScanPath, SQLite, DbEngine::SQLite)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScanPath, PostgreSQL, DbEngine::PostgreSQL)
+    ->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);

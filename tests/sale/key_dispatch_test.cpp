@@ -300,17 +300,31 @@ TEST_P(KeyDispatch, ACustomerCardBringsItsAccountAndAuditRow)
     freshSale();
     type(QStringLiteral("8801234567893"));
     press(Qt::Key_Return);
+    // Lines with a sale price: one any customer gets, one for grade 2 and up (this one has none).
+    GridSet(grid(), 1, ColSpecialPrice, QStringLiteral("1200"));
+    GridSet(grid(), 1, ColSpecialLevel, QStringLiteral("1,0"));
+    cursorTo(2, ColCode);
+    type(QStringLiteral("12345"));
+    press(Qt::Key_Return);
+    GridSet(grid(), 2, ColSpecialPrice, QStringLiteral("900"));
+    GridSet(grid(), 2, ColSpecialLevel, QStringLiteral("1,2"));
+    conn().execute(QStringLiteral("DELETE FROM PosLogs2107"));
+    cursorTo(3, ColCode);
     type(QStringLiteral("9990000000012"));
     press(Qt::Key_Return);
+    EXPECT_EQ(at(1, ColPrice), QStringLiteral("1200"));
+    EXPECT_EQ(at(1, ColAmount), QStringLiteral("1200"));
+    EXPECT_EQ(at(2, ColAmount), QStringLiteral("1000"));
+    EXPECT_EQ(w->lblHabGum->text(), QStringLiteral("2,200"));
     EXPECT_EQ(SaleTrs.TcdNo, C(123));
     EXPECT_EQ(w->txtTrsNo->text(), QStringLiteral("123"));
     EXPECT_EQ(w->lblCcdName->text(), QStringLiteral("김고객"));
-    EXPECT_EQ(at(2, ColCode), QString());
-    EXPECT_EQ(auditRows(kLogCustomerSet), QStringList{QStringLiteral("2|1,5001,김고객")});
+    EXPECT_EQ(at(3, ColCode), QString());
+    EXPECT_EQ(auditRows(kLogCustomerSet), QStringList{QStringLiteral("3|1,5001,김고객")});
 
     // The server switched off on the way: the cashier is told, the label says so.
     CstServerState = 2;
-    cursorTo(2, ColCode);
+    cursorTo(3, ColCode);
     type(QStringLiteral("9990000000029"));
     press(Qt::Key_Return);
     EXPECT_EQ(CstServerState, 1);
@@ -319,7 +333,7 @@ TEST_P(KeyDispatch, ACustomerCardBringsItsAccountAndAuditRow)
     EXPECT_EQ(w->lblCcdName->text(), QStringLiteral("이지점"));
 
     // An unknown card leaves the sale's customer where it was.
-    cursorTo(2, ColCode);
+    cursorTo(3, ColCode);
     type(QStringLiteral("8809999999900"));
     press(Qt::Key_Return);
     EXPECT_EQ(CurrentCstRec.CcdNo, C(5002));
@@ -328,8 +342,13 @@ TEST_P(KeyDispatch, ACustomerCardBringsItsAccountAndAuditRow)
 TEST_P(KeyDispatch, EnterOnALineOpensItsQuantityAndOnAnEmptyCellHandsOver)
 {
     freshSale();
+    // A loader re-entering lines writes no audit row.
+    GridReloading = 1;
     type(QStringLiteral("8801234567893"));
     press(Qt::Key_Return);
+    GridReloading = 0;
+    EXPECT_EQ(at(1, ColGoodsKey), QStringLiteral("101"));
+    EXPECT_TRUE(auditRows(kLogLineEntered).isEmpty());
     cursorTo(1, ColCode);
     press(Qt::Key_Return);
     EXPECT_EQ(grid().activeRow(), 1);
