@@ -16,11 +16,12 @@ QStringList g_calls;
 ScreenExchange g_defaultExchange;
 ScreenExchange* g_exchange = &g_defaultExchange;
 
-// A probe that any answer satisfies; a lost link or a missing table fails it.
+// A probe that any answer satisfies; a lost link or a missing table fails it. It runs before
+// every scan, so it stays prepared on the link.
 bool Probe(Connection& conn)
 {
     try {
-        conn.query(QStringLiteral("SELECT * FROM ComCode LIMIT 1"));
+        conn.queryKept(QStringLiteral("SELECT * FROM ComCode LIMIT 1"));
         return true;
     } catch (const PosError&) {
         return false;

@@ -703,6 +703,14 @@ bool SpreadGrid::handleKey(QKeyEvent* e, QLineEdit* target)
     const int origKey = WindowsKeyCode(e);
     int k = origKey;
     int s = WindowsShiftState(e->modifiers());
+    // Windows counts a modifier key being pressed in its own shift state (Ctrl alone: 17 with 2);
+    // Qt reports the state from before the press.
+    if (k == vbKeyShift)
+        s |= vbShiftMask;
+    else if (k == vbKeyControl)
+        s |= vbCtrlMask;
+    else if (k == vbKeyMenu)
+        s |= vbAltMask;
     if (editor_ && isCommandKey(k, s))
         commitEdit();
     if (k != 0) {
@@ -717,10 +725,12 @@ bool SpreadGrid::handleKey(QKeyEvent* e, QLineEdit* target)
         else if (!(editor_ && isEditorKey(k)))
             ownKey(k, s);
     }
-    // The character of the key, as the Windows grid raised it after the key-down.
+    // The character of the key, as the Windows grid raised it after the key-down. The grid
+    // keeps Enter and Esc to itself: they raise no key-press.
     const QString t = e->text();
     const bool ctrlAlt = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    if (!t.isEmpty() && t[0] != QChar(0x7f) && !(ctrlAlt && t[0].isPrint())) {
+    const bool ownChar = !t.isEmpty() && (t[0] == u'\r' || t[0] == QChar(0x1b));
+    if (!t.isEmpty() && !ownChar && t[0] != QChar(0x7f) && !(ctrlAlt && t[0].isPrint())) {
         int a = t[0].unicode();
         emit KeyPress(a);
         if (!self)

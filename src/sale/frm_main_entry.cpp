@@ -82,6 +82,7 @@ void frmMain::connectEntryEvents()
     connect(vaSpread1, &platform::SpreadGrid::Change, this, &frmMain::vaSpread1_Change);
     connect(vaSpread1, &platform::SpreadGrid::KeyDown, this, [](int& keyCode, int& shift) { SaleKeyDown(keyCode, shift); });
     SetGoodsEditOpener([this](int row, int col) { EditLineGoods(*this, row, col); });
+    connect(vaSpread1, &platform::SpreadGrid::KeyPress, this, [](int& keyAscii) { SaleKeyPress(keyAscii); });
     auto* boxes = new EntryBoxEvents(this);
     boxes->setObjectName(QStringLiteral("entryBoxEvents"));
     txtNumber->installEventFilter(boxes);

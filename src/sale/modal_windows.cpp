@@ -33,6 +33,7 @@ constexpr Placeholder kPlaceholders[] = {
     {u"frmCust", u"고객", true},
     {u"frmMsgReceive", u"코드수신", false},     {u"frmCash", u"계산결과", false},
     {u"frmWait", u"대기현황 조회", false},
+    {u"frmGdsNew", u"신규상품등록", false},   {u"frmErrDisp", u"오류발생", false},
 };
 
 void ShowPlaceholder(const QString& name, const QString& caption, bool clearsResult)
@@ -42,6 +43,12 @@ void ShowPlaceholder(const QString& name, const QString& caption, bool clearsRes
     if (name == u"frmCust")
         CustPickResult = {};
     qInfo().noquote() << "window" << name << "(not built yet)";
+    if (name == u"frmErrDisp") {
+        // The notice itself must reach the cashier: its message and the code in a message box.
+        platform::MsgBox(ErrDispParams.ErrDispMsg + QStringLiteral("\r\n") + ErrDispParams.ErrDispData,
+                         platform::vbExclamation, caption);
+        return;
+    }
     platform::MsgBox(QStringLiteral("준비중인 화면입니다."), platform::vbInformation, caption);
 }
 

@@ -23,6 +23,8 @@ QString OneMoaClientCode;
 OneMoaMemberRec OneMoaMember;
 QString GdsPassEntered;
 QString ScannedReceiptNo;
+ErrDispParamsRec ErrDispParams;
+QString GdsNewBarcode;
 
 void ClearOneMoaMember() { OneMoaMember = {}; }
 
@@ -49,5 +51,7 @@ void ClearScreenState()
     ClearOneMoaMember();
     GdsPassEntered.clear();
     ScannedReceiptNo.clear();
+    ErrDispParams = {};
+    GdsNewBarcode.clear();
     ClearSalePeriod();
 }

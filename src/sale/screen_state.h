@@ -77,5 +77,14 @@ extern QString GdsPassEntered;
 // The last scanned code of exactly 14 digits (a receipt identifier), for the add-points dialog.
 extern QString ScannedReceiptNo;
 
+// The notice window's texts (frmErrDisp): the message and the code that caused it.
+struct ErrDispParamsRec {
+    QString ErrDispMsg;
+    QString ErrDispData;
+};
+extern ErrDispParamsRec ErrDispParams;
+// What the goods registration window's barcode box (txtGcdBarCode) starts with.
+extern QString GdsNewBarcode;
+
 // Everything above back to its start (tests).
 void ClearScreenState();

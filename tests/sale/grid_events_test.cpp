@@ -129,6 +129,7 @@ TEST_P(SaleGrid, NumberCellsFilterTheCashiersTyping)
         const char* before;  // the cell's number before typing
         const char* keys;
         const char* after;   // the cell's text while the edit is open
+        const char* goodsKey = "";   // a goods line takes letters in its code cell as typed
     };
     const Case cases[] = {
         {"first digit replaces", ColQty, "8801", "12", "7", "7"},
@@ -140,12 +141,13 @@ TEST_P(SaleGrid, NumberCellsFilterTheCashiersTyping)
         {"separators and letters dropped", ColPrice, "8801", "1500", "1,2a3", "123"},
         {"no code: the quantity is wiped", ColQty, "", "", "7", ""},
         {"no code: the amount too", ColAmount, "", "", "12", ""},
-        {"the code cell is not filtered", ColCode, "", "", "12a-", "12a-"},
+        {"the code cell is not filtered", ColCode, "", "", "12a-", "12a-", "5"},
     };
     int row = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GridSet(grid(), row, ColCode, QString::fromLatin1(c.code));
+        GridSet(grid(), row, ColGoodsKey, QString::fromLatin1(c.goodsKey));
         GridSet(grid(), row, c.col, QString::fromLatin1(c.before));
         cursorTo(row, c.col);
         ASSERT_TRUE(focusOn(s.vaSpread1));

@@ -1,0 +1,272 @@
+// The whole path of one scan on the sales screen, at a store's real volume (200,000 goods), on
+// SQLite and on PostgreSQL: the scanned code handed to the grid, the key dispatcher with its
+// probe of the main connection and the scale prefixes, the goods lookup, the priced line with its
+// kind-1 audit row, the bundle rules, the totals and the customer display. Beside each scan, in
+// the same loop, the bare path: the bare driver reading the same goods row by its barcode
+// (prepared once, every column read) and one cell write. The counter ratio_to_bare is the scans'
+// time over the bare path's, ratio_median the same for the medians (steadier on a busy machine);
+// bare_us is one bare path, statements the statements one scan sends. The second run of each
+// engine scans as the loaders of held sales re-enter lines (GridReloading 1): without the kind-1
+// audit row, whose durable insert is most of a scan's time.
+#include "bench_end.h"
+
+#include "core/session.h"
+#include "core/settings.h"
+#include "db/conn_text.h"
+#include "db/connection.h"
+#include "db/schema.h"
+#include "platform/grid.h"
+#include "platform/services.h"
+#include "sale/frm_main.h"
+#include "sale/login_sequence.h"
+#include "sale/sale_grid.h"
+#include "sale/scanner_input.h"
+#include "sale/screen_state.h"
+#include "slips/goods_customer_records.h"
+#include "support/pty_pair.h"
+#include "ui/grid_routines.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr int kGoods = 200000;
+constexpr int kLinesPerSale = 100;
+
+QString BenchPgText()
+{
+    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_PG");
+    return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
+}
+
+// The goods of scan i: 97 goods spread over the store, in turn, so that after the first round
+// both paths read rows the database has in memory (what a store's busy goods are).
+long long ScanKey(int i) { return 1 + (static_cast<long long>(i % 97) * 7919) % kGoods; }
+QString ScanBarcode(int i) { return QStringLiteral("88%1").arg(10000000000LL + ScanKey(i)); }
+
+struct Store {
+    QTemporaryDir dir;
+    Connection admin;
+    QString pgName;
+    QString text;
+
+    explicit Store(DbEngine e)
+    {
+        if (e == DbEngine::SQLite) {
+            ConnParts p;
+            p.driver = QStringLiteral("SQLite");
+            p.database = dir.filePath(QStringLiteral("store.db"));
+            text = MakeConnText(p);
+        } else {
+            const QString adminText = BenchPgText();
+            if (adminText.isEmpty())
+                return;
+            admin.open(adminText, ShareMode::Separate);
+            pgName = QStringLiteral("zsp_%1").arg(QCoreApplication::applicationPid());
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
+            admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
+            ConnParts p = ParseConnText(adminText);
+            p.database = pgName;
+            text = MakeConnText(p);
+        }
+        Connection c;
+        c.open(text, ShareMode::Separate);
+        if (e == DbEngine::PostgreSQL)
+            c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+        for (const char* t : {"GdsCode", "CmsCode", "BssCode", "BsnCode", "TrsPris", "TrsCode", "ZevRegistry",
+                              "ComCode", "SleDate", "OmaGods", "CstCode"})
+            CreateCatalogueTable(c, QLatin1String(t), QLatin1String(t));
+        CreateCatalogueTable(c, QStringLiteral("PosLogs"), QStringLiteral("PosLogs2107"));
+        const QString series = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) ");
+        c.beginTrans();
+        c.execute(series.arg(kGoods)
+                  + QStringLiteral("INSERT INTO GdsCode (GcdKey, GcdNo, GcdName, GcdKyg, GcdBarcode, GcdMeip, GcdDanga, "
+                                   "GcdMech, GcdMech2, GcdTax, GcdSel1, GcdCmsSu, GcdBmn1Key, GcdStdate, GcdEddate, "
+                                   "GcdSaleSel, GcdSss5) "
+                                   "SELECT g, 100000+g, '상품 ' || g, '1EA', '88' || (10000000000+g), 700+g%300, "
+                                   "800+g%300, 1000+g%5000, 1000+g%5000, 1, 0, 1, g%40, '20210101', '20211231', 0, 1 FROM s"));
+        c.execute(series.arg(20000) + QStringLiteral("INSERT INTO CmsCode (CmsNo, CmsNo2) SELECT 900000+g%50, 7*g FROM s"));
+        c.execute(series.arg(20000) + QStringLiteral("INSERT INTO BssCode (BssNo, BssNo2) SELECT g%200, 7*g+3 FROM s"));
+        c.execute(QStringLiteral("INSERT INTO TrsCode (TcdKey, TcdNo, TcdName) VALUES (1, 88000, '일반고객')"));
+        c.execute(QStringLiteral("INSERT INTO ComCode (ComNo, ComName) VALUES (1, '상점')"));
+        c.execute(QStringLiteral("INSERT INTO ZevRegistry (regKey, regInt) VALUES ('PosGdsBnsPoint', 1)"));
+        c.execute(QStringLiteral("INSERT INTO ZevRegistry (regKey, regChar) VALUES ('PosJulBarcode', '2122')"));
+        c.commitTrans();
+        c.execute(QStringLiteral("ANALYZE"));
+    }
+    ~Store()
+    {
+        if (!pgName.isEmpty())
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
+    }
+};
+
+Store* TheStore(DbEngine engine)
+{
+    static std::map<int, std::unique_ptr<Store>> stores;
+    auto& s = stores[int(engine)];
+    if (!s) {
+        if (stores.size() == 1)
+            AtBenchEnd([] {
+                ClearDbState();
+                stores.clear();
+            });
+        s = std::make_unique<Store>(engine);
+    }
+    return s->text.isEmpty() ? nullptr : s.get();
+}
+
+// The bare path: the goods row by its barcode on the bare driver, every column read, and one cell.
+struct BarePath {
+    QSqlQuery q;
+    int columns = -1;
+    explicit BarePath(const QSqlDatabase& db) : q(db)
+    {
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q.prepare(QStringLiteral("SELECT * FROM GdsCode WHERE GcdBarcode=?"));
+    }
+    long long run(platform::SpreadGrid& grid, int row, const QString& barcode)
+    {
+        q.bindValue(0, barcode);
+        q.exec();
+        long long found = 0;
+        QString name;
+        while (q.next()) {
+            if (columns < 0)
+                columns = q.record().count();
+            std::vector<QVariant> values;
+            values.reserve(std::size_t(columns));
+            for (int i = 0; i < columns; ++i)
+                values.push_back(q.value(i));
+            found += values[0].toLongLong();
+            name = values[2].toString();
+        }
+        q.finish();
+        GridSet(grid, row, ColName, name);
+        return found;
+    }
+};
+
+double Median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+struct QuietMessages : platform::MessageService {
+    int msgBox(const QString&, int, const QString&) override { return platform::vbOK; }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&, bool) override { return {}; }
+};
+
+struct MorningClock : platform::Clock {
+    QDateTime now() const override { return QDateTime(QDate(2021, 7, 15), QTime(10, 30)); }
+};
+
+void BM_ScanPath(benchmark::State& state, DbEngine engine)
+{
+    const bool withAudit = state.range(0) == 1;
+    Store* store = TheStore(engine);
+    if (!store) {
+        state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
+        return;
+    }
+    MainConn.open(store->text, ShareMode::Separate);
+    PosConn = MainConn;
+    PosOnLineMode = 1;
+    WorkDate = {2021, 7, 15};
+    SaleTrs = {Currency::fromInt(1), Currency::fromInt(kWalkInAccountNo), QString()};
+    MorningClock clock;
+    QuietMessages messages;
+    platform::setClock(&clock);
+    platform::setMessageService(&messages);
+    LoginUser.LogID = QStringLiteral("demo");
+    PosSettings.giSetPosNo = 3;
+    PosSettings.giSetJulsa = 10;
+    // The pole display on a pty, drained between scans.
+    PtyPair pty;
+    if (pty.ok()) {
+        qputenv("ZEVPOS_PORT_8", pty.a.toLocal8Bit());
+        DisplayPortNo = 8;
+        DisplayPortSettings = QStringLiteral("9600,N,8,1");
+        PosSettings.giSetDisp = 2;
+    }
+    SalesScreenActivated = 1;
+    {
+        frmMain w;
+        w.Form_Load();
+        platform::SpreadGrid& grid = *w.vaSpread1;
+        platform::SpreadGrid bareGrid;
+        bareGrid.setMaxCols(kSaleGridCols);
+        bareGrid.setMaxRows(kSaleGridRows);
+        BarePath bare(MainConn.database());
+
+        int statements = 0;
+        SetStatementHook([&](const QString&) { ++statements; });
+        // All warm: every kept statement prepared, the bare one run once.
+        HandOverScanCode(w, ScanBarcode(0));
+        bare.run(bareGrid, 1, ScanBarcode(0));
+        const bool priced = GridGet(grid, 1, ColGoodsKey) == QString::number(ScanKey(0));
+        ClearGrid(grid);
+        GridReloading = withAudit ? 0 : 1;
+        std::vector<double> scans, bares;
+        QElapsedTimer t;
+        int i = 0;
+        statements = 0;
+        for (auto _ : state) {
+            ++i;
+            if (i % kLinesPerSale == 0) {
+                state.PauseTiming();
+                ClearGrid(grid);
+                ClearGrid(bareGrid);
+                state.ResumeTiming();
+            }
+            const QString code = ScanBarcode(i);
+            const int row = i % kLinesPerSale;
+            t.start();
+            HandOverScanCode(w, code);
+            const double s = double(t.nsecsElapsed()) / 1e9;
+            t.restart();
+            benchmark::DoNotOptimize(bare.run(bareGrid, row == 0 ? 1 : row, code));
+            bares.push_back(double(t.nsecsElapsed()) / 1e9);
+            scans.push_back(s);
+            state.SetIterationTime(s);
+            if (pty.ok())
+                pty.readPeer(1 << 20, 0);
+        }
+        SetStatementHook({});
+        const double scanSecs = std::accumulate(scans.begin(), scans.end(), 0.0);
+        const double bareSecs = std::accumulate(bares.begin(), bares.end(), 0.0);
+        if (!priced)
+            state.SkipWithError("the scanned goods was not put on the line");
+        if (bareSecs > 0) {
+            state.counters["ratio_to_bare"] = scanSecs / bareSecs;
+            state.counters["ratio_median"] = Median(scans) / Median(bares);
+            state.counters["bare_us"] = bareSecs * 1e6 / double(state.iterations());
+            state.counters["statements"] = double(statements) / double(state.iterations());
+        }
+        bare.q = QSqlQuery();
+    }
+    SalesScreenActivated = 0;
+    platform::setClock(nullptr);
+    platform::setMessageService(nullptr);
+    ClearScreenState();
+    ClearDbState();
+}
+
+} // namespace
+
+// Argument 1: with the audit row; 0: as a loader re-enters lines, without it.
+BENCHMARK_CAPTURE(BM_ScanPath, SQLite, DbEngine::SQLite)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScanPath, PostgreSQL, DbEngine::PostgreSQL)
+    ->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
