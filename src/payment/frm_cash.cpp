@@ -234,6 +234,11 @@ void frmCash::buildControls()
     OneMoaKeyLbl->hide();
 }
 
+platform::CommPort* frmCash::pole() const
+{
+    return pole_;
+}
+
 QLineEdit* frmCash::boxOfKind(int16_t kind) const
 {
     if (kind == kTenderCardByHand)
@@ -514,8 +519,7 @@ void frmCash::DisableControlMe()
 
 void frmCash::cmdSave_Click()
 {
-    Currency none;
-    RunTenderCommit(*this, none);
+    RunTenderSave(*this);
 }
 
 void frmCash::CommitSaleNow()
