@@ -17,7 +17,6 @@
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/screen_state.h"
-#include "slips/audit_records.h"
 #include "slips/card_result.h"
 #include "slips/commit_values.h"
 #include "slips/credit_repayment.h"
@@ -260,6 +259,8 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
                              .arg(c.PctChtNo),
                          platform::vbExclamation, QStringLiteral("저장확인"));
     }
+    if (!written.AuditError.isEmpty())
+        WriteLog(kLogCodeAfterSale, QStringLiteral("전표 %1-%2 기록 로그: ").arg(c.PctDate).arg(c.PctChtNo) + written.AuditError);
     if (written.CancelKeyTaken)
         OneMoaMember.CancelKey = written.CancelKey;
 
@@ -277,10 +278,6 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
             links.ReadCstOneMoa(OneMoaMember.Code);
     });
 
-    // The row carries the number of the sale before this one: this one's is stored below.
-    AfterSale(QStringLiteral("기록"), [&] {
-        WritePosLog(1, kLogSaleCommitted, c.PctHab.toString() + u',' + c.PctRGum.toString(), QString(), QString(), 0);
-    });
     DisplayChange(w.pole(), w.lblRGum->text(), w.lblReGum->text(), w.lblHabGum->text());
     if (PosSettings.giSetDraw == 2 && !(PosSettings.giSetDrawAuto == 1 && c.PctHab == c.PctCard))
         AfterSale(QStringLiteral("돈통"), [] { OpenDrawer(); });
@@ -292,9 +289,16 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
 
     CustDisplayTotals.ChangePoints = changePoints;
     LastWrittenChit = {c.PctDate, c.PctChtNo};
+    // One write of the settings file: the last slip, and the voice prompts' end of sale (flags
+    // only the companion program reads).
     AfterSale(QStringLiteral("설정"), [&] {
-        SaveSetting(QStringLiteral("gsSetBFDate"), c.PctDate);
-        SaveSetting(QStringLiteral("goSetBFChtNo"), QString::number(c.PctChtNo));
+        SettingsStore store;
+        store.setValue(QStringLiteral("gsSetBFDate"), c.PctDate);
+        store.setValue(QStringLiteral("goSetBFChtNo"), QString::number(c.PctChtNo));
+        store.setValue(QStringLiteral("giSetWavEnd"), QStringLiteral("1"));
+        store.setValue(QStringLiteral("giSetWavCard"), QStringLiteral("0"));
+        if (!store.sync())
+            throw PosError(75, store.errorText());
     });
 
     const Currency keptChange = c.PctCGum;
@@ -306,10 +310,6 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
     TenderWindowOpen = 0;
     ClearPaymentWindowMarks();
     CashReceiptMirror.Open = 0;
-    AfterSale(QStringLiteral("설정"), [] {
-        SaveSetting(QStringLiteral("giSetWavEnd"), QStringLiteral("1"));
-        SaveSetting(QStringLiteral("giSetWavCard"), QStringLiteral("0"));
-    });
 }
 
 // The commit proper, after every check passed.
@@ -335,7 +335,9 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
             c.PctCGum = c.PctRGum - c.PctHab;
             w.setCaption(w.lblReGum, FmtMoney(c.PctCGum, 0));
         }
-        result = WritePaidSale({w.state.WorkDateText, repayment, CollectedCreditSlip.ChtNo});
+        // The audit row carries the number of the sale before this one: this one's is stored later.
+        result = WritePaidSale(
+            {w.state.WorkDateText, repayment, CollectedCreditSlip.ChtNo, c.PctHab.toString() + u',' + c.PctRGum.toString()});
     } catch (const PosError& e) {
         result.Outcome = PaidSaleOutcome::Failed;
         result.ErrorText = QStringLiteral("[저장오류:") + e.description() + u']';

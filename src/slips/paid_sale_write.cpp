@@ -6,6 +6,7 @@
 #include "db/month_tables.h"
 #include "exchange/cst_server.h"
 #include "exchange/screen_exchange.h"
+#include "slips/audit_records.h"
 #include "slips/commit_values.h"
 #include "slips/credit_repayment.h"
 #include "slips/goods_customer_records.h"
@@ -191,6 +192,11 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
         if (!failed.isEmpty())
             return fail(PaidSaleOutcome::Failed, failed);
         WriteMoneySlip(in.WorkDateText);
+        // The audit row goes with the sale; it never stops the sale.
+        if (std::optional<PosError> e = RunUnderSavepoint(MainConn, [&] {
+                WritePosLog(1, kLogSaleCommitted, in.AuditText, QString(), QString(), 0);
+            }))
+            out.AuditError = e->description();
         if (!CurrentCstRec.CcdKey.isZero())
             screenExchange().CheckCustomerServerOnline();
     } catch (const RepaidSlipMissing&) {

@@ -19,6 +19,7 @@ struct PaidSaleWrite {
     QString WorkDateText;             // yyyymmdd
     int16_t CreditRepaymentMode = 0;  // 1: the credit slip RepaidChtNo of the work date is rewritten
     int32_t RepaidChtNo = 0;
+    QString AuditText;                // text 1 of the audit row (kinds 1 and 9)
 };
 
 enum class PaidSaleOutcome { Written, Failed, RepaidSlipMissing };
@@ -28,6 +29,7 @@ struct PaidSaleResult {
     QString ErrorText;         // Failed: the message to show
     QString LocalCopyError;    // Written, but the terminal's copy did not commit: why
     QString InDoubtText;       // Written as far as can be told: the main commit's answer was lost
+    QString AuditError;        // Written without its audit row: why
     bool CancelKeyTaken = false;   // repayment: the membership cancellation key below is the slip's
     QString CancelKey;
 };

@@ -68,6 +68,7 @@ protected:
     }
     // The commit as the save runs it once its own checks passed.
     void commit() { ready().CommitSaleNow(); }
+    int saleLogRows() { return count(MainConn, QStringLiteral("SELECT count(*) FROM PosLogs2107 WHERE PlgSel=9")); }
     void clearSales()
     {
         for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
@@ -91,6 +92,7 @@ protected:
             EXPECT_EQ(PanChitRec.PctHab, Currency::fromInt(10000));
             EXPECT_EQ(PanGodsRec.PcgGdsKey[2], Currency::fromInt(102));
             EXPECT_FALSE(services.msg.boxes.empty());   // the cashier was told
+            EXPECT_EQ(saleLogRows(), 0);                 // the audit row goes with the sale
             // The screen still holds the sale: paying it again writes it once.
             services.msg.boxes.clear();
             BuildSaleRecords(s);
@@ -98,6 +100,7 @@ protected:
             EXPECT_EQ(mainGroup(), Sale());
             EXPECT_EQ(localGroup(), Sale());
             EXPECT_EQ(SalePaidFlag, 1);
+            EXPECT_EQ(saleLogRows(), 1);
         } else if (l == None()) {
             // Only the terminal's copy is missing: said, logged, and the sale is done.
             EXPECT_FALSE(offline());
