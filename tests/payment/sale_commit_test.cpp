@@ -6,6 +6,7 @@
 
 #include "core/session.h"
 #include "core/settings.h"
+#include "exchange/cst_server.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
 #include "payment/frm_cash.h"
@@ -23,9 +24,13 @@
 #include "slips/tender_values.h"
 #include "support/env_var.h"
 #include "support/read_all.h"
+#include "support/scripted_services.h"
 #include "support/table_rows.h"
 #include "ui/grid_routines.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,19 +243,94 @@ TEST_P(SaleCommit, ApprovedCardSaleAsksForTheReceiptAndKeepsTheDrawerShut)
     EXPECT_TRUE(ReadAll(lpt).isEmpty());
     EXPECT_TRUE(CardApprovalResult.ApprovalNo.isEmpty());
 
-    // A cash sale opens the drawer; "no" to the question prints nothing.
+    // A cash sale opens the drawer and pays the coins of its change; "no" to the question prints
+    // nothing.
+    platform::ScriptedCoinDispenser coins;
+    platform::setCoinDispenser(&coins);
+    CoinToggle = 1;
+    PosSettings.giSetPos = 1;
+    PosSettings.giSetCoin = 2;
     links.calls.clear();
     services.msg.answers = {platform::vbNo};
     PosSettings.giSetPrint = 1;
     ReceiptPrintToggle = 1;
     FillSale(screen());
     frmCash& cash = open();
-    cash.txtPayGum->setText(QStringLiteral("50000"));
+    cash.txtPayGum->setText(QStringLiteral("11230"));
     cash.cmdSave_Click();
+    platform::setCoinDispenser(nullptr);
     EXPECT_EQ(mainGroup(), (Group{2, 2, 4}));
     EXPECT_EQ(ReadAll(lpt), QByteArray("\x1b\x70\x00\x40\x50", 5));
+    EXPECT_EQ(coins.paid, std::vector<int16_t>{230});
     EXPECT_EQ(links.calls.filter(QStringLiteral("PrintReceipt ")), QStringList());
-    EXPECT_EQ(screen().lblHabGum->text(), QStringLiteral("40,000"));   // the change stays on show
+    EXPECT_EQ(screen().lblHabGum->text(), QStringLiteral("1,230"));   // the change stays on show
+}
+
+TEST_P(SaleCommit, StoredReceiptFileIsReprintedInsteadOfThePrintedRecords)
+{
+    PosSettings.giSetPrint = 1;
+    ReceiptPrintToggle = 1;
+    // The receipt file of the slip the sale will get (the clock's number, as the first sale).
+    frmCash& probe = open();
+    probe.txtPayGum->setText(QStringLiteral("10000"));
+    probe.cmdSave_Click();
+    const int32_t no = LastWrittenChit.ChtNo;
+    for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107"})
+        MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
+        PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    const QString file = ReceiptFilePath(QStringLiteral("20210715"), PosOnLineMode, no);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    links.calls.clear();
+    FillSale(screen());
+    frmCash& w = open();
+    w.txtPayGum->setText(QStringLiteral("10000"));
+    w.cmdSave_Click();
+    ASSERT_EQ(LastWrittenChit.ChtNo, no);
+    EXPECT_EQ(links.calls.filter(QStringLiteral("Print")),
+              (QStringList{QStringLiteral("PrintReceiptFile 20210715 %1 0 0").arg(no),
+                           QStringLiteral("ReprintReceiptFile %1 0").arg(file)}));
+}
+
+TEST_P(SaleCommit, CustomerSaleIsPostedByTheCustomerServersState)
+{
+    const struct {
+        int16_t state;
+        const char* online;    // the posting online and offline
+        const char* offline;
+    } cases[] = {
+        {0, nullptr, nullptr},
+        {1, "WriteSaleStagingOn 0", "WriteSaleStagingOff 0"},
+        {2, "WriteSaleToServer 0", "WriteSaleStagingOff 0"},
+    };
+    // The customer where each state reads him: the main database, the terminal's copy, the server
+    // (here the main database again).
+    MainConn.execute(QStringLiteral("INSERT INTO CstCode (CcdKey, CcdNo, CcdName) VALUES (55, 55, '홍길동')"));
+    PosConn.execute(QStringLiteral("INSERT INTO CstCodeTs (CcdKey, CcdNo, CcdName) VALUES (55, 55, '홍길동')"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        CstServerState = c.state;
+        if (c.state == 2)
+            CstServerConn = MainConn;
+        links.calls.clear();
+        FillSale(screen());
+        CurrentCstRec.CcdKey = Currency::fromInt(55);
+        frmCash& w = open();
+        w.txtPayGum->setText(QStringLiteral("10000"));
+        w.cmdSave_Click();
+        EXPECT_EQ(boxTexts(), QStringList());
+        EXPECT_EQ(SalePaidFlag, 1);
+        const char* posting = offline() ? c.offline : c.online;
+        EXPECT_EQ(links.calls.filter(QStringLiteral("WriteSale")),
+                  posting ? QStringList{QString::fromLatin1(posting)} : QStringList());
+        EXPECT_EQ(CurrentCstRec.CcdKey, Currency());
+        CstServerConn.close();
+    }
+    EXPECT_EQ(mainGroup(), (Group{3, 3, 6}));
 }
 
 TEST_P(SaleCommit, MoneySlipOnlyWithApprovalNumberAndDate)
