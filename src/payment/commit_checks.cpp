@@ -86,9 +86,9 @@ void RereadCustomer()
         return;
     Recordset rs;
     switch (CstServerState) {
-    case 0: rs = MainConn.query(QStringLiteral(" Select * From CstCode Where CcdKey=? "), {key}); break;
-    case 1: rs = PosConn.query(QStringLiteral(" Select * From CstCodeTs Where CcdKey=? "), {key}); break;
-    case 2: rs = CstServerConn.query(QStringLiteral(" Select * From CstCode Where CcdKey=? "), {key}); break;
+    case 0: rs = MainConn.queryKept(QStringLiteral(" Select * From CstCode Where CcdKey=? "), {key}); break;
+    case 1: rs = PosConn.queryKept(QStringLiteral(" Select * From CstCodeTs Where CcdKey=? "), {key}); break;
+    case 2: rs = CstServerConn.queryKept(QStringLiteral(" Select * From CstCode Where CcdKey=? "), {key}); break;
     default: return;
     }
     if (!rs.eof())

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlQuery>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -159,6 +160,40 @@ TEST_P(CommitFaults, EachStatementAndCommitFailedInTurnWritesTheSaleOnceOrNotAtA
         checkOutcome(what);
         if (HasFatalFailure())
             return;
+        clearSales();
+    }
+}
+
+TEST_P(CommitFaults, CommitWhoseAnswerIsLostIsLookedUpAndNeverWrittenTwice)
+{
+    for (const bool lookupFails : {false, true}) {
+        SCOPED_TRACE(lookupFails ? "the slip cannot be looked up" : "the slip is looked up");
+        services.msg.boxes.clear();
+        FillSale(screen());
+        SalePaidFlag = 0;
+        frmCash& w = ready();
+        // The main database's COMMIT goes through, then its link drops before the answer comes.
+        bool committed = false;
+        SetStatementHook([&](const QString& sql) {
+            if (!committed && IsCommit(sql.trimmed())) {
+                committed = true;
+                QSqlQuery(MainConn.database()).exec(QStringLiteral("COMMIT"));
+                throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+            }
+            if (lookupFails && committed && sql.contains(QStringLiteral("count(*) From PanChit")))
+                throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+        });
+        w.CommitSaleNow();
+        SetStatementHook({});
+        ASSERT_TRUE(committed);
+
+        // Written once, on both databases, and nothing left on the screen to write again.
+        EXPECT_EQ(mainGroup(), Sale());
+        EXPECT_EQ(localGroup(), Sale());
+        EXPECT_EQ(SalePaidFlag, 1);
+        EXPECT_EQ(GridHasLines(*screen().vaSpread1), 0);
+        // When it cannot be looked up the cashier hears that the server's answer is missing.
+        EXPECT_EQ(boxTexts().join(u'|').contains(QStringLiteral("서버의 저장 여부를 확인하지 못했습니다")), lookupFails);
         clearSales();
     }
 }
