@@ -278,11 +278,12 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
             links.ReadCstOneMoa(OneMoaMember.Code);
     });
 
-    DisplayChange(w.pole(), w.lblRGum->text(), w.lblReGum->text(), w.lblHabGum->text());
+    AfterSale(QStringLiteral("고객표시"),
+              [&] { DisplayChange(w.pole(), w.lblRGum->text(), w.lblReGum->text(), w.lblHabGum->text()); });
     if (PosSettings.giSetDraw == 2 && !(PosSettings.giSetDrawAuto == 1 && c.PctHab == c.PctCard))
         AfterSale(QStringLiteral("돈통"), [] { OpenDrawer(); });
     const Currency changePoints = PanListRec.PclGum06;
-    CoinOutChange(PlainOrBlank(ParseAmount(w.lblReGum->text()) - changePoints));
+    AfterSale(QStringLiteral("동전"), [&] { CoinOutChange(PlainOrBlank(ParseAmount(w.lblReGum->text()) - changePoints)); });
 
     const int16_t kind = CollectedCreditSlip.Flag != 0 ? int16_t(1) : w.state.PrintKind;
     AfterSale(QStringLiteral("영수증"), [&] { Receipt(kind); });
