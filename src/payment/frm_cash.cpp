@@ -235,6 +235,11 @@ void frmCash::buildControls()
     OneMoaKeyLbl->hide();
 }
 
+platform::CommPort* frmCash::pole() const
+{
+    return pole_;
+}
+
 QLineEdit* frmCash::boxOfKind(int16_t kind) const
 {
     if (kind == kTenderCardByHand)
@@ -518,8 +523,7 @@ void frmCash::DisableControlMe()
 
 void frmCash::cmdSave_Click()
 {
-    Currency none;
-    RunTenderCommit(*this, none);
+    RunTenderSave(*this);
 }
 
 void frmCash::CommitSaleNow()

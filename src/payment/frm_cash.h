@@ -116,6 +116,8 @@ public:
     TenderEntry entry() const;
     bool unloaded() const { return unloaded_; }
     bool keyPreview() const { return keyPreview_; }
+    // The sales screen's pole display port the window was opened with (none in tests).
+    platform::CommPort* pole() const;
 
     void Form_Load();
     void Form_Activate();

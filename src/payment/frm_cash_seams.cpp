@@ -2,11 +2,11 @@
 
 #include "core/pos_error.h"
 #include "payment/frm_cash.h"
+#include "payment/sale_commit.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
 
-#include <QDebug>
 
 namespace {
 
@@ -29,8 +29,16 @@ void RunTenderCommit(frmCash& window, Currency& cardAmount)
 {
     if (g_commit)
         return g_commit(window, cardAmount);
-    qInfo().noquote() << "frmCash commit (not built yet)";
-    platform::MsgBox(QStringLiteral("준비중인 화면입니다."), platform::vbInformation, QStringLiteral("기 록"));
+    CommitSale(window, cardAmount);
+}
+
+void RunTenderSave(frmCash& window)
+{
+    if (g_commit) {
+        Currency none;
+        return g_commit(window, none);
+    }
+    SaveButton(window);
 }
 
 void RunTenderCardStep(frmCash& window, int16_t kind)

@@ -1,9 +1,9 @@
 #pragma once
 // Where the tender window hands over to the code of later steps: the commit of a paid sale (the
 // save button, the save after a cash receipt and after a card approval), and the card step of the
-// card keys (the card dialogs and their verdict). Until that code installs itself, placeholders
-// stand in: the save tells the cashier it is not there yet, the card step opens the card dialog
-// by name and, as after a dialog closed without an approval, unloads the window.
+// card keys (the card dialogs and their verdict). The commit is the sale commit unless a test
+// installs its own; until the card code installs itself, a placeholder card step opens the card
+// dialog by name and, as after a dialog closed without an approval, unloads the window.
 #include "core/currency.h"
 
 #include <cstdint>
@@ -21,6 +21,9 @@ using TenderCardStep = std::function<void(frmCash& window, int16_t kind)>;
 void SetTenderCommit(TenderCommit commit);
 void SetTenderCardStep(TenderCardStep step);
 void RunTenderCommit(frmCash& window, Currency& cardAmount);
+// The save button: its own checks, then the commit with a card amount of 0 (an installed commit
+// is called at once with 0).
+void RunTenderSave(frmCash& window);
 void RunTenderCardStep(frmCash& window, int16_t kind);
 
 // Registers the tender window under "frmCash" with the sales screen's modal windows.

@@ -68,6 +68,7 @@ struct OneMoaMemberRec {
     QString Phone;
     int16_t State = 0;
     Currency Points;
+    QString CancelKey;   // a repaid slip's key for cancelling its points (set by the commit)
 };
 extern OneMoaMemberRec OneMoaMember;
 void ClearOneMoaMember();

@@ -14,6 +14,7 @@
 #include "exchange/cst_server_records.h"
 #include "exchange/key_lookups.h"
 #include "exchange/screen_exchange.h"
+#include "payment/commit_links.h"
 #include "payment/frm_cash_seams.h"
 #include "platform/services.h"
 #include "sale/command_codes.h"
@@ -34,6 +35,7 @@
 #include "slips/card_log.h"
 #include "slips/card_result.h"
 #include "slips/clock_numbers.h"
+#include "slips/commit_values.h"
 #include "slips/customer_totals.h"
 #include "slips/delivery_record.h"
 #include "slips/float_records.h"
@@ -178,6 +180,9 @@ void ResetProcessState()
     ClearTenderValues();
     SetTenderCommit({});
     SetTenderCardStep({});
+    ClearCommitValues();
+    SetCommitLinks(nullptr);
+    ClearCommitLinkCalls();
 
     // Closing, audit and float records.
     ClearInitGumRec();

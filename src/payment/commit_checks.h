@@ -1,0 +1,17 @@
+#pragma once
+// The checks phase of the commit (sale_commit.cpp runs it): the boxes into the records, the
+// untouched sale, the card reconciliation, the customer read again, the usable amounts, the
+// customer-money refusals and the received check.
+#include "core/currency.h"
+
+class QLineEdit;
+class frmCash;
+
+// passed false: a check refused the sale and showed its message; nothing is written, and focus
+// (when set) is the box the cashier corrects.
+struct CheckVerdict {
+    bool passed = false;
+    QLineEdit* focus = nullptr;
+};
+// pointsUsed is the run's points money used.
+CheckVerdict RunCommitChecks(frmCash& w, Currency cardAmount, Currency& pointsUsed);

@@ -1,0 +1,83 @@
+#include "payment/commit_links.h"
+
+#include "core/paths.h"
+#include "core/pos_error.h"
+#include "platform/services.h"
+#include "print/receipt_print.h"
+
+#include <QDebug>
+#include <QDir>
+
+namespace {
+
+QStringList g_calls;
+CommitLinks g_defaultLinks;
+CommitLinks* g_links = &g_defaultLinks;
+
+} // namespace
+
+void CommitLinks::record(const QString& call)
+{
+    g_calls << call;
+    qInfo().noquote() << "commit link:" << call << "(not built yet)";
+}
+
+void CommitLinks::WriteSaleToServer(int16_t repayment)
+{
+    record(QStringLiteral("WriteSaleToServer %1").arg(repayment));
+}
+
+void CommitLinks::WriteSaleStagingOn(int16_t repayment)
+{
+    record(QStringLiteral("WriteSaleStagingOn %1").arg(repayment));
+}
+
+void CommitLinks::WriteSaleStagingOff(int16_t repayment)
+{
+    record(QStringLiteral("WriteSaleStagingOff %1").arg(repayment));
+}
+
+void CommitLinks::DeleteOneMoaChit(Currency points)
+{
+    record(QStringLiteral("DeleteOneMoaChit ") + points.toString());
+}
+
+void CommitLinks::WriteOneMoaChit()
+{
+    record(QStringLiteral("WriteOneMoaChit"));
+}
+
+void CommitLinks::ReadCstOneMoa(const QString& memberCode)
+{
+    record(QStringLiteral("ReadCstOneMoa ") + memberCode);
+}
+
+void CommitLinks::PrintReceiptFile(const QString& chitDate, int32_t chitNo, int16_t kind, int16_t reload)
+{
+    record(QStringLiteral("PrintReceiptFile %1 %2 %3 %4").arg(chitDate).arg(chitNo).arg(kind).arg(reload));
+}
+
+void CommitLinks::PrintReceipt(const QString& chitDate, int32_t chitNo, int16_t kind, int16_t reload)
+{
+    // A failure once the port is open is shown by the printer itself; reaching the port is ours.
+    try {
+        ::PrintReceipt(chitDate, chitNo, kind, reload);
+    } catch (const PosError& e) {
+        platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("프린트실패(Print_Velda)"));
+    }
+}
+
+void CommitLinks::ReprintReceiptFile(const QString& fileName, int16_t banner)
+{
+    record(QStringLiteral("ReprintReceiptFile %1 %2").arg(fileName).arg(banner));
+}
+
+CommitLinks& commitLinks() { return *g_links; }
+void SetCommitLinks(CommitLinks* links) { g_links = links ? links : &g_defaultLinks; }
+const QStringList& CommitLinkCalls() { return g_calls; }
+void ClearCommitLinkCalls() { g_calls.clear(); }
+
+QString ReceiptFilePath(const QString& chitDate, int16_t onLineMode, int32_t chitNo)
+{
+    return QDir(DataDir()).filePath(QStringLiteral("ZevBackup/Print/%1/%2%3.txt").arg(chitDate).arg(onLineMode).arg(chitNo));
+}

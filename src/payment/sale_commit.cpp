@@ -1,0 +1,419 @@
+#include "payment/sale_commit.h"
+
+#include "core/daily_log.h"
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "exchange/cst_server.h"
+#include "exchange/screen_exchange.h"
+#include "payment/commit_checks.h"
+#include "payment/commit_links.h"
+#include "payment/frm_cash.h"
+#include "payment/points_accrual.h"
+#include "platform/colors.h"
+#include "platform/services.h"
+#include "sale/frm_main.h"
+#include "sale/screen_state.h"
+#include "slips/card_result.h"
+#include "slips/commit_values.h"
+#include "slips/credit_repayment.h"
+#include "slips/goods_customer_records.h"
+#include "slips/grade_bonus.h"
+#include "slips/hold_records.h"
+#include "slips/money_slip.h"
+#include "slips/paid_sale_write.h"
+#include "slips/preset_cht.h"
+#include "slips/sale_records.h"
+#include "slips/sale_totals.h"
+#include "slips/tender_values.h"
+#include "ui/device_routines.h"
+#include "ui/grid_routines.h"
+#include "ui/window_routines.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace {
+
+// The hourglass while the run lasts.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The window's controls off while the run lasts; a refused save gives each back as it was (a box
+// the sale has no use for stays off).
+class ControlsHeld {
+public:
+    explicit ControlsHeld(QWidget& w)
+    {
+        for (QWidget* c : w.findChildren<QWidget*>())
+            enabled_.emplace_back(c, !c->testAttribute(Qt::WA_Disabled));
+        DisableControls(&w);
+    }
+    void release()
+    {
+        for (const auto& [c, on] : enabled_)
+            if (c)
+                c->setEnabled(on);
+    }
+
+private:
+    std::vector<std::pair<QPointer<QWidget>, bool>> enabled_;
+};
+
+// Text of an amount as the documents' plain decimal, "" for 0.
+QString PlainOrBlank(Currency v)
+{
+    return v.isZero() ? QString() : v.toString();
+}
+
+// A step after the sale is written: its failure is logged and shown, and the rest goes on.
+void AfterSale(const QString& step, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const PosError& e) {
+        WriteLog(kLogCodeAfterSale, step + QStringLiteral(": ") + e.description());
+        platform::MsgBox(e.description(), platform::vbExclamation, step);
+    }
+}
+
+// The part of the total that earns no points, raised by what the sale pays without earning:
+// own gift certificates and the customer's money. Never beyond the total.
+Currency NoPointAmount(Currency base, Currency pointsUsed)
+{
+    const Currency hab = PanChitRec.PctHab;
+    auto capped = [hab](Currency v) {
+        if (hab >= Currency())
+            return v > hab ? hab : v;
+        return v < hab ? hab : v;
+    };
+    Currency v = base;
+    if (!PanListRec.PclJaSangPum.isZero())
+        v = capped(v + PanListRec.PclJaSangPum);
+    if (!pointsUsed.isZero())
+        v = capped(v + pointsUsed);
+    return v;
+}
+
+PointsTender TenderForPoints(const frmCash& w, int16_t repayment)
+{
+    PointsTender t;
+    t.WorkDateText = w.state.WorkDateText;
+    t.CreditRepaymentMode = repayment;
+    t.ChangeToPointsOn = w.state.ChangeToPointsOn;
+    t.PosBnsMnySel = w.state.PosBnsMnySel;
+    t.PosBnsJumsu = w.state.PosBnsJumsu;
+    t.PosBnsGum = w.state.PosBnsGum;
+    t.PosBnsMoney = w.state.PosBnsMoney;
+    t.txtCustJum = w.txtCustJum->text();
+    t.txtPayGum = w.txtPayGum->text();
+    t.lblReGum = w.lblReGum->text();
+    t.lblHabGum = w.lblHabGum->text();
+    const QString workDate = w.state.WorkDateText;
+    t.ReadChitTenderList = [workDate](Currency& base, Currency& points) {
+        ReadChitTenderList(workDate, CollectedCreditSlip.ChtNo, base, points);
+    };
+    return t;
+}
+
+// The records of the sale and its run as they stood when the commit proper began.
+struct SaleSnapshot {
+    PanChitRow chit = PanChitRec;
+    PanGodsLines gods = PanGodsRec;
+    PanListRow list = PanListRec;
+    Currency noPoint = PointsExcludedAmount;
+    void restore() const
+    {
+        PanChitRec = chit;
+        PanGodsRec = gods;
+        PanListRec = list;
+        PointsExcludedAmount = noPoint;
+    }
+};
+
+// The sale is not written: the cashier is told, the window closes, the sale stays on the screen.
+void Unsaved(frmCash& w, const QString& text)
+{
+    platform::MsgBox(text, platform::vbOKOnly);
+    w.Unload();
+}
+
+void PostToCustomerServer(int16_t repayment)
+{
+    screenExchange().CheckCustomerServerOnline();
+    CommitLinks& links = commitLinks();
+    const bool online = PosOnLineMode == 1;
+    switch (CstServerState) {
+    case 2:
+        online ? links.WriteSaleToServer(repayment) : links.WriteSaleStagingOff(repayment);
+        break;
+    case 1:
+        online ? links.WriteSaleStagingOn(repayment) : links.WriteSaleStagingOff(repayment);
+        break;
+    default:
+        break;
+    }
+}
+
+void Receipt(int16_t kind)
+{
+    const PanChitRow& c = PanChitRec;
+    CommitLinks& links = commitLinks();
+    const bool cardSlip = !c.PctCardNo.isEmpty() && !c.PctCmitNo.isEmpty();
+    links.PrintReceiptFile(c.PctDate, c.PctChtNo, kind, 0);
+    if (!cardSlip && (PosSettings.giSetPrint == 0 || ReceiptPrintToggle == 0))
+        return;
+    PrintOnOffAnswer = 0;
+    AskPrintReceipt();
+    if (PrintOnOffAnswer != 1)
+        return;
+    const QString file = ReceiptFilePath(c.PctDate, PosOnLineMode, c.PctChtNo);
+    if (QFile::exists(file))
+        links.ReprintReceiptFile(file, 0);
+    else
+        links.PrintReceipt(c.PctDate, c.PctChtNo, kind, kind == 1 ? 1 : 0);
+}
+
+void ClearWrittenSale(frmMain* screen)
+{
+    ClearPanChitRec();
+    ClearPanGodsRec();
+    ClearPanChitTRec();
+    ClearPanGodsTRec();
+    ClearWatChitRec();
+    ClearWatGodsRec();
+    ClearWatGodsSpeedRec();
+    ClearBdlChitRec();
+    ClearBdlGodsRec();
+    ClearBdlGodsSpeedRec();
+    ClearPanListRec();
+    ClearPanListTRec();
+    ClearCurrentCstRec();
+    ClearGdsCodeRec();
+    ClearPanMoneyRec();
+    ClearCardResult();
+    PointsExcludedAmount = Currency();
+    CashReceiptAmount = Currency();
+    if (screen)
+        ClearGrid(*screen->vaSpread1);
+    CollectedCreditSlip = CollectedCreditSlipRec{};
+    PresetChtFlag = 0;
+    PresetChtNo = 0;
+    SalePaidFlag = 1;
+}
+
+// The sales screen back to its start for the next customer; change is what stays on show.
+void ResetSalesScreen(frmMain& s, Currency change)
+{
+    AfterSale(QStringLiteral("거래처"), [&] {
+        const bool keepPrices = !CurNz(GetSetting(QStringLiteral("giSetDangaStop"))).isZero();
+        s.txtTrsNo->setText(QString::number(kWalkInAccountNo));
+        s.txtTrsNo_LostFocus();
+        if (!keepPrices) {
+            HalinFlag = 0;
+            s.cmdHalin_Click();
+        }
+    });
+    for (QLabel* l : {s.lblWait, s.lblOiip, s.lblCard})
+        platform::SetBackColor(l, platform::kWinWhite);
+    s.Label7->setText(QStringLiteral("잔돈"));
+    s.lblHabGum->setText(change.isZero() ? QString() : FmtMoney(change, 0));
+    for (QLabel* l : {s.lblCcdNo, s.lblCcdName, s.lblCcdComp, s.lblCcdStat, s.lblCcdDegree, s.lblCcdBarcode,
+                      s.lblCcdTele, s.lblCcdHp, s.lblCcdBank, s.lblCcdJuso, s.lblCcdVelda, s.lblCcdJumsu,
+                      s.lblCcdLpDate})
+        l->clear();
+    s.lblTrsMisu->setText(QStringLiteral("0"));
+    s.frmTrsMast->hide();
+    s.ClearOneMoa();
+}
+
+// Everything a written sale is followed by. Nothing here can unwrite it.
+void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayment, const PointsTender& points)
+{
+    auto* screen = qobject_cast<frmMain*>(w.parentWidget());
+    const PanChitRow& c = PanChitRec;
+    if (!written.LocalCopyError.isEmpty()) {
+        WriteLog(kLogCodeLocalCopyUnsaved,
+                 QStringLiteral("전표 %1-%2 포스 사본 저장 실패: ").arg(c.PctDate).arg(c.PctChtNo) + written.LocalCopyError);
+        platform::MsgBox(QStringLiteral("판매는 저장되었으나 포스의 사본을 저장하지 못했습니다.\r\n")
+                             + written.LocalCopyError,
+                         platform::vbExclamation, QStringLiteral("저장확인"));
+    }
+    if (!written.InDoubtText.isEmpty()) {
+        WriteLog(kLogCodeCommitInDoubt,
+                 QStringLiteral("전표 %1-%2 서버 저장 확인 불가: ").arg(c.PctDate).arg(c.PctChtNo) + written.InDoubtText);
+        platform::MsgBox(QStringLiteral("서버의 저장 여부를 확인하지 못했습니다. 판매는 포스에 저장되었습니다.\r\n"
+                                        "다시 기록하지 말고 전표 %1번을 확인하십시오.")
+                             .arg(c.PctChtNo),
+                         platform::vbExclamation, QStringLiteral("저장확인"));
+    }
+    if (!written.AuditError.isEmpty())
+        WriteLog(kLogCodeAfterSale, QStringLiteral("전표 %1-%2 기록 로그: ").arg(c.PctDate).arg(c.PctChtNo) + written.AuditError);
+    if (written.CancelKeyTaken)
+        OneMoaMember.CancelKey = written.CancelKey;
+
+    const bool withCustomer = !CurrentCstRec.CcdKey.isZero();
+    if (withCustomer)
+        AfterSale(QStringLiteral("통합고객"), [&] { PostToCustomerServer(repayment); });
+    AfterSale(QStringLiteral("원모아"), [&] {
+        CommitLinks& links = commitLinks();
+        if (repayment == 1)
+            links.DeleteOneMoaChit(points.OldSlipPoints);
+        links.WriteOneMoaChit();
+        OneMoaMember.Name.clear();
+        OneMoaMember.Points = Currency();
+        if (!OneMoaMember.Code.isEmpty())
+            links.ReadCstOneMoa(OneMoaMember.Code);
+    });
+
+    AfterSale(QStringLiteral("고객표시"),
+              [&] { DisplayChange(w.pole(), w.lblRGum->text(), w.lblReGum->text(), w.lblHabGum->text()); });
+    if (PosSettings.giSetDraw == 2 && !(PosSettings.giSetDrawAuto == 1 && c.PctHab == c.PctCard))
+        AfterSale(QStringLiteral("돈통"), [] { OpenDrawer(); });
+    const Currency changePoints = PanListRec.PclGum06;
+    AfterSale(QStringLiteral("동전"), [&] { CoinOutChange(PlainOrBlank(ParseAmount(w.lblReGum->text()) - changePoints)); });
+
+    const int16_t kind = CollectedCreditSlip.Flag != 0 ? int16_t(1) : w.state.PrintKind;
+    AfterSale(QStringLiteral("영수증"), [&] { Receipt(kind); });
+
+    CustDisplayTotals.ChangePoints = changePoints;
+    LastWrittenChit = {c.PctDate, c.PctChtNo};
+    // One write of the settings file: the last slip, and the voice prompts' end of sale (flags
+    // only the companion program reads).
+    AfterSale(QStringLiteral("설정"), [&] {
+        SettingsStore store;
+        store.setValue(QStringLiteral("gsSetBFDate"), c.PctDate);
+        store.setValue(QStringLiteral("goSetBFChtNo"), QString::number(c.PctChtNo));
+        store.setValue(QStringLiteral("giSetWavEnd"), QStringLiteral("1"));
+        store.setValue(QStringLiteral("giSetWavCard"), QStringLiteral("0"));
+        if (!store.sync())
+            throw PosError(75, store.errorText());
+    });
+
+    const Currency keptChange = c.PctCGum;
+    ClearWrittenSale(screen);
+    w.Unload();
+
+    if (screen)
+        ResetSalesScreen(*screen, keptChange - changePoints);
+    TenderWindowOpen = 0;
+    ClearPaymentWindowMarks();
+    CashReceiptMirror.Open = 0;
+}
+
+// The commit proper, after every check passed.
+void CommitChecked(frmCash& w, Currency pointsUsed)
+{
+    const SaleSnapshot before;
+    PointsTender points;
+    PaidSaleResult result;
+    int16_t repayment = 0;
+    try {
+        w.RecalcTender();
+        TenderToSale(w.entry());
+        SpreadTenders(w.txtNo->text());
+        TenderToSaleExtra(w.entry());
+        PointsExcludedAmount = NoPointAmount(PointsExcludedAmount, pointsUsed);
+        repayment = CollectedCreditSlip.Flag != 0 && CollectedCreditSlip.ChtNo != 0 ? 1 : 0;
+        points = TenderForPoints(w, repayment);
+        AccrueSalePoints(points);
+
+        // The change as the amounts make it, whatever the label showed.
+        PanChitRow& c = PanChitRec;
+        if (c.PctRGum - c.PctHab != c.PctCGum) {
+            c.PctCGum = c.PctRGum - c.PctHab;
+            w.setCaption(w.lblReGum, FmtMoney(c.PctCGum, 0));
+        }
+        // The audit row carries the number of the sale before this one: this one's is stored later.
+        result = WritePaidSale(
+            {w.state.WorkDateText, repayment, CollectedCreditSlip.ChtNo, c.PctHab.toString() + u',' + c.PctRGum.toString()});
+    } catch (const PosError& e) {
+        result.Outcome = PaidSaleOutcome::Failed;
+        result.ErrorText = QStringLiteral("[저장오류:") + e.description() + u']';
+    }
+    if (result.Outcome != PaidSaleOutcome::Written) {
+        before.restore();
+        Unsaved(w, result.ErrorText);
+        return;
+    }
+    AfterWrittenSale(w, result, repayment, points);
+}
+
+} // namespace
+
+void AskPrintReceipt()
+{
+    if (PrintOnOffAnswer != 0)
+        return;
+    PrintOnOffAnswer = -1;
+    PrintOnOffAnswer = platform::MsgBox(QStringLiteral("영수증을 출력하시겠습니까?"),
+                                        platform::vbYesNo | platform::vbQuestion, QStringLiteral("영수증"))
+            == platform::vbYes
+        ? 1
+        : 0;
+}
+
+void SaveButton(frmCash& w)
+{
+    try {
+        screenExchange().CheckOnline();
+        screenExchange().CheckCustomerServerOnline();
+        if (!w.TrsMisuFme->isHidden()) {
+            const Currency sum = ShownAmount(w.txtOisang->text()) + w.state.TrsMonthMisu;
+            if (sum > w.state.TrsLimitAmount) {
+                platform::MsgBox(QStringLiteral("미수한도 초과로 저장불가 (") + FmtMoney(sum, 0) + u'/'
+                                     + FmtMoney(w.state.TrsLimitAmount, 0) + QStringLiteral(") ..... !"),
+                                 platform::vbCritical, QStringLiteral("저장실패"));
+                return;
+            }
+        }
+        LoadGradeBonusTable();
+    } catch (const PosError& e) {
+        platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("저장실패"));
+        return;
+    }
+    Currency none;
+    CommitSale(w, none);
+}
+
+void CommitSale(frmCash& w, Currency& cardAmount)
+{
+    if (w.state.CommitBusy == 1) {
+        // The run in progress (a modal box of it is up) gives the controls back.
+        DisableControls(&w);
+        return;
+    }
+    ControlsHeld controls(w);
+    w.state.CommitBusy = 1;
+    const WaitCursor wait;
+    Currency pointsUsed;
+    CheckVerdict verdict;
+    try {
+        verdict = RunCommitChecks(w, cardAmount, pointsUsed);
+    } catch (const PosError& e) {
+        Unsaved(w, QStringLiteral("[저장오류:") + e.description() + u']');
+        return;
+    }
+    if (verdict.passed) {
+        CommitChecked(w, pointsUsed);
+        return;
+    }
+    controls.release();
+    w.state.CommitBusy = 0;
+    if (verdict.focus) {
+        verdict.focus->selectAll();
+        verdict.focus->setFocus(Qt::OtherFocusReason);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The save of the tender window and the commit of a paid sale. The save button checks the
+// account's receivable limit and loads the grade bonus table, then commits with a card amount of
+// 0; an approved card payment commits with the approved amount. The commit checks the boxes
+// against the sale (refusals write nothing and leave the window open and enabled), books the
+// customer's points, writes the sale on both databases, and then does what follows a written
+// sale: postings, audit row, customer display, drawer, coins, receipt, and the cleared records
+// and sales screen.
+#include "core/currency.h"
+
+class frmCash;
+
+// frmCash.cmdSave_Click: the receivable limit and the grade bonus table, then CommitSale(0).
+void SaveButton(frmCash& w);
+// CommitSale: one run at a time (CommitBusy); a second call while a modal box of the first is up
+// does nothing.
+void CommitSale(frmCash& w, Currency& cardAmount);
+// The print question: asked only when PrintOnOffAnswer is 0; leaves 1 (print) or 0.
+void AskPrintReceipt();
+
+// Daily-log codes of what a written sale leaves undone.
+inline constexpr int16_t kLogCodeLocalCopyUnsaved = 511;
+inline constexpr int16_t kLogCodeCommitInDoubt = 512;
+inline constexpr int16_t kLogCodeAfterSale = 513;

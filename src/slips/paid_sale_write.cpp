@@ -1,0 +1,230 @@
+#include "slips/paid_sale_write.h"
+
+#include "core/session.h"
+#include "core/settings.h"
+#include "db/connection.h"
+#include "db/month_tables.h"
+#include "exchange/cst_server.h"
+#include "exchange/screen_exchange.h"
+#include "slips/audit_records.h"
+#include "slips/commit_values.h"
+#include "slips/credit_repayment.h"
+#include "slips/goods_customer_records.h"
+#include "slips/money_slip.h"
+#include "slips/preset_cht.h"
+#include "slips/sale_records.h"
+#include "slips/sale_write.h"
+#include "slips/slip_values.h"
+
+using namespace slips;
+
+namespace {
+
+// The repaid credit slip is not where it must be: the cashier's own slip of the work date on
+// this terminal, on the main database and in the terminal's copy.
+struct RepaidSlipMissing {};
+
+QString ZeroPadded(int32_t v, int width)
+{
+    return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')).right(width);
+}
+
+// Takes the credit slip out of both databases inside the open transactions, keeping a copy of
+// it for the membership service and its ledger row for the customer.
+void TakeOutRepaidSlip(const PaidSaleWrite& in, PaidSaleResult& out)
+{
+    const QString sfx = in.WorkDateText.mid(2, 4);
+    const SqlValue date = in.WorkDateText;
+    const SqlValue no = in.RepaidChtNo;
+    const SqlValue psn = LoginUser.LogPsnKey;
+    const SqlValue pos = PosSettings.giSetPosNo;
+    ClearPanChitRec();
+    ClearPanGodsRec();
+    ClearPanListRec();
+
+    Recordset rs = MainConn.query(QStringLiteral("Select * From PanChit") + sfx
+                                      + QStringLiteral(" Where PctDate=? And PctChtNo=? And PctPsnKey=? And PctPosNo=?"),
+                                  {date, no, psn, pos});
+    if (rs.eof())
+        throw RepaidSlipMissing{};
+    ReadPanChitRec(rs);
+    RepaidSlipCopy.Chit = PanChitRec;
+    out.CancelKeyTaken = true;
+    out.CancelKey.clear();
+
+    if (!PanChitRec.PctCstKey.isZero()) {
+        rs = MainConn.query(QStringLiteral("Select * From PanList") + sfx
+                                + QStringLiteral(" Where PclDate=? And PclChtNo=? And PclPsnKey=? And PclPosNo=?"),
+                            {date, no, psn, pos});
+        if (!rs.eof()) {
+            ReadPanListRec(rs);
+            if (CstServerState == 0)
+                WriteCreditRepayment();
+            out.CancelKey = ZeroPadded(PanListRec.PclSss3, 7) + ZeroPadded(PanListRec.PclSss4, 6);
+        }
+    }
+
+    ClearPanGodsRec();
+    rs = MainConn.query(QStringLiteral("Select * From PanGods") + sfx
+                            + QStringLiteral(" Where PcgDate=? And PcgChtNo=? Order by PcgSeqNo"),
+                        {date, no});
+    for (int32_t line = 1; !rs.eof() && line <= kLastLine; ++line, rs.moveNext())
+        ReadPanGodsRec(rs, line);
+    RepaidSlipCopy.Gods = PanGodsRec;
+
+    MainConn.execute(gsPanChitDelSql());
+    MainConn.execute(gsPanGodsDelSql());
+    MainConn.execute(gsPanListDelSql());
+
+    rs = PosConn.query(QStringLiteral("Select * From PanChitT") + sfx
+                           + QStringLiteral(" Where PctDate=? And PctChtNo=? And PctPsnKey=? And PctPosNo=?"),
+                       {date, no, psn, pos});
+    if (rs.eof())
+        throw RepaidSlipMissing{};
+    ReadPanChitTRec(rs);
+    PosConn.execute(gsPanChitTDelSql());
+    PosConn.execute(gsPanGodsTDelSql());
+    PosConn.execute(gsPanListTDelSql());
+}
+
+// The money slip of a cash receipt issued for this sale, when it carries its approval.
+void WriteMoneySlip(const QString& workDateText)
+{
+    PanMoneyRow& m = PanMoneyRec;
+    const PanChitRow& c = PanChitRec;
+    m.PmoHab = c.PctHab;
+    m.PmoChtNo = c.PctChtNo;
+    m.PmoTax = c.PctTax;
+    m.PmoGum = c.PctGum;
+    m.PmoBuga = c.PctBuga;
+    m.PmoNtx = c.PctNtx;
+    if (m.PmoCmitNo.isEmpty() || m.PmoCmitDate.isEmpty())
+        return;
+    PanMoneyInsert(MainConn, int16_t(workDateText.mid(2, 4).toInt()));
+}
+
+std::optional<PosError> Commit(Connection& conn)
+{
+    try {
+        conn.commitTrans();
+        return std::nullopt;
+    } catch (const PosError& e) {
+        return e;
+    }
+}
+
+void QuietRollback(Connection& conn)
+{
+    try {
+        if (conn.isOpen() && conn.transDepth() > 0)
+            conn.rollbackTrans();
+    } catch (const PosError&) {
+        // The link's own state ends the transaction (a lost link ends it on the server).
+    }
+}
+
+std::optional<bool> StoredOn(Connection& conn)
+{
+    const PanChitRow& c = PanChitRec;
+    const Recordset rs = conn.query(QStringLiteral("Select count(*) From PanChit") + WorkMonthSuffix()
+                                        + QStringLiteral(" Where PctDate=? And PctChtNo=? And PctPosNo=? "
+                                                         "And PctWrtdate=? And PctWrttime=?"),
+                                    {c.PctDate, c.PctChtNo, c.PctPosNo, c.PctWrtdate, c.PctWrttime});
+    return rs.getInt(0) > 0;
+}
+
+} // namespace
+
+std::optional<bool> PaidSaleStored()
+{
+    try {
+        return StoredOn(MainConn);
+    } catch (const PosError&) {
+    }
+    try {
+        Connection fresh;
+        fresh.open(MainConn.connText(), ShareMode::Separate);
+        return StoredOn(fresh);
+    } catch (const PosError&) {
+        return std::nullopt;
+    }
+}
+
+PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
+{
+    PaidSaleResult out;
+    const PanChitRow chit = PanChitRec;
+    const PanGodsLines gods = PanGodsRec;
+    const PanListRow list = PanListRec;
+    const int16_t presetFlag = PresetChtFlag;
+    const int32_t presetNo = PresetChtNo;
+    auto restore = [&] {
+        PanChitRec = chit;
+        PanGodsRec = gods;
+        PanListRec = list;
+        PresetChtFlag = presetFlag;
+        PresetChtNo = presetNo;
+    };
+    auto fail = [&](PaidSaleOutcome outcome, const QString& text) {
+        QuietRollback(MainConn);
+        QuietRollback(PosConn);
+        restore();
+        out.Outcome = outcome;
+        out.ErrorText = text;
+        return out;
+    };
+
+    try {
+        MainConn.beginTrans();
+        PosConn.beginTrans();
+        if (in.CreditRepaymentMode == 1) {
+            TakeOutRepaidSlip(in, out);
+            PanChitRec = chit;
+            PanGodsRec = gods;
+            PanListRec = list;
+            // The rewritten slip keeps the credit slip's number.
+            PresetChtFlag = 1;
+            PresetChtNo = in.RepaidChtNo;
+        }
+        QString failed = gsPanChitInsert(1, 0);
+        if (failed.isEmpty())
+            failed = gsPanChitTInsert(1);
+        if (!failed.isEmpty())
+            return fail(PaidSaleOutcome::Failed, failed);
+        WriteMoneySlip(in.WorkDateText);
+        // The audit row goes with the sale; it never stops the sale.
+        if (std::optional<PosError> e = RunUnderSavepoint(MainConn, [&] {
+                WritePosLog(1, kLogSaleCommitted, in.AuditText, QString(), QString(), 0);
+            }))
+            out.AuditError = e->description();
+        if (!CurrentCstRec.CcdKey.isZero())
+            screenExchange().CheckCustomerServerOnline();
+    } catch (const RepaidSlipMissing&) {
+        return fail(PaidSaleOutcome::RepaidSlipMissing, QStringLiteral("외상전표를 찾을수없습니다."));
+    } catch (const PosError& e) {
+        return fail(PaidSaleOutcome::Failed, QStringLiteral("[저장오류:") + e.description() + u']');
+    }
+
+    // Offline the two share one transaction: the second commit is the one that counts.
+    const bool shared = MainConn.sharesWith(PosConn);
+    std::optional<PosError> mainFailed = Commit(MainConn);
+    if (shared && !mainFailed)
+        mainFailed = Commit(PosConn);
+    if (mainFailed) {
+        bool written = false;
+        if (mainFailed->kind() == PosError::CommitInDoubt) {
+            const std::optional<bool> stored = PaidSaleStored();
+            written = !stored || *stored;
+            if (!stored)
+                out.InDoubtText = mainFailed->description();
+        }
+        if (!written)
+            return fail(PaidSaleOutcome::Failed, QStringLiteral("[저장오류:") + mainFailed->description() + u']');
+    }
+    if (!shared) {
+        if (std::optional<PosError> e = Commit(PosConn))
+            out.LocalCopyError = e->description();
+    }
+    out.Outcome = PaidSaleOutcome::Written;
+    return out;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The database part of the sale commit: the paid sale in the records (PanChitRec, PanGodsRec,
+// PanListRec, PanMoneyRec, CurrentCstRec) written in one transaction on MainConn and one on
+// PosConn (offline, where the two share one database, in one shared transaction): in a credit
+// repayment the credit slip's rows taken out first, then the sale write, the terminal's copy and
+// the money slip of an approved cash receipt.
+//
+// A failure before or during the main database's commit rolls both back and puts the three sale
+// records back as they were: nothing is written. Once the main database has committed the sale
+// is written, whatever becomes of the terminal's copy. A commit whose answer was lost (the link
+// went down during COMMIT) is looked up before anything is decided; a sale that cannot be looked
+// up is taken as written, with its copy kept on the terminal, so that it is never written twice.
+#include "core/currency.h"
+
+#include <QString>
+#include <cstdint>
+
+struct PaidSaleWrite {
+    QString WorkDateText;             // yyyymmdd
+    int16_t CreditRepaymentMode = 0;  // 1: the credit slip RepaidChtNo of the work date is rewritten
+    int32_t RepaidChtNo = 0;
+    QString AuditText;                // text 1 of the audit row (kinds 1 and 9)
+};
+
+enum class PaidSaleOutcome { Written, Failed, RepaidSlipMissing };
+
+struct PaidSaleResult {
+    PaidSaleOutcome Outcome = PaidSaleOutcome::Failed;
+    QString ErrorText;         // Failed: the message to show
+    QString LocalCopyError;    // Written, but the terminal's copy did not commit: why
+    QString InDoubtText;       // Written as far as can be told: the main commit's answer was lost
+    QString AuditError;        // Written without its audit row: why
+    bool CancelKeyTaken = false;   // repayment: the membership cancellation key below is the slip's
+    QString CancelKey;
+};
+
+PaidSaleResult WritePaidSale(const PaidSaleWrite& in);
+
+// Whether the slip in PanChitRec is stored in the work month's PanChit on MainConn (by date,
+// number, terminal and write stamp); nullopt when it cannot be looked up, even on a new link.
+std::optional<bool> PaidSaleStored();

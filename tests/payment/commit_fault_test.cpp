@@ -1,0 +1,305 @@
+// A paid sale is written once or not at all, whatever fails: every statement and every COMMIT of
+// the commit failed in turn (a plain failure, and a COMMIT whose link goes down), and the process
+// killed at each statement of the write. An unwritten sale stays on the sales screen and is then
+// written once; a written one leaves nothing on the screen to be saved again.
+#include "payment/commit_fixture.h"
+
+#include "core/session.h"
+#include "core/settings.h"
+#include "db/connection.h"
+#include "payment/frm_cash.h"
+#include "payment/sale_commit.h"
+#include "platform/services.h"
+#include "sale/frm_main.h"
+#include "sale/sale_fill.h"
+#include "sale/sale_grid.h"
+#include "slips/sale_records.h"
+#include "slips/tender_values.h"
+#include "support/isolated_dirs.h"
+#include "support/scripted_services.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlQuery>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace committest;
+
+namespace {
+
+// The statements one commit sends, in order.
+struct StatementTrace {
+    QStringList statements;
+    StatementTrace()
+    {
+        SetStatementHook([this](const QString& sql) { statements << sql.simplified(); });
+    }
+    ~StatementTrace() { SetStatementHook({}); }
+};
+
+// Fails the nth statement sent from now on, once, as kind.
+struct FailNth {
+    int seen = 0;
+    FailNth(int nth, PosError::Kind kind)
+    {
+        SetStatementHook([this, nth, kind](const QString&) {
+            if (++seen == nth)
+                throw PosError(-1, QStringLiteral("장애 %1").arg(nth), kind);
+        });
+    }
+    ~FailNth() { SetStatementHook({}); }
+};
+
+bool IsCommit(const QString& sql)
+{
+    return sql.compare(u"COMMIT", Qt::CaseInsensitive) == 0;
+}
+
+class CommitFaults : public CommitTest {
+protected:
+    // A new window over the sale with the cash label chosen, nothing typed.
+    frmCash& ready()
+    {
+        frmCash& w = open();
+        w.SelectTender(kTenderCash);
+        return w;
+    }
+    // The commit as the save runs it once its own checks passed.
+    void commit() { ready().CommitSaleNow(); }
+    int saleLogRows() { return count(MainConn, QStringLiteral("SELECT count(*) FROM PosLogs2107 WHERE PlgSel=9")); }
+    void clearSales()
+    {
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
+            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    }
+    // What a failed run leaves must be all or nothing, and the screen must agree with it.
+    void checkOutcome(const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        const Group m = mainGroup();
+        const Group l = localGroup();
+        ASSERT_TRUE(m == None() || m == Sale()) << m.chit << "/" << m.list << "/" << m.gods;
+        ASSERT_TRUE(l == None() || l == Sale()) << l.chit << "/" << l.list << "/" << l.gods;
+        frmMain& s = screen();
+        if (m == None()) {
+            EXPECT_EQ(l, None());
+            EXPECT_EQ(SalePaidFlag, 0);
+            EXPECT_EQ(GridHasLines(*s.vaSpread1), 1);
+            EXPECT_EQ(PanChitRec.PctHab, Currency::fromInt(10000));
+            EXPECT_EQ(PanGodsRec.PcgGdsKey[2], Currency::fromInt(102));
+            EXPECT_FALSE(services.msg.boxes.empty());   // the cashier was told
+            EXPECT_EQ(saleLogRows(), 0);                 // the audit row goes with the sale
+            // The screen still holds the sale: paying it again writes it once.
+            services.msg.boxes.clear();
+            BuildSaleRecords(s);
+            commit();
+            EXPECT_EQ(mainGroup(), Sale());
+            EXPECT_EQ(localGroup(), Sale());
+            EXPECT_EQ(SalePaidFlag, 1);
+            EXPECT_EQ(saleLogRows(), 1);
+        } else if (l == None()) {
+            // Only the terminal's copy is missing: said, logged, and the sale is done.
+            EXPECT_FALSE(offline());
+            EXPECT_TRUE(boxTexts().join(u'|').contains(QStringLiteral("포스의 사본을 저장하지 못했습니다")));
+        }
+        // A written sale leaves nothing behind to be saved a second time.
+        EXPECT_EQ(SalePaidFlag, 1);
+        EXPECT_EQ(GridHasLines(*s.vaSpread1), 0);
+        EXPECT_EQ(PanGodsRec.PcgGdsKey[1], Currency());
+        EXPECT_EQ(PanChitRec.PctHab, Currency());
+    }
+};
+
+TEST_P(CommitFaults, EachStatementAndCommitFailedInTurnWritesTheSaleOnceOrNotAtAll)
+{
+    QStringList clean;
+    {
+        frmCash& w = ready();
+        StatementTrace trace;
+        w.CommitSaleNow();
+        clean = trace.statements;
+    }
+    ASSERT_EQ(mainGroup(), Sale());
+    ASSERT_EQ(clean.filter(QStringLiteral("COMMIT")).size(), offline() ? 1 : 2);
+    clearSales();
+    const Connection mainDb = MainConn;
+    const int16_t onLineMode = PosOnLineMode;
+
+    struct Run {
+        int nth;
+        PosError::Kind kind;
+    };
+    std::vector<Run> runs;
+    for (int n = 1; n <= clean.size(); ++n) {
+        runs.push_back({n, PosError::Other});
+        if (IsCommit(clean[n - 1]))
+            runs.push_back({n, PosError::ConnectionLost});
+    }
+    for (const Run& r : runs) {
+        const std::string what = std::to_string(r.nth) + (r.kind == PosError::ConnectionLost ? " lost: " : ": ")
+                                 + clean[r.nth - 1].left(80).toStdString();
+        services.msg.boxes.clear();
+        FillSale(screen());
+        SalePaidFlag = 0;
+        {
+            frmCash& w = ready();
+            FailNth fail(r.nth, r.kind);
+            w.CommitSaleNow();
+        }
+        // A failed probe in the screen's reset switches the terminal offline: back online for the
+        // next run, on the databases the test counts.
+        if (!MainConn.sharesWith(mainDb)) {
+            MainConn = mainDb;
+            PosOnLineMode = onLineMode;
+        }
+        checkOutcome(what);
+        if (HasFatalFailure())
+            return;
+        clearSales();
+    }
+}
+
+TEST_P(CommitFaults, CommitWhoseAnswerIsLostIsLookedUpAndNeverWrittenTwice)
+{
+    for (const bool lookupFails : {false, true}) {
+        SCOPED_TRACE(lookupFails ? "the slip cannot be looked up" : "the slip is looked up");
+        services.msg.boxes.clear();
+        FillSale(screen());
+        SalePaidFlag = 0;
+        frmCash& w = ready();
+        // The main database's COMMIT goes through, then its link drops before the answer comes.
+        bool committed = false;
+        SetStatementHook([&](const QString& sql) {
+            if (!committed && IsCommit(sql.trimmed())) {
+                committed = true;
+                QSqlQuery(MainConn.database()).exec(QStringLiteral("COMMIT"));
+                throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+            }
+            if (lookupFails && committed && sql.contains(QStringLiteral("count(*) From PanChit")))
+                throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+        });
+        w.CommitSaleNow();
+        SetStatementHook({});
+        ASSERT_TRUE(committed);
+
+        // Written once, on both databases, and nothing left on the screen to write again.
+        EXPECT_EQ(mainGroup(), Sale());
+        EXPECT_EQ(localGroup(), Sale());
+        EXPECT_EQ(SalePaidFlag, 1);
+        EXPECT_EQ(GridHasLines(*screen().vaSpread1), 0);
+        // When it cannot be looked up the cashier hears that the server's answer is missing.
+        EXPECT_EQ(boxTexts().join(u'|').contains(QStringLiteral("서버의 저장 여부를 확인하지 못했습니다")), lookupFails);
+        clearSales();
+    }
+}
+
+// ---- A process killed at each statement ----
+
+// Runs in a child process (the parent starts this program filtered to it): one cash sale on the
+// parent's databases, SIGKILLed when the statement numbered ZEVPOS_COMMIT_KILL_AT is about to go
+// out; with 0 it lists its statements instead.
+TEST(CommitKillChild, OneSale)
+{
+    const QString mainText = qEnvironmentVariable("ZEVPOS_COMMIT_MAIN");
+    if (mainText.isEmpty())
+        GTEST_SKIP() << "run by CommitFaults.KilledAtEachStatement";
+    const bool offline = qEnvironmentVariableIntValue("ZEVPOS_COMMIT_OFFLINE") == 1;
+    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_COMMIT_KILL_AT");
+    IsolatedDirs dirs;
+    platform::ScriptedServices services;
+    PosSettings.giSetPosNo = 3;
+    LoginUser.LogID = QStringLiteral("demo");
+    LoginUser.LogPsnKey = Currency::fromInt(7);
+    LoginUser.PcdName = QStringLiteral("김계산");
+    WorkDate = {2021, 7, 15};
+    const QString local = qEnvironmentVariable("ZEVPOS_COMMIT_LOCAL");
+    MainConn.open(mainText, offline ? ShareMode::Shared : ShareMode::Separate);
+    PosConn.open(local, offline ? ShareMode::Shared : ShareMode::Separate);
+    PosOnLineMode = offline ? 2 : 1;
+    PosSettings.gsSetPosDB = local;
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    FillSale(screen);
+    frmCash w(&screen);
+    w.Form_Load();
+    w.show();
+    w.SelectTender(kTenderCash);
+    int seen = 0;
+    SetStatementHook([&](const QString& sql) {
+        if (++seen == killAt)
+            std::raise(SIGKILL);
+        if (killAt == 0)
+            std::printf("STMT %d %s\n", seen, sql.simplified().toUtf8().constData());
+    });
+    w.CommitSaleNow();
+    SetStatementHook({});
+    std::fflush(stdout);
+    EXPECT_EQ(SalePaidFlag, 1);
+}
+
+TEST_P(CommitFaults, KilledAtEachStatementLeavesNoHalfWrittenSlip)
+{
+    auto runChild = [&](int killAt, QString* out) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEVPOS_COMMIT_MAIN"), MainConn.connText());
+        env.insert(QStringLiteral("ZEVPOS_COMMIT_LOCAL"), PosSettings.gsSetPosDB);
+        env.insert(QStringLiteral("ZEVPOS_COMMIT_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QStringLiteral("ZEVPOS_COMMIT_KILL_AT"), QString::number(killAt));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CommitKillChild.OneSale")});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitStatus() == QProcess::CrashExit;
+    };
+
+    // The statements of an undisturbed commit, and the stretch from the first BEGIN to the last COMMIT.
+    QString listing;
+    ASSERT_FALSE(runChild(0, &listing));
+    ASSERT_EQ(mainGroup(), Sale()) << listing.toStdString();
+    ASSERT_EQ(localGroup(), Sale());
+    int first = 0;
+    int last = 0;
+    for (const QString& line : listing.split(u'\n')) {
+        if (!line.startsWith(u"STMT "))
+            continue;
+        const int n = line.section(u' ', 1, 1).toInt();
+        const QString sql = line.section(u' ', 2);
+        if (first == 0 && sql.startsWith(u"BEGIN", Qt::CaseInsensitive))
+            first = n;
+        if (IsCommit(sql))
+            last = n;
+    }
+    ASSERT_GT(first, 0);
+    ASSERT_GT(last, first);
+    clearSales();
+
+    for (int n = first; n <= last + 1; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
+        const Group m = mainGroup();
+        const Group l = localGroup();
+        EXPECT_TRUE(m == None() || m == Sale()) << m.chit << "/" << m.list << "/" << m.gods;
+        EXPECT_TRUE(l == None() || l == Sale()) << l.chit << "/" << l.list << "/" << l.gods;
+        // The terminal's copy commits after the main database, never before it.
+        if (m == None()) {
+            EXPECT_EQ(l, None());
+        }
+        // Past the last COMMIT both are there.
+        if (n > last) {
+            EXPECT_EQ(m, Sale());
+        }
+        clearSales();
+    }
+}
+
+ZEVPOS_SALE_DB_TEST(CommitFaults);
+
+} // namespace
