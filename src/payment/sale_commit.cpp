@@ -30,6 +30,7 @@
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
 #include "ui/device_routines.h"
+#include "ui/display_amounts.h"
 #include "ui/grid_routines.h"
 #include "ui/window_routines.h"
 
@@ -288,7 +289,7 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
     const int16_t kind = CollectedCreditSlip.Flag != 0 ? int16_t(1) : w.state.PrintKind;
     AfterSale(QStringLiteral("영수증"), [&] { Receipt(kind); });
 
-    CustDisplayTotals.ChangePoints = changePoints;
+    DisplayAmounts.ChangePoints = changePoints;
     LastWrittenChit = {c.PctDate, c.PctChtNo};
     // One write of the settings file: the last slip, and the voice prompts' end of sale (flags
     // only the companion program reads).
@@ -308,9 +309,7 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
 
     if (screen)
         ResetSalesScreen(*screen, keptChange - changePoints);
-    TenderWindowOpen = 0;
     ClearPaymentWindowMarks();
-    CashReceiptMirror.Open = 0;
 }
 
 // The commit proper, after every check passed.

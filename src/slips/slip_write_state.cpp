@@ -2,4 +2,3 @@
 
 QString SlipWriteErrText;
 int32_t SlipWriteChtNo = 0;
-LastWrittenChitRec LastWrittenChit;

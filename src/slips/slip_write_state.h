@@ -6,11 +6,3 @@
 
 extern QString SlipWriteErrText;
 extern int32_t SlipWriteChtNo;
-
-// The last sale the tender window wrote in this run: its date "yyyymmdd" and slip number (the
-// grid's code 7000 reprints it).
-struct LastWrittenChitRec {
-    QString Date;
-    int32_t ChtNo = 0;
-};
-extern LastWrittenChitRec LastWrittenChit;

@@ -21,6 +21,7 @@
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
 #include "slips/sale_records.h"
+#include "slips/sale_totals.h"
 #include "slips/tender_values.h"
 #include "support/env_var.h"
 #include "support/read_all.h"
@@ -106,7 +107,7 @@ TEST_P(SaleCommit, CashSaleWritesOneSlipGroupOnEachConnectionItsAuditRowAndNoMon
     EXPECT_EQ(s.Label7->text(), QStringLiteral("잔돈"));
     EXPECT_EQ(s.lblHabGum->text(), QString());   // no change
     EXPECT_EQ(s.txtTrsNo->text(), QStringLiteral("88000"));
-    EXPECT_EQ(TenderWindowOpen, 0);
+    EXPECT_EQ(PaymentWindowMarks.TenderWindowOpen, 0);
     // No customer: no posting to the customer server; no receipt printer: the file only.
     EXPECT_EQ(links.calls, (QStringList{QStringLiteral("WriteOneMoaChit"),
                                         QStringLiteral("PrintReceiptFile 20210715 %1 0 0").arg(no)}));

@@ -15,12 +15,12 @@
 #include "sale/sale_window_results.h"
 #include "slips/audit_records.h"
 #include "slips/card_result.h"
+#include "slips/commit_values.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "slips/money_slip.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
-#include "slips/slip_write_state.h"
 #include "slips/tender_values.h"
 #include "support/scripted_services.h"
 
