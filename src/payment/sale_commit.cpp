@@ -16,6 +16,7 @@
 #include "platform/colors.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
+#include "sale/sale_clear.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/commit_values.h"
@@ -189,24 +190,7 @@ void Receipt(int16_t kind)
 
 void ClearWrittenSale(frmMain* screen)
 {
-    ClearPanChitRec();
-    ClearPanGodsRec();
-    ClearPanChitTRec();
-    ClearPanGodsTRec();
-    ClearWatChitRec();
-    ClearWatGodsRec();
-    ClearWatGodsSpeedRec();
-    ClearBdlChitRec();
-    ClearBdlGodsRec();
-    ClearBdlGodsSpeedRec();
-    ClearPanListRec();
-    ClearPanListTRec();
-    ClearCurrentCstRec();
-    ClearGdsCodeRec();
-    ClearPanMoneyRec();
-    ClearCardResult();
-    PointsExcludedAmount = Currency();
-    CashReceiptAmount = Currency();
+    ClearSaleRecordsInOrder();
     if (screen)
         ClearGrid(*screen->vaSpread1);
     CollectedCreditSlip = CollectedCreditSlipRec{};

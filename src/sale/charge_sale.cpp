@@ -13,6 +13,7 @@
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
 #include "sale/recall_panels.h"
+#include "sale/sale_clear.h"
 #include "sale/sale_fill.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
@@ -83,24 +84,7 @@ void FinishModifyJob(frmMain& w)
 
     // The reset runs whether or not the reversal was saved.
     SetWorkMode(w, 0);
-    ClearPanChitRec();
-    ClearPanGodsRec();
-    ClearPanChitTRec();
-    ClearPanGodsTRec();
-    ClearWatChitRec();
-    ClearWatGodsRec();
-    ClearWatGodsSpeedRec();
-    ClearBdlChitRec();
-    ClearBdlGodsRec();
-    ClearBdlGodsSpeedRec();
-    ClearPanListRec();
-    ClearPanListTRec();
-    ClearCurrentCstRec();
-    ClearGdsCodeRec();
-    ClearPanMoneyRec();
-    ClearCardResult();
-    PointsExcludedAmount = Currency();
-    CashReceiptAmount = Currency();
+    ClearSaleRecordsInOrder();
     ClearGrid(*w.vaSpread1);
     PresetChtFlag = 0;
     PresetChtNo = 0;

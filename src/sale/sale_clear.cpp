@@ -8,7 +8,10 @@
 #include "slips/card_result.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
+#include "slips/money_slip.h"
 #include "slips/preset_cht.h"
+#include "slips/sale_records.h"
+#include "slips/tender_values.h"
 #include "ui/grid_routines.h"
 
 #include <QLabel>
@@ -55,4 +58,26 @@ void ClearHoldState(frmMain& w)
     PresetChtNo = 0;
     WhiteMarks(w);
     ClearCstPanel(w, 0);
+}
+
+void ClearSaleRecordsInOrder()
+{
+    ClearPanChitRec();
+    ClearPanGodsRec();
+    ClearPanChitTRec();
+    ClearPanGodsTRec();
+    ClearWatChitRec();
+    ClearWatGodsRec();
+    ClearWatGodsSpeedRec();
+    ClearBdlChitRec();
+    ClearBdlGodsRec();
+    ClearBdlGodsSpeedRec();
+    ClearPanListRec();
+    ClearPanListTRec();
+    ClearCurrentCstRec();
+    ClearGdsCodeRec();
+    ClearPanMoneyRec();
+    ClearCardResult();
+    PointsExcludedAmount = Currency();
+    CashReceiptAmount = Currency();
 }
