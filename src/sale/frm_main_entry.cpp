@@ -11,6 +11,7 @@
 #include "sale/goods_edit.h"
 #include "sale/grid_events.h"
 #include "sale/key_dispatch.h"
+#include "sale/key_steps.h"
 #include "sale/sale_grid.h"
 #include "sale/scanner_input.h"
 
@@ -56,18 +57,6 @@ private:
     frmMain* w_;
 };
 
-// A handler never lets an exception out: what failed is shown.
-template <typename F>
-void Shown(F&& f)
-{
-    try {
-        f();
-    } catch (const PosError& e) {
-        platform::MsgBox(u'[' + QString::number(e.number()) + u']' + e.description(), platform::vbInformation);
-    } catch (const std::exception& e) {
-        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbInformation);
-    }
-}
 
 } // namespace
 
@@ -110,7 +99,7 @@ void frmMain::tmrScan_Timer()
 
 void frmMain::MSComm2_OnComm()
 {
-    Shown([this] { ScannerReceive(*this); });
+    salekeys::Shown([this] { ScannerReceive(*this); });
 }
 
 void frmMain::vaSpread1_GotFocus()
@@ -127,22 +116,22 @@ void frmMain::vaSpread1_LostFocus()
 
 void frmMain::vaSpread1_Click(int col, int row)
 {
-    Shown([&] { SetGridCell(*vaSpread1, row, col, platform::SpreadGrid::ActionActiveCell); });
+    salekeys::Shown([&] { SetGridCell(*vaSpread1, row, col, platform::SpreadGrid::ActionActiveCell); });
 }
 
 void frmMain::vaSpread1_Change(int col, int row)
 {
-    Shown([&] { NumberCellChanged(*vaSpread1, col, row); });
+    salekeys::Shown([&] { NumberCellChanged(*vaSpread1, col, row); });
 }
 
 void frmMain::txtNumber_KeyDown(int keyCode, int)
 {
-    Shown([&] { GoodsPasswordKeyDown(*this, keyCode); });
+    salekeys::Shown([&] { GoodsPasswordKeyDown(*this, keyCode); });
 }
 
 void frmMain::BarScanTxt_KeyDown(int keyCode, int)
 {
-    Shown([&] { HandScannerKeyDown(*this, keyCode); });
+    salekeys::Shown([&] { HandScannerKeyDown(*this, keyCode); });
 }
 
 void frmMain::BarScanTxt_GotFocus() { platform::SetBackColor(BarScanTxt, kBarScanFocusColor); }

@@ -7,6 +7,7 @@
 #include "sale/account_panel.h"
 #include "sale/customer_panel.h"
 #include "sale/frm_main.h"
+#include "sale/key_steps.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -18,18 +19,6 @@ namespace {
 
 constexpr uint32_t kEditColor = 0x00C0FFFF;   // light yellow
 
-// No exception leaves a handler: what failed is shown.
-template <typename F>
-void Shown(F&& f)
-{
-    try {
-        f();
-    } catch (const PosError& e) {
-        platform::MsgBox(u'[' + QString::number(e.number()) + u']' + e.description(), platform::vbInformation);
-    } catch (const std::exception& e) {
-        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbInformation);
-    }
-}
 
 } // namespace
 
@@ -61,7 +50,7 @@ bool frmMain::panelEvent(QObject* watched, QEvent* e)
         // (a lookup, a message) does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
         if (watched == txtTrsNo && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            Shown([this] { txtTrsNo_LostFocus(); });
+            salekeys::Shown([this] { txtTrsNo_LostFocus(); });
         return false;
     }
     case QEvent::KeyPress: {
@@ -87,7 +76,7 @@ bool frmMain::panelEvent(QObject* watched, QEvent* e)
 
 void frmMain::TrsHelpCmd_Click()
 {
-    Shown([this] { AccountLookupButton(*this); });
+    salekeys::Shown([this] { AccountLookupButton(*this); });
     // F1 in the account box leaves the cashier there; the box's Enter moves on to the grid.
     if (!txtTrsNo->hasFocus())
         FocusGrid();
@@ -111,10 +100,10 @@ void frmMain::txtCstNo_GotFocus() { txtCstNo->selectAll(); }
 
 void frmMain::txtCstNo_KeyDown(int keyCode, int shift)
 {
-    Shown([&] { CstSearchKeyDown(*this, keyCode, shift); });
+    salekeys::Shown([&] { CstSearchKeyDown(*this, keyCode, shift); });
 }
 
 void frmMain::CstSeltOpt_Click(int index)
 {
-    Shown([&] { CstSeltOptClick(*this, index); });
+    salekeys::Shown([&] { CstSeltOptClick(*this, index); });
 }

@@ -4,6 +4,7 @@
 #include "core/values.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
+#include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/key_dispatch.h"
 #include "sale/sale_grid.h"
@@ -23,6 +24,17 @@ void Skip(const std::function<void()>& step)
         qWarning().noquote() << "grid key step skipped:" << e.description();
     } catch (const std::exception& e) {
         qWarning().noquote() << "grid key step skipped:" << e.what();
+    }
+}
+
+void Shown(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const PosError& e) {
+        platform::MsgBox(u'[' + QString::number(e.number()) + u']' + e.description(), platform::vbInformation);
+    } catch (const std::exception& e) {
+        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbInformation);
     }
 }
 

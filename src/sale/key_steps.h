@@ -12,6 +12,8 @@ namespace salekeys {
 
 // A step of a key event: a failure is passed over (and noted) and the next step runs.
 void Skip(const std::function<void()>& step);
+// A handler of the screen never lets an exception out: what failed is shown.
+void Shown(const std::function<void()>& f);
 
 // Scanner off (timer, then port) and on (port, then timer) around a modal window.
 void ScannerOff(frmMain& w);
