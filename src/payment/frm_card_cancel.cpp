@@ -1,0 +1,163 @@
+#include "payment/frm_card_cancel.h"
+
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "platform/grid.h"
+#include "platform/services.h"
+#include "sale/frm_main.h"
+#include "sale/modal_windows.h"
+#include "ui/grid_routines.h"
+#include "van/card_log_view.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char16_t* const kHeaders[] = {u"카드번호", u"승인일자", u"승인번호", u"승인금액", u"카드명", u"매입코드", u"비고"};
+constexpr int kCols = 7;
+
+// Column 2 shows a six-digit date as "XX.XX.XX".
+QString DateMask(const QString& d)
+{
+    return d.size() == 6 ? d.left(2) + u'.' + d.mid(2, 2) + u'.' + d.right(2) : d;
+}
+
+} // namespace
+
+frmCardCancel::frmCardCancel(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCardCancel"));
+    setWindowTitle(QStringLiteral("카드승인조회"));
+    setModal(true);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("작업일자"), this));
+    dtpDate = new QDateEdit(this);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    top->addWidget(dtpDate);
+    top->addStretch(1);
+    cmdCancel = new QPushButton(QStringLiteral("닫기"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    top->addWidget(cmdCancel);
+
+    vaSpread1 = new platform::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    vaSpread1->setMaxCols(kCols);
+    vaSpread1->setMaxRows(1);
+    for (int c = 1; c <= kCols; ++c)
+        vaSpread1->setColHeader(c, QString::fromUtf16(kHeaders[c - 1]));
+    vaSpread1->setTextCell(1, 16);
+    vaSpread1->setNumberCell(4, Currency::fromInt(-999999999), Currency::fromInt(999999999), 0, true);
+    vaSpread1->setColWidthUnits(1, 18);
+    vaSpread1->setColWidthUnits(7, 24);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(vaSpread1, 1);
+    resize(860, 520);
+
+    connect(dtpDate, &QDateEdit::dateChanged, this, [this] { dtpDate_Change(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    Form_Load();
+}
+
+void frmCardCancel::Form_Load()
+{
+    QDate d(WorkDate.Year, WorkDate.Month, WorkDate.Day);
+    if (!d.isValid())
+        d = platform::Today();
+    queryDate_ = d.toString(QStringLiteral("yyyyMMdd"));
+    {
+        const QSignalBlocker quiet(dtpDate);
+        dtpDate->setDate(d);
+    }
+    // The list is read only.
+    vaSpread1->setBlockMode(true);
+    vaSpread1->setRow(-1);
+    vaSpread1->setRow2(-1);
+    for (int c = 1; c <= vaSpread1->maxCols(); ++c) {
+        vaSpread1->setCol(c);
+        vaSpread1->setCol2(c);
+        vaSpread1->setLock(true);
+    }
+    vaSpread1->setBlockMode(false);
+    ListCardLog();
+}
+
+void frmCardCancel::dtpDate_Change()
+{
+    queryDate_ = dtpDate->date().toString(QStringLiteral("yyyyMMdd"));
+    ListCardLog();
+}
+
+void frmCardCancel::cmdCancel_Click()
+{
+    close();
+}
+
+void frmCardCancel::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        cmdCancel_Click();
+        return;
+    }
+    // Enter must not press a button on its own.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+void frmCardCancel::ListCardLog()
+{
+    std::vector<CardLogViewRow> rows;
+    try {
+        rows = ReadCardLogView(queryDate_);
+    } catch (const PosError& e) {
+        // Nothing is listed; the cashier may pick the date again.
+        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+    }
+    vaSpread1->setMaxRows(0);
+    vaSpread1->setMaxRows(int(rows.size()));
+    for (int i = 1; i <= int(rows.size()); ++i) {
+        const CardLogViewRow& r = rows[size_t(i - 1)];
+        for (int c = 1; c <= kCols; ++c) {
+            const QString& v = r.cells[size_t(c - 1)];
+            if (!v.isEmpty())
+                GridSet(*vaSpread1, i, c, c == 2 ? DateMask(v) : v);
+        }
+        if (r.request)
+            for (int c = 1; c <= vaSpread1->maxCols(); ++c)
+                SetGridCellColor(i, c, kCardLogRequestBack, 0);
+    }
+}
+
+void frmCardCancel::SetGridCellColor(int row, int col, uint32_t colour, int which)
+{
+    vaSpread1->setRow(row);
+    vaSpread1->setCol(col);
+    if (which == 0)
+        vaSpread1->setBackColor(colour);
+    else
+        vaSpread1->setForeColor(colour);
+}
+
+void RegisterCardLogViewer()
+{
+    RegisterModalWindow(QStringLiteral("frmCardCancel"), [](QWidget* parent) {
+        {
+            frmCardCancel w(parent);
+            w.exec();
+        }
+        if (auto* screen = qobject_cast<frmMain*>(parent)) {
+            screen->vaSpread1->setEnabled(true);
+            screen->vaSpread1->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The card approval log viewer frmCardCancel ("카드승인조회"): this terminal's card-network
+// exchanges of one date from CardLog, one grid row each, for looking up a card number, approval
+// number or amount of the day. It only reads. The rows come from ReadCardLogView.
+#include <QDialog>
+#include <QString>
+
+class QDateEdit;
+class QPushButton;
+namespace platform { class SpreadGrid; }
+
+// A request row's colour (every cell).
+constexpr uint32_t kCardLogRequestBack = 0x0080FFFF;
+
+class frmCardCancel : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmCardCancel(QWidget* parent = nullptr);
+
+    QDateEdit* dtpDate;
+    platform::SpreadGrid* vaSpread1;
+    QPushButton* cmdCancel;
+
+    // The date listed, "yyyymmdd".
+    const QString& queryDate() const { return queryDate_; }
+
+    void Form_Load();
+    void dtpDate_Change();
+    void cmdCancel_Click();
+    void ListCardLog();
+    // Back colour (which 0) or fore colour of one cell.
+    void SetGridCellColor(int row, int col, uint32_t colour, int which);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QString queryDate_;
+};
+
+// Registers the viewer under "frmCardCancel": shown modally over the sales screen, which gets
+// its grid back, enabled and focused, when the viewer closes.
+void RegisterCardLogViewer();

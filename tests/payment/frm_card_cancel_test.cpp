@@ -1,0 +1,142 @@
+// The card approval log viewer: the work date in its picker, the rows of the chosen date in
+// their layout and colours, locked, another date picked, Esc; and, opened from the sales screen,
+// the sales grid enabled and focused again when it closes.
+#include "support/store_fixture.h"
+
+#include "core/session.h"
+#include "core/settings.h"
+#include "payment/frm_card_cancel.h"
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "sale/frm_main.h"
+#include "sale/modal_windows.h"
+#include "sale/sale_db_fixture.h"
+#include "support/wait_for.h"
+#include "ui/grid_routines.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QChar FS(28);
+
+class CardLogViewer : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        if (IsSkipped())
+            return;
+        createTables({"CardLog"});
+        WorkDate = {2021, 7, 15};
+        PosSettings.giSetPosNo = 3;
+        PosSettings.giSetVan = 3;
+    }
+    void row(const char* date, const char* time, int kind, int no, const QString& data)
+    {
+        insert(QStringLiteral("CardLog"), {{"ClgDate", QString::fromLatin1(date)}, {"ClgTime", QString::fromLatin1(time)},
+                                           {"ClgPosNo", 3}, {"ClgGbn", kind}, {"ClgChtNo", no}, {"ClgData", data}});
+    }
+    static QStringList cells(platform::SpreadGrid& g, int r)
+    {
+        QStringList out;
+        for (int c = 1; c <= g.maxCols(); ++c) {
+            g.setRow(r);
+            g.setCol(c);
+            out << g.text();
+        }
+        return out;
+    }
+};
+
+TEST_P(CardLogViewer, ListsTheWorkDateInItsLayoutAndAnotherDatePicked)
+{
+    const QString reply = QStringList{QStringLiteral("210715"), {}, {}, {}, {}, {}, QStringLiteral("30012345"), {},
+                                      QStringLiteral("정상승인"), {}, QStringLiteral("비씨카드"), QStringLiteral("7")}
+                              .join(FS);
+    row("20210715", "103000", 1, 2, reply);
+    row("20210715", "103000", 0, 1, QStringLiteral("D9410851234567890") + FS + QStringLiteral("7000"));
+    row("20210716", "090000", 0, 3, QStringLiteral("KIS_Approval : 00005000"));
+
+    frmCardCancel v;
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("카드승인조회"));
+    EXPECT_EQ(v.dtpDate->date(), QDate(2021, 7, 15));
+    EXPECT_EQ(v.queryDate(), QStringLiteral("20210715"));
+    platform::SpreadGrid& g = *v.vaSpread1;
+    ASSERT_EQ(g.maxRows(), 2);
+    EXPECT_EQ(cells(g, 1), (QStringList{QStringLiteral("941085******7890"), {}, {}, QStringLiteral("7,000"), {}, {},
+                                        QStringLiteral("승인요청")}));
+    EXPECT_EQ(cells(g, 2), (QStringList{QStringLiteral("승인응답"), QStringLiteral("21.07.15"), QStringLiteral("30012345"),
+                                        {}, QStringLiteral("비씨카드"), QStringLiteral("0007"), QStringLiteral("정상승인")}));
+    for (int c = 1; c <= 7; ++c) {
+        g.setRow(1);
+        g.setCol(c);
+        EXPECT_EQ(g.backColor(), kCardLogRequestBack) << c;
+        EXPECT_TRUE(g.lock()) << c;
+        g.setRow(2);
+        EXPECT_EQ(g.backColor(), platform::kWinWhite) << c;
+        EXPECT_TRUE(g.lock()) << c;
+    }
+
+    // Another date: its rows; a network without a layout shows the logged text.
+    PosSettings.giSetVan = 10;
+    v.dtpDate->setDate(QDate(2021, 7, 16));
+    EXPECT_EQ(v.queryDate(), QStringLiteral("20210716"));
+    ASSERT_EQ(g.maxRows(), 1);
+    EXPECT_EQ(GridGet(g, 1, 7), QStringLiteral("KIS_Approval : 00005000"));
+    v.dtpDate->setDate(QDate(2021, 7, 14));
+    EXPECT_EQ(g.maxRows(), 0);
+
+    v.show();
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(WaitFor([&] { return v.isActiveWindow(); }));
+    QTest::keyClick(&v, Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible());
+}
+
+ZEVPOS_DB_TEST(CardLogViewer);
+
+class CardLogViewerFromSale : public saletest::SaleDbTest {};
+
+TEST_P(CardLogViewerFromSale, ClosingGivesTheSalesGridBackEnabledAndFocused)
+{
+    RegisterCardLogViewer();
+    frmMain& w = screen();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
+    w.txtTrsNo->setFocus(Qt::OtherFocusReason);
+    w.vaSpread1->setEnabled(false);
+    // The cashier closes the viewer with Esc as soon as it is up.
+    QTimer closer;
+    QDeadlineTimer bound(5000);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (bound.hasExpired() && modal) {
+            closer.stop();
+            ADD_FAILURE() << "the viewer did not come up";
+            modal->close();
+            return;
+        }
+        if (auto* v = qobject_cast<frmCardCancel*>(modal)) {
+            closer.stop();
+            EXPECT_EQ(v->vaSpread1->maxRows(), 0);
+            QTest::keyClick(v, Qt::Key_Escape);
+        }
+    });
+    closer.start(5);
+    ShowModalWindow(QStringLiteral("frmCardCancel"), &w);
+    RegisterModalWindow(QStringLiteral("frmCardCancel"), {});
+    EXPECT_TRUE(w.vaSpread1->isEnabled());
+    // The focus is the grid's when the sales screen is the active window again.
+    EXPECT_EQ(w.focusWidget(), w.vaSpread1);
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(WaitFor([&] { return w.vaSpread1->hasFocus(); }));
+}
+
+ZEVPOS_SALE_DB_TEST(CardLogViewerFromSale);
+
+} // namespace
