@@ -2,6 +2,7 @@
 #include "core/pos_error.h"
 #include "core/program_start.h"
 #include "payment/frm_card_cancel.h"
+#include "payment/frm_card_ok.h"
 #include "payment/frm_cash_seams.h"
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     // Available to the card dialogs only while the setting giSetVanSim chooses them.
     van::sim::RegisterSimulators();
     RegisterTenderWindow();
+    RegisterManualCardRecord();
     RegisterCardLogViewer();
     try {
         Main(&frmLog::ShowLogin);

@@ -12,6 +12,7 @@
 #include "payment/frm_cash_seams.h"
 #include "platform/colors.h"
 #include "platform/key_preview.h"
+#include "platform/dialog_keys.h"
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "sale/modal_windows.h"
@@ -572,17 +573,8 @@ bool frmCash::event(QEvent* e)
 
 void frmCash::keyPressEvent(QKeyEvent* e)
 {
-    // Enter and Esc were handled by the window's keys; the dialog must not press a default
-    // button or reject on its own.
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        e->accept();
-        return;
-    default:
+    if (!platform::TakeDialogEnterEsc(e))
         QDialog::keyPressEvent(e);
-    }
 }
 
 void frmCash::closeEvent(QCloseEvent* e)

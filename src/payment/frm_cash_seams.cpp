@@ -3,6 +3,7 @@
 #include "core/pos_error.h"
 #include "payment/frm_cash.h"
 #include "payment/sale_commit.h"
+#include "payment/tender_card_step.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
@@ -45,8 +46,10 @@ void RunTenderCardStep(frmCash& window, int16_t kind)
 {
     if (g_cardStep)
         return g_cardStep(window, kind);
+    if (kind == kTenderCardByHand)
+        return ManualCardStep(window);
     // No card dialog yet: it closes without an approval, which ends the step unsaved.
-    window.ShowDialog(kind == kTenderCardByHand ? QStringLiteral("frmCardOK") : QStringLiteral("frmCardChk"));
+    window.ShowDialog(QStringLiteral("frmCardChk"));
     window.Unload();
 }
 

@@ -2,12 +2,11 @@
 
 #include "devices/sound.h"
 #include "platform/event_gate.h"
+#include "platform/input_box.h"
 #include "platform/services.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 
 namespace platform {
@@ -58,13 +57,7 @@ public:
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText,
                                     bool password) override
     {
-        bool ok = false;
-        QString t = QInputDialog::getText(nullptr, title.isEmpty() ? QCoreApplication::applicationName() : title,
-                                          prompt, password ? QLineEdit::Password : QLineEdit::Normal,
-                                          defaultText, &ok);
-        if (!ok)
-            return std::nullopt;
-        return t;
+        return ShowInputBox(prompt, title, defaultText, password);
     }
 };
 
