@@ -4,6 +4,7 @@
 #include "payment/frm_card_cancel.h"
 #include "payment/frm_card_ok.h"
 #include "payment/frm_cash_seams.h"
+#include "payment/frm_supyo_chk.h"
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
 #include "platform/services.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     van::sim::RegisterSimulators();
     RegisterTenderWindow();
     RegisterManualCardRecord();
+    RegisterChequeCheck();
     RegisterCardLogViewer();
     try {
         Main(&frmLog::ShowLogin);

@@ -11,6 +11,7 @@
 #include "devices/van_roads.h"
 #include "kicc_sim_server.h"
 #include "support/read_all.h"
+#include "support/van_sim_scope.h"
 #include "van/van_reply.h"
 #include "van_sim.h"
 
@@ -41,16 +42,14 @@ protected:
         if (IsSkipped())
             return;
         createTables({"CardLog"});
-        PosSettings.gsSetServerIp = QStringLiteral("127.0.0.1");
-        PosSettings.gsSetServerPort = QStringLiteral("8090");
-        sim::RegisterSimulators();
-        SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+        simulators.emplace();
     }
     void TearDown() override
     {
-        SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("0"));
+        simulators.reset();
         StoreTest::TearDown();
     }
+    std::optional<VanSimScope> simulators;
     sim::Script& script() { return sim::CurrentScript(); }
     // (kind, text) of every trace row, oldest first; emptied afterwards.
     std::vector<std::pair<int, QString>> takeRows()

@@ -1,0 +1,103 @@
+#include "payment/cheque_check.h"
+
+#include "core/values.h"
+#include "devices/van_roads.h"
+#include "van/van_reply.h"
+#include "van/van_steps.h"
+
+#include <QCoreApplication>
+
+using namespace van;
+
+namespace {
+
+ChequeOutcome Failed(std::optional<QString> message, ChequeOutcome::Box box = ChequeOutcome::Box::Critical)
+{
+    return {true, false, std::move(message), box};
+}
+
+ChequeOutcome Kis(const ChequeInput& in, KisPosAgent& agent)
+{
+    KisPrepare(agent, QString::fromUtf16(kKisChequeTranCode));
+    const KisChequeValues v = KisChequeRequest(in);
+    agent.setProp(kKisChequeNo, v.chequeNo);
+    agent.setProp(kKisChequeDate, v.issueDate);
+    agent.setProp(kKisChequeKind, v.kindCode);
+    agent.setProp(kKisAmount, v.amount);
+    agent.setProp(kKisAccountNo, v.accountNo);
+    const bool ok = KisExecute(agent, RoadTrace::None());
+    const QString message = agent.prop(kKisMessage1).trimmed() + QStringLiteral(" / ") + agent.prop(kKisMessage2).trimmed();
+    return ok ? ChequeOutcome{true, true, message} : Failed(message);
+}
+
+ChequeOutcome Kicc(const ChequeInput& in)
+{
+    if (!KiccRoad(KiccChequeRequest(in), KiccTimeouts::Requested(), RoadTrace::None()))
+        return Failed(KiccReply.MSG, ChequeOutcome::Box::VanMsgBox);
+    if (KiccReply.RS04 != u"0000")
+        return Failed(std::nullopt, ChequeOutcome::Box::VanMsgBox);
+    // The agent's window may have taken the screen: the dialog's events run before it goes on.
+    QCoreApplication::processEvents();
+    return {true, true, QStringLiteral("조회응답성공")};
+}
+
+ChequeOutcome Vcat(const ChequeInput& in, SmtVcat& vcat, ChequeVcatState& state)
+{
+    state.RequestKind = QString::fromUtf16(kVcatChequeKind);
+    vcat.ClearRequest();
+    for (const auto& [index, value] : VcatChequeFields(in))
+        vcat.SetField(index, value);
+    const bool ok = VcatRoad(vcat, state.ResultCode, kChequeVcatWaitMs, RoadTrace::None());
+    const QString message = state.ScreenMessage.trimmed();
+    if (ok)
+        return {true, true, message};
+    return Failed(message + QStringLiteral(" / ErrCode [ ") + state.ResultCode + QStringLiteral(" ] - ")
+                  + VanErrorText(state.ResultCode));
+}
+
+ChequeOutcome Nice(const ChequeInput& in)
+{
+    auto nice = MakeNiceVcat();
+    // A library that did not complete leaves the reply fields of the last exchange alone.
+    const NiceReplyFieldsRec before = NiceReplyFields;
+    if (!NiceRoad(*nice, NiceChequeRequest(in), RoadTrace::None(), 5)) {
+        NiceReplyFields = before;
+        return Failed(QString::fromUtf16(kChequeFailedTitle));
+    }
+    const QString text = NiceReplyFields[5].trimmed();
+    if (NiceReplyFields[3] != u"0000")
+        return Failed(text + QStringLiteral(" / ErrCode [ ") + NiceReplyFields[3] + QStringLiteral(" ]"));
+    return {true, true, text};
+}
+
+} // namespace
+
+void ConnectChequeVcat(SmtVcat& vcat, ChequeVcatState& state, QObject* context)
+{
+    SmtVcat* control = &vcat;
+    QObject::connect(control, &SmtVcat::OnReply, context, [control, &state] {
+        const QString code = control->ReplyField(17);
+        state.ScreenMessage = control->ReplyField(18);
+        state.ResultCode = StrNz(code);
+    });
+    QObject::connect(control, &SmtVcat::OnError, context, [control, &state] {
+        state.ResultCode = QString::number(control->ErrorNumber());
+    });
+}
+
+ChequeOutcome RunChequeCheck(const ChequeInput& in, ChequeControls& c)
+{
+    const int16_t kind = VanKind();
+    if (kind != kVanKis && kind != kVanKicc && kind != kVanSmartro && kind != kVanNice)
+        return {};
+    if (c.kis)
+        c.kis->visible = false;
+    if (c.vcat)
+        c.vcat->visible = false;
+    switch (kind) {
+    case kVanKis: return Kis(in, *c.kis);
+    case kVanKicc: return Kicc(in);
+    case kVanSmartro: return Vcat(in, *c.vcat, *c.vcatState);
+    default: return Nice(in);
+    }
+}
