@@ -9,6 +9,7 @@
 #include "payment/frm_cash.h"
 #include "print/receipt_file.h"
 #include "print/receipt_reprint.h"
+#include "sale/frm_main.h"
 #include "sale/screen_state.h"
 #include "slips/commit_values.h"
 #include "support/env_var.h"
