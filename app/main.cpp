@@ -8,6 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
 #include "platform/services.h"
+#include "print/frm_speed_print.h"
 #include "sale/frm_log.h"
 #include "van_sim.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     RegisterManualCardRecord();
     RegisterChequeCheck();
     RegisterCardLogViewer();
+    RegisterSpeedPrintWindow();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

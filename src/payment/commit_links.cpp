@@ -1,12 +1,12 @@
 #include "payment/commit_links.h"
 
-#include "core/paths.h"
 #include "core/pos_error.h"
 #include "platform/services.h"
+#include "print/receipt_file.h"
 #include "print/receipt_print.h"
+#include "print/receipt_reprint.h"
 
 #include <QDebug>
-#include <QDir>
 
 namespace {
 
@@ -54,7 +54,7 @@ void CommitLinks::ReadCstOneMoa(const QString& memberCode)
 
 void CommitLinks::PrintReceiptFile(const QString& chitDate, int32_t chitNo, int16_t kind, int16_t reload)
 {
-    record(QStringLiteral("PrintReceiptFile %1 %2 %3 %4").arg(chitDate).arg(chitNo).arg(kind).arg(reload));
+    ::PrintReceiptFile(chitDate, chitNo, kind, reload);   // shows its own failure
 }
 
 void CommitLinks::PrintReceipt(const QString& chitDate, int32_t chitNo, int16_t kind, int16_t reload)
@@ -69,15 +69,14 @@ void CommitLinks::PrintReceipt(const QString& chitDate, int32_t chitNo, int16_t 
 
 void CommitLinks::ReprintReceiptFile(const QString& fileName, int16_t banner)
 {
-    record(QStringLiteral("ReprintReceiptFile %1 %2").arg(fileName).arg(banner));
+    try {
+        ::ReprintReceiptFile(fileName, banner);
+    } catch (const PosError& e) {
+        ShowReceiptFailure(e, StoredFileReceiptFlags().failureTitle);
+    }
 }
 
 CommitLinks& commitLinks() { return *g_links; }
 void SetCommitLinks(CommitLinks* links) { g_links = links ? links : &g_defaultLinks; }
 const QStringList& CommitLinkCalls() { return g_calls; }
 void ClearCommitLinkCalls() { g_calls.clear(); }
-
-QString ReceiptFilePath(const QString& chitDate, int16_t onLineMode, int32_t chitNo)
-{
-    return QDir(DataDir()).filePath(QStringLiteral("ZevBackup/Print/%1/%2%3.txt").arg(chitDate).arg(onLineMode).arg(chitNo));
-}

@@ -1,8 +1,9 @@
 #pragma once
 // What the sale commit needs of subsystems built later: the integrated customer server's
-// postings, the membership-points service's reports, and the stored receipt file. Until their
-// code installs itself the default links leave a trace and do nothing; the printed receipt is
-// real. Tests install their own links to see the calls.
+// postings and the membership-points service's reports. Until their code installs itself the
+// default links leave a trace and do nothing. The receipt links are real: the stored receipt
+// file, the printed receipt and the stored file's reprint, each showing its own failure. Tests
+// install their own links to see the calls.
 #include "core/currency.h"
 
 #include <QString>
@@ -41,7 +42,3 @@ void SetCommitLinks(CommitLinks* links);   // nullptr restores the default links
 // Calls of the default links that are not built yet ("WriteOneMoaChit", ...).
 const QStringList& CommitLinkCalls();
 void ClearCommitLinkCalls();
-
-// The stored receipt file of a sale: ZevBackup/Print/<date>/<online digit><number>.txt in the
-// data folder.
-QString ReceiptFilePath(const QString& chitDate, int16_t onLineMode, int32_t chitNo);

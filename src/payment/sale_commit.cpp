@@ -15,6 +15,7 @@
 #include "payment/points_accrual.h"
 #include "platform/colors.h"
 #include "platform/services.h"
+#include "print/receipt_file.h"
 #include "sale/frm_main.h"
 #include "sale/sale_clear.h"
 #include "sale/screen_state.h"

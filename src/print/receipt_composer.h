@@ -63,6 +63,7 @@ struct ReceiptCall {
     Currency cashierNo;
     QString cashierName;
     Currency bnsMoney, bnsGum, bnsJumsu;        // points rates ("PosBnsMoney", "PosBnsGum", "PosBnsJumsu")
+    int32_t bnsMnySel = 0;                      // "PosBnsMnySel": usable money shown online
     Currency usableByAmount, usableByPoints;    // printed by the points slip only
 };
 

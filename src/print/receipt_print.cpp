@@ -189,6 +189,56 @@ bool LoadReceiptSlip(const QString& chitDate, int32_t chitNo, int16_t kind, Rece
 
 // ---- The print ----
 
+bool PrepareReceiptCall(ReceiptSource& src, ReceiptCall& call, int16_t loadFlag)
+{
+    call.bnsMnySel = src.regInt(QStringLiteral("PosBnsMnySel"));
+    call.bnsJumsu = src.regIntCur(QStringLiteral("PosBnsJumsu"));
+    call.bnsGum = src.regIntCur(QStringLiteral("PosBnsGum"));
+    call.bnsMoney = src.regIntCur(QStringLiteral("PosBnsMoney"));
+    if (loadFlag != 0)
+        return LoadReceiptSlip(call.chitDate, call.chitNo, call.kind, call);
+    call.partnerNo = SaleTrs.TcdNo;
+    call.partnerName = SaleTrs.TcdName;
+    call.cashierNo = LoginUser.PcdNo;
+    call.cashierName = LoginUser.PcdName;
+    return true;
+}
+
+void ComposeReceipt(ReceiptOutput& out, ReceiptSource& src, ReceiptCall& call, const ReceiptExtras& extras)
+{
+    if (PosOnLineMode == 1 && call.bnsMnySel != 0 && !call.bnsGum.isZero() && !call.bnsJumsu.isZero()
+        && !call.bnsMoney.isZero()) {
+        call.usableByAmount = Usable(CurrentCstRec.CcdVelda, call.bnsGum, call.bnsMoney);
+        call.usableByPoints = Usable(CurrentCstRec.CcdJumsu, call.bnsJumsu, call.bnsMoney);
+    }
+    ReceiptCopyInputs copies;
+    copies.trsKey = PanChitRec.PctTrsKey;
+    copies.partnerNo = call.partnerNo;
+    copies.card = PanChitRec.PctCard;
+    copies.credit = PanChitRec.PctOiSang;
+    copies.cardNo = PanChitRec.PctCardNo;
+    copies.approvalNo = PanChitRec.PctCmitNo;
+    copies.signedOnPad = PanListRec.PclSss2;
+    copies.posCardCnt = src.regInt(QStringLiteral("PosCardCnt"));
+    copies.setTrsPrtNot = src.regInt(QStringLiteral("SetTrsPrtNot"));
+    copies.vanKind = PosSettings.giSetVan;
+    copies.extraCopies = PosSettings.giSetOiPrnSu;
+
+    ReceiptComposer composer(out, src, call, extras);
+    if (ReceiptComposer::PointsSlipDue())
+        composer.pointsSlip();
+    for (const int pass : ReceiptCopyPasses(copies))
+        composer.copy(pass);
+    out.flush();
+}
+
+void ShowReceiptFailure(const std::exception& e, const QString& title)
+{
+    const auto* pe = dynamic_cast<const PosError*>(&e);
+    platform::MsgBox(pe ? pe->description() : QString::fromLocal8Bit(e.what()),
+                     platform::vbCritical | platform::vbInformation, title);
+}
+
 ReceiptOutcome PrintReceiptTo(PrinterSink& sink, const QString& chitDate, int32_t chitNo, int16_t kind,
                               int16_t loadFlag)
 {
@@ -197,52 +247,16 @@ ReceiptOutcome PrintReceiptTo(PrinterSink& sink, const QString& chitDate, int32_
     call.chitDate = chitDate;
     call.chitNo = chitNo;
     call.kind = kind;
-    const int32_t bnsMnySel = src.regInt(QStringLiteral("PosBnsMnySel"));
-    call.bnsJumsu = src.regIntCur(QStringLiteral("PosBnsJumsu"));
-    call.bnsGum = src.regIntCur(QStringLiteral("PosBnsGum"));
-    call.bnsMoney = src.regIntCur(QStringLiteral("PosBnsMoney"));
-    if (loadFlag != 0) {
-        if (!LoadReceiptSlip(chitDate, chitNo, kind, call))
-            return ReceiptOutcome::NoSlip;
-    } else {
-        call.partnerNo = SaleTrs.TcdNo;
-        call.partnerName = SaleTrs.TcdName;
-        call.cashierNo = LoginUser.PcdNo;
-        call.cashierName = LoginUser.PcdName;
-    }
+    if (!PrepareReceiptCall(src, call, loadFlag))
+        return ReceiptOutcome::NoSlip;
 
     PrinterJob job(sink);   // a port that cannot be opened reaches the caller
     PrinterReceiptOutput out(job);
     try {
-        if (PosOnLineMode == 1 && bnsMnySel != 0 && !call.bnsGum.isZero() && !call.bnsJumsu.isZero()
-            && !call.bnsMoney.isZero()) {
-            call.usableByAmount = Usable(CurrentCstRec.CcdVelda, call.bnsGum, call.bnsMoney);
-            call.usableByPoints = Usable(CurrentCstRec.CcdJumsu, call.bnsJumsu, call.bnsMoney);
-        }
-        ReceiptCopyInputs copies;
-        copies.trsKey = PanChitRec.PctTrsKey;
-        copies.partnerNo = call.partnerNo;
-        copies.card = PanChitRec.PctCard;
-        copies.credit = PanChitRec.PctOiSang;
-        copies.cardNo = PanChitRec.PctCardNo;
-        copies.approvalNo = PanChitRec.PctCmitNo;
-        copies.signedOnPad = PanListRec.PclSss2;
-        copies.posCardCnt = src.regInt(QStringLiteral("PosCardCnt"));
-        copies.setTrsPrtNot = src.regInt(QStringLiteral("SetTrsPrtNot"));
-        copies.vanKind = PosSettings.giSetVan;
-        copies.extraCopies = PosSettings.giSetOiPrnSu;
-
-        ReceiptComposer composer(out, src, call);
-        if (ReceiptComposer::PointsSlipDue())
-            composer.pointsSlip();
-        for (const int pass : ReceiptCopyPasses(copies))
-            composer.copy(pass);
-        out.flush();
+        ComposeReceipt(out, src, call);
     } catch (const std::exception& e) {
         job.end();
-        const auto* pe = dynamic_cast<const PosError*>(&e);
-        platform::MsgBox(pe ? pe->description() : QString::fromLocal8Bit(e.what()),
-                         platform::vbCritical | platform::vbInformation, out.flags().failureTitle);
+        ShowReceiptFailure(e, out.flags().failureTitle);
         return ReceiptOutcome::Failed;
     }
     return ReceiptOutcome::Printed;

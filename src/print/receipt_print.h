@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <exception>
 
 class PrinterSink;
 
@@ -27,6 +28,16 @@ ReceiptOutcome PrintReceiptTo(PrinterSink& sink, const QString& chitDate, int32_
 // CurrentCstRec; fills the partner and cashier of call. False when the slip is not there (the
 // records are then cleared) or chitDate is no "yyyymmdd".
 bool LoadReceiptSlip(const QString& chitDate, int32_t chitNo, int16_t kind, ReceiptCall& call);
+
+// The call of one print (date, number and kind already in it): the points rates, then with the
+// load flag the slip reloaded (false when it is not there), without it the sale's account and
+// the logged-in cashier.
+bool PrepareReceiptCall(ReceiptSource& src, ReceiptCall& call, int16_t loadFlag);
+// The points-usage slip when one is due, then every copy the copy rules ask for, on out. Errors
+// (a database read, the output) reach the caller.
+void ComposeReceipt(ReceiptOutput& out, ReceiptSource& src, ReceiptCall& call, const ReceiptExtras& extras = {});
+// A failed receipt's message: the error's description under the output's title (style 80).
+void ShowReceiptFailure(const std::exception& e, const QString& title);
 
 // The receipt's reads on the database: the store row and goods on MainConn, the store settings,
 // the settings store, the partner's ledger of the slip's month on MainConn.

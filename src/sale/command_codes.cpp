@@ -11,6 +11,7 @@
 #include "exchange/screen_exchange.h"
 #include "platform/grid.h"
 #include "platform/services.h"
+#include "print/receipt_reprint.h"
 #include "sale/account_panel.h"
 #include "sale/customer_search.h"
 #include "sale/frm_main.h"
@@ -52,9 +53,8 @@ CommandCodeServices DefaultServices()
     s.PrintDeliverySlip = [](Currency cstKey, const QString& date, int32_t, Currency, int16_t, const QString&) {
         qInfo().noquote() << "delivery slip (not built yet) for customer" << cstKey.toString() << date;
     };
-    s.PrintReceipt = [](const QString& date, int32_t chtNo, int16_t kind) {
-        qInfo().noquote() << "receipt (not built yet)" << date << chtNo << "kind" << kind;
-    };
+    // The sales screen's reprint rebuilds the receipt from the database.
+    s.PrintReceipt = [](const QString& date, int32_t chtNo, int16_t kind) { ReprintChit(date, chtNo, kind, false); };
     s.LoadSaleLinesToGrid = [](frmMain&) { qInfo() << "sale lines to grid (not built yet)"; };
     return s;
 }
@@ -223,13 +223,8 @@ void CreditCollection(frmMain& w, SaleKeyEvent& ev)
 void ReprintLast(frmMain& w, SaleKeyEvent& ev)
 {
     if (PosSettings.giSetPrint != 0 && !LastWrittenChit.Date.isEmpty() && LastWrittenChit.ChtNo != 0) {
-        const CstCodeRow cst = CurrentCstRec;
-        const WatChitRow watChit = WatChitRec;
-        const WatGodsLines watGods = WatGodsRec;
+        const ScreenRecordsKept kept;
         Skip([&] { commandCodeServices().PrintReceipt(LastWrittenChit.Date, LastWrittenChit.ChtNo, kReprintKind); });
-        CurrentCstRec = cst;
-        WatChitRec = watChit;
-        WatGodsRec = watGods;
     }
     ClearCode(w, ev.row);
 }

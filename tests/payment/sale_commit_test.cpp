@@ -11,6 +11,7 @@
 #include "db/connection.h"
 #include "payment/frm_cash.h"
 #include "payment/sale_commit.h"
+#include "print/receipt_file.h"
 #include "platform/colors.h"
 #include "sale/frm_main.h"
 #include "sale/sale_grid.h"

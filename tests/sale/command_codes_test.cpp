@@ -6,6 +6,7 @@
 #include "core/cp949.h"
 #include "core/daily_log.h"
 #include "core/values.h"
+#include "db/schema.h"
 #include "devices/coin_dispenser.h"
 #include "exchange/cst_server.h"
 #include "sale/command_codes.h"
@@ -221,6 +222,15 @@ TEST_P(CommandCodes, PicksOfTheWindowsComeBackToTheSale)
     EXPECT_EQ(CurrentCstRec.CcdKey, C(9));
     EXPECT_EQ(WatChitRec.WctChtNo, 5);
     EXPECT_TRUE(cell(2, ColCode).isEmpty());
+    // The real reprint rebuilds the slip from the database and says so when it is not there.
+    ResetCommandCodeServices();
+    if (!SchemaTableExists(MainConn, QStringLiteral("PsnCode")))
+        CreateCatalogueTable(MainConn, QStringLiteral("PsnCode"), QStringLiteral("PsnCode"));
+    const size_t boxes = services.msg.boxes.size();
+    enter(2, QStringLiteral("7000"));
+    ASSERT_EQ(services.msg.boxes.size(), boxes + 1);
+    EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("영수증을 찾을수없습니다."));
+    EXPECT_EQ(CurrentCstRec.CcdKey, C(9));
 
     // 2702: the delivery slip of the sale's customer, again on every Enter; the code stays.
     QStringList slips;

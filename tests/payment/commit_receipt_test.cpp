@@ -1,0 +1,73 @@
+// The commit's receipt with the real receipt links on both set-ups: every written sale leaves its
+// stored file, and the printed receipt is that file sent to the printer, with the identification
+// number's barcode when the screen asks for it.
+#include "payment/commit_fixture.h"
+
+#include "core/settings.h"
+#include "db/connection.h"
+#include "devices/printer_port.h"
+#include "payment/frm_cash.h"
+#include "print/receipt_file.h"
+#include "print/receipt_reprint.h"
+#include "sale/frm_main.h"
+#include "sale/screen_state.h"
+#include "slips/commit_values.h"
+#include "support/env_var.h"
+#include "support/read_all.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace committest;
+
+namespace {
+
+class CommitReceipt : public CommitTest {};
+
+TEST_P(CommitReceipt, EverySaleIsStoredAndThePrintedReceiptComesFromTheFile)
+{
+    QTemporaryDir dir;
+    const QString lpt = dir.filePath(QStringLiteral("lpt1"));
+    EnvVar port("ZEVPOS_PORT_LPT1", lpt);
+    PosSettings.gsSetPrnPort = QStringLiteral("LPT1");
+    PosSettings.giSetPrint = 1;
+    ReceiptPrintToggle = 1;
+    PrintBarcodeOption = 1;
+    SetCommitLinks(nullptr);   // the real receipt links
+
+    struct Case {
+        int answer;
+        bool printed;
+    };
+    for (const Case c : {Case{platform::vbYes, true}, Case{platform::vbNo, false}}) {
+        QFile::remove(lpt);
+        services.msg.boxes.clear();
+        services.msg.answers = {c.answer};
+        FillSale(screen());
+        frmCash& w = open();
+        w.txtPayGum->setText(QStringLiteral("10000"));
+        w.cmdSave_Click();
+        const int32_t no = LastWrittenChit.ChtNo;
+        ASSERT_NE(no, 0);
+        ASSERT_EQ(services.msg.boxes.size(), 1u);   // the print question alone
+        EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("영수증을 출력하시겠습니까?"));
+
+        const QString file = ReceiptFilePath(QStringLiteral("20210715"), PosOnLineMode, no);
+        ASSERT_TRUE(QFile::exists(file)) << c.answer;
+        if (!c.printed) {
+            EXPECT_TRUE(ReadAll(lpt).isEmpty());
+            continue;
+        }
+        CapturePrinterSink sink;
+        ReprintReceiptFileTo(sink, file, 0, {true, PosSettings.giSetPrint});
+        EXPECT_EQ(ReadAll(lpt), sink.bytes);
+        EXPECT_TRUE(sink.bytes.contains(QByteArray("\x1d\x6b\x48\x0e", 4)));   // the barcode, CODE93
+        EXPECT_FALSE(sink.bytes.contains("||||"));
+    }
+}
+
+ZEVPOS_SALE_DB_TEST(CommitReceipt);
+
+} // namespace
