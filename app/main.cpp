@@ -1,6 +1,7 @@
 #include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/program_start.h"
+#include "payment/card_step.h"
 #include "payment/frm_cash_seams.h"
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     // Available to the card dialogs only while the setting giSetVanSim chooses them.
     van::sim::RegisterSimulators();
     RegisterTenderWindow();
+    RegisterCardWindows();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

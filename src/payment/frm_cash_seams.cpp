@@ -1,6 +1,7 @@
 #include "payment/frm_cash_seams.h"
 
 #include "core/pos_error.h"
+#include "payment/card_step.h"
 #include "payment/frm_cash.h"
 #include "payment/sale_commit.h"
 #include "platform/services.h"
@@ -45,9 +46,7 @@ void RunTenderCardStep(frmCash& window, int16_t kind)
 {
     if (g_cardStep)
         return g_cardStep(window, kind);
-    // No card dialog yet: it closes without an approval, which ends the step unsaved.
-    window.ShowDialog(kind == kTenderCardByHand ? QStringLiteral("frmCardOK") : QStringLiteral("frmCardChk"));
-    window.Unload();
+    SelectTenderCardStep(window, kind);
 }
 
 void RegisterTenderWindow()
