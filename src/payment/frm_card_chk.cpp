@@ -335,9 +335,9 @@ void frmCardChk::ShowVanMsgBox(const QString& title, const QString& text)
 
 bool frmCardChk::event(QEvent* e)
 {
-    // The first activation; a message box of the dialog's own closing must not put the zeros
-    // back into a card number being typed.
-    if (e->type() == QEvent::WindowActivate && !activatedOnce_) {
+    // Once, when the dialog first comes up: a message box of its own closing must not put the
+    // zeros back into a card number being typed.
+    if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) && !activatedOnce_) {
         activatedOnce_ = true;
         QMetaObject::invokeMethod(this, &frmCardChk::Form_Activate, Qt::QueuedConnection);
     }

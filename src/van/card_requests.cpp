@@ -81,14 +81,25 @@ QString SignImageCardText(const QString& cardBox, const QString& danId)
     return PadCardText(cardBox) + PadTerminalId(danId);
 }
 
+namespace {
+
+// The pad and the agents write and read the images here; the folder must be there for them.
+QString InDataFolder(const QString& name)
+{
+    QDir().mkpath(DataDir());
+    return QDir(DataDir()).filePath(name);
+}
+
+} // namespace
+
 QString SignImagePath()
 {
-    return QDir(DataDir()).filePath(QStringLiteral("sign.bmp"));
+    return InDataFolder(QStringLiteral("sign.bmp"));
 }
 
 QString BlankSignImagePath()
 {
-    return QDir(DataDir()).filePath(QStringLiteral("sign0.bmp"));
+    return InDataFolder(QStringLiteral("sign0.bmp"));
 }
 
 QString CardExpiryFromBox(const QString& cardBox)
