@@ -1,6 +1,7 @@
 #include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/program_start.h"
+#include "payment/card_step.h"
 #include "payment/frm_card_cancel.h"
 #include "payment/frm_card_ok.h"
 #include "payment/frm_cash_seams.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     RegisterChequeCheck();
     RegisterCardLogViewer();
     RegisterSpeedPrintWindow();
+    RegisterCardWindows();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

@@ -1,9 +1,9 @@
 #include "payment/frm_cash_seams.h"
 
 #include "core/pos_error.h"
+#include "payment/card_step.h"
 #include "payment/frm_cash.h"
 #include "payment/sale_commit.h"
-#include "payment/tender_card_step.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
@@ -46,11 +46,7 @@ void RunTenderCardStep(frmCash& window, int16_t kind)
 {
     if (g_cardStep)
         return g_cardStep(window, kind);
-    if (kind == kTenderCardByHand)
-        return ManualCardStep(window);
-    // No card dialog yet: it closes without an approval, which ends the step unsaved.
-    window.ShowDialog(QStringLiteral("frmCardChk"));
-    window.Unload();
+    SelectTenderCardStep(window, kind);
 }
 
 void RegisterTenderWindow()

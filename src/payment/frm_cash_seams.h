@@ -2,9 +2,7 @@
 // Where the tender window hands over to the code of later steps: the commit of a paid sale (the
 // save button, the save after a cash receipt and after a card approval), and the card step of the
 // card keys (the card dialogs and their verdict). The commit is the sale commit unless a test
-// installs its own. Without an installed card step, the card recorded by hand runs its own step
-// (tender_card_step.h) and the card key a placeholder that opens the card dialog by name and, as
-// after a dialog closed without an approval, unloads the window.
+// installs its own; the card step is the card code's (card_step.h) unless a test installs its own.
 #include "core/currency.h"
 
 #include <cstdint>

@@ -52,6 +52,7 @@
 #include "slips/slip_write_state.h"
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
+#include "van/card_mirror.h"
 #include "van/van_reply.h"
 #include "van_sim.h"
 #include "ui/display_amounts.h"
@@ -156,6 +157,8 @@ void ResetProcessState()
     SlipMessage2.clear();
     CardApproved = 0;
     ClearCardLogRec();
+    ClearCardMirror();
+    CardEscLatch = 0;
     ClearVanReply();
     ClearVanFields();
     van::RegisterSimulators({});

@@ -1,0 +1,81 @@
+#include "devices/card_components.h"
+
+#include "core/event_wait.h"
+#include "core/settings.h"
+#include "core/text_width.h"
+#include "core/values.h"
+
+namespace van {
+
+void KisSetApproval(KisPosAgent& agent, const KisApprovalValues& values)
+{
+    agent.setProp(kKisTranCode, values.tranCode);
+    agent.setProp(kKisInstalments, values.instalments);
+    agent.setProp(kKisAmount, values.amount8);
+}
+
+KisAnswer KisAnswerOf(const KisPosAgent& a)
+{
+    KisAnswer k;
+    k.replyCode = a.prop(kKisReplyCode);
+    k.status = a.propNumber(kKisStatus);
+    k.cardNo = a.prop(kKisCardNo);
+    k.approvalNo = a.prop(kKisApprovalNo);
+    k.approvalDate = a.prop(kKisApprovalDate);
+    k.acquirerCode = a.prop(kKisAcquirerCode);
+    k.acquirerName = a.prop(kKisAcquirerName);
+    k.issuerName = a.prop(kKisIssuerName);
+    k.merchantNo = a.prop(kKisMerchantNo);
+    k.message1 = a.prop(kKisMessage1);
+    k.message2 = a.prop(kKisMessage2);
+    return k;
+}
+
+QString ReadVcatReply(SmtVcat& vcat, const QString& requestKind, VcatReplyFieldsRec& reply)
+{
+    for (int n : VcatReplyFieldsRead(requestKind))
+        reply[n] = vcat.ReplyField(int16_t(n));
+    return StrNz(reply[VcatReplyFieldsRec::ReplyCode]);
+}
+
+QString VcatErrorCode(SmtVcat& vcat)
+{
+    return QString::number(vcat.ErrorNumber());
+}
+
+void SetVcatFields(SmtVcat& vcat, const VcatFields& fields)
+{
+    for (const auto& [index, value] : fields)
+        vcat.SetField(index, value);
+}
+
+void RequestWorkingKey(SmtVcat& vcat, QString& requestKind, QString& workingKey, QString& keyIndex)
+{
+    requestKind = QString::fromUtf16(kVcatWorkingKeyKind);
+    vcat.ClearRequest();
+    vcat.SetField(1, requestKind);
+    workingKey.clear();
+    keyIndex.clear();
+    if (vcat.Exchange(PosSettings.gsSetServerIp, PosSettings.gsSetServerPort.trimmed().toInt(), 30) != 1)
+        return;
+    const QString field25 = vcat.ReplyField(VcatReplyFieldsRec::Filler1);
+    workingKey = MidByte(field25, 43, 16).trimmed();
+    keyIndex = MidByte(field25, 59, 2).trimmed();
+}
+
+void KisPadCapture(KisSignPad& pad, int16_t portNo, const std::function<void()>& prompt, const QString& cardText,
+                   const QString& infoText, int16_t& signWaitState, int waitMs)
+{
+    pad.OpenPort(portNo);
+    pad.SetBaud(57600);
+    if (prompt)
+        prompt();
+    pad.visible = true;
+    // Cleared before the pad starts, so an event raised inside the call is not lost.
+    signWaitState = 0;
+    pad.Start(cardText, infoText);
+    if (!WaitOnEvents([&signWaitState] { return signWaitState != 0; }, waitMs))
+        signWaitState = 2;
+}
+
+} // namespace van

@@ -1,0 +1,389 @@
+#include "payment/card_approval.h"
+
+#include "core/money_ops.h"
+#include "core/pos_error.h"
+#include "core/settings.h"
+#include "core/text_width.h"
+#include "core/values.h"
+#include "devices/card_components.h"
+#include "devices/van_roads.h"
+#include "payment/frm_card_chk.h"
+#include "platform/colors.h"
+#include "platform/services.h"
+#include "sale/screen_state.h"
+#include "slips/card_log.h"
+#include "slips/card_result.h"
+#include "slips/sale_records.h"
+#include "ui/window_routines.h"
+#include "van/card_requests.h"
+#include "van/van_steps.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace van;
+
+namespace {
+
+const QString kAgainTitle = QStringLiteral("카드재승인요청");
+
+// What every exchange reads from the dialog's boxes and switches.
+struct Inputs {
+    QString amount;
+    QString inst2;
+    QString cardBox;
+    SignInputs sign;
+};
+
+Inputs InputsOf(const frmCardChk& d)
+{
+    Inputs in;
+    in.amount = CardAmountText(d.txtiGum->text());
+    in.inst2 = Inst2(d.txtiHalbu->text());
+    in.cardBox = d.txtiCard->text();
+    in.sign.overLimit = d.OverSignLimit == 1;
+    in.sign.switchedOff = d.chkSignNotUse->isChecked();
+    in.sign.vanDan = PosSettings.giSetVanDan;
+    in.sign.sign0 = PosSettings.giSetSign0;
+    return in;
+}
+
+RoadTrace TraceOf(const Inputs& in)
+{
+    return {true, kTraceCard, in.amount};
+}
+
+void CommonStart(frmCardChk& d)
+{
+    AdvanceCardSequence();
+    d.fraSign->show();
+    d.MtCardLbl->hide();
+    platform::SetForeColor(d.PlzSignLbl, platform::kWinWhite);
+    d.Kis->visible = false;
+    d.KisPosAgent1->visible = false;
+    d.AxSmtSndRcvVCAT1->visible = false;
+    PanListRec.PclSss2 = 1;
+}
+
+void ShowSignPrompt(frmCardChk& d)
+{
+    SignPadState = 1;
+    d.fraSign->show();
+    d.MtCardLbl->hide();
+    platform::SetForeColor(d.PlzSignLbl, platform::kWinBlack);
+}
+
+void EndSignPhase(frmCardChk& d)
+{
+    d.fraSign->hide();
+    SignPadState = 2;
+    d.Kis->visible = false;
+    d.KisPosAgent1->visible = false;
+    d.AxSmtSndRcvVCAT1->visible = false;
+}
+
+void SetLabel(frmCardChk& d, QLabel* label, const QString& text)
+{
+    label->setText(text);
+    d.ResultLabel_Change(label);
+}
+
+// The answer into the result record (its amount stays: the dialog sets it from its box) and on
+// the dialog.
+void TakeAnswer(frmCardChk& d, const CardAnswer& a)
+{
+    const Currency amount = CardApprovalResult.ApprovedAmount;
+    CardApprovalResult = a.result;
+    CardApprovalResult.ApprovedAmount = amount;
+    SlipMessage1 = a.slipMessage1;
+    SlipMessage2 = a.slipMessage2;
+    d.lblCardName->clear();
+    SetLabel(d, d.lblMeipCode, CardApprovalResult.AcquirerCode);
+    SetLabel(d, d.lblMeipName, CardApprovalResult.AcquirerName);
+    d.txtiNo->setText(CardApprovalResult.ApprovalNo);
+    d.txtiDate->setText(CardApprovalResult.ApprovalDate);
+    SetLabel(d, d.lblGaM, CardApprovalResult.MerchantNo);
+}
+
+int Refused()
+{
+    ClearCardResult();
+    return kCardRefused;
+}
+
+// The POS's own pad, on the KIS and SMARTRO roads; what the capture left decides the rest.
+PadOutcome PadCapture(frmCardChk& d, const Inputs& in)
+{
+    KisPadCapture(*d.Kis, PosSettings.giSetSignPortNo, [&d] { ShowSignPrompt(d); }, PadCardText(in.cardBox),
+                  PadInfoText(PosSettings.gsSetDanId, PosSettings.giSetPosNo, PosSettings.gcSetCdCount,
+                              platform::Today(), in.amount),
+                  d.SignWaitState, SignPadWaitMs());
+    d.fraSign->hide();
+    SignPadState = 2;
+    const PadOutcome outcome = AfterPadCapture(d.SignWaitState, PosSettings.giSetSign0);
+    if (outcome == PadOutcome::NoSignature) {
+        PanListRec.PclSss2 = 0;
+        platform::MsgBox(QString::fromUtf16(kAskCardCompanyText), platform::vbInformation,
+                         QString::fromUtf16(kAskCardCompanyTitle));
+    }
+    return outcome;
+}
+
+// The KICC agent's window may hold the focus after its exchange; the dialog takes it back.
+void TakeFocusBack(frmCardChk& d)
+{
+    QCoreApplication::processEvents();
+    d.raise();
+    d.activateWindow();
+}
+
+// Back to idle after a failure: the result and the sale's card fields cleared, the controls on.
+void ClearAfterFailure(frmCardChk& d)
+{
+    ClearCardResult();
+    PanChitRow& c = PanChitRec;
+    c.PctCard = Currency();
+    for (QString* f : {&c.PctCdComNo, &c.PctCdComName, &c.PctCardNo, &c.PctCardDate, &c.PctCdGubun, &c.PctGamyNo,
+                       &c.PctCmitNo, &c.PctCmitDate})
+        f->clear();
+    QApplication::restoreOverrideCursor();
+    EnableControls(&d);
+}
+
+} // namespace
+
+int KisApproval(frmCardChk& d)
+{
+    const Inputs in = InputsOf(d);
+    CommonStart(d);
+    KisPosAgent& agent = *d.KisPosAgent1;
+    const KisApprovalValues values = KisApprovalRequest(in.amount, in.inst2);
+    KisPrepare(agent, values.tranCode);
+    KisSetApproval(agent, values);
+    switch (SignWayFor(kVanKis, in.sign)) {
+    case SignWay::NotWanted:
+        agent.setProp(kKisSignYn, QStringLiteral("N"));
+        agent.setProp(kKisSignPath, QString());
+        break;
+    case SignWay::Component:
+        agent.setProp(kKisSignYn, QStringLiteral("Y"));
+        agent.setProp(kKisSignPath, SignImagePath());
+        ShowSignPrompt(d);
+        agent.visible = true;
+        break;
+    case SignWay::Skipped:
+        PanListRec.PclSss2 = 0;
+        agent.setProp(kKisSignPath, QString());
+        break;
+    case SignWay::BlankImage:
+        agent.setProp(kKisSignPath, BlankSignImagePath());
+        break;
+    case SignWay::PadCapture:
+        agent.setProp(kKisSignYn, QStringLiteral("N"));
+        switch (PadCapture(d, in)) {
+        case PadOutcome::Signed: agent.setProp(kKisSignPath, SignImagePath()); break;
+        case PadOutcome::NoSignature: agent.setProp(kKisSignPath, QString()); break;
+        case PadOutcome::BlankImage: agent.setProp(kKisSignPath, BlankSignImagePath()); break;
+        }
+        break;
+    }
+    const bool ok = KisExecute(agent, TraceOf(in));
+    EndSignPhase(d);
+    if (ok) {
+        TakeAnswer(d, ReadKisApproval(KisAnswerOf(agent), in.inst2));
+        return kCardApproved;
+    }
+    Refused();
+    platform::MsgBox(KisRefusalText(agent.prop(kKisReplyCode), agent.prop(kKisMessage1), agent.prop(kKisMessage2)),
+                     platform::vbCritical, kAgainTitle);
+    return kCardRefused;
+}
+
+int KiccApproval(frmCardChk& d)
+{
+    const Inputs in = InputsOf(d);
+    CommonStart(d);
+    const QString request = KiccApprovalRequest(in.amount, in.inst2);
+    // The agent takes the signature itself; the prompt only tells the customer.
+    const SignWay way = SignWayFor(kVanKicc, in.sign);
+    if (way == SignWay::Component)
+        ShowSignPrompt(d);
+    else if (way == SignWay::Skipped)
+        PanListRec.PclSss2 = 0;
+    const int w = VanReplyWaitMs();
+    const bool ok = KiccRoad(request, KiccTimeouts{w, w, w, w}, TraceOf(in));
+    EndSignPhase(d);
+    bool approved = ok;
+    if (ok) {
+        TakeAnswer(d, ReadKiccApproval(KiccReply, in.cardBox));
+        if (KiccReply.RS04 != u"0000") {
+            KiccReply.MSG = KiccReply.RS16;
+            approved = false;
+        }
+        SlipMessage1 = KiccReply.RS17.trimmed();
+        SlipMessage2.clear();
+    }
+    if (approved) {
+        TakeFocusBack(d);
+        return kCardApproved;
+    }
+    Refused();
+    d.ShowVanMsgBox(kAgainTitle, KiccRefusalText(KiccReply.MSG));
+    return kCardRefused;
+}
+
+int VcatApproval(frmCardChk& d)
+{
+    const Inputs in = InputsOf(d);
+    CommonStart(d);
+    SmtVcat& vcat = *d.AxSmtSndRcvVCAT1;
+    const auto prepare = [&] {
+        d.VcatRequestKind = QString::fromUtf16(kVcatApprovalKind);
+        vcat.ClearRequest();
+        SetVcatFields(vcat, VcatApprovalFields(in.amount, in.inst2));
+    };
+    prepare();
+    QString mode = QStringLiteral("1");
+    QString image;
+    const SignWay way = SignWayFor(kVanSmartro, in.sign);
+    if (way == SignWay::PadCapture || way == SignWay::BlankImage
+        || (way == SignWay::Skipped && in.sign.vanDan != 0)) {
+        d.VcatWorkingKey.clear();
+        d.VcatKeyIndex.clear();
+    }
+    switch (way) {
+    case SignWay::NotWanted:
+        break;
+    case SignWay::Component:
+        ShowSignPrompt(d);
+        vcat.visible = true;
+        mode = QStringLiteral("2");
+        break;
+    case SignWay::Skipped:
+        PanListRec.PclSss2 = 0;
+        break;
+    case SignWay::BlankImage:
+        mode = QStringLiteral("4");
+        image = BlankSignImagePath();
+        break;
+    case SignWay::PadCapture:
+        RequestWorkingKey(vcat, d.VcatRequestKind, d.VcatWorkingKey, d.VcatKeyIndex);
+        if (d.VcatWorkingKey.isEmpty() || d.VcatKeyIndex.isEmpty()) {
+            Refused();
+            platform::MsgBox(QStringLiteral("* 승인을 다시 하세요 (워킹키&인덱스받기오류) !"), platform::vbInformation,
+                             QStringLiteral("워킹키오류"));
+            return kCardRefused;
+        }
+        // The working-key request used the control: the approval's fields go in again.
+        prepare();
+        switch (PadCapture(d, in)) {
+        case PadOutcome::Signed: mode = QStringLiteral("4"); image = SignImagePath(); break;
+        case PadOutcome::NoSignature: break;
+        case PadOutcome::BlankImage: mode = QStringLiteral("4"); image = BlankSignImagePath(); break;
+        }
+        break;
+    }
+    vcat.SetField(9, mode);
+    if (mode == u"4" && !VcatImageSignature(vcat, d.VcatWorkingKey, d.VcatKeyIndex, image)) {
+        Refused();
+        platform::MsgBox(QStringLiteral("* 승인을 다시 하세요 (사인암호화오류) !"), platform::vbInformation,
+                         QStringLiteral("사인오류"));
+        return kCardRefused;
+    }
+    const bool ok = VcatRoad(vcat, d.VcatResultCode, VanReplyWaitMs(), TraceOf(in));
+    EndSignPhase(d);
+    if (ok) {
+        TakeAnswer(d, ReadVcatApproval(d.VcatReplyFields, in.inst2));
+        return kCardApproved;
+    }
+    Refused();
+    platform::MsgBox(VcatRefusalText(d.VcatResultCode, d.VcatReplyFields[VcatReplyFieldsRec::ScreenMessage]),
+                     platform::vbCritical, kAgainTitle);
+    return kCardRefused;
+}
+
+int NiceApproval(frmCardChk& d)
+{
+    const Inputs in = InputsOf(d);
+    CommonStart(d);
+    const QString request = NiceApprovalRequest(in.amount, PanChitRec.PctBuga, PanChitRec.PctNtx, in.inst2);
+    const SignWay way = SignWayFor(kVanNice, in.sign);
+    if (way == SignWay::Component)
+        ShowSignPrompt(d);
+    else if (way == SignWay::Skipped)
+        PanListRec.PclSss2 = 0;
+    const bool ok = NiceRoad(*d.NiceVcat1, request, TraceOf(in));
+    // The signature phase ends here as on the other roads, so the customer display's prompt goes.
+    EndSignPhase(d);
+    if (ok && NiceReplyFields[3] == u"0000") {
+        TakeAnswer(d, ReadNiceApproval(NiceReplyFields, in.cardBox));
+        return kCardApproved;
+    }
+    Refused();
+    platform::MsgBox(NiceRefusalText(NiceReplyFields[3], NiceReplyFields[17]), platform::vbCritical, kAgainTitle);
+    return kCardRefused;
+}
+
+void RequestCardApproval(frmCardChk& d)
+{
+    int result = kCardNoVerdict;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto backToIdle = [&d](QWidget* focus) {
+        QApplication::restoreOverrideCursor();
+        EnableControls(&d);
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+        d.setKeyPreview(true);
+    };
+    try {
+        d.raise();
+        d.setKeyPreview(false);
+        DisableControls(&d);
+        QCoreApplication::processEvents();
+        SlipMessage1.clear();
+        SlipMessage2.clear();
+        ClearCardLogRec();
+        const QString card = d.txtiCard->text().trimmed();
+        if (card.isEmpty() || LenAnsi(card) < 16) {
+            platform::MsgBox(QStringLiteral("* 카드번호가 잘못되었습니다 !"), platform::vbInformation,
+                             QStringLiteral("확인요망"));
+            return backToIdle(d.txtiCard);
+        }
+        if (VanKind() == kVanKis && !KisAmountFits(CardAmountText(d.txtiGum->text()))) {
+            platform::MsgBox(QStringLiteral("* 승인금액은 99,999,999원을 넘을 수 없습니다 !"), platform::vbInformation,
+                             QStringLiteral("확인요망"));
+            return backToIdle(d.txtiHalbu);
+        }
+        switch (VanKind()) {
+        case kVanKis: result = KisApproval(d); break;
+        case kVanKicc: result = KiccApproval(d); break;
+        case kVanSmartro: result = VcatApproval(d); break;
+        case kVanNice: result = NiceApproval(d); break;
+        default: break;
+        }
+    } catch (const std::exception& e) {
+        const auto* pe = dynamic_cast<const PosError*>(&e);
+        const QString number = QString::number(pe ? pe->number() : 0);
+        const QString text = pe ? pe->description() : QString::fromLocal8Bit(e.what());
+        d.fraSign->hide();
+        if (SignPadState == 1)
+            SignPadState = 2;
+        ClearAfterFailure(d);
+        platform::MsgBox(QStringLiteral("오류번호:") + number + QStringLiteral("\r\n오류내용:") + text,
+                         platform::vbCritical, QStringLiteral("승인실패"));
+        d.setKeyPreview(true);
+        return;
+    }
+    if (result == kCardApproved) {
+        CardApproved = 1;
+        CardApprovalResult.ApprovedAmount = CurNz(StripChar(d.txtiGum->text(), u","));
+        QApplication::restoreOverrideCursor();
+        d.Unload();
+        return;
+    }
+    ClearAfterFailure(d);
+    d.setKeyPreview(true);
+}

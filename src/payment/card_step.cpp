@@ -1,0 +1,99 @@
+#include "payment/card_step.h"
+
+#include "core/money_ops.h"
+#include "core/values.h"
+#include "payment/frm_card_chk.h"
+#include "payment/frm_cash.h"
+#include "platform/services.h"
+#include "sale/modal_windows.h"
+#include "slips/card_result.h"
+#include "slips/sale_records.h"
+#include "slips/work_mode.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+Currency Abs(Currency v)
+{
+    return v < Currency() ? -v : v;
+}
+
+bool BelowCardMinimum(const frmCash& w)
+{
+    const Currency hundred = Currency::fromInt(100);
+    const PanChitRow& c = PanChitRec;
+    if (Abs(c.PctHab) < hundred)
+        return true;
+    if (c.PctCard.isZero())
+        return Abs(c.PctHab - c.PctMoney - c.PctCSobi - c.PctOiSang - PanListRec.PclJaSangPum
+                   - PanListRec.PclTaSangPum)
+               < hundred;
+    return Abs(c.PctCard) < hundred || ParseAmountDec(w.lblReGum->text()) < Currency();
+}
+
+// Opens the dialog of the step for `amount`, the card number emptied first.
+void OpenCardDialog(frmCash& w, const QString& name, Currency amount)
+{
+    w.state.CardCommitAmount = amount;
+    CardApprovalResult.CardNo.clear();
+    w.ShowDialog(name);
+}
+
+void Refuse(frmCash& w, const QString& text, const QString& title = QString(), int icon = platform::vbOKOnly)
+{
+    platform::MsgBox(text, icon, title);
+    w.Unload();
+}
+
+} // namespace
+
+void SelectTenderCardStep(frmCash& w, int16_t kind)
+{
+    if (BelowCardMinimum(w))
+        return Refuse(w, QStringLiteral("카드최소금액 오류입니다."), QStringLiteral("카드금액오류"), platform::vbInformation);
+    Currency& amount = CardApprovalResult.ApprovedAmount;
+    // A reversal cancels the amount of the slip it reverses, already in the result.
+    if (SaleWorkMode != 2)
+        amount = CurNz(StripChar(w.lblHabGum->text(), u",")) - CurNz(StripChar(w.lblRGum->text(), u","));
+    const PanChitRow& c = PanChitRec;
+    if (kind == kTenderCardByHand) {
+        OpenCardDialog(w, QStringLiteral("frmCardOK"), amount);
+    } else if (CardApprovalResult.ApprovalNo.isEmpty() && c.PctHab > Currency()) {
+        if (!c.PctCard.isZero())
+            amount = c.PctCard;
+        if (amount <= Currency()) {
+            amount = Currency();
+            return Refuse(w, QStringLiteral("카드승인금액(승인시는＋금액요함) 오류입니다 !"));
+        }
+        OpenCardDialog(w, QStringLiteral("frmCardChk"), amount);
+    } else {
+        if (CardApprovalResult.ApprovalNo.isEmpty() || c.PctHab >= Currency())
+            return Refuse(w, QStringLiteral("합계금액이 잘못되었거나 승인번호가 잘못되었습니다."));
+        if (amount >= Currency()) {
+            amount = Currency();
+            return Refuse(w, QStringLiteral("카드승인금액(취소시는－금액요함) 오류입니다 !"));
+        }
+        OpenCardDialog(w, QStringLiteral("frmDisCard"), amount);
+    }
+    if (w.unloaded())
+        return;
+    const CardApprovalResultRec& r = CardApprovalResult;
+    if (r.CardNo.isEmpty() || CardApproved != 1 || ReadLeadingNumber(r.ApprovalNo) == 0.0) {
+        w.Unload();
+        return;
+    }
+    w.txtCard->setText(w.state.CardCommitAmount.toString());
+    w.CommitSaleNow();
+}
+
+void RegisterCardWindows()
+{
+    RegisterModalWindow(QStringLiteral("frmCardChk"), [](QWidget* parent) {
+        frmCardChk d(parent);
+        d.Form_Load();
+        d.txtiGum->setText(CardApprovalResult.ApprovedAmount.toString());
+        d.exec();
+    });
+}

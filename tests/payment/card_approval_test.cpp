@@ -1,0 +1,574 @@
+// The card approval dialog on both engines, each network through its simulator: the request as
+// the component got it, the answer read into the result (card number masked), the trace rows
+// and the sequence moved once per request; refusals with their texts; the SMARTRO working-key
+// and signature errors without an exchange; the signature on the networks' components and on
+// the POS's pad; the settable waits ending through each network's failure path; the checks that
+// send nothing; the keys and the entry boxes.
+#include "support/store_fixture.h"
+
+#include "core/cp949.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "devices/van_components.h"
+#include "kicc_sim_server.h"
+#include "payment/frm_card_chk.h"
+#include "platform/colors.h"
+#include "platform/keys.h"
+#include "sale/screen_state.h"
+#include "slips/card_result.h"
+#include "slips/sale_records.h"
+#include "slips/tender_values.h"
+#include "support/isolated_dirs.h"
+#include "van/card_mirror.h"
+#include "van/card_requests.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <map>
+#include <vector>
+
+using namespace van;
+
+namespace {
+
+QString Q(const char* s) { return QString::fromUtf8(s); }
+Currency N(long long v) { return Currency::fromInt(v); }
+
+using Rows = std::vector<std::pair<int, QString>>;
+
+Rows Trace(const char* tag, const char* amount8, bool ok)
+{
+    const QString t = Q(tag);
+    return {{0, t + Q(" : ") + Q(amount8)}, {1, t + Q("_OutRet")}, {2, t + (ok ? Q("_OutRet_Ok") : Q("_OutRet_Err"))}};
+}
+
+class CardApproval : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        if (IsSkipped())
+            return;
+        createTables({"CardLog", "ZevRegistry"});
+        ASSERT_TRUE(kicc.listen());
+        PosSettings.gsSetServerIp = Q("127.0.0.1");
+        PosSettings.gsSetServerPort = QString::number(kicc.port());
+        PosSettings.gsSetDanId = Q("DAN1234");
+        PosSettings.giSetPosNo = 3;
+        PosSettings.gcSetCdCount = N(57);
+        PosSettings.giSetVan = kVanKis;
+        PanChitRec.PctHab = N(7000);
+        PanChitRec.PctBuga = N(636);
+        sim::RegisterSimulators();
+        SaveSetting(Q("giSetVanSim"), Q("1"));
+    }
+    void TearDown() override
+    {
+        d.reset();
+        StoreTest::TearDown();
+    }
+
+    // The dialog as the tender window opens it for `amount`, loaded and activated.
+    frmCardChk& open(long long amount = 7000)
+    {
+        d.reset();
+        CardApprovalResult.ApprovedAmount = N(amount);
+        d = std::make_unique<frmCardChk>();
+        d->Form_Load();
+        d->txtiGum->setText(QString::number(amount));
+        d->Form_Activate();
+        return *d;
+    }
+    Rows takeRows()
+    {
+        Rows out;
+        Recordset rs = conn().query(Q("SELECT ClgGbn, ClgData FROM CardLog ORDER BY ClgChtNo"));
+        for (; !rs.eof(); rs.moveNext())
+            out.emplace_back(rs.getInt(0), rs.getText(1));
+        conn().execute(Q("DELETE FROM CardLog"));
+        return out;
+    }
+    QStringList boxes() const
+    {
+        QStringList out;
+        for (const auto& b : services.msg.boxes)
+            out << b.title + u'|' + b.text;
+        return out;
+    }
+    sim::Script& script() { return sim::CurrentScript(); }
+    // What a refusal or failure leaves: nothing approved, the dialog open and usable again.
+    void expectBackToIdle(const char* name)
+    {
+        EXPECT_EQ(CardApproved, 0) << name;
+        EXPECT_FALSE(d->unloaded()) << name;
+        EXPECT_TRUE(CardApprovalResult.CardNo.isEmpty()) << name;
+        EXPECT_TRUE(CardApprovalResult.ApprovalNo.isEmpty()) << name;
+        EXPECT_TRUE(PanChitRec.PctCardNo.isEmpty()) << name;
+        EXPECT_TRUE(PanChitRec.PctCmitNo.isEmpty()) << name;
+        EXPECT_TRUE(d->keyPreview()) << name;
+        EXPECT_TRUE(d->txtiHalbu->isEnabled()) << name;
+        EXPECT_EQ(d->RequestBusy, 0) << name;
+    }
+
+    IsolatedDirs dirs;
+    sim::KiccSimServer kicc;
+    std::unique_ptr<frmCardChk> d;
+};
+
+TEST_P(CardApproval, EachNetworkApprovesWithItsRequestTraceAndResult)
+{
+    struct Case {
+        int16_t van;
+        const char* tag;
+        const char* cardNo;
+        const char* date;
+        const char* slip1;
+    };
+    const Case cases[] = {
+        {kVanKis, "KIS_Approval", "941085******7890", "210715", "정상승인"},
+        {kVanKicc, "WinHttpOpenPOST", "941085******7890", "210715", "똠양꿍 감사합니다"},
+        {kVanSmartro, "SMT_SendToVCat", "941085******7890", "20210715", "감사합니다"},
+        {kVanNice, "NICE_NICEVCAT", "****", "210715", ""},
+    };
+    long long seq = 57;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        PosSettings.giSetVan = c.van;
+        PanChitRec.PctCardNo = Q("stale");
+        frmCardChk& w = open();
+        w.txtiHalbu->setText(Q("3"));
+        w.cmdiCommit_Click();
+        EXPECT_EQ(CardApproved, 1);
+        EXPECT_TRUE(w.unloaded());
+        EXPECT_EQ(PosSettings.gcSetCdCount, N(++seq));
+        EXPECT_EQ(takeRows(), Trace(c.tag, "00007000", true));
+        const CardApprovalResultRec& r = CardApprovalResult;
+        EXPECT_EQ(r.CardNo, Q(c.cardNo));
+        EXPECT_EQ(r.ApprovalNo, Q("30012345"));
+        EXPECT_EQ(r.ApprovalDate, Q(c.date));
+        EXPECT_EQ(r.ApprovedAmount, N(7000));
+        EXPECT_EQ(r.MerchantNo, Q("00951234"));
+        EXPECT_EQ(r.AcquirerCode.size(), 4);
+        EXPECT_EQ(SlipMessage1, Q(c.slip1));
+        EXPECT_EQ(PanListRec.PclSss2, 1);
+        EXPECT_EQ(w.txtiNo->text(), Q("30012345"));
+        EXPECT_EQ(w.lblGaM->text(), Q("00951234"));
+        EXPECT_EQ(CardMirror.MerchantNo, Q("00951234"));
+        EXPECT_EQ(CardMirror.AcquirerCode, r.AcquirerCode);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'\n').toStdString();
+    }
+    // Each request exactly as its component got it (instalments 3, no signature below 50,000).
+    EXPECT_EQ(script().kisRequests.back(),
+              (std::map<int, QString>{{kKisServerIp, Q("127.0.0.1")}, {kKisServerPort, PosSettings.gsSetServerPort},
+                                      {kKisTranCode, Q("D1")}, {kKisInstalments, Q("03")},
+                                      {kKisAmount, Q("00007000")}, {kKisSignYn, Q("N")}, {kKisSignPath, QString()}}));
+    EXPECT_EQ(kicc.requests, QStringList{Q("D1^^7000^03^^^^^^^^30^^^")});
+    EXPECT_EQ(script().vcatRequests.back(),
+              (std::map<int, QString>{{1, Q("0101")}, {2, Q("01")}, {3, Q("7000")}, {6, Q("03")}, {9, Q("1")}}));
+    const QString fs(QChar(28));
+    ASSERT_EQ(script().niceRequests.size(), 1u);
+    EXPECT_EQ(script().niceRequests[0], ToCp949(Q("0200") + fs + Q("10") + fs + Q("C") + fs + Q("7000") + fs + Q("636")
+                                                 + fs + Q("0") + fs + Q("03") + fs + fs + fs + fs + fs + fs + fs + Q("0")
+                                                 + fs));
+    EXPECT_EQ(SettingsStore().value(Q("gcSetCdCount")), Q("61"));
+}
+
+TEST_P(CardApproval, RefusalsShowTheirTextsAndLeaveNothingApproved)
+{
+    struct Case {
+        const char* name;
+        int16_t van;
+        std::function<void()> script;
+        const char* box;   // title|text
+        bool verdictOk;    // the road's own verdict row
+    };
+    const Case cases[] = {
+        {"KIS short of funds", kVanKis,
+         [this] {
+             script().kisReplyCode = Q("8001");
+             script().kisReply = {{kKisMessage1, Q("잔액부족")}, {kKisMessage2, Q("문의")}};
+         },
+         "카드재승인요청|* 승인을 다시 하세요 (잔액 부족) !\r\n잔액부족\r\n문의", false},
+        {"KIS reply code with a status", kVanKis,
+         [this] {
+             script().kisReplyCode = Q("7777");
+             script().kisStatus = 3;
+             script().kisReply = {{kKisMessage1, Q("")}, {kKisMessage2, Q("")}};
+         },
+         "카드재승인요청|* 승인을 다시 하세요 (IC카드 리딩 오류) !\r\n\r\n", false},
+        {"KICC network refusal", kVanKicc,
+         [this] {
+             kicc.reply = sim::KiccSimServer::ApprovalReply();
+             for (auto& [k, v] : kicc.reply)
+                 if (k == u"RS04")
+                     v = Q("8000");
+                 else if (k == u"RS16")
+                     v = Q("한도초과");
+         },
+         "카드재승인요청|* 승인을 다시 하세요 !\r\n한도초과", true},
+        {"KICC agent refusal", kVanKicc,
+         [this] { kicc.reply = {{Q("SUC"), Q("01")}, {Q("MSG"), Q("거래불가")}}; },
+         "카드재승인요청|* 승인을 다시 하세요 !\r\n거래불가", false},
+        {"SMARTRO refusal", kVanSmartro, [this] { script().vcatReplyCode = Q("05"); },
+         "카드재승인요청|* 승인을 다시 하세요 !\r\nErrCode [ 05 ] - \r\n거래거절", false},
+        {"SMARTRO error event", kVanSmartro, [this] { script().vcat = sim::VcatAnswer::ErrorEvent; },
+         "카드재승인요청|* 승인을 다시 하세요 !\r\nErrCode [ -3 ] - 승인 DATA 전문구성실패\r\n", false},
+        {"NICE refusal", kVanNice,
+         [this] {
+             script().niceFields[2] = Q("8000");
+             script().niceFields[16] = Q("거절");
+         },
+         "카드재승인요청|* 승인을 다시 하세요 !\r\nErrCode [ 8000 ] - 거절", true},
+        {"NICE library failure", kVanNice, [this] { script().niceResult = 0; },
+         "카드재승인요청|* 승인을 다시 하세요 !\r\nErrCode [ -1 ] - 알수없는오류(통신,전문)!", false},
+    };
+    const char* tags[11] = {};
+    tags[kVanKis] = "KIS_Approval";
+    tags[kVanKicc] = "WinHttpOpenPOST";
+    tags[kVanSmartro] = "SMT_SendToVCat";
+    tags[kVanNice] = "NICE_NICEVCAT";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::ResetScript();
+        services.msg.boxes.clear();
+        c.script();
+        PosSettings.giSetVan = c.van;
+        frmCardChk& w = open();
+        PanChitRec.PctCardNo = Q("941085******7890");
+        PanChitRec.PctCmitNo = Q("1");
+        PanChitRec.PctCard = N(7000);
+        const Currency before = PosSettings.gcSetCdCount;
+        w.cmdiCommit_Click();
+        EXPECT_EQ(boxes(), QStringList{Q(c.box)});
+        EXPECT_EQ(takeRows(), Trace(tags[c.van], "00007000", c.verdictOk));
+        EXPECT_EQ(PosSettings.gcSetCdCount, before + N(1));
+        EXPECT_TRUE(PanChitRec.PctCard.isZero());
+        expectBackToIdle(c.name);
+    }
+}
+
+TEST_P(CardApproval, KiccRefusedByTheNetworkKeepsItsSlipLineAndShownValues)
+{
+    PosSettings.giSetVan = kVanKicc;
+    for (auto& [k, v] : kicc.reply)
+        if (k == u"RS04")
+            v = Q("8000");
+    frmCardChk& w = open();
+    w.cmdiCommit_Click();
+    EXPECT_EQ(SlipMessage1, Q("똠양꿍 감사합니다"));
+    EXPECT_EQ(w.lblMeipCode->text(), Q("0100"));
+    EXPECT_EQ(w.txtiNo->text(), Q("30012345"));
+    expectBackToIdle("KICC");
+    // The message box of the network is dropped while another topmost box is up.
+    services.msg.boxes.clear();
+    MsgBoxOpen = 1;
+    w.cmdiCommit_Click();
+    EXPECT_TRUE(boxes().isEmpty());
+    MsgBoxOpen = 0;
+}
+
+TEST_P(CardApproval, WaitsAreBoundedAndEndThroughTheNetworksFailurePath)
+{
+    SaveSetting(Q("giSetVanWaitMs"), Q("300"));
+    SaveSetting(Q("giSetSignWaitMs"), Q("300"));
+    EXPECT_EQ(VanReplyWaitMs(), 300);
+    EXPECT_EQ(SignPadWaitMs(), 300);
+
+    // A silent terminal: its own time-out code.
+    PosSettings.giSetVan = kVanSmartro;
+    script().vcat = sim::VcatAnswer::Silent;
+    open().cmdiCommit_Click();
+    EXPECT_EQ(boxes(), QStringList{Q("카드재승인요청|* 승인을 다시 하세요 !\r\nErrCode [ -9 ] - TimerOut\r\n")});
+    EXPECT_EQ(takeRows(), Trace("SMT_SendToVCat", "00007000", false));
+    expectBackToIdle("SMARTRO");
+
+    // A silent local agent: the request object's time-out error.
+    services.msg.boxes.clear();
+    PosSettings.giSetVan = kVanKicc;
+    kicc.answer = sim::KiccAnswer::TooLate;
+    kicc.lateMs = -1;
+    open().cmdiCommit_Click();
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].title, Q("승인실패"));
+    EXPECT_EQ(services.msg.boxes[0].style, platform::vbCritical);
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(Q("오류번호:12002\r\n오류내용:"))) << services.msg.boxes[0].text.toStdString();
+    EXPECT_EQ(takeRows(), (Rows{{0, Q("WinHttpOpenPOST : 00007000")}}));
+    EXPECT_FALSE(d->fraSign->isVisibleTo(d.get()));
+    expectBackToIdle("KICC");
+
+    // A customer who never signs on the POS's pad: as a pad fault, the request goes on unsigned.
+    services.msg.boxes.clear();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.giSetVanDan = 1;
+    script().pad = sim::PadAnswer::Silent;
+    open(60000).cmdiCommit_Click();
+    EXPECT_EQ(boxes(), QStringList{Q("카드사문의요망|* 카드사에 문의하세요 !")});
+    EXPECT_EQ(CardApproved, 1);
+    EXPECT_EQ(PanListRec.PclSss2, 0);
+    EXPECT_EQ(script().kisRequests.back().at(kKisSignPath), QString());
+    EXPECT_EQ(SignPadState, 0);   // the dialog's unload
+}
+
+TEST_P(CardApproval, SignatureOnTheComponentsAndOnThePosPad)
+{
+    struct Case {
+        const char* name;
+        int16_t van;
+        int16_t vanDan;
+        int16_t sign0;
+        bool off;
+        sim::PadAnswer pad;
+        const char* yn;          // KIS property 37 ("-" not set) or SMARTRO field 9
+        const char* image;       // "sign", "sign0" or ""
+        int16_t pclSss2;
+        QStringList boxes;
+    };
+    const QStringList none;
+    const QStringList padFault = {Q("싸인패드오류|싸인패드에 문제가 발생했습니다 !")};
+    const Case cases[] = {
+        {"KIS agent signs", kVanKis, 0, 0, false, sim::PadAnswer::Signed, "Y", "sign", 1, none},
+        {"KIS switched off", kVanKis, 0, 1, true, sim::PadAnswer::Signed, "-", "", 0, none},
+        {"KIS pad signed", kVanKis, 1, 0, false, sim::PadAnswer::Signed, "N", "sign", 1, none},
+        {"KIS pad fault", kVanKis, 1, 0, false, sim::PadAnswer::Error, "N", "", 0,
+         padFault + QStringList{Q("카드사문의요망|* 카드사에 문의하세요 !")}},
+        {"KIS pad fault, blank image", kVanKis, 1, 1, false, sim::PadAnswer::Error, "N", "sign0", 1, padFault},
+        {"KIS pad switched off, blank image", kVanKis, 1, 1, true, sim::PadAnswer::Signed, "-", "sign0", 1, none},
+        {"KIS pad switched off", kVanKis, 1, 0, true, sim::PadAnswer::Signed, "-", "", 0, none},
+        {"SMARTRO terminal signs", kVanSmartro, 0, 0, false, sim::PadAnswer::Signed, "2", "", 1, none},
+        {"SMARTRO switched off", kVanSmartro, 0, 0, true, sim::PadAnswer::Signed, "1", "", 0, none},
+        {"SMARTRO pad signed", kVanSmartro, 1, 0, false, sim::PadAnswer::Signed, "4", "sign", 1, none},
+        {"SMARTRO pad fault", kVanSmartro, 1, 0, false, sim::PadAnswer::Error, "1", "", 0,
+         padFault + QStringList{Q("카드사문의요망|* 카드사에 문의하세요 !")}},
+        {"SMARTRO switched off, blank image", kVanSmartro, 1, 1, true, sim::PadAnswer::Signed, "4", "sign0", 1, none},
+    };
+    ASSERT_TRUE(sim::WriteSignatureImage(BlankSignImagePath()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::ResetScript();
+        services.msg.boxes.clear();
+        QFile::remove(SignImagePath());
+        script().pad = c.pad;
+        PosSettings.giSetVan = c.van;
+        PosSettings.giSetVanDan = c.vanDan;
+        PosSettings.giSetSign0 = c.sign0;
+        SaveSetting(Q("giSetSignNotUse"), c.off ? Q("1") : Q("0"));
+        frmCardChk& w = open(60000);
+        EXPECT_EQ(w.OverSignLimit, 1);
+        EXPECT_EQ(w.chkSignNotUse->isChecked(), c.off);
+        w.cmdiCommit_Click();
+        EXPECT_EQ(boxes(), c.boxes);
+        EXPECT_EQ(CardApproved, 1);
+        EXPECT_EQ(PanListRec.PclSss2, c.pclSss2);
+        const QString image = *c.image == 0 ? QString() : QString::fromLatin1(c.image) == u"sign" ? SignImagePath() : BlankSignImagePath();
+        if (c.van == kVanKis) {
+            const auto& sent = script().kisRequests.back();
+            const auto yn = sent.find(kKisSignYn);
+            EXPECT_EQ(yn == sent.end() ? Q("-") : yn->second, QString::fromLatin1(c.yn));
+            EXPECT_EQ(sent.at(kKisSignPath), image);
+        } else {
+            const auto& sent = script().vcatRequests.back();
+            EXPECT_EQ(sent.at(9), QString::fromLatin1(c.yn));
+            EXPECT_EQ(sent.count(68), image.isEmpty() ? 0u : 1u);
+        }
+        if (QString::fromLatin1(c.image) == u"sign") {
+            EXPECT_TRUE(QFileInfo(SignImagePath()).isFile());
+        }
+        if (c.vanDan != 0 && !c.off) {
+            // The pad got the card box and the information text of this request's sequence.
+            ASSERT_EQ(script().padTexts.size(), 1);
+            EXPECT_EQ(script().padTexts[0], QString(20, u'0') + u'|' + Q("DAN1234000000000003")
+                                                + QStringLiteral("%1").arg(PosSettings.gcSetCdCount.toString(), 6, u'0')
+                                                + Q("000210715000000060000"));
+        }
+    }
+}
+
+TEST_P(CardApproval, SmartroWorkingKeyAndEncryptionErrorsSendNothing)
+{
+    PosSettings.giSetVan = kVanSmartro;
+    PosSettings.giSetVanDan = 1;
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"no working key", [this] { script().workingKeyResult = 0; },
+         "워킹키오류|* 승인을 다시 하세요 (워킹키&인덱스받기오류) !"},
+        {"no key index", [this] { script().workingKeyField25 = QString(42, u'0') + Q("A1B2C3D4E5F60718"); },
+         "워킹키오류|* 승인을 다시 하세요 (워킹키&인덱스받기오류) !"},
+        {"encryption failed", [this] { script().encryptResult = 0; }, "사인오류|* 승인을 다시 하세요 (사인암호화오류) !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::ResetScript();
+        services.msg.boxes.clear();
+        c.script();
+        frmCardChk& w = open(60000);
+        const Currency before = PosSettings.gcSetCdCount;
+        w.cmdiCommit_Click();
+        EXPECT_EQ(boxes(), QStringList{Q(c.box)});
+        EXPECT_TRUE(takeRows().empty());
+        EXPECT_EQ(PosSettings.gcSetCdCount, before + N(1));
+        // Only the working-key request reached the terminal, no approval.
+        ASSERT_EQ(script().vcatRequests.size(), 1u);
+        EXPECT_EQ(script().vcatRequests[0], (std::map<int, QString>{{1, Q("5201")}}));
+        expectBackToIdle(c.name);
+    }
+    EXPECT_EQ(d->VcatKeyIndex, Q("07"));   // the last case had its key
+}
+
+TEST_P(CardApproval, ChecksThatSendNothing)
+{
+    struct Case {
+        const char* name;
+        int16_t van;
+        const char* card;
+        long long amount;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"empty card box", kVanKis, "", 7000, "확인요망|* 카드번호가 잘못되었습니다 !"},
+        {"15 digits", kVanKicc, "941085123456789", 7000, "확인요망|* 카드번호가 잘못되었습니다 !"},
+        {"KIS amount of nine digits", kVanKis, "0000000000000000", 123456789,
+         "확인요망|* 승인금액은 99,999,999원을 넘을 수 없습니다 !"},
+        {"no card network", 3, "0000000000000000", 7000, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.msg.boxes.clear();
+        PosSettings.giSetVan = c.van;
+        frmCardChk& w = open(c.amount);
+        w.txtiCard->setText(Q(c.card));
+        w.cmdiCommit_Click();
+        EXPECT_EQ(boxes(), c.box ? QStringList{Q(c.box)} : QStringList());
+        EXPECT_EQ(PosSettings.gcSetCdCount, N(57));
+        EXPECT_TRUE(takeRows().empty());
+        EXPECT_EQ(CardApproved, 0);
+        EXPECT_FALSE(w.unloaded());
+        EXPECT_TRUE(w.keyPreview());
+    }
+    EXPECT_TRUE(script().kisRequests.empty());
+    EXPECT_TRUE(kicc.requests.isEmpty());
+    // Nine digits are fine on the other networks.
+    PosSettings.giSetVan = kVanNice;
+    open(123456789).cmdiCommit_Click();
+    EXPECT_EQ(CardApproved, 1);
+    EXPECT_EQ(CardApprovalResult.ApprovedAmount, N(123456789));
+}
+
+TEST_P(CardApproval, MissingComponentIsShownAsAFailedRequest)
+{
+    SaveSetting(Q("giSetVanSim"), Q("0"));
+    PosSettings.giSetVan = kVanKis;
+    frmCardChk& w = open();
+    PanChitRec.PctCardNo = Q("941085******7890");
+    w.cmdiCommit_Click();
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].title, Q("승인실패"));
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(Q("오류번호:429\r\n오류내용:ActiveX component can't create object")));
+    EXPECT_EQ(PosSettings.gcSetCdCount, N(58));
+    expectBackToIdle("KIS");
+}
+
+TEST_P(CardApproval, KeysLoadAndEsc)
+{
+    // The signature limit and the no-signature flag by the amount given at load.
+    insert(Q("ZevRegistry"), {{"RegKey", Q("PosCardSignNotGum")}, {"RegInt", 30000}});
+    const std::tuple<long long, int, int> loads[] = {{50000, 0, 0}, {50001, 1, 0}, {-60000, 1, 0}, {30000, 0, 1}};
+    for (const auto& [amount, over, noSign] : loads) {
+        frmCardChk& w = open(amount);
+        EXPECT_EQ(w.OverSignLimit, over) << amount;
+        EXPECT_EQ(w.NoSignatureFlag, noSign) << amount;
+    }
+
+    frmCardChk& w = open();
+    EXPECT_EQ(w.txtiCard->text(), Q("0000000000000000"));
+    EXPECT_EQ(w.txtiHalbu->text(), Q("00"));
+    EXPECT_EQ(w.txtiGum->text(), Q("7,000"));
+    EXPECT_EQ(w.txtDanNo->text(), Q("DAN1234"));
+    // F12 flips the stored setting and saves it at once; the box's colour follows.
+    SaveSetting(Q("giSetSignNotUse"), Q("0"));
+    int key = platform::vbKeyF12;
+    w.Form_KeyDown(key, 0);
+    EXPECT_EQ(SettingsStore().value(Q("giSetSignNotUse")), Q("1"));
+    EXPECT_TRUE(w.chkSignNotUse->isChecked());
+    EXPECT_EQ(platform::ForeColor(w.chkSignNotUse), 0x00808080u);
+    EXPECT_EQ(w.NoSignatureFlag, 1);
+    w.Form_KeyDown(key, 0);
+    EXPECT_FALSE(w.chkSignNotUse->isChecked());
+    EXPECT_EQ(platform::ForeColor(w.chkSignNotUse), 0u);
+    // F1 with nothing to charge does nothing.
+    PanChitRec.PctHab = Currency();
+    key = platform::vbKeyF1;
+    w.Form_KeyDown(key, 0);
+    EXPECT_EQ(PosSettings.gcSetCdCount, N(57));
+    // Esc closes without an approval and leaves no card number behind; a second Esc is ignored.
+    CardApprovalResult.CardNo = Q("9410851234567890");
+    key = platform::vbKeyEscape;
+    w.Form_KeyDown(key, 0);
+    EXPECT_TRUE(w.unloaded());
+    EXPECT_EQ(CardEscLatch, 1);
+    EXPECT_EQ(CardApproved, 0);
+    EXPECT_TRUE(CardApprovalResult.CardNo.isEmpty());
+    frmCardChk& again = open();
+    CardEscLatch = 1;
+    again.Form_KeyDown(key, 0);
+    EXPECT_FALSE(again.unloaded());
+}
+
+TEST_P(CardApproval, EntryBoxesAndTheMaskedMirror)
+{
+    frmCardChk& w = open();
+    const auto type = [](QLineEdit* box, const QString& text) {
+        box->clear();
+        for (QChar c : text)
+            box->insert(QString(c));
+    };
+    // A track swiped by a keyboard-wedge reader: only digits and "="; the button goes off at the
+    // sixteenth digit and on again with the "=". The mirror never shows the number or the tail.
+    type(w.txtiCard, Q(";9410851234567890=25121010000?"));
+    EXPECT_EQ(w.txtiCard->text(), Q("9410851234567890=25121010000"));
+    EXPECT_TRUE(w.cmdiCommit->isEnabled());
+    EXPECT_EQ(CardMirror.CardNo, Q("941085******7890"));
+    type(w.txtiCard, Q("9410851234567890"));
+    EXPECT_FALSE(w.cmdiCommit->isEnabled());
+    w.txtiCard->setText(Q("9410-8512-3456-7890"));
+    EXPECT_EQ(w.txtiCard->text(), Q("9410851234567890"));
+    EXPECT_FALSE(w.cmdiCommit->isEnabled());
+    EXPECT_EQ(CardMirror.CardNo, Q("941085******7890"));
+
+    type(w.txtiHalbu, Q("1a2"));
+    EXPECT_EQ(w.txtiHalbu->text(), Q("12"));
+    EXPECT_EQ(CardMirror.Instalments, Q("12"));
+    type(w.txtiGum, Q("1234567"));
+    EXPECT_EQ(w.txtiGum->text(), Q("1,234,567"));
+    EXPECT_EQ(CardMirror.Amount, N(1234567));
+    w.txtiGum->setText(Q("0"));
+    EXPECT_EQ(w.txtiGum->text(), QString());
+    EXPECT_EQ(CardMirror.Amount, Currency());
+    w.txtiHalbu->clear();
+    EXPECT_EQ(CardMirror.Instalments, Q("12"));   // an emptied box leaves its slot
+
+    // Enter in the instalment box commits; without a positive total it says so.
+    PanChitRec.PctHab = Currency();
+    EXPECT_TRUE(w.Box_KeyDown(w.txtiHalbu, platform::vbKeyReturn));
+    EXPECT_EQ(boxes(), QStringList{Q("|승인금액이 잘못되었습니다.")});
+    EXPECT_TRUE(w.Box_KeyDown(w.txtiHalbu, platform::vbKeyUp));
+    PanChitRec.PctHab = N(7000);
+    w.txtiCard->setText(Q("9410851234567890"));
+    EXPECT_TRUE(w.Box_KeyDown(w.txtiHalbu, platform::vbKeyReturn));
+    EXPECT_EQ(CardApproved, 1);
+    EXPECT_EQ(CardApprovalResult.CardNo, Q("941085******7890"));
+}
+
+ZEVPOS_DB_TEST(CardApproval);
+
+} // namespace

@@ -1,0 +1,199 @@
+// The tender window's card step end to end on both set-ups: the card key asks the network for
+// what the cash leaves, the simulator approves, and the sale is written at once with its card
+// columns (the number masked) and the receipt question; a refusal, a silent network and the card
+// minimums leave the sale unpaid and on the screen.
+#include "payment/commit_fixture.h"
+
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "db/connection.h"
+#include "payment/card_step.h"
+#include "payment/frm_card_chk.h"
+#include "payment/frm_cash.h"
+#include "platform/keys.h"
+#include "sale/frm_main.h"
+#include "sale/modal_windows.h"
+#include "sale/screen_state.h"
+#include "slips/card_result.h"
+#include "slips/sale_records.h"
+#include "slips/tender_values.h"
+#include "support/wait_for.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace committest;
+
+namespace {
+
+QString Q(const char* s) { return QString::fromUtf8(s); }
+Currency N(long long v) { return Currency::fromInt(v); }
+
+class CardStep : public CommitTest {
+protected:
+    void SetUp() override
+    {
+        CommitTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PosSettings.giSetVan = kVanKis;
+        PosSettings.gsSetServerIp = Q("127.0.0.1");
+        PosSettings.gsSetServerPort = Q("8090");
+        PosSettings.gcSetCdCount = N(57);
+        PosSettings.giSetPrint = 0;
+        ReceiptPrintToggle = 0;
+        van::sim::RegisterSimulators();
+        SaveSetting(Q("giSetVanSim"), Q("1"));
+        RegisterCardWindows();
+    }
+    void TearDown() override
+    {
+        RegisterModalWindow(Q("frmCardChk"), {});
+        CommitTest::TearDown();
+    }
+
+    // Runs `act` on the card dialog once it is up: it runs modally inside the card step.
+    void whenDialogOpens(std::function<void(frmCardChk&)> act)
+    {
+        auto* timer = new QTimer(tender.get());
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<frmCardChk*>(w);
+                    d && d->isVisible() && !d->unloaded() && !d->txtiCard->text().isEmpty()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    act(*d);
+                    // Never left open: the card step would wait on it for ever.
+                    if (!d->unloaded())
+                        d->Unload();
+                    return;
+                }
+        });
+        timer->start(10);
+    }
+    void cardKey(frmCash& w)
+    {
+        int key = platform::vbKeyF3;
+        w.Form_KeyDown(key, 0);
+    }
+    int cardLogRows() { return count(PosConn, Q("SELECT count(*) FROM CardLog")); }
+};
+
+TEST_P(CardStep, CashThenCardIsApprovedAndWrittenAtOnce)
+{
+    frmCash& w = open();
+    w.txtPayGum->setText(Q("3000"));
+    QString asked;
+    whenDialogOpens([&asked](frmCardChk& d) {
+        asked = d.txtiGum->text();
+        d.cmdiCommit_Click();
+    });
+    cardKey(w);
+    EXPECT_EQ(asked, Q("7,000"));
+    EXPECT_TRUE(w.unloaded());
+    EXPECT_EQ(SalePaidFlag, 1);
+    EXPECT_EQ(mainGroup(), Sale());
+    const Recordset chit = MainConn.query(Q("SELECT PctCard, PctMoney, PctCardNo, PctCmitNo, PctCmitDate, PctCdComNo, "
+                                            "PctCdGubun FROM PanChit2107"));
+    EXPECT_EQ(chit.getMoney(Q("PctCard")), N(7000));
+    EXPECT_EQ(chit.getMoney(Q("PctMoney")), N(3000));
+    EXPECT_EQ(chit.getText(Q("PctCardNo")), Q("941085******7890"));
+    EXPECT_EQ(chit.getText(Q("PctCmitNo")), Q("30012345"));
+    EXPECT_EQ(chit.getText(Q("PctCmitDate")), Q("210715"));
+    EXPECT_EQ(chit.getText(Q("PctCdComNo")), Q("0100"));
+    EXPECT_EQ(chit.getText(Q("PctCdGubun")), Q("00"));
+    // The terminal's copy holds the masked number as well.
+    EXPECT_EQ(PosConn.query(Q("SELECT PctCardNo FROM PanChitT2107")).getText(0), Q("941085******7890"));
+    EXPECT_TRUE(boxTexts().contains(Q("영수증을 출력하시겠습니까?"))) << boxTexts().join(u'\n').toStdString();
+    EXPECT_EQ(van::sim::CurrentScript().kisRequests.back().at(van::kKisAmount), Q("00007000"));
+    EXPECT_EQ(PosSettings.gcSetCdCount, N(58));
+    EXPECT_EQ(cardLogRows(), 3);
+    EXPECT_TRUE(CardApprovalResult.ApprovalNo.isEmpty());   // the commit clears the result
+}
+
+TEST_P(CardStep, RefusalOrSilentNetworkLeavesTheSaleUnpaid)
+{
+    struct Case {
+        const char* name;
+        int16_t van;
+        std::function<void()> script;
+        const char* firstBox;
+    };
+    const Case cases[] = {
+        {"KIS refusal", kVanKis, [] { van::sim::CurrentScript().kisReplyCode = Q("8001"); },
+         "* 승인을 다시 하세요 (잔액 부족) !"},
+        {"silent terminal", kVanSmartro,
+         [] {
+             van::sim::CurrentScript().vcat = van::sim::VcatAnswer::Silent;
+             SaveSetting(Q("giSetVanWaitMs"), Q("300"));
+         },
+         "* 승인을 다시 하세요 !\r\nErrCode [ -9 ] - TimerOut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        van::sim::ResetScript();
+        c.script();
+        PosSettings.giSetVan = c.van;
+        services.msg.boxes.clear();
+        frmCash& w = open();
+        w.txtPayGum->setText(Q("3000"));
+        bool stillOpen = false;
+        whenDialogOpens([&stillOpen](frmCardChk& d) {
+            d.cmdiCommit_Click();
+            stillOpen = !d.unloaded();
+            int esc = platform::vbKeyEscape;
+            d.Form_KeyDown(esc, 0);
+        });
+        cardKey(w);
+        EXPECT_TRUE(stillOpen);
+        ASSERT_FALSE(boxTexts().isEmpty());
+        EXPECT_TRUE(boxTexts().first().startsWith(Q(c.firstBox))) << boxTexts().first().toStdString();
+        EXPECT_TRUE(w.unloaded());
+        EXPECT_EQ(SalePaidFlag, 0);
+        EXPECT_EQ(mainGroup(), None());
+        EXPECT_EQ(localGroup(), None());
+        EXPECT_EQ(screen().lblHabGum->text(), Q("10,000"));   // the sale is still on the screen
+        EXPECT_TRUE(CardApprovalResult.CardNo.isEmpty());
+        EXPECT_EQ(CardApproved, 0);
+    }
+}
+
+TEST_P(CardStep, CardMinimumsRefuseBeforeAnyDialog)
+{
+    struct Case {
+        const char* name;
+        const char* cash;
+        const char* card;
+        long long total;
+    };
+    const Case cases[] = {
+        {"the change would be negative", "3000", "5000", 10000},
+        {"a total below 100 won", "", "", 99},
+        {"less than 100 won left for the card", "9950", "", 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.msg.boxes.clear();
+        ClearModalWindowCalls();
+        PanChitRec.PctHab = N(c.total);
+        frmCash& w = open();
+        w.txtPayGum->setText(Q(c.cash));
+        w.txtCard->setText(Q(c.card));
+        cardKey(w);
+        EXPECT_EQ(boxTexts(), QStringList{Q("카드최소금액 오류입니다.")});
+        EXPECT_EQ(services.msg.boxes.back().title, Q("카드금액오류"));
+        EXPECT_TRUE(w.unloaded());
+        EXPECT_FALSE(ModalWindowCalls().contains(Q("frmCardChk")));
+        EXPECT_EQ(mainGroup(), None());
+        EXPECT_EQ(PosSettings.gcSetCdCount, N(57));
+    }
+}
+
+ZEVPOS_DB_TEST(CardStep);
+
+} // namespace
