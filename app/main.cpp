@@ -5,6 +5,7 @@
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
 #include "platform/services.h"
+#include "print/frm_bdl_chit.h"
 #include "sale/frm_log.h"
 #include "van_sim.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     // Available to the card dialogs only while the setting giSetVanSim chooses them.
     van::sim::RegisterSimulators();
     RegisterTenderWindow();
+    RegisterDeliveryWindows();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {
