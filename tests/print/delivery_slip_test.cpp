@@ -4,6 +4,7 @@
 // file), held lines and the customer copy on the local one.
 #include "slips/writer_fixture.h"
 
+#include "core/cp949.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -11,10 +12,25 @@
 #include "db/schema.h"
 #include "devices/printer_port.h"
 #include "exchange/cst_server.h"
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "print/delivery_lists.h"
 #include "print/delivery_slip.h"
+#include "print/frm_ba_dal_print.h"
+#include "sale/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "support/isolated_dirs.h"
 #include "support/printer_marks.h"
+#include "support/wait_for.h"
+#include "ui/grid_routines.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+#include <memory>
 
 using namespace writertest;
 using namespace printmarks;
@@ -233,5 +249,207 @@ TEST_P(DeliverySlipTest, FailureEndsTheSlipWithThePortClosedAndReachesTheCaller)
 
 ZEVPOS_WRITER_TEST(DeliverySlipTest);
 
+TEST(DeliveryWindowValues, CopiesDialogAndContentPiece)
+{
+    const struct {
+        const char* stored;
+        const char* proposed;
+    } proposed[] = {{"", "2"}, {"0", "2"}, {"4", "2"}, {"1", "1"}, {"1.5", "1.5"}, {"3", "3"}};
+    for (const auto& c : proposed)
+        EXPECT_EQ(DeliveryCopiesProposed(QString::fromLatin1(c.stored)).toString(), QLatin1String(c.proposed)) << c.stored;
+    const struct {
+        std::optional<const char*> entry;   // nullopt: the box was cancelled
+        const char* stored;
+    } entered[] = {{std::nullopt, "2"}, {"", "2"}, {"0", "2"}, {"-1", "2"}, {"5", "3"}, {"2", "2"}, {"1.5", "1.5"}};
+    for (const auto& c : entered) {
+        const std::optional<QString> entry = c.entry ? std::optional(QString::fromLatin1(*c.entry)) : std::nullopt;
+        EXPECT_EQ(DeliveryCopiesEntered(entry).toString(), QLatin1String(c.stored)) << c.entry.value_or("cancel");
+    }
+    // Name 20, spec 16, quantity 4 columns; a quantity text too wide for its field is stars.
+    EXPECT_EQ(DeliveryContentPiece(S(" 우유 "), S("1L"), S("7")), P("우유", 20) + P("1L", 16) + S("   7"));
+    EXPECT_EQ(DeliveryContentPiece(S("A가나다라마바사아자차"), QString(), S("1,200")), S("A가나다라마바사아자 ****"));
+}
+
+// The delivery slip window on real key events: the terminal's sales of the work date, the goods
+// of the sale under the cursor, marks, copies, the goods setting, the print and its record.
+class DeliveryWindowTest : public DeliverySlipTest {
+protected:
+    void SetUp() override
+    {
+        DeliverySlipTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Newest first: 8 (no customer), then 7; another terminal's sale and yesterday's stay out.
+        Sale(7, 3, QStringLiteral("20210715"), 55, 3600, QStringLiteral("101500"));
+        Sale(8, 3, QStringLiteral("20210715"), 0, 1000, QStringLiteral("102000"));
+        Sale(9, 4, QStringLiteral("20210715"), 0, 500, QStringLiteral("102500"));
+        Sale(6, 3, QStringLiteral("20210714"), 0, 700, QStringLiteral("103000"));
+        SaleLine(7, 1, 101, 2, 900, 1800);
+        SaleLine(7, 2, 102, 3, 600, 1800);
+        SaleLine(8, 1, 101, 1, 1000, 1000);
+        PosSettings.giSetPrint = 1;
+        PosSettings.gsSetPrnPort = dirs.filePath(QStringLiteral("printer.out"));
+        // The sales screen's own customer, which the window must give back.
+        CurrentCstRec.CcdKey = C(99);
+        CurrentCstRec.CcdName = S("화면고객");
+    }
+    static void Sale(int chitNo, int posNo, const QString& date, int cstKey, int hab, const QString& time)
+    {
+        InsertRow(MainConn, QStringLiteral("PanChit2107"), QStringLiteral("PanChit"),
+                  {{QStringLiteral("PctYear"), date.left(4).toInt()}, {QStringLiteral("PctMon"), 7},
+                   {QStringLiteral("PctDay"), date.mid(6).toInt()}, {QStringLiteral("PctDate"), date},
+                   {QStringLiteral("PctChtNo"), chitNo}, {QStringLiteral("PctPosNo"), posNo},
+                   {QStringLiteral("PctCstKey"), cstKey == 0 ? QVariant() : QVariant(cstKey)},
+                   {QStringLiteral("PctHab"), hab}, {QStringLiteral("PctWrtTime"), time}});
+    }
+    // The window shown and active, the sales list holding the focus.
+    frmBaDalPrint& open()
+    {
+        win = std::make_unique<frmBaDalPrint>();
+        win->show();
+        QApplication::setActiveWindow(win.get());
+        EXPECT_TRUE(WaitFor([&] { return win->vaSpread1->hasFocus(); }));
+        return *win;
+    }
+    void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
+    static QString Cell(platform::SpreadGrid* g, int row, int col) { return GridGet(*g, row, col); }
+    QString printed() const
+    {
+        QFile f(dirs.filePath(QStringLiteral("printer.out")));
+        return f.open(QIODevice::ReadOnly) ? FromCp949(f.readAll()) : QString();
+    }
+    static int Records() { return Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM DlvChit2107")); }
+
+    std::unique_ptr<frmBaDalPrint> win;
+};
+
+TEST_P(DeliveryWindowTest, MarksCopiesAndPrintRecordTheSlipOnceAndGiveTheCustomerBack)
+{
+    frmBaDalPrint& w = open();
+    platform::SpreadGrid* sales = w.vaSpread1;
+    platform::SpreadGrid* goods = w.vaSpread2;
+    EXPECT_EQ(w.windowTitle(), S("배달전표"));
+    EXPECT_EQ(HelpParams.Result, 0);
+    EXPECT_EQ(w.PrtCountLbl->text(), QStringLiteral("0"));   // nothing stored yet
+    ASSERT_EQ(sales->maxRows(), 2);
+    EXPECT_EQ(QStringList({Cell(sales, 1, 1), Cell(sales, 1, 2), Cell(sales, 1, 4), Cell(sales, 1, 16), Cell(sales, 1, 18)}),
+              QStringList({"", "1000", "8", "0", "10:20:00"}));
+    EXPECT_EQ(QStringList({Cell(sales, 2, 1), Cell(sales, 2, 2), Cell(sales, 2, 4), Cell(sales, 2, 16)}),
+              QStringList({S("O'Brien 김"), "3600", "7", "55"}));
+    // The focus on the list shows the goods of its first row.
+    EXPECT_EQ(w.pickedRow(), 1);
+    EXPECT_EQ(goods->maxRows(), 1);
+
+    key(sales, Qt::Key_Down);
+    EXPECT_EQ(w.pickedRow(), 2);
+    ASSERT_EQ(goods->maxRows(), 2);
+    EXPECT_EQ(QStringList({Cell(goods, 2, 1), Cell(goods, 2, 3), Cell(goods, 2, 4), Cell(goods, 2, 5), Cell(goods, 2, 7)}),
+              QStringList({"2", S("우유"), "1L", "3", "1,800"}));
+
+    // F4 to the goods, F8 marks and unmarks; the content follows the marks in grid order.
+    key(sales, Qt::Key_F4);
+    ASSERT_TRUE(WaitFor([&] { return goods->hasFocus(); }));
+    EXPECT_EQ(platform::BackColor(goods->horizontalHeader()), 0x00FF8080u);
+    key(goods, Qt::Key_Down);
+    key(goods, Qt::Key_F8);
+    key(goods, Qt::Key_Up);
+    key(goods, Qt::Key_F8);
+    const QString apple = DeliveryContentPiece(S("사과"), QString(), QStringLiteral("2"));
+    const QString milk = DeliveryContentPiece(S("우유"), QStringLiteral("1L"), QStringLiteral("3"));
+    EXPECT_EQ(DeliverySlipContent, apple + u'\'' + milk);
+    key(goods, Qt::Key_F8);
+    EXPECT_FALSE(w.marked(1));
+    EXPECT_EQ(DeliverySlipContent, milk);
+    // Back to the sales: every mark is gone.
+    key(goods, Qt::Key_F4);
+    ASSERT_TRUE(WaitFor([&] { return sales->hasFocus(); }));
+    EXPECT_EQ(platform::BackColor(goods->horizontalHeader()), 0x00808080u);
+    EXPECT_FALSE(w.marked(2));
+    EXPECT_EQ(DeliverySlipContent, QString());
+    key(sales, Qt::Key_F4);
+    ASSERT_TRUE(WaitFor([&] { return goods->hasFocus(); }));
+    key(goods, Qt::Key_Down);
+    key(goods, Qt::Key_F8);
+
+    // Copies: proposed 2, an entry of 5 stores 3; the goods box stores its value when clicked.
+    services.msg.inputAnswers.push_back(QStringLiteral("5"));
+    key(goods, Qt::Key_F1);
+    ASSERT_EQ(services.msg.inputs.size(), 1u);
+    EXPECT_EQ(services.msg.inputs[0].text, S("* 인쇄매수[1,2,3]를 입력하세요 !"));
+    EXPECT_EQ(services.msg.inputs[0].title, S("인쇄매수"));
+    EXPECT_EQ(GetSetting(QStringLiteral("giBadalPrintSu")), QStringLiteral("3"));
+    EXPECT_EQ(w.PrtCountLbl->text(), QStringLiteral("3"));
+    QTest::mouseClick(w.BdlGdsChk, Qt::LeftButton);
+    EXPECT_EQ(GetSetting(QStringLiteral("giBadalPrintGds")), QStringLiteral("1"));
+
+    // Enter prints sale 7 in three copies with its goods and records it.
+    goods->setFocus();
+    key(goods, Qt::Key_Return);
+    EXPECT_TRUE(services.msg.boxes.empty());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(HelpParams.Result, 1);
+    EXPECT_EQ(printed().count(S("배 달 전 표(")), 3);
+    EXPECT_TRUE(printed().contains(S("전 표 번 호: 000007")));
+    // The marked line in the content block, in double width: name, then spec and quantity.
+    EXPECT_TRUE(printed().contains(S("\x1b!\x20") + P("우유", 20) + S("\r\n1L") + QString(17, u' ') + S("3\r\n")));
+    EXPECT_TRUE(printed().contains(P("사과", 20) + R("2", 4) + R("900", 8) + R("1,800", 8)));
+    EXPECT_EQ(Records(), 1);
+    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT DlvName FROM DlvChit2107 WHERE DlvNo=7")).getText(0), S("O'Brien 김[단골]"));
+    EXPECT_EQ(CurrentCstRec.CcdKey, C(99));
+    EXPECT_EQ(CurrentCstRec.CcdName, S("화면고객"));
+
+    // The same sale again from a new window, with F2: printed again, recorded once.
+    frmBaDalPrint& again = open();
+    EXPECT_TRUE(again.BdlGdsChk->isChecked());
+    key(again.vaSpread1, Qt::Key_Down);
+    key(again.vaSpread1, Qt::Key_F2);
+    EXPECT_EQ(printed().count(S("배 달 전 표(")), 6);
+    EXPECT_EQ(Records(), 1);
+}
+
+TEST_P(DeliveryWindowTest, FailedPrintOrRecordIsShownTheCustomerComesBackAndTheWindowStays)
+{
+    const struct {
+        const char* what;
+        bool portMissing;
+        bool tableMissing;
+        int printedTitles;
+    } cases[] = {
+        {"printer port cannot be opened", true, false, 0},
+        {"delivery table missing", false, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.msg.boxes.clear();
+        if (c.portMissing)
+            PosSettings.gsSetPrnPort = dirs.filePath(QStringLiteral("no-such-folder/printer.out"));
+        else
+            PosSettings.gsSetPrnPort = dirs.filePath(QStringLiteral("printer.out"));
+        if (c.tableMissing)
+            MainConn.execute(QStringLiteral("DROP TABLE DlvChit2107"));
+        frmBaDalPrint& w = open();
+        key(w.vaSpread1, Qt::Key_Down);
+        key(w.vaSpread1, Qt::Key_Return);
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_FALSE(services.msg.boxes[0].text.isEmpty());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(HelpParams.Result, 0);
+        EXPECT_EQ(CurrentCstRec.CcdKey, C(99));
+        EXPECT_EQ(CurrentCstRec.CcdName, S("화면고객"));
+        EXPECT_EQ(printed().count(S("배 달 전 표(")), c.printedTitles);
+        key(w.vaSpread1, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+    }
+    // Without a receipt printer the window prints nothing and says nothing.
+    PosSettings.giSetPrint = 0;
+    services.msg.boxes.clear();
+    frmBaDalPrint& w = open();
+    key(w.vaSpread1, Qt::Key_Return);
+    EXPECT_TRUE(services.msg.boxes.empty());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(printed().count(S("배 달 전 표(")), 2);
+}
+
+ZEVPOS_WRITER_TEST(DeliveryWindowTest);
 
 } // namespace
