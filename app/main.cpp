@@ -9,6 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
 #include "platform/services.h"
+#include "print/frm_bdl_chit.h"
 #include "print/frm_speed_print.h"
 #include "sale/frm_log.h"
 #include "van_sim.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     RegisterCardLogViewer();
     RegisterSpeedPrintWindow();
     RegisterCardWindows();
+    RegisterDeliveryWindows();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

@@ -11,6 +11,7 @@
 #include "exchange/screen_exchange.h"
 #include "platform/grid.h"
 #include "platform/services.h"
+#include "print/delivery_slip.h"
 #include "print/receipt_reprint.h"
 #include "sale/account_panel.h"
 #include "sale/customer_search.h"
@@ -50,8 +51,11 @@ CommandCodeServices DefaultServices()
 {
     CommandCodeServices s;
     s.ScreenGoodsPrint = [](frmMain&) { qInfo() << "screen goods print (not built yet)"; };
-    s.PrintDeliverySlip = [](Currency cstKey, const QString& date, int32_t, Currency, int16_t, const QString&) {
-        qInfo().noquote() << "delivery slip (not built yet) for customer" << cstKey.toString() << date;
+    s.PrintDeliverySlip = [](Currency cstKey, const QString& date, int32_t chtNo, Currency amount, int16_t holdSlip,
+                             const QString& extra) {
+        DeliverySlipHeldSale = holdSlip;
+        DeliverySlipContent = extra;
+        ::PrintDeliverySlip(cstKey, date, chtNo, amount, 0);
     };
     // The sales screen's reprint rebuilds the receipt from the database.
     s.PrintReceipt = [](const QString& date, int32_t chtNo, int16_t kind) { ReprintChit(date, chtNo, kind, false); };
@@ -154,7 +158,8 @@ void CustomerDeliverySlip()
     if (PosSettings.giSetPrint == 0)
         return;
     const CstCodeRow kept = CurrentCstRec;
-    Skip([&] { commandCodeServices().PrintDeliverySlip(kept.CcdKey, WorkDateText(), 0, Currency(), 0, QString()); });
+    // A failed slip is shown; the screen's customer comes back whatever happened.
+    Shown([&] { commandCodeServices().PrintDeliverySlip(kept.CcdKey, WorkDateText(), 0, Currency(), 0, QString()); });
     CurrentCstRec = kept;
 }
 

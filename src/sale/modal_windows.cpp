@@ -34,6 +34,7 @@ constexpr Placeholder kPlaceholders[] = {
     {u"frmMsgReceive", u"코드수신", false},     {u"frmCash", u"계산결과", false},
     {u"frmWait", u"대기현황 조회", false},
     {u"frmGdsNew", u"신규상품등록", false},   {u"frmErrDisp", u"오류발생", false},
+    {u"frmDlvList", u"배달전표조회", false},
 };
 
 void ShowPlaceholder(const QString& name, const QString& caption, bool clearsResult)

@@ -23,3 +23,14 @@ extern DlvChitRow DlvChitRec;
 
 void ClearDlvChitRec();
 void ReadDlvChitRec(const Recordset& row);
+
+// The record of a printed delivery slip: the sale (date "yyyymmdd", slip number, total), this
+// terminal and the logged-in cashier, the customer as CurrentCstRec holds it (its name, with the
+// e-mail field in square brackets, cut to 30 display columns) and the clock's date and time.
+// PosError for a sale date that is not eight digits.
+void FillDeliveryChitRecord(const QString& saleDate, int32_t chtNo, Currency total);
+// Fills the record and inserts it, values bound, into DlvChit of the sale's month on MainConn
+// unless that sale (date and slip number, whatever the terminal) is recorded already; also when
+// another terminal recorded it a moment before. True when this call inserted the row. Any other
+// failure reaches the caller.
+bool WriteDeliveryChit(const QString& saleDate, int32_t chtNo, Currency total);

@@ -65,3 +65,16 @@ void DisplayLines(platform::CommPort& port, platform::SpreadGrid& grid, int row)
     for (const QByteArray& s : sends)
         port.output(s);
 }
+
+void LockGrid(SpreadGrid& grid)
+{
+    grid.setRow(-1);
+    grid.setRow2(-1);
+    grid.setCol(-1);
+    grid.setCol2(-1);
+    grid.setBlockMode(true);
+    grid.setLock(true);
+    grid.setBlockMode(false);
+    grid.setRow(1);
+    grid.setCol(1);
+}

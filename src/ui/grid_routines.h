@@ -19,3 +19,6 @@ void ClearGrid(platform::SpreadGrid& grid);
 // Shows sales grid row `row` (name column 2, quantity 3, price 4, amount 5) on the customer pole
 // display. Port errors reach the caller.
 void DisplayLines(platform::CommPort& port, platform::SpreadGrid& grid, int row);
+
+// Every cell read-only, also those of rows added later (the list windows' grids).
+void LockGrid(platform::SpreadGrid& grid);

@@ -42,3 +42,17 @@ int CloseWindowProc(QWidget* window, intptr_t param);
 
 // Plays a wave file and returns when it has finished; a missing file beeps instead.
 void PlayWave(const QString& path);
+
+// The busy mouse pointer for the life of the object.
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// A command button of a window whose Enter and Esc belong to the window's own keys: never a
+// default button.
+class QPushButton;
+QPushButton* NewCommandButton(QWidget* parent, const char* name, const QString& text);

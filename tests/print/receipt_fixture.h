@@ -2,7 +2,7 @@
 // The store, cashier, goods, customer and partners a printed or stored receipt reads, on the
 // slip writers' databases (online on either engine, or offline on the local file), and the sale
 // records written as the tender window commits them. Expected bytes are written as text lines
-// with the printer commands as marks: {W} double width, {N} normal, {F} feed three lines, {C} cut.
+// with the printer commands as marks (support/printer_marks.h).
 #include "slips/writer_fixture.h"
 
 #include "core/cp949.h"
@@ -17,67 +17,16 @@
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
 #include "support/isolated_dirs.h"
-
-#include <QRegularExpression>
+#include "support/printer_marks.h"
 
 using namespace writertest;
+using namespace printmarks;
 
 namespace {
 
 inline QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 const QString D(40, u'-');
 
-// A text padded (P) or right-aligned (R) to n display columns.
-inline QString P(const QString& t, int n) { return t + QString(n - Cp949Width(t), u' '); }
-inline QString R(const QString& t, int n) { return QString(n - Cp949Width(t), u' ') + t; }
-inline QString P(const char* t, int n) { return P(S(t), n); }
-inline QString R(const char* t, int n) { return R(S(t), n); }
-
-const std::pair<QByteArray, QString> kMarks[] = {
-    {QByteArray("\x1b\x21\x20", 3), QStringLiteral("{W}")},
-    {QByteArray("\x1b\x21\x00", 3), QStringLiteral("{N}")},
-    {QByteArray("\x1b\x64\x03", 3), QStringLiteral("{F}")},
-    {QByteArray("\x1b\x69", 2), QStringLiteral("{C}")},
-};
-
-inline QByteArray Encode(const QString& marked)
-{
-    static const QRegularExpression mark(QStringLiteral("\\{[WNFC]\\}"));
-    QByteArray out;
-    qsizetype at = 0;
-    for (const QRegularExpressionMatch& m : mark.globalMatch(marked)) {
-        out += PrinterBytes(marked.mid(at, m.capturedStart() - at));
-        for (const auto& [bytes, name] : kMarks)
-            if (name == m.captured())
-                out += bytes;
-        at = m.capturedEnd();
-    }
-    return out + PrinterBytes(marked.mid(at));
-}
-
-inline std::vector<std::string> Lines(const QString& marked)
-{
-    std::vector<std::string> out;
-    for (const QString& l : marked.split(QStringLiteral("\r\n")))
-        out.push_back(l.toStdString());
-    return out;
-}
-
-inline std::vector<std::string> Readable(QByteArray bytes)
-{
-    for (const auto& [b, name] : kMarks)
-        bytes.replace(b, name.toLatin1());
-    return Lines(FromCp949(bytes));
-}
-
-// Each line with its line end.
-inline QString Text(const QStringList& lines)
-{
-    QString t;
-    for (const QString& l : lines)
-        t += l + QStringLiteral("\r\n");
-    return t;
-}
 const QString kPaperEnd = QStringLiteral("\r\n\r\n{F}\r\n{C}");
 
 class ReceiptSlipTest : public WriterTest {

@@ -17,6 +17,7 @@
 #include "payment/commit_links.h"
 #include "payment/frm_cash_seams.h"
 #include "platform/services.h"
+#include "print/delivery_slip.h"
 #include "sale/command_codes.h"
 #include "sale/customer_search.h"
 #include "sale/frm_main.h"
@@ -150,6 +151,8 @@ void ResetProcessState()
     Reset(BdlGodsSpeedRec);
     ClearPanMoneyRec();
     ClearDlvChitRec();
+    DeliverySlipHeldSale = 0;
+    DeliverySlipContent.clear();
     ClearGdsCodeRec();
     ClearWorkMode();
     ClearCardResult();
