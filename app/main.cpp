@@ -2,6 +2,7 @@
 #include "core/pos_error.h"
 #include "core/program_start.h"
 #include "payment/frm_cash_seams.h"
+#include "payment/frm_money_chk.h"
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
 #include "platform/services.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     // Available to the card dialogs only while the setting giSetVanSim chooses them.
     van::sim::RegisterSimulators();
     RegisterTenderWindow();
+    RegisterCashReceiptWindow();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {
