@@ -129,8 +129,10 @@ frmMoneyChk::frmMoneyChk(QWidget* parent) : QDialog(parent)
             Form_KeyDown(k, s);
     });
     connect(preview_, &platform::KeyPreview::KeyPress, this, [this](int& ascii) {
-        // An amount handed over by the tender window is not for the cashier to change.
-        if (QApplication::focusWidget() == txtiGum && amountLocked())
+        // An amount handed over by the tender window is not for the cashier to change. Enter, Tab
+        // and Esc change no text and still reach the box's keys.
+        if (QApplication::focusWidget() == txtiGum && amountLocked() && ascii != platform::vbKeyReturn
+            && ascii != platform::vbKeyTab && ascii != platform::vbKeyEscape)
             ascii = 0;
     });
 }
