@@ -5,6 +5,7 @@
 #include "payment/frm_card_cancel.h"
 #include "payment/frm_card_ok.h"
 #include "payment/frm_cash_seams.h"
+#include "payment/frm_money_chk.h"
 #include "payment/frm_supyo_chk.h"
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     RegisterSpeedPrintWindow();
     RegisterCardWindows();
     RegisterDeliveryWindows();
+    RegisterCashReceiptWindow();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

@@ -42,6 +42,9 @@ public:
         };
         for (const auto& [n, v] : approval)
             setProp(n, v);
+        // Cash receipts ("CC" issue, "CR" cancel) answer with the identity they were given.
+        if (prop(kKisTranCode) == u"CC" || prop(kKisTranCode) == u"CR")
+            setProp(kKisCardNo, prop(kKisIdNo));
         for (const auto& [n, v] : s.kisReply)
             setProp(n, v);
         setProp(kKisReplyCode, s.kisReplyCode);
@@ -69,6 +72,19 @@ public:
         if (WriteSignatureImage(path))
             CurrentScript().images << path;
     }
+    void StartNumberEntry() override
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (CurrentScript().pad == PadAnswer::Silent)
+                return;
+            number_ = CurrentScript().padNumber;
+            emit NumberEntered();
+        });
+    }
+    QString EnteredNumber() override { return number_; }
+
+private:
+    QString number_;
 };
 
 class VcatSim : public SmtVcat {

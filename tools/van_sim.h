@@ -24,6 +24,8 @@ struct Script {
     std::map<int, QString> kisReply;
 
     PadAnswer pad = PadAnswer::Signed;
+    // The number the customer types on the pad (Silent: never).
+    QString padNumber = QStringLiteral("01012345678");
 
     // SMARTRO: the answer to method 5, the status events raised before it, the reply fields
     // (over the simulator's own), the error number of an error event.

@@ -32,6 +32,8 @@ public:
     void SetBaud(int) override { NoComponent("KisvanMS3"); }
     void Start(const QString&, const QString&) override { NoComponent("KisvanMS3"); }
     void SaveImage(const QString&, const QString&, const QString&) override { NoComponent("KisvanMS3"); }
+    void StartNumberEntry() override { NoComponent("KisvanMS3"); }
+    QString EnteredNumber() override { NoComponent("KisvanMS3"); }
 };
 
 class UnavailableSmtVcat : public SmtVcat {

@@ -61,12 +61,17 @@ public:
     virtual void Start(const QString& cardText, const QString& infoText) = 0;   // method 6
     // Method 9: saves the signature just taken as an image file at `path`.
     virtual void SaveImage(const QString& cardText, const QString& infoText, const QString& path) = 0;
+    // Method 11: the customer types a number on the pad (a cash receipt's identity); event 10
+    // tells it is done and property 1 holds it.
+    virtual void StartNumberEntry() = 0;
+    virtual QString EnteredNumber() = 0;
 
     bool visible = false;
 
 signals:
     void Signed();     // event 14: the customer has finished signing
     void PadError();   // event 9
+    void NumberEntered();   // event 10
 };
 
 // The SMARTRO terminal control (SmtSndRcvVCAT). Replies come as events through the event loop.

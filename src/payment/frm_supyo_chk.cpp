@@ -68,11 +68,6 @@ QRadioButton* NewOption(QWidget* parent, const char* name, const QString& text)
     return o;
 }
 
-// The busy pointer for the length of an inquiry.
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

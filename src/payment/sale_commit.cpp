@@ -15,6 +15,7 @@
 #include "payment/points_accrual.h"
 #include "platform/colors.h"
 #include "platform/services.h"
+#include "platform/wait_cursor.h"
 #include "print/receipt_file.h"
 #include "sale/frm_main.h"
 #include "sale/sale_clear.h"
@@ -44,15 +45,6 @@
 #include <QPointer>
 
 namespace {
-
-// The hourglass while the run lasts.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The window's controls off while the run lasts; a refused save gives each back as it was (a box
 // the sale has no use for stays off).
@@ -381,7 +373,7 @@ void CommitSale(frmCash& w, Currency& cardAmount)
     }
     ControlsHeld controls(w);
     w.state.CommitBusy = 1;
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     Currency pointsUsed;
     CheckVerdict verdict;
     try {

@@ -39,6 +39,7 @@
 #include "slips/text_date_routines.h"
 #include "ui/device_routines.h"
 #include "ui/grid_routines.h"
+#include "van/cash_receipt_requests.h"
 
 #include <QDebug>
 #include <QLineEdit>
@@ -260,7 +261,8 @@ void CashReceiptWithoutSale(frmMain& w)
     Skip([&] { w.ScanTimerOn(); });
 }
 
-// Every field of the money slip as "name=value", for the daily log.
+// Every field of the money slip as "name=value", for the daily log. The customer's identity
+// number never reaches the log: it goes masked.
 QString MoneySlipFields()
 {
     QStringList fields;
@@ -268,7 +270,7 @@ QString MoneySlipFields()
         using T = std::decay_t<decltype(v)>;
         QString text;
         if constexpr (std::is_same_v<T, QString>)
-            text = v;
+            text = qstrcmp(name, "PmoCardNo") == 0 ? MaskedIdNo(v) : v;
         else if constexpr (std::is_same_v<T, Currency>)
             text = v.toString();
         else

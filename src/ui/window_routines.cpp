@@ -130,16 +130,6 @@ void PlayWave(const QString& path)
     platform::sound().playWave(path);
 }
 
-BusyPointer::BusyPointer()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-BusyPointer::~BusyPointer()
-{
-    QApplication::restoreOverrideCursor();
-}
-
 QPushButton* NewCommandButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);

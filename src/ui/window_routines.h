@@ -2,6 +2,8 @@
 // Small routines the windows share: switching a window's input controls on or off together, the
 // two-state look of a toggle button, sizing the sales screen to the monitor, closing windows by
 // title and playing a sound file.
+#include "platform/wait_cursor.h"
+
 #include <QSize>
 #include <QString>
 #include <cstdint>
@@ -44,13 +46,7 @@ int CloseWindowProc(QWidget* window, intptr_t param);
 void PlayWave(const QString& path);
 
 // The busy mouse pointer for the life of the object.
-class BusyPointer {
-public:
-    BusyPointer();
-    ~BusyPointer();
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
+using BusyPointer = platform::WaitCursor;
 
 // A command button of a window whose Enter and Esc belong to the window's own keys: never a
 // default button.

@@ -5,10 +5,13 @@
 
 #include "core/cp949.h"
 #include "core/daily_log.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
 #include "core/values.h"
 #include "db/schema.h"
 #include "devices/coin_dispenser.h"
 #include "exchange/cst_server.h"
+#include "payment/frm_money_chk.h"
 #include "sale/command_codes.h"
 #include "sale/customer_search.h"
 #include "sale/modal_windows.h"
@@ -24,11 +27,16 @@
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/scripted_services.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -304,7 +312,7 @@ protected:
             m.PmoDate = QStringLiteral("20210715");
             m.PmoPosNo = 3;
             m.PmoHab = C(10000);
-            m.PmoCardNo = QStringLiteral("010******78");
+            m.PmoCardNo = QStringLiteral("01012345678");
             m.PmoCmitNo = QStringLiteral("12345678");
             m.PmoCmitDate = QStringLiteral("210715");
             m.PmoWrtDate = QStringLiteral("20210715");
@@ -401,10 +409,67 @@ TEST_P(CashReceiptAloneTest, ANumberTakenMeanwhileGetsTheNextAndOtherFailuresAre
     const QString line = FromCp949(log.readAll());
     EXPECT_TRUE(line.contains(QStringLiteral(",502,[PanMoney 저장오류] "))) << line.toStdString();
     for (const char* field : {"PmoHab=10000", "PmoGum=9091", "PmoBuga=909", "PmoCmitNo=12345678",
-                              "PmoCmitDate=210715", "PmoCardNo=010******78", "PmoWrtTime=103000"})
+                              "PmoCmitDate=210715", "PmoCardNo=010****5678", "PmoWrtTime=103000"})
         EXPECT_TRUE(line.contains(QLatin1String(field))) << field;
+    // The customer's identity never reaches the daily log.
+    EXPECT_FALSE(line.contains(QStringLiteral("01012345678")));
     EXPECT_TRUE(PanMoneyRec.PmoCmitNo.isEmpty());
     EXPECT_TRUE(scanning());
+}
+
+TEST_P(CashReceiptAloneTest, TheRealDialogIssuesAReceiptWithoutASaleThroughTheNetwork)
+{
+    createTables({"CardLog"});
+    insert(QStringLiteral("ComCode"), {{"ComPrtName", QStringLiteral("제브마트")}});
+    insert(QStringLiteral("CstCode"), {{"CcdKey", 9}, {"CcdBank", QStringLiteral("010-5555-6666")}});
+    QTemporaryDir dir;
+    PosSettings.gsSetPrnPort = dir.filePath(QStringLiteral("printer.out"));
+    PosSettings.giSetVan = kVanNice;
+    LoginUser.LogPsnKey = C(7);
+    van::sim::RegisterSimulators();
+    SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+    RegisterCashReceiptWindow();
+    CurrentCstRec.CcdKey = C(9);
+    CurrentCstRec.CcdBank = QStringLiteral("010-5555-6666");
+
+    // The dialog offers the customer's number; the cashier types the amount and presses Enter.
+    bool typed = false;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<frmMoneyChk*>(QApplication::activeModalWidget());
+        QWidget* f = QApplication::focusWidget();
+        if (typed || !d || !f || f->window() != d)
+            return;
+        typed = true;
+        EXPECT_EQ(d->txtiCard->text(), QStringLiteral("010-5555-6666"));
+        EXPECT_EQ(d->txtiGum->text(), QString());
+        QTest::keyClick(f, Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10000"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    driver.start();
+    enter(1, QStringLiteral("7777"));
+    SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("0"));
+    RegisterModalWindow(QStringLiteral("frmMoneyChk"), {});
+    EXPECT_TRUE(typed);
+
+    ASSERT_EQ(van::sim::CurrentScript().niceRequests.size(), 1u);
+    EXPECT_TRUE(FromCp949(van::sim::CurrentScript().niceRequests[0]).startsWith(QStringLiteral("0200") + QChar(28)));
+    // Stored once, with the supply and VAT of its amount, the customer gone from the screen.
+    EXPECT_EQ(slipRows(), QStringLiteral("1,0,10000,10000,9091,909,30012345"));
+    const Recordset m = conn().query(QStringLiteral("SELECT PmoCardNo, PmoCmitDate, PmoPosNo, PmoPsnKey FROM PanMoney2107"));
+    EXPECT_EQ(m.getText(0), QStringLiteral("****6666"));
+    EXPECT_EQ(m.getText(1), QStringLiteral("210715"));
+    EXPECT_EQ(m.getInt(2), 3);
+    EXPECT_EQ(m.getMoney(3), C(7));
+    EXPECT_TRUE(CurrentCstRec.CcdKey.isZero());
+    EXPECT_TRUE(PanMoneyRec.PmoCmitNo.isEmpty());
+    EXPECT_TRUE(QFile(PosSettings.gsSetPrnPort).size() > 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PosLogs2107 WHERE PlgSel=108")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM CardLog WHERE ClgGbn=10 AND ClgData='NICE_NICEVCAT : 00010000'")), 1);
+    EXPECT_TRUE(scanning());
+    EXPECT_TRUE(services.msg.boxes.empty());
 }
 
 TEST(CashReceiptSplit, SupplyIsTheTotalOverElevenTenthsRoundedHalfUp)

@@ -16,6 +16,7 @@
 #include "exchange/screen_exchange.h"
 #include "payment/commit_links.h"
 #include "payment/frm_cash_seams.h"
+#include "payment/frm_money_chk.h"
 #include "platform/services.h"
 #include "print/delivery_slip.h"
 #include "sale/command_codes.h"
@@ -166,6 +167,7 @@ void ResetProcessState()
     ClearVanFields();
     van::RegisterSimulators({});
     van::sim::ResetScript();
+    CashReceiptMirror = CashReceiptMirrorRec{};
     Reset(SaleQuantityTotal);
     SalePaidFlag = 0;
     ClearPaymentWindowMarks();

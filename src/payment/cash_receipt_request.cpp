@@ -1,0 +1,173 @@
+#include "payment/cash_receipt_request.h"
+
+#include "core/money_ops.h"
+#include "core/text_width.h"
+#include "core/values.h"
+#include "devices/van_roads.h"
+#include "payment/cash_receipt_record.h"
+#include "platform/services.h"
+#include "slips/money_slip.h"
+#include "slips/sale_records.h"
+#include "van/van_steps.h"
+
+using namespace van;
+
+CashReceiptRoads::CashReceiptRoads() = default;
+CashReceiptRoads::~CashReceiptRoads() = default;
+
+KisPosAgent& CashReceiptRoads::kis()
+{
+    if (!kis_)
+        kis_ = MakeKisPosAgent();
+    return *kis_;
+}
+
+SmtVcat& CashReceiptRoads::smartro()
+{
+    if (!vcat_) {
+        vcat_ = MakeSmtVcat();
+        QObject::connect(vcat_.get(), &SmtVcat::OnReply, vcat_.get(), [this] { readVcatReply(); });
+        QObject::connect(vcat_.get(), &SmtVcat::OnError, vcat_.get(), [this] { logVcatError(); });
+    }
+    return *vcat_;
+}
+
+NiceVcat& CashReceiptRoads::nice()
+{
+    if (!nice_)
+        nice_ = MakeNiceVcat();
+    return *nice_;
+}
+
+void CashReceiptRoads::hideControls()
+{
+    // Only controls already made can be shown; making one here would fail where it is missing.
+    if (kis_)
+        kis_->visible = false;
+    if (vcat_)
+        vcat_->visible = false;
+}
+
+void CashReceiptRoads::readVcatReply()
+{
+    // The fields a cash receipt's answer carries, in the control's order; the rest keep their
+    // earlier values.
+    for (const int n : {17, 3, 18, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 20, 25, 26, 27, 28, 29, 30, 31, 32,
+                        33, 34, 35, 36})
+        vcatReplyFields[n] = vcat_->ReplyField(int16_t(n));
+    vcatResultCode = StrNz(vcatReplyFields[17]);
+}
+
+void CashReceiptRoads::logVcatError()
+{
+    vcatResultCode = QString::number(vcat_->ErrorNumber());
+}
+
+namespace {
+
+void ShowRefusal(const CashReceiptReply& reply, int style)
+{
+    platform::MsgBox(reply.message, style, reply.title);
+}
+
+CashReceiptReply KisPath(const CashReceiptInput& in, CashReceiptRoads& roads, const RoadTrace& trace)
+{
+    KisPosAgent& agent = roads.kis();
+    KisPrepare(agent, KisCashReceiptTranCode(in.kind));
+    for (const auto& [n, value] : KisCashReceiptProps(in))
+        agent.setProp(n, value);
+    const bool ok = KisExecute(agent, trace);
+    CashReceiptReply reply = KisCashReceiptReply(ok, [&agent](int n) { return agent.prop(n); });
+    if (!reply.approved)
+        ShowRefusal(reply, platform::vbCritical);
+    return reply;
+}
+
+CashReceiptReply KiccPath(const CashReceiptInput& in, const RoadTrace& trace)
+{
+    KiccRoad(KiccCashReceiptRequest(in), KiccTimeouts::Defaults(), trace);
+    CashReceiptReply reply = KiccCashReceiptReply();
+    if (!reply.approved)
+        ShowRefusal(reply, platform::vbOKOnly);   // the topmost box, as the network's messages go
+    return reply;
+}
+
+std::optional<CashReceiptReply> SmartroPath(const CashReceiptInput& in, CashReceiptRoads& roads,
+                                            const RoadTrace& trace)
+{
+    SmtVcat& vcat = roads.smartro();
+    vcat.ClearRequest();
+    if (!VcatCancelDateValid(in)) {
+        platform::MsgBox(kVcatCancelDateMessage, platform::vbInformation, kVcatCancelDateTitle);
+        return std::nullopt;
+    }
+    for (const auto& [n, value] : VcatCashReceiptFields(in))
+        vcat.SetField(n, value);
+    roads.vcatRequestKind = VcatCashReceiptMessageCode(in);
+    VcatRoad(vcat, roads.vcatResultCode, roads.vcatWaitMs, trace);
+    CashReceiptReply reply = VcatCashReceiptReply(roads.vcatResultCode, [&roads](int n) {
+        const auto it = roads.vcatReplyFields.find(n);
+        return it == roads.vcatReplyFields.end() ? QString() : it->second;
+    });
+    if (!reply.approved)
+        ShowRefusal(reply, platform::vbCritical);
+    return reply;
+}
+
+CashReceiptReply NicePath(const CashReceiptInput& in, CashReceiptRoads& roads, const RoadTrace& trace)
+{
+    NiceRoad(roads.nice(), NiceCashReceiptRequest(in), trace);
+    CashReceiptReply reply = NiceCashReceiptReply(in);
+    if (!reply.approved)
+        ShowRefusal(reply, platform::vbCritical);
+    return reply;
+}
+
+} // namespace
+
+CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashReceiptRoads& roads)
+{
+    CashReceiptRequestResult out;
+    CashReceiptInput& in = out.input;
+    in.idNo = TrimBlanks(typed.idText);
+    Currency amount = ReadLeadingCurrency(StripChar(typed.amountText, u","));
+    const int16_t van = VanKind();
+    if (van != kVanKis && van != kVanKicc && van != kVanSmartro && van != kVanNice)
+        return out;
+    roads.hideControls();
+    const std::optional<CashReceiptKind> kind = CashReceiptKindOf(amount);
+    if (!kind) {
+        platform::MsgBox(kCashReceiptTooSmall, platform::vbInformation, kCashReceiptTooSmallTitle);
+        out.result = kCashReceiptRefused;
+        return out;
+    }
+    in.kind = *kind;
+    in.amount = in.kind == CashReceiptKind::Cancel ? -amount : amount;
+    in.vat = in.amount - CashReceiptSupply(in.amount, in.kind);
+    in.business = typed.business;
+    in.cancelNo = TrimBlanks(typed.cancelNo);
+    in.cancelDate = TrimBlanks(typed.cancelDate);
+    in.cancelReason = typed.cancelReason;
+    in.signButtonShown = typed.signButtonShown;
+
+    const RoadTrace trace{true, kTraceCash, in.amount.toString()};
+    std::optional<CashReceiptReply> reply;
+    switch (van) {
+    case kVanKis: reply = KisPath(in, roads, trace); break;
+    case kVanKicc: reply = KiccPath(in, trace); break;
+    case kVanSmartro: reply = SmartroPath(in, roads, trace); break;
+    default: reply = NicePath(in, roads, trace); break;
+    }
+    out.result = kCashReceiptRefused;
+    if (!reply)
+        return out;
+    out.reply = *reply;
+    if (!reply->approved)
+        return out;
+    PanMoneyRec.PmoCmitDate = reply->approvalDate;
+    PanMoneyRec.PmoCmitNo = reply->approvalNo;
+    PanChitRec.PctSss5 = 1;
+    CompleteCashReceipt(*reply, in.amount, in.business != 0);
+    out.result = kCashReceiptApproved;
+    return out;
+}
