@@ -6,6 +6,7 @@
 #include "platform/qt_korean.h"
 #include "platform/services.h"
 #include "sale/frm_log.h"
+#include "sale/frm_wait.h"
 #include "van_sim.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     // Available to the card dialogs only while the setting giSetVanSim chooses them.
     van::sim::RegisterSimulators();
     RegisterTenderWindow();
+    RegisterHeldSalesBoard();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

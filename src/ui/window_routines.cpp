@@ -129,3 +129,6 @@ void PlayWave(const QString& path)
     }
     platform::sound().playWave(path);
 }
+
+WaitPointer::WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitPointer::~WaitPointer() { QApplication::restoreOverrideCursor(); }

@@ -13,6 +13,14 @@ class QWidget;
 void EnableControls(QWidget* window);
 void DisableControls(QWidget* window);
 
+// The hourglass pointer while it lives.
+struct WaitPointer {
+    WaitPointer();
+    ~WaitPointer();
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+};
+
 // State 1: the on look; any other state: the off look. A push button gets the back colour only,
 // any other control (a label used as a button) back and fore colour.
 constexpr uint32_t kButtonOnColor = 14535134;
