@@ -65,8 +65,9 @@ audit() { sql "$1" "select count(*) from PosLogs$yymm where PlgSel = ?" "$2"; }
 audit_is() { [ "$(audit "$1" "$2")" = "$3" ]; }
 value_is() { local want=$1; shift; [ "$(sql "$@")" = "$want" ]; }
 
-# The X server, shared by both passes.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" </dev/null &
+# The X server, shared by both passes (-noreset: it would reset, refusing connections meanwhile,
+# whenever its last client left, as between the passes).
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" </dev/null &
 xvfb_pid=$!
 wait_for 100 test -s "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
 export DISPLAY=":$(head -n1 "$work/display")"
