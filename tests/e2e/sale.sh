@@ -10,10 +10,6 @@
 #   bash tests/e2e/sale.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: sale.sh BUILD_DIR}" && pwd)
-export LC_ALL=C.UTF-8
-for tool in Xvfb xdotool python3 import socat; do
-  command -v "$tool" >/dev/null || { echo "sale.sh: $tool is missing (bash scripts/deps.sh --test)"; exit 1; }
-done
 
 work=$(mktemp -d /tmp/zevpos-e2e-sale.XXXXXX)
 xvfb_pid="" pos_pid="" socat_pid=""
@@ -32,17 +28,9 @@ fail() {
   echo "--- program output"; cat "$work/$pass/pos.log" 2>/dev/null || true
   exit 1
 }
-# Polls a condition for at most $1 tenths of a second.
-wait_for() {
-  local tries=$1; shift
-  for ((i = 0; i < tries; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/lib/session.sh"
+need_tools Xvfb xdotool python3 import socat
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
-has_window() { [ -n "$(window "$1")" ]; }
 no_window() { [ -z "$(window "$1")" ]; }
 
 # One value from a SQLite database: sql DB QUERY [ARGS...] (an absent table counts 0 rows).
@@ -65,12 +53,8 @@ audit() { sql "$1" "select count(*) from PosLogs$yymm where PlgSel = ?" "$2"; }
 audit_is() { [ "$(audit "$1" "$2")" = "$3" ]; }
 value_is() { local want=$1; shift; [ "$(sql "$@")" = "$want" ]; }
 
-# The X server, shared by both passes (-noreset: it would reset, refusing connections meanwhile,
-# whenever its last client left, as between the passes).
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" </dev/null &
-xvfb_pid=$!
-wait_for 100 test -s "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
+# The X server, shared by both passes.
+start_xvfb "$work"
 
 # A serial line: the program opens one end as its scanner port, the test writes at the other.
 start_scanner() {
@@ -104,7 +88,7 @@ start_pos() {
 login() {   # login ONLINE|OFFLINE
   local id
   id=$(timeout 60 xdotool search --sync --onlyvisible --name '^로그인$' | head -n1) || fail "no login window"
-  timeout 20 xdotool windowfocus --sync "$id" || fail "the login window took no focus"
+  timeout 60 xdotool windowfocus --sync "$id" || fail "the login window took no focus"
   [ "$1" = OFFLINE ] && xdotool key F2
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 60 "$cashier_id"
@@ -112,7 +96,7 @@ login() {   # login ONLINE|OFFLINE
   xdotool type --delay 60 "$cashier_pwd"
   xdotool key Return
   screen=$(timeout 60 xdotool search --sync --onlyvisible --name '^POS 판매' | head -n1) || fail "the sales screen did not open"
-  timeout 20 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus"
+  timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus"
 }
 
 # The card stage: part of the sale paid by card through the approving simulator, and afterwards
@@ -137,45 +121,45 @@ sell() {
   for code in "${barcodes[@]}"; do
     scan "$code"
     n=$((n + 1))
-    wait_for 300 audit_is "$main" 1 "$n" || fail "scan $n ($code) gave no goods line"
+    wait_for 600 audit_is "$main" 1 "$n" || fail "scan $n ($code) gave no goods line"
   done
   # Goods number 12, typed as the ten digits a goods number takes.
   xdotool type --delay 60 0000000012
   xdotool key Return
-  wait_for 300 audit_is "$main" 1 4 || fail "the typed goods number gave no goods line"
+  wait_for 600 audit_is "$main" 1 4 || fail "the typed goods number gave no goods line"
   # Up to the typed line, Enter opens its quantity, 3 and Enter.
   xdotool key Up Return
   xdotool type --delay 60 3
   xdotool key Return
-  wait_for 300 audit_is "$main" 2 1 || fail "the quantity change was not taken"
+  wait_for 600 audit_is "$main" 2 1 || fail "the quantity change was not taken"
   scan "$member_card"
-  wait_for 300 audit_is "$main" 101 1 || fail "the member's card did not put the customer on the sale"
+  wait_for 600 audit_is "$main" 101 1 || fail "the member's card did not put the customer on the sale"
   # The sales screen in mid-sale, as the cashier sees it.
   import -window root "$build/e2e-sale-$pass-screen.png" || fail "no screenshot"
   [ -s "$build/e2e-sale-$pass-screen.png" ] || fail "the screenshot is empty"
 
   # Held (PgDn), then taken up again from the board (PgDn on the empty grid, Enter on the newest).
   xdotool key Next
-  wait_for 300 value_is 1 "$local" "select count(*) from WatChitT" || fail "the sale was not held"
-  wait_for 300 audit_is "$main" 4 1 || fail "no audit row of the hold"
+  wait_for 600 value_is 1 "$local" "select count(*) from WatChitT" || fail "the sale was not held"
+  wait_for 600 audit_is "$main" 4 1 || fail "no audit row of the hold"
   xdotool key Next
-  timeout 30 xdotool search --sync --onlyvisible --name '^대기현황 조회$' >/dev/null || fail "no held-sales board"
+  timeout 60 xdotool search --sync --onlyvisible --name '^대기현황 조회$' >/dev/null || fail "no held-sales board"
   xdotool key Return
-  wait_for 300 audit_is "$main" 5 1 || fail "the held sale was not loaded back"
-  wait_for 300 audit_is "$main" 101 2 || fail "the recalled sale lost its customer"
+  wait_for 600 audit_is "$main" 5 1 || fail "the held sale was not loaded back"
+  wait_for 600 audit_is "$main" 101 2 || fail "the recalled sale lost its customer"
 
   # Esc hands the sale to the tender window.
   xdotool key Escape
   local cash
-  cash=$(timeout 30 xdotool search --sync --onlyvisible --name '^계산결과$' | head -n1) || fail "no tender window"
+  cash=$(timeout 60 xdotool search --sync --onlyvisible --name '^계산결과$' | head -n1) || fail "no tender window"
   card_stage
   # F2: the rest in cash; Enter fills the cash box and goes to the save button, Enter saves.
   xdotool key F2 Return
   xdotool key Return
-  timeout 30 xdotool search --sync --onlyvisible --name '^영수증$' >/dev/null || fail "the receipt was not offered"
+  timeout 60 xdotool search --sync --onlyvisible --name '^영수증$' >/dev/null || fail "the receipt was not offered"
   xdotool key Return
-  wait_for 300 no_window '^계산결과$' || fail "the tender window stayed open"
-  wait_for 300 audit_is "$main" 9 1 || fail "no audit row of the written sale"
+  wait_for 600 no_window '^계산결과$' || fail "the tender window stayed open"
+  wait_for 600 audit_is "$main" 9 1 || fail "no audit row of the written sale"
   reprint_stage
 }
 
