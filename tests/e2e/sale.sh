@@ -4,8 +4,9 @@
 # a goods number typed; a quantity changed; the member's card scanned; the sale held and recalled
 # from the held-sales board; Esc to the tender window; cash; save; the receipt printed. Then the
 # databases must hold the slip, its lines, its tenders, the audit rows and the customer's totals
-# exactly once and the printer file the receipt. Once online (the store's main database and the
-# terminal's own), once offline (the terminal's database only). A picture of the sales screen in
+# exactly once and the printer file the receipt. Online (the store's main database, a SQLite file
+# and, when ZEVPOS_TEST_PG names a cluster, a PostgreSQL database, beside the terminal's own) and
+# offline (the terminal's database only). A picture of the sales screen in
 # mid-sale is left in the build folder.
 #   bash tests/e2e/sale.sh BUILD_DIR
 set -euo pipefail
@@ -19,6 +20,7 @@ stop() {   # stop PID: ends a process this script started
 cleanup() {
   exec 7>&- 2>/dev/null || true
   stop "$pos_pid"; stop "$socat_pid"; stop "$xvfb_pid"
+  drop_pg_db
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,24 +31,14 @@ fail() {
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"
-need_tools Xvfb xdotool python3 import socat
+need_tools Xvfb xdotool python3 import socat psql
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 no_window() { [ -z "$(window "$1")" ]; }
 
-# One value from a SQLite database: sql DB QUERY [ARGS...] (an absent table counts 0 rows).
-sql() {
-  python3 - "$@" <<'PY'
-import sqlite3, sys
-db = sqlite3.connect(f"file:{sys.argv[1]}?mode=ro", uri=True, timeout=10)
-try:
-    row = db.execute(sys.argv[2], sys.argv[3:]).fetchone()
-except sqlite3.OperationalError as e:
-    if "no such table" not in str(e):
-        raise
-    row = (0,)
-print("" if row is None else row[0])
-PY
-}
+# One value from a database (a SQLite file or "pg:HOST:PORT:USER:NAME"): sql DB QUERY [ARGS...]
+# (an absent table counts 0 rows).
+lib=$(cd "$(dirname "$0")/lib" && pwd)
+sql() { python3 "$lib/db.py" "$@"; }
 yymm=$(date +%y%m)
 # Audit rows of a kind on a database.
 audit() { sql "$1" "select count(*) from PosLogs$yymm where PlgSel = ?" "$2"; }
@@ -165,58 +157,52 @@ sell() {
 
 # What the databases and the printer file hold after the sale.
 check_sale() {
-  python3 - "$main" "$local" "$yymm" "$dir/data/receipts.prn" "$@" <<'PY' || fail "the written sale is not as expected"
-import sqlite3, sys
-main_path, local_path, yymm, printer, mode = sys.argv[1:6]
-main = sqlite3.connect(f"file:{main_path}?mode=ro", uri=True)
-local = sqlite3.connect(f"file:{local_path}?mode=ro", uri=True)
+  python3 - "$lib" "$main" "$local" "$yymm" "$dir/data/receipts.prn" "$@" <<'PY' || fail "the written sale is not as expected"
+import sys
+sys.path.insert(0, sys.argv[1])
+from db import Db
+main_spec, local_path, yymm, printer, mode = sys.argv[2:7]
+main, local = Db(main_spec), Db(local_path)
 problems = []
 def expect(what, got, want):
     if got != want:
         problems.append(f"{what}: {got!r}, expected {want!r}")
-def one(db, q, *a):
-    try:
-        return db.execute(q, a).fetchone()
-    except sqlite3.OperationalError as e:
-        if "no such table" in str(e):
-            return (0,)
-        raise
 
 # Goods 1, 2, 3 once each and goods 12 three times, at their prices.
-price = {k: one(local, "select GcdMech from GdsCode where GcdKey = ?", k)[0] for k in (1, 2, 3, 12)}
+price = {k: local.one("select GcdMech from GdsCode where GcdKey = ?", k)[0] for k in (1, 2, 3, 12)}
 total = price[1] + price[2] + price[3] + 3 * price[12]
 
-chit = one(main, f"select count(*), max(PctChtNo), max(PctHab), max(PctCstKey), max(PctDate) from PanChit{yymm}")
+chit = main.one(f"select count(*), max(PctChtNo), max(PctHab), max(PctCstKey), max(PctDate) from PanChit{yymm}")
 expect("slips", chit[0], 1)
 expect("slip total", chit[2], total)
 expect("slip customer", chit[3], 1)
 no, chit_date = chit[1], chit[4]
-lines = main.execute(f"select PcgGdsKey, PcgSu, PcgGum from PanGods{yymm} where PcgChtNo = ? order by PcgSeqNo", (no,)).fetchall()
+lines = main.rows(f"select PcgGdsKey, PcgSu, PcgGum from PanGods{yymm} where PcgChtNo = ? order by PcgSeqNo", no)
 expect("lines", [(k, q) for k, q, _ in lines], [(1, 1), (2, 1), (3, 1), (12, 3)])
 expect("line amounts", sum(a for _, _, a in lines), total)
-expect("tender lists", one(main, f"select count(*) from PanList{yymm}")[0], 1)
-expect("cash", one(main, f"select PctMoney from PanChit{yymm}")[0], total)
-expect("terminal copies", one(local, f"select count(*) from PanChitT{yymm}")[0], 1)
-expect("terminal copy lines", one(local, f"select count(*) from PanGodsT{yymm}")[0], 4)
+expect("tender lists", main.one(f"select count(*) from PanList{yymm}")[0], 1)
+expect("cash", main.one(f"select PctMoney from PanChit{yymm}")[0], total)
+expect("terminal copies", local.one(f"select count(*) from PanChitT{yymm}")[0], 1)
+expect("terminal copy lines", local.one(f"select count(*) from PanGodsT{yymm}")[0], 4)
 # The audit trail: login, four lines entered, the hold, its recall, the customer twice (scanned,
 # recalled), the written sale.
 for kind, want in ((91, 1), (1, 4), (4, 1), (5, 1), (101, 2), (9, 1)):
-    expect(f"audit rows of kind {kind}", one(main, f"select count(*) from PosLogs{yymm} where PlgSel = ?", kind)[0], want)
+    expect(f"audit rows of kind {kind}", main.one(f"select count(*) from PosLogs{yymm} where PlgSel = ?", kind)[0], want)
 # The member's visit and the sale's points counted once.
-points = one(main, f"select PclGum09 from PanList{yymm}")[0]
+points = main.one(f"select PclGum09 from PanList{yymm}")[0]
 if not points:
     problems.append("the sale gave the member no points")
-member = one(main, "select CcdTcnt, CcdCnt, CcdJumsu, CcdLpdate from CstCode where CcdKey = 1")
+member = main.one("select CcdTcnt, CcdCnt, CcdJumsu, CcdLpdate from CstCode where CcdKey = 1")
 expect("member's visits, purchases, points, last purchase", tuple(member), (1, 1, points, chit_date))
-expect("held sales left open", one(local, "select count(*) from WatChitT where WctCommit = 0 and WctSss2 = 0")[0], 0)
-if mode == "online":
+expect("held sales left open", local.one("select count(*) from WatChitT where WctCommit = 0 and WctSss2 = 0")[0], 0)
+if mode != "offline":
     # The terminal's own database holds its copy only, not the store's slip.
-    expect("slips on the terminal's database", one(local, f"select count(*) from PanChit{yymm}")[0], 0)
+    expect("slips on the terminal's database", local.one(f"select count(*) from PanChit{yymm}")[0], 0)
 
 # The receipt on the printer: once, with the store, every goods name and the total.
 text = open(printer, "rb").read().decode("cp949", errors="replace")
 expect("receipts printed", text.count("식별번호"), 1)
-for name in ["제브 데모마트"] + [one(local, "select GcdName from GdsCode where GcdKey = ?", k)[0].strip() for k in (1, 2, 3, 12)]:
+for name in ["제브 데모마트"] + [local.one("select GcdName from GdsCode where GcdKey = ?", k)[0].strip() for k in (1, 2, 3, 12)]:
     if name not in text:
         problems.append(f"the receipt lacks {name!r}")
 if f"{total:,}" not in text:
@@ -227,25 +213,49 @@ sys.exit(1 if problems else 0)
 PY
 }
 
-run_pass() {   # run_pass online|offline
+# The store's main database on the test cluster that ZEVPOS_TEST_PG names (a connection text): a
+# database of this run's own, dropped at the end.
+pg_db=""
+pg_parts() {   # HOST PORT USER of the test cluster
+  local server uid
+  server=$(sed -n 's/.*server=\([^;]*\).*/\1/p' <<<"$ZEVPOS_TEST_PG")
+  uid=$(sed -n 's/.*uid=\([^;]*\).*/\1/p' <<<"$ZEVPOS_TEST_PG")
+  echo "${server%%:*} ${server##*:} $uid"
+}
+drop_pg_db() {
+  [ -n "$pg_db" ] || return 0
+  read -r host port user < <(pg_parts)
+  psql -X -q -h "$host" -p "$port" -U "$user" -d postgres -c "drop database if exists $pg_db" >/dev/null 2>&1 || true
+}
+
+run_pass() {   # run_pass online|online-pg|offline
   pass=$1
   dir="$work/$pass"
   mkdir -p "$dir"
   dirs=(--data-dir "$dir/data" --config-dir "$dir/config")
-  "$build/zevpos_demo" "${dirs[@]}" >"$dir/demo.log" 2>&1 || { cat "$dir/demo.log"; fail "demo store not made"; }
+  local store=()
+  if [ "$pass" = online-pg ]; then
+    read -r host port user < <(pg_parts)
+    pg_db="zt_e2e_sale_$$"
+    store=(--main "server=$host:$port;driver={PostgreSQL};uid=$user;pwd=;database=$pg_db")
+  fi
+  "$build/zevpos_demo" "${dirs[@]}" "${store[@]}" >"$dir/demo.log" 2>&1 || { cat "$dir/demo.log"; fail "demo store not made"; }
   read -r cashier_id cashier_pwd < <(sed -n 's/^Cashier ID \(.*\), password \(.*\)$/\1 \2/p' "$dir/demo.log")
   [ -n "${cashier_id:-}" ] || fail "the demo store named no cashier"
-  member_card=$(sql "$dir/data/main.db" "select CcdBarcode from CstCode where CcdKey = 1")
+  local=$dir/data/pos.db
+  case $pass in
+    online) main=$dir/data/main.db ;;
+    online-pg) main="pg:$host:$port:$user:$pg_db" ;;
+    offline) main=$local ;;
+  esac
+  member_card=$(sql "$local" "select CcdBarcode from CstCode where CcdKey = 1")
   [ -n "$member_card" ] || fail "the demo store has no member"
   start_scanner
   set_setting gsSetScan "9600,N,8,1"
   set_setting giSetScanPort 1
   set_setting gsPortDevCOM1 "$scanner_port"
-  local local_db="$dir/data/pos.db"
-  if [ "$pass" = online ]; then main="$dir/data/main.db"; else main=$local_db; fi
-  local=$local_db
   start_pos
-  login "${pass^^}"
+  if [ "$pass" = offline ]; then login OFFLINE; else login ONLINE; fi
   kill -0 "$pos_pid" 2>/dev/null || fail "the program ended"
   sell
   check_sale "$pass"
@@ -261,4 +271,9 @@ run_pass() {   # run_pass online|offline
 }
 
 run_pass online
+if [ -n "${ZEVPOS_TEST_PG:-}" ]; then
+  run_pass online-pg
+else
+  echo "sale.sh: ZEVPOS_TEST_PG is not set, the sale on a PostgreSQL main database is not run"
+fi
 run_pass offline
