@@ -13,6 +13,7 @@
 #include "print/frm_bdl_chit.h"
 #include "print/frm_speed_print.h"
 #include "sale/frm_log.h"
+#include "sale/frm_wait.h"
 #include "van_sim.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     RegisterCardWindows();
     RegisterDeliveryWindows();
     RegisterCashReceiptWindow();
+    RegisterHeldSalesBoard();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

@@ -3,6 +3,7 @@
 #include "core/cp949.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/settings_store.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
 #include "db/month_tables.h"
@@ -127,8 +128,7 @@ std::vector<Goods> MakeGoods(int count)
         g.key = i + 1;
         g.name = QString::fromUtf16(maker) + QLatin1Char(' ') + QString::fromUtf16(line.word);
         g.size = QString::fromUtf16(line.sizes[variant]);
-        const QString twelve = QStringLiteral("880%1").arg(1000000 + i * 7 + 13, 9, 10, QLatin1Char('0'));
-        g.barcode = twelve + QString::number(Ean13CheckDigit(twelve));
+        g.barcode = DemoGoodsBarcode(i + 1);
         g.price = line.price * (variant + 1) + (i % 5) * 100;
         g.cost = g.price * 7 / 10 / 10 * 10;
         g.tax = line.tax;
@@ -167,9 +167,44 @@ void LoadMasters(Connection& conn, int goodsCount)
                {{u"TcdKey"_s, 1}, {u"TcdIO"_s, 1}, {u"TcdNo"_s, 88000}, {u"TcdName"_s, u"일반고객"},
                 {u"TcdVelda"_s, 0}, {u"TcdWrtdate"_s, today}, {u"TcdWrttime"_s, now}});
     }
-    if (IsEmpty(conn, QStringLiteral("ZevRegistry"))) {
-        Insert(conn, QStringLiteral("ZevRegistry"), {{u"RegKey"_s, u"ZevMultiTable"}, {u"RegInt"_s, 1}});
-        Insert(conn, QStringLiteral("ZevRegistry"), {{u"RegKey"_s, u"ZevMainVersion"}, {u"RegInt"_s, 200}});
+    if (conn.query(QStringLiteral("SELECT COUNT(*) FROM TrsCode WHERE TcdNo=?"), {kDemoPartnerNo}).getInt64(0) == 0) {
+        // A restaurant that pays at the month's end, up to its limit (checked in the tender window).
+        Insert(conn, QStringLiteral("TrsCode"),
+               {{u"TcdKey"_s, 2}, {u"TcdIO"_s, 1}, {u"TcdNo"_s, kDemoPartnerNo}, {u"TcdName"_s, u"한빛식당"},
+                {u"TcdPsn"_s, u"박민수"}, {u"TcdTele1"_s, u"02-765-4321"}, {u"TcdVelda"_s, Currency::fromInt(kDemoPartnerLimit)},
+                {u"TcdSss5"_s, 1}, {u"TcdWrtdate"_s, today}, {u"TcdWrttime"_s, now}});
+    }
+    if (IsEmpty(conn, QStringLiteral("CstCode"))) {
+        Insert(conn, QStringLiteral("CstCode"),
+               {{u"CcdKey"_s, 1}, {u"CcdNo"_s, kDemoMemberNo}, {u"CcdName"_s, u"이서연"},
+                {u"CcdBarcode"_s, QString::fromUtf16(kDemoMemberCard)}, {u"CcdHp"_s, u"010-2345-6789"},
+                {u"CcdDegree"_s, 1}, {u"CcdIndate"_s, today}, {u"CcdSss5"_s, 0}, {u"CcdTcnt"_s, 0},
+                {u"CcdTvelda"_s, Currency()}, {u"CcdTjumsu"_s, Currency()}, {u"CcdCnt"_s, 0},
+                {u"CcdVelda"_s, Currency()}, {u"CcdJumsu"_s, Currency()}});
+    }
+    // Store settings: the multi-table layout, the receipt's heading and closing lines, and the
+    // partners' credit limit switched on.
+    struct Reg {
+        const char16_t* key;
+        int number;
+        const char16_t* text;
+    };
+    static const Reg registry[] = {
+        {u"ZevMultiTable", 1, nullptr},
+        {u"ZevMainVersion", 200, nullptr},
+        {u"PosPrnHead1", 0, u"제브 데모마트"},
+        {u"PosPrnMsg1", 0, u"교환/환불은 영수증 지참 7일 이내"},
+        {u"PosPrnMsg2", 0, u"이용해 주셔서 감사합니다"},
+        {u"TrsMisuLimit", 1, nullptr},
+    };
+    for (const Reg& r : registry) {
+        const QString key = QString::fromUtf16(r.key);
+        if (conn.query(QStringLiteral("SELECT COUNT(*) FROM ZevRegistry WHERE RegKey=?"), {key}).getInt64(0) != 0)
+            continue;
+        if (r.text)
+            Insert(conn, QStringLiteral("ZevRegistry"), {{u"RegKey"_s, key}, {u"RegChar"_s, r.text}});
+        else
+            Insert(conn, QStringLiteral("ZevRegistry"), {{u"RegKey"_s, key}, {u"RegInt"_s, r.number}});
     }
     if (IsEmpty(conn, QStringLiteral("GdsCode"))) {
         for (const Goods& g : MakeGoods(goodsCount)) {
@@ -227,6 +262,12 @@ QString DefaultDemoLocalText()
     return SqliteText(QDir(DataDir()).filePath(QStringLiteral("pos.db")));
 }
 
+QString DemoGoodsBarcode(int goodsNo)
+{
+    const QString twelve = QStringLiteral("880%1").arg(1000000 + (goodsNo - 1) * 7 + 13, 9, 10, QLatin1Char('0'));
+    return twelve + QString::number(Ean13CheckDigit(twelve));
+}
+
 int Ean13CheckDigit(const QString& twelveDigits)
 {
     int sum = 0;
@@ -274,6 +315,32 @@ void WriteDemoConnSettings(const QString& mainText, const QString& localText, bo
     if (replace || PosSettings.gsSetPosDB.isEmpty())
         PosSettings.gsSetPosDB = localText;
     SaveSettings();
+}
+
+QString DemoPrinterPath()
+{
+    return QDir(DataDir()).filePath(QString::fromUtf16(kDemoPrinterFile));
+}
+
+void WriteDemoDeviceSettings()
+{
+    // The printer file's folder: a port that cannot be opened would fail every receipt.
+    if (!QDir().mkpath(DataDir()))
+        throw PosError(75, QStringLiteral("Cannot make the folder %1").arg(DataDir()));
+    PrepareLoginSettings();
+    PosSettingsRec& s = PosSettings;
+    s.giSetPrint = 2;   // an 80 mm thermal receipt printer on the printer port
+    s.gsSetPrnPort = QStringLiteral("LPT1");
+    s.giSetVan = 10;    // KIS: its agent takes the card and the signature itself
+    s.giSetVanDan = 0;
+    s.gsSetDanId = QStringLiteral("DEMO0001");
+    s.gsSetServerIp = QStringLiteral("127.0.0.1");
+    s.gsSetServerPort = QStringLiteral("9100");
+    // No serial scanner: a port that is not there would be reported at every start.
+    s.gsSetScan.clear();
+    SaveSettings();
+    SaveSetting(QStringLiteral("gsPortDevLPT1"), DemoPrinterPath());
+    SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
 }
 
 QString StoredMainConnText()

@@ -1,7 +1,8 @@
 // Provisions a demo store: the store's main database (a SQLite file, or a PostgreSQL database
 // given its connection text) with every table and a cashier, goods, the walk-in account and the
 // store settings, plus the terminal's local database. Defaults: SQLite files main.db and pos.db
-// in the data folder.
+// in the data folder. The terminal's receipt printer becomes the file receipts.prn in the data
+// folder and its card network the approving simulator.
 //
 //   zevpos_demo [--if-missing] [--main TEXT] [--local TEXT] [--goods N]
 //               [--data-dir DIR] [--config-dir DIR]
@@ -61,9 +62,9 @@ int main(int argc, char** argv)
     }
     const bool given = !options.mainText.isEmpty() || !options.localText.isEmpty();
     try {
+        const QString storedMain = StoredMainConnText();
         if (!given && ifMissing) {
             // A terminal already set up for a store keeps it.
-            const QString storedMain = StoredMainConnText();
             if (!storedMain.isEmpty() && !StoredLocalConnText().isEmpty() && DemoStoreExists(storedMain))
                 return 0;
         }
@@ -74,10 +75,14 @@ int main(int argc, char** argv)
 
         if (ifMissing && DemoStoreExists(options.mainText)) {
             WriteDemoConnSettings(options.mainText, options.localText, given);
+            // A new terminal of the store gets the virtual devices too.
+            if (storedMain.isEmpty())
+                WriteDemoDeviceSettings();
             return 0;
         }
         CreateDemoStore(options);
         WriteDemoConnSettings(options.mainText, options.localText, given);
+        WriteDemoDeviceSettings();
     } catch (const PosError& e) {
         std::fprintf(stderr, "zevpos_demo: %s\n", e.description().toLocal8Bit().constData());
         return 1;
@@ -87,5 +92,6 @@ int main(int argc, char** argv)
     Print(QStringLiteral("Local database: %1").arg(MaskConnPassword(options.localText)));
     Print(QStringLiteral("Cashier ID %1, password %2")
               .arg(QString::fromUtf16(kDemoCashierId), QString::fromUtf16(kDemoCashierPassword)));
+    Print(QStringLiteral("Receipt printer: %1").arg(DemoPrinterPath()));
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "sale/account_panel.h"
 #include "sale/charge_sale.h"
 #include "sale/frm_main.h"
+#include "sale/hold_loaders.h"
 #include "sale/modal_windows.h"
 #include "sale/recall_panels.h"
 #include "sale/sale_clear.h"
@@ -50,40 +51,14 @@ void Skip(const std::function<void()>& step)
     }
 }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-// Until the loaders are built, a picked hold comes back from its stored row texts.
-template <class SpeedLines, class Texts>
-void CopyRowTexts(frmMain& w, const SpeedLines& rows, Texts SpeedLines::*texts)
-{
-    platform::SpreadGrid& grid = *w.vaSpread1;
-    int lines = 0;
-    for (int n = 1; n <= kLastLine; ++n) {
-        const QString text = (rows.*texts)[std::size_t(n)].trimmed();
-        if (text.isEmpty())
-            continue;
-        ++lines;
-        QStringList fields = text.split(u';');
-        fields.removeLast();   // what follows the last ";"
-        for (int c = 1; c <= fields.size() && c <= grid.maxCols(); ++c)
-            GridSet(grid, n, c, fields.at(c - 1));
-    }
-    grid.setRow(lines + 1);
-    grid.setCol(1);
-    grid.setAction(platform::SpreadGrid::ActionActiveCell);
-}
-
 HoldRoadServices DefaultServices()
 {
     HoldRoadServices s;
     s.CheckSaleTotal = [](frmMain& w) { return ::CheckSaleTotal(w); };
-    s.LoadWatToGrid = [](frmMain& w) { CopyRowTexts(w, WatGodsSpeedRec, &WatGodsSpeedLines::WcgSText); };
-    s.LoadWatSpeedToGrid = s.LoadWatToGrid;
-    s.LoadBdlToGrid = [](frmMain& w) { CopyRowTexts(w, BdlGodsSpeedRec, &BdlGodsSpeedLines::BcgSText); };
-    s.LoadBdlSpeedToGrid = s.LoadBdlToGrid;
+    s.LoadWatToGrid = ::LoadWatToGrid;
+    s.LoadWatSpeedToGrid = ::LoadWatSpeedToGrid;
+    s.LoadBdlToGrid = ::LoadBdlToGrid;
+    s.LoadBdlSpeedToGrid = ::LoadBdlSpeedToGrid;
     s.ScreenGoodsPrint = [](frmMain&) { qInfo() << "screen goods print (not built yet)"; };
     return s;
 }
@@ -210,7 +185,7 @@ QString SaveHold(frmMain& w, HoldKind kind)
     const HoldRecords before;
     QString error;
     {
-        WaitCursor wait;
+        BusyPointer wait;
         DisableControls(&w);
         QString step = QStringLiteral("BeginTrans");
         try {

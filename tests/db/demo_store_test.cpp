@@ -4,6 +4,7 @@
 #include "core/settings_store.h"
 #include "db/conn_text.h"
 #include "demo_store.h"
+#include "devices/printer_port.h"
 #include "support/db_fixture.h"
 #include "support/isolated_dirs.h"
 
@@ -48,6 +49,17 @@ TEST_P(DemoStoreTest, StoreHasACashierGoodsTheWalkInAccountAndSettings)
     EXPECT_EQ(conn().query(u"SELECT RegInt FROM ZevRegistry WHERE RegKey = 'zevmultitable'"_s).getInt(0), 1);
     EXPECT_GE(conn().query(u"SELECT RegInt FROM ZevRegistry WHERE RegKey = 'ZevMainVersion'"_s).getInt(0), 200);
     EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ComCode"_s).getInt(0), 1);
+    // A member with a card, a partner on credit with a limit, the receipt's heading.
+    Recordset member = conn().query(u"SELECT CcdNo, CcdBarcode FROM CstCode"_s);
+    ASSERT_EQ(member.recordCount(), 1);
+    EXPECT_EQ(member.getInt(0), kDemoMemberNo);
+    EXPECT_EQ(member.getText(1), QString::fromUtf16(kDemoMemberCard));
+    EXPECT_EQ(Ean13CheckDigit(member.getText(1).left(12)), member.getText(1).right(1).toInt());
+    Recordset partner = conn().query(u"SELECT TcdVelda, TcdSss5 FROM TrsCode WHERE TcdNo = ?"_s, {kDemoPartnerNo});
+    ASSERT_EQ(partner.recordCount(), 1);
+    EXPECT_EQ(partner.getMoney(0), Currency::fromInt(kDemoPartnerLimit));
+    EXPECT_EQ(partner.getInt(1), 1);
+    EXPECT_EQ(conn().query(u"SELECT RegChar FROM ZevRegistry WHERE RegKey = 'PosPrnHead1'"_s).getText(0), u"제브 데모마트"_s);
 
     Recordset goods = conn().query(u"SELECT GcdKey, GcdName, GcdBarcode, GcdMech, GcdTax FROM GdsCode ORDER BY GcdKey"_s);
     ASSERT_EQ(goods.recordCount(), 250);
@@ -73,12 +85,14 @@ TEST_P(DemoStoreTest, StoreHasACashierGoodsTheWalkInAccountAndSettings)
     pos.open(local);
     EXPECT_EQ(pos.query(u"SELECT COUNT(*) FROM LogOn"_s).getInt(0), 1);
     EXPECT_EQ(pos.query(u"SELECT COUNT(*) FROM GdsCode"_s).getInt(0), 250);
+    EXPECT_EQ(pos.query(u"SELECT COUNT(*) FROM CstCode"_s).getInt(0), 1);
+    EXPECT_EQ(pos.query(u"SELECT GcdBarcode FROM GdsCode WHERE GcdKey = 3"_s).getText(0), DemoGoodsBarcode(3));
     EXPECT_TRUE(TableExists(pos, u"PanChitT"_s + month.mid(7)));
 
     // A second run adds nothing.
     CreateDemoStore({connText(), local, 250});
     EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM GdsCode"_s).getInt(0), 250);
-    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ZevRegistry"_s).getInt(0), 2);
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ZevRegistry"_s).getInt(0), 6);
     EXPECT_FALSE(MainConn.isOpen());
     EXPECT_FALSE(PosConn.isOpen());
 }
@@ -141,6 +155,30 @@ TEST(DemoStoreSettings, ConnectionTextsReachTheSettingsTheLoginReads)
     WriteDemoConnSettings(u"server=x;driver={PostgreSQL};uid=u;pwd=;database=s"_s, local, true);
     EXPECT_EQ(StoredMainConnText(), u"server=x;driver={PostgreSQL};uid=u;pwd=;database=s"_s);
     EXPECT_EQ(StoredLocalConnText(), local);
+}
+
+// The terminal's devices: the receipt printer is a file in the data folder that every job is
+// appended to, the card network the KIS simulator, and no serial scanner port to fail at start.
+TEST(DemoStoreSettings, DevicesAreTheVirtualOnes)
+{
+    IsolatedDirs dirs;
+    WriteDemoConnSettings(u"server=;driver={SQLite};uid=;pwd=;database=main.db"_s,
+                          u"server=;driver={SQLite};uid=;pwd=;database=pos.db"_s, false);
+    WriteDemoDeviceSettings();
+    EXPECT_FALSE(PrepareLoginSettings());
+    EXPECT_EQ(PosSettings.giSetPrint, 2);
+    EXPECT_EQ(PosSettings.giSetVan, 10);
+    EXPECT_TRUE(PosSettings.gsSetScan.isEmpty());
+    EXPECT_EQ(GetSetting(u"giSetVanSim"_s), u"1"_s);
+    EXPECT_EQ(DemoPrinterPath(), QDir(DataDir()).filePath(u"receipts.prn"_s));
+    for (const char* job : {"first\r\n", "second\r\n"}) {
+        PortPrinterSink sink(PosSettings.gsSetPrnPort, PortMapFromSettings());
+        PrinterJob print(sink);
+        print.command(QByteArray(job));
+    }
+    QFile printed(DemoPrinterPath());
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(printed.readAll(), QByteArray("first\r\nsecond\r\n"));
 }
 
 // The tool says where the store is, never with the database password.

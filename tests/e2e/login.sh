@@ -5,11 +5,6 @@
 #   bash tests/e2e/login.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: login.sh BUILD_DIR}" && pwd)
-export LC_ALL=C.UTF-8
-for tool in Xvfb xdotool python3 import; do
-  command -v "$tool" >/dev/null || { echo "login.sh: $tool is missing (bash scripts/deps.sh --test)"; exit 1; }
-done
-
 work=$(mktemp -d /tmp/zevpos-e2e-login.XXXXXX)
 xvfb_pid=""
 pos_pid=""
@@ -24,26 +19,15 @@ fail() {
   echo "--- program output"; cat "$work/pos.log" 2>/dev/null || true
   exit 1
 }
-# Polls a condition for at most $1 tenths of a second.
-wait_for() {
-  local tries=$1; shift
-  for ((i = 0; i < tries; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/lib/session.sh"
+need_tools Xvfb xdotool python3 import
 
 dirs=(--data-dir "$work/data" --config-dir "$work/config")
 "$build/zevpos_demo" "${dirs[@]}" >"$work/demo.log" 2>&1 || { cat "$work/demo.log"; fail "demo store not made"; }
 read -r cashier_id cashier_pwd < <(sed -n 's/^Cashier ID \(.*\), password \(.*\)$/\1 \2/p' "$work/demo.log")
 [ -n "${cashier_id:-}" ] || fail "the demo store named no cashier"
 
-# Xvfb picks a free display and writes its number to fd 3.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" </dev/null &
-xvfb_pid=$!
-wait_for 100 test -s "$work/display" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work"
 
 QT_QPA_PLATFORM=xcb "$build/zevpos" "${dirs[@]}" >"$work/pos.log" 2>&1 </dev/null &
 pos_pid=$!

@@ -7,6 +7,7 @@
 #include "sale/holds.h"
 #include "sale/modal_windows.h"
 #include "sale/sale_grid.h"
+#include "sale/sale_totals_calc.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/hold_records.h"
@@ -80,6 +81,8 @@ TEST_P(HoldsTest, HoldThenRecallGivesTheSameGridAndAReHoldReplacesTheStoredCopy)
     for (int n : {1, 2, 3})
         StoreOtherHold(n);
     FillSale();
+    // The loaders end with the totals, which put the line discounts in their own form.
+    RecalcTotals(w, 0);
     const QStringList sale = GridPicture(w);
     SaleWorkMode = 1;
     HoldFromGrid(w, 1);
@@ -92,9 +95,10 @@ TEST_P(HoldsTest, HoldThenRecallGivesTheSameGridAndAReHoldReplacesTheStoredCopy)
     EXPECT_EQ(MainConn.transDepth(), 0);
     EXPECT_EQ(PosConn.transDepth(), 0);
 
-    for (int speedWait : {0, 1}) {
-        SCOPED_TRACE(speedWait);
-        SetRegInt(QStringLiteral("PosSpeedWait"), speedWait);
+    // The stored-row loader gives the grid back cell by cell (the replaying one looks the goods up
+    // again: hold_loaders_test).
+    {
+        SetRegInt(QStringLiteral("PosSpeedWait"), 1);
         ClearGrid(*w.vaSpread1);
         BoardPicks(4);
         HoldFromGrid(w, 1);
