@@ -12,6 +12,10 @@ void KisSetApproval(KisPosAgent& agent, const KisApprovalValues& values)
     agent.setProp(kKisTranCode, values.tranCode);
     agent.setProp(kKisInstalments, values.instalments);
     agent.setProp(kKisAmount, values.amount8);
+    if (values.cancel) {
+        agent.setProp(kKisCancelDate, values.cancelDate6);
+        agent.setProp(kKisCancelNo, values.cancelNo8);
+    }
 }
 
 KisAnswer KisAnswerOf(const KisPosAgent& a)

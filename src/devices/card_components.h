@@ -13,7 +13,8 @@
 
 namespace van {
 
-// KIS: the approval's own properties (after KisPrepare), and the answer as read back.
+// KIS: the approval's own properties (after KisPrepare; a cancellation's also 8 and 9), and the
+// answer as read back.
 void KisSetApproval(KisPosAgent& agent, const KisApprovalValues& values);
 KisAnswer KisAnswerOf(const KisPosAgent& agent);
 

@@ -140,8 +140,8 @@ void TakeFocusBack(frmCardChk& d)
     d.activateWindow();
 }
 
-// Back to idle after a failure: the result and the sale's card fields cleared, the controls on.
-void ClearAfterFailure(frmCardChk& d)
+// After a failed approval: the result and the sale's card fields cleared.
+void ClearAfterFailure()
 {
     ClearCardResult();
     PanChitRow& c = PanChitRec;
@@ -149,18 +149,17 @@ void ClearAfterFailure(frmCardChk& d)
     for (QString* f : {&c.PctCdComNo, &c.PctCdComName, &c.PctCardNo, &c.PctCardDate, &c.PctCdGubun, &c.PctGamyNo,
                        &c.PctCmitNo, &c.PctCmitDate})
         f->clear();
-    QApplication::restoreOverrideCursor();
-    EnableControls(&d);
 }
 
 } // namespace
 
-int KisApproval(frmCardChk& d)
+int KisExchange(frmCardChk& d, const CardRequestTarget& t)
 {
     const Inputs in = InputsOf(d);
     CommonStart(d);
     KisPosAgent& agent = *d.KisPosAgent1;
-    const KisApprovalValues values = KisApprovalRequest(in.amount, in.inst2);
+    const KisApprovalValues values = t.cancel ? KisCancelRequest(in.amount, in.inst2, t.approvalNo, t.approvalDate)
+                                              : KisApprovalRequest(in.amount, in.inst2);
     KisPrepare(agent, values.tranCode);
     KisSetApproval(agent, values);
     switch (SignWayFor(kVanKis, in.sign)) {
@@ -202,11 +201,12 @@ int KisApproval(frmCardChk& d)
     return kCardRefused;
 }
 
-int KiccApproval(frmCardChk& d)
+int KiccExchange(frmCardChk& d, const CardRequestTarget& t)
 {
     const Inputs in = InputsOf(d);
     CommonStart(d);
-    const QString request = KiccApprovalRequest(in.amount, in.inst2);
+    const QString request = t.cancel ? KiccCancelRequest(in.amount, in.inst2, t.approvalNo, t.approvalDate)
+                                     : KiccApprovalRequest(in.amount, in.inst2);
     // The agent takes the signature itself; the prompt only tells the customer.
     const SignWay way = SignWayFor(kVanKicc, in.sign);
     if (way == SignWay::Component)
@@ -235,15 +235,16 @@ int KiccApproval(frmCardChk& d)
     return kCardRefused;
 }
 
-int VcatApproval(frmCardChk& d)
+int VcatExchange(frmCardChk& d, const CardRequestTarget& t)
 {
     const Inputs in = InputsOf(d);
     CommonStart(d);
     SmtVcat& vcat = *d.AxSmtSndRcvVCAT1;
     const auto prepare = [&] {
-        d.VcatRequestKind = QString::fromUtf16(kVcatApprovalKind);
+        d.VcatRequestKind = QString::fromUtf16(t.cancel ? kVcatCancelKind : kVcatApprovalKind);
         vcat.ClearRequest();
-        SetVcatFields(vcat, VcatApprovalFields(in.amount, in.inst2));
+        SetVcatFields(vcat, t.cancel ? VcatCancelFields(in.amount, in.inst2, t.approvalNo, t.approvalDate)
+                                     : VcatApprovalFields(in.amount, in.inst2));
     };
     prepare();
     QString mode = QStringLiteral("1");
@@ -305,11 +306,13 @@ int VcatApproval(frmCardChk& d)
     return kCardRefused;
 }
 
-int NiceApproval(frmCardChk& d)
+int NiceExchange(frmCardChk& d, const CardRequestTarget& t)
 {
     const Inputs in = InputsOf(d);
     CommonStart(d);
-    const QString request = NiceApprovalRequest(in.amount, PanChitRec.PctBuga, PanChitRec.PctNtx, in.inst2);
+    const QString request = t.cancel ? NiceCancelRequest(in.amount, PanChitRec.PctBuga, PanChitRec.PctNtx, in.inst2,
+                                                         t.approvalNo, t.approvalDate)
+                                     : NiceApprovalRequest(in.amount, PanChitRec.PctBuga, PanChitRec.PctNtx, in.inst2);
     const SignWay way = SignWayFor(kVanNice, in.sign);
     if (way == SignWay::Component)
         ShowSignPrompt(d);
@@ -327,55 +330,82 @@ int NiceApproval(frmCardChk& d)
     return kCardRefused;
 }
 
+int CardExchange(frmCardChk& d, const CardRequestTarget& target)
+{
+    switch (VanKind()) {
+    case kVanKis: return KisExchange(d, target);
+    case kVanKicc: return KiccExchange(d, target);
+    case kVanSmartro: return VcatExchange(d, target);
+    case kVanNice: return NiceExchange(d, target);
+    default: return kCardNoVerdict;
+    }
+}
+
+void BeginCardRequest(frmCardChk& d)
+{
+    d.raise();
+    d.setKeyPreview(false);
+    DisableControls(&d);
+    QCoreApplication::processEvents();
+    SlipMessage1.clear();
+    SlipMessage2.clear();
+    ClearCardLogRec();
+}
+
+void EndCardRequest(frmCardChk& d, QWidget* focus)
+{
+    QApplication::restoreOverrideCursor();
+    EnableControls(&d);
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    d.setKeyPreview(true);
+}
+
+bool CardBoxAccepted(const QString& cardBox)
+{
+    if (!cardBox.trimmed().isEmpty() && LenAnsi(cardBox) >= 16)
+        return true;
+    platform::MsgBox(QStringLiteral("* 카드번호가 잘못되었습니다 !"), platform::vbInformation, QStringLiteral("확인요망"));
+    return false;
+}
+
+bool KisAmountAccepted(const QString& amountBox)
+{
+    if (VanKind() != kVanKis || KisAmountFits(CardAmountText(amountBox)))
+        return true;
+    platform::MsgBox(QStringLiteral("* 승인금액은 99,999,999원을 넘을 수 없습니다 !"), platform::vbInformation,
+                     QStringLiteral("확인요망"));
+    return false;
+}
+
+void ShowCardRequestError(frmCardChk& d, const std::exception& e, const QString& title)
+{
+    const auto* pe = dynamic_cast<const PosError*>(&e);
+    const QString number = QString::number(pe ? pe->number() : 0);
+    const QString text = pe ? pe->description() : QString::fromLocal8Bit(e.what());
+    d.fraSign->hide();
+    if (SignPadState == 1)
+        SignPadState = 2;
+    platform::MsgBox(QStringLiteral("오류번호:") + number + QStringLiteral("\r\n오류내용:") + text, platform::vbCritical,
+                     title);
+}
+
 void RequestCardApproval(frmCardChk& d)
 {
     int result = kCardNoVerdict;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto backToIdle = [&d](QWidget* focus) {
-        QApplication::restoreOverrideCursor();
-        EnableControls(&d);
-        if (focus)
-            focus->setFocus(Qt::OtherFocusReason);
-        d.setKeyPreview(true);
-    };
     try {
-        d.raise();
-        d.setKeyPreview(false);
-        DisableControls(&d);
-        QCoreApplication::processEvents();
-        SlipMessage1.clear();
-        SlipMessage2.clear();
-        ClearCardLogRec();
-        const QString card = d.txtiCard->text().trimmed();
-        if (card.isEmpty() || LenAnsi(card) < 16) {
-            platform::MsgBox(QStringLiteral("* 카드번호가 잘못되었습니다 !"), platform::vbInformation,
-                             QStringLiteral("확인요망"));
-            return backToIdle(d.txtiCard);
-        }
-        if (VanKind() == kVanKis && !KisAmountFits(CardAmountText(d.txtiGum->text()))) {
-            platform::MsgBox(QStringLiteral("* 승인금액은 99,999,999원을 넘을 수 없습니다 !"), platform::vbInformation,
-                             QStringLiteral("확인요망"));
-            return backToIdle(d.txtiHalbu);
-        }
-        switch (VanKind()) {
-        case kVanKis: result = KisApproval(d); break;
-        case kVanKicc: result = KiccApproval(d); break;
-        case kVanSmartro: result = VcatApproval(d); break;
-        case kVanNice: result = NiceApproval(d); break;
-        default: break;
-        }
+        BeginCardRequest(d);
+        // The approval checks the card number without its blanks.
+        if (!CardBoxAccepted(d.txtiCard->text().trimmed()))
+            return EndCardRequest(d, d.txtiCard);
+        if (!KisAmountAccepted(d.txtiGum->text()))
+            return EndCardRequest(d, d.txtiHalbu);
+        result = CardExchange(d, CardRequestTarget{});
     } catch (const std::exception& e) {
-        const auto* pe = dynamic_cast<const PosError*>(&e);
-        const QString number = QString::number(pe ? pe->number() : 0);
-        const QString text = pe ? pe->description() : QString::fromLocal8Bit(e.what());
-        d.fraSign->hide();
-        if (SignPadState == 1)
-            SignPadState = 2;
-        ClearAfterFailure(d);
-        platform::MsgBox(QStringLiteral("오류번호:") + number + QStringLiteral("\r\n오류내용:") + text,
-                         platform::vbCritical, QStringLiteral("승인실패"));
-        d.setKeyPreview(true);
-        return;
+        ShowCardRequestError(d, e, QStringLiteral("승인실패"));
+        ClearAfterFailure();
+        return EndCardRequest(d);
     }
     if (result == kCardApproved) {
         CardApproved = 1;
@@ -384,6 +414,6 @@ void RequestCardApproval(frmCardChk& d)
         d.Unload();
         return;
     }
-    ClearAfterFailure(d);
-    d.setKeyPreview(true);
+    ClearAfterFailure();
+    EndCardRequest(d);
 }

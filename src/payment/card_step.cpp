@@ -4,6 +4,7 @@
 #include "core/values.h"
 #include "payment/frm_card_chk.h"
 #include "payment/frm_cash.h"
+#include "payment/frm_dis_card.h"
 #include "platform/services.h"
 #include "sale/modal_windows.h"
 #include "slips/card_result.h"
@@ -94,6 +95,12 @@ void RegisterCardWindows()
         frmCardChk d(parent);
         d.Form_Load();
         d.txtiGum->setText(CardApprovalResult.ApprovedAmount.toString());
+        d.exec();
+    });
+    // The cancellation loads everything from the result the opener left.
+    RegisterModalWindow(QStringLiteral("frmDisCard"), [](QWidget* parent) {
+        frmDisCard d(parent);
+        d.Form_Load();
         d.exec();
     });
 }

@@ -74,6 +74,11 @@ frmCardChk::frmCardChk(QWidget* parent) : QDialog(parent)
 
 frmCardChk::~frmCardChk()
 {
+    unloadOnce();
+}
+
+void frmCardChk::unloadOnce()
+{
     if (!unloaded_) {
         unloaded_ = true;
         Form_Unload();
@@ -164,7 +169,7 @@ void frmCardChk::Form_Load()
     CardEscLatch = 0;
     RequestBusy = 0;
     if (PosSettings.giSetDisp == 5)
-        PaymentWindowMarks.CardApprovalOpen = 1;
+        OpenMark() = 1;
     PosSettings.giSetSignNotUse = int16_t(GetSetting(QStringLiteral("giSetSignNotUse")).trimmed().toInt());
     chkSignNotUse->setChecked(PosSettings.giSetSignNotUse != 0);
     chkSignNotUse_Click();
@@ -201,7 +206,7 @@ void frmCardChk::Form_Unload()
 {
     RequestBusy = 0;
     if (PosSettings.giSetDisp == 5)
-        PaymentWindowMarks.CardApprovalOpen = 0;
+        OpenMark() = 0;
     SignPadState = 0;
     // Closed without an approval: no card number may stay behind for the opener to take.
     if (CardApproved != 1)
@@ -225,16 +230,24 @@ void frmCardChk::Form_KeyDown(int& keyCode, int /*shift*/)
     case platform::vbKeyEscape:
         EscKey();
         break;
-    case platform::vbKeyF1:
-        if (PanChitRec.PctHab > Currency())
-            cmdiCommit_Click();
-        break;
     case platform::vbKeyF12:
         F12Key();
         break;
     default:
+        RequestKey(keyCode);
         break;
     }
+}
+
+void frmCardChk::RequestKey(int keyCode)
+{
+    if (keyCode == platform::vbKeyF1 && PanChitRec.PctHab > Currency())
+        cmdiCommit_Click();
+}
+
+int16_t& frmCardChk::OpenMark()
+{
+    return PaymentWindowMarks.CardApprovalOpen;
 }
 
 void frmCardChk::EscKey()
@@ -270,10 +283,15 @@ void frmCardChk::F12Key()
 
 void frmCardChk::cmdiCommit_Click()
 {
+    runRequest([this] { RequestCardApproval(*this); });
+}
+
+void frmCardChk::runRequest(const std::function<void()>& request)
+{
     if (RequestBusy != 0)
         return;
     RequestBusy = 1;
-    RequestCardApproval(*this);
+    request();
     RequestBusy = 0;
 }
 
@@ -365,10 +383,7 @@ void frmCardChk::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (!unloaded_) {
-        unloaded_ = true;
-        Form_Unload();
-    }
+    unloadOnce();
     QDialog::closeEvent(e);
 }
 
@@ -376,9 +391,6 @@ void frmCardChk::reject()
 {
     if (!unloaded_ && RequestBusy != 0)
         return;
-    if (!unloaded_) {
-        unloaded_ = true;
-        Form_Unload();
-    }
+    unloadOnce();
     QDialog::reject();
 }

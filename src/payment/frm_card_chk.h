@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -65,7 +66,8 @@ public:
     void setKeyPreview(bool on) { keyPreview_ = on; }
     bool unloaded() const { return unloaded_; }
 
-    void Form_Load();
+    // The cancellation window (frmDisCard) is built on this dialog: what differs is virtual.
+    virtual void Form_Load();
     void Form_Activate();
     // Unloads the dialog (Form_Unload, then closed). Later calls do nothing.
     void Unload();
@@ -75,9 +77,9 @@ public:
     // The pad's and the terminal control's events.
     void SaveSignImage();
     void ShowSignPadError();
-    void ReadVcatReply();
-    void LogVcatError();
-    void ShowVcatStatus(const QString& status);
+    virtual void ReadVcatReply();
+    virtual void LogVcatError();
+    virtual void ShowVcatStatus(const QString& status);
     void chkSignNotUse_Click();
     // A card-network failure in the topmost message box; dropped while one is already up.
     void ShowVanMsgBox(const QString& title, const QString& text);
@@ -90,7 +92,7 @@ public:
     void txtiDate_Change();
     void ResultLabel_Change(QLabel* label);
     // Enter, Down and Up in a box; true when the key was used.
-    bool Box_KeyDown(QLineEdit* box, int keyCode);
+    virtual bool Box_KeyDown(QLineEdit* box, int keyCode);
     void InstalmentCommit();
 
 protected:
@@ -100,17 +102,28 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 
-private:
-    void buildControls();
+protected:
     void Form_Unload();
+    // The customer display's mark of this dialog being open.
+    virtual int16_t& OpenMark();
+    // A window key other than Esc and F12: F1 asks for the approval.
+    virtual void RequestKey(int keyCode);
     void EscKey();
     void F12Key();
     // Keeps the digits of a box and copies it to its mirror slot.
     void cleanDigits(QLineEdit* box, QString& mirrorSlot);
+    // Form_Unload unless the dialog is unloaded already (a subclass's destructor runs its own).
+    void unloadOnce();
+    // Runs a request unless one is running (its waits let clicks and keys through).
+    void runRequest(const std::function<void()>& request);
+
+    bool unloaded_ = false;
+
+private:
+    void buildControls();
 
     platform::KeyPreview* preview_ = nullptr;
     bool keyPreview_ = true;
-    bool unloaded_ = false;
     bool activatedOnce_ = false;
 };
 

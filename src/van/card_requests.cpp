@@ -118,14 +118,45 @@ bool KisAmountFits(const QString& amount)
     return value <= Currency::fromInt(kKisLargestAmount) && value >= Currency::fromInt(-kKisLargestAmount);
 }
 
+namespace {
+
+// The 15 "^"-joined fields of a KICC request: code, "", amount, instalments, date, number, five
+// empty fields, "30", three empty fields.
+QString KiccRequestText(const QString& code, const QString& amount, const QString& inst2, const QString& date6,
+                        const QString& number8)
+{
+    return code + QStringLiteral("^^") + amount + u'^' + inst2 + u'^' + date6 + u'^' + number8
+           + QStringLiteral("^^^^^^30^^^");
+}
+
+// The 14 fields of a NICE request, each followed by FS.
+QString NiceRequestText(const QString& code, const QString& amount, Currency vat, Currency taxFree,
+                        const QString& inst2, const QString& number, const QString& date)
+{
+    const QStringList fields = {code,       QStringLiteral("10"), QStringLiteral("C"), amount,    vat.toString(),
+                                QStringLiteral("0"), inst2,       number,              date,      QString(),
+                                QString(),  QString(),           QString(),          taxFree.toString()};
+    QString text;
+    for (const QString& f : fields)
+        text += f + kNiceFieldSeparator;
+    return text;
+}
+
+Currency Abs(Currency v)
+{
+    return v < Currency() ? -v : v;
+}
+
+} // namespace
+
 KisApprovalValues KisApprovalRequest(const QString& amount, const QString& inst2)
 {
-    return {QStringLiteral("D1"), inst2, Amount8(amount)};
+    return {QStringLiteral("D1"), inst2, Amount8(amount), false, QString(), QString()};
 }
 
 QString KiccApprovalRequest(const QString& amount, const QString& inst2)
 {
-    return QStringLiteral("D1^^") + amount + u'^' + inst2 + QStringLiteral("^^^^") + u'^' + QStringLiteral("^^^30^^^");
+    return KiccRequestText(QStringLiteral("D1"), amount, inst2, QString(), QString());
 }
 
 VcatFields VcatApprovalFields(const QString& amount, const QString& inst2)
@@ -135,13 +166,35 @@ VcatFields VcatApprovalFields(const QString& amount, const QString& inst2)
 
 QString NiceApprovalRequest(const QString& amount, Currency vat, Currency taxFree, const QString& inst2)
 {
-    const QStringList fields = {QStringLiteral("0200"), QStringLiteral("10"), QStringLiteral("C"), amount,
-                                vat.toString(), QStringLiteral("0"), inst2, QString(), QString(), QString(),
-                                QString(), QString(), QString(), taxFree.toString()};
-    QString text;
-    for (const QString& f : fields)
-        text += f + kNiceFieldSeparator;
-    return text;
+    return NiceRequestText(QStringLiteral("0200"), amount, vat, taxFree, inst2, QString(), QString());
+}
+
+KisApprovalValues KisCancelRequest(const QString& amount, const QString& inst2, const QString& approvalNo,
+                                   const QString& approvalDate)
+{
+    return {QStringLiteral("D2"), inst2, Amount8(amount), true, Field(approvalDate, 6, u' '),
+            Field(approvalNo, 8, u' ')};
+}
+
+QString KiccCancelRequest(const QString& amount, const QString& inst2, const QString& approvalNo,
+                          const QString& approvalDate)
+{
+    return KiccRequestText(QStringLiteral("D4"), amount.trimmed(), inst2, Field(approvalDate, 6, u' '),
+                           Field(approvalNo, 8, u' '));
+}
+
+VcatFields VcatCancelFields(const QString& amount, const QString& inst2, const QString& approvalNo,
+                            const QString& approvalDate)
+{
+    return {{1, QStringLiteral("2101")}, {2, QStringLiteral("01")}, {6, inst2},
+            {3, amount},                 {13, approvalDate.trimmed()}, {12, approvalNo.trimmed()}};
+}
+
+QString NiceCancelRequest(const QString& amount, Currency vat, Currency taxFree, const QString& inst2,
+                          const QString& approvalNo, const QString& approvalDate)
+{
+    return NiceRequestText(QStringLiteral("0420"), amount, Abs(vat), Abs(taxFree), inst2, approvalNo.trimmed(),
+                           approvalDate.trimmed());
 }
 
 QString ResultCardNo(const QString& networkCardNo)

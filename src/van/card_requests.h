@@ -53,6 +53,11 @@ struct KisApprovalValues {
     QString tranCode;
     QString instalments;
     QString amount8;
+    // A cancellation's only: the cancelled approval's date (8, 6 characters) and number (9, 8
+    // characters), blank-padded.
+    bool cancel = false;
+    QString cancelDate6;
+    QString cancelNo8;
 };
 KisApprovalValues KisApprovalRequest(const QString& amount, const QString& inst2);
 
@@ -66,6 +71,24 @@ VcatFields VcatApprovalFields(const QString& amount, const QString& inst2);
 // NICE: "0200", "10", "C", amount, VAT, "0", inst2, six empty fields, tax-free amount; each
 // followed by FS.
 QString NiceApprovalRequest(const QString& amount, Currency vat, Currency taxFree, const QString& inst2);
+
+// ---- Cancellation requests (the approval being cancelled: its number and date as typed) ----
+
+// KIS "D2": instalments, amount8, date and number blank-padded to 6 and 8.
+KisApprovalValues KisCancelRequest(const QString& amount, const QString& inst2, const QString& approvalNo,
+                                   const QString& approvalDate);
+// KICC: "D4^^<amount>^<inst2>^<date6>^<number8>^^^^^^30^^^" (15 fields, date and number
+// blank-padded).
+QString KiccCancelRequest(const QString& amount, const QString& inst2, const QString& approvalNo,
+                          const QString& approvalDate);
+// SMARTRO: 1 "2101", 2 "01", 6 inst2, 3 amount, 13 date, 12 number (trimmed, no padding).
+VcatFields VcatCancelFields(const QString& amount, const QString& inst2, const QString& approvalNo,
+                            const QString& approvalDate);
+// NICE: "0420", "10", "C", amount, VAT, "0", inst2, number, date, four empty fields, tax-free
+// amount. A return carries the sale's VAT and tax-free amount negative while the amount is
+// positive: both are sent as their absolute values.
+QString NiceCancelRequest(const QString& amount, Currency vat, Currency taxFree, const QString& inst2,
+                          const QString& approvalNo, const QString& approvalDate);
 
 // ---- Answers ----
 

@@ -30,6 +30,12 @@ inline constexpr auto kVcatApprovalKind = u"010101";
 inline constexpr auto kVcatCancelKind = u"210101";
 
 // The fields the reply event reads for an exchange of `requestKind`, in the order it reads them:
-// 17, 3, 18; 40-45 for a working key; 4-16, 19, 20; 21-24 for a card approval or cancellation;
-// 25-36.
+// 17, 3, 18; then 40-45 for a working key (and no more); otherwise 4-16, 19, 20; 21-24 for a card
+// approval or cancellation; 25-36.
 std::vector<int> VcatReplyFieldsRead(const QString& requestKind);
+
+// The reply as the cancellation window's reply log ("응답메세지") takes it: every field of the
+// reply with its label, in the terminal's own order (17, 3, 18, 40-45, 4-16, 19, 20, 21-24,
+// 25-36), also fields this reply did not read, each line ended by CR LF. The card number is
+// masked: the log is on the screen.
+QString VcatReplyLogText(const VcatReplyFieldsRec& reply);

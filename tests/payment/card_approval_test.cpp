@@ -4,25 +4,18 @@
 // and signature errors without an exchange; the signature on the networks' components and on
 // the POS's pad; the settable waits ending through each network's failure path; the checks that
 // send nothing; the keys and the entry boxes.
-#include "support/store_fixture.h"
+#include "payment/card_dialog_fixture.h"
 
 #include "core/cp949.h"
-#include "core/settings.h"
-#include "core/settings_store.h"
 #include "devices/van_components.h"
-#include "kicc_sim_server.h"
 #include "payment/frm_card_chk.h"
 #include "platform/colors.h"
 #include "platform/keys.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
-#include "slips/sale_records.h"
 #include "slips/tender_values.h"
-#include "support/isolated_dirs.h"
 #include "van/card_mirror.h"
 #include "van/card_requests.h"
-#include "van/van_steps.h"
-#include "van_sim.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -32,47 +25,29 @@
 #include <QPushButton>
 
 #include <map>
-#include <vector>
 
 using namespace van;
+using namespace cardtest;
 
 namespace {
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
 Currency N(long long v) { return Currency::fromInt(v); }
 
-using Rows = std::vector<std::pair<int, QString>>;
-
-Rows Trace(const char* tag, const char* amount8, bool ok)
-{
-    const QString t = Q(tag);
-    return {{0, t + Q(" : ") + Q(amount8)}, {1, t + Q("_OutRet")}, {2, t + (ok ? Q("_OutRet_Ok") : Q("_OutRet_Err"))}};
-}
-
-class CardApproval : public StoreTest {
+class CardApproval : public CardDialogTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        CardDialogTest::SetUp();
         if (IsSkipped())
             return;
-        createTables({"CardLog", "ZevRegistry"});
-        ASSERT_TRUE(kicc.listen());
-        PosSettings.gsSetServerIp = Q("127.0.0.1");
-        PosSettings.gsSetServerPort = QString::number(kicc.port());
-        PosSettings.gsSetDanId = Q("DAN1234");
-        PosSettings.giSetPosNo = 3;
-        PosSettings.gcSetCdCount = N(57);
-        PosSettings.giSetVan = kVanKis;
         PanChitRec.PctHab = N(7000);
         PanChitRec.PctBuga = N(636);
-        sim::RegisterSimulators();
-        SaveSetting(Q("giSetVanSim"), Q("1"));
     }
     void TearDown() override
     {
         d.reset();
-        StoreTest::TearDown();
+        CardDialogTest::TearDown();
     }
 
     // The dialog as the tender window opens it for `amount`, loaded and activated.
@@ -86,39 +61,15 @@ protected:
         d->Form_Activate();
         return *d;
     }
-    Rows takeRows()
-    {
-        Rows out;
-        Recordset rs = conn().query(Q("SELECT ClgGbn, ClgData FROM CardLog ORDER BY ClgChtNo"));
-        for (; !rs.eof(); rs.moveNext())
-            out.emplace_back(rs.getInt(0), rs.getText(1));
-        conn().execute(Q("DELETE FROM CardLog"));
-        return out;
-    }
-    QStringList boxes() const
-    {
-        QStringList out;
-        for (const auto& b : services.msg.boxes)
-            out << b.title + u'|' + b.text;
-        return out;
-    }
-    sim::Script& script() { return sim::CurrentScript(); }
     // What a refusal or failure leaves: nothing approved, the dialog open and usable again.
     void expectBackToIdle(const char* name)
     {
-        EXPECT_EQ(CardApproved, 0) << name;
-        EXPECT_FALSE(d->unloaded()) << name;
-        EXPECT_TRUE(CardApprovalResult.CardNo.isEmpty()) << name;
+        expectIdle(*d, name);
         EXPECT_TRUE(CardApprovalResult.ApprovalNo.isEmpty()) << name;
         EXPECT_TRUE(PanChitRec.PctCardNo.isEmpty()) << name;
         EXPECT_TRUE(PanChitRec.PctCmitNo.isEmpty()) << name;
-        EXPECT_TRUE(d->keyPreview()) << name;
-        EXPECT_TRUE(d->txtiHalbu->isEnabled()) << name;
-        EXPECT_EQ(d->RequestBusy, 0) << name;
     }
 
-    IsolatedDirs dirs;
-    sim::KiccSimServer kicc;
     std::unique_ptr<frmCardChk> d;
 };
 
@@ -229,11 +180,6 @@ TEST_P(CardApproval, RefusalsShowTheirTextsAndLeaveNothingApproved)
         {"NICE library failure", kVanNice, [this] { script().niceResult = 0; },
          "카드재승인요청|* 승인을 다시 하세요 !\r\nErrCode [ -1 ] - 알수없는오류(통신,전문)!", false},
     };
-    const char* tags[11] = {};
-    tags[kVanKis] = "KIS_Approval";
-    tags[kVanKicc] = "WinHttpOpenPOST";
-    tags[kVanSmartro] = "SMT_SendToVCat";
-    tags[kVanNice] = "NICE_NICEVCAT";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim::ResetScript();
@@ -247,7 +193,7 @@ TEST_P(CardApproval, RefusalsShowTheirTextsAndLeaveNothingApproved)
         const Currency before = PosSettings.gcSetCdCount;
         w.cmdiCommit_Click();
         EXPECT_EQ(boxes(), QStringList{Q(c.box)});
-        EXPECT_EQ(takeRows(), Trace(tags[c.van], "00007000", c.verdictOk));
+        EXPECT_EQ(takeRows(), Trace(TagOf(c.van), "00007000", c.verdictOk));
         EXPECT_EQ(PosSettings.gcSetCdCount, before + N(1));
         EXPECT_TRUE(PanChitRec.PctCard.isZero());
         expectBackToIdle(c.name);

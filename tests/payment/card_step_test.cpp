@@ -1,7 +1,8 @@
 // The tender window's card step end to end on both set-ups: the card key asks the network for
 // what the cash leaves, the simulator approves, and the sale is written at once with its card
 // columns (the number masked) and the receipt question; a refusal, a silent network and the card
-// minimums leave the sale unpaid and on the screen.
+// minimums leave the sale unpaid and on the screen. The return of a card sale cancels its
+// approval and writes the reversal; a refused cancellation leaves the return unpaid.
 #include "payment/commit_fixture.h"
 
 #include "core/settings.h"
@@ -10,13 +11,17 @@
 #include "payment/card_step.h"
 #include "payment/frm_card_chk.h"
 #include "payment/frm_cash.h"
+#include "payment/frm_cash_seams.h"
+#include "payment/frm_dis_card.h"
 #include "platform/keys.h"
+#include "sale/charge_sale.h"
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
+#include "slips/work_mode.h"
 #include "support/wait_for.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
@@ -53,14 +58,15 @@ protected:
     }
     void TearDown() override
     {
-        RegisterModalWindow(Q("frmCardChk"), {});
+        for (const char* name : {"frmCardChk", "frmDisCard", "frmCash"})
+            RegisterModalWindow(Q(name), {});
         CommitTest::TearDown();
     }
 
     // Runs `act` on the card dialog once it is up: it runs modally inside the card step.
     void whenDialogOpens(std::function<void(frmCardChk&)> act)
     {
-        auto* timer = new QTimer(tender.get());
+        auto* timer = new QTimer(&screen());
         QObject::connect(timer, &QTimer::timeout, [timer, act] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<frmCardChk*>(w);
@@ -192,6 +198,77 @@ TEST_P(CardStep, CardMinimumsRefuseBeforeAnyDialog)
         EXPECT_EQ(mainGroup(), None());
         EXPECT_EQ(PosSettings.gcSetCdCount, N(57));
     }
+}
+
+TEST_P(CardStep, ReturnOfACardSaleCancelsItsApprovalAndWritesTheReversal)
+{
+    // The sale, paid by card alone and written with its approval.
+    frmCash& w = open();
+    whenDialogOpens([](frmCardChk& d) { d.cmdiCommit_Click(); });
+    cardKey(w);
+    ASSERT_EQ(mainGroup(), Sale());
+    const int32_t saleNo = MainConn.query(Q("SELECT PctChtNo FROM PanChit2107")).getInt(0);
+    RegisterTenderWindow();
+
+    // The slip taken back as a whole: its return opens the tender window, which goes to the card
+    // at once; the cancellation window presses F2.
+    const auto returnSlip = [&](std::function<void(frmDisCard&)> inDialog) {
+        services.msg.boxes.clear();
+        RecalledSlip = {2021, 7, 15, saleNo};
+        bool cancelWindow = false;
+        whenDialogOpens([&](frmCardChk& d) {
+            auto* cancel = qobject_cast<frmDisCard*>(&d);
+            cancelWindow = cancel != nullptr;
+            if (cancel)
+                inDialog(*cancel);
+        });
+        FinishModifyJob(screen());
+        EXPECT_TRUE(cancelWindow);
+    };
+    const auto pressF2 = [](frmDisCard& d) {
+        EXPECT_EQ(d.txtiGum->text(), Q("10,000"));
+        EXPECT_EQ(d.txtiNo->text(), Q("30012345"));
+        EXPECT_EQ(d.txtiDate->text(), Q("210715"));
+        int f2 = platform::vbKeyF2;
+        d.Form_KeyDown(f2, 0);
+    };
+
+    // Refused: the window stays open, Esc leaves it, and nothing is written.
+    van::sim::CurrentScript().kisReplyCode = Q("8001");
+    returnSlip([&pressF2](frmDisCard& d) {
+        pressF2(d);
+        EXPECT_FALSE(d.unloaded());
+        int esc = platform::vbKeyEscape;
+        d.Form_KeyDown(esc, 0);
+    });
+    ASSERT_FALSE(boxTexts().isEmpty());
+    EXPECT_TRUE(boxTexts().first().startsWith(Q("* 승인을 다시 하세요 (잔액 부족) !")));
+    EXPECT_EQ(SalePaidFlag, 0);
+    EXPECT_EQ(mainGroup(), Sale());
+    EXPECT_EQ(SaleWorkMode, 0);
+
+    // Approved: the reversal is written at once with the card amount negative and the
+    // cancellation's approval.
+    van::sim::ResetScript();
+    van::sim::CurrentScript().kisReply = {{van::kKisApprovalNo, Q("40054321")}};
+    returnSlip(pressF2);
+    EXPECT_EQ(SalePaidFlag, 1);
+    const auto& sent = van::sim::CurrentScript().kisRequests.back();
+    EXPECT_EQ(sent.at(van::kKisTranCode), Q("D2"));
+    EXPECT_EQ(sent.at(van::kKisAmount), Q("00010000"));
+    EXPECT_EQ(sent.at(van::kKisCancelNo), Q("30012345"));
+    EXPECT_EQ(sent.at(van::kKisCancelDate), Q("210715"));
+    Recordset back = MainConn.query(Q("SELECT PctHab, PctCard, PctMoney, PctCardNo, PctCmitNo FROM PanChit2107 "
+                                      "WHERE PctChtNo<>? ORDER BY PctChtNo"),
+                                    {saleNo});
+    ASSERT_EQ(back.recordCount(), 1);
+    EXPECT_EQ(back.getMoney(Q("PctHab")), N(-10000));
+    EXPECT_EQ(back.getMoney(Q("PctCard")), N(-10000));
+    EXPECT_EQ(back.getMoney(Q("PctMoney")), Currency());
+    EXPECT_EQ(back.getText(Q("PctCardNo")), Q("941085******7890"));
+    EXPECT_EQ(back.getText(Q("PctCmitNo")), Q("40054321"));
+    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107")), 2);
+    EXPECT_EQ(SaleWorkMode, 0);
 }
 
 ZEVPOS_DB_TEST(CardStep);

@@ -1,6 +1,7 @@
-// The card approval's pieces per network apart from any window: the pad and image texts, each
-// network's request, each answer read into the result record with the card number masked, the
-// refusal texts, the KIS amount limit, the signature decision and the SMARTRO reply fields read.
+// The card approval's and cancellation's pieces per network apart from any window: the pad and
+// image texts, each network's request, each answer read into the result record with the card
+// number masked, the refusal texts, the KIS amount limit, the signature decision, the SMARTRO
+// reply fields read and the SMARTRO reply log.
 #include "van/card_requests.h"
 
 #include "core/cp949.h"
@@ -76,6 +77,43 @@ TEST(CardRequests, EachNetworksRequestExactly)
     EXPECT_EQ(nice, Q("0200") + fs + Q("10") + fs + Q("C") + fs + Q("7000") + fs + Q("636") + fs + Q("0") + fs
                         + Q("00") + fs + fs + fs + fs + fs + fs + fs + Q("0") + fs);
     EXPECT_EQ(nice.count(fs), 14);
+}
+
+TEST(CardRequests, EachNetworksCancellationRequestExactly)
+{
+    // The approval being cancelled: number "1234", date "210715"; 1,200 won, lump sum.
+    const QString amount = CardAmountText(Q("1,200"));
+    const KisApprovalValues kis = KisCancelRequest(amount, Inst2(QString()), Q("1234"), Q("210715"));
+    EXPECT_EQ(kis.tranCode, Q("D2"));
+    EXPECT_EQ(kis.instalments, Q("00"));
+    EXPECT_EQ(kis.amount8, Q("00001200"));
+    EXPECT_TRUE(kis.cancel);
+    EXPECT_EQ(kis.cancelNo8, Q("1234    "));
+    EXPECT_EQ(kis.cancelDate6, Q("210715"));
+    EXPECT_FALSE(KisApprovalRequest(amount, Q("00")).cancel);
+    // A short date is blank-padded, a long one cut.
+    EXPECT_EQ(KisCancelRequest(amount, Q("03"), Q("123456789"), Q("2107")).cancelDate6, Q("2107  "));
+    EXPECT_EQ(KisCancelRequest(amount, Q("03"), Q("123456789"), Q("2107")).cancelNo8, Q("12345678"));
+
+    const QString kicc = KiccCancelRequest(Q(" 1200 "), Q("03"), Q("1234"), Q("210715"));
+    EXPECT_EQ(kicc, Q("D4^^1200^03^210715^1234    ^^^^^^30^^^"));
+    const QStringList kiccFields = kicc.split(u'^');
+    ASSERT_EQ(kiccFields.size(), 15);
+    EXPECT_EQ(kiccFields[11], Q("30"));
+    for (int empty : {1, 6, 7, 8, 9, 10, 12, 13, 14})
+        EXPECT_TRUE(kiccFields[empty].isEmpty()) << empty + 1;
+
+    EXPECT_EQ(VcatCancelFields(amount, Q("03"), Q(" 1234 "), Q("20210715")),
+              (VcatFields{{1, Q("2101")}, {2, Q("01")}, {6, Q("03")}, {3, Q("1200")}, {13, Q("20210715")},
+                          {12, Q("1234")}}));
+
+    // A return's VAT and tax-free amount are negative; the network gets them as the amount is.
+    const QString fs(kNiceFieldSeparator);
+    const QString expected = Q("0420") + fs + Q("10") + fs + Q("C") + fs + Q("1200") + fs + Q("109") + fs + Q("0") + fs
+                             + Q("00") + fs + Q("1234") + fs + Q("210715") + fs + fs + fs + fs + fs + Q("300") + fs;
+    EXPECT_EQ(NiceCancelRequest(amount, N(-109), N(-300), Q("00"), Q("1234"), Q("210715")), expected);
+    EXPECT_EQ(NiceCancelRequest(amount, N(109), N(300), Q("00"), Q("1234"), Q("210715")), expected);
+    EXPECT_EQ(expected.count(fs), 14);
 }
 
 TEST(CardRequests, KisAmountFieldHoldsEightDigits)
@@ -254,8 +292,26 @@ TEST(CardRequests, VcatReplyFieldsReadByKind)
     const std::vector<int> cash = VcatReplyFieldsRead(Q("011102"));
     EXPECT_EQ(cash.size(), expected.size() - 4);
     EXPECT_EQ(std::count(cash.begin(), cash.end(), 21), 0);
-    const std::vector<int> key = VcatReplyFieldsRead(Q("5201"));
-    EXPECT_EQ(std::vector<int>(key.begin() + 3, key.begin() + 9), (std::vector<int>{40, 41, 42, 43, 44, 45}));
+    // A working key reads 17, 3, 18 and 40-45, nothing more: the other fields keep the last reply's.
+    EXPECT_EQ(VcatReplyFieldsRead(Q("5201")), (std::vector<int>{17, 3, 18, 40, 41, 42, 43, 44, 45}));
+}
+
+TEST(CardRequests, VcatReplyLogHasEveryFieldLabelledAndTheCardNumberMasked)
+{
+    VcatReplyFieldsRec v;
+    v[VcatReplyFieldsRec::ReplyCode] = Q("00");
+    v[VcatReplyFieldsRec::CardNumber] = Q("9410851234567890");
+    v[VcatReplyFieldsRec::ApprovalNumber] = Q("30012345");
+    v[VcatReplyFieldsRec::BonusPointsBefore] = Q("77");
+    const QStringList lines = VcatReplyLogText(v).split(Q("\r\n"));
+    ASSERT_EQ(lines.size(), 41);   // 40 fields and the empty rest after the last line end
+    EXPECT_EQ(lines[0], Q("응답코드 : 00"));
+    EXPECT_EQ(lines[1], Q("카드번호 : 941085******7890"));
+    EXPECT_EQ(lines[3], Q("가맹점 사업자 정보 : "));
+    EXPECT_EQ(lines[13], Q("승인번호 : 30012345"));
+    EXPECT_EQ(lines[18], Q("'단말기번호 : "));
+    EXPECT_EQ(lines[39], Q("보너스 발생전점수 : 77"));
+    EXPECT_TRUE(lines[40].isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// The card dialogs on the store's tables, on both engines: the networks' simulators chosen, a
+// stand-in KICC agent listening, the terminal's card settings, the CardLog rows as they were
+// written and the message boxes as "title|text".
+#include "support/store_fixture.h"
+
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "payment/frm_card_chk.h"
+#include "slips/card_result.h"
+#include "kicc_sim_server.h"
+#include "slips/sale_records.h"
+#include "support/isolated_dirs.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
+
+#include <QLineEdit>
+
+#include <utility>
+#include <vector>
+
+namespace cardtest {
+
+using Rows = std::vector<std::pair<int, QString>>;
+
+// The three rows of one exchange: "<tag> : <amount8>", "<tag>_OutRet", "<tag>_OutRet_Ok|Err".
+inline Rows Trace(const char* tag, const char* amount8, bool ok)
+{
+    const QString t = QString::fromUtf8(tag);
+    return {{0, t + QStringLiteral(" : ") + QString::fromUtf8(amount8)},
+            {1, t + QStringLiteral("_OutRet")},
+            {2, t + (ok ? QStringLiteral("_OutRet_Ok") : QStringLiteral("_OutRet_Err"))}};
+}
+
+// The trace tag of each network.
+inline const char* TagOf(int16_t van)
+{
+    switch (van) {
+    case kVanKis: return "KIS_Approval";
+    case kVanKicc: return "WinHttpOpenPOST";
+    case kVanSmartro: return "SMT_SendToVCat";
+    default: return "NICE_NICEVCAT";
+    }
+}
+
+class CardDialogTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        if (IsSkipped())
+            return;
+        createTables({"CardLog", "ZevRegistry"});
+        ASSERT_TRUE(kicc.listen());
+        PosSettings.gsSetServerIp = QStringLiteral("127.0.0.1");
+        PosSettings.gsSetServerPort = QString::number(kicc.port());
+        PosSettings.gsSetDanId = QStringLiteral("DAN1234");
+        PosSettings.giSetPosNo = 3;
+        PosSettings.gcSetCdCount = Currency::fromInt(57);
+        PosSettings.giSetVan = kVanKis;
+        van::sim::RegisterSimulators();
+        SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+    }
+
+    Rows takeRows()
+    {
+        Rows out;
+        Recordset rs = conn().query(QStringLiteral("SELECT ClgGbn, ClgData FROM CardLog ORDER BY ClgChtNo"));
+        for (; !rs.eof(); rs.moveNext())
+            out.emplace_back(rs.getInt(0), rs.getText(1));
+        conn().execute(QStringLiteral("DELETE FROM CardLog"));
+        return out;
+    }
+    QStringList boxes() const
+    {
+        QStringList out;
+        for (const auto& b : services.msg.boxes)
+            out << b.title + u'|' + b.text;
+        return out;
+    }
+    van::sim::Script& script() { return van::sim::CurrentScript(); }
+    // A dialog back to idle after a refusal or failure: open, nothing approved, no card number,
+    // keys and boxes on, no request running.
+    static void expectIdle(const frmCardChk& d, const char* name)
+    {
+        EXPECT_EQ(CardApproved, 0) << name;
+        EXPECT_FALSE(d.unloaded()) << name;
+        EXPECT_TRUE(CardApprovalResult.CardNo.isEmpty()) << name;
+        EXPECT_TRUE(d.keyPreview()) << name;
+        EXPECT_TRUE(d.txtiHalbu->isEnabled()) << name;
+        EXPECT_EQ(d.RequestBusy, 0) << name;
+    }
+
+    IsolatedDirs dirs;
+    van::sim::KiccSimServer kicc;
+};
+
+} // namespace cardtest
