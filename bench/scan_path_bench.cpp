@@ -7,7 +7,7 @@
 // time over the bare path's, ratio_median the same for the medians (steadier on a busy machine);
 // bare_us is one bare path, statements the statements one scan sends. The second run of each
 // engine scans as the loaders of held sales re-enter lines (GridReloading 1): without the kind-1
-// audit row, whose durable insert is most of a scan's time.
+// audit row (which a scan hands to the audit writer, its own connection beside the screen).
 #include "bench_end.h"
 
 #include "core/session.h"
@@ -242,7 +242,7 @@ void BM_ScanPath(benchmark::State& state, DbEngine engine)
             scans.push_back(s);
             state.SetIterationTime(s);
             if (pty.ok())
-                pty.readPeer(1 << 20, 0);
+                pty.drainPeer();
         }
         SetStatementHook({});
         const double scanSecs = std::accumulate(scans.begin(), scans.end(), 0.0);

@@ -139,7 +139,8 @@ void Connection::open(const QString& connText, ShareMode mode)
     }
 
     auto l = std::make_shared<Link>();
-    l->qtName = QStringLiteral("zevpos_%1").arg(++gLinkSerial);
+    l->id = quint64(++gLinkSerial);
+    l->qtName = QStringLiteral("zevpos_%1").arg(l->id);
     l->connText = text;
     l->key = key;
     l->engine = engine;
@@ -190,6 +191,7 @@ void Connection::open(const QString& connText, ShareMode mode)
                            QStringLiteral("서버가 standard_conforming_strings를 켜지 않아 연결을 쓸 수 없습니다 "
                                           "(따옴표 안의 역슬래시가 문장을 깰 수 있습니다)."));
     }
+    l->answered.start();
     links.push_back(l);
     link_ = std::move(l);
 }
@@ -224,6 +226,16 @@ DbEngine Connection::engine() const
 const Dialect& Connection::dialect() const
 {
     return Dialect::of(link().engine);
+}
+
+quint64 Connection::linkId() const
+{
+    return isOpen() ? link_->id : 0;
+}
+
+bool Connection::answeredWithin(qint64 ms) const
+{
+    return isOpen() && !link_->broken && link_->answered.isValid() && !link_->answered.hasExpired(ms);
 }
 
 bool Connection::sharesWith(const Connection& other) const
@@ -317,9 +329,11 @@ int Connection::execute(const QString& sql, const SqlArgs& args)
     if (statementHook)
         statementHook(sql);
     NoteTableDefinition(sql);
+    NoteSettingsWrite(sql);
     QSqlQuery q(l.db);
     if (!runQuery(q, l.engine, sql, args))
         throw l.fail(q.lastError());
+    l.answered.start();
     return q.numRowsAffected();
 }
 
@@ -346,6 +360,7 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
     FetchRows(q, n, d->rows);
     if (q.lastError().isValid())
         throw l.fail(q.lastError());
+    l.answered.start();
     Recordset rs;
     rs.d_ = std::move(d);
     return rs;
@@ -387,6 +402,7 @@ int16_t DBConnect(Connection& conn, int16_t flag)
 
 int16_t DBConnect(Connection& conn, int16_t flag, const QString& connText)
 {
+    WaitForPendingWrites(true);
     try {
         const QString text = flag == 0 ? ResolveConnServer(connText) : connText;
         conn = Connection();
@@ -417,8 +433,30 @@ void RsClose(Recordset& rs)
     rs.close();
 }
 
+namespace {
+
+std::function<void(bool)>& pendingWritesWait()
+{
+    static std::function<void(bool)> wait;
+    return wait;
+}
+
+} // namespace
+
+void SetPendingWritesWait(std::function<void(bool release)> wait)
+{
+    pendingWritesWait() = std::move(wait);
+}
+
+void WaitForPendingWrites(bool release)
+{
+    if (pendingWritesWait())
+        pendingWritesWait()(release);
+}
+
 void ClearDbState()
 {
+    WaitForPendingWrites(true);
     MainConn.close();
     PosConn.close();
     PosOnLineMode = 1;

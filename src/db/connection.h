@@ -194,6 +194,13 @@ public:
     int executeKept(const QString& sql, const SqlArgs& args = {});
     int keptCount() const;   // statements kept on the link (0 when not open)
 
+    // A number of the physical link, never given to another in this run (0 when not open):
+    // what was read over one link is stale once the handle names another.
+    quint64 linkId() const;
+    // True when the link is open, not lost, and a statement on it succeeded within the last ms
+    // milliseconds: a probe of the link would tell nothing new.
+    bool answeredWithin(qint64 ms) const;
+
     struct Link;   // the physical connection, private to the layer
 
 private:
@@ -279,3 +286,11 @@ void ClearDbState();
 // would; one of kind ConnectionLost acts as the link going down there. Empty to remove.
 using StatementHook = std::function<void(const QString& sql)>;
 void SetStatementHook(StatementHook hook);
+
+// Writes that run beside the caller (the audit rows of the scans, on a writer of their own) are
+// waited for here: before the outermost BEGIN on any link, before DBConnect reopens a connection
+// and in ClearDbState, so that a transaction, a switch of connections or the end never overtakes
+// them; at the last two (release) the writer also lets its own connection go. The owner of such
+// writes installs the wait; an empty function removes it.
+void SetPendingWritesWait(std::function<void(bool release)> wait);
+void WaitForPendingWrites(bool release = false);

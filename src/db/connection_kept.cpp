@@ -50,6 +50,8 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
     if (statementHook)
         statementHook(sql);
     NoteTableDefinition(sql);
+    if (!fetch)
+        NoteSettingsWrite(sql);
     if (l.depth == 0)
         l.dropped.clear();
     auto drop = [&l](auto at) {
@@ -87,6 +89,7 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
     if (!q.exec())
         throw failed();
     std::pair<Recordset, int> out{Recordset(), 0};
+    l.answered.start();
     if (!fetch) {
         out.second = q.numRowsAffected();
         q.finish();

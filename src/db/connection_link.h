@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <dlfcn.h>
 #include <memory>
@@ -45,6 +46,8 @@ void refuseNul(const QString& sql, const SqlArgs& args);
 void FetchRows(QSqlQuery& q, int columns, std::vector<std::vector<QVariant>>& rows);
 // In connection_kept.cpp: a table definition sent through the layer ends the kept statements.
 void NoteTableDefinition(const QString& sql);
+// In db_settings.cpp: a write to the settings tables through the layer ends their snapshots.
+void NoteSettingsWrite(const QString& sql);
 
 // A statement prepared once and kept on its link, with the look of its rows.
 struct KeptStatement {
@@ -56,6 +59,8 @@ struct KeptStatement {
 
 struct Connection::Link {
     QString qtName;
+    quint64 id = 0;         // unique in this run
+    QElapsedTimer answered; // since the last statement that succeeded
     QString connText;
     QString key;            // what decides sharing
     DbEngine engine = DbEngine::SQLite;
@@ -120,6 +125,7 @@ struct Connection::Link {
         QSqlQuery q(db);
         if (!q.exec(sql))
             throw fail(q.lastError());
+        answered.start();
     }
 
     // Transaction statements go past the test seam; a lost link there is a lost link.

@@ -8,6 +8,7 @@ void Connection::beginTrans()
 {
     Link& l = link();
     if (l.depth == 0) {
+        WaitForPendingWrites();
         l.control(Dialect::of(l.engine).beginSql());
         l.doomed = false;
         l.aborted = false;

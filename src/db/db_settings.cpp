@@ -5,11 +5,88 @@
 #include "core/text_width.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "db/connection_link.h"
 #include "exchange/cst_server.h"
 
+#include <QHash>
+#include <array>
 #include <limits>
 
 namespace {
+
+// ---- The registry snapshot of a sale ----
+
+enum RegColumn { kRegInt, kRegChar, kRegText };
+
+struct RegistryTable {
+    QString table;
+    quint64 linkId = 0;
+    bool readable = false;   // false: the table could not be read whole
+    QHash<QString, std::array<QVariant, 3>> rows;   // by key folded as the engine compares it
+};
+
+struct RegistrySnapshot {
+    bool kept = false;
+    std::vector<RegistryTable> tables;
+};
+
+RegistrySnapshot& Snapshot()
+{
+    static RegistrySnapshot s;
+    return s;
+}
+
+// Keys compare case-blind on both engines (NOCASE folds ASCII letters only; the keys are ASCII).
+QString FoldedKey(const QString& key)
+{
+    QString k = key;
+    for (QChar& c : k)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return k;
+}
+
+int ColumnOf(const QString& column)
+{
+    if (column.compare(u"regChar", Qt::CaseInsensitive) == 0)
+        return kRegChar;
+    if (column.compare(u"regText", Qt::CaseInsensitive) == 0)
+        return kRegText;
+    return kRegInt;
+}
+
+// The table's snapshot over conn's present link, read now when there is none yet.
+const RegistryTable* SnapshotTable(Connection& conn, const QString& table)
+{
+    const quint64 id = conn.linkId();
+    if (id == 0)
+        return nullptr;
+    auto& tables = Snapshot().tables;
+    for (const RegistryTable& t : tables)
+        if (t.linkId == id && t.table == table)
+            return &t;
+    // Reads over links since closed are left behind; a few per sale at most.
+    if (tables.size() >= 8)
+        tables.clear();
+    RegistryTable t;
+    t.table = table;
+    t.linkId = id;
+    const QString sql = QStringLiteral("SELECT regKey, regInt, regChar, regText FROM %1").arg(table);
+    try {
+        RunUnderSavepoint(conn, [&] {
+            for (Recordset rs = conn.queryKept(sql); !rs.eof(); rs.moveNext()) {
+                const QString key = FoldedKey(rs.getText(0));
+                if (!t.rows.contains(key))
+                    t.rows.insert(key, {rs.value(1), rs.value(2), rs.value(3)});
+            }
+        });
+        t.readable = true;
+    } catch (const PosError&) {
+        t.rows.clear();
+    }
+    tables.push_back(std::move(t));
+    return &tables.back();
+}
 
 // A statement with its bound values.
 struct Stmt {
@@ -46,10 +123,17 @@ QVariant FirstValue(Connection& conn, const Stmt& select, const QString& column)
 }
 
 // The same for a registry key, read per scan and per sale: the statement stays prepared on the
-// link and the key is bound.
+// link and the key is bound. A sale's snapshot answers instead when it could read the table.
 QVariant RegistryValue(Connection& conn, const QString& table, const QString& key, const QString& column)
 {
     const Stmt select = RegistrySelect(table, key);
+    if (Snapshot().kept) {
+        if (const RegistryTable* t = SnapshotTable(conn, table); t && t->readable) {
+            LastSqlText = select.sql;
+            const auto it = t->rows.constFind(FoldedKey(key));
+            return it == t->rows.cend() ? QVariant() : (*it)[size_t(ColumnOf(column))];
+        }
+    }
     QVariant v;
     try {
         RunUnderSavepoint(conn, [&] {
@@ -111,6 +195,33 @@ QString Upsert(const Stmt& select, const Stmt& update, const Stmt& insert)
 }
 
 } // namespace
+
+void NoteSettingsWrite(const QString& sql)
+{
+    RegistrySnapshot& s = Snapshot();
+    if (s.tables.empty())
+        return;
+    const QStringView head = QStringView(sql).trimmed().left(6);
+    if (head.compare(u"SELECT", Qt::CaseInsensitive) == 0)
+        return;
+    if (sql.contains(u"ZevRegistry", Qt::CaseInsensitive))
+        s.tables.clear();
+}
+
+void KeepRegistrySnapshot()
+{
+    Snapshot().kept = true;
+}
+
+void DropRegistrySnapshot()
+{
+    Snapshot() = RegistrySnapshot{};
+}
+
+bool RegistrySnapshotKept()
+{
+    return Snapshot().kept;
+}
 
 Currency GetRegIntCur(const QString& key)
 {

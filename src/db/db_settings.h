@@ -1,7 +1,7 @@
 #pragma once
 // Store-wide settings kept in the database: one ZevRegistry row per named setting (and its copy
 // ZevRegistryTs on the local database), and ZevEnvironment rows of per-user options of the lookup
-// windows. Nothing is cached: every call reads the database again.
+// windows. Every call reads the database again, except while a sale keeps a registry snapshot.
 //
 // The getters never fail: a missing row, table or connection, or a failed query, gives 0 or "".
 // The upserts set one integer value, inserting the row when it is missing, in a transaction of
@@ -21,6 +21,17 @@ int32_t GetRegTsInt(const QString& key);     // ZevRegistryTs.regInt on PosConn
 QString GetRegChar(const QString& key);      // ZevRegistry.regChar on MainConn, trimmed
 QString GetRegText(const QString& key);      // ZevRegistry.regText on MainConn, trimmed
 int32_t GetEnvInt(const QString& user, const QString& option);  // ZevEnvironment.EnvInt on MainConn
+
+// The registry snapshot of a sale: from KeepRegistrySnapshot until DropRegistrySnapshot, the
+// registry getters read each registry table once per connection (one statement for the whole
+// table) and answer from that read, so a sale does not read its settings key by key at every scan
+// and at the commit. The read is made again when the connection is reopened or switched, and
+// after a write to a registry table through this program (PutRegistry among them); a change made
+// elsewhere counts from the next sale. When the table cannot be read whole, the getters read key
+// by key as without a snapshot.
+void KeepRegistrySnapshot();
+void DropRegistrySnapshot();
+bool RegistrySnapshotKept();
 
 // Sets regInt of the key's ZevRegistry row; its other columns stay as they are.
 QString PutRegistry(const QString& key, int32_t value);

@@ -118,6 +118,11 @@ void ScreenExchange::EnsureServerTables(int16_t yymm)
 void ScreenExchange::DownloadMasterData() { record(QStringLiteral("DownloadMasterData")); }
 void ScreenExchange::SyncClockFromWeb() { record(QStringLiteral("SyncClockFromWeb")); }
 
+bool MainConnFresh()
+{
+    return PosOnLineMode == 1 && MainConn.answeredWithin(kProbeFreshMs);
+}
+
 ScreenExchange& screenExchange() { return *g_exchange; }
 void SetScreenExchange(ScreenExchange* exchange) { g_exchange = exchange ? exchange : &g_defaultExchange; }
 const QStringList& ScreenExchangeCallsMade() { return g_calls; }

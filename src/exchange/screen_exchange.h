@@ -38,6 +38,12 @@ protected:
 };
 
 ScreenExchange& screenExchange();
+
+// Online, MainConn answered a statement within the last moment (kProbeFreshMs): a probe of it
+// would tell nothing new. Every Enter of the sales grid probes only when this is false; a lookup
+// that then finds the link gone does the probe's work.
+inline constexpr qint64 kProbeFreshMs = 2000;
+bool MainConnFresh();
 void SetScreenExchange(ScreenExchange* exchange);   // nullptr restores the default links
 
 // Calls of the default links that are not built yet, by name ("PurgeOldMonths", ...).

@@ -15,7 +15,9 @@
 #include "sale/modal_windows.h"
 #include "sale/sale_grid.h"
 #include "sale/sale_keys.h"
+#include "sale/sale_settings.h"
 #include "sale/screen_state.h"
+#include "slips/audit_queue.h"
 #include "slips/audit_records.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_lookup.h"
@@ -31,12 +33,24 @@ const QString kJulBarcodeKey = QStringLiteral("PosJulBarcode");
 
 QString GumSizeKey(int n) { return QStringLiteral("PosJulGumSize%1").arg(n); }
 
-// Lookups count as "not found" when they fail.
+// Lookups count as "not found" when they fail. One that lost the main connection online is the
+// probe the Enter left out: the terminal switches offline and the lookup runs once more there.
 template <typename F>
-int32_t Found(F&& lookup)
+int32_t Found(frmMain& w, F&& lookup)
 {
     int32_t n = 0;
-    SkipStep([&] { n = lookup(); });
+    bool lost = false;
+    try {
+        n = lookup();
+    } catch (const PosError& e) {
+        lost = e.kind() == PosError::ConnectionLost && PosOnLineMode == 1;
+        qWarning().noquote() << "key step skipped:" << e.description();
+    }
+    if (lost) {
+        SkipStep([&] { w.CheckOnline(); });
+        if (PosOnLineMode != 1)
+            SkipStep([&] { n = lookup(); });
+    }
     return n;
 }
 
@@ -91,7 +105,7 @@ enum class CardResult { None, One, Notice };
 CardResult TakeCustomer(frmMain& w, SaleKeyEvent& ev, const QString& code, int16_t state)
 {
     Recordset rs;
-    const int32_t n = Found([&] {
+    const int32_t n = Found(w, [&] {
         rs = CustomersByCard(code, state);
         return rs.recordCount();
     });
@@ -157,8 +171,8 @@ void ScaleBarcode(frmMain& w, SaleKeyEvent& ev, const QString& code, bool fourDi
         Notice(w, ev, QString::fromUtf16(kScaleBarcodeError), code);
         return;
     }
-    if (Found([&] { return FindGoodsByBarcode(s.keyBarcode); }) > 0
-        || Found([&] { return FindGoodsByBarcode(code); }) > 0)
+    if (Found(w, [&] { return FindGoodsByBarcode(s.keyBarcode); }) > 0
+        || Found(w, [&] { return FindGoodsByBarcode(code); }) > 0)
         PriceAndLog(w, ev.row, s.price);
     else
         RegisterGoods(w, ev.row, code);
@@ -171,7 +185,7 @@ void ThirteenCharacters(frmMain& w, SaleKeyEvent& ev, const QString& code, const
         ScaleBarcode(w, ev, code, m >= 0 && prefixes.form[size_t(m)] == 1);
         return;
     }
-    if (Found([&] { return FindGoodsByBarcode(code); }) > 0)
+    if (Found(w, [&] { return FindGoodsByBarcode(code); }) > 0)
         PriceAndLog(w, ev.row, Currency());
     else
         CustomerCard(w, ev, code);
@@ -179,7 +193,7 @@ void ThirteenCharacters(frmMain& w, SaleKeyEvent& ev, const QString& code, const
 
 void GoodsNumber(frmMain& w, SaleKeyEvent& ev, const QString& code)
 {
-    if (Found([&] { return FindGoodsByCode(CurNz(code)); }) > 0)
+    if (Found(w, [&] { return FindGoodsByCode(CurNz(code)); }) > 0)
         PriceAndLog(w, ev.row, Currency());
     else
         RegisterGoods(w, ev.row, code);
@@ -189,7 +203,7 @@ void GoodsNumber(frmMain& w, SaleKeyEvent& ev, const QString& code)
 // server configured, a customer card of the main database (no account, no audit row).
 void OtherBarcode(frmMain& w, SaleKeyEvent& ev, const QString& code)
 {
-    if (Found([&] { return FindGoodsByBarcode(code); }) > 0) {
+    if (Found(w, [&] { return FindGoodsByBarcode(code); }) > 0) {
         PriceAndLog(w, ev.row, Currency());
         return;
     }
@@ -223,34 +237,11 @@ ScalePrefixes ScalePrefixesFrom(const QString& julBarcode, const std::array<int3
 
 ScalePrefixes ReadScalePrefixes()
 {
-    // One round trip for the seven settings: they are read on every code entered.
-    static const QString sql =
-        QStringLiteral("SELECT regKey, regInt, regChar FROM ZevRegistry WHERE regKey IN (?, ?, ?, ?, ?, ?, ?)");
-    QString jul;
+    // Read on every code entered: a sale answers them from its settings snapshot.
     std::array<int32_t, 6> forms{};
-    std::array<bool, 7> seen{};
-    try {
-        RunUnderSavepoint(MainConn, [&] {
-            SqlArgs args{kJulBarcodeKey};
-            for (int i = 1; i <= 6; ++i)
-                args.push_back(GumSizeKey(i));
-            for (Recordset rs = MainConn.queryKept(sql, args); !rs.eof(); rs.moveNext()) {
-                const QString key = rs.getText(0);
-                // The first row of a key counts, as for the single reads.
-                if (key.compare(kJulBarcodeKey, Qt::CaseInsensitive) == 0) {
-                    if (!std::exchange(seen[0], true))
-                        jul = StrNz(rs.value(2));
-                    continue;
-                }
-                for (int i = 1; i <= 6; ++i)
-                    if (key.compare(GumSizeKey(i), Qt::CaseInsensitive) == 0 && !std::exchange(seen[size_t(i)], true))
-                        forms[size_t(i - 1)] = RegIntOf(rs.value(1));
-            }
-        });
-    } catch (const PosError&) {
-        // No prefixes: no code is a scale barcode by prefix.
-    }
-    return ScalePrefixesFrom(jul, forms);
+    for (int i = 1; i <= 6; ++i)
+        forms[size_t(i - 1)] = GetRegInt(GumSizeKey(i));
+    return ScalePrefixesFrom(GetRegChar(kJulBarcodeKey), forms);
 }
 
 int MatchScalePrefix(const ScalePrefixes& p, const QString& code)
@@ -299,6 +290,7 @@ void EnterGoodsCode(frmMain& w, SaleKeyEvent& ev)
 {
     platform::SpreadGrid& grid = *w.vaSpread1;
     const QString typed = GridGet(grid, ev.row, ColCode);
+    KeepSaleSettings(grid);
     const ScalePrefixes prefixes = ReadScalePrefixes();
     const QString code = NormalisedCode(typed, prefixes);
     if (code != typed)
@@ -327,5 +319,5 @@ void WriteLineEnteredLog(platform::SpreadGrid& grid, int row)
     QStringList cells;
     for (int col : {ColGoodsKey, ColQty, ColPrice, ColAmount})
         cells << GridGet(grid, row, col);
-    WritePosLog(row, kLogLineEntered, cells.join(u','));
+    QueuePosLog(row, kLogLineEntered, cells.join(u','));
 }

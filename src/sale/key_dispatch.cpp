@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/values.h"
+#include "exchange/screen_exchange.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "sale/bundle_rules.h"
@@ -11,6 +12,7 @@
 #include "sale/holds.h"
 #include "sale/line_pricing.h"
 #include "sale/sale_grid.h"
+#include "sale/sale_settings.h"
 #include "sale/sale_totals_calc.h"
 #include "sale/screen_state.h"
 #include "slips/goods_lookup.h"
@@ -115,6 +117,7 @@ void ShortcutKeyDown(frmMain& w, SaleKeyEvent& ev)
     if (ev.row < 1 || HoldsGoods(grid, ev.row))
         return;
     SkipStep([&] { w.CheckOnline(); });
+    SkipStep([&] { KeepSaleSettings(grid); });
     int32_t n = 0;
     SkipStep([&] { n = FindGoodsByKeyValue(k, int16_t(s)); });
     if (n != 0) {
@@ -129,7 +132,12 @@ void ShortcutKeyDown(frmMain& w, SaleKeyEvent& ev)
 
 void EnterKey(frmMain& w, SaleKeyEvent& ev)
 {
-    SkipStep([&] { w.CheckOnline(); });
+    // Every Enter probes the main connection, unless it answered a moment ago: then the lookup
+    // that follows is the probe.
+    SkipStep([&] {
+        if (!MainConnFresh())
+            w.CheckOnline();
+    });
     SpreadGrid& grid = *w.vaSpread1;
     const int r = ev.row;
     if (r < 1)
@@ -257,6 +265,7 @@ void SaleKeyDown(int& keyCode, int& shift)
         keyCode = 0;
         shift = 0;
     }
+    SkipStep([&] { EndSaleSettingsWhenEmpty(*w->vaSpread1); });
 }
 
 void SaleKeyPress(int& keyAscii)
@@ -283,6 +292,7 @@ void SaleKeyPress(int& keyAscii)
         return;
     }
     SkipStep([&] { w->CheckOnline(); });
+    SkipStep([&] { KeepSaleSettings(grid); });
     int32_t n = 0;
     SkipStep([&] { n = FindGoodsByKeyValue(keyAscii, 0); });
     if (n < 1) {

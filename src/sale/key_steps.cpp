@@ -9,6 +9,7 @@
 #include "sale/key_dispatch.h"
 #include "sale/sale_grid.h"
 #include "sale/screen_state.h"
+#include "slips/audit_queue.h"
 #include "slips/audit_records.h"
 #include "ui/grid_routines.h"
 
@@ -78,7 +79,7 @@ QString LineChangeText(platform::SpreadGrid& grid, int row)
 void LogLineEntered(platform::SpreadGrid& grid, int row)
 {
     if (GridReloading != 1)
-        WritePosLog(row, kLogLineEntered, LineText(grid, row));
+        QueuePosLog(row, kLogLineEntered, LineText(grid, row));
 }
 
 void LogLineChanged(platform::SpreadGrid& grid, int row) { WritePosLog(row, kLogLineChanged, LineChangeText(grid, row)); }

@@ -1,10 +1,12 @@
 #include "sale/sale_clear.h"
 
+#include "db/db_settings.h"
 #include "platform/colors.h"
 #include "platform/grid.h"
 #include "sale/account_panel.h"
 #include "sale/frm_main.h"
 #include "sale/screen_state.h"
+#include "slips/audit_queue.h"
 #include "slips/card_result.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
@@ -34,6 +36,9 @@ void ClearSale(frmMain& w)
     ClearGdsCodeRec();
     ClearCardResult();
     ClearGrid(*w.vaSpread1);
+    // The sale's audit rows are all written when its screen is cleared.
+    WaitForQueuedPosLogs();
+    DropRegistrySnapshot();
     w.vaSpread1->setRow(1);
     w.vaSpread1->setCol(1);
     w.vaSpread1->setAction(platform::SpreadGrid::ActionActiveCell);

@@ -12,10 +12,50 @@
 #include "ui/display_amounts.h"
 #include "ui/grid_routines.h"
 
+#include <QAbstractItemModel>
 #include <QLabel>
 #include <algorithm>
+#include <optional>
 
 namespace {
+
+// The totals run on every key and look at every row of the grid. What they read of a row is kept
+// until a cell of that row changes (the grid's model reports every change of a cell, and rows
+// moved or replaced drop everything), so a key reads only the rows it changed.
+struct CachedLine {
+    TotalsLine line;
+    QString dc;   // the discount cell as shown
+};
+
+class TotalsLineCache : public QObject {
+public:
+    explicit TotalsLineCache(platform::SpreadGrid& grid) : QObject(&grid)
+    {
+        QAbstractItemModel* m = grid.model();
+        connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+            for (int r = from.row(); r <= to.row(); ++r)
+                if (r >= 0 && size_t(r) < rows.size())
+                    rows[size_t(r)].reset();
+        });
+        const auto all = [this] { clear(); };
+        connect(m, &QAbstractItemModel::rowsInserted, this, all);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, all);
+        connect(m, &QAbstractItemModel::rowsMoved, this, all);
+        connect(m, &QAbstractItemModel::columnsInserted, this, all);
+        connect(m, &QAbstractItemModel::columnsRemoved, this, all);
+        connect(m, &QAbstractItemModel::modelReset, this, all);
+        connect(m, &QAbstractItemModel::layoutChanged, this, all);
+    }
+    void clear() { std::fill(rows.begin(), rows.end(), std::nullopt); }
+    static TotalsLineCache& of(platform::SpreadGrid& grid)
+    {
+        for (QObject* o : grid.children())
+            if (auto* c = dynamic_cast<TotalsLineCache*>(o))
+                return *c;
+        return *new TotalsLineCache(grid);
+    }
+    std::vector<std::optional<CachedLine>> rows;   // by 0-based row
+};
 
 constexpr auto kChangeCaption = u"잔돈";
 constexpr auto kTotalCaption = u"합계";
@@ -56,19 +96,32 @@ bool OnlyFirstRowHoldsGoods(platform::SpreadGrid& grid)
 SaleTotalsFigures TotalsFromGrid(platform::SpreadGrid& grid, int16_t writeBack)
 {
     const int rows = LastRow(grid);
+    TotalsLineCache& cache = TotalsLineCache::of(grid);
+    cache.rows.resize(std::size_t(std::max(rows, 0)));
+    // An open editor shows text the grid's model does not hold yet: nothing is kept meanwhile.
+    const bool keep = !grid.isEditing();
+    if (!keep)
+        cache.clear();
     std::vector<TotalsLine> lines(std::size_t(rows > 0 ? rows : 0));
     for (int row = 1; row <= rows; ++row) {
+        std::optional<CachedLine>& cached = cache.rows[std::size_t(row - 1)];
+        if (cached) {
+            lines[std::size_t(row - 1)] = cached->line;
+            continue;
+        }
         TotalsLine& l = lines[std::size_t(row - 1)];
         l.qty = CurNz(GridGet(grid, row, ColQty));
         l.deposit = CurNz(GridGet(grid, row, ColDeposit));
         l.goods = HoldsGoods(grid, row);
-        if (!l.goods)
-            continue;
-        l.price = CurNz(GridGet(grid, row, ColPrice));
-        l.amount = CurNz(GridGet(grid, row, ColAmount));
-        l.taxFree = CurNz(GridGet(grid, row, ColTax)) == Currency::fromInt(1);
-        l.bundle = !CurNz(GridGet(grid, row, ColBundleNo)).isZero();
-        l.freeGoods = CurNz(GridGet(grid, row, ColKind)) == Currency::fromInt(9);
+        if (l.goods) {
+            l.price = CurNz(GridGet(grid, row, ColPrice));
+            l.amount = CurNz(GridGet(grid, row, ColAmount));
+            l.taxFree = CurNz(GridGet(grid, row, ColTax)) == Currency::fromInt(1);
+            l.bundle = !CurNz(GridGet(grid, row, ColBundleNo)).isZero();
+            l.freeGoods = CurNz(GridGet(grid, row, ColKind)) == Currency::fromInt(9);
+        }
+        if (keep)
+            cached = CachedLine{l, l.goods ? GridGet(grid, row, ColDc) : QString()};
     }
     std::vector<TotalsLineResult> results;
     const SaleTotalsFigures f = ComputeSaleTotals(lines, PosSettings.giSetJulsa, writeBack == 1, &results);
@@ -80,7 +133,8 @@ SaleTotalsFigures TotalsFromGrid(platform::SpreadGrid& grid, int16_t writeBack)
             GridSet(grid, row, ColAmount, r.amount.toString());
         const QString dc = r.dcPercent ? r.dcPercent->toString() : QString();
         // Unchanged cells are left alone: this runs on every key.
-        if (GridGet(grid, row, ColDc) != dc)
+        const std::optional<CachedLine>& cached = cache.rows[std::size_t(row - 1)];
+        if (cached ? cached->dc != dc : GridGet(grid, row, ColDc) != dc)
             GridSet(grid, row, ColDc, dc);
     }
     return f;

@@ -5,6 +5,7 @@
 #include "core/settings_store.h"
 #include "db/month_tables.h"
 #include "platform/services.h"
+#include "slips/audit_queue.h"
 #include "slips/slip_reader.h"
 #include "slips/slip_values.h"
 
@@ -28,12 +29,11 @@ QString gsPosLogsInsSql(int16_t yymm)
         + RowValues(PosLogsRec) + QLatin1Char(')');
 }
 
-void WritePosLog(int32_t row, int16_t kind, const QString& text1, const QString& text2, const QString& text3,
-                 int32_t firstSeq)
+PosLogsRow MakePosLogsRow(int32_t row, int16_t kind, const QString& text1, const QString& text2, const QString& text3)
 {
     const QDateTime now = platform::Now();
     const QDate today = now.date();
-    PosLogsRow& r = PosLogsRec;
+    PosLogsRow r;
     r.PlgYear = int16_t(today.year());
     r.PlgMon = int16_t(today.month());
     r.PlgDay = int16_t(today.day());
@@ -52,9 +52,46 @@ void WritePosLog(int32_t row, int16_t kind, const QString& text1, const QString&
                        .arg(WorkDate.Month, 2, 10, QLatin1Char('0'))
                        .arg(WorkDate.Day, 2, 10, QLatin1Char('0'));
     r.PlgSss1 = r.PlgSss2 = r.PlgSss3 = r.PlgSss4 = r.PlgSss5 = 0;
+    return r;
+}
 
+int16_t PosLogsMonth(const PosLogsRow& r)
+{
     // The row goes into the clock's month, whatever the work date.
-    const int16_t yymm = MonthCode(today.year(), today.month());
+    return MonthCode(r.PlgYear, r.PlgMon);
+}
+
+BoundSql PosLogsNextSeqBound(const PosLogsRow& r)
+{
+    return {QStringLiteral("SELECT max(PlgSeq)+1 AS PlgSeq FROM PosLogs") + MonthSuffix(PosLogsMonth(r))
+                + QStringLiteral(" WHERE PlgYear=? AND PlgMon=? AND PlgDay=? AND PlgDate=? AND PlgChtNo=? AND PlgTime=? "
+                                 "AND PlgNo=?"),
+            {BoundValue(r.PlgYear), BoundValue(r.PlgMon), BoundValue(r.PlgDay), BoundValue(r.PlgDate),
+             BoundValue(r.PlgChtNo), BoundValue(r.PlgTime), BoundValue(r.PlgNo)}};
+}
+
+BoundSql PosLogsInsBound(const PosLogsRow& r)
+{
+    QStringList names;
+    PosLogsRow::each(r, [&](const char* name, const auto&) { names << QString::fromLatin1(name); });
+    return {QStringLiteral("INSERT INTO PosLogs") + MonthSuffix(PosLogsMonth(r)) + u'(' + names.join(u',')
+                + QStringLiteral(") VALUES(") + Placeholders(std::size_t(names.size())) + u')',
+            RowArgs(r)};
+}
+
+int32_t PosLogsSeqFrom(const QVariant& nextSeq, int32_t firstSeq)
+{
+    return nextSeq.isNull() ? firstSeq : ToInt32(Recordset::money(nextSeq));
+}
+
+void WritePosLog(int32_t row, int16_t kind, const QString& text1, const QString& text2, const QString& text3,
+                 int32_t firstSeq)
+{
+    // The scans' rows handed to the audit writer come first.
+    WaitForQueuedPosLogs();
+    PosLogsRec = MakePosLogsRow(row, kind, text1, text2, text3);
+    PosLogsRow& r = PosLogsRec;
+    const int16_t yymm = PosLogsMonth(r);
     const QString sql = QStringLiteral(" Select   max(PlgSeq)+1 as PlgSeq From PosLogs") + MonthSuffix(yymm)
         + QStringLiteral(" Where    PlgYear=") + StmtValue(r.PlgYear)
         + QStringLiteral(" And      PlgMon=") + StmtValue(r.PlgMon)

@@ -2,6 +2,7 @@
 // The audit log row (PosLogs of a month) with its writer, and the cashier-closing summary row
 // (TemData).
 #include "slips/record_fields.h"
+#include "slips/slip_values.h"
 
 class Recordset;
 
@@ -101,5 +102,15 @@ QString gsPosLogsInsSql(int16_t yymm);
 // the same date, slip number, time and row, and inserts it into the clock month's table on MainConn.
 // When no earlier row has those values the sequence is firstSeq: the sales screen's writer starts at
 // 1, the login and tender windows' writers at 0. Failures reach the caller.
+// It first waits for the scans' rows handed to the audit writer (slips/audit_queue.h).
 void WritePosLog(int32_t row, int16_t kind, const QString& text1 = {}, const QString& text2 = {},
                  const QString& text3 = {}, int32_t firstSeq = 1);
+
+// The pieces of that writer, for the audit writer beside the sales screen: the row as filled now
+// (PlgSeq 0), its month's table, the next-sequence query and the insert with bound values, and
+// the sequence from the query's answer (firstSeq when nothing is stored yet).
+PosLogsRow MakePosLogsRow(int32_t row, int16_t kind, const QString& text1, const QString& text2, const QString& text3);
+int16_t PosLogsMonth(const PosLogsRow& r);
+slips::BoundSql PosLogsNextSeqBound(const PosLogsRow& r);
+slips::BoundSql PosLogsInsBound(const PosLogsRow& r);
+int32_t PosLogsSeqFrom(const QVariant& nextSeq, int32_t firstSeq);

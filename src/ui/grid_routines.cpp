@@ -62,8 +62,12 @@ void DisplayLines(platform::CommPort& port, platform::SpreadGrid& grid, int row)
         const QString amount = FmtMoney(CurNz(GridGet(grid, row, 5)), 0);
         return DisplayLinesSends(model, name, qty, price, amount);
     }();
+    // One write: each write waits until the port has taken it, and this runs after every key.
+    QByteArray all;
     for (const QByteArray& s : sends)
-        port.output(s);
+        all += s;
+    if (!all.isEmpty())
+        port.output(all);
 }
 
 void LockGrid(SpreadGrid& grid)

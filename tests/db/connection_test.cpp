@@ -454,8 +454,15 @@ TEST_P(ConnectionTest, LostLinkIsClassifiedAndDBConnectOpensAFreshOne)
         }
     }
     ASSERT_TRUE(lost);
+    // A lost link never counts as one that answered a moment ago; the fresh one does, under a
+    // number of its own.
+    const quint64 lostId = MainConn.linkId();
+    EXPECT_FALSE(MainConn.answeredWithin(60000));
     ASSERT_EQ(DBConnect(MainConn, 0, connText()), 0);
     EXPECT_EQ(MainConn.query(QStringLiteral("SELECT 1")).getInt(0), 1);
+    EXPECT_TRUE(MainConn.answeredWithin(60000));
+    EXPECT_NE(MainConn.linkId(), lostId);
+    EXPECT_NE(MainConn.linkId(), 0u);
 
     // Lost before COMMIT: the commit is reported in doubt, never as done.
     MainConn.execute(QStringLiteral("CREATE TABLE T1 (A integer)"));
@@ -477,6 +484,9 @@ TEST_P(ConnectionTest, LostLinkIsClassifiedAndDBConnectOpensAFreshOne)
     }
     EXPECT_EQ(MainConn.transDepth(), 0);
     EXPECT_EQ(killer.query(QStringLiteral("SELECT COUNT(*) FROM T1")).getInt(0), 0);
+    MainConn.close();
+    EXPECT_FALSE(MainConn.answeredWithin(60000));
+    EXPECT_EQ(MainConn.linkId(), 0u);
 }
 
 TEST_P(ConnectionTest, EmptyTextIsStoredAsEmptyTextNotNull)

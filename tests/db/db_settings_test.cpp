@@ -6,6 +6,8 @@
 #include "exchange/cst_server.h"
 #include "support/db_fixture.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 class DbSettings : public DbTest {
@@ -20,6 +22,8 @@ protected:
     }
     void TearDown() override
     {
+        DropRegistrySnapshot();
+        SetStatementHook({});
         CstServerConn.close();
         ClearDbState();
         DbTest::TearDown();
@@ -219,6 +223,70 @@ TEST_P(DbSettings, FailedWriteIsReportedAndLeavesNoTransaction)
     // A closed connection.
     MainConn.close();
     EXPECT_FALSE(PutRegistry(QStringLiteral("PosCstJumsu"), 1000).isEmpty());
+}
+
+// A sale's snapshot: each registry table read once per connection, answering as the key reads do.
+TEST_P(DbSettings, SnapshotAnswersAsTheRowsDoFromOneReadPerTable)
+{
+    CreateTables();
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("PosJulRound"), 42, QStringLiteral("  A  "),
+                QStringLiteral(" 긴 텍스트 "));
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("NullInt"), SqlValue());
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("PosBnsGum"), 12);
+    AddRegistry(PosConn, QStringLiteral("ZevRegistryTs"), QStringLiteral("PosJulRound"), 7);
+    const std::vector<std::pair<const char*, std::function<QString()>>> getters = {
+        {"int", [] { return QString::number(GetRegInt(QStringLiteral("PosJulRound"))); }},
+        {"int, other case", [] { return QString::number(GetRegInt(QStringLiteral("posJULround"))); }},
+        {"money", [] { return GetRegIntCur(QStringLiteral("PosBnsGum")).toString(); }},
+        {"char", [] { return GetRegChar(QStringLiteral("PosJulRound")); }},
+        {"text", [] { return GetRegText(QStringLiteral("PosJulRound")); }},
+        {"null", [] { return QString::number(GetRegInt(QStringLiteral("NullInt"))) + GetRegChar(QStringLiteral("NullInt")); }},
+        {"missing", [] { return QString::number(GetRegInt(QStringLiteral("NoSuchKey"))) + GetRegText(QStringLiteral("NoSuchKey")); }},
+        {"blank after the key", [] { return QString::number(GetRegInt(QStringLiteral("PosJulRound "))); }},
+        {"local copy", [] { return QString::number(GetRegTsInt(QStringLiteral("PosJulRound"))); }},
+    };
+    QStringList byKey;
+    for (const auto& [name, get] : getters)
+        byKey << get();
+
+    int statements = 0;
+    SetStatementHook([&](const QString&) { ++statements; });
+    KeepRegistrySnapshot();
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < getters.size(); ++i)
+            EXPECT_EQ(getters[i].second(), byKey[qsizetype(i)]) << getters[i].first;
+        // One read of ZevRegistry on MainConn and one of ZevRegistryTs on PosConn, the first round only.
+        EXPECT_EQ(statements, 2) << round;
+    }
+
+    // A change made elsewhere counts once the snapshot is dropped (the next sale).
+    Connection other;
+    other.open(connText(), ShareMode::Separate);
+    QSqlQuery(other.database()).exec(QStringLiteral("UPDATE ZevRegistry SET RegInt = 43 WHERE RegKey = 'PosJulRound'"));
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 42);
+    // One made through this program counts at once; so does a reopened connection.
+    statements = 0;
+    EXPECT_EQ(PutRegistry(QStringLiteral("PosBnsGum"), 5), QString());
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosBnsGum")), 5);
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 43);
+    QSqlQuery(other.database()).exec(QStringLiteral("UPDATE ZevRegistry SET RegInt = 44 WHERE RegKey = 'PosJulRound'"));
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 43);
+    MainConn.open(connText(), ShareMode::Separate);
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 44);
+    DropRegistrySnapshot();
+    EXPECT_FALSE(RegistrySnapshotKept());
+    QSqlQuery(other.database()).exec(QStringLiteral("UPDATE ZevRegistry SET RegInt = 45 WHERE RegKey = 'PosJulRound'"));
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 45);
+}
+
+TEST_P(DbSettings, SnapshotWithoutTheTableReadsKeyByKey)
+{
+    KeepRegistrySnapshot();
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosCardCnt")), 0);
+    EXPECT_EQ(GetRegChar(QStringLiteral("SupTrsName")), QString());
+    CreateTables();
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("PosCardCnt"), 3);
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosCardCnt")), 3);
 }
 
 ZEVPOS_DB_TEST(DbSettings);

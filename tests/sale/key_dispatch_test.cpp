@@ -18,6 +18,7 @@
 #include "sale/sale_grid.h"
 #include "sale/screen_state.h"
 #include "sale_screen_fixture.h"
+#include "slips/audit_queue.h"
 #include "slips/audit_records.h"
 #include "slips/goods_customer_records.h"
 #include "support/env_var.h"
@@ -154,6 +155,7 @@ protected:
     }
     QStringList auditRows(int kind)
     {
+        WaitForQueuedPosLogs();
         QStringList out;
         for (Recordset r = conn().query(QStringLiteral("SELECT PlgNo, PlgText1 FROM PosLogs2107 WHERE PlgSel = ? "
                                                        "ORDER BY PlgSeq, PlgNo"),
@@ -175,6 +177,7 @@ protected:
         GdsNewBarcode.clear();
         commandCodes.clear();
         lineKeys.clear();
+        WaitForQueuedPosLogs();
         conn().execute(QStringLiteral("DELETE FROM PosLogs2107"));
         display();
     }
@@ -308,6 +311,7 @@ TEST_P(KeyDispatch, ACustomerCardBringsItsAccountAndAuditRow)
     press(Qt::Key_Return);
     GridSet(grid(), 2, ColSpecialPrice, QStringLiteral("900"));
     GridSet(grid(), 2, ColSpecialLevel, QStringLiteral("1,2"));
+    WaitForQueuedPosLogs();
     conn().execute(QStringLiteral("DELETE FROM PosLogs2107"));
     cursorTo(3, ColCode);
     type(QStringLiteral("9990000000012"));

@@ -10,6 +10,7 @@
 #include "sale/whole_sale_dc.h"
 #include "ui/grid_routines.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,6 +233,33 @@ TEST(WholeSaleDc, EndTwiceWithTheTotalsBetweenDiscountsOnce)
     GridSet(g, 1, ColDc, QString());
     ApplyAllDc(g, 0, W(10), {});
     EXPECT_EQ(g.at(1, ColAmount), QStringLiteral("4830"));
+}
+
+// The totals keep what they read of a row only until the row changes, however it changes.
+TEST(SaleTotalsFromGrid, FollowEveryChangeOfTheRows)
+{
+    PosSettings.giSetJulsa = 10;
+    SaleGrid g;
+    g.line(1, "8801234567890", "3", "1990", "5970");
+    g.line(2, "8801234567892", "1", "1000", "1000");
+    g.line(3, "8801234567893", "2", "500", "1000");
+    struct Step { const char* name; std::function<void()> change; long long total; long long qty; };
+    const Step steps[] = {
+        {"as entered", [] {}, 7970, 6},
+        {"quantity and amount set", [&] { GridSet(g, 2, ColQty, QStringLiteral("4")); GridSet(g, 2, ColAmount, QStringLiteral("4000")); }, 10970, 9},
+        {"row deleted", [&] { g.setRow(1); g.setCol(ColCode); g.setAction(SpreadGrid::ActionDeleteRow); }, 5000, 6},
+        {"goods key emptied", [&] { GridSet(g, 1, ColGoodsKey, QString()); }, 1000, 2},
+        {"grid cleared", [&] { ClearGrid(g); }, 0, 0},
+        {"new line", [&] { g.line(5, "8801234567894", "1", "2500", "2500"); }, 2500, 1},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        const SaleTotalsFigures f = TotalsFromGrid(g, 1);
+        EXPECT_EQ(f.total, Currency::fromInt(s.total)) << s.name;
+        EXPECT_EQ(f.qtySum, Currency::fromInt(s.qty)) << s.name;
+        // Twice in a row: the same figures from what was kept.
+        EXPECT_EQ(TotalsFromGrid(g, 1).total, f.total) << s.name;
+    }
 }
 
 TEST(WholeSaleDc, RateBoxKeepsOneToThirty)

@@ -7,6 +7,7 @@
 #include "platform/grid.h"
 #include "sale/frm_main.h"
 #include "sale/screen_state.h"
+#include "slips/audit_queue.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
@@ -68,6 +69,7 @@ protected:
     // Audit rows of a kind: "row|text1" in the order written.
     QStringList auditRows(int kind)
     {
+        WaitForQueuedPosLogs();
         const Recordset rs = conn().query(
             QStringLiteral("SELECT PlgNo, PlgText1 FROM PosLogs2107 WHERE PlgSel = ? ORDER BY PlgSeq, PlgNo"), {kind});
         QStringList out;
@@ -76,7 +78,11 @@ protected:
             out << QString::number(r.getInt(0)) + u'|' + r.getText(1);
         return out;
     }
-    void clearAudit() { conn().execute(QStringLiteral("DELETE FROM PosLogs2107")); }
+    void clearAudit()
+    {
+        WaitForQueuedPosLogs();
+        conn().execute(QStringLiteral("DELETE FROM PosLogs2107"));
+    }
 
     IsolatedDirs dirs;
     std::unique_ptr<frmMain> w;

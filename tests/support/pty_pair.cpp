@@ -71,6 +71,20 @@ QByteArray PtyPair::readPeer(int count, int timeoutMs)
     return out;
 }
 
+QByteArray PtyPair::drainPeer()
+{
+    QByteArray out;
+    pollfd p{peerFd_, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(peerFd_, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        out.append(buf, int(n));
+    }
+    return out;
+}
+
 QByteArray PtyPair::readPeerUntil(const QByteArray& marker, bool* timedOut, int timeoutMs)
 {
     QByteArray out;

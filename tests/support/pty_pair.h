@@ -19,6 +19,8 @@ public:
     // Reads until the marker arrived (the marker itself is cut off); what came before it is
     // exactly what was sent before the marker. Empty with `timedOut` set when the bound ran out.
     QByteArray readPeerUntil(const QByteArray& marker, bool* timedOut = nullptr, int timeoutMs = 5000);
+    // Reads what has arrived at the test's end, without waiting.
+    QByteArray drainPeer();
     // Writes to the test's end.
     bool writePeer(const QByteArray& bytes);
 
