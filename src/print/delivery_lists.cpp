@@ -75,7 +75,7 @@ std::vector<DeliveryGoodsRow> LoadDeliverySaleGoods(const QString& saleDate, int
         DeliveryGoodsRow g;
         g.seqNo = ToInt32(CurNz(rs.value(QStringLiteral("PcgSeqNo"))));
         g.name = TextNz(rs.value(QStringLiteral("GcdName")));
-        g.spec = TextNz(rs.value(QStringLiteral("GcdKyg")));
+        g.kyg = TextNz(rs.value(QStringLiteral("GcdKyg")));
         g.qty = CurNz(rs.value(QStringLiteral("PcgSu")));
         g.price = CurNz(rs.value(QStringLiteral("PcgDanga")));
         g.amount = CurNz(rs.value(QStringLiteral("PcgGum")));
@@ -86,9 +86,9 @@ std::vector<DeliveryGoodsRow> LoadDeliverySaleGoods(const QString& saleDate, int
     return rows;
 }
 
-QString DeliveryContentPiece(const QString& name, const QString& spec, const QString& qtyText)
+QString DeliveryContentPiece(const QString& name, const QString& kyg, const QString& qtyText)
 {
-    return LeftBytes(TrimBlanks(name), 20) + LeftBytes(TrimBlanks(spec), 16) + NumField(TrimBlanks(qtyText), 4);
+    return LeftBytes(TrimBlanks(name), 20) + LeftBytes(TrimBlanks(kyg), 16) + NumField(TrimBlanks(qtyText), 4);
 }
 
 Currency DeliveryCopiesProposed(const QString& stored)

@@ -24,20 +24,20 @@ struct DeliverySaleRow {
 // customer's name; with a customer server the name it knows replaces the store's.
 std::vector<DeliverySaleRow> LoadDeliverySales(const QString& workDate, int32_t posNo);
 
-// One goods line of a sale; name, spec and barcode empty when the goods item is not on file.
+// One goods line of a sale; name, size (kyg) and barcode empty when the goods item is not on file.
 struct DeliveryGoodsRow {
     int32_t seqNo = 0;
     QString name;
-    QString spec;
+    QString kyg;
     Currency qty, price, amount;
     QString barcode;
 };
 // The lines of the sale in sequence order, from the sale month's table on MainConn.
 std::vector<DeliveryGoodsRow> LoadDeliverySaleGoods(const QString& saleDate, int32_t chtNo);
 
-// A marked line on the slip: name (20 columns), spec (16) and the quantity text right-aligned in
+// A marked line on the slip: name (20 columns), size (16) and the quantity text right-aligned in
 // 4 ("****" when it does not fit), cut by code page 949 bytes.
-QString DeliveryContentPiece(const QString& name, const QString& spec, const QString& qtyText);
+QString DeliveryContentPiece(const QString& name, const QString& kyg, const QString& qtyText);
 
 // The copies dialog: what it proposes for the stored value (2 outside 1 to 3), and what an entry
 // stores (a cancelled or empty entry, or one below 1, gives 2; above 3 gives 3; 1.5 stays).

@@ -37,7 +37,7 @@ ChitDay ParseChitDate(const QString& chitDate)
     return {chitDate.left(4).toInt(), chitDate.mid(4, 2).toInt(), chitDate.mid(6, 2).toInt()};
 }
 
-// The lines of a goods query (name, spec, quantity, price, amount in that order) as goods text.
+// The lines of a goods query (name, kyg, quantity, price, amount in that order) as goods text.
 QString GoodsText(Connection& conn, const QString& sql, const SqlArgs& args)
 {
     Recordset rs;
@@ -183,11 +183,11 @@ int DeliverySlipCopies(const QString& stored)
     return int(whole.toInt64HalfEven());
 }
 
-QString DeliveryGoodsLine(const QString& name, const QString& spec, Currency qty, Currency price, Currency amount)
+QString DeliveryGoodsLine(const QString& name, const QString& kyg, Currency qty, Currency price, Currency amount)
 {
     QString named = name;
-    if (!spec.isEmpty())
-        named += u'[' + spec + u']';
+    if (!kyg.isEmpty())
+        named += u'[' + kyg + u']';
     return LeftBytes(named, 20) + AmountField(qty, 4) + AmountField(price, 8) + AmountField(amount, 8);
 }
 

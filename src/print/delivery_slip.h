@@ -27,10 +27,10 @@ extern QString DeliverySlipContent;
 // to even), and 2 for anything outside 1 to 3, a missing value or text that is no number.
 int DeliverySlipCopies(const QString& stored);
 
-// One 40-column goods line: the name with "[spec]" cut to 20 columns (empty when both are empty),
+// One 40-column goods line: the name with "[size]" cut to 20 columns (empty when both are empty),
 // then quantity (4), unit price (8) and amount (8) as "###,###,###", right-aligned; a zero is
 // blank and a number too wide for its field fills it with "*".
-QString DeliveryGoodsLine(const QString& name, const QString& spec, Currency qty, Currency price, Currency amount);
+QString DeliveryGoodsLine(const QString& name, const QString& kyg, Currency qty, Currency price, Currency amount);
 // The goods lines of a written sale (the sale month's lines on MainConn) and of a held sale
 // (WatGodsT on PosConn), in sequence order, joined by "'"; "" without lines. PosError for a
 // date that is not "yyyymmdd" and for a failing query.

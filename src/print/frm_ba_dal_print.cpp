@@ -42,7 +42,7 @@ const QString kMark = QStringLiteral("V");
 // Sales list columns.
 constexpr int kColName = 1, kColTotal = 2, kColDate = 3, kColNo = 4, kColCstKey = 16, kColTime = 18;
 // Goods list columns.
-constexpr int kColSeq = 1, kColMark = 2, kColGoods = 3, kColSpec = 4, kColQty = 5, kColPrice = 6, kColAmount = 7,
+constexpr int kColSeq = 1, kColMark = 2, kColGoods = 3, kColKyg = 4, kColQty = 5, kColPrice = 6, kColAmount = 7,
               kColBarcode = 8;
 
 void HideCol(SpreadGrid& g, int col, bool hidden)
@@ -171,7 +171,7 @@ void frmBaDalPrint::ShowDlvSaleGoods()
         GridSet(goods, r, kColSeq, QString::number(l.seqNo));
         GridSet(goods, r, kColMark, QString());
         GridSet(goods, r, kColGoods, l.name);
-        GridSet(goods, r, kColSpec, l.spec);
+        GridSet(goods, r, kColKyg, l.kyg);
         GridSet(goods, r, kColQty, HashFmt(l.qty));
         GridSet(goods, r, kColPrice, HashFmt(l.price));
         GridSet(goods, r, kColAmount, HashFmt(l.amount));
@@ -199,7 +199,7 @@ void frmBaDalPrint::MarkGoodsLine()
     QStringList pieces;
     for (int r = 1; r <= g.maxRows(); ++r)
         if (marked(r))
-            pieces << DeliveryContentPiece(GridGet(g, r, kColGoods), GridGet(g, r, kColSpec), GridGet(g, r, kColQty));
+            pieces << DeliveryContentPiece(GridGet(g, r, kColGoods), GridGet(g, r, kColKyg), GridGet(g, r, kColQty));
     DeliverySlipContent = pieces.join(u'\'');
     g.setRow(row);
     g.setCol(kColMark);

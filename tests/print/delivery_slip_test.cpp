@@ -53,7 +53,7 @@ TEST(DeliverySlipFields, CopyCountAndGoodsLine)
 
     const struct {
         const char* name;
-        const char* spec;
+        const char* kyg;
         long long qty, price, amount;
         const char* line;
     } goods[] = {
@@ -64,11 +64,11 @@ TEST(DeliverySlipFields, CopyCountAndGoodsLine)
         // Too wide for its field: stars, never the last digits of another number.
         {"두부", "", 1234, 10, 12340, "두부                ****      10  12,340"},
         {"두부", "", 1, 123456789, 123456789, "두부                   1****************"},
-        // No name and no spec: the line begins with the quantity.
+        // No name and no size: the line begins with the quantity.
         {"", "", 1, 500, 500, "   1     500     500"},
     };
     for (const auto& g : goods)
-        EXPECT_EQ(DeliveryGoodsLine(S(g.name), S(g.spec), C(g.qty), C(g.price), C(g.amount)), S(g.line)) << g.line;
+        EXPECT_EQ(DeliveryGoodsLine(S(g.name), S(g.kyg), C(g.qty), C(g.price), C(g.amount)), S(g.line)) << g.line;
 }
 
 class DeliverySlipTest : public WriterTest {
@@ -265,7 +265,7 @@ TEST(DeliveryWindowValues, CopiesDialogAndContentPiece)
         const std::optional<QString> entry = c.entry ? std::optional(QString::fromLatin1(*c.entry)) : std::nullopt;
         EXPECT_EQ(DeliveryCopiesEntered(entry).toString(), QLatin1String(c.stored)) << c.entry.value_or("cancel");
     }
-    // Name 20, spec 16, quantity 4 columns; a quantity text too wide for its field is stars.
+    // Name 20, size 16, quantity 4 columns; a quantity text too wide for its field is stars.
     EXPECT_EQ(DeliveryContentPiece(S(" 우유 "), S("1L"), S("7")), P("우유", 20) + P("1L", 16) + S("   7"));
     EXPECT_EQ(DeliveryContentPiece(S("A가나다라마바사아자차"), QString(), S("1,200")), S("A가나다라마바사아자 ****"));
 }
@@ -390,7 +390,7 @@ TEST_P(DeliveryWindowTest, MarksCopiesAndPrintRecordTheSlipOnceAndGiveTheCustome
     EXPECT_EQ(HelpParams.Result, 1);
     EXPECT_EQ(printed().count(S("배 달 전 표(")), 3);
     EXPECT_TRUE(printed().contains(S("전 표 번 호: 000007")));
-    // The marked line in the content block, in double width: name, then spec and quantity.
+    // The marked line in the content block, in double width: name, then size and quantity.
     EXPECT_TRUE(printed().contains(S("\x1b!\x20") + P("우유", 20) + S("\r\n1L") + QString(17, u' ') + S("3\r\n")));
     EXPECT_TRUE(printed().contains(P("사과", 20) + R("2", 4) + R("900", 8) + R("1,800", 8)));
     EXPECT_EQ(Records(), 1);

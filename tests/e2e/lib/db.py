@@ -32,14 +32,14 @@ def _value(text):
 
 
 class Db:
-    def __init__(self, spec):
-        self.pg = spec.startswith("pg:")
+    def __init__(self, target):
+        self.pg = target.startswith("pg:")
         if self.pg:
-            _, host, port, user, name = spec.split(":", 4)
+            _, host, port, user, name = target.split(":", 4)
             self.psql = ["psql", "-X", "-q", "-At", "-F", "\x1f", "-v", "ON_ERROR_STOP=1",
                          "-h", host, "-p", port, "-U", user, "-d", name]
         else:
-            self.db = sqlite3.connect(f"file:{spec}?mode=ro", uri=True, timeout=10)
+            self.db = sqlite3.connect(f"file:{target}?mode=ro", uri=True, timeout=10)
 
     def rows(self, query, *args):
         if not self.pg:
