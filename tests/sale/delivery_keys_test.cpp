@@ -6,6 +6,7 @@
 #include "core/cp949.h"
 #include "core/settings.h"
 #include "core/values.h"
+#include "db/schema.h"
 #include "platform/grid.h"
 #include "print/frm_ba_dal_print.h"
 #include "print/frm_bdl_chit.h"
@@ -42,9 +43,17 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         RegisterDeliveryWindows();
-        for (int r = 1; r <= 5; ++r)
+        // The goods of the holds, which a recall looks up again, and what the lookup reads besides.
+        if (!offline())
+            for (const char* t : {"CmsCode", "BssCode", "TrsPris"})
+                CreateCatalogueTable(MainConn, QLatin1String(t), QLatin1String(t));
+        for (int r = 1; r <= 5; ++r) {
             testrows::InsertRow(PosConn, QStringLiteral("GdsName"),
                                 {{QStringLiteral("GnaGdsKey"), 100 + r}, {QStringLiteral("GnaGdsName"), S("상품") + QString::number(r)}});
+            testrows::InsertRow(MainConn, QStringLiteral("GdsCode"),
+                                {{QStringLiteral("GcdKey"), 100 + r}, {QStringLiteral("GcdNo"), 100 + r},
+                                 {QStringLiteral("GcdName"), S("상품") + QString::number(r)}, {QStringLiteral("GcdMech"), 1000}});
+        }
         frmMain& w = screen();
         QApplication::setActiveWindow(&w);
         w.activateWindow();
