@@ -11,6 +11,7 @@
 #include "platform/colors.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
+#include "platform/dialog_keys.h"
 #include "platform/services.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
@@ -364,16 +365,8 @@ bool frmCardChk::event(QEvent* e)
 
 void frmCardChk::keyPressEvent(QKeyEvent* e)
 {
-    // Enter and Esc are the dialog's own keys; no default button, no reject of its own.
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        e->accept();
-        return;
-    default:
+    if (!platform::TakeDialogEnterEsc(e))
         QDialog::keyPressEvent(e);
-    }
 }
 
 void frmCardChk::closeEvent(QCloseEvent* e)

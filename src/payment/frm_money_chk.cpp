@@ -11,6 +11,7 @@
 #include "platform/colors.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
+#include "platform/dialog_keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "sale/frm_main.h"
@@ -453,16 +454,8 @@ bool frmMoneyChk::eventFilter(QObject* watched, QEvent* e)
 
 void frmMoneyChk::keyPressEvent(QKeyEvent* e)
 {
-    // Enter and Esc were handled by the dialog's keys.
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        e->accept();
-        return;
-    default:
+    if (!platform::TakeDialogEnterEsc(e))
         QDialog::keyPressEvent(e);
-    }
 }
 
 void frmMoneyChk::reject()
