@@ -60,6 +60,8 @@ TEST_P(DemoStoreTest, StoreHasACashierGoodsTheWalkInAccountAndSettings)
     EXPECT_EQ(partner.getMoney(0), Currency::fromInt(kDemoPartnerLimit));
     EXPECT_EQ(partner.getInt(1), 1);
     EXPECT_EQ(conn().query(u"SELECT RegChar FROM ZevRegistry WHERE RegKey = 'PosPrnHead1'"_s).getText(0), u"제브 데모마트"_s);
+    // A member's card purchase earns points (the card rate), as a cash one does.
+    EXPECT_EQ(conn().query(u"SELECT RegInt FROM ZevRegistry WHERE RegKey = 'PosCstJumsu2'"_s).getInt(0), 1000);
 
     Recordset goods = conn().query(u"SELECT GcdKey, GcdName, GcdBarcode, GcdMech, GcdTax FROM GdsCode ORDER BY GcdKey"_s);
     ASSERT_EQ(goods.recordCount(), 250);
@@ -92,7 +94,7 @@ TEST_P(DemoStoreTest, StoreHasACashierGoodsTheWalkInAccountAndSettings)
     // A second run adds nothing.
     CreateDemoStore({connText(), local, 250});
     EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM GdsCode"_s).getInt(0), 250);
-    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ZevRegistry"_s).getInt(0), 6);
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ZevRegistry"_s).getInt(0), 7);
     EXPECT_FALSE(MainConn.isOpen());
     EXPECT_FALSE(PosConn.isOpen());
 }

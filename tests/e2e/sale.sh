@@ -2,12 +2,14 @@
 # A whole sale as a cashier makes it, in the real program on a real X server (Xvfb), on a fresh
 # demo store: log in; three goods through the serial scanner (a socat pty pair on serial port 1);
 # a goods number typed; a quantity changed; the member's card scanned; the sale held and recalled
-# from the held-sales board; Esc to the tender window; cash; save; the receipt printed. Then the
-# databases must hold the slip, its lines, its tenders, the audit rows and the customer's totals
-# exactly once and the printer file the receipt. Online (the store's main database, a SQLite file
+# from the held-sales board; Esc to the tender window; part in cash, the rest by card through the
+# approving card-network simulator; the receipt printed; then reprinted from the quick reprint
+# window. The databases must hold the slip, its lines, its tenders, the card (masked), the audit
+# rows and the customer's totals exactly once, the printer file the receipt and its reprint, and
+# no file or database the card number in clear. Online (the store's main database, a SQLite file
 # and, when ZEVPOS_TEST_PG names a cluster, a PostgreSQL database, beside the terminal's own) and
-# offline (the terminal's database only). A picture of the sales screen in
-# mid-sale is left in the build folder.
+# offline (the terminal's database only). A picture of the sales screen in mid-sale is left in
+# the build folder (and one of the screen at a failure).
 #   bash tests/e2e/sale.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: sale.sh BUILD_DIR}" && pwd)
@@ -27,11 +29,13 @@ trap cleanup EXIT
 pass=""
 fail() {
   echo "sale.sh [$pass]: $*"
+  # What the screen showed at the failure, left beside the mid-sale picture.
+  [ -n "${DISPLAY:-}" ] && import -window root "$build/e2e-sale-$pass-failed.png" 2>/dev/null || true
   echo "--- program output"; cat "$work/$pass/pos.log" 2>/dev/null || true
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"
-need_tools Xvfb xdotool python3 import socat psql
+need_tools Xvfb xdotool python3 import socat psql pg_dump
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 no_window() { [ -z "$(window "$1")" ]; }
 
@@ -91,17 +95,34 @@ login() {   # login ONLINE|OFFLINE
   timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus"
 }
 
-# The card stage: part of the sale paid by card through the approving simulator, and afterwards
-# its card row (the number masked) checked on the databases. It waits for the card approval
-# dialog, which is not on this branch yet; until then the whole sale is paid in cash.
+# The card stage, in the tender window: F2 and the cash part typed into the cash box, then F3
+# asks the card network for the rest. The approval dialog comes up with sixteen zeros in its
+# card box and the cursor in the instalments; Up, a test card number, Enter to the instalments
+# and Enter there send the request to the approving simulator, and the approval commits the
+# sale at once.
+cash_part=3000
+typed_card=4111111111111111
 card_stage() {
-  echo "sale.sh [$pass]: card stage not run (the card approval dialog is not built yet)"
+  xdotool key F2
+  xdotool type --delay 60 "$cash_part"
+  xdotool key F3
+  local dialog
+  dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^카드승인/취소$' | head -n1) || fail "no card approval dialog"
+  timeout 60 xdotool windowfocus --sync "$dialog" || fail "the card approval dialog took no focus"
+  xdotool key Up
+  xdotool type --delay 60 "$typed_card"
+  xdotool key Return Return
+  wait_for 600 no_window '^카드승인/취소$' || fail "the card approval dialog stayed open"
 }
 
-# The reprint stage: the quick reprint window prints the stored receipt of the sale again. It
-# waits for the quick reprint window, which is not on this branch yet.
+# The reprint stage, on the sales screen after the sale: Page Up opens the quick reprint window
+# with the newest slip under the cursor, Enter prints its stored receipt again and closes it.
 reprint_stage() {
-  echo "sale.sh [$pass]: reprint stage not run (the quick reprint window is not built yet)"
+  cp "$dir/data/receipts.prn" "$dir/first.prn"
+  xdotool key Prior
+  timeout 60 xdotool search --sync --onlyvisible --name '^영수증 재발행 \(속도용\)$' >/dev/null || fail "no quick reprint window"
+  xdotool key Return
+  wait_for 600 no_window '^영수증 재발행' || fail "the quick reprint window stayed open"
 }
 
 # The sale itself; $main is where the slip must land, $local the terminal's database.
@@ -145,9 +166,6 @@ sell() {
   local cash
   cash=$(timeout 60 xdotool search --sync --onlyvisible --name '^계산결과$' | head -n1) || fail "no tender window"
   card_stage
-  # F2: the rest in cash; Enter fills the cash box and goes to the save button, Enter saves.
-  xdotool key F2 Return
-  xdotool key Return
   timeout 60 xdotool search --sync --onlyvisible --name '^영수증$' >/dev/null || fail "the receipt was not offered"
   xdotool key Return
   wait_for 600 no_window '^계산결과$' || fail "the tender window stayed open"
@@ -155,14 +173,16 @@ sell() {
   reprint_stage
 }
 
-# What the databases and the printer file hold after the sale.
+# What the databases, the settings, the printer file and the stored receipt hold after the sale.
 check_sale() {
-  python3 - "$lib" "$main" "$local" "$yymm" "$dir/data/receipts.prn" "$@" <<'PY' || fail "the written sale is not as expected"
-import sys
+  python3 - "$lib" "$main" "$local" "$yymm" "$dir" "$cash_part" "$typed_card" "$@" <<'PY' || fail "the written sale is not as expected"
+import os, subprocess, sys
 sys.path.insert(0, sys.argv[1])
 from db import Db
-main_spec, local_path, yymm, printer, mode = sys.argv[2:7]
+main_spec, local_path, yymm, run_dir, cash_part, typed_card, mode = sys.argv[2:9]
 main, local = Db(main_spec), Db(local_path)
+data = os.path.join(run_dir, "data")
+cash_part = int(cash_part)
 problems = []
 def expect(what, got, want):
     if got != want:
@@ -171,6 +191,7 @@ def expect(what, got, want):
 # Goods 1, 2, 3 once each and goods 12 three times, at their prices.
 price = {k: local.one("select GcdMech from GdsCode where GcdKey = ?", k)[0] for k in (1, 2, 3, 12)}
 total = price[1] + price[2] + price[3] + 3 * price[12]
+card_part = total - cash_part
 
 chit = main.one(f"select count(*), max(PctChtNo), max(PctHab), max(PctCstKey), max(PctDate) from PanChit{yymm}")
 expect("slips", chit[0], 1)
@@ -181,32 +202,77 @@ lines = main.rows(f"select PcgGdsKey, PcgSu, PcgGum from PanGods{yymm} where Pcg
 expect("lines", [(k, q) for k, q, _ in lines], [(1, 1), (2, 1), (3, 1), (12, 3)])
 expect("line amounts", sum(a for _, _, a in lines), total)
 expect("tender lists", main.one(f"select count(*) from PanList{yymm}")[0], 1)
-expect("cash", main.one(f"select PctMoney from PanChit{yymm}")[0], total)
+# The tenders: the cash typed and the rest by card, nothing over; the card as the approving
+# simulator answered it (its number 9410851234567890 kept masked), on the slip and on the
+# terminal's copy alike.
+card_columns = ("PctMoney, PctCard, PctRGum, PctCGum, PctCardNo, PctCmitNo, PctCmitDate, PctCdComNo, "
+                "PctCdComName, PctGamyNo, PctCdGubun")
+card = (cash_part, card_part, total, 0, "941085******7890", "30012345", "210715", "0100", "비씨", "00951234", "00")
+expect("tenders and card", main.one(f"select {card_columns} from PanChit{yymm}"), card)
+expect("tenders and card of the terminal's copy", local.one(f"select {card_columns} from PanChitT{yymm}"), card)
 expect("terminal copies", local.one(f"select count(*) from PanChitT{yymm}")[0], 1)
 expect("terminal copy lines", local.one(f"select count(*) from PanGodsT{yymm}")[0], 4)
-# The audit trail: login, four lines entered, the hold, its recall, the customer twice (scanned,
-# recalled), the written sale.
-for kind, want in ((91, 1), (1, 4), (4, 1), (5, 1), (101, 2), (9, 1)):
+# One card request: its three trace rows on the terminal's database, the sequence moved once.
+expect("card trace", local.rows("select ClgData, ClgGbn, ClgVanGbn from CardLog order by ClgGbn"),
+       [(f"KIS_Approval : {card_part:08d}", 0, 10), ("KIS_Approval_OutRet", 1, 10), ("KIS_Approval_OutRet_Ok", 2, 10)])
+settings = open(os.path.join(run_dir, "config", "ZevVelda.ini"), encoding="utf-8").read().splitlines()
+expect("card sequence", [l for l in settings if l.lower().startswith("gcsetcdcount=")], ["gcSetCdCount=1"])
+# The audit trail: login, four lines entered, the quantity changed once by hand and each of the
+# four recalled lines replayed by four Enters (quantity, price, amount, quantity), the hold, its
+# recall, the customer twice (scanned, recalled), the written sale.
+for kind, want in ((91, 1), (1, 4), (2, 1 + 4 * 4), (4, 1), (5, 1), (101, 2), (9, 1)):
     expect(f"audit rows of kind {kind}", main.one(f"select count(*) from PosLogs{yymm} where PlgSel = ?", kind)[0], want)
-# The member's visit and the sale's points counted once.
-points = main.one(f"select PclGum09 from PanList{yymm}")[0]
-if not points:
-    problems.append("the sale gave the member no points")
-member = main.one("select CcdTcnt, CcdCnt, CcdJumsu, CcdLpdate from CstCode where CcdKey = 1")
-expect("member's visits, purchases, points, last purchase", tuple(member), (1, 1, points, chit_date))
+# The member's visit, the amount and the points the sale earned (at the card rate: the goods'
+# own points) counted once.
+base, earned = main.one(f"select PclGum01, PclGum02 from PanList{yymm}")
+if not earned:
+    problems.append("the sale earned the member no points")
+member = main.one("select CcdTcnt, CcdCnt, CcdVelda, CcdTvelda, CcdJumsu, CcdTjumsu, CcdLpdate from CstCode where CcdKey = 1")
+expect("member's visits, purchases, amounts, points, last purchase", tuple(member),
+       (1, 1, base, base, earned, earned, chit_date))
 expect("held sales left open", local.one("select count(*) from WatChitT where WctCommit = 0 and WctSss2 = 0")[0], 0)
 if mode != "offline":
     # The terminal's own database holds its copy only, not the store's slip.
     expect("slips on the terminal's database", local.one(f"select count(*) from PanChit{yymm}")[0], 0)
 
-# The receipt on the printer: once, with the store, every goods name and the total.
-text = open(printer, "rb").read().decode("cp949", errors="replace")
-expect("receipts printed", text.count("식별번호"), 1)
+# The receipt on the printer, as the sale printed it: the customer's and the store's copy (a
+# card sale prints both), the store, every goods name, the total, the two tenders, the approval
+# and the card number masked (the store's copy as the slip keeps it, the customer's to its
+# first twelve characters).
+first = open(os.path.join(run_dir, "first.prn"), "rb").read()
+text = first.decode("cp949", errors="replace")
+expect("receipt copies printed", text.count("식별번호"), 2)
 for name in ["제브 데모마트"] + [local.one("select GcdName from GdsCode where GcdKey = ?", k)[0].strip() for k in (1, 2, 3, 12)]:
     if name not in text:
         problems.append(f"the receipt lacks {name!r}")
-if f"{total:,}" not in text:
-    problems.append(f"the receipt lacks the total {total:,}")
+for label, value in (("총액", f"{total:,}"), ("일 부  입 금 :", f"{cash_part:,}"), ("카 드  매 출 :", f"{card_part:,}"),
+                     ("승 인  번 호 :", "30012345")):
+    if not any(label in l and l.rstrip().endswith(value) for l in text.splitlines()):
+        problems.append(f"the receipt lacks {label} {value}")
+expect("masked card numbers printed", (text.count("941085******7890"), text.count("941085**********")), (1, 1))
+# The reprint sent the stored receipt again, behind its banner, and nothing else.
+after = open(os.path.join(data, "receipts.prn"), "rb").read()
+banner = "[재 발 행 영 수 증]".encode("cp949") + b"\r\n"
+if after != first + banner + first:
+    problems.append(f"the printer file after the reprint ({len(after)} bytes) is not the receipt ({len(first)} bytes) "
+                    "again behind the reprint banner")
+stored = os.path.join(data, "ZevBackup", "Print", str(chit_date), f"{2 if mode == 'offline' else 1}{no}.txt")
+if not os.path.isfile(stored):
+    problems.append(f"no stored receipt {os.path.relpath(stored, data)}")
+
+# The card number in clear nowhere: neither the simulator's nor the one typed, in no file of the
+# run (databases, settings, printer file, stored receipt, logs, program output) and not on the
+# PostgreSQL database.
+clear = [b"9410851234567890", typed_card.encode()]
+for folder, _, files in os.walk(run_dir):
+    for f in files:
+        path = os.path.join(folder, f)
+        if any(c in open(path, "rb").read() for c in clear):
+            problems.append(f"a card number in clear in {os.path.relpath(path, run_dir)}")
+if main.pg:
+    dump = subprocess.run(["pg_dump", "-a"] + main.psql[main.psql.index("-h"):], capture_output=True, check=True).stdout
+    if any(c in dump for c in clear):
+        problems.append("a card number in clear on the PostgreSQL database")
 for p in problems:
     print(p)
 sys.exit(1 if problems else 0)
