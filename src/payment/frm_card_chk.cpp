@@ -99,6 +99,9 @@ void frmCardChk::buildControls()
         grid->addWidget(w, row++, 1);
     };
     txtiCard = NewBox(this, "txtiCard");
+    // Room for a whole card number and the start of a swiped track; a box of the default width
+    // hides the number's last digits.
+    txtiCard->setMinimumWidth(txtiCard->fontMetrics().horizontalAdvance(QString(24, u'0')));
     add(QStringLiteral("카드번호"), txtiCard);
     txtiHalbu = NewBox(this, "txtiHalbu", Qt::AlignRight);
     txtiHalbu->setMaxLength(2);

@@ -179,8 +179,8 @@ check_sale() {
 import os, subprocess, sys
 sys.path.insert(0, sys.argv[1])
 from db import Db
-main_spec, local_path, yymm, run_dir, cash_part, typed_card, mode = sys.argv[2:9]
-main, local = Db(main_spec), Db(local_path)
+main_target, local_path, yymm, run_dir, cash_part, typed_card, mode = sys.argv[2:9]
+main, local = Db(main_target), Db(local_path)
 data = os.path.join(run_dir, "data")
 cash_part = int(cash_part)
 problems = []

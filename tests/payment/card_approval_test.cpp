@@ -515,6 +515,16 @@ TEST_P(CardApproval, EntryBoxesAndTheMaskedMirror)
     EXPECT_EQ(CardApprovalResult.CardNo, Q("941085******7890"));
 }
 
+TEST_P(CardApproval, CardNumberBoxShowsAWholeNumber)
+{
+    frmCardChk& w = open();
+    w.txtiCard->setText(Q("9410851234567890"));
+    // Laid out as the dialog comes up; the box's frame and margins take less than 16 pixels.
+    w.show();
+    EXPECT_GE(w.txtiCard->width(), w.txtiCard->fontMetrics().horizontalAdvance(w.txtiCard->text()) + 16);
+    w.hide();
+}
+
 ZEVPOS_DB_TEST(CardApproval);
 
 } // namespace
