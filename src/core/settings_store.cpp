@@ -56,27 +56,42 @@ SettingsStore::~SettingsStore()
         sync();
 }
 
+const SettingsStore::KeyIndex& SettingsStore::index() const
+{
+    if (index_)
+        return *index_;
+    KeyIndex ix;
+    ix.group = section_;
+    for (const QString& g : s_->childGroups())
+        if (g.compare(section_, Qt::CaseInsensitive) == 0) {
+            ix.group = g;
+            break;
+        }
+    s_->beginGroup(ix.group);
+    const QStringList keys = s_->childKeys();
+    s_->endGroup();
+    for (const QString& k : keys) {
+        ix.exact.insert(k);
+        const QString folded = k.toCaseFolded();
+        if (!ix.folded.contains(folded))
+            ix.folded.insert(folded, k);
+    }
+    index_ = std::move(ix);
+    return *index_;
+}
+
 QString SettingsStore::storedGroup() const
 {
-    const QStringList groups = s_->childGroups();
-    for (const QString& g : groups)
-        if (g.compare(section_, Qt::CaseInsensitive) == 0)
-            return g;
-    return section_;
+    return index().group;
 }
 
 QString SettingsStore::storedKey(const QString& key) const
 {
-    s_->beginGroup(storedGroup());
-    const QStringList keys = s_->childKeys();
-    s_->endGroup();
+    const KeyIndex& ix = index();
     // The exact spelling wins when a hand-edited file holds two spellings of one key.
-    if (keys.contains(key))
+    if (ix.exact.contains(key))
         return key;
-    for (const QString& k : keys)
-        if (k.compare(key, Qt::CaseInsensitive) == 0)
-            return k;
-    return key;
+    return ix.folded.value(key.toCaseFolded(), key);
 }
 
 QString SettingsStore::value(const QString& key) const
@@ -107,7 +122,13 @@ void SettingsStore::setValue(const QString& key, const QString& text)
         refused_ = true;
         return;
     }
-    s_->setValue(storedGroup() + u'/' + storedKey(key), text);
+    const QString stored = storedKey(key);
+    s_->setValue(storedGroup() + u'/' + stored, text);
+    KeyIndex& ix = *index_;
+    if (!ix.exact.contains(stored)) {
+        ix.exact.insert(stored);
+        ix.folded.insert(stored.toCaseFolded(), stored);
+    }
 }
 
 bool SettingsStore::sync()
@@ -118,6 +139,7 @@ bool SettingsStore::sync()
     }
     QDir().mkpath(QFileInfo(s_->fileName()).absolutePath());
     s_->sync();
+    index_.reset();
     if (s_->status() == QSettings::AccessError) {
         error_ = QStringLiteral("설정 파일을 저장할 수 없습니다: ") + s_->fileName();
         return false;

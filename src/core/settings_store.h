@@ -6,10 +6,13 @@
 // is already stored keeps the stored spelling.
 #include "core/port_map.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -44,10 +47,20 @@ public:
     QString problem() const { return problem_; }
 
 private:
+    // The section's stored spelling and its keys, found once per store (every value would
+    // otherwise list the whole file again) and kept up to date by setValue; sync() may read
+    // other programs' changes, so it starts the index afresh.
+    struct KeyIndex {
+        QString group;
+        QSet<QString> exact;
+        QHash<QString, QString> folded;   // case-folded key -> the first stored spelling
+    };
+    const KeyIndex& index() const;
     QString storedGroup() const;
     QString storedKey(const QString& key) const;
 
     std::unique_ptr<QSettings> s_;
+    mutable std::optional<KeyIndex> index_;
     QString section_;
     QString error_;
     QString problem_;

@@ -52,6 +52,32 @@ TEST(SettingsStore, KeysAndSectionAreCaseBlindAndKeepTheStoredSpelling)
     EXPECT_FALSE(ini.contains("[ZevPosSet]")) << ini.constData();
 }
 
+TEST(SettingsStore, OneStoreKeepsTheSpellingItWroteFirstAndSeesOtherWritersAfterSync)
+{
+    IsolatedDirs dirs;
+    WriteAll(SettingsFilePath(), "[ZevPosSet]\ngiSetPosNo=1\n");
+    SettingsStore store;
+    EXPECT_EQ(store.value(QStringLiteral("GISETPOSNO")), QStringLiteral("1"));
+    // A key new to the file, written twice in two spellings by one store: one key, the first
+    // spelling, the last value.
+    store.setValue(QStringLiteral("gsNewKey"), QStringLiteral("a"));
+    store.setValue(QStringLiteral("GSNEWKEY"), QStringLiteral("b"));
+    EXPECT_EQ(store.value(QStringLiteral("gsnewkey")), QStringLiteral("b"));
+    EXPECT_EQ(store.keys(), (QStringList{QStringLiteral("giSetPosNo"), QStringLiteral("gsNewKey")}));
+    // Another writer (another store, as another program would) adds a key; this store sees it
+    // after its sync, in any spelling.
+    SaveSetting(QStringLiteral("giOther"), QStringLiteral("7"));
+    ASSERT_TRUE(store.sync());
+    EXPECT_EQ(store.value(QStringLiteral("GIOTHER")), QStringLiteral("7"));
+    store.setValue(QStringLiteral("giother"), QStringLiteral("8"));
+    ASSERT_TRUE(store.sync());
+    const QByteArray ini = ReadAll(SettingsFilePath());
+    EXPECT_TRUE(ini.contains("giOther=8")) << ini.constData();
+    EXPECT_TRUE(ini.contains("gsNewKey=b")) << ini.constData();
+    EXPECT_FALSE(ini.contains("giother")) << ini.constData();
+    EXPECT_FALSE(ini.contains("GSNEWKEY")) << ini.constData();
+}
+
 TEST(SettingsStore, TextValuesSurviveAsWritten)
 {
     IsolatedDirs dirs;
