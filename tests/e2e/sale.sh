@@ -119,6 +119,7 @@ card_stage() {
 # with the newest slip under the cursor, Enter prints its stored receipt again and closes it.
 reprint_stage() {
   cp "$dir/data/receipts.prn" "$dir/first.prn"
+  timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus back"
   xdotool key Prior
   timeout 60 xdotool search --sync --onlyvisible --name '^영수증 재발행 \(속도용\)$' >/dev/null || fail "no quick reprint window"
   xdotool key Return
