@@ -298,6 +298,7 @@ drop_pg_db() {
 run_pass() {   # run_pass online|online-pg|offline
   pass=$1
   dir="$work/$pass"
+  rm -f "$build/e2e-sale-$pass-failed.png"
   mkdir -p "$dir"
   dirs=(--data-dir "$dir/data" --config-dir "$dir/config")
   local store=()
