@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -171,7 +172,12 @@ void SettingsWriter::run()
             queue_.pop_front();
             busy_ = true;
         }
-        write(b);
+        try {
+            write(b);
+        } catch (const std::exception& e) {
+            // Nothing may end the writer with work still counted as under way.
+            qWarning() << "settings writer:" << e.what();
+        }
         {
             std::lock_guard lock(m_);
             for (const auto& [key, text] : b.values) {
