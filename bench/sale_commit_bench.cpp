@@ -4,11 +4,16 @@
 // counter "ratio" is the commit's time over the bare inserts' time (goal: at most 2); "bare_us"
 // is the bare time per sale.
 //   CommitSale30: the whole CommitSale, from its checks through the points (whose rules are read
-//     afresh, key by key), the write, and the after-effects to the reset sales screen.
+//     afresh), the write, and the after-effects to the reset sales screen. The settings file's
+//     write (last slip, voice flags) is handed to the settings writer beside the cashier, as in
+//     the real program, and finished before the next iteration's timing starts. The lines are put
+//     on the grid without scans, so no registry snapshot of the sale answers the settings that
+//     the slip writers read: they are read as for a sale without one.
 //   PaidSaleWrite30: its database part alone: both transactions, the sale write, the terminal's
 //     copy, the money-slip test, the audit row and both commits.
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/settings_store.h"
 #include "db/connection.h"
 #include "db/schema.h"
 #include "payment/commit_links.h"
@@ -103,6 +108,9 @@ void RunCommitBench(benchmark::State& state, Part part)
         double bareSecs = 0;
         QElapsedTimer t;
         for (auto _ : state) {
+            // What the last commit left to the settings writer is done before anything is timed:
+            // it must not slow the bare inserts.
+            WaitForSettingsWrites();
             FillGrid(*screen);
             BareInserts::Rows mainRows, localRows;
             QString sql[6];

@@ -3,12 +3,23 @@
 #include "core/paths.h"
 #include "core/pos_error.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 QString SettingsFilePath(const QString& app)
 {
@@ -42,12 +53,186 @@ QString UnreadableSettingsMessage(const QString& path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-SettingsStore::SettingsStore(const QString& app, const QString& section)
-    : s_(std::make_unique<QSettings>(SettingsFilePath(app), QSettings::IniFormat)), section_(section),
-      problem_(FileProblem(SettingsFilePath(app)))
+// ---- The settings writer ----
+
+class SettingsWriter {
+public:
+    // The writer once something was handed to it; nullptr before (a read then asks nothing).
+    static SettingsWriter* existing() { return instance_.load(std::memory_order_acquire); }
+    static SettingsWriter& get();
+
+    void hand(const QString& path, const QString& section, const SettingsValues& values,
+              std::function<void(const QString&)> onFailure);
+    void wait();
+    std::optional<QString> pending(const QString& path, const QString& section, const QString& key);
+    void stop();
+
+private:
+    struct Batch {
+        QString path;
+        QString section;
+        SettingsValues values;
+        std::function<void(const QString&)> onFailure;
+        quint64 seq = 0;
+    };
+
+    static QString pendingKey(const QString& path, const QString& section, const QString& key)
+    {
+        return path + u'\x1f' + section.toCaseFolded() + u'\x1f' + key.toCaseFolded();
+    }
+    void run();
+    void write(const Batch& b);
+
+    static std::atomic<SettingsWriter*> instance_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<Batch> queue_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    quint64 seq_ = 0;
+    QHash<QString, std::pair<QString, quint64>> pending_;   // text and batch of each key not on file yet
+    std::thread thread_;
+};
+
+std::atomic<SettingsWriter*> SettingsWriter::instance_{nullptr};
+
+SettingsWriter& SettingsWriter::get()
 {
-    if (problem_.isEmpty() && s_->status() != QSettings::NoError && QFileInfo::exists(s_->fileName()))
-        problem_ = UnreadableSettingsMessage(s_->fileName());
+    // Made at the first hand-over, after the settings file was first read: it goes before Qt's
+    // own settings cache at the end.
+    static SettingsWriter writer;
+    static const bool once = [] {
+        instance_.store(&writer, std::memory_order_release);
+        // The writer's thread ends with the application object, while Qt is whole.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { SettingsWriter::get().stop(); });
+        struct AtEnd {
+            ~AtEnd() { SettingsWriter::get().stop(); }
+        };
+        static AtEnd atEnd;
+        return true;
+    }();
+    (void)once;
+    return writer;
+}
+
+void SettingsWriter::hand(const QString& path, const QString& section, const SettingsValues& values,
+                          std::function<void(const QString&)> onFailure)
+{
+    std::lock_guard lock(m_);
+    Batch b{path, section, values, std::move(onFailure), ++seq_};
+    for (const auto& [key, text] : values)
+        pending_.insert(pendingKey(path, section, key), {text, b.seq});
+    queue_.push_back(std::move(b));
+    if (!thread_.joinable()) {
+        stopping_ = false;
+        thread_ = std::thread([this] { run(); });
+    }
+    cv_.notify_all();
+}
+
+void SettingsWriter::wait()
+{
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+std::optional<QString> SettingsWriter::pending(const QString& path, const QString& section, const QString& key)
+{
+    std::lock_guard lock(m_);
+    if (pending_.isEmpty())
+        return std::nullopt;
+    const auto it = pending_.constFind(pendingKey(path, section, key));
+    if (it == pending_.cend())
+        return std::nullopt;
+    return it->first;
+}
+
+void SettingsWriter::stop()
+{
+    {
+        std::lock_guard lock(m_);
+        stopping_ = true;
+        cv_.notify_all();
+    }
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void SettingsWriter::run()
+{
+    for (;;) {
+        Batch b;
+        {
+            std::unique_lock lock(m_);
+            cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            b = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+        }
+        try {
+            write(b);
+        } catch (const std::exception& e) {
+            // Nothing may end the writer with work still counted as under way.
+            qWarning() << "settings writer:" << e.what();
+        }
+        {
+            std::lock_guard lock(m_);
+            for (const auto& [key, text] : b.values) {
+                const auto it = pending_.constFind(pendingKey(b.path, b.section, key));
+                if (it != pending_.cend() && it->second == b.seq)
+                    pending_.erase(it);
+            }
+            busy_ = false;
+        }
+        cv_.notify_all();
+    }
+}
+
+void SettingsWriter::write(const Batch& b)
+{
+    QString error;
+    {
+        SettingsStore store(b.path, b.section, SettingsStore::OnWriter{});
+        for (const auto& [key, text] : b.values)
+            store.setValue(key, text);
+        if (!store.sync())
+            error = store.errorText();
+    }
+    if (error.isEmpty())
+        return;
+    if (QCoreApplication* app = QCoreApplication::instance(); app && b.onFailure) {
+        QMetaObject::invokeMethod(app, [report = b.onFailure, error] { report(error); }, Qt::QueuedConnection);
+        return;
+    }
+    qWarning().noquote() << error;
+}
+
+void SaveSettingsBeside(const SettingsValues& values, std::function<void(const QString&)> onFailure)
+{
+    if (values.empty())
+        return;
+    SettingsWriter::get().hand(SettingsFilePath(), QString::fromUtf16(kSettingsSection), values, std::move(onFailure));
+}
+
+void WaitForSettingsWrites()
+{
+    if (SettingsWriter* w = SettingsWriter::existing())
+        w->wait();
+}
+
+// ---- The store ----
+
+SettingsStore::SettingsStore(const QString& app, const QString& section)
+    : path_(SettingsFilePath(app)), section_(section)
+{
+}
+
+SettingsStore::SettingsStore(const QString& path, const QString& section, OnWriter)
+    : path_(path), section_(section), onWriter_(true)
+{
 }
 
 SettingsStore::~SettingsStore()
@@ -56,20 +241,41 @@ SettingsStore::~SettingsStore()
         sync();
 }
 
+QSettings& SettingsStore::file() const
+{
+    if (!s_) {
+        // The writer is the one that does not wait for itself.
+        if (!onWriter_)
+            WaitForSettingsWrites();
+        s_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+        problem_ = FileProblem(path_);
+        if (problem_.isEmpty() && s_->status() != QSettings::NoError && QFileInfo::exists(s_->fileName()))
+            problem_ = UnreadableSettingsMessage(s_->fileName());
+    }
+    return *s_;
+}
+
+QString SettingsStore::problem() const
+{
+    file();
+    return problem_;
+}
+
 const SettingsStore::KeyIndex& SettingsStore::index() const
 {
     if (index_)
         return *index_;
+    QSettings& s = file();
     KeyIndex ix;
     ix.group = section_;
-    for (const QString& g : s_->childGroups())
+    for (const QString& g : s.childGroups())
         if (g.compare(section_, Qt::CaseInsensitive) == 0) {
             ix.group = g;
             break;
         }
-    s_->beginGroup(ix.group);
-    const QStringList keys = s_->childKeys();
-    s_->endGroup();
+    s.beginGroup(ix.group);
+    const QStringList keys = s.childKeys();
+    s.endGroup();
     for (const QString& k : keys) {
         ix.exact.insert(k);
         const QString folded = k.toCaseFolded();
@@ -94,40 +300,60 @@ QString SettingsStore::storedKey(const QString& key) const
     return ix.folded.value(key.toCaseFolded(), key);
 }
 
-QString SettingsStore::value(const QString& key) const
+QString SettingsStore::fileValue(const QString& key) const
 {
-    const QVariant v = s_->value(storedGroup() + u'/' + storedKey(key));
+    const QVariant v = file().value(storedGroup() + u'/' + storedKey(key));
     // An unquoted value with commas ("9600,N,8,1" typed by hand) reads back as a list.
     if (v.typeId() == QMetaType::QStringList)
         return v.toStringList().join(u',');
     return v.toString();
 }
 
+QString SettingsStore::value(const QString& key) const
+{
+    if (SettingsWriter* w = SettingsWriter::existing(); w && !onWriter_) {
+        if (std::optional<QString> handed = w->pending(path_, section_, key))
+            return *handed;
+    }
+    return fileValue(key);
+}
+
 bool SettingsStore::contains(const QString& key) const
 {
-    return s_->contains(storedGroup() + u'/' + storedKey(key));
+    if (SettingsWriter* w = SettingsWriter::existing(); w && !onWriter_) {
+        if (w->pending(path_, section_, key))
+            return true;
+    }
+    return file().contains(storedGroup() + u'/' + storedKey(key));
 }
 
 QStringList SettingsStore::keys() const
 {
-    s_->beginGroup(storedGroup());
-    const QStringList keys = s_->childKeys();
-    s_->endGroup();
+    QSettings& s = file();
+    s.beginGroup(storedGroup());
+    const QStringList keys = s.childKeys();
+    s.endGroup();
     return keys;
 }
 
 void SettingsStore::setValue(const QString& key, const QString& text)
 {
+    QSettings& s = file();
     if (!problem_.isEmpty()) {
         refused_ = true;
         return;
     }
-    const QString stored = storedKey(key);
-    s_->setValue(storedGroup() + u'/' + stored, text);
+    const QString storedName = storedKey(key);
+    const QString stored = storedGroup() + u'/' + storedName;
+    // The same text again is no change: the file is not written for it.
+    if (s.contains(stored) && fileValue(key) == text)
+        return;
+    s.setValue(stored, text);
+    changed_ = true;
     KeyIndex& ix = *index_;
-    if (!ix.exact.contains(stored)) {
-        ix.exact.insert(stored);
-        ix.folded.insert(stored.toCaseFolded(), stored);
+    if (!ix.exact.contains(storedName)) {
+        ix.exact.insert(storedName);
+        ix.folded.insert(storedName.toCaseFolded(), storedName);
     }
 }
 
@@ -137,6 +363,9 @@ bool SettingsStore::sync()
         error_ = problem_;
         return false;
     }
+    error_.clear();
+    if (!changed_)
+        return true;
     QDir().mkpath(QFileInfo(s_->fileName()).absolutePath());
     s_->sync();
     index_.reset();
@@ -144,7 +373,7 @@ bool SettingsStore::sync()
         error_ = QStringLiteral("설정 파일을 저장할 수 없습니다: ") + s_->fileName();
         return false;
     }
-    error_.clear();
+    changed_ = false;
     return true;
 }
 

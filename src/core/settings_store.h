@@ -11,8 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QSettings;
 
@@ -22,10 +25,12 @@ inline constexpr auto kSettingsSection = u"ZevPosSet";
 // Full path of the INI file that holds an application's settings.
 QString SettingsFilePath(const QString& app = QString::fromUtf16(kSettingsApp));
 
-// One open store. Reads see the file as it was when the store was opened plus this store's own
-// writes; writes reach the file on sync() or when the store goes away. A file that is there but
-// cannot be read (no access, re-saved as UTF-16, malformed) is never written: its values would be
-// lost. Writes to it are refused and sync() fails with problem() as the error.
+// One open store. Reads see the file as it was when the store first needed it plus this store's
+// own writes, and the values handed to the settings writer (below) that are not on file yet;
+// writes reach the file on sync() or when the store goes away. A write of the text a key already
+// holds changes nothing and leaves the file alone. A file that is there but cannot be read (no
+// access, re-saved as UTF-16, malformed) is never written: its values would be lost. Writes to it
+// are refused and sync() fails with problem() as the error.
 class SettingsStore {
 public:
     explicit SettingsStore(const QString& app = QString::fromUtf16(kSettingsApp),
@@ -44,28 +49,52 @@ public:
     bool sync();
     QString errorText() const { return error_; }
     // Why the file that is there cannot be read; empty when it can, or when there is none yet.
-    QString problem() const { return problem_; }
+    QString problem() const;
 
 private:
+    friend class SettingsWriter;
+    struct OnWriter {};
+    SettingsStore(const QString& path, const QString& section, OnWriter);
+
     // The section's stored spelling and its keys, found once per store (every value would
-    // otherwise list the whole file again) and kept up to date by setValue; sync() may read
-    // other programs' changes, so it starts the index afresh.
+    // otherwise list the whole file again) and kept up to date by setValue; a sync that writes
+    // may read other programs' changes, so it starts the index afresh.
     struct KeyIndex {
         QString group;
         QSet<QString> exact;
         QHash<QString, QString> folded;   // case-folded key -> the first stored spelling
     };
     const KeyIndex& index() const;
+
+    // The file, opened on first use once the writer has written what it was handed.
+    QSettings& file() const;
+    QString fileValue(const QString& key) const;
     QString storedGroup() const;
     QString storedKey(const QString& key) const;
 
-    std::unique_ptr<QSettings> s_;
-    mutable std::optional<KeyIndex> index_;
+    QString path_;
     QString section_;
+    bool onWriter_ = false;
+    mutable std::unique_ptr<QSettings> s_;
+    mutable std::optional<KeyIndex> index_;
+    mutable QString problem_;
     QString error_;
-    QString problem_;
+    bool changed_ = false;
     bool refused_ = false;
 };
+
+// The settings writer: values for the terminal's own section written to the file on a thread of
+// their own, off the caller's path (a write of the file waits for two syncs to disk). Until they
+// are on file every SettingsStore of the process reads them as handed over; anything else that
+// needs the file (a key not handed over, a write, the key list) waits for the writer first, so
+// nothing is read or written past them. A failed write is not tried again: onFailure gets its
+// error text on the thread of the application's event loop (without an application, it is
+// logged). The writer's work is finished when the application object goes, and at
+// WaitForSettingsWrites.
+using SettingsValues = std::vector<std::pair<QString, QString>>;
+void SaveSettingsBeside(const SettingsValues& values, std::function<void(const QString& error)> onFailure = {});
+// Returns once every value handed to the writer is on file or its write has failed.
+void WaitForSettingsWrites();
 
 // The message that reports a settings file that is there but cannot be read.
 QString UnreadableSettingsMessage(const QString& path);

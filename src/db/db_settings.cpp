@@ -253,6 +253,55 @@ QString GetRegChar(const QString& key)
     return StrNz(RegistryValue(MainConn, QStringLiteral("ZevRegistry"), key, QStringLiteral("regChar")));
 }
 
+RegistryKeys::RegistryKeys(const QStringList& keys)
+{
+    if (keys.isEmpty())
+        return;
+    QString marks(keys.size() * 2 - 1, u',');
+    for (qsizetype i = 0; i < marks.size(); i += 2)
+        marks[i] = u'?';
+    const QString sql = QStringLiteral("Select regKey, regInt, regChar from ZevRegistry Where regKey In (%1)").arg(marks);
+    SqlArgs args;
+    args.reserve(std::size_t(keys.size()));
+    for (const QString& k : keys)
+        args.emplace_back(k);
+    try {
+        RunUnderSavepoint(MainConn, [&] {
+            for (Recordset rs = MainConn.queryKept(sql, args); !rs.eof(); rs.moveNext()) {
+                const QString key = FoldedKey(rs.getText(0));
+                if (!rows_.contains(key))
+                    rows_.insert(key, {rs.value(1), rs.value(2)});
+            }
+        });
+    } catch (const PosError&) {
+        rows_.clear();
+    }
+    LastSqlText = sql;
+}
+
+QVariant RegistryKeys::column(const QString& key, int column) const
+{
+    const auto it = rows_.constFind(FoldedKey(key));
+    if (it == rows_.cend())
+        return QVariant();
+    return column == kRegInt ? it->first : it->second;
+}
+
+int32_t RegistryKeys::regInt(const QString& key) const
+{
+    return AsInt(column(key, kRegInt));
+}
+
+Currency RegistryKeys::regIntCur(const QString& key) const
+{
+    return AsMoney(column(key, kRegInt));
+}
+
+QString RegistryKeys::regChar(const QString& key) const
+{
+    return StrNz(column(key, kRegChar));
+}
+
 QString GetRegText(const QString& key)
 {
     return StrNz(RegistryValue(MainConn, QStringLiteral("ZevRegistry"), key, QStringLiteral("regText")));

@@ -8,7 +8,9 @@
 // their own on MainConn, and return "" on success or the error text.
 #include "core/currency.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 
@@ -21,6 +23,22 @@ int32_t GetRegTsInt(const QString& key);     // ZevRegistryTs.regInt on PosConn
 QString GetRegChar(const QString& key);      // ZevRegistry.regChar on MainConn, trimmed
 QString GetRegText(const QString& key);      // ZevRegistry.regText on MainConn, trimmed
 int32_t GetEnvInt(const QString& user, const QString& option);  // ZevEnvironment.EnvInt on MainConn
+
+// ZevRegistry keys that a routine reads afresh at every call, read together in one statement on
+// MainConn: each answers what GetRegInt, GetRegIntCur and GetRegChar would have answered at the
+// moment of the read. A sale's snapshot is not consulted, so a change made elsewhere since the
+// sale began counts. It never fails: without the table or the connection every key gives 0 or "".
+class RegistryKeys {
+public:
+    explicit RegistryKeys(const QStringList& keys);
+    int32_t regInt(const QString& key) const;
+    Currency regIntCur(const QString& key) const;
+    QString regChar(const QString& key) const;
+
+private:
+    QVariant column(const QString& key, int column) const;
+    QHash<QString, std::pair<QVariant, QVariant>> rows_;   // by key folded: regInt, regChar
+};
 
 // The registry snapshot of a sale: from KeepRegistrySnapshot until DropRegistrySnapshot, the
 // registry getters read each registry table once per connection (one statement for the whole

@@ -193,10 +193,9 @@ void ClearWrittenSale(frmMain* screen)
 }
 
 // The sales screen back to its start for the next customer; change is what stays on show.
-void ResetSalesScreen(frmMain& s, Currency change)
+void ResetSalesScreen(frmMain& s, Currency change, bool keepPrices)
 {
     AfterSale(QStringLiteral("거래처"), [&] {
-        const bool keepPrices = !CurNz(GetSetting(QStringLiteral("giSetDangaStop"))).isZero();
         s.txtTrsNo->setText(QString::number(kWalkInAccountNo));
         s.txtTrsNo_LostFocus();
         if (!keepPrices) {
@@ -268,16 +267,28 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
 
     DisplayAmounts.ChangePoints = changePoints;
     LastWrittenChit = {c.PctDate, c.PctChtNo};
-    // One write of the settings file: the last slip, and the voice prompts' end of sale (flags
-    // only the companion program reads).
+    // The last slip, and the voice prompts' end of sale (flags only the companion program reads),
+    // go to the settings file beside the cashier: its syncs to disk are no part of his wait. This
+    // process reads them at once (the audit rows' slip number). The price-level switch of the
+    // screen's reset is read in the same look at the file, before the writer has it.
+    bool keepPrices = false;
     AfterSale(QStringLiteral("설정"), [&] {
-        SettingsStore store;
-        store.setValue(QStringLiteral("gsSetBFDate"), c.PctDate);
-        store.setValue(QStringLiteral("goSetBFChtNo"), QString::number(c.PctChtNo));
-        store.setValue(QStringLiteral("giSetWavEnd"), QStringLiteral("1"));
-        store.setValue(QStringLiteral("giSetWavCard"), QStringLiteral("0"));
-        if (!store.sync())
-            throw PosError(75, store.errorText());
+        QString problem;
+        {
+            const SettingsStore store;
+            keepPrices = !CurNz(store.value(QStringLiteral("giSetDangaStop"))).isZero();
+            problem = store.problem();
+        }
+        if (!problem.isEmpty())
+            throw PosError(kErrUnreadableSettings, problem);
+        SaveSettingsBeside({{QStringLiteral("gsSetBFDate"), c.PctDate},
+                            {QStringLiteral("goSetBFChtNo"), QString::number(c.PctChtNo)},
+                            {QStringLiteral("giSetWavEnd"), QStringLiteral("1")},
+                            {QStringLiteral("giSetWavCard"), QStringLiteral("0")}},
+                           [](const QString& error) {
+                               WriteLog(kLogCodeAfterSale, QStringLiteral("설정: ") + error);
+                               platform::MsgBox(error, platform::vbExclamation, QStringLiteral("설정"));
+                           });
     });
 
     const Currency keptChange = c.PctCGum;
@@ -285,7 +296,7 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
     w.Unload();
 
     if (screen)
-        ResetSalesScreen(*screen, keptChange - changePoints);
+        ResetSalesScreen(*screen, keptChange - changePoints, keepPrices);
     ClearPaymentWindowMarks();
 }
 

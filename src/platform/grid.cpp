@@ -165,11 +165,25 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QTableWidget(parent)
         else
             emit LostFocus();
     });
+    // Every change of a cell reaches the model as dataChanged, whoever makes it.
+    QAbstractItemModel* m = model();
+    connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex&, const QModelIndex& to) {
+        changedRows_ = to.isValid() ? std::max(changedRows_, to.row() + 1) : std::numeric_limits<int>::max();
+    });
+    const auto all = [this] { changedRows_ = std::numeric_limits<int>::max(); };
+    for (auto added : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                       &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(m, added, this, all);
+    connect(m, &QAbstractItemModel::rowsMoved, this, all);
+    connect(m, &QAbstractItemModel::modelReset, this, all);
+    connect(m, &QAbstractItemModel::layoutChanged, this, all);
 }
 
 SpreadGrid::~SpreadGrid()
 {
     disconnect(focusConn_);
+    // The model goes with the children of the base, after this part of the grid is gone.
+    QObject::disconnect(model(), nullptr, this, nullptr);
 }
 
 void SpreadGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -312,7 +326,9 @@ void SpreadGrid::setCellLock(int r, int c, bool locked)
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!locked)
         f |= Qt::ItemIsEditable;
-    it->setFlags(f);
+    // Qt reports every setFlags as a change of the cell; a whole-grid clear passes over 3300.
+    if (it->flags() != f)
+        it->setFlags(f);
 }
 
 bool SpreadGrid::cellLocked(int r, int c) const

@@ -16,7 +16,9 @@
 
 #include <QPointer>
 #include <QTableWidget>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <QLineEdit>
@@ -92,6 +94,18 @@ public:
     void setNumberCell(int col, Currency min, Currency max, int decimals, bool thousandsSeparator);
 
     bool isEditing() const { return editor_ != nullptr; }
+
+    // The rows (from 1) that may differ from a cleared row (text empty, unlocked, white): up to the
+    // highest row that a change of any cell, or an open editor, has reached since markCleared().
+    // Every row when rows or columns came or went since, or before the first markCleared().
+    int rowsChangedSinceClear() const
+    {
+        // An editor holds text the model does not have yet.
+        return std::max(changedRows_, editor_ && editIndex_.isValid() ? editIndex_.row() + 1 : 0);
+    }
+    // Says that every cell was just cleared.
+    void markCleared() { changedRows_ = 0; }
+
     // Commits an open editor: its text becomes the cell's value (a number out of range or not a
     // number is refused and the old value stays).
     void commitEdit();
@@ -154,6 +168,7 @@ private:
     QPersistentModelIndex editIndex_;
     bool hadFocus_ = false;
     QMetaObject::Connection focusConn_;
+    int changedRows_ = std::numeric_limits<int>::max();
 };
 
 // Text of a number for a number cell: thousands separators as asked, exactly `decimals`

@@ -1,5 +1,7 @@
 #include "platform/services.h"
 
+#include "core/settings_store.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QProcess>
@@ -81,6 +83,8 @@ QDate Today() { return clock().today(); }
 
 void EndProgram(int code)
 {
+    // Settings handed to their writer reach the file before the end.
+    WaitForSettingsWrites();
     program().endProgram(code);
     std::exit(code); // a control that returns still ends the program
 }

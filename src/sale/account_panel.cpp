@@ -39,7 +39,8 @@ void GetIdkeyTrs(frmMain& w)
         if (CurNz(w.txtTrsNo->text()).isZero())
             w.txtTrsNo->setText(WalkInText());
         const Currency number = CurNz(w.txtTrsNo->text());
-        const Recordset rs = MainConn.query(
+        // Runs after every sale (the walk-in account comes back): kept prepared.
+        const Recordset rs = MainConn.queryKept(
             QStringLiteral("SELECT TcdKey, TcdNo, TcdName, TcdPsn FROM TrsCode WHERE TcdNo = ?"), {number});
         w.frmTrsMast->hide();
         if (rs.recordCount() == 0) {

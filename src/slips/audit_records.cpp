@@ -91,18 +91,11 @@ void WritePosLog(int32_t row, int16_t kind, const QString& text1, const QString&
     WaitForQueuedPosLogs();
     PosLogsRec = MakePosLogsRow(row, kind, text1, text2, text3);
     PosLogsRow& r = PosLogsRec;
-    const int16_t yymm = PosLogsMonth(r);
-    const QString sql = QStringLiteral(" Select   max(PlgSeq)+1 as PlgSeq From PosLogs") + MonthSuffix(yymm)
-        + QStringLiteral(" Where    PlgYear=") + StmtValue(r.PlgYear)
-        + QStringLiteral(" And      PlgMon=") + StmtValue(r.PlgMon)
-        + QStringLiteral(" And      PlgDay=") + StmtValue(r.PlgDay)
-        + QStringLiteral(" And      PlgDate=") + StmtValue(r.PlgDate)
-        + QStringLiteral(" And      PlgChtNo=") + StmtValue(r.PlgChtNo)
-        + QStringLiteral(" And      PlgTime=") + StmtValue(r.PlgTime)
-        + QStringLiteral(" And      PlgNo=") + StmtValue(r.PlgNo);
-    Recordset rs;
-    RsOpen(MainConn, rs, sql);
-    r.PlgSeq = (rs.eof() || rs.isNull(0)) ? firstSeq : ToInt32(rs.getMoney(0));
-
-    MainConn.execute(gsPosLogsInsSql(yymm));
+    // The statements of gsPosLogsInsSql and its sequence query, with the values bound and the
+    // statements kept prepared: a sale's commit writes one row inside its transaction.
+    const BoundSql next = PosLogsNextSeqBound(r);
+    const Recordset rs = MainConn.queryKept(next.sql, next.args);
+    r.PlgSeq = PosLogsSeqFrom(rs.eof() ? QVariant() : rs.value(0), firstSeq);
+    const BoundSql insert = PosLogsInsBound(r);
+    MainConn.executeKept(insert.sql, insert.args);
 }

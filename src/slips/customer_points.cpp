@@ -14,16 +14,6 @@
 
 namespace {
 
-int16_t Int16Setting(const char16_t* key)
-{
-    return ToInt16(Currency::fromInt(GetRegInt(QString::fromUtf16(key))));
-}
-
-Currency MoneySetting(const QString& key)
-{
-    return GetRegIntCur(key);
-}
-
 // A shown amount: commas removed, the leading number.
 Currency Shown(const QString& text)
 {
@@ -112,35 +102,58 @@ bool SpendingOn(const PointsTender& tender, int16_t onLineMode)
 
 PointsRules ReadPointsRules()
 {
+    // Every key of the rules in one statement, read afresh: a sale waits for one answer, not 42.
+    static const QStringList keys = [] {
+        QStringList k = {QStringLiteral("PosCstJumsu"), QStringLiteral("PosCstJumsu2"),
+                         QStringLiteral("PosCstJumsuPoint"), QStringLiteral("PosCstCard"),
+                         QStringLiteral("PosBnsSangpumJa"), QStringLiteral("PosBnsSangpumTa"),
+                         QStringLiteral("PosBnsOisangNot"), QStringLiteral("PosBnsOisangCard"),
+                         QStringLiteral("PosBnsMoneyCard"), QStringLiteral("PosCstJumSel"),
+                         QStringLiteral("PosCstJumDate"), QStringLiteral("PosCstJumYoil"),
+                         QStringLiteral("PosCstJumMul"), QStringLiteral("PosCstPanPrt"),
+                         QStringLiteral("PosBnsMoneyPoint")};
+        for (int i = 1; i <= 3; ++i) {
+            const QString n = QString::number(i);
+            k << QStringLiteral("PosCstJumGumD") + n << QStringLiteral("PosCstJumMulD") + n
+              << QStringLiteral("PosCstJumTime") + n << QStringLiteral("PosCstJumMul") + n;
+            for (int j = 1; j <= 3; ++j)
+                k << QStringLiteral("PosCstJumGumT") + n + QString::number(j)
+                  << QStringLiteral("PosCstJumMulT") + n + QString::number(j);
+        }
+        return k;
+    }();
+    const RegistryKeys reg(keys);
+    const auto int16 = [&reg](const char16_t* key) { return ToInt16(Currency::fromInt(reg.regInt(QString::fromUtf16(key)))); };
+
     PointsRules r;
-    r.PosCstJumsu = Int16Setting(u"PosCstJumsu");
-    r.PosCstJumsu2 = Int16Setting(u"PosCstJumsu2");
-    r.PosCstJumsuPoint = Int16Setting(u"PosCstJumsuPoint");
-    r.PosCstCard = Int16Setting(u"PosCstCard");
-    r.PosBnsSangpumJa = Int16Setting(u"PosBnsSangpumJa");
-    r.PosBnsSangpumTa = Int16Setting(u"PosBnsSangpumTa");
-    r.PosBnsOisangNot = Int16Setting(u"PosBnsOisangNot");
-    r.PosBnsOisangCard = Int16Setting(u"PosBnsOisangCard");
-    r.PosBnsMoneyCard = Int16Setting(u"PosBnsMoneyCard");
-    r.PosCstJumSel = Int16Setting(u"PosCstJumSel");
-    r.PosCstJumDate = GetRegChar(QStringLiteral("PosCstJumDate"));
-    r.PosCstJumYoil = GetRegChar(QStringLiteral("PosCstJumYoil"));
-    r.PosCstJumMul = Int16Setting(u"PosCstJumMul");
+    r.PosCstJumsu = int16(u"PosCstJumsu");
+    r.PosCstJumsu2 = int16(u"PosCstJumsu2");
+    r.PosCstJumsuPoint = int16(u"PosCstJumsuPoint");
+    r.PosCstCard = int16(u"PosCstCard");
+    r.PosBnsSangpumJa = int16(u"PosBnsSangpumJa");
+    r.PosBnsSangpumTa = int16(u"PosBnsSangpumTa");
+    r.PosBnsOisangNot = int16(u"PosBnsOisangNot");
+    r.PosBnsOisangCard = int16(u"PosBnsOisangCard");
+    r.PosBnsMoneyCard = int16(u"PosBnsMoneyCard");
+    r.PosCstJumSel = int16(u"PosCstJumSel");
+    r.PosCstJumDate = reg.regChar(QStringLiteral("PosCstJumDate"));
+    r.PosCstJumYoil = reg.regChar(QStringLiteral("PosCstJumYoil"));
+    r.PosCstJumMul = int16(u"PosCstJumMul");
     for (int i = 0; i < 3; ++i) {
         const QString n = QString::number(i + 1);
-        r.DayThresholds[std::size_t(i)] = {MoneySetting(QStringLiteral("PosCstJumGumD") + n),
-                                           MoneySetting(QStringLiteral("PosCstJumMulD") + n)};
+        r.DayThresholds[std::size_t(i)] = {reg.regIntCur(QStringLiteral("PosCstJumGumD") + n),
+                                           reg.regIntCur(QStringLiteral("PosCstJumMulD") + n)};
         PointsTimeWindow& w = r.TimeWindows[std::size_t(i)];
-        w.Time = GetRegChar(QStringLiteral("PosCstJumTime") + n);
-        w.Multiplier = ToInt16(Currency::fromInt(GetRegInt(QStringLiteral("PosCstJumMul") + n)));
+        w.Time = reg.regChar(QStringLiteral("PosCstJumTime") + n);
+        w.Multiplier = ToInt16(Currency::fromInt(reg.regInt(QStringLiteral("PosCstJumMul") + n)));
         for (int j = 0; j < 3; ++j) {
             const QString nm = n + QString::number(j + 1);
-            w.Thresholds[std::size_t(j)] = {MoneySetting(QStringLiteral("PosCstJumGumT") + nm),
-                                            MoneySetting(QStringLiteral("PosCstJumMulT") + nm)};
+            w.Thresholds[std::size_t(j)] = {reg.regIntCur(QStringLiteral("PosCstJumGumT") + nm),
+                                            reg.regIntCur(QStringLiteral("PosCstJumMulT") + nm)};
         }
     }
-    r.PosCstPanPrt = Int16Setting(u"PosCstPanPrt");
-    r.PosBnsMoneyPoint = GetRegChar(QStringLiteral("PosBnsMoneyPoint"));
+    r.PosCstPanPrt = int16(u"PosCstPanPrt");
+    r.PosBnsMoneyPoint = reg.regChar(QStringLiteral("PosBnsMoneyPoint"));
     r.RoundingMode = ZevSetCstIrt;
     return r;
 }

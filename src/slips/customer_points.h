@@ -4,9 +4,10 @@
 // PanListRec; without one the points the slip would have earned, which the slip keeps in PctChk
 // so that they can be credited to a member later.
 //
-// The rules are read afresh from ZevRegistry at every sale. The arithmetic is pure (values in,
-// values out); only the old slip of a credit re-write and the grade add-on counter touch the
-// database, and both before the sale's transactions begin.
+// The rules are read afresh from ZevRegistry at every sale (all keys in one statement, whatever a
+// sale's registry snapshot holds). The arithmetic is pure (values in, values out); only the old
+// slip of a credit re-write and the grade add-on counter touch the database, and both before the
+// sale's transactions begin.
 #include "core/currency.h"
 
 #include <QDateTime>
@@ -52,8 +53,8 @@ struct PointsRules {
     int16_t unitPoints() const { return PosCstJumsuPoint == 0 ? int16_t(1) : PosCstJumsuPoint; }
 };
 
-// The rules as ZevRegistry holds them now on MainConn, with the rounding mode of the sales
-// screen. A 16-bit setting beyond its range throws PosError(kErrOverflow).
+// The rules as ZevRegistry holds them now on MainConn (one statement), with the rounding mode of
+// the sales screen. A 16-bit setting beyond its range throws PosError(kErrOverflow).
 PointsRules ReadPointsRules();
 
 // The figures of the sale that the rules look at (PanChitRec, PanListRec).

@@ -26,23 +26,32 @@ QString GridSet(SpreadGrid& grid, int row, int col, const QString& text)
 
 void ClearGrid(SpreadGrid& grid)
 {
-    grid.setRow(1);
-    grid.setRow2(grid.maxRows());
-    grid.setCol(1);
-    grid.setCol2(grid.maxCols());
-    grid.setBlockMode(true);
-    grid.setAction(SpreadGrid::ActionClearText);
-    grid.setLock(false);
-    grid.setBackColor(platform::kWinWhite);
-    grid.setBlockMode(false);
+    // Rows that no change has reached since the last clear are clear already: passed over (a sale
+    // fills a few of the 150 rows, and every cell of a block costs its checks).
+    const int rows = std::min(grid.maxRows(), grid.rowsChangedSinceClear());
+    if (rows > 0 || rows == grid.maxRows()) {
+        grid.setRow(1);
+        grid.setRow2(rows);
+        grid.setCol(1);
+        grid.setCol2(grid.maxCols());
+        grid.setBlockMode(true);
+        grid.setAction(SpreadGrid::ActionClearText);
+        grid.setLock(false);
+        grid.setBackColor(platform::kWinWhite);
+        grid.setBlockMode(false);
 
-    grid.setRow(1);
+        grid.setRow(1);
+        grid.setRow2(rows);
+        grid.setCol(1);
+        grid.setCol2(2);
+        grid.setBlockMode(true);
+        grid.setLock(false);
+        grid.setBlockMode(false);
+    }
+    grid.markCleared();
+    // The block as the whole-grid clear leaves it.
     grid.setRow2(grid.maxRows());
-    grid.setCol(1);
     grid.setCol2(2);
-    grid.setBlockMode(true);
-    grid.setLock(false);
-    grid.setBlockMode(false);
 
     grid.setRow(1);
     grid.setCol(1);

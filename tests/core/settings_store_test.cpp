@@ -4,9 +4,11 @@
 #include "support/isolated_dirs.h"
 #include "support/read_all.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,6 +105,89 @@ TEST(SettingsStore, UnwritableStoreIsReportedNotIgnored)
     WriteAll(dirs.filePath(QStringLiteral("blocker")), "x");
     SetConfigDir(dirs.filePath(QStringLiteral("blocker")));
     EXPECT_THROW(SaveSetting(QStringLiteral("giSetPosNo"), QStringLiteral("1")), PosError);
+}
+
+// The file's identity: every write of the store replaces the file by a new one.
+ino_t FileId(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(SettingsStore, TheTextAKeyHoldsAlreadyLeavesTheFileAlone)
+{
+    IsolatedDirs dirs;
+    const QString path = SettingsFilePath();
+    SaveSetting(QStringLiteral("giSetWavCard"), QStringLiteral("0"));
+    const ino_t written = FileId(path);
+    ASSERT_NE(written, ino_t(0));
+    SaveSetting(QStringLiteral("GISETWAVCARD"), QStringLiteral("0"));
+    EXPECT_EQ(FileId(path), written);
+
+    // Changed meanwhile by someone else: the text is written again.
+    WriteAll(path, "[ZevPosSet]\ngiSetWavCard=1\ngiSetWavEnd=1\n");
+    const ino_t edited = FileId(path);
+    SaveSetting(QStringLiteral("giSetWavCard"), QStringLiteral("0"));
+    EXPECT_NE(FileId(path), edited);
+    EXPECT_EQ(GetSetting(QStringLiteral("giSetWavCard")), QStringLiteral("0"));
+    EXPECT_EQ(GetSetting(QStringLiteral("giSetWavEnd")), QStringLiteral("1"));
+
+    // An empty text for a key the file does not hold yet is stored.
+    SaveSetting(QStringLiteral("gsSetScan"), QString());
+    EXPECT_TRUE(SettingsStore().contains(QStringLiteral("gsSetScan")));
+    EXPECT_TRUE(ReadAll(path).contains("gsSetScan=")) << ReadAll(path).constData();
+}
+
+TEST(SettingsStore, ValuesHandedToTheWriterAreReadAtOnceAndReachTheFileInOrder)
+{
+    IsolatedDirs dirs;
+    const QString path = SettingsFilePath();
+    WriteAll(path, "[zevposset]\ngoSetBFChtNo=41\ngiSetDangaStop=1\n");
+    SaveSettingsBeside({{QStringLiteral("GOSETBFCHTNO"), QStringLiteral("42")},
+                        {QStringLiteral("giSetWavEnd"), QStringLiteral("1")}});
+    // Read at once in any spelling, whether the writer is done or not; other keys as stored.
+    EXPECT_EQ(GetSetting(QStringLiteral("goSetBFChtNo")), QStringLiteral("42"));
+    EXPECT_TRUE(SettingsStore().contains(QStringLiteral("giSetWavEnd")));
+    EXPECT_EQ(GetSetting(QStringLiteral("giSetDangaStop")), QStringLiteral("1"));
+    WaitForSettingsWrites();
+    QByteArray ini = ReadAll(path);
+    EXPECT_TRUE(ini.contains("[zevposset]")) << ini.constData();
+    EXPECT_TRUE(ini.contains("goSetBFChtNo=42")) << ini.constData();
+    EXPECT_TRUE(ini.contains("giSetWavEnd=1")) << ini.constData();
+    EXPECT_TRUE(ini.contains("giSetDangaStop=1")) << ini.constData();
+
+    // A write made after a hand-over lands after it, for the same key too.
+    SaveSettingsBeside({{QStringLiteral("goSetBFChtNo"), QStringLiteral("43")}});
+    SaveSetting(QStringLiteral("goSetBFChtNo"), QStringLiteral("44"));
+    EXPECT_EQ(GetSetting(QStringLiteral("goSetBFChtNo")), QStringLiteral("44"));
+    WaitForSettingsWrites();
+    EXPECT_TRUE(ReadAll(path).contains("goSetBFChtNo=44")) << ReadAll(path).constData();
+    // Hand-overs land in their order; the last one is read meanwhile.
+    SaveSettingsBeside({{QStringLiteral("goSetBFChtNo"), QStringLiteral("45")},
+                        {QStringLiteral("gsSetBFDate"), QStringLiteral("20210715")}});
+    SaveSettingsBeside({{QStringLiteral("goSetBFChtNo"), QStringLiteral("46")}});
+    EXPECT_EQ(GetSetting(QStringLiteral("goSetBFChtNo")), QStringLiteral("46"));
+    WaitForSettingsWrites();
+    ini = ReadAll(path);
+    EXPECT_TRUE(ini.contains("goSetBFChtNo=46")) << ini.constData();
+    EXPECT_TRUE(ini.contains("gsSetBFDate=20210715")) << ini.constData();
+    EXPECT_EQ(GetSetting(QStringLiteral("goSetBFChtNo")), QStringLiteral("46"));
+}
+
+TEST(SettingsStore, AWriteBesideThatFailsIsReportedOnTheEventLoop)
+{
+    IsolatedDirs dirs;
+    WriteAll(dirs.filePath(QStringLiteral("blocker")), "x");
+    SetConfigDir(dirs.filePath(QStringLiteral("blocker")));
+    QStringList reported;
+    SaveSettingsBeside({{QStringLiteral("giSetPosNo"), QStringLiteral("1")}},
+                       [&](const QString& error) { reported << error; });
+    WaitForSettingsWrites();
+    // Not on the writer's thread: the failure waits for the event loop.
+    EXPECT_TRUE(reported.isEmpty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("설정 파일을 저장할 수 없습니다"))) << reported[0].toStdString();
 }
 
 } // namespace

@@ -279,6 +279,54 @@ TEST_P(DbSettings, SnapshotAnswersAsTheRowsDoFromOneReadPerTable)
     EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 45);
 }
 
+// Keys that a routine reads afresh at every call, read together: each answers as its own key
+// read does, in one statement, and a change made elsewhere counts even while a sale keeps its
+// snapshot of the registry.
+TEST_P(DbSettings, KeysReadTogetherAnswerAsTheKeyReadsAndAfresh)
+{
+    CreateTables();
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("PosJulRound"), 42, QStringLiteral("  A  "));
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("Negative"), -7, QStringLiteral("x"));
+    AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("NullInt"), SqlValue());
+    const QStringList keys = {QStringLiteral("PosJulRound"), QStringLiteral("posJULround"), QStringLiteral("Negative"),
+                              QStringLiteral("NullInt"), QStringLiteral("NoSuchKey"), QStringLiteral("PosJulRound ")};
+    const auto each = [](const QString& key, int32_t i, Currency money, const QString& ch) {
+        return QStringLiteral("%1: %2|%3|%4").arg(key).arg(i).arg(money.toString(), ch);
+    };
+    QStringList byKey;
+    for (const QString& k : keys)
+        byKey << each(k, GetRegInt(k), GetRegIntCur(k), GetRegChar(k));
+
+    int statements = 0;
+    SetStatementHook([&](const QString&) { ++statements; });
+    const RegistryKeys together(keys);
+    EXPECT_EQ(statements, 1);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString& k = keys[i];
+        EXPECT_EQ(each(k, together.regInt(k), together.regIntCur(k), together.regChar(k)), byKey[i]);
+    }
+    EXPECT_EQ(together.regInt(QStringLiteral("NotAsked")), 0);
+
+    // A sale keeps its snapshot; the back office changes a key meanwhile.
+    KeepRegistrySnapshot();
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 42);
+    Connection other;
+    other.open(connText(), ShareMode::Separate);
+    QSqlQuery(other.database()).exec(QStringLiteral("UPDATE ZevRegistry SET RegInt = 43 WHERE RegKey = 'PosJulRound'"));
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 42);
+    EXPECT_EQ(RegistryKeys({QStringLiteral("PosJulRound")}).regInt(QStringLiteral("PosJulRound")), 43);
+
+    // Without the table every key gives nothing, and a transaction around the read goes on.
+    SetStatementHook({});
+    MainConn.execute(QStringLiteral("DROP TABLE ZevRegistry"));
+    MainConn.beginTrans();
+    const RegistryKeys none(keys);
+    EXPECT_EQ(none.regInt(QStringLiteral("PosJulRound")), 0);
+    EXPECT_EQ(none.regChar(QStringLiteral("PosJulRound")), QString());
+    EXPECT_NO_THROW(MainConn.execute(QStringLiteral("DELETE FROM ZevEnvironment")));
+    MainConn.rollbackTrans();
+}
+
 TEST_P(DbSettings, SnapshotWithoutTheTableReadsKeyByKey)
 {
     KeepRegistrySnapshot();

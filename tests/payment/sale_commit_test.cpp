@@ -20,6 +20,7 @@
 #include "slips/commit_values.h"
 #include "slips/credit_repayment.h"
 #include "slips/goods_customer_records.h"
+#include "slips/audit_records.h"
 #include "slips/money_slip.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
@@ -112,6 +113,42 @@ TEST_P(SaleCommit, CashSaleWritesOneSlipGroupOnEachConnectionItsAuditRowAndNoMon
     // No customer: no posting to the customer server; no receipt printer: the file only.
     EXPECT_EQ(links.calls, (QStringList{QStringLiteral("WriteOneMoaChit"),
                                         QStringLiteral("PrintReceiptFile 20210715 %1 0 0").arg(no)}));
+}
+
+// The written sale's number counts at once after the commit, while the settings file may still
+// be on its way: the account row of the screen's reset carries it, so does the next sale's own
+// row, and the file holds the last one.
+TEST_P(SaleCommit, TheWrittenSlipsNumberCountsAtOnceAndReachesTheSettingsFile)
+{
+    std::vector<int32_t> written;
+    for (int sale = 0; sale < 2; ++sale) {
+        if (sale > 0) {
+            FillSale(screen());
+            SalePaidFlag = 0;
+        }
+        frmCash& w = open();
+        w.SelectTender(kTenderCash);
+        w.cmdSave_Click();
+        ASSERT_EQ(SalePaidFlag, 1);
+        written.push_back(LastWrittenChit.ChtNo);
+    }
+    ASSERT_NE(written[0], written[1]);
+    const auto numbers = [](int kind) {
+        QList<int32_t> out;
+        for (Recordset rs = MainConn.query(QStringLiteral("SELECT PlgChtNo FROM PosLogs2107 WHERE PlgSel=? ORDER BY PlgChtNo"),
+                                           {kind});
+             !rs.eof(); rs.moveNext())
+            out << rs.getInt(0);
+        return out;
+    };
+    EXPECT_EQ(numbers(kLogSaleCommitted), (QList<int32_t>{0, written[0]}));
+    const QList<int32_t> account = numbers(kLogAccountSet);
+    EXPECT_EQ(account.count(written[0]), 1) << account.size();
+    EXPECT_EQ(account.count(written[1]), 1) << account.size();
+    WaitForSettingsWrites();
+    const QByteArray ini = ReadAll(SettingsFilePath());
+    EXPECT_TRUE(ini.contains("goSetBFChtNo=" + QByteArray::number(written[1]))) << ini.constData();
+    EXPECT_TRUE(ini.contains("gsSetBFDate=20210715")) << ini.constData();
 }
 
 TEST_P(SaleCommit, EveryRefusalWritesNothingAndLeavesTheWindowAsItWas)

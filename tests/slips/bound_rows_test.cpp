@@ -3,9 +3,13 @@
 // texts with quotes, empty texts, fractions, negatives and the widest values.
 #include "writer_fixture.h"
 
+#include "core/session.h"
+#include "core/settings_store.h"
+#include "slips/audit_records.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
 #include "slips/slip_write_state.h"
+#include "support/isolated_dirs.h"
 
 namespace {
 
@@ -100,6 +104,31 @@ TEST_P(BoundRowsTest, WrittenRowsEqualTheRowsOfTheTextStatements)
         for (qsizetype i = 0; i < bound.size() && i < text.size(); ++i)
             EXPECT_EQ(bound[i].toStdString(), text[i].toStdString());
     }
+}
+
+// The audit writer sends its row with bound values too: the row equals the one the text of
+// gsPosLogsInsSql stores, and the next row of the same key is numbered after it.
+TEST_P(BoundRowsTest, AuditRowEqualsTheRowOfTheTextStatement)
+{
+    IsolatedDirs dirs;
+    SaveSetting(QStringLiteral("goSetBFChtNo"), QStringLiteral("41"));
+    struct Cashier {
+        Cashier() { LoginUser.LogPsnKey = Currency::fromInt(15); }
+        ~Cashier() { ClearLoginUser(); }
+    } cashier;
+    WritePosLog(7, kLogAccountSet, QStringLiteral("O'Neil 카드"), QString(), QStringLiteral("a\\'b"), 0);
+    EXPECT_EQ(PosLogsRec.PlgSeq, 0);
+    EXPECT_EQ(PosLogsRec.PlgChtNo, 41);
+    PosLogsRec.PlgNo = 8;
+    MainConn.execute(gsPosLogsInsSql(PosLogsMonth(PosLogsRec)));
+    const QStringList bound = Row(MainConn, QStringLiteral("PosLogs2107"), QStringLiteral("PlgNo=7"), QStringLiteral("PlgNo"));
+    const QStringList text = Row(MainConn, QStringLiteral("PosLogs2107"), QStringLiteral("PlgNo=8"), QStringLiteral("PlgNo"));
+    ASSERT_FALSE(bound.isEmpty());
+    EXPECT_EQ(bound, text);
+
+    WritePosLog(7, kLogAccountSet, QStringLiteral("again"), QString(), QString(), 0);
+    EXPECT_EQ(PosLogsRec.PlgSeq, 1);
+    EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT count(*) FROM PosLogs2107 WHERE PlgNo=7 AND PlgSeq=1 AND PlgText1='again'")), 1);
 }
 
 ZEVPOS_WRITER_TEST(BoundRowsTest);

@@ -5,12 +5,16 @@
 
 #include "core/pos_error.h"
 #include "core/session.h"
+#include "db/connection.h"
+#include "db/db_settings.h"
 #include "db/schema.h"
 #include "exchange/cst_server.h"
 #include "slips/customer_points.h"
 #include "slips/goods_customer_records.h"
 #include "slips/grade_bonus.h"
 #include "slips/sale_records.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -102,6 +106,40 @@ TEST_P(PointsDbTest, RulesReadFromTheRegistry)
     EXPECT_NO_THROW(ReadPointsRules());
     conn().execute(QStringLiteral("UPDATE ZevRegistry SET RegInt=40000 WHERE RegKey='PosCstJumsu'"));
     EXPECT_THROW(ReadPointsRules(), PosError);
+}
+
+// The rules of a sale are the registry's as the commit finds it, in one statement, whatever the
+// sale's snapshot of the registry took at its first line.
+TEST_P(PointsDbTest, RulesAreReadAfreshInOneStatementWhileASaleKeepsItsSnapshot)
+{
+    setInt("PosCstJumsu", 1000);
+    setInt("PosCstCard", 1);
+    setChar("PosCstJumDate", "2021070120210731");
+    KeepRegistrySnapshot();
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosCstJumsu")), 1000);
+
+    // The back office changes the rules while the sale is on the screen (another program: its
+    // statements pass this program's connection layer by).
+    Connection office;
+    office.open(connText(), ShareMode::Separate);
+    for (const char* sql : {"UPDATE ZevRegistry SET RegInt=500 WHERE RegKey='PosCstJumsu'",
+                            "DELETE FROM ZevRegistry WHERE RegKey='PosCstCard'",
+                            "UPDATE ZevRegistry SET RegChar='2021080120210831' WHERE RegKey='PosCstJumDate'",
+                            "INSERT INTO ZevRegistry (RegKey, RegInt) VALUES ('PosCstJumMulT23', 4)"})
+        ASSERT_TRUE(QSqlQuery(office.database()).exec(QString::fromLatin1(sql))) << sql;
+
+    int statements = 0;
+    SetStatementHook([&](const QString&) { ++statements; });
+    const PointsRules r = ReadPointsRules();
+    SetStatementHook({});
+    EXPECT_EQ(statements, 1);
+    EXPECT_EQ(r.PosCstJumsu, 500);
+    EXPECT_EQ(r.PosCstCard, 0);
+    EXPECT_EQ(r.PosCstJumDate, QStringLiteral("2021080120210831"));
+    EXPECT_EQ(r.TimeWindows[1].Thresholds[2].Multiplier, C(4));
+    // The sale's other settings stay as its snapshot took them.
+    EXPECT_EQ(GetRegInt(QStringLiteral("PosCstJumsu")), 1000);
+    DropRegistrySnapshot();
 }
 
 TEST_P(PointsDbTest, GradeTableFromTheCustomersHome)

@@ -2,6 +2,7 @@
 // Gives one test a settings store folder and a data folder of its own, and puts the previous
 // folders back after it.
 #include "core/paths.h"
+#include "core/settings_store.h"
 
 #include <QTemporaryDir>
 
@@ -14,6 +15,8 @@ public:
     }
     ~IsolatedDirs()
     {
+        // Settings handed to the writer land in this test's folder before it goes.
+        WaitForSettingsWrites();
         SetConfigDir(oldConfig_);
         SetDataDir(oldData_);
     }

@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/settings_store.h"
 #include "core/text_split.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
@@ -110,6 +111,7 @@ void ResetProcessState()
 {
     // Connections first: nothing below may still reach a database.
     ClearDbState();
+    WaitForSettingsWrites();
     CstServerConn.close();
     SetConnTextSource({});
     SetServerCodeLookup(nullptr);
