@@ -3,12 +3,19 @@
 #include "core/paths.h"
 #include "core/pos_error.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <sys/stat.h>
 
 QString SettingsFilePath(const QString& app)
 {
@@ -31,6 +38,63 @@ QString FileProblem(const QString& path)
              && !bytes.startsWith("\xfe\xff");
     }
     return ok ? QString() : UnreadableSettingsMessage(path);
+}
+
+// Writes made through any store of this process (QSettings shares unsynced changes between the
+// objects of one file, so a write counts from setValue on).
+std::atomic<quint64> gStoreWrites{0};
+
+// What identifies one version of a file without reading it.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+    quint64 inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, quint64(st.st_ino)};
+}
+
+// File times move in clock ticks (and a modification time can be set back): a file changed
+// within a tick of an earlier change can keep its stamp. While the change time is that recent the
+// file's bytes are compared as well.
+bool RecentStamp(const FileStamp& s)
+{
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    return s.exists && nowNs - std::max(s.mtimeNs, s.ctimeNs) < 2000000000;
+}
+
+QByteArray BytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The values GetSetting read from one version of the settings file. Opening the store reads and
+// parses the whole file, and some values are read on every key of a sale (the audit rows').
+struct SettingsReadCache {
+    std::mutex m;
+    bool valid = false;
+    QString path;
+    FileStamp stamp;
+    quint64 writes = 0;
+    bool checkBytes = false;
+    QByteArray bytes;
+    QHash<QString, QString> values;
+};
+
+SettingsReadCache& ReadCache()
+{
+    static SettingsReadCache c;
+    return c;
 }
 
 } // namespace
@@ -108,6 +172,8 @@ void SettingsStore::setValue(const QString& key, const QString& text)
         return;
     }
     s_->setValue(storedGroup() + u'/' + storedKey(key), text);
+    written_ = true;
+    ++gStoreWrites;
 }
 
 bool SettingsStore::sync()
@@ -118,6 +184,8 @@ bool SettingsStore::sync()
     }
     QDir().mkpath(QFileInfo(s_->fileName()).absolutePath());
     s_->sync();
+    if (written_)
+        ++gStoreWrites;
     if (s_->status() == QSettings::AccessError) {
         error_ = QStringLiteral("설정 파일을 저장할 수 없습니다: ") + s_->fileName();
         return false;
@@ -128,8 +196,32 @@ bool SettingsStore::sync()
 
 QString GetSetting(const QString& key)
 {
+    const QString path = SettingsFilePath();
+    SettingsReadCache& c = ReadCache();
+    std::lock_guard lock(c.m);
+    const quint64 writes = gStoreWrites;
+    const FileStamp stamp = StampOf(path);
+    bool same = c.valid && c.path == path && c.writes == writes && c.stamp == stamp;
+    if (same && c.checkBytes) {
+        same = BytesOf(path) == c.bytes;
+        c.checkBytes = same && RecentStamp(stamp);
+    }
+    if (!same) {
+        c.valid = true;
+        c.path = path;
+        c.stamp = stamp;
+        c.writes = writes;
+        c.checkBytes = RecentStamp(stamp);
+        c.bytes = c.checkBytes ? BytesOf(path) : QByteArray();
+        c.values.clear();
+    }
+    const auto it = c.values.constFind(key);
+    if (it != c.values.constEnd())
+        return *it;
     SettingsStore store;
-    return store.value(key);
+    const QString v = store.value(key);
+    c.values.insert(key, v);
+    return v;
 }
 
 void SaveSetting(const QString& key, const QString& text)

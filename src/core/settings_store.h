@@ -52,13 +52,15 @@ private:
     QString error_;
     QString problem_;
     bool refused_ = false;
+    bool written_ = false;
 };
 
 // The message that reports a settings file that is there but cannot be read.
 QString UnreadableSettingsMessage(const QString& path);
 
 // One-key shorthands on the terminal's own section ("ZevVelda" / "ZevPosSet"). A failed write
-// throws PosError.
+// throws PosError. GetSetting keeps what it read until the file changes or a store of this
+// process writes.
 QString GetSetting(const QString& key);
 void SaveSetting(const QString& key, const QString& text);
 

@@ -117,6 +117,10 @@ Currency FreeGoodsQuantity(platform::SpreadGrid& grid)
 
 void PriceLine(platform::SpreadGrid& grid, int row, Currency price)
 {
+    // The sale period a lookup read with the goods counts for this line only.
+    struct DropPeriod {
+        ~DropPeriod() { DropLookupSalePeriod(); }
+    } dropPeriod;
     const GdsCodeRow& g = GdsCodeRec;
     const int32_t danga = GetRegInt(QStringLiteral("PosGdsDanga"));
     const QString barcode = g.GcdBarcode.trimmed();

@@ -60,12 +60,13 @@ SalePeriodLabel SalePeriodLabelFor(const SalePeriodRec& period, Currency date)
     return label;
 }
 
-SalePeriodLabel LoadSalePeriods()
+namespace {
+
+// The period of a row of SleDate's columns (SldNo null: no row, the period read last stays), and
+// the label shown for it.
+SalePeriodLabel TakePeriodRow(const Recordset& rs, bool found)
 {
-    const Currency today = WorkDateNumber();
-    // Only the first period counts.
-    const Recordset rs = MainConn.queryKept(QStringLiteral("SELECT * FROM SleDate ORDER BY SldNo LIMIT 1"));
-    if (rs.recordCount() > 0) {
+    if (found) {
         SalePeriodRec p;
         p.Kind = SmallNumber(rs, QStringLiteral("SldSaleSel"));
         p.Start = CurNz(rs.value(QStringLiteral("SldStDate")));
@@ -74,10 +75,24 @@ SalePeriodLabel LoadSalePeriods()
         p.SaleGbn2 = SmallNumber(rs, QStringLiteral("SldSaleGbn2"));
         SalePeriod = p;
     }
-    const SalePeriodLabel label = SalePeriodLabelFor(SalePeriod, today);
+    const SalePeriodLabel label = SalePeriodLabelFor(SalePeriod, WorkDateNumber());
     if (LabelSink())
         LabelSink()(label);
     return label;
+}
+
+} // namespace
+
+SalePeriodLabel LoadSalePeriods()
+{
+    // Only the first period counts.
+    const Recordset rs = MainConn.queryKept(QStringLiteral("SELECT * FROM SleDate ORDER BY SldNo LIMIT 1"));
+    return TakePeriodRow(rs, rs.recordCount() > 0);
+}
+
+SalePeriodLabel TakeSalePeriodRead(const Recordset& rs)
+{
+    return TakePeriodRow(rs, !rs.isNull(QStringLiteral("SldNo")));
 }
 
 void SetSalePeriodLabelSink(std::function<void(const SalePeriodLabel&)> sink)

@@ -14,9 +14,36 @@
 
 GdsLookupResultRec GdsLookupResult;
 
+namespace {
+
+// The sale period the last barcode or goods-number lookup read beside its goods, until taken.
+Recordset& CarriedSalePeriod()
+{
+    static Recordset rs;
+    return rs;
+}
+
+} // namespace
+
 void ClearGdsLookupResult()
 {
     GdsLookupResult = GdsLookupResultRec{};
+    CarriedSalePeriod().close();
+}
+
+bool TakeLookupSalePeriod(Recordset& into)
+{
+    Recordset& carried = CarriedSalePeriod();
+    if (!carried.isOpen())
+        return false;
+    into = carried;
+    carried.close();
+    return true;
+}
+
+void DropLookupSalePeriod()
+{
+    CarriedSalePeriod().close();
 }
 
 namespace {
@@ -46,15 +73,45 @@ const QString& BonusPointColumn()
 
 const QString kBonusPointKey = QStringLiteral("PosGdsBnsPoint");
 
-// The goods row with its optional coupon and bundle links. The original joined them with the old
-// outer-join operator; rows come highest bundle rule first (no rule last), then by goods and
-// coupon so that ties come back the same way every time.
+// The goods columns a lookup reads (those of GdsCodeRec, the rest of the row is never used), with
+// the coupon and bundle links: half of GdsCode's columns, and every column costs the driver.
+const QString& GoodsColumns()
+{
+    static const QString s = [] {
+        QStringList names;
+        static const GdsCodeRow blank{};
+        GdsCodeRow::each(blank, [&](const char* name, const auto&) { names << QStringLiteral("A.") + QLatin1String(name); });
+        return names.join(QStringLiteral(", ")) + QStringLiteral(", B.CmsNo, C.BssNo");
+    }();
+    return s;
+}
+
+// The store's sale period (the first SleDate row, all nulls when there is none) beside the goods:
+// the line's pricing reads the period anew for every line, and this way a scan is one round trip.
+const QString& SalePeriodColumns()
+{
+    static const QString s = QStringLiteral(", P.SldNo, P.SldSaleSel, P.SldStDate, P.SldEdDate, P.SldSaleGbn1, P.SldSaleGbn2");
+    return s;
+}
+
+const QString& SalePeriodJoin()
+{
+    static const QString s = QStringLiteral(
+        " LEFT JOIN (SELECT SldNo, SldSaleSel, SldStDate, SldEdDate, SldSaleGbn1, SldSaleGbn2 "
+        "            FROM SleDate ORDER BY SldNo LIMIT 1) P ON 1=1 ");
+    return s;
+}
+
+// The goods row with its optional coupon and bundle links, and the sale period. The original
+// joined the links with the old outer-join operator; rows come highest bundle rule first (no rule
+// last), then by goods and coupon so that ties come back the same way every time.
 const QString& GoodsSelect()
 {
-    static const QString s = QStringLiteral(" SELECT A.*, B.*, C.BssNo") + BonusPointColumn() + QStringLiteral(
-        " FROM GdsCode A "
-        " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
-        " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 ");
+    static const QString s = QStringLiteral(" SELECT ") + GoodsColumns() + BonusPointColumn() + SalePeriodColumns()
+        + QStringLiteral(" FROM GdsCode A "
+                         " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
+                         " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 ")
+        + SalePeriodJoin();
     return s;
 }
 
@@ -66,7 +123,7 @@ const QString& GoodsOrder()
 
 QString KeyGoodsSql(const QString& selectExtra, const QString& keyCondition, const QString& keyboardClause)
 {
-    return QStringLiteral(" SELECT A.*, B.*, C.BssNo") + selectExtra + BonusPointColumn() + QStringLiteral(" "
+    return QStringLiteral(" SELECT ") + GoodsColumns() + selectExtra + BonusPointColumn() + QStringLiteral(" "
                " FROM GdsCode A "
                " JOIN KeyCode D ON A.GcdKey=D.KeyGcdKey "
                " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
@@ -197,7 +254,7 @@ QString GoodsByKeyValueSql(int16_t keyboard)
 
 QString GoodsByPackSql()
 {
-    return QStringLiteral(" SELECT A.*, B.*, C.BssNo, 0 AS KeySel, 0 AS KeyNo, 0 AS KeyGcdKey, 0 AS KeyPack")
+    return QStringLiteral(" SELECT ") + GoodsColumns() + QStringLiteral(", 0 AS KeySel, 0 AS KeyNo, 0 AS KeyGcdKey, 0 AS KeyPack")
            + BonusPointColumn() + QStringLiteral(" FROM GdsCode A "
                           " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
                           " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 "
@@ -245,8 +302,10 @@ int32_t FindGoodsByCode(Currency code)
     const QString today = Today();
     Recordset rs = MainConn.queryKept(GoodsByNumberSql(), {kBonusPointKey, Bound(code)});
     const int32_t n = rs.recordCount();
-    if (n > 0)
+    if (n > 0) {
         FillFromRows(rs, AllRows(rs), true, today);
+        CarriedSalePeriod() = rs;
+    }
     RsClose(rs);
     return n;
 }
@@ -263,8 +322,10 @@ int32_t FindGoodsByBarcode(const QString& barcode)
         rs = MainConn.queryKept(GoodsByNumberSql(), {kBonusPointKey, Bound(CurNz(barcode))});
         n = rs.recordCount();
     }
-    if (n > 0)
+    if (n > 0) {
         FillFromRows(rs, AllRows(rs), true, today);
+        CarriedSalePeriod() = rs;
+    }
     RsClose(rs);
     return n;
 }

@@ -184,6 +184,46 @@ TEST_P(ScanAudit, ASaleKeepsTheSettingsOfItsFirstLine)
     EXPECT_TRUE(priceLocked(1));
 }
 
+TEST_P(ScanAudit, EachScanPricesWithTheSalePeriodAsItStandsThen)
+{
+    // The back office changes the sale period between scans (another program, straight into the
+    // table). The lookup reads the period in its own statement, and each line is priced with the
+    // period of its own moment; an emptied table leaves the period read last in force.
+    Connection backOffice;
+    backOffice.open(MainConn.connText(), ShareMode::Separate);
+    const auto backOfficeRuns = [&](const QString& sql) { ASSERT_TRUE(QSqlQuery(backOffice.database()).exec(sql)) << sql.toStdString(); };
+    backOfficeRuns(QStringLiteral("UPDATE GdsCode SET GcdMech2=GcdMech-100"));
+    backOfficeRuns(QStringLiteral("INSERT INTO SleDate (SldNo, SldSaleSel, SldStDate, SldEdDate) VALUES (1, 1, '20210701', '20210731')"));
+    struct Case {
+        const char* change;   // run by the back office before the scan
+        const char* amount;   // of the scanned line (goods i: 1000 * i, price B 100 less)
+        const char16_t* caption;
+    };
+    const Case cases[] = {
+        {"UPDATE SleDate SET SldSaleSel=1", "900", u"2021.07.01~2021.07.31(세일중임)"},
+        {"UPDATE SleDate SET SldSaleSel=9", "2000", u"2021.07.01~2021.07.31"},
+        {"UPDATE SleDate SET SldSaleSel=1, SldStDate='20210716'", "3000", u"2021.07.16~2021.07.31"},
+        {"UPDATE SleDate SET SldStDate='20210715', SldEdDate='20210715'", "3900", u"2021.07.15~2021.07.15(세일중임)"},
+        {"DELETE FROM SleDate", "4900", u"2021.07.15~2021.07.15(세일중임)"},
+    };
+    int line = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        backOfficeRuns(QString::fromLatin1(c.change));
+        QStringList periodReads;
+        SetStatementHook([&](const QString& sql) {
+            if (sql.contains(QStringLiteral("SleDate"), Qt::CaseInsensitive))
+                periodReads << sql;
+        });
+        scan(++line);
+        SetStatementHook({});
+        EXPECT_EQ(GridGet(*screen().vaSpread1, line, ColAmount), QString::fromLatin1(c.amount));
+        EXPECT_EQ(screen().lblSaleDate->text(), QString::fromUtf16(c.caption));
+        ASSERT_EQ(periodReads.size(), 1);
+        EXPECT_TRUE(periodReads[0].contains(QStringLiteral("FROM GdsCode A"))) << "the lookup itself reads the period";
+    }
+}
+
 ZEVPOS_SALE_DB_TEST(ScanAudit);
 
 } // namespace
