@@ -9,6 +9,7 @@
 #include "exchange/cst_server.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -20,6 +21,7 @@ enum RegColumn { kRegInt, kRegChar, kRegText };
 
 struct RegistryTable {
     QString table;
+    QString keySelect;       // the statement a read of one key stands for
     quint64 linkId = 0;
     bool readable = false;   // false: the table could not be read whole
     QHash<QString, std::array<QVariant, 3>> rows;   // by key folded as the engine compares it
@@ -39,9 +41,12 @@ RegistrySnapshot& Snapshot()
 // Keys compare case-blind on both engines (NOCASE folds ASCII letters only; the keys are ASCII).
 QString FoldedKey(const QString& key)
 {
+    const auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    if (std::none_of(key.cbegin(), key.cend(), upper))
+        return key;
     QString k = key;
     for (QChar& c : k)
-        if (c >= u'A' && c <= u'Z')
+        if (upper(c))
             c = QChar(c.unicode() + 32);
     return k;
 }
@@ -70,6 +75,7 @@ const RegistryTable* SnapshotTable(Connection& conn, const QString& table)
         tables.clear();
     RegistryTable t;
     t.table = table;
+    t.keySelect = QStringLiteral("Select * from %1 Where regKey=?").arg(table);
     t.linkId = id;
     const QString sql = QStringLiteral("SELECT regKey, regInt, regChar, regText FROM %1").arg(table);
     try {
@@ -126,14 +132,14 @@ QVariant FirstValue(Connection& conn, const Stmt& select, const QString& column)
 // link and the key is bound. A sale's snapshot answers instead when it could read the table.
 QVariant RegistryValue(Connection& conn, const QString& table, const QString& key, const QString& column)
 {
-    const Stmt select = RegistrySelect(table, key);
     if (Snapshot().kept) {
         if (const RegistryTable* t = SnapshotTable(conn, table); t && t->readable) {
-            LastSqlText = select.sql;
+            LastSqlText = t->keySelect;
             const auto it = t->rows.constFind(FoldedKey(key));
             return it == t->rows.cend() ? QVariant() : (*it)[size_t(ColumnOf(column))];
         }
     }
+    const Stmt select = RegistrySelect(table, key);
     QVariant v;
     try {
         RunUnderSavepoint(conn, [&] {

@@ -27,13 +27,18 @@ uint32_t itemColor(const QTableWidgetItem* it, int role, uint32_t none)
     return v.isValid() ? v.toUInt() : none;
 }
 
-void setItemColor(QTableWidgetItem* it, int role, uint32_t c)
+// Roles of a cell (0-based) set together, with one change notice and none when nothing changes:
+// the sale grid's listeners (the view, the totals) hear of every cell a key writes.
+void setCellRoles(QTableWidget& grid, int r, int c, const QMap<int, QVariant>& roles)
 {
-    it->setData(role, QVariant::fromValue<uint>(c));
-    if (role == kBackRole)
-        it->setBackground(WinColor(c));
-    else
-        it->setForeground(WinColor(c));
+    QAbstractItemModel* m = grid.model();
+    m->setItemData(m->index(r, c), roles);
+}
+
+QMap<int, QVariant> colorRoles(int role, uint32_t c)
+{
+    const int shown = role == kBackRole ? int(Qt::BackgroundRole) : int(Qt::ForegroundRole);
+    return {{role, QVariant::fromValue<uint>(c)}, {shown, QBrush(WinColor(c))}};
 }
 
 PosError badValue(const QString& what)
@@ -288,9 +293,8 @@ void SpreadGrid::setCellValue(int r, int c, const QString& value)
         if (const auto n = readNumber(value))
             v = n->toString();
     }
-    QTableWidgetItem* it = itemAt0(r, c);
-    it->setData(kValueRole, v);
-    it->setData(Qt::DisplayRole, displayFor(c, v));
+    itemAt0(r, c);
+    setCellRoles(*this, r, c, {{kValueRole, v}, {Qt::DisplayRole, displayFor(c, v)}});
     if (editor_ && editIndex_.row() == r && editIndex_.column() == c)
         editor_->setText(v);
 }
@@ -308,10 +312,14 @@ void SpreadGrid::setCellLock(int r, int c, bool locked)
     QTableWidgetItem* it = item(r, c);
     if (!it)
         return;
-    it->setData(kLockRole, locked);
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!locked)
         f |= Qt::ItemIsEditable;
+    // Unchanged cells are left alone: each change reaches the grid's listeners.
+    const QVariant was = it->data(kLockRole);
+    if (was.isValid() && was.toBool() == locked && it->flags() == f)
+        return;
+    it->setData(kLockRole, locked);
     it->setFlags(f);
 }
 
@@ -433,8 +441,10 @@ uint32_t SpreadGrid::backColor() const
 
 void SpreadGrid::setBackColor(uint32_t c)
 {
-    for (const Cell& x : targets())
-        setItemColor(itemAt0(x.r, x.c), kBackRole, c);
+    for (const Cell& x : targets()) {
+        itemAt0(x.r, x.c);
+        setCellRoles(*this, x.r, x.c, colorRoles(kBackRole, c));
+    }
 }
 
 uint32_t SpreadGrid::foreColor() const
@@ -445,8 +455,10 @@ uint32_t SpreadGrid::foreColor() const
 
 void SpreadGrid::setForeColor(uint32_t c)
 {
-    for (const Cell& x : targets())
-        setItemColor(itemAt0(x.r, x.c), kForeRole, c);
+    for (const Cell& x : targets()) {
+        itemAt0(x.r, x.c);
+        setCellRoles(*this, x.r, x.c, colorRoles(kForeRole, c));
+    }
 }
 
 bool SpreadGrid::colHidden() const

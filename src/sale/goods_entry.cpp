@@ -31,7 +31,13 @@ namespace {
 
 const QString kJulBarcodeKey = QStringLiteral("PosJulBarcode");
 
-QString GumSizeKey(int n) { return QStringLiteral("PosJulGumSize%1").arg(n); }
+const QString& GumSizeKey(int n)
+{
+    static const QString keys[] = {QStringLiteral("PosJulGumSize1"), QStringLiteral("PosJulGumSize2"),
+                                   QStringLiteral("PosJulGumSize3"), QStringLiteral("PosJulGumSize4"),
+                                   QStringLiteral("PosJulGumSize5"), QStringLiteral("PosJulGumSize6")};
+    return keys[n - 1];
+}
 
 // Lookups count as "not found" when they fail. One that lost the main connection online is the
 // probe the Enter left out: the terminal switches offline and the lookup runs once more there.

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModel>
 #include <QLabel>
+#include <QPointer>
 #include <algorithm>
 #include <optional>
 
@@ -25,6 +26,10 @@ namespace {
 struct CachedLine {
     TotalsLine line;
     QString dc;   // the discount cell as shown
+    // What the totals made of the line, for the rounding unit and write-back it was made with.
+    std::optional<TotalsLineResult> result;
+    int julsa = 0;
+    bool writeBack = false;
 };
 
 class TotalsLineCache : public QObject {
@@ -49,10 +54,14 @@ public:
     void clear() { std::fill(rows.begin(), rows.end(), std::nullopt); }
     static TotalsLineCache& of(platform::SpreadGrid& grid)
     {
+        // The grid is nearly always the one of the last call.
+        static QPointer<TotalsLineCache> last;
+        if (last && last->parent() == &grid)
+            return *last;
         for (QObject* o : grid.children())
             if (auto* c = dynamic_cast<TotalsLineCache*>(o))
-                return *c;
-        return *new TotalsLineCache(grid);
+                return *(last = c);
+        return *(last = new TotalsLineCache(grid));
     }
     std::vector<std::optional<CachedLine>> rows;   // by 0-based row
 };
@@ -121,12 +130,31 @@ SaleTotalsFigures TotalsFromGrid(platform::SpreadGrid& grid, int16_t writeBack)
             l.freeGoods = CurNz(GridGet(grid, row, ColKind)) == Currency::fromInt(9);
         }
         if (keep)
-            cached = CachedLine{l, l.goods ? GridGet(grid, row, ColDc) : QString()};
+            cached = CachedLine{l, l.goods ? GridGet(grid, row, ColDc) : QString(), std::nullopt, 0, false};
     }
-    std::vector<TotalsLineResult> results;
-    const SaleTotalsFigures f = ComputeSaleTotals(lines, PosSettings.giSetJulsa, writeBack == 1, &results);
+    const int julsa = PosSettings.giSetJulsa;
+    std::vector<TotalsLineResult> results(lines.size());
+    // A result kept from an earlier call has had its cells written then (a write drops it).
+    std::vector<char> kept(lines.size(), 0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].goods)
+            continue;
+        std::optional<CachedLine>& cached = cache.rows[i];
+        if (cached && cached->result && cached->julsa == julsa && cached->writeBack == (writeBack == 1)) {
+            results[i] = *cached->result;
+            kept[i] = 1;
+            continue;
+        }
+        results[i] = LineTotals(lines[i], julsa, writeBack == 1);
+        if (cached) {
+            cached->result = results[i];
+            cached->julsa = julsa;
+            cached->writeBack = writeBack == 1;
+        }
+    }
+    const SaleTotalsFigures f = SumSaleTotals(lines, results, julsa);
     for (int row = 1; row <= rows; ++row) {
-        if (!lines[std::size_t(row - 1)].goods)
+        if (!lines[std::size_t(row - 1)].goods || kept[std::size_t(row - 1)])
             continue;
         const TotalsLineResult& r = results[std::size_t(row - 1)];
         if (writeBack == 1 && r.rewrite)

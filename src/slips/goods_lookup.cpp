@@ -96,9 +96,9 @@ const QString& SalePeriodColumns()
 
 const QString& SalePeriodJoin()
 {
-    static const QString s = QStringLiteral(
-        " LEFT JOIN (SELECT SldNo, SldSaleSel, SldStDate, SldEdDate, SldSaleGbn1, SldSaleGbn2 "
-        "            FROM SleDate ORDER BY SldNo LIMIT 1) P ON 1=1 ");
+    // The first row by its key, found through the key (a derived table would be built anew on
+    // every run).
+    static const QString s = QStringLiteral(" LEFT JOIN SleDate P ON P.SldNo=(SELECT MIN(SldNo) FROM SleDate) ");
     return s;
 }
 

@@ -60,34 +60,36 @@ Currency SupplyValue(Currency total, Currency taxFree)
     return (net + Currency::fromRaw(5000)).roundHalfEven();
 }
 
-SaleTotalsFigures ComputeSaleTotals(const std::vector<TotalsLine>& lines, int julsa, bool writeBack,
-                                    std::vector<TotalsLineResult>* results)
+TotalsLineResult LineTotals(const TotalsLine& l, int julsa, bool writeBack)
+{
+    TotalsLineResult r;
+    r.gross = l.qty.roundHalfEven() * l.price;
+    r.amount = l.amount;
+    if (!l.bundle) {
+        r.amount = TenRound(l.amount, julsa);
+        r.rewrite = r.amount != l.amount;
+    }
+    r.dcPercent = LineDcPercent(r.gross, writeBack && r.rewrite ? r.amount : l.amount);
+    return r;
+}
+
+SaleTotalsFigures SumSaleTotals(const std::vector<TotalsLine>& lines, const std::vector<TotalsLineResult>& results,
+                                int julsa)
 {
     SaleTotalsFigures f;
-    if (results)
-        results->assign(lines.size(), {});
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TotalsLine& l = lines[i];
         if (l.goods) {
+            const TotalsLineResult& r = results[i];
             if (l.freeGoods) {
                 f.freeQty += l.qty;
                 f.freeAmount += l.amount;
             }
             f.qtySum += l.qty;
-            const Currency gross = l.qty.roundHalfEven() * l.price;
-            TotalsLineResult r;
-            r.amount = l.amount;
-            if (!l.bundle) {
-                r.amount = TenRound(l.amount, julsa);
-                r.rewrite = r.amount != l.amount;
-            }
             f.total += r.amount;
-            f.gross += gross;
+            f.gross += r.gross;
             if (l.taxFree)
                 f.taxFree += r.amount;
-            r.dcPercent = LineDcPercent(gross, writeBack && r.rewrite ? r.amount : l.amount);
-            if (results)
-                (*results)[i] = r;
         }
         f.deposits += l.deposit * l.qty;
     }
@@ -98,6 +100,18 @@ SaleTotalsFigures ComputeSaleTotals(const std::vector<TotalsLine>& lines, int ju
     f.vat = f.total - f.supply - f.taxFree;
     f.discount = f.gross - f.total;
     return f;
+}
+
+SaleTotalsFigures ComputeSaleTotals(const std::vector<TotalsLine>& lines, int julsa, bool writeBack,
+                                    std::vector<TotalsLineResult>* results)
+{
+    std::vector<TotalsLineResult> own;
+    std::vector<TotalsLineResult>& r = results ? *results : own;
+    r.assign(lines.size(), {});
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].goods)
+            r[i] = LineTotals(lines[i], julsa, writeBack);
+    return SumSaleTotals(lines, r, julsa);
 }
 
 Currency FreeGoodsQuantityOf(Currency bought, Currency given, int step)
