@@ -193,6 +193,7 @@ public:
     Recordset queryKept(const QString& sql, const SqlArgs& args = {});
     int executeKept(const QString& sql, const SqlArgs& args = {});
     int keptCount() const;   // statements kept on the link (0 when not open)
+    int keptNativeCount() const;   // those of them on the engine's own client library
 
     // A number of the physical link, never given to another in this run (0 when not open):
     // what was read over one link is stale once the handle names another.
@@ -286,6 +287,11 @@ void ClearDbState();
 // would; one of kind ConnectionLost acts as the link going down there. Empty to remove.
 using StatementHook = std::function<void(const QString& sql)>;
 void SetStatementHook(StatementHook hook);
+
+// Statements kept on a link (queryKept, executeKept) run on the engine's own client library,
+// through the handle of the Qt driver's connection, when the driver uses the same library as this
+// program (else on the driver). Test seam: false keeps new ones on the driver, to compare the two.
+void UseNativeStatements(bool on);
 
 // Writes that run beside the caller (the audit rows of the scans, on a writer of their own) are
 // waited for here: before the outermost BEGIN on any link, before DBConnect reopens a connection

@@ -4,6 +4,7 @@
 
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 #include <atomic>
 
 // ---- Statements kept prepared on the link ----
@@ -42,6 +43,13 @@ int Connection::keptCount() const
     return isOpen() ? int(link_->kept.size()) : 0;
 }
 
+int Connection::keptNativeCount() const
+{
+    if (!isOpen())
+        return 0;
+    return int(std::count_if(link_->kept.cbegin(), link_->kept.cend(), [](const auto& k) { return k.second->native != nullptr; }));
+}
+
 std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs& args, bool fetch)
 {
     LastSqlText = sql;
@@ -66,29 +74,51 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
     auto it = l.kept.find(sql);
     if (it == l.kept.end()) {
         auto k = std::make_unique<KeptStatement>();
-        k->query = QSqlQuery(l.db);
-        k->query.setForwardOnly(true);
-        k->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!k->query.prepare(sql))
-            throw l.fail(k->query.lastError());
+        QSqlError err;
+        switch (PrepareNative(l.db, l.engine, sql, k->native, err)) {
+        case NativePrepare::Failed:
+            throw l.fail(err);
+        case NativePrepare::Unavailable:
+            k->query = QSqlQuery(l.db);
+            k->query.setForwardOnly(true);
+            k->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!k->query.prepare(sql))
+                throw l.fail(k->query.lastError());
+            break;
+        case NativePrepare::Prepared:
+            break;
+        }
         it = l.kept.emplace(sql, std::move(k)).first;
     }
     KeptStatement& k = *it->second;
-    QSqlQuery& q = k.query;
-    for (std::size_t i = 0; i < args.size(); ++i)
-        q.bindValue(int(i), args[i].variant());
     // A statement that failed is dropped: its link may be gone, or what it reads has changed.
-    auto failed = [&] {
-        PosError e = l.fail(q.lastError());
+    auto failed = [&](const QSqlError& err) {
+        PosError e = l.fail(err);
         drop(it);
         if (l.broken)
             while (!l.kept.empty())
                 drop(l.kept.begin());
         return e;
     };
-    if (!q.exec())
-        throw failed();
     std::pair<Recordset, int> out{Recordset(), 0};
+    if (k.native) {
+        QSqlError err;
+        auto d = fetch ? std::make_shared<Recordset::Data>() : nullptr;
+        std::vector<std::vector<QVariant>> none;
+        if (!k.native->run(args, fetch, k.columns, d ? d->rows : none, out.second, err))
+            throw failed(err);
+        l.answered.start();
+        if (d) {
+            d->columns = k.columns;
+            out.first.d_ = std::move(d);
+        }
+        return out;
+    }
+    QSqlQuery& q = k.query;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        q.bindValue(int(i), args[i].variant());
+    if (!q.exec())
+        throw failed(q.lastError());
     l.answered.start();
     if (!fetch) {
         out.second = q.numRowsAffected();
@@ -109,7 +139,7 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
     const int n = int(k.columns->names.size());
     FetchRows(q, n, d->rows);
     if (q.lastError().isValid())
-        throw failed();
+        throw failed(q.lastError());
     q.finish();
     out.first.d_ = std::move(d);
     return out;

@@ -91,7 +91,8 @@ SaleTotalsFigures SumSaleTotals(const std::vector<TotalsLine>& lines, const std:
             if (l.taxFree)
                 f.taxFree += r.amount;
         }
-        f.deposits += l.deposit * l.qty;
+        if (!l.deposit.isZero())
+            f.deposits += l.deposit * l.qty;
     }
     f.total = TenRound(f.total, julsa);
     f.gross = TenRound(f.gross, julsa);
