@@ -23,12 +23,41 @@ Recordset& CarriedSalePeriod()
     return rs;
 }
 
+// The bundle rule it read, with the rule number it belongs to, until taken.
+struct CarriedRule {
+    Recordset rs;
+    Currency no;
+};
+
+CarriedRule& CarriedBundleRule()
+{
+    static CarriedRule r;
+    return r;
+}
+
 } // namespace
 
 void ClearGdsLookupResult()
 {
     GdsLookupResult = GdsLookupResultRec{};
     CarriedSalePeriod().close();
+    DropLookupBundleRule();
+}
+
+bool TakeLookupBundleRule(Currency ruleNo, Recordset& into)
+{
+    CarriedRule& carried = CarriedBundleRule();
+    if (!carried.rs.isOpen() || carried.no != ruleNo)
+        return false;
+    into = carried.rs;
+    DropLookupBundleRule();
+    return true;
+}
+
+void DropLookupBundleRule()
+{
+    CarriedBundleRule().rs.close();
+    CarriedBundleRule().no = Currency();
 }
 
 bool TakeLookupSalePeriod(Recordset& into)
@@ -94,6 +123,22 @@ const QString& SalePeriodColumns()
     return s;
 }
 
+// The bundle rule of the goods' highest bundle (the BsnCode row of C.BssNo, all nulls when there is
+// none) beside it: the bundle rules read it for the line the scan prices, in the same key.
+const QString& BundleRuleColumns()
+{
+    static const QString s = [] {
+        QString cols;
+        for (const char* c : {"bsnNo", "bsnSu", "bsnMech", "bsnSaleSel", "bsnStDate", "bsnEdDate", "bsnYoil",
+                              "bsnSaleGbn1", "bsnSaleGbn2", "bsnStTime1", "bsnEdTime1", "bsnSaleGbn11",
+                              "bsnSaleGbn12", "bsnStTime2", "bsnEdTime2", "bsnSaleGbn21", "bsnSaleGbn22",
+                              "bsnStTime3", "bsnEdTime3", "bsnSaleGbn31", "bsnSaleGbn32"})
+            cols += QStringLiteral(", R.") + QLatin1String(c);
+        return cols;
+    }();
+    return s;
+}
+
 const QString& SalePeriodJoin()
 {
     // The first row by its key, found through the key (a derived table would be built anew on
@@ -102,15 +147,17 @@ const QString& SalePeriodJoin()
     return s;
 }
 
-// The goods row with its optional coupon and bundle links, and the sale period. The original
+// The goods row with its optional coupon and bundle links, the sale period and the bundle rule. The original
 // joined the links with the old outer-join operator; rows come highest bundle rule first (no rule
 // last), then by goods and coupon so that ties come back the same way every time.
 const QString& GoodsSelect()
 {
     static const QString s = QStringLiteral(" SELECT ") + GoodsColumns() + BonusPointColumn() + SalePeriodColumns()
+        + BundleRuleColumns()
         + QStringLiteral(" FROM GdsCode A "
                          " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
-                         " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 ")
+                         " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 "
+                         " LEFT JOIN BsnCode R ON R.BsnNo=C.BssNo ")
         + SalePeriodJoin();
     return s;
 }
@@ -165,6 +212,14 @@ Currency AccountPrice(Currency goodsKey)
         price = rs.getMoney(QStringLiteral("TpsMech1"));
     RsClose(rs);
     return price;
+}
+
+// What the barcode and goods-number statements read beside the goods (rs on its first row).
+void CarryBesideTheGoods(const Recordset& rs)
+{
+    CarriedSalePeriod() = rs;
+    if (!GdsLookupResult.BssNo.isZero())
+        CarriedBundleRule() = {rs, GdsLookupResult.BssNo};
 }
 
 std::vector<int> AllRows(const Recordset& rs)
@@ -304,7 +359,7 @@ int32_t FindGoodsByCode(Currency code)
     const int32_t n = rs.recordCount();
     if (n > 0) {
         FillFromRows(rs, AllRows(rs), true, today);
-        CarriedSalePeriod() = rs;
+        CarryBesideTheGoods(rs);
     }
     RsClose(rs);
     return n;
@@ -324,7 +379,7 @@ int32_t FindGoodsByBarcode(const QString& barcode)
     }
     if (n > 0) {
         FillFromRows(rs, AllRows(rs), true, today);
-        CarriedSalePeriod() = rs;
+        CarryBesideTheGoods(rs);
     }
     RsClose(rs);
     return n;

@@ -27,6 +27,12 @@ void ClearGdsLookupResult();
 // no lookup carried one since the last take or drop; a take leaves nothing behind.
 bool TakeLookupSalePeriod(Recordset& into);
 void DropLookupSalePeriod();
+// They read the bundle rule of the goods' bundle (GdsLookupResult.BssNo) the same way: the BsnCode
+// row, its columns named as in BsnCode, bsnNo null when the table has no such rule. True when the
+// last lookup carried the rule of ruleNo and nothing has taken or dropped it since; a take leaves
+// nothing behind. Every key of the sales grid drops it at its start.
+bool TakeLookupBundleRule(Currency ruleNo, Recordset& into);
+void DropLookupBundleRule();
 
 int32_t FindGoodsByCode(Currency code);
 // Falls back to the goods number for a code of 8 to 10 characters that no barcode matches.

@@ -58,7 +58,7 @@ protected:
         StoreTest::SetUp();
         if (IsSkipped())
             return;
-        createTables({"GdsCode", "CmsCode", "BssCode", "TrsPris", "KeyCode", "KeyCode2", "ZevRegistry", "SleDate"});
+        createTables({"GdsCode", "CmsCode", "BssCode", "BsnCode", "TrsPris", "KeyCode", "KeyCode2", "ZevRegistry", "SleDate"});
         // Milk: two bundle rules, an expired and a current coupon.
         goods(101, 1001, u"8801234567890", u"우유", 1500);
         link(301, 101);
