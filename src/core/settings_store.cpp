@@ -3,7 +3,6 @@
 #include "core/paths.h"
 #include "core/pos_error.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,10 +11,11 @@
 #include <QSettings>
 #include <QStringList>
 
-#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
-#include <sys/stat.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 QString SettingsFilePath(const QString& app)
 {
@@ -44,50 +44,72 @@ QString FileProblem(const QString& path)
 // objects of one file, so a write counts from setValue on).
 std::atomic<quint64> gStoreWrites{0};
 
-// What identifies one version of a file without reading it.
-struct FileStamp {
-    bool exists = false;
-    qint64 size = 0;
-    qint64 mtimeNs = 0;
-    qint64 ctimeNs = 0;
-    quint64 inode = 0;
-    bool operator==(const FileStamp&) const = default;
+// Whether anything in a folder changed since the last look, from the kernel's notices of the
+// folder: a write, rename, removal or attribute change of a file in it is noticed before the call
+// that made it returns, so nothing can slip between two looks.
+class FolderWatch {
+public:
+    ~FolderWatch() { stop(); }
+    // False on the first look at a folder, after a change, and whenever the folder cannot be
+    // watched (it may not exist yet).
+    bool unchanged(const QString& dir)
+    {
+        if (dir != dir_) {
+            stop();
+            dir_ = dir;
+        }
+        if (fd_ < 0)
+            return start();
+        bool changed = false;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n > 0) {
+                changed = true;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN)
+                changed = true;
+            break;
+        }
+        if (changed)
+            stop();   // watched afresh at the next look: the folder itself may have gone
+        return !changed;
+    }
+
+private:
+    bool start()
+    {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0
+            && inotify_add_watch(fd_, QFile::encodeName(dir_).constData(),
+                                 IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM
+                                     | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF)
+                < 0)
+            stop();
+        return false;
+    }
+    void stop()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    QString dir_;
+    int fd_ = -1;
 };
-
-FileStamp StampOf(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, quint64(st.st_ino)};
-}
-
-// File times move in clock ticks (and a modification time can be set back): a file changed
-// within a tick of an earlier change can keep its stamp. While the change time is that recent the
-// file's bytes are compared as well.
-bool RecentStamp(const FileStamp& s)
-{
-    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
-    return s.exists && nowNs - std::max(s.mtimeNs, s.ctimeNs) < 2000000000;
-}
-
-QByteArray BytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The values GetSetting read from one version of the settings file. Opening the store reads and
 // parses the whole file, and some values are read on every key of a sale (the audit rows').
 struct SettingsReadCache {
     std::mutex m;
+    FolderWatch watch;
     bool valid = false;
+    QString dir;
     QString path;
-    FileStamp stamp;
     quint64 writes = 0;
-    bool checkBytes = false;
-    QByteArray bytes;
     QHash<QString, QString> values;
 };
 
@@ -196,23 +218,16 @@ bool SettingsStore::sync()
 
 QString GetSetting(const QString& key)
 {
-    const QString path = SettingsFilePath();
+    const QString dir = ConfigDir();
     SettingsReadCache& c = ReadCache();
     std::lock_guard lock(c.m);
     const quint64 writes = gStoreWrites;
-    const FileStamp stamp = StampOf(path);
-    bool same = c.valid && c.path == path && c.writes == writes && c.stamp == stamp;
-    if (same && c.checkBytes) {
-        same = BytesOf(path) == c.bytes;
-        c.checkBytes = same && RecentStamp(stamp);
-    }
-    if (!same) {
+    const bool unchanged = c.watch.unchanged(dir);
+    if (!c.valid || !unchanged || c.dir != dir || c.writes != writes) {
         c.valid = true;
-        c.path = path;
-        c.stamp = stamp;
+        c.dir = dir;
+        c.path = SettingsFilePath();
         c.writes = writes;
-        c.checkBytes = RecentStamp(stamp);
-        c.bytes = c.checkBytes ? BytesOf(path) : QByteArray();
         c.values.clear();
     }
     const auto it = c.values.constFind(key);
@@ -220,7 +235,9 @@ QString GetSetting(const QString& key)
         return *it;
     SettingsStore store;
     const QString v = store.value(key);
-    c.values.insert(key, v);
+    // Kept only while the folder is watched: otherwise every read opens the store.
+    if (unchanged || c.watch.unchanged(dir))
+        c.values.insert(key, v);
     return v;
 }
 

@@ -231,7 +231,7 @@ std::vector<int> AllRows(const Recordset& rs)
 }
 
 // Fills GdsCodeRec and GdsLookupResult from the given rows (all of one lookup, query order).
-void FillFromRows(Recordset& rs, const std::vector<int>& rows, bool withAccountPrice, const QString& today)
+void FillFromRows(Recordset& rs, const std::vector<int>& rows, bool withAccountPrice)
 {
     rs.move(rows.front());
     ReadGdsCodeRec(rs, RegIntOf(rs.value(QStringLiteral("GdsBnsPoint"))));
@@ -239,7 +239,7 @@ void FillFromRows(Recordset& rs, const std::vector<int>& rows, bool withAccountP
     if (rows.size() == 1)
         GdsLookupResult.CmsNo = rs.getMoney(QStringLiteral("CmsNo"));
     else
-        GdsLookupResult.CmsNo = FirstValidCoupon(rs, rows, today);
+        GdsLookupResult.CmsNo = FirstValidCoupon(rs, rows, Today());
     if (withAccountPrice)
         GdsLookupResult.TpsMech1 = AccountPrice(GdsCodeRec.GcdKey);
     rs.move(rows.front());
@@ -288,12 +288,14 @@ QString KeyboardClause(int16_t keyboard, int16_t shift)
 
 QString GoodsByNumberSql()
 {
-    return GoodsSelect() + QStringLiteral(" WHERE A.GcdNo=? ") + GoodsOrder();
+    static const QString s = GoodsSelect() + QStringLiteral(" WHERE A.GcdNo=? ") + GoodsOrder();
+    return s;
 }
 
 QString GoodsByBarcodeSql()
 {
-    return GoodsSelect() + QStringLiteral(" WHERE A.GcdBarcode=? ") + GoodsOrder();
+    static const QString s = GoodsSelect() + QStringLiteral(" WHERE A.GcdBarcode=? ") + GoodsOrder();
+    return s;
 }
 
 QString GoodsByKeyNoSql(int16_t keyboard)
@@ -354,11 +356,10 @@ int32_t FindGoodsByCode(Currency code)
     if (code.isZero())
         return 0;
     ClearGdsLookupResult();
-    const QString today = Today();
     Recordset rs = MainConn.queryKept(GoodsByNumberSql(), {kBonusPointKey, Bound(code)});
     const int32_t n = rs.recordCount();
     if (n > 0) {
-        FillFromRows(rs, AllRows(rs), true, today);
+        FillFromRows(rs, AllRows(rs), true);
         CarryBesideTheGoods(rs);
     }
     RsClose(rs);
@@ -370,7 +371,6 @@ int32_t FindGoodsByBarcode(const QString& barcode)
     if (barcode.isEmpty())
         return 0;
     ClearGdsLookupResult();
-    const QString today = Today();
     Recordset rs = MainConn.queryKept(GoodsByBarcodeSql(), {kBonusPointKey, barcode});
     int32_t n = rs.recordCount();
     if (n == 0 && barcode.size() >= 8 && barcode.size() <= 10) {
@@ -378,7 +378,7 @@ int32_t FindGoodsByBarcode(const QString& barcode)
         n = rs.recordCount();
     }
     if (n > 0) {
-        FillFromRows(rs, AllRows(rs), true, today);
+        FillFromRows(rs, AllRows(rs), true);
         CarryBesideTheGoods(rs);
     }
     RsClose(rs);
@@ -390,7 +390,6 @@ int32_t FindGoodsByKeyNo(Currency entry, int16_t shift)
     if (entry.isZero())
         return 0;
     ClearGdsLookupResult();
-    const QString today = Today();
     const Currency keyNo = CurNz(entry.toString().right(3));
     // Key numbers are whole: a fraction matches no key.
     Recordset rs;
@@ -433,7 +432,7 @@ int32_t FindGoodsByKeyNo(Currency entry, int16_t shift)
             return 0;
         }
     }
-    FillFromRows(rs, itemRows[chosen], false, today);
+    FillFromRows(rs, itemRows[chosen], false);
     RsClose(rs);
     return int32_t(itemRows[chosen].size());
 }
@@ -443,7 +442,6 @@ int32_t FindGoodsByKeyValue(int32_t keyValue, int16_t shift)
     if (keyValue == 0)
         return 0;
     ClearGdsLookupResult();
-    const QString today = Today();
     Recordset rs = MainConn.queryKept(GoodsByKeyValueSql(PosSettings.giSetKey), KeyArgs(int(keyValue), PosSettings.giSetKey, shift));
     int32_t n = rs.recordCount();
     if (n == 0) {
@@ -473,7 +471,7 @@ int32_t FindGoodsByKeyValue(int32_t keyValue, int16_t shift)
             }
         }
     }
-    FillFromRows(rs, AllRows(rs), true, today);
+    FillFromRows(rs, AllRows(rs), true);
     RsClose(rs);
     return n;
 }
