@@ -86,17 +86,10 @@ public:
     bool writeAlone(const QueuedRow& r) { return writeOne(r); }
 
 private:
+    // One statement numbers the row and stores it: one round trip per row.
     bool writeOne(const QueuedRow& queued)
     {
-        PosLogsRow row = queued.row;
-        const slips::BoundSql next = PosLogsNextSeqBound(row);
-        QSqlQuery* q = run(next);
-        if (!q)
-            return false;
-        const QVariant seq = q->next() ? q->value(0) : QVariant();
-        q->finish();
-        row.PlgSeq = PosLogsSeqFrom(seq, queued.firstSeq);
-        QSqlQuery* ins = run(PosLogsInsBound(row));
+        QSqlQuery* ins = run(PosLogsInsNextSeqBound(queued.row, queued.firstSeq));
         if (!ins)
             return false;
         ins->finish();
@@ -226,6 +219,10 @@ private:
                 run.push_back(&batch[end++]);
             if (!link.openFor(batch[i])) {
                 failed += int(run.size());
+            } else if (run.size() == 1) {
+                // A lone row is its own transaction.
+                if (!link.writeAlone(*run.front()))
+                    ++failed;
             } else if (!link.writeAll(run)) {
                 for (const QueuedRow* r : run)
                     if (!link.openFor(*r) || !link.writeAlone(*r))

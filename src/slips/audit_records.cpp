@@ -98,6 +98,29 @@ BoundSql PosLogsInsBound(const PosLogsRow& r)
             RowArgs(r)};
 }
 
+BoundSql PosLogsInsNextSeqBound(const PosLogsRow& r, int32_t firstSeq)
+{
+    const BoundSql next = PosLogsNextSeqBound(r);
+    // The next-sequence query as the value of the sequence column: one statement numbers and stores.
+    const QString seq = QStringLiteral("COALESCE((") + next.sql + QStringLiteral("), ?)");
+    QStringList names, values;
+    SqlArgs args;
+    PosLogsRow::each(r, [&](const char* name, const auto& x) {
+        names << QString::fromLatin1(name);
+        if (qstrcmp(name, "PlgSeq") == 0) {
+            values << seq;
+            args.insert(args.end(), next.args.begin(), next.args.end());
+            args.push_back(BoundValue(firstSeq));
+        } else {
+            values << QStringLiteral("?");
+            args.push_back(BoundValue(x));
+        }
+    });
+    return {QStringLiteral("INSERT INTO PosLogs") + MonthSuffix(PosLogsMonth(r)) + u'(' + names.join(u',')
+                + QStringLiteral(") VALUES(") + values.join(u',') + u')',
+            std::move(args)};
+}
+
 int32_t PosLogsSeqFrom(const QVariant& nextSeq, int32_t firstSeq)
 {
     return nextSeq.isNull() ? firstSeq : ToInt32(Recordset::money(nextSeq));
