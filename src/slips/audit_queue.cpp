@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 
 namespace {
@@ -182,6 +184,10 @@ public:
 private:
     void loop()
     {
+        // Background work: woken by a scan, the writer must not take the cashier's processor
+        // from the screen's thread, only run beside it or after it.
+        sched_param batch{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
         WriterLink link;
         std::unique_lock lock(m_);
         for (;;) {
