@@ -30,7 +30,10 @@ struct RegistryTable {
 struct RegistrySnapshot {
     bool kept = false;
     std::vector<RegistryTable> tables;
+    quint64 version = 0;   // moves whenever what the snapshot answers may change
 };
+
+quint64 gSnapshotVersions = 0;
 
 RegistrySnapshot& Snapshot()
 {
@@ -79,18 +82,22 @@ const RegistryTable* SnapshotTable(Connection& conn, const QString& table)
     t.linkId = id;
     const QString sql = QStringLiteral("SELECT regKey, regInt, regChar, regText FROM %1").arg(table);
     try {
-        RunUnderSavepoint(conn, [&] {
+        // A read that failed (its error comes back from under the savepoint) leaves the table to
+        // the key-by-key reads.
+        t.readable = !RunUnderSavepoint(conn, [&] {
             for (Recordset rs = conn.queryKept(sql); !rs.eof(); rs.moveNext()) {
                 const QString key = FoldedKey(rs.getText(0));
                 if (!t.rows.contains(key))
                     t.rows.insert(key, {rs.value(1), rs.value(2), rs.value(3)});
             }
         });
-        t.readable = true;
     } catch (const PosError&) {
-        t.rows.clear();
+        t.readable = false;
     }
+    if (!t.readable)
+        t.rows.clear();
     tables.push_back(std::move(t));
+    Snapshot().version = ++gSnapshotVersions;
     return &tables.back();
 }
 
@@ -210,18 +217,32 @@ void NoteSettingsWrite(const QString& sql)
     const QStringView head = QStringView(sql).trimmed().left(6);
     if (head.compare(u"SELECT", Qt::CaseInsensitive) == 0)
         return;
-    if (sql.contains(u"ZevRegistry", Qt::CaseInsensitive))
+    if (sql.contains(u"ZevRegistry", Qt::CaseInsensitive)) {
         s.tables.clear();
+        s.version = ++gSnapshotVersions;
+    }
 }
 
 void KeepRegistrySnapshot()
 {
     Snapshot().kept = true;
+    Snapshot().version = ++gSnapshotVersions;
 }
 
 void DropRegistrySnapshot()
 {
     Snapshot() = RegistrySnapshot{};
+}
+
+quint64 RegistrySnapshotVersion(Connection& conn, const QString& table)
+{
+    const RegistrySnapshot& s = Snapshot();
+    if (!s.kept || conn.linkId() == 0)
+        return 0;
+    for (const RegistryTable& t : s.tables)
+        if (t.linkId == conn.linkId() && t.table == table)
+            return t.readable ? s.version : 0;
+    return 0;
 }
 
 bool RegistrySnapshotKept()
