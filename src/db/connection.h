@@ -109,6 +109,7 @@ public:
         QStringList names;       // as labelled
         std::vector<int> types;  // QMetaType ids the driver reports
         mutable QHash<QString, int> index;   // lower-case name -> first position, built on first use
+        mutable QHash<QString, int> asked;   // names as asked for -> position (-1: none)
         mutable std::deque<std::pair<const void*, std::vector<int>>> positions;
     };
 

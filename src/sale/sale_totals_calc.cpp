@@ -64,6 +64,10 @@ public:
         return *(last = new TotalsLineCache(grid));
     }
     std::vector<std::optional<CachedLine>> rows;   // by 0-based row
+    // The working lists of a call, kept for the next one.
+    std::vector<TotalsLine> lines;
+    std::vector<TotalsLineResult> results;
+    std::vector<char> kept;
 };
 
 constexpr auto kChangeCaption = u"잔돈";
@@ -111,7 +115,8 @@ SaleTotalsFigures TotalsFromGrid(platform::SpreadGrid& grid, int16_t writeBack)
     const bool keep = !grid.isEditing();
     if (!keep)
         cache.clear();
-    std::vector<TotalsLine> lines(std::size_t(rows > 0 ? rows : 0));
+    std::vector<TotalsLine>& lines = cache.lines;
+    lines.assign(std::size_t(rows > 0 ? rows : 0), TotalsLine{});
     for (int row = 1; row <= rows; ++row) {
         std::optional<CachedLine>& cached = cache.rows[std::size_t(row - 1)];
         if (cached) {
@@ -133,9 +138,11 @@ SaleTotalsFigures TotalsFromGrid(platform::SpreadGrid& grid, int16_t writeBack)
             cached = CachedLine{l, l.goods ? GridGet(grid, row, ColDc) : QString(), std::nullopt, 0, false};
     }
     const int julsa = PosSettings.giSetJulsa;
-    std::vector<TotalsLineResult> results(lines.size());
+    std::vector<TotalsLineResult>& results = cache.results;
+    results.assign(lines.size(), TotalsLineResult{});
     // A result kept from an earlier call has had its cells written then (a write drops it).
-    std::vector<char> kept(lines.size(), 0);
+    std::vector<char>& kept = cache.kept;
+    kept.assign(lines.size(), 0);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!lines[i].goods)
             continue;
