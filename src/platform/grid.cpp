@@ -163,10 +163,68 @@ void SpreadGrid::focusInEvent(QFocusEvent* e)
     setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
+struct SpreadGrid::BatchPause {
+    SpreadGrid& g;
+    explicit BatchPause(SpreadGrid& grid) : g(grid)
+    {
+        if (g.batch_ > 0) {
+            g.model()->blockSignals(false);
+            g.announceBatch();
+        }
+    }
+    ~BatchPause()
+    {
+        if (g.batch_ > 0)
+            g.model()->blockSignals(true);
+    }
+};
+
+void SpreadGrid::beginBatch()
+{
+    if (batch_++ == 0)
+        model()->blockSignals(true);
+}
+
+void SpreadGrid::endBatch()
+{
+    if (batch_ == 0 || --batch_ > 0)
+        return;
+    model()->blockSignals(false);
+    announceBatch();
+}
+
+void SpreadGrid::touched(int r, int c)
+{
+    // Outside a batch, or while one is paused, the change has been announced as it happened.
+    if (batch_ == 0 || !model()->signalsBlocked())
+        return;
+    if (batchBottom_ < batchTop_) {
+        batchTop_ = batchBottom_ = r;
+        batchLeft_ = batchRight_ = c;
+        return;
+    }
+    batchTop_ = std::min(batchTop_, r);
+    batchBottom_ = std::max(batchBottom_, r);
+    batchLeft_ = std::min(batchLeft_, c);
+    batchRight_ = std::max(batchRight_, c);
+}
+
+void SpreadGrid::announceBatch()
+{
+    if (batchBottom_ < batchTop_)
+        return;
+    QAbstractItemModel* m = model();
+    const QModelIndex from = m->index(batchTop_, batchLeft_), to = m->index(batchBottom_, batchRight_);
+    batchTop_ = 0;
+    batchBottom_ = -1;
+    emit m->dataChanged(from, to);
+}
+
 void SpreadGrid::setMaxRows(int n)
 {
     if (n < 0)
         throw badValue(QStringLiteral("MaxRows %1").arg(n));
+    BatchPause pause(*this);
     commitEdit();
     const int old = rowCount();
     setRowCount(n);
@@ -179,6 +237,7 @@ void SpreadGrid::setMaxCols(int n)
 {
     if (n < 0)
         throw badValue(QStringLiteral("MaxCols %1").arg(n));
+    BatchPause pause(*this);
     commitEdit();
     const int old = columnCount();
     setColumnCount(n);
@@ -196,6 +255,7 @@ void SpreadGrid::initCell(int r, int c)
     it->setData(kValueRole, QString());
     it->setData(Qt::DisplayRole, QString());
     setItem(r, c, it);
+    touched(r, c);
     setCellLock(r, c, cols_[size_t(c)].locked);
     if (cols_[size_t(c)].number)
         it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -266,8 +326,13 @@ void SpreadGrid::setCellValue(int r, int c, const QString& value)
         if (const auto n = readNumber(value))
             v = n->toString();
     }
-    itemAt0(r, c);
-    setCellRoles(*this, r, c, {{kValueRole, v}, {Qt::DisplayRole, displayFor(c, v)}});
+    const QTableWidgetItem* it = itemAt0(r, c);
+    const QString shown = displayFor(c, v);
+    // A cell that already holds the text is left alone: its listeners hear only of changes.
+    if (it->data(kValueRole) != QVariant(v) || it->data(Qt::DisplayRole) != QVariant(shown)) {
+        setCellRoles(*this, r, c, {{kValueRole, v}, {Qt::DisplayRole, shown}});
+        touched(r, c);
+    }
     if (editor_ && editIndex_.row() == r && editIndex_.column() == c)
         editor_->setText(v);
 }
@@ -294,6 +359,7 @@ void SpreadGrid::setCellLock(int r, int c, bool locked)
         return;
     it->setData(kLockRole, locked);
     it->setFlags(f);
+    touched(r, c);
 }
 
 bool SpreadGrid::cellLocked(int r, int c) const
@@ -316,6 +382,7 @@ void SpreadGrid::setAction(int action)
     case ActionDeleteRow: {
         if (row_ < 1 || row_ > rowCount())
             throw badValue(QStringLiteral("row %1").arg(row_));
+        BatchPause pause(*this);
         if (editor_ && editIndex_.row() == row_ - 1)
             cancelEdit();
         else
@@ -417,6 +484,7 @@ void SpreadGrid::setBackColor(uint32_t c)
     for (const Cell& x : targets()) {
         itemAt0(x.r, x.c);
         setCellRoles(*this, x.r, x.c, colorRoles(kBackRole, c));
+        touched(x.r, x.c);
     }
 }
 
@@ -431,6 +499,7 @@ void SpreadGrid::setForeColor(uint32_t c)
     for (const Cell& x : targets()) {
         itemAt0(x.r, x.c);
         setCellRoles(*this, x.r, x.c, colorRoles(kForeRole, c));
+        touched(x.r, x.c);
     }
 }
 
@@ -538,6 +607,7 @@ void SpreadGrid::storeEditorText(const QModelIndex& index, const QString& text)
     QTableWidgetItem* it = itemAt0(r, c);
     it->setData(kValueRole, v);
     it->setData(Qt::DisplayRole, displayFor(c, v));
+    touched(r, c);
 }
 
 void SpreadGrid::editorCreated(QLineEdit* e, const QModelIndex& index)
