@@ -54,7 +54,10 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
 {
     LastSqlText = sql;
     Link& l = link();
-    refuseNul(sql, args);
+    // The same text as the last run (the very same characters, held by lastText): found, and
+    // checked, already.
+    const bool again = l.lastKept && sql.constData() == l.lastText.constData() && sql.size() == l.lastText.size();
+    refuseNul(again ? QString() : sql, args);
     if (statementHook)
         statementHook(sql);
     NoteTableDefinition(sql);
@@ -63,6 +66,8 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
     if (l.depth == 0)
         l.dropped.clear();
     auto drop = [&l](auto at) {
+        if (at->second.get() == l.lastKept)
+            l.lastKept = nullptr;
         l.dropped.push_back(std::move(at->second));
         l.kept.erase(at);
     };
@@ -71,8 +76,13 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
             drop(l.kept.begin());
         l.keptSchema = gTableDefinitions;
     }
-    auto it = l.kept.find(sql);
-    if (it == l.kept.end()) {
+    KeptStatement* kept = again ? l.lastKept : nullptr;
+    if (!kept) {
+        auto it = l.kept.find(sql);
+        if (it != l.kept.end())
+            kept = it->second.get();
+    }
+    if (!kept) {
         auto k = std::make_unique<KeptStatement>();
         QSqlError err;
         switch (PrepareNative(l.db, l.engine, sql, k->native, err)) {
@@ -88,13 +98,16 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
         case NativePrepare::Prepared:
             break;
         }
-        it = l.kept.emplace(sql, std::move(k)).first;
+        kept = l.kept.emplace(sql, std::move(k)).first->second.get();
     }
-    KeptStatement& k = *it->second;
+    l.lastText = sql;
+    l.lastKept = kept;
+    KeptStatement& k = *kept;
     // A statement that failed is dropped: its link may be gone, or what it reads has changed.
     auto failed = [&](const QSqlError& err) {
         PosError e = l.fail(err);
-        drop(it);
+        if (const auto it = l.kept.find(sql); it != l.kept.end())
+            drop(it);
         if (l.broken)
             while (!l.kept.empty())
                 drop(l.kept.begin());

@@ -76,6 +76,10 @@ struct Connection::Link {
     int savepointSerial = 0;
     std::vector<Connection::TransEndWork> endWork;   // waits for the outermost transaction's end
     std::unordered_map<QString, std::unique_ptr<KeptStatement>> kept;   // by statement text
+    // The statement run last, with its text (shared, so that text stays where it is): the same
+    // text object again finds it without hashing and comparing a long statement.
+    QString lastText;
+    KeptStatement* lastKept = nullptr;
     quint64 keptSchema = 0;   // the table-definition count the kept statements were prepared under
     // Kept statements given up inside a transaction: PostgreSQL cannot free them until it ends.
     std::vector<std::unique_ptr<KeptStatement>> dropped;
