@@ -80,6 +80,15 @@ TotalsLineResult LineTotals(const TotalsLine& line, int julsa, bool writeBack);
 SaleTotalsFigures SumSaleTotals(const std::vector<TotalsLine>& lines, const std::vector<TotalsLineResult>& results,
                                 int julsa);
 
+// The sums behind the figures, kept up as lines come and go: a line is added with sign 1 and
+// taken away with -1 (the sums are exact, so what was added comes off whole); FinishTotals makes
+// the figures of them as SumSaleTotals does.
+struct TotalsSums {
+    Currency total, gross, taxFree, deposits, qtySum, freeQty, freeAmount;
+};
+void AddToSums(TotalsSums& sums, const TotalsLine& line, const TotalsLineResult& result, int sign);
+SaleTotalsFigures FinishTotals(const TotalsSums& sums, int julsa);
+
 // Quantity of a new free-goods line: -(bought / step + given), halves to even; 0 when the step or
 // the bought quantity is 0.
 Currency FreeGoodsQuantityOf(Currency bought, Currency given, int step);
