@@ -10,6 +10,8 @@
 #include "slips/slip_values.h"
 #include "slips/text_date_routines.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 GdsLookupResultRec GdsLookupResult;
@@ -222,6 +224,49 @@ void CarryBesideTheGoods(const Recordset& rs)
         CarriedBundleRule() = {rs, GdsLookupResult.BssNo};
 }
 
+// Null after every value.
+int CompareNullsLast(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? 1 : -1);
+    const Currency x = Recordset::money(a), y = Recordset::money(b);
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+// The rows of a barcode or goods-number lookup in the order the other lookups ask of the server
+// (highest bundle rule first, no rule last, then by goods and coupon): sorted here, where there is
+// mostly one row, instead of by a sort step on the server for every scan.
+std::vector<int> RowsInLookupOrder(Recordset& rs)
+{
+    std::vector<int> rows(std::size_t(rs.recordCount()));
+    for (int i = 0; i < rs.recordCount(); ++i)
+        rows[std::size_t(i)] = i;
+    if (rows.size() < 2)
+        return rows;
+    const int bss = rs.fieldIndex(QStringLiteral("BssNo"));
+    const int key = rs.fieldIndex(QStringLiteral("GcdKey"));
+    const int cms = rs.fieldIndex(QStringLiteral("CmsNo"));
+    std::vector<std::array<QVariant, 3>> keys(rows.size());
+    for (int i : rows) {
+        rs.move(i);
+        keys[std::size_t(i)] = {rs.value(bss), rs.value(key), rs.value(cms)};
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const auto& x = keys[std::size_t(a)];
+        const auto& y = keys[std::size_t(b)];
+        // Bundle rule: highest first, none last.
+        if (x[0].isNull() != y[0].isNull())
+            return y[0].isNull();
+        if (const int c = CompareNullsLast(x[0], y[0]); c != 0)
+            return c > 0;
+        // Goods, then coupon (none last).
+        if (const int c = CompareNullsLast(x[1], y[1]); c != 0)
+            return c < 0;
+        return CompareNullsLast(x[2], y[2]) < 0;
+    });
+    return rows;
+}
+
 std::vector<int> AllRows(const Recordset& rs)
 {
     std::vector<int> rows(std::size_t(rs.recordCount()));
@@ -288,13 +333,13 @@ QString KeyboardClause(int16_t keyboard, int16_t shift)
 
 QString GoodsByNumberSql()
 {
-    static const QString s = GoodsSelect() + QStringLiteral(" WHERE A.GcdNo=? ") + GoodsOrder();
+    static const QString s = GoodsSelect() + QStringLiteral(" WHERE A.GcdNo=? ");
     return s;
 }
 
 QString GoodsByBarcodeSql()
 {
-    static const QString s = GoodsSelect() + QStringLiteral(" WHERE A.GcdBarcode=? ") + GoodsOrder();
+    static const QString s = GoodsSelect() + QStringLiteral(" WHERE A.GcdBarcode=? ");
     return s;
 }
 
@@ -359,7 +404,7 @@ int32_t FindGoodsByCode(Currency code)
     Recordset rs = MainConn.queryKept(GoodsByNumberSql(), {kBonusPointKey, Bound(code)});
     const int32_t n = rs.recordCount();
     if (n > 0) {
-        FillFromRows(rs, AllRows(rs), true);
+        FillFromRows(rs, RowsInLookupOrder(rs), true);
         CarryBesideTheGoods(rs);
     }
     RsClose(rs);
@@ -378,7 +423,7 @@ int32_t FindGoodsByBarcode(const QString& barcode)
         n = rs.recordCount();
     }
     if (n > 0) {
-        FillFromRows(rs, AllRows(rs), true);
+        FillFromRows(rs, RowsInLookupOrder(rs), true);
         CarryBesideTheGoods(rs);
     }
     RsClose(rs);

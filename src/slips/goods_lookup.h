@@ -51,8 +51,8 @@ Currency PickKeyPack(Currency goodsKey, int16_t keySel, int16_t keyNo);
 
 // The keyboard-layer condition of giSetKey, with the shift state where the layer has one.
 QString KeyboardClause(int16_t keyboard, int16_t shift);
-// Goods with their coupon and bundle links, highest bundle rule first (the first two also with the
-// sale period).
+// Goods with their coupon and bundle links, highest bundle rule first (the first two with the sale
+// period and the bundle rule beside; their rows come unordered and the lookups order them).
 QString GoodsByNumberSql();                  // the goods number
 QString GoodsByBarcodeSql();                 // the barcode
 QString GoodsByKeyNoSql(int16_t keyboard);   // the key number, then the shift where the layer has one

@@ -164,6 +164,20 @@ TEST_P(GoodsLookupTest, ByNumberTakesTheHighestBundleAndTheFirstValidCoupon)
     expectFound(106, 0, 0, 0);
 }
 
+TEST_P(GoodsLookupTest, OfSeveralValidCouponsTheLowestNumberIsTaken)
+{
+    // Links stored highest coupon first: the rows are taken by coupon number, not as stored.
+    goods(303, 3003, u"", u"쿠폰C", 0, 9, u"20210701", u"20210731");
+    goods(108, 1008, u"8800000000108", u"우유 2입", 2900);
+    link(303, 108);
+    link(302, 108);
+    bundle(7, 108);
+    EXPECT_EQ(FindGoodsByCode(C(1008)), 2);
+    expectFound(108, 7, 302, 0);
+    EXPECT_EQ(FindGoodsByBarcode(QStringLiteral("8800000000108")), 2);
+    expectFound(108, 7, 302, 0);
+}
+
 TEST_P(GoodsLookupTest, NotFoundKeepsTheGoodsRecordAndZeroesTheResult)
 {
     ASSERT_EQ(FindGoodsByCode(C(1001)), 4);
