@@ -5,6 +5,7 @@
 #include "platform/keys.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -35,10 +36,26 @@ void setCellRoles(QTableWidget& grid, int r, int c, const QMap<int, QVariant>& r
     m->setItemData(m->index(r, c), roles);
 }
 
+// The brush of a colour: plain colours are made once (a priced line colours its cells), the
+// system's follow its palette.
+QBrush brushOf(uint32_t c)
+{
+    if (c & 0x80000000u)
+        return QBrush(WinColor(c));
+    static QHash<uint32_t, QBrush> made;
+    auto it = made.constFind(c);
+    if (it == made.constEnd()) {
+        if (made.size() > 256)
+            made.clear();
+        it = made.insert(c, QBrush(WinColor(c)));
+    }
+    return *it;
+}
+
 QMap<int, QVariant> colorRoles(int role, uint32_t c)
 {
     const int shown = role == kBackRole ? int(Qt::BackgroundRole) : int(Qt::ForegroundRole);
-    return {{role, QVariant::fromValue<uint>(c)}, {shown, QBrush(WinColor(c))}};
+    return {{role, QVariant::fromValue<uint>(c)}, {shown, brushOf(c)}};
 }
 
 PosError badValue(const QString& what)
@@ -482,6 +499,10 @@ uint32_t SpreadGrid::backColor() const
 void SpreadGrid::setBackColor(uint32_t c)
 {
     for (const Cell& x : targets()) {
+        // A cell that has the colour already is left alone (plain colours only: a system colour
+        // may have changed with the palette).
+        if (!(c & 0x80000000u) && itemColor(itemAt0(x.r, x.c), kBackRole, ~c) == c)
+            continue;
         itemAt0(x.r, x.c);
         setCellRoles(*this, x.r, x.c, colorRoles(kBackRole, c));
         touched(x.r, x.c);
@@ -497,6 +518,8 @@ uint32_t SpreadGrid::foreColor() const
 void SpreadGrid::setForeColor(uint32_t c)
 {
     for (const Cell& x : targets()) {
+        if (!(c & 0x80000000u) && itemColor(itemAt0(x.r, x.c), kForeRole, ~c) == c)
+            continue;
         itemAt0(x.r, x.c);
         setCellRoles(*this, x.r, x.c, colorRoles(kForeRole, c));
         touched(x.r, x.c);
