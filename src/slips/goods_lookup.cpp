@@ -149,9 +149,9 @@ const QString& SalePeriodJoin()
     return s;
 }
 
-// The goods row with its optional coupon and bundle links, the sale period and the bundle rule. The original
-// joined the links with the old outer-join operator; rows come highest bundle rule first (no rule
-// last), then by goods and coupon so that ties come back the same way every time.
+// The goods row with its optional coupon and bundle links, the sale period and the bundle rule (the
+// original joined the links with the old outer-join operator). Its rows are ordered by the lookup,
+// as GoodsOrder orders those of the key lookups.
 const QString& GoodsSelect()
 {
     static const QString s = QStringLiteral(" SELECT ") + GoodsColumns() + BonusPointColumn() + SalePeriodColumns()
@@ -164,6 +164,8 @@ const QString& GoodsSelect()
     return s;
 }
 
+// Highest bundle rule first (no rule last), then by goods and coupon, so that ties come back the
+// same way every time.
 const QString& GoodsOrder()
 {
     static const QString s = QStringLiteral(" ORDER BY C.BssNo DESC NULLS LAST, A.GcdKey, B.CmsNo NULLS LAST ");
