@@ -83,7 +83,7 @@ struct Store {
         c.open(text, ShareMode::Separate);
         if (e == DbEngine::PostgreSQL)
             c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
-        for (const char* t : {"GdsCode", "CmsCode", "BssCode", "TrsPris", "ZevRegistry"})
+        for (const char* t : {"GdsCode", "CmsCode", "BssCode", "BsnCode", "TrsPris", "ZevRegistry", "SleDate"})
             CreateCatalogueTable(c, QLatin1String(t), QLatin1String(t));
         const QString series = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) ");
         c.beginTrans();

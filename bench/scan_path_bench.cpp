@@ -5,9 +5,13 @@
 // the same loop, the bare path: the bare driver reading the same goods row by its barcode
 // (prepared once, every column read) and one cell write. The counter ratio_to_bare is the scans'
 // time over the bare path's, ratio_median the same for the medians (steadier on a busy machine);
-// bare_us is one bare path, statements the statements one scan sends. The second run of each
-// engine scans as the loaders of held sales re-enter lines (GridReloading 1): without the kind-1
-// audit row (which a scan hands to the audit writer, its own connection beside the screen).
+// bare_us is one bare path, statements the statements one scan sends (the lookup reads the sale
+// period and the bundle rule itself; the store settings are read once per sale, hence 1.01). The
+// scan's lookup runs on the engine's own client library through the connection's handle; the
+// bare path stays on the Qt driver. The kind-1 audit row is handed to the audit writer, a thread
+// of its own with its own connection, which writes it while the loop goes on (it competes for
+// the processors and the server as in the program). The second run of each engine scans as the
+// loaders of held sales re-enter lines (GridReloading 1): without the kind-1 audit row.
 #include "bench_end.h"
 
 #include "core/session.h"

@@ -3,16 +3,36 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+
 namespace {
 QString g_configDir;
 QString g_dataDir;
 
 QString fromEnvOr(const char* var, QStandardPaths::StandardLocation loc)
 {
-    QString v = qEnvironmentVariable(var);
-    if (!v.isEmpty())
-        return v;
-    return QStandardPaths::writableLocation(loc) + QStringLiteral("/ZevVelda");
+    // Asked on every settings read: the answer is kept while the variables it comes from stay as
+    // they were (tests move them).
+    std::string key;
+    for (const char* name : {var, "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const char* v = std::getenv(name);
+        key += v ? v : "\x01";
+        key += '\0';
+    }
+    key += QStandardPaths::isTestModeEnabled() ? '1' : '0';
+    static std::mutex m;
+    static std::map<int, std::pair<std::string, QString>> kept;
+    std::lock_guard lock(m);
+    auto& [keptKey, value] = kept[int(loc)];
+    if (keptKey != key || value.isEmpty()) {
+        const QString v = qEnvironmentVariable(var);
+        value = !v.isEmpty() ? v : QStandardPaths::writableLocation(loc) + QStringLiteral("/ZevVelda");
+        keptKey = key;
+    }
+    return value;
 }
 } // namespace
 

@@ -14,12 +14,15 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 QString SettingsFilePath(const QString& app)
 {
@@ -42,6 +45,85 @@ QString FileProblem(const QString& path)
              && !bytes.startsWith("\xfe\xff");
     }
     return ok ? QString() : UnreadableSettingsMessage(path);
+}
+
+// Writes made through any store of this process (QSettings shares unsynced changes between the
+// objects of one file, so a write counts from setValue on).
+std::atomic<quint64> gStoreWrites{0};
+
+// Whether anything in a folder changed since the last look, from the kernel's notices of the
+// folder: a write, rename, removal or attribute change of a file in it is noticed before the call
+// that made it returns, so nothing can slip between two looks.
+class FolderWatch {
+public:
+    ~FolderWatch() { stop(); }
+    // False on the first look at a folder, after a change, and whenever the folder cannot be
+    // watched (it may not exist yet).
+    bool unchanged(const QString& dir)
+    {
+        if (dir != dir_) {
+            stop();
+            dir_ = dir;
+        }
+        if (fd_ < 0)
+            return start();
+        bool changed = false;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n > 0) {
+                changed = true;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN)
+                changed = true;
+            break;
+        }
+        if (changed)
+            stop();   // watched afresh at the next look: the folder itself may have gone
+        return !changed;
+    }
+
+private:
+    bool start()
+    {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0
+            && inotify_add_watch(fd_, QFile::encodeName(dir_).constData(),
+                                 IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM
+                                     | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF)
+                < 0)
+            stop();
+        return false;
+    }
+    void stop()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    QString dir_;
+    int fd_ = -1;
+};
+
+// The values GetSetting read from one version of the settings file. Opening the store reads and
+// parses the whole file, and some values are read on every key of a sale (the audit rows').
+struct SettingsReadCache {
+    std::mutex m;
+    FolderWatch watch;
+    bool valid = false;
+    QString dir;
+    QString path;
+    quint64 writes = 0;
+    QHash<QString, QString> values;
+};
+
+SettingsReadCache& ReadCache()
+{
+    static SettingsReadCache c;
+    return c;
 }
 
 } // namespace
@@ -120,6 +202,8 @@ void SettingsWriter::hand(const QString& path, const QString& section, const Set
                           std::function<void(const QString&)> onFailure)
 {
     std::lock_guard lock(m_);
+    // Reads kept by GetSetting may be older than what is handed over.
+    ++gStoreWrites;
     Batch b{path, section, values, std::move(onFailure), ++seq_};
     for (const auto& [key, text] : values)
         pending_.insert(pendingKey(path, section, key), {text, b.seq});
@@ -350,6 +434,7 @@ void SettingsStore::setValue(const QString& key, const QString& text)
         return;
     s.setValue(stored, text);
     changed_ = true;
+    ++gStoreWrites;
     KeyIndex& ix = *index_;
     if (!ix.exact.contains(storedName)) {
         ix.exact.insert(storedName);
@@ -369,6 +454,7 @@ bool SettingsStore::sync()
     QDir().mkpath(QFileInfo(s_->fileName()).absolutePath());
     s_->sync();
     index_.reset();
+    ++gStoreWrites;
     if (s_->status() == QSettings::AccessError) {
         error_ = QStringLiteral("설정 파일을 저장할 수 없습니다: ") + s_->fileName();
         return false;
@@ -379,8 +465,27 @@ bool SettingsStore::sync()
 
 QString GetSetting(const QString& key)
 {
+    const QString dir = ConfigDir();
+    SettingsReadCache& c = ReadCache();
+    std::lock_guard lock(c.m);
+    const quint64 writes = gStoreWrites;
+    const bool unchanged = c.watch.unchanged(dir);
+    if (!c.valid || !unchanged || c.dir != dir || c.writes != writes) {
+        c.valid = true;
+        c.dir = dir;
+        c.path = SettingsFilePath();
+        c.writes = writes;
+        c.values.clear();
+    }
+    const auto it = c.values.constFind(key);
+    if (it != c.values.constEnd())
+        return *it;
     SettingsStore store;
-    return store.value(key);
+    const QString v = store.value(key);
+    // Kept only while the folder is watched: otherwise every read opens the store.
+    if (unchanged || c.watch.unchanged(dir))
+        c.values.insert(key, v);
+    return v;
 }
 
 void SaveSetting(const QString& key, const QString& text)

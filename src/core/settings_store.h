@@ -100,7 +100,8 @@ void WaitForSettingsWrites();
 QString UnreadableSettingsMessage(const QString& path);
 
 // One-key shorthands on the terminal's own section ("ZevVelda" / "ZevPosSet"). A failed write
-// throws PosError.
+// throws PosError. GetSetting keeps what it read until the file changes or a store of this
+// process writes (or hands values to the writer).
 QString GetSetting(const QString& key);
 void SaveSetting(const QString& key, const QString& text);
 

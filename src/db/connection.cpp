@@ -22,7 +22,8 @@ QString LastSqlText;
 const void* pgHandle(const QSqlDatabase& db)
 {
     QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+    // The driver declares the handle as PGconn*, which the type system spells by its struct.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<void* const*>(h.constData());
 }

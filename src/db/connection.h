@@ -109,6 +109,7 @@ public:
         QStringList names;       // as labelled
         std::vector<int> types;  // QMetaType ids the driver reports
         mutable QHash<QString, int> index;   // lower-case name -> first position, built on first use
+        mutable QHash<QString, int> asked;   // names as asked for -> position (-1: none)
         mutable std::deque<std::pair<const void*, std::vector<int>>> positions;
     };
 
@@ -193,6 +194,7 @@ public:
     Recordset queryKept(const QString& sql, const SqlArgs& args = {});
     int executeKept(const QString& sql, const SqlArgs& args = {});
     int keptCount() const;   // statements kept on the link (0 when not open)
+    int keptNativeCount() const;   // those of them on the engine's own client library
 
     // A number of the physical link, never given to another in this run (0 when not open):
     // what was read over one link is stale once the handle names another.
@@ -286,6 +288,11 @@ void ClearDbState();
 // would; one of kind ConnectionLost acts as the link going down there. Empty to remove.
 using StatementHook = std::function<void(const QString& sql)>;
 void SetStatementHook(StatementHook hook);
+
+// Statements kept on a link (queryKept, executeKept) run on the engine's own client library,
+// through the handle of the Qt driver's connection, when the driver uses the same library as this
+// program (else on the driver). Test seam: false keeps new ones on the driver, to compare the two.
+void UseNativeStatements(bool on);
 
 // Writes that run beside the caller (the audit rows of the scans, on a writer of their own) are
 // waited for here: before the outermost BEGIN on any link, before DBConnect reopens a connection

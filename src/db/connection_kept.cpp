@@ -4,6 +4,7 @@
 
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 #include <atomic>
 
 // ---- Statements kept prepared on the link ----
@@ -42,11 +43,21 @@ int Connection::keptCount() const
     return isOpen() ? int(link_->kept.size()) : 0;
 }
 
+int Connection::keptNativeCount() const
+{
+    if (!isOpen())
+        return 0;
+    return int(std::count_if(link_->kept.cbegin(), link_->kept.cend(), [](const auto& k) { return k.second->native != nullptr; }));
+}
+
 std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs& args, bool fetch)
 {
     LastSqlText = sql;
     Link& l = link();
-    refuseNul(sql, args);
+    // The same text as the last run (the very same characters, held by lastText): found, and
+    // checked, already.
+    const bool again = l.lastKept && sql.constData() == l.lastText.constData() && sql.size() == l.lastText.size();
+    refuseNul(again ? QString() : sql, args);
     if (statementHook)
         statementHook(sql);
     NoteTableDefinition(sql);
@@ -55,6 +66,8 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
     if (l.depth == 0)
         l.dropped.clear();
     auto drop = [&l](auto at) {
+        if (at->second.get() == l.lastKept)
+            l.lastKept = nullptr;
         l.dropped.push_back(std::move(at->second));
         l.kept.erase(at);
     };
@@ -63,32 +76,62 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
             drop(l.kept.begin());
         l.keptSchema = gTableDefinitions;
     }
-    auto it = l.kept.find(sql);
-    if (it == l.kept.end()) {
-        auto k = std::make_unique<KeptStatement>();
-        k->query = QSqlQuery(l.db);
-        k->query.setForwardOnly(true);
-        k->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!k->query.prepare(sql))
-            throw l.fail(k->query.lastError());
-        it = l.kept.emplace(sql, std::move(k)).first;
+    KeptStatement* kept = again ? l.lastKept : nullptr;
+    if (!kept) {
+        auto it = l.kept.find(sql);
+        if (it != l.kept.end())
+            kept = it->second.get();
     }
-    KeptStatement& k = *it->second;
-    QSqlQuery& q = k.query;
-    for (std::size_t i = 0; i < args.size(); ++i)
-        q.bindValue(int(i), args[i].variant());
+    if (!kept) {
+        auto k = std::make_unique<KeptStatement>();
+        QSqlError err;
+        switch (PrepareNative(l.db, l.engine, sql, k->native, err)) {
+        case NativePrepare::Failed:
+            throw l.fail(err);
+        case NativePrepare::Unavailable:
+            k->query = QSqlQuery(l.db);
+            k->query.setForwardOnly(true);
+            k->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!k->query.prepare(sql))
+                throw l.fail(k->query.lastError());
+            break;
+        case NativePrepare::Prepared:
+            break;
+        }
+        kept = l.kept.emplace(sql, std::move(k)).first->second.get();
+    }
+    l.lastText = sql;
+    l.lastKept = kept;
+    KeptStatement& k = *kept;
     // A statement that failed is dropped: its link may be gone, or what it reads has changed.
-    auto failed = [&] {
-        PosError e = l.fail(q.lastError());
-        drop(it);
+    auto failed = [&](const QSqlError& err) {
+        PosError e = l.fail(err);
+        if (const auto it = l.kept.find(sql); it != l.kept.end())
+            drop(it);
         if (l.broken)
             while (!l.kept.empty())
                 drop(l.kept.begin());
         return e;
     };
-    if (!q.exec())
-        throw failed();
     std::pair<Recordset, int> out{Recordset(), 0};
+    if (k.native) {
+        QSqlError err;
+        auto d = fetch ? std::make_shared<Recordset::Data>() : nullptr;
+        std::vector<std::vector<QVariant>> none;
+        if (!k.native->run(args, fetch, k.columns, d ? d->rows : none, out.second, err))
+            throw failed(err);
+        l.answered.start();
+        if (d) {
+            d->columns = k.columns;
+            out.first.d_ = std::move(d);
+        }
+        return out;
+    }
+    QSqlQuery& q = k.query;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        q.bindValue(int(i), args[i].variant());
+    if (!q.exec())
+        throw failed(q.lastError());
     l.answered.start();
     if (!fetch) {
         out.second = q.numRowsAffected();
@@ -109,7 +152,7 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
     const int n = int(k.columns->names.size());
     FetchRows(q, n, d->rows);
     if (q.lastError().isValid())
-        throw failed();
+        throw failed(q.lastError());
     q.finish();
     out.first.d_ = std::move(d);
     return out;

@@ -2,6 +2,7 @@
 // The physical link behind a Connection and what the layer's files share about it. Private to
 // src/db: nothing outside the database layer includes it.
 #include "db/connection.h"
+#include "db/native_statement.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -49,8 +50,10 @@ void NoteTableDefinition(const QString& sql);
 // In db_settings.cpp: a write to the settings tables through the layer ends their snapshots.
 void NoteSettingsWrite(const QString& sql);
 
-// A statement prepared once and kept on its link, with the look of its rows.
+// A statement prepared once and kept on its link, with the look of its rows: on the engine's own
+// client library when it can be (native), else on the driver (query).
 struct KeptStatement {
+    std::unique_ptr<NativeStatement> native;
     QSqlQuery query;
     std::shared_ptr<const Recordset::Columns> columns;
 };
@@ -73,6 +76,10 @@ struct Connection::Link {
     int savepointSerial = 0;
     std::vector<Connection::TransEndWork> endWork;   // waits for the outermost transaction's end
     std::unordered_map<QString, std::unique_ptr<KeptStatement>> kept;   // by statement text
+    // The statement run last, with its text (shared, so that text stays where it is): the same
+    // text object again finds it without hashing and comparing a long statement.
+    QString lastText;
+    KeptStatement* lastKept = nullptr;
     quint64 keptSchema = 0;   // the table-definition count the kept statements were prepared under
     // Kept statements given up inside a transaction: PostgreSQL cannot free them until it ends.
     std::vector<std::unique_ptr<KeptStatement>> dropped;
@@ -95,10 +102,12 @@ struct Connection::Link {
         if (engine == DbEngine::PostgreSQL) {
             const PgStatus& pq = PgStatus::get();
             if (const void* h = pgHandle(db); h && pq.status) {
+                // A failure the server explained (with its state) stands as it was classified;
+                // one without a state is a lost link only when libpq finds the link down.
                 bool up = pq.status(h) == kPgConnectionOk;
                 if (!up)
                     kind = PosError::ConnectionLost;
-                else if (kind == PosError::ConnectionLost)
+                else if (kind == PosError::ConnectionLost && e.nativeErrorCode().isEmpty())
                     kind = PosError::Other;
             }
             if (depth > 0)

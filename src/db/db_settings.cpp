@@ -9,6 +9,7 @@
 #include "exchange/cst_server.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -20,6 +21,7 @@ enum RegColumn { kRegInt, kRegChar, kRegText };
 
 struct RegistryTable {
     QString table;
+    QString keySelect;       // the statement a read of one key stands for
     quint64 linkId = 0;
     bool readable = false;   // false: the table could not be read whole
     QHash<QString, std::array<QVariant, 3>> rows;   // by key folded as the engine compares it
@@ -28,7 +30,10 @@ struct RegistryTable {
 struct RegistrySnapshot {
     bool kept = false;
     std::vector<RegistryTable> tables;
+    quint64 version = 0;   // moves whenever what the snapshot answers may change
 };
+
+quint64 gSnapshotVersions = 0;
 
 RegistrySnapshot& Snapshot()
 {
@@ -39,9 +44,12 @@ RegistrySnapshot& Snapshot()
 // Keys compare case-blind on both engines (NOCASE folds ASCII letters only; the keys are ASCII).
 QString FoldedKey(const QString& key)
 {
+    const auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    if (std::none_of(key.cbegin(), key.cend(), upper))
+        return key;
     QString k = key;
     for (QChar& c : k)
-        if (c >= u'A' && c <= u'Z')
+        if (upper(c))
             c = QChar(c.unicode() + 32);
     return k;
 }
@@ -70,21 +78,26 @@ const RegistryTable* SnapshotTable(Connection& conn, const QString& table)
         tables.clear();
     RegistryTable t;
     t.table = table;
+    t.keySelect = QStringLiteral("Select * from %1 Where regKey=?").arg(table);
     t.linkId = id;
     const QString sql = QStringLiteral("SELECT regKey, regInt, regChar, regText FROM %1").arg(table);
     try {
-        RunUnderSavepoint(conn, [&] {
+        // A read that failed (its error comes back from under the savepoint) leaves the table to
+        // the key-by-key reads.
+        t.readable = !RunUnderSavepoint(conn, [&] {
             for (Recordset rs = conn.queryKept(sql); !rs.eof(); rs.moveNext()) {
                 const QString key = FoldedKey(rs.getText(0));
                 if (!t.rows.contains(key))
                     t.rows.insert(key, {rs.value(1), rs.value(2), rs.value(3)});
             }
         });
-        t.readable = true;
     } catch (const PosError&) {
-        t.rows.clear();
+        t.readable = false;
     }
+    if (!t.readable)
+        t.rows.clear();
     tables.push_back(std::move(t));
+    Snapshot().version = ++gSnapshotVersions;
     return &tables.back();
 }
 
@@ -126,14 +139,14 @@ QVariant FirstValue(Connection& conn, const Stmt& select, const QString& column)
 // link and the key is bound. A sale's snapshot answers instead when it could read the table.
 QVariant RegistryValue(Connection& conn, const QString& table, const QString& key, const QString& column)
 {
-    const Stmt select = RegistrySelect(table, key);
     if (Snapshot().kept) {
         if (const RegistryTable* t = SnapshotTable(conn, table); t && t->readable) {
-            LastSqlText = select.sql;
+            LastSqlText = t->keySelect;
             const auto it = t->rows.constFind(FoldedKey(key));
             return it == t->rows.cend() ? QVariant() : (*it)[size_t(ColumnOf(column))];
         }
     }
+    const Stmt select = RegistrySelect(table, key);
     QVariant v;
     try {
         RunUnderSavepoint(conn, [&] {
@@ -204,18 +217,32 @@ void NoteSettingsWrite(const QString& sql)
     const QStringView head = QStringView(sql).trimmed().left(6);
     if (head.compare(u"SELECT", Qt::CaseInsensitive) == 0)
         return;
-    if (sql.contains(u"ZevRegistry", Qt::CaseInsensitive))
+    if (sql.contains(u"ZevRegistry", Qt::CaseInsensitive)) {
         s.tables.clear();
+        s.version = ++gSnapshotVersions;
+    }
 }
 
 void KeepRegistrySnapshot()
 {
     Snapshot().kept = true;
+    Snapshot().version = ++gSnapshotVersions;
 }
 
 void DropRegistrySnapshot()
 {
     Snapshot() = RegistrySnapshot{};
+}
+
+quint64 RegistrySnapshotVersion(Connection& conn, const QString& table)
+{
+    const RegistrySnapshot& s = Snapshot();
+    if (!s.kept || conn.linkId() == 0)
+        return 0;
+    for (const RegistryTable& t : s.tables)
+        if (t.linkId == conn.linkId() && t.table == table)
+            return t.readable ? s.version : 0;
+    return 0;
 }
 
 bool RegistrySnapshotKept()

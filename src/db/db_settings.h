@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <cstdint>
 
+class Connection;
+
 Currency GetRegIntCur(const QString& key);   // ZevRegistry.regInt on MainConn, as money
 int32_t GetRegInt(const QString& key);       // ZevRegistry.regInt on MainConn
 // What GetRegInt gives for a regInt value read by another statement (NULL, no row: 0).
@@ -50,6 +52,9 @@ private:
 void KeepRegistrySnapshot();
 void DropRegistrySnapshot();
 bool RegistrySnapshotKept();
+// Non-zero while the snapshot answers for table on conn's link (read whole); it changes whenever
+// those answers may change, so what is made from them can be kept under it.
+quint64 RegistrySnapshotVersion(Connection& conn, const QString& table);
 
 // Sets regInt of the key's ZevRegistry row; its other columns stay as they are.
 QString PutRegistry(const QString& key, int32_t value);

@@ -60,13 +60,20 @@ int Recordset::fieldIndex(const QString& name) const
     if (!d_)
         return -1;
     const Columns& c = *d_->columns;
+    // Each spelling asked for is remembered with its answer: the same names are read row after
+    // row and run after run.
+    if (const auto it = c.asked.constFind(name); it != c.asked.constEnd())
+        return *it;
     if (c.index.isEmpty() && !c.names.isEmpty()) {
         // The first of equal names wins, as a search from the left would find it.
         c.index.reserve(c.names.size());
         for (int i = int(c.names.size()) - 1; i >= 0; --i)
             c.index.insert(c.names.at(i).toLower(), i);
     }
-    return c.index.value(name.toLower(), -1);
+    const int i = c.index.value(name.toLower(), -1);
+    if (c.asked.size() < 4 * c.names.size() + 16)
+        c.asked.insert(name, i);
+    return i;
 }
 
 const std::vector<int>& Recordset::fieldPositions(const void* tag, const std::function<QStringList()>& names) const

@@ -199,6 +199,8 @@ void CommPort::output(const QByteArray& bytes)
         throw PosError(kErrDeviceUnavailable,
                        QStringLiteral("Device unavailable (%1: %2)").arg(device_, port_->errorString()),
                        PosError::Device);
+    // What the device takes at once goes now; only the rest is waited for.
+    port_->flush();
     while (port_->bytesToWrite() > 0) {
         if (!port_->waitForBytesWritten(kWriteWaitMs))
             throw PosError(kErrDeviceUnavailable,

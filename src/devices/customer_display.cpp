@@ -24,6 +24,11 @@ QByteArray bytes(const QString& s) { return ToCp949(s); }
 
 } // namespace
 
+bool DisplayShowsLines(int model)
+{
+    return model == 1 || model == 2 || model == 3 || model == 6 || model == 7;
+}
+
 std::vector<QByteArray> DisplayLinesSends(int model, const QString& name, const QString& q, const QString& p,
                                           const QString& a)
 {

@@ -9,6 +9,8 @@
 
 namespace platform { class CommPort; }
 
+// True for the models that show sale lines (those whose line sends are not empty).
+bool DisplayShowsLines(int model);
 // The sends of each routine for a model, in order (one QByteArray per send).
 std::vector<QByteArray> DisplayLinesSends(int model, const QString& name, const QString& quantity,
                                           const QString& price, const QString& amount);

@@ -5,6 +5,7 @@
 #include "platform/keys.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -27,45 +28,39 @@ uint32_t itemColor(const QTableWidgetItem* it, int role, uint32_t none)
     return v.isValid() ? v.toUInt() : none;
 }
 
-void setItemColor(QTableWidgetItem* it, int role, uint32_t c)
+// Roles of a cell (0-based) set together, with one change notice and none when nothing changes:
+// the sale grid's listeners (the view, the totals) hear of every cell a key writes.
+void setCellRoles(QTableWidget& grid, int r, int c, const QMap<int, QVariant>& roles)
 {
-    it->setData(role, QVariant::fromValue<uint>(c));
-    if (role == kBackRole)
-        it->setBackground(WinColor(c));
-    else
-        it->setForeground(WinColor(c));
+    QAbstractItemModel* m = grid.model();
+    m->setItemData(m->index(r, c), roles);
+}
+
+// The brush of a colour: plain colours are made once (a priced line colours its cells), the
+// system's follow its palette.
+QBrush brushOf(uint32_t c)
+{
+    if (c & 0x80000000u)
+        return QBrush(WinColor(c));
+    static QHash<uint32_t, QBrush> made;
+    auto it = made.constFind(c);
+    if (it == made.constEnd()) {
+        if (made.size() > 256)
+            made.clear();
+        it = made.insert(c, QBrush(WinColor(c)));
+    }
+    return *it;
+}
+
+QMap<int, QVariant> colorRoles(int role, uint32_t c)
+{
+    const int shown = role == kBackRole ? int(Qt::BackgroundRole) : int(Qt::ForegroundRole);
+    return {{role, QVariant::fromValue<uint>(c)}, {shown, brushOf(c)}};
 }
 
 PosError badValue(const QString& what)
 {
     return PosError(380, QStringLiteral("Invalid property value (%1)").arg(what));
-}
-
-// Keys that end an edit: the editor is committed before KeyDown sees them.
-bool isCommandKey(int k, int s)
-{
-    if (k == vbKeyShift || k == vbKeyControl || k == vbKeyMenu)
-        return false;
-    if (s & (vbCtrlMask | vbAltMask))
-        return true;
-    switch (k) {
-    case vbKeyReturn: case vbKeyTab: case vbKeyEscape: case vbKeyUp: case vbKeyDown:
-    case vbKeyPageUp: case vbKeyPageDown: case vbKeyInsert:
-        return true;
-    default:
-        return k >= vbKeyF1 && k <= vbKeyF16;
-    }
-}
-
-// Keys the open editor handles itself when KeyDown leaves them alone.
-bool isEditorKey(int k)
-{
-    switch (k) {
-    case vbKeyLeft: case vbKeyRight: case vbKeyHome: case vbKeyEnd: case vbKeyDelete:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Plain decimal text of a typed or written number ("1,500" -> 1500); nullopt if none.
@@ -199,10 +194,68 @@ void SpreadGrid::focusInEvent(QFocusEvent* e)
     setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
+struct SpreadGrid::BatchPause {
+    SpreadGrid& g;
+    explicit BatchPause(SpreadGrid& grid) : g(grid)
+    {
+        if (g.batch_ > 0) {
+            g.model()->blockSignals(false);
+            g.announceBatch();
+        }
+    }
+    ~BatchPause()
+    {
+        if (g.batch_ > 0)
+            g.model()->blockSignals(true);
+    }
+};
+
+void SpreadGrid::beginBatch()
+{
+    if (batch_++ == 0)
+        model()->blockSignals(true);
+}
+
+void SpreadGrid::endBatch()
+{
+    if (batch_ == 0 || --batch_ > 0)
+        return;
+    model()->blockSignals(false);
+    announceBatch();
+}
+
+void SpreadGrid::touched(int r, int c)
+{
+    // Outside a batch, or while one is paused, the change has been announced as it happened.
+    if (batch_ == 0 || !model()->signalsBlocked())
+        return;
+    if (batchBottom_ < batchTop_) {
+        batchTop_ = batchBottom_ = r;
+        batchLeft_ = batchRight_ = c;
+        return;
+    }
+    batchTop_ = std::min(batchTop_, r);
+    batchBottom_ = std::max(batchBottom_, r);
+    batchLeft_ = std::min(batchLeft_, c);
+    batchRight_ = std::max(batchRight_, c);
+}
+
+void SpreadGrid::announceBatch()
+{
+    if (batchBottom_ < batchTop_)
+        return;
+    QAbstractItemModel* m = model();
+    const QModelIndex from = m->index(batchTop_, batchLeft_), to = m->index(batchBottom_, batchRight_);
+    batchTop_ = 0;
+    batchBottom_ = -1;
+    emit m->dataChanged(from, to);
+}
+
 void SpreadGrid::setMaxRows(int n)
 {
     if (n < 0)
         throw badValue(QStringLiteral("MaxRows %1").arg(n));
+    BatchPause pause(*this);
     commitEdit();
     const int old = rowCount();
     setRowCount(n);
@@ -215,6 +268,7 @@ void SpreadGrid::setMaxCols(int n)
 {
     if (n < 0)
         throw badValue(QStringLiteral("MaxCols %1").arg(n));
+    BatchPause pause(*this);
     commitEdit();
     const int old = columnCount();
     setColumnCount(n);
@@ -232,6 +286,7 @@ void SpreadGrid::initCell(int r, int c)
     it->setData(kValueRole, QString());
     it->setData(Qt::DisplayRole, QString());
     setItem(r, c, it);
+    touched(r, c);
     setCellLock(r, c, cols_[size_t(c)].locked);
     if (cols_[size_t(c)].number)
         it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -302,9 +357,13 @@ void SpreadGrid::setCellValue(int r, int c, const QString& value)
         if (const auto n = readNumber(value))
             v = n->toString();
     }
-    QTableWidgetItem* it = itemAt0(r, c);
-    it->setData(kValueRole, v);
-    it->setData(Qt::DisplayRole, displayFor(c, v));
+    const QTableWidgetItem* it = itemAt0(r, c);
+    const QString shown = displayFor(c, v);
+    // A cell that already holds the text is left alone: its listeners hear only of changes.
+    if (it->data(kValueRole) != QVariant(v) || it->data(Qt::DisplayRole) != QVariant(shown)) {
+        setCellRoles(*this, r, c, {{kValueRole, v}, {Qt::DisplayRole, shown}});
+        touched(r, c);
+    }
     if (editor_ && editIndex_.row() == r && editIndex_.column() == c)
         editor_->setText(v);
 }
@@ -322,13 +381,16 @@ void SpreadGrid::setCellLock(int r, int c, bool locked)
     QTableWidgetItem* it = item(r, c);
     if (!it)
         return;
-    it->setData(kLockRole, locked);
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!locked)
         f |= Qt::ItemIsEditable;
-    // Qt reports every setFlags as a change of the cell; a whole-grid clear passes over 3300.
-    if (it->flags() != f)
-        it->setFlags(f);
+    // Unchanged cells are left alone: each change reaches the grid's listeners.
+    const QVariant was = it->data(kLockRole);
+    if (was.isValid() && was.toBool() == locked && it->flags() == f)
+        return;
+    it->setData(kLockRole, locked);
+    it->setFlags(f);
+    touched(r, c);
 }
 
 bool SpreadGrid::cellLocked(int r, int c) const
@@ -351,6 +413,7 @@ void SpreadGrid::setAction(int action)
     case ActionDeleteRow: {
         if (row_ < 1 || row_ > rowCount())
             throw badValue(QStringLiteral("row %1").arg(row_));
+        BatchPause pause(*this);
         if (editor_ && editIndex_.row() == row_ - 1)
             cancelEdit();
         else
@@ -449,8 +512,15 @@ uint32_t SpreadGrid::backColor() const
 
 void SpreadGrid::setBackColor(uint32_t c)
 {
-    for (const Cell& x : targets())
-        setItemColor(itemAt0(x.r, x.c), kBackRole, c);
+    for (const Cell& x : targets()) {
+        // A cell that has the colour already is left alone (plain colours only: a system colour
+        // may have changed with the palette).
+        if (!(c & 0x80000000u) && itemColor(itemAt0(x.r, x.c), kBackRole, ~c) == c)
+            continue;
+        itemAt0(x.r, x.c);
+        setCellRoles(*this, x.r, x.c, colorRoles(kBackRole, c));
+        touched(x.r, x.c);
+    }
 }
 
 uint32_t SpreadGrid::foreColor() const
@@ -461,8 +531,13 @@ uint32_t SpreadGrid::foreColor() const
 
 void SpreadGrid::setForeColor(uint32_t c)
 {
-    for (const Cell& x : targets())
-        setItemColor(itemAt0(x.r, x.c), kForeRole, c);
+    for (const Cell& x : targets()) {
+        if (!(c & 0x80000000u) && itemColor(itemAt0(x.r, x.c), kForeRole, ~c) == c)
+            continue;
+        itemAt0(x.r, x.c);
+        setCellRoles(*this, x.r, x.c, colorRoles(kForeRole, c));
+        touched(x.r, x.c);
+    }
 }
 
 bool SpreadGrid::colHidden() const
@@ -569,6 +644,7 @@ void SpreadGrid::storeEditorText(const QModelIndex& index, const QString& text)
     QTableWidgetItem* it = itemAt0(r, c);
     it->setData(kValueRole, v);
     it->setData(Qt::DisplayRole, displayFor(c, v));
+    touched(r, c);
 }
 
 void SpreadGrid::editorCreated(QLineEdit* e, const QModelIndex& index)
@@ -609,193 +685,6 @@ void SpreadGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     }
     QTableWidget::closeEditor(editor, hint);
     setAttribute(Qt::WA_InputMethodEnabled, false);
-}
-
-void SpreadGrid::moveCursor(int r, int c)
-{
-    if (rowCount() == 0 || columnCount() == 0)
-        return;
-    r = std::clamp(r, 1, rowCount());
-    c = std::clamp(c, 1, columnCount());
-    commitEdit();
-    setCurrentCell(r - 1, c - 1);
-}
-
-int SpreadGrid::nextVisibleCol(int c, int step) const
-{
-    for (int i = c + step; i >= 0 && i < columnCount(); i += step)
-        if (!isColumnHidden(i))
-            return i;
-    return -1;
-}
-
-int SpreadGrid::firstVisibleCol() const { return nextVisibleCol(-1, 1); }
-int SpreadGrid::lastVisibleCol() const { return nextVisibleCol(columnCount(), -1); }
-
-void SpreadGrid::ownKey(int k, int s)
-{
-    const int r = currentRow(), c = currentColumn();
-    if (r < 0 || c < 0) {
-        if (rowCount() > 0 && columnCount() > 0 && k >= vbKeyPageUp && k <= vbKeyDown)
-            moveCursor(1, std::max(firstVisibleCol(), 0) + 1);
-        return;
-    }
-    const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(r)) - 1);
-    switch (k) {
-    case vbKeyUp: moveCursor(r, c + 1); break;          // r is 0-based: row above
-    case vbKeyDown: moveCursor(r + 2, c + 1); break;
-    case vbKeyPageUp: moveCursor(r + 1 - page, c + 1); break;
-    case vbKeyPageDown: moveCursor(r + 1 + page, c + 1); break;
-    case vbKeyLeft:
-    case vbKeyRight: {
-        const int n = nextVisibleCol(c, k == vbKeyLeft ? -1 : 1);
-        if (n >= 0)
-            moveCursor(r + 1, n + 1);
-        break;
-    }
-    case vbKeyHome:
-        if (firstVisibleCol() >= 0)
-            moveCursor(r + 1, firstVisibleCol() + 1);
-        break;
-    case vbKeyEnd:
-        if (lastVisibleCol() >= 0)
-            moveCursor(r + 1, lastVisibleCol() + 1);
-        break;
-    case vbKeyTab: {
-        const int step = (s & vbShiftMask) ? -1 : 1;
-        int n = nextVisibleCol(c, step);
-        int nr = r;
-        if (n < 0 && r + step >= 0 && r + step < rowCount()) {
-            nr = r + step;
-            n = step > 0 ? firstVisibleCol() : lastVisibleCol();
-        }
-        if (n >= 0)
-            moveCursor(nr + 1, n + 1);
-        break;
-    }
-    case vbKeyF2:
-        openEditorAtCursor();
-        break;
-    case vbKeyDelete:
-        if (!cellLocked(r, c))
-            setCellValue(r, c, QString());
-        break;
-    default:
-        break;
-    }
-}
-
-bool SpreadGrid::openEditorAtCursor()
-{
-    if (editor_)
-        return true;
-    const QModelIndex idx = currentIndex();
-    if (!idx.isValid() || cellLocked(idx.row(), idx.column()) || !isEnabled())
-        return false;
-    edit(idx);
-    if (!editor_)
-        return false;
-    // Typing goes on at the end of the cell's text (Qt selects it all on opening).
-    editor_->deselect();
-    editor_->setCursorPosition(int(editor_->text().size()));
-    return true;
-}
-
-void SpreadGrid::typeInto(const QString& chars)
-{
-    if (!openEditorAtCursor())
-        return;
-    QLineEdit* e = editor_;
-    // Both raise the line box's textEdited, which is the grid's Change.
-    if (chars == u"\b")
-        e->backspace();
-    else
-        e->insert(chars);
-}
-
-bool SpreadGrid::handleKey(QKeyEvent* e, QLineEdit* target)
-{
-    QPointer<SpreadGrid> self(this);
-    const int origKey = WindowsKeyCode(e);
-    int k = origKey;
-    int s = WindowsShiftState(e->modifiers());
-    // Windows counts a modifier key being pressed in its own shift state (Ctrl alone: 17 with 2);
-    // Qt reports the state from before the press.
-    if (k == vbKeyShift)
-        s |= vbShiftMask;
-    else if (k == vbKeyControl)
-        s |= vbCtrlMask;
-    else if (k == vbKeyMenu)
-        s |= vbAltMask;
-    if (editor_ && isCommandKey(k, s))
-        commitEdit();
-    if (k != 0) {
-        emit KeyDown(k, s);
-        if (!self)
-            return true;
-    }
-    bool passToEditor = false;
-    if (k != 0 || s != 0) {
-        if (editor_ && isEditorKey(k) && k == origKey && target == editor_)
-            passToEditor = true;
-        else if (!(editor_ && isEditorKey(k)))
-            ownKey(k, s);
-    }
-    // The character of the key, as the Windows grid raised it after the key-down. The grid
-    // keeps Enter and Esc to itself: they raise no key-press.
-    const QString t = e->text();
-    const bool ctrlAlt = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    const bool ownChar = !t.isEmpty() && (t[0] == u'\r' || t[0] == QChar(0x1b));
-    if (!t.isEmpty() && !ownChar && t[0] != QChar(0x7f) && !(ctrlAlt && t[0].isPrint())) {
-        int a = t[0].unicode();
-        emit KeyPress(a);
-        if (!self)
-            return true;
-        if (a == vbKeyBack) {
-            if (editor_ && target == editor_ && a == t[0].unicode() && origKey == vbKeyBack)
-                passToEditor = true;
-            else if (currentIndex().isValid() && !cellLocked(currentRow(), currentColumn()))
-                typeInto(QStringLiteral("\b"));
-        } else if (a >= 32 && a != 0x7f) {
-            const QModelIndex cur = currentIndex();
-            if (cur.isValid() && !cellLocked(cur.row(), cur.column())) {
-                if (editor_ && target == editor_ && a == t[0].unicode() && t.size() == 1)
-                    passToEditor = true;
-                else
-                    typeInto(QString(QChar(a)));
-            }
-        }
-    }
-    return !passToEditor;
-}
-
-void SpreadGrid::keyPressEvent(QKeyEvent* e)
-{
-    handleKey(e, nullptr);
-    e->accept();
-}
-
-void SpreadGrid::inputMethodEvent(QInputMethodEvent* e)
-{
-    // Input method text (Hangul from a Korean input method) goes in like typed characters.
-    if (!e->commitString().isEmpty()) {
-        for (QChar ch : e->commitString()) {
-            int a = ch.unicode();
-            emit KeyPress(a);
-            if (a >= 32)
-                typeInto(QString(QChar(a)));
-        }
-    }
-    e->accept();
-}
-
-void SpreadGrid::mousePressEvent(QMouseEvent* e)
-{
-    commitEdit();
-    QTableWidget::mousePressEvent(e);
-    const QModelIndex idx = indexAt(e->position().toPoint());
-    if (idx.isValid())
-        emit Click(idx.column() + 1, idx.row() + 1);
 }
 
 } // namespace platform

@@ -106,6 +106,13 @@ public:
     // Says that every cell was just cleared.
     void markCleared() { changedRows_ = 0; }
 
+    // Cell changes made while a batch is open are announced once, for the block of cells they
+    // touched, when the outermost batch ends: pricing writes a line cell by cell, and each
+    // announcement reaches the view and the sale's caches. Until then those listeners have not
+    // heard of the changes, so a batch holds cell writes and reads only; rows added, removed or
+    // counted anew meanwhile first announce what is pending.
+    void beginBatch();
+    void endBatch();
     // Commits an open editor: its text becomes the cell's value (a number out of range or not a
     // number is refused and the old value stays).
     void commitEdit();
@@ -161,7 +168,14 @@ private:
     int lastVisibleCol() const;
     int nextVisibleCol(int c, int step) const;   // 0-based; -1 when none
 
+    // The cell (0-based) changed inside a batch; announcing what a batch changed.
+    void touched(int r, int c);
+    void announceBatch();
+    struct BatchPause;   // rows changing inside a batch: announced first, held again after
+
     std::vector<ColumnType> cols_;
+    int batch_ = 0;
+    int batchTop_ = 0, batchLeft_ = 0, batchBottom_ = -1, batchRight_ = -1;
     int row_ = 1, col_ = 1, row2_ = 1, col2_ = 1;
     bool blockMode_ = false;
     QPointer<QLineEdit> editor_;
@@ -169,6 +183,18 @@ private:
     bool hadFocus_ = false;
     QMetaObject::Connection focusConn_;
     int changedRows_ = std::numeric_limits<int>::max();
+};
+
+// A batch of cell changes for as long as it lives (see SpreadGrid::beginBatch).
+class GridBatch {
+public:
+    explicit GridBatch(SpreadGrid& grid) : grid_(grid) { grid_.beginBatch(); }
+    ~GridBatch() { grid_.endBatch(); }
+    GridBatch(const GridBatch&) = delete;
+    GridBatch& operator=(const GridBatch&) = delete;
+
+private:
+    SpreadGrid& grid_;
 };
 
 // Text of a number for a number cell: thousands separators as asked, exactly `decimals`

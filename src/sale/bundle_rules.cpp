@@ -11,6 +11,7 @@
 #include "sale/screen_state.h"
 #include "sale/special_prices.h"
 #include "slips/goods_customer_records.h"
+#include "slips/goods_lookup.h"
 #include "slips/slip_values.h"
 #include "ui/grid_routines.h"
 
@@ -217,9 +218,16 @@ void ApplyBundleRules(platform::SpreadGrid& grid)
         return;
     try {
         const SqlValue ruleNo = slips::BoundValue(CurrentBundleNo);
-        const Recordset rs = MainConn.queryKept(RuleSql(), {ruleNo});
-        if (rs.recordCount() == 0)
-            return;
+        // The scan's lookup has read the rule of its goods in its own statement.
+        Recordset rs;
+        if (TakeLookupBundleRule(CurrentBundleNo, rs)) {
+            if (rs.isNull(QStringLiteral("bsnNo")))
+                return;
+        } else {
+            rs = MainConn.queryKept(RuleSql(), {ruleNo});
+            if (rs.recordCount() == 0)
+                return;
+        }
         const BundleRule rule = ReadRule(rs);
         if (!BundleRuleOpen(rule, MomentNow()))
             return;

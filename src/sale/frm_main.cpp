@@ -105,8 +105,10 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
         o->installEventFilter(this);
     connectEntryEvents();
     SetSalePeriodLabelSink([this](const SalePeriodLabel& l) {
+        // Shown again before every priced line: only a change repaints.
         lblSaleDate->setText(l.caption);
-        platform::SetForeColor(lblSaleDate, l.color);
+        if (!lblSaleDate->property("ForeColor").isValid() || platform::ForeColor(lblSaleDate) != l.color)
+            platform::SetForeColor(lblSaleDate, l.color);
     });
     PanDcTxt->installEventFilter(this);
 }

@@ -31,7 +31,13 @@ namespace {
 
 const QString kJulBarcodeKey = QStringLiteral("PosJulBarcode");
 
-QString GumSizeKey(int n) { return QStringLiteral("PosJulGumSize%1").arg(n); }
+const QString& GumSizeKey(int n)
+{
+    static const QString keys[] = {QStringLiteral("PosJulGumSize1"), QStringLiteral("PosJulGumSize2"),
+                                   QStringLiteral("PosJulGumSize3"), QStringLiteral("PosJulGumSize4"),
+                                   QStringLiteral("PosJulGumSize5"), QStringLiteral("PosJulGumSize6")};
+    return keys[n - 1];
+}
 
 // Lookups count as "not found" when they fail. One that lost the main connection online is the
 // probe the Enter left out: the terminal switches offline and the lookup runs once more there.
@@ -237,11 +243,23 @@ ScalePrefixes ScalePrefixesFrom(const QString& julBarcode, const std::array<int3
 
 ScalePrefixes ReadScalePrefixes()
 {
-    // Read on every code entered: a sale answers them from its settings snapshot.
+    // Read on every code entered: a sale answers them from its settings snapshot, and what was
+    // made of them is kept while the snapshot's answers stay the same.
+    static const QString registry = QStringLiteral("ZevRegistry");
+    static quint64 keptVersion = 0;
+    static quint64 keptLink = 0;
+    static ScalePrefixes kept;
+    const quint64 version = RegistrySnapshotVersion(MainConn, registry);
+    if (version != 0 && version == keptVersion && MainConn.linkId() == keptLink)
+        return kept;
     std::array<int32_t, 6> forms{};
     for (int i = 1; i <= 6; ++i)
         forms[size_t(i - 1)] = GetRegInt(GumSizeKey(i));
-    return ScalePrefixesFrom(GetRegChar(kJulBarcodeKey), forms);
+    const ScalePrefixes p = ScalePrefixesFrom(GetRegChar(kJulBarcodeKey), forms);
+    keptVersion = RegistrySnapshotVersion(MainConn, registry);
+    keptLink = MainConn.linkId();
+    kept = p;
+    return p;
 }
 
 int MatchScalePrefix(const ScalePrefixes& p, const QString& code)

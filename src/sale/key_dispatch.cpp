@@ -184,6 +184,8 @@ void Dispatch(frmMain& w, int& keyCode, int& shift)
     ev.handled = 0;
     CurrentBundleNo = {};
     GdsLookupResult.BssNo = {};
+    // A bundle rule a lookup read counts only in the key that made the lookup.
+    DropLookupBundleRule();
 
     switch (PosSettings.giSetKey) {
     case 0:
@@ -270,6 +272,7 @@ void SaleKeyDown(int& keyCode, int& shift)
 
 void SaleKeyPress(int& keyAscii)
 {
+    DropLookupBundleRule();
     frmMain* w = Screen();
     if (!w)
         return;

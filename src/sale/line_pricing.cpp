@@ -16,6 +16,7 @@
 #include "ui/grid_routines.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -117,6 +118,10 @@ Currency FreeGoodsQuantity(platform::SpreadGrid& grid)
 
 void PriceLine(platform::SpreadGrid& grid, int row, Currency price)
 {
+    // The sale period a lookup read with the goods counts for this line only.
+    struct DropPeriod {
+        ~DropPeriod() { DropLookupSalePeriod(); }
+    } dropPeriod;
     const GdsCodeRow& g = GdsCodeRec;
     const int32_t danga = GetRegInt(QStringLiteral("PosGdsDanga"));
     const QString barcode = g.GcdBarcode.trimmed();
@@ -124,6 +129,8 @@ void PriceLine(platform::SpreadGrid& grid, int row, Currency price)
     if (!OneMoaClientCode.isEmpty() && !barcode.isEmpty())
         service = IsOneMoaGoods(barcode);
 
+    // The line's cells are announced together; the cursor moves once they are.
+    std::optional<platform::GridBatch> cells(std::in_place, grid);
     Put(grid, row, ColCompany, g.GcdSss1);
     GridSet(grid, row, ColCode, barcode.isEmpty() ? g.GcdNo.toString() : barcode);
     QString name = g.GcdName;
@@ -163,6 +170,7 @@ void PriceLine(platform::SpreadGrid& grid, int row, Currency price)
         unit = SpecialPricesOverride() ? SpecialPricesOverride()(grid, row) : ApplySpecialPrices(grid, row);
     if (unit.isZero()) {
         // The cashier types the price.
+        cells.reset();
         MoveCursor(grid, row, ColPrice);
         return;
     }
@@ -176,6 +184,7 @@ void PriceLine(platform::SpreadGrid& grid, int row, Currency price)
         LockCell(grid, row, ColQty, true);
         LockCell(grid, row, ColPrice, true);
     }
+    cells.reset();
     MoveCursor(grid, row + 1, ColCode);
     CurrentBundleNo = bundleNo;
 }

@@ -4,11 +4,62 @@
 #include "platform/grid.h"
 #include "ui/grid_routines.h"
 
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+// Whether each row holds goods, kept until a cell of the row changes (the grid's model reports
+// every change of a cell; rows moved, added or removed drop everything): every scan looks for the
+// first free row and every key asks whether the sale has lines.
+class GoodsRows : public QObject {
+public:
+    explicit GoodsRows(platform::SpreadGrid& grid) : QObject(&grid)
+    {
+        QAbstractItemModel* m = grid.model();
+        connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+            for (int r = std::max(from.row(), 0); r <= to.row() && std::size_t(r) < rows.size(); ++r)
+                rows[std::size_t(r)] = kUnknown;
+        });
+        const auto all = [this] { std::fill(rows.begin(), rows.end(), kUnknown); };
+        connect(m, &QAbstractItemModel::rowsInserted, this, all);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, all);
+        connect(m, &QAbstractItemModel::rowsMoved, this, all);
+        connect(m, &QAbstractItemModel::columnsInserted, this, all);
+        connect(m, &QAbstractItemModel::columnsRemoved, this, all);
+        connect(m, &QAbstractItemModel::modelReset, this, all);
+        connect(m, &QAbstractItemModel::layoutChanged, this, all);
+    }
+    static GoodsRows& of(platform::SpreadGrid& grid)
+    {
+        static QPointer<GoodsRows> last;
+        if (last && last->parent() == &grid)
+            return *last;
+        for (QObject* o : grid.children())
+            if (auto* c = dynamic_cast<GoodsRows*>(o))
+                return *(last = c);
+        return *(last = new GoodsRows(grid));
+    }
+    static constexpr signed char kUnknown = -1;
+    std::vector<signed char> rows;   // by 0-based row: -1 not read, 0 no goods, 1 goods
+};
+
 bool HoldsGoods(platform::SpreadGrid& grid, int row)
 {
-    return !CurNz(GridGet(grid, row, ColGoodsKey)).isZero();
+    // An open editor shows text the model does not hold yet: read it as it stands.
+    if (grid.isEditing())
+        return !CurNz(GridGet(grid, row, ColGoodsKey)).isZero();
+    GoodsRows& c = GoodsRows::of(grid);
+    if (c.rows.size() != std::size_t(grid.maxRows()))
+        c.rows.assign(std::size_t(grid.maxRows()), GoodsRows::kUnknown);
+    signed char& known = c.rows[std::size_t(row - 1)];
+    if (known == GoodsRows::kUnknown)
+        known = CurNz(GridGet(grid, row, ColGoodsKey)).isZero() ? 0 : 1;
+    return known == 1;
 }
+
 } // namespace
 
 int16_t GridHasLines(platform::SpreadGrid& grid)

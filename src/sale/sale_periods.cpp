@@ -14,6 +14,27 @@ std::function<void(const SalePeriodLabel&)>& LabelSink()
     return sink;
 }
 
+// The label last made, with the period and date it was made for: every priced line reads the
+// period, and it rarely changes.
+struct ShownLabel {
+    bool valid = false;
+    SalePeriodRec period;
+    Currency date;
+    SalePeriodLabel label;
+};
+
+ShownLabel& Shown()
+{
+    static ShownLabel s;
+    return s;
+}
+
+bool SamePeriod(const SalePeriodRec& a, const SalePeriodRec& b)
+{
+    return a.Kind == b.Kind && a.Start == b.Start && a.End == b.End && a.SaleGbn1 == b.SaleGbn1
+           && a.SaleGbn2 == b.SaleGbn2;
+}
+
 // The "@@@@.@@.@@" picture: characters fill the eight places from the right, missing ones show
 // as blanks, extra ones stand before the first place.
 QString DottedPicture(const QString& text)
@@ -35,6 +56,7 @@ int16_t SmallNumber(const Recordset& rs, const QString& field)
 void ClearSalePeriod()
 {
     SalePeriod = SalePeriodRec{};
+    Shown() = {};
 }
 
 Currency WorkDateNumber()
@@ -60,12 +82,13 @@ SalePeriodLabel SalePeriodLabelFor(const SalePeriodRec& period, Currency date)
     return label;
 }
 
-SalePeriodLabel LoadSalePeriods()
+namespace {
+
+// The period of a row of SleDate's columns (SldNo null: no row, the period read last stays), and
+// the label shown for it.
+SalePeriodLabel TakePeriodRow(const Recordset& rs, bool found)
 {
-    const Currency today = WorkDateNumber();
-    // Only the first period counts.
-    const Recordset rs = MainConn.queryKept(QStringLiteral("SELECT * FROM SleDate ORDER BY SldNo LIMIT 1"));
-    if (rs.recordCount() > 0) {
+    if (found) {
         SalePeriodRec p;
         p.Kind = SmallNumber(rs, QStringLiteral("SldSaleSel"));
         p.Start = CurNz(rs.value(QStringLiteral("SldStDate")));
@@ -74,13 +97,32 @@ SalePeriodLabel LoadSalePeriods()
         p.SaleGbn2 = SmallNumber(rs, QStringLiteral("SldSaleGbn2"));
         SalePeriod = p;
     }
-    const SalePeriodLabel label = SalePeriodLabelFor(SalePeriod, today);
+    const Currency today = WorkDateNumber();
+    ShownLabel& shown = Shown();
+    if (shown.valid && SamePeriod(shown.period, SalePeriod) && shown.date == today)
+        return shown.label;   // the sink shows it already
+    shown = {true, SalePeriod, today, SalePeriodLabelFor(SalePeriod, today)};
     if (LabelSink())
-        LabelSink()(label);
-    return label;
+        LabelSink()(shown.label);
+    return shown.label;
+}
+
+} // namespace
+
+SalePeriodLabel LoadSalePeriods()
+{
+    // Only the first period counts.
+    const Recordset rs = MainConn.queryKept(QStringLiteral("SELECT * FROM SleDate ORDER BY SldNo LIMIT 1"));
+    return TakePeriodRow(rs, rs.recordCount() > 0);
+}
+
+SalePeriodLabel TakeSalePeriodRead(const Recordset& rs)
+{
+    return TakePeriodRow(rs, !rs.isNull(QStringLiteral("SldNo")));
 }
 
 void SetSalePeriodLabelSink(std::function<void(const SalePeriodLabel&)> sink)
 {
     LabelSink() = std::move(sink);
+    Shown() = {};
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+class Recordset;
+
 struct SalePeriodRec {
     int16_t Kind = 0;        // SldSaleSel; 9 switches the period off
     Currency Start;          // SldStDate and SldEdDate read as the numbers yyyymmdd, 0 when empty
@@ -38,6 +40,9 @@ SalePeriodLabel SalePeriodLabelFor(const SalePeriodRec& period, Currency date);
 // Reads the first SleDate row into SalePeriod and returns the label for the work date; the label
 // is also handed to the sink, when the sales screen has set one. Query failures reach the caller.
 SalePeriodLabel LoadSalePeriods();
+// The same with the row another statement read (a goods lookup reads it beside the goods): rs
+// stands on a row with SleDate's columns, SldNo null when the table had no row.
+SalePeriodLabel TakeSalePeriodRead(const Recordset& rs);
 
 // The sales screen shows the label through this; an empty function removes it.
 void SetSalePeriodLabelSink(std::function<void(const SalePeriodLabel&)> sink);

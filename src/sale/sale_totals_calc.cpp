@@ -14,16 +14,18 @@
 
 #include <QAbstractItemModel>
 #include <QLabel>
+#include <QPointer>
 #include <algorithm>
 #include <optional>
 
 namespace {
 
-// The totals run on every key and look at every row of the grid. What they read of a row is kept
-// until a cell of that row changes (the grid's model reports every change of a cell, and rows
-// moved or replaced drop everything), so a key reads only the rows it changed.
+// The totals run on every key. What they read of a row, what they made of it and its share of the
+// sums are kept until a cell of that row changes (the grid's model reports every change of a cell;
+// rows moved, added or removed drop everything): a key reads and adds up only the rows it changed.
 struct CachedLine {
     TotalsLine line;
+    TotalsLineResult result;
     QString dc;   // the discount cell as shown
 };
 
@@ -33,11 +35,10 @@ public:
     {
         QAbstractItemModel* m = grid.model();
         connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-            for (int r = from.row(); r <= to.row(); ++r)
-                if (r >= 0 && size_t(r) < rows.size())
-                    rows[size_t(r)].reset();
+            for (int r = std::max(from.row(), 0); r <= to.row() && std::size_t(r) < rows.size(); ++r)
+                forget(std::size_t(r));
         });
-        const auto all = [this] { clear(); };
+        const auto all = [this] { reset(int(rows.size()), julsa, writeBack); };
         connect(m, &QAbstractItemModel::rowsInserted, this, all);
         connect(m, &QAbstractItemModel::rowsRemoved, this, all);
         connect(m, &QAbstractItemModel::rowsMoved, this, all);
@@ -46,15 +47,43 @@ public:
         connect(m, &QAbstractItemModel::modelReset, this, all);
         connect(m, &QAbstractItemModel::layoutChanged, this, all);
     }
-    void clear() { std::fill(rows.begin(), rows.end(), std::nullopt); }
     static TotalsLineCache& of(platform::SpreadGrid& grid)
     {
+        // The grid is nearly always the one of the last call.
+        static QPointer<TotalsLineCache> last;
+        if (last && last->parent() == &grid)
+            return *last;
         for (QObject* o : grid.children())
             if (auto* c = dynamic_cast<TotalsLineCache*>(o))
-                return *c;
-        return *new TotalsLineCache(grid);
+                return *(last = c);
+        return *(last = new TotalsLineCache(grid));
+    }
+    // Nothing known of n rows, for lines made with this rounding unit and write-back.
+    void reset(int n, int unit, bool back)
+    {
+        rows.assign(std::size_t(std::max(n, 0)), std::nullopt);
+        sums = TotalsSums{};
+        julsa = unit;
+        writeBack = back;
+        unknown.clear();
+        for (int r = 0; r < n; ++r)
+            unknown.push_back(r);
+    }
+    // Row r (0-based) changed: its share comes off the sums and it is read again next time.
+    void forget(std::size_t r)
+    {
+        std::optional<CachedLine>& c = rows[r];
+        if (!c)
+            return;
+        AddToSums(sums, c->line, c->result, -1);
+        c.reset();
+        unknown.push_back(int(r));
     }
     std::vector<std::optional<CachedLine>> rows;   // by 0-based row
+    std::vector<int> unknown;                      // rows not held, each once
+    TotalsSums sums;                               // of the rows held
+    int julsa = 0;
+    bool writeBack = false;
 };
 
 constexpr auto kChangeCaption = u"잔돈";
@@ -95,21 +124,21 @@ bool OnlyFirstRowHoldsGoods(platform::SpreadGrid& grid)
 
 SaleTotalsFigures TotalsFromGrid(platform::SpreadGrid& grid, int16_t writeBack)
 {
-    const int rows = LastRow(grid);
+    const int rows = std::max(LastRow(grid), 0);
+    const int julsa = PosSettings.giSetJulsa;
+    const bool back = writeBack == 1;
     TotalsLineCache& cache = TotalsLineCache::of(grid);
-    cache.rows.resize(std::size_t(std::max(rows, 0)));
     // An open editor shows text the grid's model does not hold yet: nothing is kept meanwhile.
     const bool keep = !grid.isEditing();
-    if (!keep)
-        cache.clear();
-    std::vector<TotalsLine> lines(std::size_t(rows > 0 ? rows : 0));
-    for (int row = 1; row <= rows; ++row) {
-        std::optional<CachedLine>& cached = cache.rows[std::size_t(row - 1)];
-        if (cached) {
-            lines[std::size_t(row - 1)] = cached->line;
-            continue;
-        }
-        TotalsLine& l = lines[std::size_t(row - 1)];
+    if (!keep || cache.rows.size() != std::size_t(rows) || cache.julsa != julsa || cache.writeBack != back)
+        cache.reset(rows, julsa, back);
+    std::vector<int> fresh;
+    fresh.swap(cache.unknown);
+    std::sort(fresh.begin(), fresh.end());
+    for (int r0 : fresh) {
+        const int row = r0 + 1;
+        CachedLine c;
+        TotalsLine& l = c.line;
         l.qty = CurNz(GridGet(grid, row, ColQty));
         l.deposit = CurNz(GridGet(grid, row, ColDeposit));
         l.goods = HoldsGoods(grid, row);
@@ -119,24 +148,31 @@ SaleTotalsFigures TotalsFromGrid(platform::SpreadGrid& grid, int16_t writeBack)
             l.taxFree = CurNz(GridGet(grid, row, ColTax)) == Currency::fromInt(1);
             l.bundle = !CurNz(GridGet(grid, row, ColBundleNo)).isZero();
             l.freeGoods = CurNz(GridGet(grid, row, ColKind)) == Currency::fromInt(9);
+            c.result = LineTotals(l, julsa, back);
+            c.dc = GridGet(grid, row, ColDc);
         }
-        if (keep)
-            cached = CachedLine{l, l.goods ? GridGet(grid, row, ColDc) : QString()};
+        AddToSums(cache.sums, l, c.result, 1);
+        cache.rows[std::size_t(r0)] = std::move(c);
     }
-    std::vector<TotalsLineResult> results;
-    const SaleTotalsFigures f = ComputeSaleTotals(lines, PosSettings.giSetJulsa, writeBack == 1, &results);
-    for (int row = 1; row <= rows; ++row) {
-        if (!lines[std::size_t(row - 1)].goods)
+    const SaleTotalsFigures f = FinishTotals(cache.sums, julsa);
+    // The cells of the lines made now (a line kept from before had them written then: a write
+    // makes it read again). Each write below sends its row back to be read at the next call.
+    for (int r0 : fresh) {
+        const std::optional<CachedLine>& c = cache.rows[std::size_t(r0)];
+        if (!c || !c->line.goods)
             continue;
-        const TotalsLineResult& r = results[std::size_t(row - 1)];
-        if (writeBack == 1 && r.rewrite)
+        const int row = r0 + 1;
+        const TotalsLineResult r = c->result;
+        const QString shownDc = c->dc;
+        if (back && r.rewrite)
             GridSet(grid, row, ColAmount, r.amount.toString());
         const QString dc = r.dcPercent ? r.dcPercent->toString() : QString();
         // Unchanged cells are left alone: this runs on every key.
-        const std::optional<CachedLine>& cached = cache.rows[std::size_t(row - 1)];
-        if (cached ? cached->dc != dc : GridGet(grid, row, ColDc) != dc)
+        if (shownDc != dc)
             GridSet(grid, row, ColDc, dc);
     }
+    if (!keep)
+        cache.reset(rows, julsa, back);
     return f;
 }
 

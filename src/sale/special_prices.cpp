@@ -1,6 +1,7 @@
 #include "sale/special_prices.h"
 
 #include "core/values.h"
+#include "db/connection.h"
 #include "platform/services.h"
 #include "sale/price_memory.h"
 #include "sale/sale_grid.h"
@@ -105,7 +106,12 @@ int32_t ClockHhmm()
 
 Currency ApplySpecialPrices(platform::SpreadGrid& grid, int row)
 {
-    LoadSalePeriods();
+    // The lookup that found the goods has read the period in its own statement.
+    Recordset carried;
+    if (TakeLookupSalePeriod(carried))
+        TakeSalePeriodRead(carried);
+    else
+        LoadSalePeriods();
     const Currency today = WorkDateNumber();
     const GdsCodeRow& g = GdsCodeRec;
     Currency p = BasePrice(g, InSalePeriod(SalePeriod, today));

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 
 namespace {
@@ -86,17 +88,10 @@ public:
     bool writeAlone(const QueuedRow& r) { return writeOne(r); }
 
 private:
+    // One statement numbers the row and stores it: one round trip per row.
     bool writeOne(const QueuedRow& queued)
     {
-        PosLogsRow row = queued.row;
-        const slips::BoundSql next = PosLogsNextSeqBound(row);
-        QSqlQuery* q = run(next);
-        if (!q)
-            return false;
-        const QVariant seq = q->next() ? q->value(0) : QVariant();
-        q->finish();
-        row.PlgSeq = PosLogsSeqFrom(seq, queued.firstSeq);
-        QSqlQuery* ins = run(PosLogsInsBound(row));
+        QSqlQuery* ins = run(PosLogsInsNextSeqBound(queued.row, queued.firstSeq));
         if (!ins)
             return false;
         ins->finish();
@@ -189,6 +184,10 @@ public:
 private:
     void loop()
     {
+        // Background work: woken by a scan, the writer must not take the cashier's processor
+        // from the screen's thread, only run beside it or after it.
+        sched_param batch{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
         WriterLink link;
         std::unique_lock lock(m_);
         for (;;) {
@@ -226,6 +225,10 @@ private:
                 run.push_back(&batch[end++]);
             if (!link.openFor(batch[i])) {
                 failed += int(run.size());
+            } else if (run.size() == 1) {
+                // A lone row is its own transaction.
+                if (!link.writeAlone(*run.front()))
+                    ++failed;
             } else if (!link.writeAll(run)) {
                 for (const QueuedRow* r : run)
                     if (!link.openFor(*r) || !link.writeAlone(*r))

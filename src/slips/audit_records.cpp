@@ -29,17 +29,39 @@ QString gsPosLogsInsSql(int16_t yymm)
         + RowValues(PosLogsRec) + QLatin1Char(')');
 }
 
+namespace {
+
+// Digits of a number, zero-padded to width: an audit row is made on every scan.
+void PutDigits(QString& s, int v, int width)
+{
+    for (int i = width - 1; i >= 0; --i, v /= 10)
+        s[s.size() - width + i] = QChar(u'0' + v % 10);
+}
+
+QString Digits(std::initializer_list<std::pair<int, int>> parts)
+{
+    QString s;
+    for (const auto& [v, width] : parts) {
+        s.resize(s.size() + width);
+        PutDigits(s, v, width);
+    }
+    return s;
+}
+
+} // namespace
+
 PosLogsRow MakePosLogsRow(int32_t row, int16_t kind, const QString& text1, const QString& text2, const QString& text3)
 {
     const QDateTime now = platform::Now();
     const QDate today = now.date();
+    const QTime time = now.time();
     PosLogsRow r;
     r.PlgYear = int16_t(today.year());
     r.PlgMon = int16_t(today.month());
     r.PlgDay = int16_t(today.day());
-    r.PlgDate = today.toString(QStringLiteral("yyyyMMdd"));
+    r.PlgDate = Digits({{today.year(), 4}, {today.month(), 2}, {today.day(), 2}});
     r.PlgChtNo = ToInt32(CurNz(GetSetting(QStringLiteral("goSetBFChtNo"))));
-    r.PlgTime = now.time().toString(QStringLiteral("hhmmss"));
+    r.PlgTime = Digits({{time.hour(), 2}, {time.minute(), 2}, {time.second(), 2}});
     r.PlgNo = row;
     r.PlgPosNo = PosSettings.giSetPosNo;
     r.PlgPsnKey = LoginUser.LogPsnKey;
@@ -47,10 +69,7 @@ PosLogsRow MakePosLogsRow(int32_t row, int16_t kind, const QString& text1, const
     r.PlgText1 = text1;
     r.PlgText2 = text2;
     r.PlgText3 = text3;
-    r.PlgSetDate = QStringLiteral("%1%2%3")
-                       .arg(WorkDate.Year, 4, 10, QLatin1Char('0'))
-                       .arg(WorkDate.Month, 2, 10, QLatin1Char('0'))
-                       .arg(WorkDate.Day, 2, 10, QLatin1Char('0'));
+    r.PlgSetDate = Digits({{WorkDate.Year, 4}, {WorkDate.Month, 2}, {WorkDate.Day, 2}});
     r.PlgSss1 = r.PlgSss2 = r.PlgSss3 = r.PlgSss4 = r.PlgSss5 = 0;
     return r;
 }
@@ -77,6 +96,29 @@ BoundSql PosLogsInsBound(const PosLogsRow& r)
     return {QStringLiteral("INSERT INTO PosLogs") + MonthSuffix(PosLogsMonth(r)) + u'(' + names.join(u',')
                 + QStringLiteral(") VALUES(") + Placeholders(std::size_t(names.size())) + u')',
             RowArgs(r)};
+}
+
+BoundSql PosLogsInsNextSeqBound(const PosLogsRow& r, int32_t firstSeq)
+{
+    const BoundSql next = PosLogsNextSeqBound(r);
+    // The next-sequence query as the value of the sequence column: one statement numbers and stores.
+    const QString seq = QStringLiteral("COALESCE((") + next.sql + QStringLiteral("), ?)");
+    QStringList names, values;
+    SqlArgs args;
+    PosLogsRow::each(r, [&](const char* name, const auto& x) {
+        names << QString::fromLatin1(name);
+        if (qstrcmp(name, "PlgSeq") == 0) {
+            values << seq;
+            args.insert(args.end(), next.args.begin(), next.args.end());
+            args.push_back(BoundValue(firstSeq));
+        } else {
+            values << QStringLiteral("?");
+            args.push_back(BoundValue(x));
+        }
+    });
+    return {QStringLiteral("INSERT INTO PosLogs") + MonthSuffix(PosLogsMonth(r)) + u'(' + names.join(u',')
+                + QStringLiteral(") VALUES(") + values.join(u',') + u')',
+            std::move(args)};
 }
 
 int32_t PosLogsSeqFrom(const QVariant& nextSeq, int32_t firstSeq)

@@ -114,3 +114,6 @@ int16_t PosLogsMonth(const PosLogsRow& r);
 slips::BoundSql PosLogsNextSeqBound(const PosLogsRow& r);
 slips::BoundSql PosLogsInsBound(const PosLogsRow& r);
 int32_t PosLogsSeqFrom(const QVariant& nextSeq, int32_t firstSeq);
+// The insert that numbers the row itself: its sequence is the next-sequence query's answer, or
+// firstSeq when that is null.
+slips::BoundSql PosLogsInsNextSeqBound(const PosLogsRow& r, int32_t firstSeq);

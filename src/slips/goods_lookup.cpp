@@ -10,13 +10,71 @@
 #include "slips/slip_values.h"
 #include "slips/text_date_routines.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 GdsLookupResultRec GdsLookupResult;
 
+namespace {
+
+// The sale period the last barcode or goods-number lookup read beside its goods, until taken.
+Recordset& CarriedSalePeriod()
+{
+    static Recordset rs;
+    return rs;
+}
+
+// The bundle rule it read, with the rule number it belongs to, until taken.
+struct CarriedRule {
+    Recordset rs;
+    Currency no;
+};
+
+CarriedRule& CarriedBundleRule()
+{
+    static CarriedRule r;
+    return r;
+}
+
+} // namespace
+
 void ClearGdsLookupResult()
 {
     GdsLookupResult = GdsLookupResultRec{};
+    CarriedSalePeriod().close();
+    DropLookupBundleRule();
+}
+
+bool TakeLookupBundleRule(Currency ruleNo, Recordset& into)
+{
+    CarriedRule& carried = CarriedBundleRule();
+    if (!carried.rs.isOpen() || carried.no != ruleNo)
+        return false;
+    into = carried.rs;
+    DropLookupBundleRule();
+    return true;
+}
+
+void DropLookupBundleRule()
+{
+    CarriedBundleRule().rs.close();
+    CarriedBundleRule().no = Currency();
+}
+
+bool TakeLookupSalePeriod(Recordset& into)
+{
+    Recordset& carried = CarriedSalePeriod();
+    if (!carried.isOpen())
+        return false;
+    into = carried;
+    carried.close();
+    return true;
+}
+
+void DropLookupSalePeriod()
+{
+    CarriedSalePeriod().close();
 }
 
 namespace {
@@ -46,18 +104,68 @@ const QString& BonusPointColumn()
 
 const QString kBonusPointKey = QStringLiteral("PosGdsBnsPoint");
 
-// The goods row with its optional coupon and bundle links. The original joined them with the old
-// outer-join operator; rows come highest bundle rule first (no rule last), then by goods and
-// coupon so that ties come back the same way every time.
-const QString& GoodsSelect()
+// The goods columns a lookup reads (those of GdsCodeRec, the rest of the row is never used), with
+// the coupon and bundle links: half of GdsCode's columns, and every column costs the driver.
+const QString& GoodsColumns()
 {
-    static const QString s = QStringLiteral(" SELECT A.*, B.*, C.BssNo") + BonusPointColumn() + QStringLiteral(
-        " FROM GdsCode A "
-        " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
-        " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 ");
+    static const QString s = [] {
+        QStringList names;
+        static const GdsCodeRow blank{};
+        GdsCodeRow::each(blank, [&](const char* name, const auto&) { names << QStringLiteral("A.") + QLatin1String(name); });
+        return names.join(QStringLiteral(", ")) + QStringLiteral(", B.CmsNo, C.BssNo");
+    }();
     return s;
 }
 
+// The store's sale period (the first SleDate row, all nulls when there is none) beside the goods:
+// the line's pricing reads the period anew for every line, and this way a scan is one round trip.
+const QString& SalePeriodColumns()
+{
+    static const QString s = QStringLiteral(", P.SldNo, P.SldSaleSel, P.SldStDate, P.SldEdDate, P.SldSaleGbn1, P.SldSaleGbn2");
+    return s;
+}
+
+// The bundle rule of the goods' highest bundle (the BsnCode row of C.BssNo, all nulls when there is
+// none) beside it: the bundle rules read it for the line the scan prices, in the same key.
+const QString& BundleRuleColumns()
+{
+    static const QString s = [] {
+        QString cols;
+        for (const char* c : {"bsnNo", "bsnSu", "bsnMech", "bsnSaleSel", "bsnStDate", "bsnEdDate", "bsnYoil",
+                              "bsnSaleGbn1", "bsnSaleGbn2", "bsnStTime1", "bsnEdTime1", "bsnSaleGbn11",
+                              "bsnSaleGbn12", "bsnStTime2", "bsnEdTime2", "bsnSaleGbn21", "bsnSaleGbn22",
+                              "bsnStTime3", "bsnEdTime3", "bsnSaleGbn31", "bsnSaleGbn32"})
+            cols += QStringLiteral(", R.") + QLatin1String(c);
+        return cols;
+    }();
+    return s;
+}
+
+const QString& SalePeriodJoin()
+{
+    // The first row by its key, found through the key (a derived table would be built anew on
+    // every run).
+    static const QString s = QStringLiteral(" LEFT JOIN SleDate P ON P.SldNo=(SELECT MIN(SldNo) FROM SleDate) ");
+    return s;
+}
+
+// The goods row with its optional coupon and bundle links, the sale period and the bundle rule (the
+// original joined the links with the old outer-join operator). Its rows are ordered by the lookup,
+// as GoodsOrder orders those of the key lookups.
+const QString& GoodsSelect()
+{
+    static const QString s = QStringLiteral(" SELECT ") + GoodsColumns() + BonusPointColumn() + SalePeriodColumns()
+        + BundleRuleColumns()
+        + QStringLiteral(" FROM GdsCode A "
+                         " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
+                         " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 "
+                         " LEFT JOIN BsnCode R ON R.BsnNo=C.BssNo ")
+        + SalePeriodJoin();
+    return s;
+}
+
+// Highest bundle rule first (no rule last), then by goods and coupon, so that ties come back the
+// same way every time.
 const QString& GoodsOrder()
 {
     static const QString s = QStringLiteral(" ORDER BY C.BssNo DESC NULLS LAST, A.GcdKey, B.CmsNo NULLS LAST ");
@@ -66,7 +174,7 @@ const QString& GoodsOrder()
 
 QString KeyGoodsSql(const QString& selectExtra, const QString& keyCondition, const QString& keyboardClause)
 {
-    return QStringLiteral(" SELECT A.*, B.*, C.BssNo") + selectExtra + BonusPointColumn() + QStringLiteral(" "
+    return QStringLiteral(" SELECT ") + GoodsColumns() + selectExtra + BonusPointColumn() + QStringLiteral(" "
                " FROM GdsCode A "
                " JOIN KeyCode D ON A.GcdKey=D.KeyGcdKey "
                " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
@@ -110,6 +218,57 @@ Currency AccountPrice(Currency goodsKey)
     return price;
 }
 
+// What the barcode and goods-number statements read beside the goods (rs on its first row).
+void CarryBesideTheGoods(const Recordset& rs)
+{
+    CarriedSalePeriod() = rs;
+    if (!GdsLookupResult.BssNo.isZero())
+        CarriedBundleRule() = {rs, GdsLookupResult.BssNo};
+}
+
+// Null after every value.
+int CompareNullsLast(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? 1 : -1);
+    const Currency x = Recordset::money(a), y = Recordset::money(b);
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+// The rows of a barcode or goods-number lookup in the order the other lookups ask of the server
+// (highest bundle rule first, no rule last, then by goods and coupon): sorted here, where there is
+// mostly one row, instead of by a sort step on the server for every scan.
+std::vector<int> RowsInLookupOrder(Recordset& rs)
+{
+    std::vector<int> rows(std::size_t(rs.recordCount()));
+    for (int i = 0; i < rs.recordCount(); ++i)
+        rows[std::size_t(i)] = i;
+    if (rows.size() < 2)
+        return rows;
+    const int bss = rs.fieldIndex(QStringLiteral("BssNo"));
+    const int key = rs.fieldIndex(QStringLiteral("GcdKey"));
+    const int cms = rs.fieldIndex(QStringLiteral("CmsNo"));
+    std::vector<std::array<QVariant, 3>> keys(rows.size());
+    for (int i : rows) {
+        rs.move(i);
+        keys[std::size_t(i)] = {rs.value(bss), rs.value(key), rs.value(cms)};
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const auto& x = keys[std::size_t(a)];
+        const auto& y = keys[std::size_t(b)];
+        // Bundle rule: highest first, none last.
+        if (x[0].isNull() != y[0].isNull())
+            return y[0].isNull();
+        if (const int c = CompareNullsLast(x[0], y[0]); c != 0)
+            return c > 0;
+        // Goods, then coupon (none last).
+        if (const int c = CompareNullsLast(x[1], y[1]); c != 0)
+            return c < 0;
+        return CompareNullsLast(x[2], y[2]) < 0;
+    });
+    return rows;
+}
+
 std::vector<int> AllRows(const Recordset& rs)
 {
     std::vector<int> rows(std::size_t(rs.recordCount()));
@@ -119,7 +278,7 @@ std::vector<int> AllRows(const Recordset& rs)
 }
 
 // Fills GdsCodeRec and GdsLookupResult from the given rows (all of one lookup, query order).
-void FillFromRows(Recordset& rs, const std::vector<int>& rows, bool withAccountPrice, const QString& today)
+void FillFromRows(Recordset& rs, const std::vector<int>& rows, bool withAccountPrice)
 {
     rs.move(rows.front());
     ReadGdsCodeRec(rs, RegIntOf(rs.value(QStringLiteral("GdsBnsPoint"))));
@@ -127,7 +286,7 @@ void FillFromRows(Recordset& rs, const std::vector<int>& rows, bool withAccountP
     if (rows.size() == 1)
         GdsLookupResult.CmsNo = rs.getMoney(QStringLiteral("CmsNo"));
     else
-        GdsLookupResult.CmsNo = FirstValidCoupon(rs, rows, today);
+        GdsLookupResult.CmsNo = FirstValidCoupon(rs, rows, Today());
     if (withAccountPrice)
         GdsLookupResult.TpsMech1 = AccountPrice(GdsCodeRec.GcdKey);
     rs.move(rows.front());
@@ -176,12 +335,14 @@ QString KeyboardClause(int16_t keyboard, int16_t shift)
 
 QString GoodsByNumberSql()
 {
-    return GoodsSelect() + QStringLiteral(" WHERE A.GcdNo=? ") + GoodsOrder();
+    static const QString s = GoodsSelect() + QStringLiteral(" WHERE A.GcdNo=? ");
+    return s;
 }
 
 QString GoodsByBarcodeSql()
 {
-    return GoodsSelect() + QStringLiteral(" WHERE A.GcdBarcode=? ") + GoodsOrder();
+    static const QString s = GoodsSelect() + QStringLiteral(" WHERE A.GcdBarcode=? ");
+    return s;
 }
 
 QString GoodsByKeyNoSql(int16_t keyboard)
@@ -197,7 +358,7 @@ QString GoodsByKeyValueSql(int16_t keyboard)
 
 QString GoodsByPackSql()
 {
-    return QStringLiteral(" SELECT A.*, B.*, C.BssNo, 0 AS KeySel, 0 AS KeyNo, 0 AS KeyGcdKey, 0 AS KeyPack")
+    return QStringLiteral(" SELECT ") + GoodsColumns() + QStringLiteral(", 0 AS KeySel, 0 AS KeyNo, 0 AS KeyGcdKey, 0 AS KeyPack")
            + BonusPointColumn() + QStringLiteral(" FROM GdsCode A "
                           " LEFT JOIN CmsCode B ON A.GcdKey=B.CmsNo2 "
                           " LEFT JOIN BssCode C ON A.GcdKey=C.BssNo2 "
@@ -242,11 +403,12 @@ int32_t FindGoodsByCode(Currency code)
     if (code.isZero())
         return 0;
     ClearGdsLookupResult();
-    const QString today = Today();
     Recordset rs = MainConn.queryKept(GoodsByNumberSql(), {kBonusPointKey, Bound(code)});
     const int32_t n = rs.recordCount();
-    if (n > 0)
-        FillFromRows(rs, AllRows(rs), true, today);
+    if (n > 0) {
+        FillFromRows(rs, RowsInLookupOrder(rs), true);
+        CarryBesideTheGoods(rs);
+    }
     RsClose(rs);
     return n;
 }
@@ -256,15 +418,16 @@ int32_t FindGoodsByBarcode(const QString& barcode)
     if (barcode.isEmpty())
         return 0;
     ClearGdsLookupResult();
-    const QString today = Today();
     Recordset rs = MainConn.queryKept(GoodsByBarcodeSql(), {kBonusPointKey, barcode});
     int32_t n = rs.recordCount();
     if (n == 0 && barcode.size() >= 8 && barcode.size() <= 10) {
         rs = MainConn.queryKept(GoodsByNumberSql(), {kBonusPointKey, Bound(CurNz(barcode))});
         n = rs.recordCount();
     }
-    if (n > 0)
-        FillFromRows(rs, AllRows(rs), true, today);
+    if (n > 0) {
+        FillFromRows(rs, RowsInLookupOrder(rs), true);
+        CarryBesideTheGoods(rs);
+    }
     RsClose(rs);
     return n;
 }
@@ -274,7 +437,6 @@ int32_t FindGoodsByKeyNo(Currency entry, int16_t shift)
     if (entry.isZero())
         return 0;
     ClearGdsLookupResult();
-    const QString today = Today();
     const Currency keyNo = CurNz(entry.toString().right(3));
     // Key numbers are whole: a fraction matches no key.
     Recordset rs;
@@ -317,7 +479,7 @@ int32_t FindGoodsByKeyNo(Currency entry, int16_t shift)
             return 0;
         }
     }
-    FillFromRows(rs, itemRows[chosen], false, today);
+    FillFromRows(rs, itemRows[chosen], false);
     RsClose(rs);
     return int32_t(itemRows[chosen].size());
 }
@@ -327,7 +489,6 @@ int32_t FindGoodsByKeyValue(int32_t keyValue, int16_t shift)
     if (keyValue == 0)
         return 0;
     ClearGdsLookupResult();
-    const QString today = Today();
     Recordset rs = MainConn.queryKept(GoodsByKeyValueSql(PosSettings.giSetKey), KeyArgs(int(keyValue), PosSettings.giSetKey, shift));
     int32_t n = rs.recordCount();
     if (n == 0) {
@@ -357,7 +518,7 @@ int32_t FindGoodsByKeyValue(int32_t keyValue, int16_t shift)
             }
         }
     }
-    FillFromRows(rs, AllRows(rs), true, today);
+    FillFromRows(rs, AllRows(rs), true);
     RsClose(rs);
     return n;
 }

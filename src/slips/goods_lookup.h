@@ -9,13 +9,30 @@
 #include <QString>
 #include <cstdint>
 
+class Recordset;
+
 struct GdsLookupResultRec {
     Currency BssNo;      // highest bundle rule listing the goods; 0 for none
     Currency CmsNo;      // the coupon goods linked to the goods; 0 for none
     Currency TpsMech1;   // the sale account's own price; 0 for none or the walk-in account
 };
 extern GdsLookupResultRec GdsLookupResult;
+// Also drops the sale period a lookup carried.
 void ClearGdsLookupResult();
+
+// The barcode and goods-number lookups read the store's sale period (the first SleDate row) in
+// the same statement as the goods: the pricing of the line they found takes it from here instead
+// of reading the table again. The recordset stands on a row with the columns SldNo, SldSaleSel,
+// SldStDate, SldEdDate, SldSaleGbn1 and SldSaleGbn2, all null when SleDate has no row. False when
+// no lookup carried one since the last take or drop; a take leaves nothing behind.
+bool TakeLookupSalePeriod(Recordset& into);
+void DropLookupSalePeriod();
+// They read the bundle rule of the goods' bundle (GdsLookupResult.BssNo) the same way: the BsnCode
+// row, its columns named as in BsnCode, bsnNo null when the table has no such rule. True when the
+// last lookup carried the rule of ruleNo and nothing has taken or dropped it since; a take leaves
+// nothing behind. Every key of the sales grid drops it at its start.
+bool TakeLookupBundleRule(Currency ruleNo, Recordset& into);
+void DropLookupBundleRule();
 
 int32_t FindGoodsByCode(Currency code);
 // Falls back to the goods number for a code of 8 to 10 characters that no barcode matches.
@@ -34,7 +51,8 @@ Currency PickKeyPack(Currency goodsKey, int16_t keySel, int16_t keyNo);
 
 // The keyboard-layer condition of giSetKey, with the shift state where the layer has one.
 QString KeyboardClause(int16_t keyboard, int16_t shift);
-// Goods with their coupon and bundle links, highest bundle rule first.
+// Goods with their coupon and bundle links, highest bundle rule first (the first two with the sale
+// period and the bundle rule beside; their rows come unordered and the lookups order them).
 QString GoodsByNumberSql();                  // the goods number
 QString GoodsByBarcodeSql();                 // the barcode
 QString GoodsByKeyNoSql(int16_t keyboard);   // the key number, then the shift where the layer has one

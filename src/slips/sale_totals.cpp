@@ -60,44 +60,72 @@ Currency SupplyValue(Currency total, Currency taxFree)
     return (net + Currency::fromRaw(5000)).roundHalfEven();
 }
 
-SaleTotalsFigures ComputeSaleTotals(const std::vector<TotalsLine>& lines, int julsa, bool writeBack,
-                                    std::vector<TotalsLineResult>* results)
+TotalsLineResult LineTotals(const TotalsLine& l, int julsa, bool writeBack)
+{
+    TotalsLineResult r;
+    r.gross = l.qty.roundHalfEven() * l.price;
+    r.amount = l.amount;
+    if (!l.bundle) {
+        r.amount = TenRound(l.amount, julsa);
+        r.rewrite = r.amount != l.amount;
+    }
+    r.dcPercent = LineDcPercent(r.gross, writeBack && r.rewrite ? r.amount : l.amount);
+    return r;
+}
+
+void AddToSums(TotalsSums& s, const TotalsLine& l, const TotalsLineResult& r, int sign)
+{
+    const auto add = [sign](Currency& to, Currency v) { to = sign > 0 ? to + v : to - v; };
+    if (l.goods) {
+        if (l.freeGoods) {
+            add(s.freeQty, l.qty);
+            add(s.freeAmount, l.amount);
+        }
+        add(s.qtySum, l.qty);
+        add(s.total, r.amount);
+        add(s.gross, r.gross);
+        if (l.taxFree)
+            add(s.taxFree, r.amount);
+    }
+    if (!l.deposit.isZero())
+        add(s.deposits, l.deposit * l.qty);
+}
+
+SaleTotalsFigures FinishTotals(const TotalsSums& s, int julsa)
 {
     SaleTotalsFigures f;
-    if (results)
-        results->assign(lines.size(), {});
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const TotalsLine& l = lines[i];
-        if (l.goods) {
-            if (l.freeGoods) {
-                f.freeQty += l.qty;
-                f.freeAmount += l.amount;
-            }
-            f.qtySum += l.qty;
-            const Currency gross = l.qty.roundHalfEven() * l.price;
-            TotalsLineResult r;
-            r.amount = l.amount;
-            if (!l.bundle) {
-                r.amount = TenRound(l.amount, julsa);
-                r.rewrite = r.amount != l.amount;
-            }
-            f.total += r.amount;
-            f.gross += gross;
-            if (l.taxFree)
-                f.taxFree += r.amount;
-            r.dcPercent = LineDcPercent(gross, writeBack && r.rewrite ? r.amount : l.amount);
-            if (results)
-                (*results)[i] = r;
-        }
-        f.deposits += l.deposit * l.qty;
-    }
-    f.total = TenRound(f.total, julsa);
-    f.gross = TenRound(f.gross, julsa);
-    f.taxFree += f.deposits;
+    f.freeQty = s.freeQty;
+    f.freeAmount = s.freeAmount;
+    f.qtySum = s.qtySum;
+    f.deposits = s.deposits;
+    f.total = TenRound(s.total, julsa);
+    f.gross = TenRound(s.gross, julsa);
+    f.taxFree = s.taxFree + s.deposits;
     f.supply = SupplyValue(f.total, f.taxFree);
     f.vat = f.total - f.supply - f.taxFree;
     f.discount = f.gross - f.total;
     return f;
+}
+
+SaleTotalsFigures SumSaleTotals(const std::vector<TotalsLine>& lines, const std::vector<TotalsLineResult>& results,
+                                int julsa)
+{
+    TotalsSums s;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        AddToSums(s, lines[i], results[i], 1);
+    return FinishTotals(s, julsa);
+}
+
+SaleTotalsFigures ComputeSaleTotals(const std::vector<TotalsLine>& lines, int julsa, bool writeBack,
+                                    std::vector<TotalsLineResult>* results)
+{
+    std::vector<TotalsLineResult> own;
+    std::vector<TotalsLineResult>& r = results ? *results : own;
+    r.assign(lines.size(), {});
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].goods)
+            r[i] = LineTotals(lines[i], julsa, writeBack);
+    return SumSaleTotals(lines, r, julsa);
 }
 
 Currency FreeGoodsQuantityOf(Currency bought, Currency given, int step)

@@ -48,6 +48,7 @@ struct TotalsLine {
 
 // What the totals make of a goods line.
 struct TotalsLineResult {
+    Currency gross;                   // quantity (taken whole) x price
     Currency amount;                  // ten-rounded unless a bundle line
     bool rewrite = false;             // with write-back on: the amount cell takes `amount`
     std::optional<Currency> dcPercent;
@@ -73,6 +74,20 @@ struct SaleTotalsFigures {
 // `results` (when given) receives one entry per row.
 SaleTotalsFigures ComputeSaleTotals(const std::vector<TotalsLine>& lines, int julsa, bool writeBack,
                                     std::vector<TotalsLineResult>* results = nullptr);
+// Its two steps: one goods line, and the sums over the lines with their results (one per line;
+// those of rows without goods are not read).
+TotalsLineResult LineTotals(const TotalsLine& line, int julsa, bool writeBack);
+SaleTotalsFigures SumSaleTotals(const std::vector<TotalsLine>& lines, const std::vector<TotalsLineResult>& results,
+                                int julsa);
+
+// The sums behind the figures, kept up as lines come and go: a line is added with sign 1 and
+// taken away with -1 (the sums are exact, so what was added comes off whole); FinishTotals makes
+// the figures of them as SumSaleTotals does.
+struct TotalsSums {
+    Currency total, gross, taxFree, deposits, qtySum, freeQty, freeAmount;
+};
+void AddToSums(TotalsSums& sums, const TotalsLine& line, const TotalsLineResult& result, int sign);
+SaleTotalsFigures FinishTotals(const TotalsSums& sums, int julsa);
 
 // Quantity of a new free-goods line: -(bought / step + given), halves to even; 0 when the step or
 // the bought quantity is 0.

@@ -63,7 +63,7 @@ void DisplayLines(platform::CommPort& port, platform::SpreadGrid& grid, int row)
 {
     const auto sends = [&] {
         const int model = PosSettings.giSetDisp;
-        if (DisplayLinesSends(model, QString(), QString(), QString(), QString()).empty())
+        if (!DisplayShowsLines(model))
             return std::vector<QByteArray>{};
         const QString name = StrNz(GridGet(grid, row, 2));
         const QString qty = CurNz(GridGet(grid, row, 3)).toString();

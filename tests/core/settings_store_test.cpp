@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -96,6 +98,43 @@ TEST(SettingsStore, HandTypedListValueReadsAsOneText)
     IsolatedDirs dirs;
     WriteAll(SettingsFilePath(), "[ZevPosSet]\ngsSetScan=9600,N,8,1\n");
     EXPECT_EQ(GetSetting(QStringLiteral("gsSetScan")), QStringLiteral("9600,N,8,1"));
+}
+
+TEST(SettingsStore, ReadsFollowEveryChangeOfTheFile)
+{
+    // What was read is kept between reads; each way the file can change shows at the next read,
+    // coming at once. (A rewrite in place that keeps the file's length within one tick of the
+    // file clock is not seen by the settings library itself: those rewrites change the length.)
+    IsolatedDirs dirs;
+    const QString path = SettingsFilePath();
+    const QString key = QStringLiteral("goSetBFChtNo");
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> write;
+        bool sameLength;
+    };
+    const Case cases[] = {
+        {"through the store", [&](const QString& v) { SaveSetting(key, v); }, true},
+        {"by another settings object", [&](const QString& v) {
+             QSettings other(path, QSettings::IniFormat);
+             other.setValue(QStringLiteral("ZevPosSet/goSetBFChtNo"), v);
+         }, true},
+        {"rewritten in place", [&](const QString& v) {
+             WriteAll(path, "[ZevPosSet]\ngoSetBFChtNo=" + v.toLatin1() + "\n");
+         }, false},
+    };
+    int n = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i) {
+            const QString v = c.sameLength ? QString::number(++n) : QString(i + 1, QChar(u'7'));
+            c.write(v);
+            EXPECT_EQ(GetSetting(key), v);
+            EXPECT_EQ(GetSetting(QStringLiteral("GOSETBFCHTNO")), v);
+        }
+    }
+    QFile::remove(path);
+    EXPECT_EQ(GetSetting(key), QString());
 }
 
 TEST(SettingsStore, UnwritableStoreIsReportedNotIgnored)

@@ -249,32 +249,49 @@ TEST_P(DbSettings, SnapshotAnswersAsTheRowsDoFromOneReadPerTable)
     for (const auto& [name, get] : getters)
         byKey << get();
 
+    // The version stands for the answers: kept as long as they cannot change, new when they can.
+    const QString reg = QStringLiteral("ZevRegistry");
+    const auto version = [&] { return RegistrySnapshotVersion(MainConn, reg); };
+    EXPECT_EQ(version(), 0u) << "no snapshot";
     int statements = 0;
     SetStatementHook([&](const QString&) { ++statements; });
     KeepRegistrySnapshot();
+    EXPECT_EQ(version(), 0u) << "nothing read yet";
     for (int round = 0; round < 2; ++round) {
         for (std::size_t i = 0; i < getters.size(); ++i)
             EXPECT_EQ(getters[i].second(), byKey[qsizetype(i)]) << getters[i].first;
         // One read of ZevRegistry on MainConn and one of ZevRegistryTs on PosConn, the first round only.
         EXPECT_EQ(statements, 2) << round;
     }
+    const quint64 first = version();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(RegistrySnapshotVersion(PosConn, reg), MainConn.sharesWith(PosConn) ? first : 0u) << "read on MainConn only";
 
     // A change made elsewhere counts once the snapshot is dropped (the next sale).
     Connection other;
     other.open(connText(), ShareMode::Separate);
     QSqlQuery(other.database()).exec(QStringLiteral("UPDATE ZevRegistry SET RegInt = 43 WHERE RegKey = 'PosJulRound'"));
     EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 42);
+    EXPECT_EQ(version(), first);
     // One made through this program counts at once; so does a reopened connection.
     statements = 0;
     EXPECT_EQ(PutRegistry(QStringLiteral("PosBnsGum"), 5), QString());
+    EXPECT_EQ(version(), 0u) << "written: to be read again";
     EXPECT_EQ(GetRegInt(QStringLiteral("PosBnsGum")), 5);
     EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 43);
+    const quint64 second = version();
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
     QSqlQuery(other.database()).exec(QStringLiteral("UPDATE ZevRegistry SET RegInt = 44 WHERE RegKey = 'PosJulRound'"));
     EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 43);
     MainConn.open(connText(), ShareMode::Separate);
+    EXPECT_EQ(version(), 0u) << "a new link: to be read again";
     EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 44);
+    EXPECT_NE(version(), 0u);
+    EXPECT_NE(version(), second);
     DropRegistrySnapshot();
     EXPECT_FALSE(RegistrySnapshotKept());
+    EXPECT_EQ(version(), 0u);
     QSqlQuery(other.database()).exec(QStringLiteral("UPDATE ZevRegistry SET RegInt = 45 WHERE RegKey = 'PosJulRound'"));
     EXPECT_EQ(GetRegInt(QStringLiteral("PosJulRound")), 45);
 }
@@ -332,6 +349,7 @@ TEST_P(DbSettings, SnapshotWithoutTheTableReadsKeyByKey)
     KeepRegistrySnapshot();
     EXPECT_EQ(GetRegInt(QStringLiteral("PosCardCnt")), 0);
     EXPECT_EQ(GetRegChar(QStringLiteral("SupTrsName")), QString());
+    EXPECT_EQ(RegistrySnapshotVersion(MainConn, QStringLiteral("ZevRegistry")), 0u) << "the table could not be read whole";
     CreateTables();
     AddRegistry(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("PosCardCnt"), 3);
     EXPECT_EQ(GetRegInt(QStringLiteral("PosCardCnt")), 3);

@@ -161,6 +161,70 @@ TEST_P(KeptStatementTest, LostLinkDropsWhatItKeptAndAFreshLinkPreparesAgain)
     MainConn.close();
 }
 
+// Kept statements run on the engine's own client library; what the layer hands on must be what the
+// Qt driver gives for the same statement: names, values with their types, texts, row counts and
+// the error of a refused row.
+TEST_P(KeptStatementTest, OwnClientLibraryGivesWhatTheDriverGives)
+{
+    const Dialect& d = dialect();
+    conn().execute(QStringLiteral("CREATE TABLE Vals (K %1 PRIMARY KEY, S %2, I %1, L %3, M %4, T %5, X %6)")
+                       .arg(d.columnType(ColType::Int32), d.columnType(ColType::Int16), d.columnType(ColType::Int64),
+                            d.columnType(ColType::Money), d.columnType(ColType::Text), d.columnType(ColType::Double)));
+    const QString insert = QStringLiteral("INSERT INTO Vals (K, S, I, L, M, T, X) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    conn().execute(QStringLiteral("INSERT INTO Vals (K) VALUES (1)"));   // nulls
+    conn().execute(insert, {2, 7, 1500, 123456789012LL, Currency::fromRaw(123456789), QStringLiteral("빵 1개"), 0.1});
+    conn().execute(insert, {3, -32768, -2147483647, -9007199254740993LL, Currency::fromRaw(-1), QString(), -1.5e300});
+    conn().execute(insert, {4, 0, 0, 0, Currency::fromRaw(92233720368547758LL), QStringLiteral("O'Neil \\ 50%"), 2.0});
+    const QString statements[] = {
+        QStringLiteral("SELECT * FROM Vals WHERE K>=? ORDER BY K"),
+        QStringLiteral("SELECT COUNT(*) AS n, MAX(T) AS t, MIN(M) AS m, NULL AS NoValue, 'x' AS lit, 1.5 AS half, "
+                       "K+1 AS nextKey FROM Vals WHERE K>=? GROUP BY K ORDER BY K"),
+        QStringLiteral("SELECT K, T FROM Vals WHERE K>? ORDER BY K"),   // no row for 9
+    };
+    struct Seen {
+        QStringList lines;
+        int native = 0;
+    };
+    const auto runAll = [&](bool native) {
+        UseNativeStatements(native);
+        Connection c;
+        c.open(connText(), ShareMode::Separate);
+        Seen seen;
+        for (const QString& sql : statements)
+            for (int from : {1, 3, 9}) {
+                const Recordset rs = c.queryKept(sql, {from});
+                QStringList names;
+                for (int i = 0; i < rs.fieldCount(); ++i)
+                    names << rs.fieldName(i);
+                seen.lines << QStringLiteral("%1 from %2: %3 rows, columns %4").arg(sql).arg(from).arg(rs.recordCount()).arg(names.join(u','));
+                for (Recordset r = rs; !r.eof(); r.moveNext())
+                    for (int i = 0; i < r.fieldCount(); ++i) {
+                        const QVariant v = r.value(i);
+                        seen.lines << QStringLiteral("  %1 %2 null=%3 [%4] text [%5]")
+                                          .arg(names[i], QString::fromLatin1(v.typeName()))
+                                          .arg(v.isNull())
+                                          .arg(v.toString(), r.getText(i));
+                    }
+            }
+        seen.lines << QStringLiteral("updated %1").arg(c.executeKept(QStringLiteral("UPDATE Vals SET S=S WHERE K>?"), {1}));
+        try {
+            c.executeKept(insert, {2, 1, 1, 1, Currency(), QStringLiteral("again"), 1.0});
+            seen.lines << QStringLiteral("duplicate taken");
+        } catch (const PosError& e) {
+            seen.lines << QStringLiteral("refused: kind %1, number %2, %3").arg(int(e.kind())).arg(e.number()).arg(e.description());
+        }
+        seen.native = c.keptNativeCount();
+        return seen;
+    };
+    const Seen driver = runAll(false);
+    const Seen own = runAll(true);
+    UseNativeStatements(true);
+    EXPECT_EQ(driver.native, 0);
+    EXPECT_EQ(own.native, 4) << "every statement on the own library (the refused insert is dropped)";
+    EXPECT_EQ(own.lines.join(u'\n').toStdString(), driver.lines.join(u'\n').toStdString());
+    EXPECT_TRUE(own.lines.last().startsWith(QStringLiteral("refused: kind %1").arg(int(PosError::UniqueViolation))));
+}
+
 ZEVPOS_DB_TEST(KeptStatementTest);
 
 } // namespace

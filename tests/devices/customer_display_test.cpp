@@ -56,6 +56,10 @@ TEST(CustomerDisplay, SendsPerModelAreMeasuredInCharacters)
         EXPECT_TRUE(DisplayTotalSends(model, QStringLiteral("1")).empty()) << model;
         EXPECT_TRUE(DisplayChangeSends(model, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")).empty());
     }
+    // The models that show lines are exactly those with line sends.
+    for (int model = -1; model <= 9; ++model)
+        EXPECT_EQ(DisplayShowsLines(model), !DisplayLinesSends(model, QString(), QString(), QString(), QString()).empty())
+            << model;
 }
 
 // The exact bytes each model receives on its serial line for one line, a total and a change.

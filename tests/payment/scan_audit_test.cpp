@@ -41,7 +41,7 @@ protected:
             return;
         // The goods on both databases: online the lookup reads the main one, offline the local.
         for (Connection* c : {&MainConn, &PosConn}) {
-            for (const char* t : {"GdsCode", "CmsCode", "BssCode", "SleDate"})
+            for (const char* t : {"GdsCode", "CmsCode", "BssCode", "BsnCode", "SleDate"})
                 if (!SchemaTableExists(*c, QLatin1String(t)))
                     CreateCatalogueTable(*c, QLatin1String(t), QLatin1String(t));
             if (c != &MainConn && MainConn.sharesWith(PosConn))
@@ -182,6 +182,90 @@ TEST_P(ScanAudit, ASaleKeepsTheSettingsOfItsFirstLine)
     ClearSale(screen());
     scan(3);
     EXPECT_TRUE(priceLocked(1));
+}
+
+TEST_P(ScanAudit, EachScanPricesWithTheSalePeriodAsItStandsThen)
+{
+    // The back office changes the sale period between scans (another program, straight into the
+    // table). The lookup reads the period in its own statement, and each line is priced with the
+    // period of its own moment; an emptied table leaves the period read last in force.
+    Connection backOffice;
+    backOffice.open(MainConn.connText(), ShareMode::Separate);
+    const auto backOfficeRuns = [&](const QString& sql) { ASSERT_TRUE(QSqlQuery(backOffice.database()).exec(sql)) << sql.toStdString(); };
+    backOfficeRuns(QStringLiteral("UPDATE GdsCode SET GcdMech2=GcdMech-100"));
+    backOfficeRuns(QStringLiteral("INSERT INTO SleDate (SldNo, SldSaleSel, SldStDate, SldEdDate) VALUES (1, 1, '20210701', '20210731')"));
+    struct Case {
+        const char* change;   // run by the back office before the scan
+        const char* amount;   // of the scanned line (goods i: 1000 * i, price B 100 less)
+        const char16_t* caption;
+    };
+    const Case cases[] = {
+        {"UPDATE SleDate SET SldSaleSel=1", "900", u"2021.07.01~2021.07.31(세일중임)"},
+        {"UPDATE SleDate SET SldSaleSel=9", "2000", u"2021.07.01~2021.07.31"},
+        {"UPDATE SleDate SET SldSaleSel=1, SldStDate='20210716'", "3000", u"2021.07.16~2021.07.31"},
+        {"UPDATE SleDate SET SldStDate='20210715', SldEdDate='20210715'", "3900", u"2021.07.15~2021.07.15(세일중임)"},
+        {"DELETE FROM SleDate", "4900", u"2021.07.15~2021.07.15(세일중임)"},
+    };
+    int line = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        backOfficeRuns(QString::fromLatin1(c.change));
+        QStringList periodReads;
+        SetStatementHook([&](const QString& sql) {
+            if (sql.contains(QStringLiteral("SleDate"), Qt::CaseInsensitive))
+                periodReads << sql;
+        });
+        scan(++line);
+        SetStatementHook({});
+        EXPECT_EQ(GridGet(*screen().vaSpread1, line, ColAmount), QString::fromLatin1(c.amount));
+        EXPECT_EQ(screen().lblSaleDate->text(), QString::fromUtf16(c.caption));
+        ASSERT_EQ(periodReads.size(), 1);
+        EXPECT_TRUE(periodReads[0].contains(QStringLiteral("FROM GdsCode A"))) << "the lookup itself reads the period";
+    }
+}
+
+TEST_P(ScanAudit, EachScanAppliesTheBundleRuleAsItStandsThen)
+{
+    // Goods 1 and 2 are in bundle 5; the back office changes the rule between scans. The lookup
+    // reads the rule of its goods in its own statement, and each scan applies the rule of its own
+    // moment to the lines of the bundle.
+    Connection backOffice;
+    backOffice.open(MainConn.connText(), ShareMode::Separate);
+    const auto backOfficeRuns = [&](const QString& sql) { ASSERT_TRUE(QSqlQuery(backOffice.database()).exec(sql)) << sql.toStdString(); };
+    backOfficeRuns(QStringLiteral("INSERT INTO BssCode (BssNo, BssNo2) VALUES (5, 301)"));
+    backOfficeRuns(QStringLiteral("INSERT INTO BssCode (BssNo, BssNo2) VALUES (5, 302)"));
+    backOfficeRuns(QStringLiteral("INSERT INTO BsnCode (bsnNo, bsnSu, bsnMech, bsnSaleSel) VALUES (5, 2, 1500, 0)"));
+    struct Case {
+        const char* change;   // run by the back office before the scan
+        int goods;
+        const char* amounts;  // of the lines after the scan
+    };
+    const Case cases[] = {
+        {"UPDATE BsnCode SET bsnSu=2", 1, "1000"},
+        {"UPDATE BsnCode SET bsnMech=1800", 1, "900,900"},
+        {"UPDATE BsnCode SET bsnSaleSel=9", 2, "900,900,2000"},
+        {"DELETE FROM BsnCode", 2, "900,900,2000,2000"},
+        {"INSERT INTO BsnCode (bsnNo, bsnSu, bsnMech, bsnSaleSel) VALUES (5, 4, 5000, 0)", 1, "1200,1200,1200,1200,1200"},
+    };
+    int line = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        backOfficeRuns(QString::fromLatin1(c.change));
+        QStringList ruleReads;
+        SetStatementHook([&](const QString& sql) {
+            if (sql.contains(QStringLiteral("BsnCode"), Qt::CaseInsensitive))
+                ruleReads << sql;
+        });
+        HandOverScanCode(screen(), barcode(c.goods));
+        SetStatementHook({});
+        ++line;
+        QStringList amounts;
+        for (int row = 1; row <= line; ++row)
+            amounts << GridGet(*screen().vaSpread1, row, ColAmount);
+        EXPECT_EQ(amounts.join(u',').toStdString(), c.amounts);
+        ASSERT_EQ(ruleReads.size(), 1);
+        EXPECT_TRUE(ruleReads[0].contains(QStringLiteral("FROM GdsCode A"))) << "the lookup itself reads the rule";
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(ScanAudit);

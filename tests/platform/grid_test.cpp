@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using platform::SpreadGrid;
@@ -371,6 +372,63 @@ TEST_F(GridTest, FocusEventsHiddenColumnsColoursAndInputMethod)
     QApplication::setActiveWindow(&other);
     other.setFocus();
     ASSERT_TRUE(WaitFor([&] { return lost == 1; }));
+}
+
+// A batch announces its cell changes once, as one block, when the outermost batch ends; rows
+// deleted inside it announce what was pending first, and the rows' own notices go out as usual.
+TEST_F(GridTest, BatchAnnouncesItsCellsOnceAsOneBlock)
+{
+    QStringList heard;
+    QObject::connect(grid->model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
+        heard << QStringLiteral("%1,%2-%3,%4").arg(a.row() + 1).arg(a.column() + 1).arg(b.row() + 1).arg(b.column() + 1);
+    });
+    QObject::connect(grid->model(), &QAbstractItemModel::rowsRemoved, [&] { heard << QStringLiteral("removed"); });
+    const auto set = [&](int r, int c, const char* text) { GridSet(*grid, r, c, QString::fromLatin1(text)); };
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+        const char* heard;   // the notices, as a pattern
+    };
+    const Case cases[] = {
+        {"no batch", [&] { set(2, 1, "a"); set(2, 4, "100"); }, "2,1-2,1\\|2,4-2,4"},
+        {"one batch", [&] {
+             GridBatch b(*grid);
+             set(3, 4, "1");
+             set(3, 1, "b");
+             grid->setRow(4);
+             grid->setCol(3);
+             grid->setBackColor(0x000000FFu);
+             grid->setLock(true);
+             EXPECT_EQ(GridGet(*grid, 3, 4), QStringLiteral("1")) << "read inside the batch";
+         }, "3,1-4,4"},
+        {"nested batches", [&] {
+             GridBatch outer(*grid);
+             { GridBatch inner(*grid); set(5, 2, "c"); }
+             set(6, 5, "2");
+         }, "5,2-6,5"},
+        {"nothing changed", [&] { GridBatch b(*grid); set(5, 2, "c"); }, ""},
+        {"row deleted inside", [&] {
+             GridBatch b(*grid);
+             set(7, 1, "d");
+             grid->setRow(1);
+             grid->setCol(1);
+             grid->setAction(SpreadGrid::ActionDeleteRow);
+             set(8, 1, "e");
+         }, "7,1-7,1\\|removed\\|(10,[1-6]-10,[1-6]\\|)+8,1-8,1"},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        c.steps();
+        const QString all = heard.join(u'|');
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^(%1)$").arg(QLatin1String(c.heard))).match(all).hasMatch())
+            << c.name << ": " << all.toStdString();
+    }
+    // The values and the cell states written inside the batches stay.
+    EXPECT_EQ(GridGet(*grid, 2, 4), QStringLiteral("1")) << "row 3 moved up";
+    grid->setRow(3);
+    grid->setCol(3);
+    EXPECT_EQ(grid->backColor(), 0x000000FFu);
+    EXPECT_TRUE(grid->lock());
 }
 
 TEST(WinColors, ConvertInOnePlace)

@@ -45,7 +45,7 @@ protected:
         RegisterDeliveryWindows();
         // The goods of the holds, which a recall looks up again, and what the lookup reads besides.
         if (!offline())
-            for (const char* t : {"CmsCode", "BssCode", "TrsPris"})
+            for (const char* t : {"CmsCode", "BssCode", "BsnCode", "TrsPris"})
                 CreateCatalogueTable(MainConn, QLatin1String(t), QLatin1String(t));
         for (int r = 1; r <= 5; ++r) {
             testrows::InsertRow(PosConn, QStringLiteral("GdsName"),

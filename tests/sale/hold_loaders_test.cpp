@@ -29,7 +29,7 @@ protected:
         SaleDbTest::SetUp();
         // What the goods lookup reads besides the goods.
         if (!offline())
-            for (const char* t : {"CmsCode", "BssCode", "TrsPris"})
+            for (const char* t : {"CmsCode", "BssCode", "BsnCode", "TrsPris"})
                 CreateCatalogueTable(MainConn, QLatin1String(t), QLatin1String(t));
         goods(201, 201, QStringLiteral("8801234567893"), 1500);
         goods(202, 202, QString(), 700);   // no barcode: entered by its goods number

@@ -235,7 +235,8 @@ TEST(WholeSaleDc, EndTwiceWithTheTotalsBetweenDiscountsOnce)
     EXPECT_EQ(g.at(1, ColAmount), QStringLiteral("4830"));
 }
 
-// The totals keep what they read of a row only until the row changes, however it changes.
+// The totals, the first free row and the question whether the sale has lines keep what they read
+// of a row only until the row changes, however it changes.
 TEST(SaleTotalsFromGrid, FollowEveryChangeOfTheRows)
 {
     PosSettings.giSetJulsa = 10;
@@ -243,14 +244,23 @@ TEST(SaleTotalsFromGrid, FollowEveryChangeOfTheRows)
     g.line(1, "8801234567890", "3", "1990", "5970");
     g.line(2, "8801234567892", "1", "1000", "1000");
     g.line(3, "8801234567893", "2", "500", "1000");
-    struct Step { const char* name; std::function<void()> change; long long total; long long qty; };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        long long total;
+        long long qty;
+        int firstFree;
+        int hasLines;
+    };
     const Step steps[] = {
-        {"as entered", [] {}, 7970, 6},
-        {"quantity and amount set", [&] { GridSet(g, 2, ColQty, QStringLiteral("4")); GridSet(g, 2, ColAmount, QStringLiteral("4000")); }, 10970, 9},
-        {"row deleted", [&] { g.setRow(1); g.setCol(ColCode); g.setAction(SpreadGrid::ActionDeleteRow); }, 5000, 6},
-        {"goods key emptied", [&] { GridSet(g, 1, ColGoodsKey, QString()); }, 1000, 2},
-        {"grid cleared", [&] { ClearGrid(g); }, 0, 0},
-        {"new line", [&] { g.line(5, "8801234567894", "1", "2500", "2500"); }, 2500, 1},
+        {"as entered", [] {}, 7970, 6, 4, 1},
+        {"quantity and amount set", [&] { GridSet(g, 2, ColQty, QStringLiteral("4")); GridSet(g, 2, ColAmount, QStringLiteral("4000")); }, 10970, 9, 4, 1},
+        {"row deleted", [&] { g.setRow(1); g.setCol(ColCode); g.setAction(SpreadGrid::ActionDeleteRow); }, 5000, 6, 3, 1},
+        {"goods key emptied", [&] { GridSet(g, 1, ColGoodsKey, QString()); }, 1000, 2, 1, 1},
+        {"goods key set again", [&] { GridSet(g, 1, ColGoodsKey, QStringLiteral("101")); }, 5000, 6, 3, 1},
+        {"grid cleared", [&] { ClearGrid(g); }, 0, 0, 1, 0},
+        {"new line", [&] { g.line(5, "8801234567894", "1", "2500", "2500"); }, 2500, 1, 1, 1},
+        {"first rows filled", [&] { for (int r = 1; r <= 4; ++r) g.line(r, "8801234567895", "1", "100", "100"); }, 2900, 5, 6, 1},
     };
     for (const Step& s : steps) {
         s.change();
@@ -259,6 +269,10 @@ TEST(SaleTotalsFromGrid, FollowEveryChangeOfTheRows)
         EXPECT_EQ(f.qtySum, Currency::fromInt(s.qty)) << s.name;
         // Twice in a row: the same figures from what was kept.
         EXPECT_EQ(TotalsFromGrid(g, 1).total, f.total) << s.name;
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(FirstFreeRow(g), s.firstFree) << s.name;
+            EXPECT_EQ(GridHasLines(g), s.hasLines) << s.name;
+        }
     }
 }
 

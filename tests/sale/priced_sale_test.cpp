@@ -53,7 +53,7 @@ protected:
         if (IsSkipped())
             return;
         ClearScreenState();
-        createTables({"GdsCode", "CmsCode", "BssCode", "TrsPris", "ZevRegistry", "OmaGods"});
+        createTables({"GdsCode", "CmsCode", "BssCode", "BsnCode", "TrsPris", "ZevRegistry", "OmaGods", "SleDate"});
         setReg("PosGdsBnsPoint", 1);
         goods(101, 1001, kMilk, u"우유", {{"GcdTax", 1}, {"GcdSss5", 3}, {"GcdKyg", QStringLiteral("1L")},
                                           {"GcdGongBng", C(100)}});

@@ -20,7 +20,7 @@ void SaleKeysTest::SetUp()
     ScreenTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    createTables({"GdsCode", "CmsCode", "BssCode", "TrsPris", "KeyCode", "KeyCode2", "OmaGods", "PanMoney:PanMoney2107"});
+    createTables({"GdsCode", "CmsCode", "BssCode", "BsnCode", "TrsPris", "KeyCode", "KeyCode2", "OmaGods", "PanMoney:PanMoney2107"});
     PosSettings.giSetJulsa = 10;
     PosSettings.giSetPrint = 1;
     SetSaleKeyDownOverride([this](int& key, int& shift) {

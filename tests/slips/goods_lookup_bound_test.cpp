@@ -25,7 +25,7 @@ protected:
         StoreTest::SetUp();
         if (IsSkipped())
             return;
-        createTables({"GdsCode", "CmsCode", "BssCode", "TrsPris", "KeyCode", "KeyCode2", "ZevRegistry"});
+        createTables({"GdsCode", "CmsCode", "BssCode", "BsnCode", "TrsPris", "KeyCode", "KeyCode2", "ZevRegistry", "SleDate"});
         addGoods();
     }
     void TearDown() override

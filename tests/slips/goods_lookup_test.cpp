@@ -58,7 +58,7 @@ protected:
         StoreTest::SetUp();
         if (IsSkipped())
             return;
-        createTables({"GdsCode", "CmsCode", "BssCode", "TrsPris", "KeyCode", "KeyCode2", "ZevRegistry"});
+        createTables({"GdsCode", "CmsCode", "BssCode", "BsnCode", "TrsPris", "KeyCode", "KeyCode2", "ZevRegistry", "SleDate"});
         // Milk: two bundle rules, an expired and a current coupon.
         goods(101, 1001, u"8801234567890", u"우유", 1500);
         link(301, 101);
@@ -162,6 +162,20 @@ TEST_P(GoodsLookupTest, ByNumberTakesTheHighestBundleAndTheFirstValidCoupon)
     // No links at all.
     EXPECT_EQ(FindGoodsByCode(C(1006)), 1);
     expectFound(106, 0, 0, 0);
+}
+
+TEST_P(GoodsLookupTest, OfSeveralValidCouponsTheLowestNumberIsTaken)
+{
+    // Links stored highest coupon first: the rows are taken by coupon number, not as stored.
+    goods(303, 3003, u"", u"쿠폰C", 0, 9, u"20210701", u"20210731");
+    goods(108, 1008, u"8800000000108", u"우유 2입", 2900);
+    link(303, 108);
+    link(302, 108);
+    bundle(7, 108);
+    EXPECT_EQ(FindGoodsByCode(C(1008)), 2);
+    expectFound(108, 7, 302, 0);
+    EXPECT_EQ(FindGoodsByBarcode(QStringLiteral("8800000000108")), 2);
+    expectFound(108, 7, 302, 0);
 }
 
 TEST_P(GoodsLookupTest, NotFoundKeepsTheGoodsRecordAndZeroesTheResult)

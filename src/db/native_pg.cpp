@@ -1,0 +1,292 @@
+// Kept statements on libpq's own interface: prepared once under a name of their own, then each run
+// is one execute of that name with the values as text (the server parses no statement text). The
+// values, column types and errors are those the Qt driver (QPSQL, numbers at high precision)
+// gives for the same statement.
+#include "db/native_statement.h"
+
+#include "db/connection_link.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <atomic>
+#include <libpq-fe.h>
+
+namespace {
+
+// Type numbers of the server's built-in types, as the driver reads them.
+enum : Oid {
+    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kNumeric = 1700, kFloat4 = 700, kFloat8 = 701,
+    kAbsTime = 702, kRelTime = 703, kDate = 1082, kTime = 1083, kTimeTz = 1266, kTimestamp = 1114,
+    kTimestampTz = 1184, kOid = 2278, kBytea = 17, kRegProc = 24, kXid = 28, kCid = 29,
+};
+
+int TypeOf(Oid t)
+{
+    switch (t) {
+    case kBool:
+        return QMetaType::Bool;
+    case kInt8:
+        return QMetaType::LongLong;
+    case kInt2:
+    case kInt4:
+    case kOid:
+    case kRegProc:
+    case kXid:
+    case kCid:
+        return QMetaType::Int;
+    case kNumeric:
+    case kFloat4:
+    case kFloat8:
+        return QMetaType::Double;
+    case kAbsTime:
+    case kRelTime:
+    case kDate:
+        return QMetaType::QDate;
+    case kTime:
+    case kTimeTz:
+        return QMetaType::QTime;
+    case kTimestamp:
+    case kTimestampTz:
+        return QMetaType::QDateTime;
+    case kBytea:
+        return QMetaType::QByteArray;
+    default:
+        return QMetaType::QString;
+    }
+}
+
+QVariant Value(const PGresult* r, int row, int col)
+{
+    const Oid oid = PQftype(r, col);
+    const int type = TypeOf(oid);
+    if (PQgetisnull(r, row, col))
+        return QVariant(QMetaType(type), nullptr);
+    const char* val = PQgetvalue(r, row, col);
+    switch (type) {
+    case QMetaType::Bool:
+        return QVariant(bool(val[0] == 't'));
+    case QMetaType::QString:
+        return QString::fromUtf8(val);
+    case QMetaType::LongLong:
+        if (val[0] == '-')
+            return QByteArray::fromRawData(val, qstrlen(val)).toLongLong();
+        return QByteArray::fromRawData(val, qstrlen(val)).toULongLong();
+    case QMetaType::Int:
+        return atoi(val);
+    case QMetaType::Double: {
+        // Exact decimal text for NUMERIC, as the driver gives it at high precision.
+        if (oid == kNumeric)
+            return QString::fromLatin1(val);
+        bool ok = false;
+        double d = QByteArray::fromRawData(val, qstrlen(val)).toDouble(&ok);
+        if (!ok) {
+            if (qstricmp(val, "NaN") == 0)
+                d = qQNaN();
+            else if (qstricmp(val, "Infinity") == 0)
+                d = qInf();
+            else if (qstricmp(val, "-Infinity") == 0)
+                d = -qInf();
+            else
+                return QVariant();
+        }
+        return d;
+    }
+    case QMetaType::QDate:
+        return QVariant(QDate::fromString(QString::fromLatin1(val), Qt::ISODate));
+    case QMetaType::QTime:
+        return QVariant(QTime::fromString(QString::fromLatin1(val), Qt::ISODate));
+    case QMetaType::QDateTime: {
+        const QString text = QString::fromLatin1(val);
+        const QStringView time = QStringView(text).mid(11);
+        if (time.contains(u'-') || time.contains(u'+') || time.endsWith(u'Z'))
+            return QDateTime::fromString(text, Qt::ISODate);
+        return QVariant(QDateTime::fromString(text + u'Z', Qt::ISODate));
+    }
+    case QMetaType::QByteArray: {
+        size_t len = 0;
+        unsigned char* data = PQunescapeBytea(reinterpret_cast<const unsigned char*>(val), &len);
+        QByteArray b(reinterpret_cast<const char*>(data), qsizetype(len));
+        PQfreemem(data);
+        return b;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// A value as the text the server reads for its parameter; null stays null.
+std::optional<QByteArray> Text(const QVariant& v)
+{
+    if (v.isNull() || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull()))
+        return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->toUtf8();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QByteArray::number(v.toULongLong());
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (qIsNaN(d))
+            return QByteArray("NaN");
+        if (qIsInf(d))
+            return QByteArray(d < 0 ? "-Infinity" : "Infinity");
+        return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::Bool:
+        return QByteArray(v.toBool() ? "true" : "false");
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+QSqlError Error(PGconn* c, const char* what, const PGresult* r)
+{
+    QString message = QString::fromUtf8(PQerrorMessage(c));
+    QString code;
+    if (r) {
+        code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        message += QStringLiteral("(%1)").arg(code);
+    }
+    return QSqlError(QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLResult", what), message,
+                     QSqlError::StatementError, code);
+}
+
+// "?" placeholders as $1, $2, ... outside quoted text and comments.
+QByteArray Numbered(const QString& sql, int& count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    count = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        qsizetype end = -1;
+        if (c == u'\'' || c == u'"')
+            end = sql.indexOf(c, i + 1);
+        else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-')
+            end = sql.indexOf(u'\n', i);
+        else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            if (end >= 0)
+                ++end;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++count);
+            continue;
+        } else {
+            out += c;
+            continue;
+        }
+        if (end < 0)
+            end = n - 1;
+        out += QStringView(sql).mid(i, end - i + 1);
+        i = end;
+    }
+    return out.toUtf8();
+}
+
+std::atomic<int> gNames{0};
+
+class PgStatement final : public NativeStatement {
+public:
+    PgStatement(PGconn* c, QByteArray name, int params) : c_(c), name_(std::move(name)), params_(params) {}
+    ~PgStatement() override
+    {
+        // Freed on the server unless the link is gone or its transaction has failed (then the
+        // server frees it with the session).
+        if (PQstatus(c_) != CONNECTION_OK || PQtransactionStatus(c_) == PQTRANS_INERROR)
+            return;
+        PQclear(PQexec(c_, ("DEALLOCATE " + name_).constData()));
+    }
+
+    bool run(const SqlArgs& args, bool fetch, std::shared_ptr<const Recordset::Columns>& columns,
+             std::vector<std::vector<QVariant>>& rows, int& affected, QSqlError& err) override
+    {
+        if (int(args.size()) != params_) {
+            err = QSqlError(QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLResult", "Unable to create query"),
+                            QStringLiteral("bind message supplies %1 parameters, but prepared statement requires %2")
+                                .arg(args.size())
+                                .arg(params_),
+                            QSqlError::StatementError);
+            return false;
+        }
+        std::vector<std::optional<QByteArray>> texts;
+        texts.reserve(args.size());
+        std::vector<const char*> values;
+        values.reserve(args.size());
+        for (const SqlValue& a : args) {
+            texts.push_back(Text(a.variant()));
+            values.push_back(texts.back() ? texts.back()->constData() : nullptr);
+        }
+        PGresult* r = PQexecPrepared(c_, name_.constData(), params_, values.data(), nullptr, nullptr, 0);
+        struct Clear {
+            PGresult* r;
+            ~Clear() { PQclear(r); }
+        } clear{r};
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            err = Error(c_, "Unable to create query", r);
+            return false;
+        }
+        affected = QByteArray(PQcmdTuples(r)).toInt();
+        if (!fetch || status != PGRES_TUPLES_OK)
+            return true;
+        const int n = PQnfields(r);
+        if (!columns) {
+            auto c = std::make_shared<Recordset::Columns>();
+            for (int i = 0; i < n; ++i) {
+                c->names << QString::fromUtf8(PQfname(r, i));
+                c->types.push_back(TypeOf(PQftype(r, i)));
+            }
+            columns = std::move(c);
+        }
+        const int count = PQntuples(r);
+        rows.reserve(rows.size() + std::size_t(count));
+        for (int row = 0; row < count; ++row) {
+            std::vector<QVariant> values;
+            values.reserve(std::size_t(n));
+            for (int i = 0; i < n; ++i)
+                values.push_back(Value(r, row, i));
+            rows.push_back(std::move(values));
+        }
+        return true;
+    }
+
+private:
+    PGconn* c_;
+    QByteArray name_;
+    int params_;
+};
+
+} // namespace
+
+NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
+                        QSqlError& err)
+{
+    // The driver's own connection: the statements run on its session and in its transaction.
+    PGconn* c = static_cast<PGconn*>(const_cast<void*>(pgHandle(db)));
+    if (!c)
+        return NativePrepare::Unavailable;
+    static const bool shared =
+        DriverSharesLibrary(db, "PQexecPrepared", reinterpret_cast<const void*>(&PQexecPrepared));
+    if (!shared)
+        return NativePrepare::Unavailable;
+    int params = 0;
+    const QByteArray text = Numbered(sql, params);
+    const QByteArray name = "zevpos_kept_" + QByteArray::number(++gNames);
+    PGresult* r = PQprepare(c, name.constData(), text.constData(), 0, nullptr);
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        err = Error(c, "Unable to prepare statement", r);
+    PQclear(r);
+    if (!ok)
+        return NativePrepare::Failed;
+    out = std::make_unique<PgStatement>(c, name, params);
+    return NativePrepare::Prepared;
+}

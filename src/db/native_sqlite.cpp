@@ -1,0 +1,213 @@
+// Kept statements on SQLite's own interface. The values, column types and errors are those the Qt
+// driver (QSQLITE, numbers at high precision) gives for the same statement.
+#include "db/native_statement.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+namespace {
+
+QString Utf16(const void* text)
+{
+    return text ? QString(reinterpret_cast<const QChar*>(text)) : QString();
+}
+
+QSqlError Error(sqlite3* db, const char* what, QSqlError::ErrorType type, int code)
+{
+    return QSqlError(QCoreApplication::translate("QSQLiteResult", what), Utf16(sqlite3_errmsg16(db)), type,
+                     QString::number(code));
+}
+
+// The type the driver gives a column: by its declared type, else by the first row's value (-1:
+// the result had no row).
+int ColumnType(const QString& declared, int firstValueType)
+{
+    if (!declared.isEmpty()) {
+        const QString t = declared.toLower();
+        if (t == u"integer" || t == u"int")
+            return QMetaType::Int;
+        if (t == u"double" || t == u"float" || t == u"real" || t.startsWith(u"numeric"))
+            return QMetaType::Double;
+        if (t == u"blob")
+            return QMetaType::QByteArray;
+        if (t == u"boolean" || t == u"bool")
+            return QMetaType::Bool;
+        return QMetaType::QString;
+    }
+    switch (firstValueType) {
+    case SQLITE_INTEGER:
+        return QMetaType::Int;
+    case SQLITE_FLOAT:
+        return QMetaType::Double;
+    case SQLITE_BLOB:
+        return QMetaType::QByteArray;
+    case SQLITE_TEXT:
+        return QMetaType::QString;
+    default:
+        return QMetaType::UnknownType;
+    }
+}
+
+QVariant Value(sqlite3_stmt* s, int i)
+{
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s, i);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(s, i)),
+                       sqlite3_column_bytes16(s, i) / qsizetype(sizeof(QChar)));
+    }
+}
+
+bool IsNull(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return static_cast<const QString*>(v.constData())->isNull();
+    if (v.typeId() == QMetaType::QByteArray)
+        return static_cast<const QByteArray*>(v.constData())->isNull();
+    return false;
+}
+
+int Bind(sqlite3_stmt* s, int at, const QVariant& v)
+{
+    if (IsNull(v))
+        return sqlite3_bind_null(s, at);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto* b = static_cast<const QByteArray*>(v.constData());
+        return sqlite3_bind_blob(s, at, b->constData(), int(b->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(s, at, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(s, at, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(s, at, v.toLongLong());
+    case QMetaType::QString: {
+        // The value outlives the run; the bindings are cleared at its end.
+        const auto* t = static_cast<const QString*>(v.constData());
+        return sqlite3_bind_text16(s, at, t->unicode(), int(t->size() * qsizetype(sizeof(QChar))), SQLITE_STATIC);
+    }
+    default: {
+        const QString t = v.toString();
+        return sqlite3_bind_text16(s, at, t.unicode(), int(t.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+class SqliteStatement final : public NativeStatement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* s) : db_(db), s_(s) {}
+    ~SqliteStatement() override { sqlite3_finalize(s_); }
+
+    bool run(const SqlArgs& args, bool fetch, std::shared_ptr<const Recordset::Columns>& columns,
+             std::vector<std::vector<QVariant>>& rows, int& affected, QSqlError& err) override
+    {
+        struct Done {
+            sqlite3_stmt* s;
+            ~Done()
+            {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+        } done{s_};
+        sqlite3_reset(s_);
+        if (sqlite3_bind_parameter_count(s_) != int(args.size())) {
+            err = QSqlError(QCoreApplication::translate("QSQLiteResult", "Parameter count mismatch"), QString(),
+                            QSqlError::StatementError);
+            return false;
+        }
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (const int rc = Bind(s_, int(i) + 1, args[i].variant()); rc != SQLITE_OK) {
+                err = Error(db_, "Unable to bind parameters", QSqlError::StatementError, rc);
+                return false;
+            }
+        const int n = sqlite3_column_count(s_);
+        std::vector<int> firstTypes;
+        int rc = sqlite3_step(s_);
+        // A write (or any statement run without fetching) takes one step, as the driver does.
+        while (fetch && rc == SQLITE_ROW) {
+            if (!columns && firstTypes.empty())
+                for (int i = 0; i < n; ++i)
+                    firstTypes.push_back(sqlite3_column_type(s_, i));
+            std::vector<QVariant> row;
+            row.reserve(std::size_t(n));
+            for (int i = 0; i < n; ++i)
+                row.push_back(Value(s_, i));
+            rows.push_back(std::move(row));
+            rc = sqlite3_step(s_);
+        }
+        if (rc == SQLITE_CONSTRAINT || rc == SQLITE_ERROR) {
+            // The specific code comes with the reset.
+            err = Error(db_, "Unable to fetch row", QSqlError::ConnectionError, sqlite3_reset(s_));
+            return false;
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            err = Error(db_, "Unable to fetch row", QSqlError::ConnectionError, rc);
+            return false;
+        }
+        if (fetch && !columns)
+            columns = describe(n, firstTypes);
+        affected = sqlite3_changes(db_);
+        return true;
+    }
+
+private:
+    std::shared_ptr<const Recordset::Columns> describe(int n, const std::vector<int>& firstTypes) const
+    {
+        auto c = std::make_shared<Recordset::Columns>();
+        for (int i = 0; i < n; ++i) {
+            c->names << Utf16(sqlite3_column_name16(s_, i)).remove(u'"');
+            c->types.push_back(ColumnType(Utf16(sqlite3_column_decltype16(s_, i)),
+                                          firstTypes.empty() ? -1 : firstTypes[std::size_t(i)]));
+        }
+        return c;
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* s_;
+};
+
+} // namespace
+
+NativePrepare PrepareSqlite(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
+                            QSqlError& err)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return NativePrepare::Unavailable;
+    static const bool shared = DriverSharesLibrary(db, "sqlite3_step", reinterpret_cast<const void*>(&sqlite3_step));
+    if (!shared)
+        return NativePrepare::Unavailable;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!handle)
+        return NativePrepare::Unavailable;
+    sqlite3_stmt* s = nullptr;
+    const void* tail = nullptr;
+    const int bytes = int((sql.size() + 1) * qsizetype(sizeof(QChar)));
+    const int rc = sqlite3_prepare16_v3(handle, sql.constData(), bytes, SQLITE_PREPARE_PERSISTENT, &s, &tail);
+    if (rc != SQLITE_OK) {
+        err = Error(handle, "Unable to execute statement", QSqlError::StatementError, rc);
+        sqlite3_finalize(s);
+        return NativePrepare::Failed;
+    }
+    if (tail && !Utf16(tail).trimmed().isEmpty()) {
+        err = Error(handle, "Unable to execute multiple statements at a time", QSqlError::StatementError, SQLITE_MISUSE);
+        sqlite3_finalize(s);
+        return NativePrepare::Failed;
+    }
+    out = std::make_unique<SqliteStatement>(handle, s);
+    return NativePrepare::Prepared;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Kept statements run through the engine's own client library, on the physical connection the Qt
+// driver opened (its handle). The driver rebuilds the whole description of a result's columns on
+// every run (SQLite) or sends each run as an EXECUTE text to be parsed (PostgreSQL); a statement
+// run per scan does neither here. Values come back exactly as the driver gives them (the same
+// types, the same texts), errors as the driver reports them, so the layer above cannot tell the
+// two apart. Private to src/db.
+#include "db/connection.h"
+
+#include <QSqlError>
+#include <memory>
+#include <vector>
+
+class QSqlDatabase;
+
+class NativeStatement {
+public:
+    virtual ~NativeStatement() = default;
+    // Runs the statement with args. With fetch, every row's values are appended to rows and, when
+    // columns is null, the look of the rows is set from this run (as the driver would describe
+    // it); affected is the count of rows a write changed. False with err set when it failed.
+    virtual bool run(const SqlArgs& args, bool fetch, std::shared_ptr<const Recordset::Columns>& columns,
+                     std::vector<std::vector<QVariant>>& rows, int& affected, QSqlError& err) = 0;
+};
+
+enum class NativePrepare { Prepared, Failed, Unavailable };
+
+// Prepares sql ("?" placeholders) on the link's connection. Unavailable when the Qt driver does
+// not share this program's client library (or native statements are switched off): the caller
+// keeps the statement on the driver.
+NativePrepare PrepareNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,
+                            std::unique_ptr<NativeStatement>& out, QSqlError& err);
+
+// In native_sqlite.cpp and native_pg.cpp.
+NativePrepare PrepareSqlite(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
+                            QSqlError& err);
+NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
+                        QSqlError& err);
+
+// True when the shared object that holds the driver of db resolves `symbol` to `ours`: the driver
+// and this program then use one copy of the client library, and its handles are ours to use.
+bool DriverSharesLibrary(const QSqlDatabase& db, const char* symbol, const void* ours);
