@@ -8,9 +8,10 @@
 // bare_us is one bare path, statements the statements one scan sends (the lookup reads the sale
 // period and the bundle rule itself; the store settings are read once per sale, hence 1.01). The
 // scan's lookup runs on the engine's own client library through the connection's handle; the
-// bare path stays on the Qt driver. The kind-1 audit row is handed to the audit writer, a thread
-// of its own with its own connection, which writes it while the loop goes on (it competes for
-// the processors and the server as in the program). The second run of each engine scans as the
+// bare path stays on the Qt driver, and its twin on the engine's own library gives
+// ratio_to_native_bare. The kind-1 audit row is handed to the audit writer, a thread of its own
+// with its own connection, which writes it while the loop goes on (it competes for the
+// processors and the server as in the program). The second run of each engine scans as the
 // loaders of held sales re-enter lines (GridReloading 1): without the kind-1 audit row.
 #include "bench_end.h"
 
@@ -32,10 +33,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -162,6 +166,70 @@ struct BarePath {
     }
 };
 
+// The same bare path on the engine's own client library (the scan's lookup runs there too):
+// prepared once on the connection's handle, every column read as text, and one cell.
+struct NativeBarePath {
+    DbEngine engine;
+    sqlite3_stmt* lite = nullptr;
+    PGconn* pg = nullptr;
+    NativeBarePath(const QSqlDatabase& db, DbEngine e) : engine(e)
+    {
+        const QVariant h = db.driver()->handle();
+        if (engine == DbEngine::SQLite) {
+            sqlite3* conn = *static_cast<sqlite3* const*>(h.data());
+            sqlite3_prepare_v3(conn, "SELECT * FROM GdsCode WHERE GcdBarcode=?", -1, SQLITE_PREPARE_PERSISTENT, &lite,
+                               nullptr);
+        } else {
+            pg = *static_cast<PGconn* const*>(h.data());
+            PQclear(PQprepare(pg, "bench_bare_goods", "SELECT * FROM GdsCode WHERE GcdBarcode=$1", 1, nullptr));
+        }
+    }
+    ~NativeBarePath()
+    {
+        if (lite)
+            sqlite3_finalize(lite);
+        if (pg)
+            PQclear(PQexec(pg, "DEALLOCATE bench_bare_goods"));
+    }
+    long long run(platform::SpreadGrid& grid, int row, const QString& barcode)
+    {
+        long long found = 0;
+        QString name;
+        std::vector<QString> values;
+        if (lite) {
+            sqlite3_bind_text16(lite, 1, barcode.utf16(), int(barcode.size() * 2), SQLITE_STATIC);
+            while (sqlite3_step(lite) == SQLITE_ROW) {
+                const int n = sqlite3_column_count(lite);
+                values.clear();
+                values.reserve(std::size_t(n));
+                for (int i = 0; i < n; ++i)
+                    values.emplace_back(reinterpret_cast<const QChar*>(sqlite3_column_text16(lite, i)),
+                                        sqlite3_column_bytes16(lite, i) / 2);
+                found += sqlite3_column_int64(lite, 0);
+                name = values[2];
+            }
+            sqlite3_reset(lite);
+            sqlite3_clear_bindings(lite);
+        } else if (pg) {
+            const QByteArray code = barcode.toUtf8();
+            const char* params[] = {code.constData()};
+            PGresult* r = PQexecPrepared(pg, "bench_bare_goods", 1, params, nullptr, nullptr, 0);
+            for (int row = 0; row < PQntuples(r); ++row) {
+                const int n = PQnfields(r);
+                values.clear();
+                values.reserve(std::size_t(n));
+                for (int i = 0; i < n; ++i)
+                    values.push_back(QString::fromUtf8(PQgetvalue(r, row, i), PQgetlength(r, row, i)));
+                found += values[0].toLongLong();
+                name = values[2];
+            }
+            PQclear(r);
+        }
+        GridSet(grid, row, ColName, name);
+        return found;
+    }
+};
+
 double Median(std::vector<double> v)
 {
     std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
@@ -214,16 +282,18 @@ void BM_ScanPath(benchmark::State& state, DbEngine engine)
         bareGrid.setMaxCols(kSaleGridCols);
         bareGrid.setMaxRows(kSaleGridRows);
         BarePath bare(MainConn.database());
+        NativeBarePath native(MainConn.database(), engine);
 
         int statements = 0;
         SetStatementHook([&](const QString&) { ++statements; });
         // All warm: every kept statement prepared, the bare one run once.
         HandOverScanCode(w, ScanBarcode(0));
         bare.run(bareGrid, 1, ScanBarcode(0));
+        native.run(bareGrid, 1, ScanBarcode(0));
         const bool priced = GridGet(grid, 1, ColGoodsKey) == QString::number(ScanKey(0));
         ClearGrid(grid);
         GridReloading = withAudit ? 0 : 1;
-        std::vector<double> scans, bares;
+        std::vector<double> scans, bares, natives;
         QElapsedTimer t;
         int i = 0;
         statements = 0;
@@ -243,6 +313,9 @@ void BM_ScanPath(benchmark::State& state, DbEngine engine)
             t.restart();
             benchmark::DoNotOptimize(bare.run(bareGrid, row == 0 ? 1 : row, code));
             bares.push_back(double(t.nsecsElapsed()) / 1e9);
+            t.restart();
+            benchmark::DoNotOptimize(native.run(bareGrid, row == 0 ? 1 : row, code));
+            natives.push_back(double(t.nsecsElapsed()) / 1e9);
             scans.push_back(s);
             state.SetIterationTime(s);
             if (pty.ok())
@@ -258,6 +331,7 @@ void BM_ScanPath(benchmark::State& state, DbEngine engine)
             state.counters["ratio_median"] = Median(scans) / Median(bares);
             state.counters["bare_us"] = bareSecs * 1e6 / double(state.iterations());
             state.counters["statements"] = double(statements) / double(state.iterations());
+            state.counters["ratio_to_native_bare"] = scanSecs / std::accumulate(natives.begin(), natives.end(), 0.0);
         }
         bare.q = QSqlQuery();
     }
