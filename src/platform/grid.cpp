@@ -160,18 +160,27 @@ SpreadGrid::SpreadGrid(QWidget* parent) : QTableWidget(parent)
         else
             emit LostFocus();
     });
-    // Every change of a cell reaches the model as dataChanged, whoever makes it.
-    QAbstractItemModel* m = model();
-    connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex&, const QModelIndex& to) {
-        changedRows_ = to.isValid() ? std::max(changedRows_, to.row() + 1) : std::numeric_limits<int>::max();
-    });
-    const auto all = [this] { changedRows_ = std::numeric_limits<int>::max(); };
-    for (auto added : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
-                       &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
-        connect(m, added, this, all);
-    connect(m, &QAbstractItemModel::rowsMoved, this, all);
-    connect(m, &QAbstractItemModel::modelReset, this, all);
-    connect(m, &QAbstractItemModel::layoutChanged, this, all);
+    WatchRowChanges(
+        model(), this, [this](int, int last) { changedRows_ = std::max(changedRows_, last + 1); },
+        [this] { changedRows_ = std::numeric_limits<int>::max(); });
+}
+
+void WatchRowChanges(QAbstractItemModel* m, QObject* owner, std::function<void(int, int)> rowsChanged,
+                     std::function<void()> allChanged)
+{
+    QObject::connect(m, &QAbstractItemModel::dataChanged, owner,
+                     [rowsChanged, allChanged](const QModelIndex& from, const QModelIndex& to) {
+                         if (!to.isValid())
+                             allChanged();
+                         else
+                             rowsChanged(std::max(from.row(), 0), to.row());
+                     });
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                         &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        QObject::connect(m, changed, owner, allChanged);
+    QObject::connect(m, &QAbstractItemModel::rowsMoved, owner, allChanged);
+    QObject::connect(m, &QAbstractItemModel::modelReset, owner, allChanged);
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, owner, allChanged);
 }
 
 SpreadGrid::~SpreadGrid()

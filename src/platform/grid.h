@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -200,5 +201,25 @@ private:
 // Text of a number for a number cell: thousands separators as asked, exactly `decimals`
 // decimals, halves away from zero.
 QString FormatGridNumber(Currency v, int decimals, bool separator);
+
+// Keeps a per-row record beside a grid up to date: rowsChanged(first, last) (0-based rows) for
+// every change of cells, whoever makes it, and allChanged when rows or columns come, go or move or
+// the model starts afresh. The connections last as long as owner.
+void WatchRowChanges(QAbstractItemModel* model, QObject* owner, std::function<void(int first, int last)> rowsChanged,
+                     std::function<void()> allChanged);
+
+// The one T (a QObject made with the grid as its parent) kept beside a grid, made at first use.
+template <class T>
+T& GridCompanion(SpreadGrid& grid)
+{
+    // The grid is nearly always the one of the last call.
+    static QPointer<T> last;
+    if (last && last->parent() == &grid)
+        return *last;
+    for (QObject* o : grid.children())
+        if (auto* c = dynamic_cast<T*>(o))
+            return *(last = c);
+    return *(last = new T(grid));
+}
 
 } // namespace platform

@@ -4,8 +4,6 @@
 #include "platform/grid.h"
 #include "ui/grid_routines.h"
 
-#include <QAbstractItemModel>
-#include <QPointer>
 #include <algorithm>
 #include <vector>
 
@@ -18,30 +16,15 @@ class GoodsRows : public QObject {
 public:
     explicit GoodsRows(platform::SpreadGrid& grid) : QObject(&grid)
     {
-        QAbstractItemModel* m = grid.model();
-        connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-            for (int r = std::max(from.row(), 0); r <= to.row() && std::size_t(r) < rows.size(); ++r)
-                rows[std::size_t(r)] = kUnknown;
-        });
-        const auto all = [this] { std::fill(rows.begin(), rows.end(), kUnknown); };
-        connect(m, &QAbstractItemModel::rowsInserted, this, all);
-        connect(m, &QAbstractItemModel::rowsRemoved, this, all);
-        connect(m, &QAbstractItemModel::rowsMoved, this, all);
-        connect(m, &QAbstractItemModel::columnsInserted, this, all);
-        connect(m, &QAbstractItemModel::columnsRemoved, this, all);
-        connect(m, &QAbstractItemModel::modelReset, this, all);
-        connect(m, &QAbstractItemModel::layoutChanged, this, all);
+        platform::WatchRowChanges(
+            grid.model(), this,
+            [this](int first, int last) {
+                for (int r = first; r <= last && std::size_t(r) < rows.size(); ++r)
+                    rows[std::size_t(r)] = kUnknown;
+            },
+            [this] { std::fill(rows.begin(), rows.end(), kUnknown); });
     }
-    static GoodsRows& of(platform::SpreadGrid& grid)
-    {
-        static QPointer<GoodsRows> last;
-        if (last && last->parent() == &grid)
-            return *last;
-        for (QObject* o : grid.children())
-            if (auto* c = dynamic_cast<GoodsRows*>(o))
-                return *(last = c);
-        return *(last = new GoodsRows(grid));
-    }
+    static GoodsRows& of(platform::SpreadGrid& grid) { return platform::GridCompanion<GoodsRows>(grid); }
     static constexpr signed char kUnknown = -1;
     std::vector<signed char> rows;   // by 0-based row: -1 not read, 0 no goods, 1 goods
 };

@@ -12,9 +12,7 @@
 #include "ui/display_amounts.h"
 #include "ui/grid_routines.h"
 
-#include <QAbstractItemModel>
 #include <QLabel>
-#include <QPointer>
 #include <algorithm>
 #include <optional>
 
@@ -33,31 +31,15 @@ class TotalsLineCache : public QObject {
 public:
     explicit TotalsLineCache(platform::SpreadGrid& grid) : QObject(&grid)
     {
-        QAbstractItemModel* m = grid.model();
-        connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-            for (int r = std::max(from.row(), 0); r <= to.row() && std::size_t(r) < rows.size(); ++r)
-                forget(std::size_t(r));
-        });
-        const auto all = [this] { reset(int(rows.size()), julsa, writeBack); };
-        connect(m, &QAbstractItemModel::rowsInserted, this, all);
-        connect(m, &QAbstractItemModel::rowsRemoved, this, all);
-        connect(m, &QAbstractItemModel::rowsMoved, this, all);
-        connect(m, &QAbstractItemModel::columnsInserted, this, all);
-        connect(m, &QAbstractItemModel::columnsRemoved, this, all);
-        connect(m, &QAbstractItemModel::modelReset, this, all);
-        connect(m, &QAbstractItemModel::layoutChanged, this, all);
+        platform::WatchRowChanges(
+            grid.model(), this,
+            [this](int first, int last) {
+                for (int r = first; r <= last && std::size_t(r) < rows.size(); ++r)
+                    forget(std::size_t(r));
+            },
+            [this] { reset(int(rows.size()), julsa, writeBack); });
     }
-    static TotalsLineCache& of(platform::SpreadGrid& grid)
-    {
-        // The grid is nearly always the one of the last call.
-        static QPointer<TotalsLineCache> last;
-        if (last && last->parent() == &grid)
-            return *last;
-        for (QObject* o : grid.children())
-            if (auto* c = dynamic_cast<TotalsLineCache*>(o))
-                return *(last = c);
-        return *(last = new TotalsLineCache(grid));
-    }
+    static TotalsLineCache& of(platform::SpreadGrid& grid) { return platform::GridCompanion<TotalsLineCache>(grid); }
     // Nothing known of n rows, for lines made with this rounding unit and write-back.
     void reset(int n, int unit, bool back)
     {
