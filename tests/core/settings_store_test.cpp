@@ -182,6 +182,8 @@ TEST(SettingsStore, ValuesHandedToTheWriterAreReadAtOnceAndReachTheFileInOrder)
     IsolatedDirs dirs;
     const QString path = SettingsFilePath();
     WriteAll(path, "[zevposset]\ngoSetBFChtNo=41\ngiSetDangaStop=1\n");
+    // A value read before the hand-over is not answered after it.
+    EXPECT_EQ(GetSetting(QStringLiteral("goSetBFChtNo")), QStringLiteral("41"));
     SaveSettingsBeside({{QStringLiteral("GOSETBFCHTNO"), QStringLiteral("42")},
                         {QStringLiteral("giSetWavEnd"), QStringLiteral("1")}});
     // Read at once in any spelling, whether the writer is done or not; other keys as stored.
