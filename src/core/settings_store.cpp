@@ -56,56 +56,70 @@ std::atomic<quint64> gStoreWrites{0};
 // that made it returns, so nothing can slip between two looks.
 class FolderWatch {
 public:
-    ~FolderWatch() { stop(); }
+    ~FolderWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
     // False on the first look at a folder, after a change, and whenever the folder cannot be
     // watched (it may not exist yet).
     bool unchanged(const QString& dir)
     {
-        if (dir != dir_) {
-            stop();
+        // One notice queue for the process: closing one waits for the kernel to retire its
+        // watches, milliseconds that would fall on the cashier after every change of the file.
+        if (fd_ < 0 && (fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) < 0)
+            return false;
+        if (dir != dir_ || wd_ < 0) {
+            if (wd_ >= 0)
+                inotify_rm_watch(fd_, wd_);
+            readNotices();
             dir_ = dir;
+            wd_ = inotify_add_watch(fd_, QFile::encodeName(dir_).constData(),
+                                    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM
+                                        | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF);
+            return false;
         }
-        if (fd_ < 0)
-            return start();
-        bool changed = false;
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n > 0) {
-                changed = true;
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && errno != EAGAIN)
-                changed = true;
-            break;
-        }
-        if (changed)
-            stop();   // watched afresh at the next look: the folder itself may have gone
-        return !changed;
+        return !readNotices();
     }
 
 private:
-    bool start()
+    // Reads every waiting notice; true when there was any. A folder that went or moved, or a
+    // queue that overflowed, is watched afresh at the next look.
+    bool readNotices()
     {
-        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ >= 0
-            && inotify_add_watch(fd_, QFile::encodeName(dir_).constData(),
-                                 IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM
-                                     | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF)
-                < 0)
-            stop();
-        return false;
+        bool any = false;
+        alignas(inotify_event) char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n < 0 && errno != EAGAIN) {
+                    any = true;
+                    dropWatch();
+                }
+                return any;
+            }
+            any = true;
+            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+                if ((ev->mask & IN_Q_OVERFLOW)
+                    || (ev->wd == wd_ && (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))))
+                    dropWatch();
+                at += ssize_t(sizeof(inotify_event)) + ssize_t(ev->len);
+            }
+        }
     }
-    void stop()
+    void dropWatch()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
+        if (wd_ >= 0)
+            inotify_rm_watch(fd_, wd_);
+        wd_ = -1;
     }
+
     QString dir_;
     int fd_ = -1;
+    int wd_ = -1;
 };
 
 // The values GetSetting read from one version of the settings file. Opening the store reads and

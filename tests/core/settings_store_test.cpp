@@ -5,6 +5,7 @@
 #include "support/read_all.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -135,6 +136,23 @@ TEST(SettingsStore, ReadsFollowEveryChangeOfTheFile)
     }
     QFile::remove(path);
     EXPECT_EQ(GetSetting(key), QString());
+
+    // The folder itself taken away and made again, or moved aside for another: still followed.
+    const QString dir = QFileInfo(path).absolutePath();
+    WriteAll(path, "[ZevPosSet]\ngoSetBFChtNo=1\n");
+    EXPECT_EQ(GetSetting(key), QStringLiteral("1"));
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(dir));
+    WriteAll(path, "[ZevPosSet]\ngoSetBFChtNo=22\n");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetSetting(key), QStringLiteral("22"));
+    ASSERT_TRUE(QDir().rename(dir, dir + QStringLiteral(".old")));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    WriteAll(path, "[ZevPosSet]\ngoSetBFChtNo=333\n");
+    EXPECT_EQ(GetSetting(key), QStringLiteral("333"));
+    WriteAll(dir + QStringLiteral(".old/ZevVelda.ini"), "[ZevPosSet]\ngoSetBFChtNo=4444\n");
+    WriteAll(path, "[ZevPosSet]\ngoSetBFChtNo=55555\n");
+    EXPECT_EQ(GetSetting(key), QStringLiteral("55555"));
 }
 
 TEST(SettingsStore, UnwritableStoreIsReportedNotIgnored)
