@@ -38,6 +38,14 @@ source "$(dirname "$0")/lib/session.sh"
 need_tools Xvfb xdotool python3 import socat psql pg_dump
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 no_window() { [ -z "$(window "$1")" ]; }
+# Waits for a window and gives it the keyboard (there is no window manager to do it): keys sent
+# before would reach the window under it. Prints its id.
+focus_window() {   # focus_window TITLE-PATTERN WHAT
+  local id
+  id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1) || fail "no $2"
+  timeout 60 xdotool windowfocus --sync "$id" || fail "the $2 took no focus"
+  echo "$id"
+}
 
 # One value from a database (a SQLite file or "pg:HOST:PORT:USER:NAME"): sql DB QUERY [ARGS...]
 # (an absent table counts 0 rows).
@@ -106,9 +114,7 @@ card_stage() {
   xdotool key F2
   xdotool type --delay 60 "$cash_part"
   xdotool key F3
-  local dialog
-  dialog=$(timeout 60 xdotool search --sync --onlyvisible --name '^카드승인/취소$' | head -n1) || fail "no card approval dialog"
-  timeout 60 xdotool windowfocus --sync "$dialog" || fail "the card approval dialog took no focus"
+  focus_window '^카드승인/취소$' "card approval dialog" >/dev/null
   xdotool key Up
   xdotool type --delay 60 "$typed_card"
   xdotool key Return Return
@@ -121,7 +127,7 @@ reprint_stage() {
   cp "$dir/data/receipts.prn" "$dir/first.prn"
   timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus back"
   xdotool key Prior
-  timeout 60 xdotool search --sync --onlyvisible --name '^영수증 재발행 \(속도용\)$' >/dev/null || fail "no quick reprint window"
+  focus_window '^영수증 재발행 \(속도용\)$' "quick reprint window" >/dev/null
   xdotool key Return
   wait_for 600 no_window '^영수증 재발행' || fail "the quick reprint window stayed open"
 }
@@ -157,17 +163,16 @@ sell() {
   wait_for 600 value_is 1 "$local" "select count(*) from WatChitT" || fail "the sale was not held"
   wait_for 600 audit_is "$main" 4 1 || fail "no audit row of the hold"
   xdotool key Next
-  timeout 60 xdotool search --sync --onlyvisible --name '^대기현황 조회$' >/dev/null || fail "no held-sales board"
+  focus_window '^대기현황 조회$' "held-sales board" >/dev/null
   xdotool key Return
   wait_for 600 audit_is "$main" 5 1 || fail "the held sale was not loaded back"
   wait_for 600 audit_is "$main" 101 2 || fail "the recalled sale lost its customer"
 
   # Esc hands the sale to the tender window.
   xdotool key Escape
-  local cash
-  cash=$(timeout 60 xdotool search --sync --onlyvisible --name '^계산결과$' | head -n1) || fail "no tender window"
+  focus_window '^계산결과$' "tender window" >/dev/null
   card_stage
-  timeout 60 xdotool search --sync --onlyvisible --name '^영수증$' >/dev/null || fail "the receipt was not offered"
+  focus_window '^영수증$' "receipt question" >/dev/null
   xdotool key Return
   wait_for 600 no_window '^계산결과$' || fail "the tender window stayed open"
   wait_for 600 audit_is "$main" 9 1 || fail "no audit row of the written sale"
