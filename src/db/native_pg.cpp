@@ -15,6 +15,32 @@
 
 namespace {
 
+// libpq's functions, taken from the copy the Qt driver loaded, once it has loaded it: linked into
+// the program, libpq would load its TLS, Kerberos and LDAP libraries at every start (milliseconds
+// before the login window), also on the terminals that never reach PostgreSQL.
+namespace lib {
+#define ZEVPOS_PQ_FUNCTIONS(X)                                                                     \
+    X(PQclear) X(PQcmdTuples) X(PQerrorMessage) X(PQexec) X(PQexecPrepared) X(PQfname) X(PQfreemem)    \
+    X(PQftype) X(PQgetisnull) X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQprepare)                     \
+    X(PQresultErrorField) X(PQresultStatus) X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)
+#define ZEVPOS_PQ_POINTER(name) decltype(&::name) name = nullptr;
+ZEVPOS_PQ_FUNCTIONS(ZEVPOS_PQ_POINTER)
+#undef ZEVPOS_PQ_POINTER
+
+// True when the driver's library gave every function.
+bool Load(const QSqlDatabase& db)
+{
+    bool all = true;
+#define ZEVPOS_PQ_RESOLVE(name)                                                                  \
+    name = reinterpret_cast<decltype(&::name)>(const_cast<void*>(DriverLibrarySymbol(db, #name))); \
+    all = all && name;
+    ZEVPOS_PQ_FUNCTIONS(ZEVPOS_PQ_RESOLVE)
+#undef ZEVPOS_PQ_RESOLVE
+    return all;
+}
+#undef ZEVPOS_PQ_FUNCTIONS
+} // namespace lib
+
 // Type numbers of the server's built-in types, as the driver reads them.
 enum : Oid {
     kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kNumeric = 1700, kFloat4 = 700, kFloat8 = 701,
@@ -59,11 +85,11 @@ int TypeOf(Oid t)
 
 QVariant Value(const PGresult* r, int row, int col)
 {
-    const Oid oid = PQftype(r, col);
+    const Oid oid = lib::PQftype(r, col);
     const int type = TypeOf(oid);
-    if (PQgetisnull(r, row, col))
+    if (lib::PQgetisnull(r, row, col))
         return QVariant(QMetaType(type), nullptr);
-    const char* val = PQgetvalue(r, row, col);
+    const char* val = lib::PQgetvalue(r, row, col);
     switch (type) {
     case QMetaType::Bool:
         return QVariant(bool(val[0] == 't'));
@@ -106,9 +132,9 @@ QVariant Value(const PGresult* r, int row, int col)
     }
     case QMetaType::QByteArray: {
         size_t len = 0;
-        unsigned char* data = PQunescapeBytea(reinterpret_cast<const unsigned char*>(val), &len);
+        unsigned char* data = lib::PQunescapeBytea(reinterpret_cast<const unsigned char*>(val), &len);
         QByteArray b(reinterpret_cast<const char*>(data), qsizetype(len));
-        PQfreemem(data);
+        lib::PQfreemem(data);
         return b;
     }
     default:
@@ -148,10 +174,10 @@ std::optional<QByteArray> Text(const QVariant& v)
 
 QSqlError Error(PGconn* c, const char* what, const PGresult* r)
 {
-    QString message = QString::fromUtf8(PQerrorMessage(c));
+    QString message = QString::fromUtf8(lib::PQerrorMessage(c));
     QString code;
     if (r) {
-        code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        code = QString::fromLatin1(lib::PQresultErrorField(r, PG_DIAG_SQLSTATE));
         message += QStringLiteral("(%1)").arg(code);
     }
     return QSqlError(QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLResult", what), message,
@@ -200,9 +226,9 @@ public:
     {
         // Freed on the server unless the link is gone or its transaction has failed (then the
         // server frees it with the session).
-        if (PQstatus(c_) != CONNECTION_OK || PQtransactionStatus(c_) == PQTRANS_INERROR)
+        if (lib::PQstatus(c_) != CONNECTION_OK || lib::PQtransactionStatus(c_) == PQTRANS_INERROR)
             return;
-        PQclear(PQexec(c_, ("DEALLOCATE " + name_).constData()));
+        lib::PQclear(lib::PQexec(c_, ("DEALLOCATE " + name_).constData()));
     }
 
     bool run(const SqlArgs& args, bool fetch, std::shared_ptr<const Recordset::Columns>& columns,
@@ -224,29 +250,29 @@ public:
             texts.push_back(Text(a.variant()));
             values.push_back(texts.back() ? texts.back()->constData() : nullptr);
         }
-        PGresult* r = PQexecPrepared(c_, name_.constData(), params_, values.data(), nullptr, nullptr, 0);
+        PGresult* r = lib::PQexecPrepared(c_, name_.constData(), params_, values.data(), nullptr, nullptr, 0);
         struct Clear {
             PGresult* r;
-            ~Clear() { PQclear(r); }
+            ~Clear() { lib::PQclear(r); }
         } clear{r};
-        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        const ExecStatusType status = r ? lib::PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             err = Error(c_, "Unable to create query", r);
             return false;
         }
-        affected = QByteArray(PQcmdTuples(r)).toInt();
+        affected = QByteArray(lib::PQcmdTuples(r)).toInt();
         if (!fetch || status != PGRES_TUPLES_OK)
             return true;
-        const int n = PQnfields(r);
+        const int n = lib::PQnfields(r);
         if (!columns) {
             auto c = std::make_shared<Recordset::Columns>();
             for (int i = 0; i < n; ++i) {
-                c->names << QString::fromUtf8(PQfname(r, i));
-                c->types.push_back(TypeOf(PQftype(r, i)));
+                c->names << QString::fromUtf8(lib::PQfname(r, i));
+                c->types.push_back(TypeOf(lib::PQftype(r, i)));
             }
             columns = std::move(c);
         }
-        const int count = PQntuples(r);
+        const int count = lib::PQntuples(r);
         rows.reserve(rows.size() + std::size_t(count));
         for (int row = 0; row < count; ++row) {
             std::vector<QVariant> values;
@@ -273,18 +299,17 @@ NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_
     PGconn* c = static_cast<PGconn*>(const_cast<void*>(pgHandle(db)));
     if (!c)
         return NativePrepare::Unavailable;
-    static const bool shared =
-        DriverSharesLibrary(db, "PQexecPrepared", reinterpret_cast<const void*>(&PQexecPrepared));
-    if (!shared)
+    static const bool loaded = lib::Load(db);
+    if (!loaded)
         return NativePrepare::Unavailable;
     int params = 0;
     const QByteArray text = Numbered(sql, params);
     const QByteArray name = "zevpos_kept_" + QByteArray::number(++gNames);
-    PGresult* r = PQprepare(c, name.constData(), text.constData(), 0, nullptr);
-    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    PGresult* r = lib::PQprepare(c, name.constData(), text.constData(), 0, nullptr);
+    const bool ok = r && lib::PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok)
         err = Error(c, "Unable to prepare statement", r);
-    PQclear(r);
+    lib::PQclear(r);
     if (!ok)
         return NativePrepare::Failed;
     out = std::make_unique<PgStatement>(c, name, params);

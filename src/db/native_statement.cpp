@@ -16,20 +16,26 @@ void UseNativeStatements(bool on)
     gNative = on;
 }
 
-bool DriverSharesLibrary(const QSqlDatabase& db, const char* symbol, const void* ours)
+const void* DriverLibrarySymbol(const QSqlDatabase& db, const char* symbol)
 {
     const QSqlDriver* driver = db.driver();
     if (!driver)
-        return false;
+        return nullptr;
     // The driver object's class lives in its plugin; its first word points into the plugin.
     Dl_info info{};
     if (!dladdr(*reinterpret_cast<void* const*>(driver), &info) || !info.dli_fname)
-        return false;
+        return nullptr;
     void* plugin = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
     if (!plugin)
-        return false;
-    const void* theirs = dlsym(plugin, symbol);
-    dlclose(plugin);
+        return nullptr;
+    // The plugin and what it loaded stay for the process: this reference is never given back,
+    // so nothing found here can be unloaded under its user.
+    return dlsym(plugin, symbol);
+}
+
+bool DriverSharesLibrary(const QSqlDatabase& db, const char* symbol, const void* ours)
+{
+    const void* theirs = DriverLibrarySymbol(db, symbol);
     return theirs && theirs == ours;
 }
 

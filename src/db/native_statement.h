@@ -40,3 +40,7 @@ NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_
 // True when the shared object that holds the driver of db resolves `symbol` to `ours`: the driver
 // and this program then use one copy of the client library, and its handles are ours to use.
 bool DriverSharesLibrary(const QSqlDatabase& db, const char* symbol, const void* ours);
+
+// `symbol` as the shared object that holds the driver of db resolves it (in itself or in the
+// libraries it loaded), or null.
+const void* DriverLibrarySymbol(const QSqlDatabase& db, const char* symbol);

@@ -3,6 +3,7 @@
 #include "support/db_fixture.h"
 
 #include <QCoreApplication>
+#include <dlfcn.h>
 
 namespace {
 
@@ -223,6 +224,20 @@ TEST_P(KeptStatementTest, OwnClientLibraryGivesWhatTheDriverGives)
     EXPECT_EQ(own.native, 4) << "every statement on the own library (the refused insert is dropped)";
     EXPECT_EQ(own.lines.join(u'\n').toStdString(), driver.lines.join(u'\n').toStdString());
     EXPECT_TRUE(own.lines.last().startsWith(QStringLiteral("refused: kind %1").arg(int(PosError::UniqueViolation))));
+}
+
+// The PostgreSQL client library (with its TLS, Kerberos and LDAP libraries) costs every start of
+// the program milliseconds: it is loaded with the driver that needs it, never for SQLite.
+TEST_P(KeptStatementTest, PostgreSqlClientLibraryIsLoadedOnlyByItsDriver)
+{
+    makeTable();
+    insertKept(conn(), 1, QStringLiteral("빵"));
+    EXPECT_EQ(byName(conn(), QStringLiteral("빵")).recordCount(), 1);
+    EXPECT_EQ(conn().keptNativeCount(), 2);
+    void* pq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_EQ(pq != nullptr, isPostgres());
+    if (pq)
+        dlclose(pq);
 }
 
 ZEVPOS_DB_TEST(KeptStatementTest);
