@@ -521,15 +521,7 @@ uint32_t SpreadGrid::backColor() const
 
 void SpreadGrid::setBackColor(uint32_t c)
 {
-    for (const Cell& x : targets()) {
-        // A cell that has the colour already is left alone (plain colours only: a system colour
-        // may have changed with the palette).
-        if (!(c & 0x80000000u) && itemColor(itemAt0(x.r, x.c), kBackRole, ~c) == c)
-            continue;
-        itemAt0(x.r, x.c);
-        setCellRoles(*this, x.r, x.c, colorRoles(kBackRole, c));
-        touched(x.r, x.c);
-    }
+    setCellsColor(kBackRole, c);
 }
 
 uint32_t SpreadGrid::foreColor() const
@@ -540,11 +532,18 @@ uint32_t SpreadGrid::foreColor() const
 
 void SpreadGrid::setForeColor(uint32_t c)
 {
+    setCellsColor(kForeRole, c);
+}
+
+void SpreadGrid::setCellsColor(int role, uint32_t c)
+{
     for (const Cell& x : targets()) {
-        if (!(c & 0x80000000u) && itemColor(itemAt0(x.r, x.c), kForeRole, ~c) == c)
+        // A cell that has the colour already is left alone (plain colours only: a system colour
+        // may have changed with the palette).
+        if (!(c & 0x80000000u) && itemColor(itemAt0(x.r, x.c), role, ~c) == c)
             continue;
         itemAt0(x.r, x.c);
-        setCellRoles(*this, x.r, x.c, colorRoles(kForeRole, c));
+        setCellRoles(*this, x.r, x.c, colorRoles(role, c));
         touched(x.r, x.c);
     }
 }

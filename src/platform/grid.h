@@ -164,6 +164,7 @@ private:
     bool cellLocked(int r, int c) const;
     void checkCell(int r, int c) const;          // 1-based; PosError 380 when outside
     std::vector<Cell> targets() const;           // the current cell or block, 0-based
+    void setCellsColor(int role, uint32_t winColor);   // back or fore colour of the targets
     QString displayFor(int c, const QString& value) const;
     int firstVisibleCol() const;
     int lastVisibleCol() const;
