@@ -57,6 +57,7 @@ protected:
     void TearDown() override
     {
         SetStatementHook({});
+        backOffice_.close();   // before the store's database goes
         CommitTest::TearDown();
     }
     enum class Ending { Commit, Hold, Clear };
@@ -92,7 +93,14 @@ protected:
              !r.eof(); r.moveNext())
             out << QStringLiteral("%1:%2:%3:%4").arg(r.getInt(0)).arg(r.getInt(1)).arg(r.getInt(2)).arg(r.getText(3));
         return out;
+    }    // Another program writing straight into the store's tables, on a connection of its own.
+    void backOfficeRuns(const QString& sql)
+    {
+        if (!backOffice_.isOpen())
+            backOffice_.open(MainConn.connText(), ShareMode::Separate);
+        ASSERT_TRUE(QSqlQuery(backOffice_.database()).exec(sql)) << sql.toStdString();
     }
+    Connection backOffice_;
 };
 
 TEST_P(ScanAudit, ScannedRowsAreStoredInOrderWhenTheSaleEnds)
@@ -173,10 +181,7 @@ TEST_P(ScanAudit, ASaleKeepsTheSettingsOfItsFirstLine)
     };
     scan(1);
     EXPECT_FALSE(priceLocked(1));
-    Connection backOffice;
-    backOffice.open(MainConn.connText(), ShareMode::Separate);
-    ASSERT_TRUE(QSqlQuery(backOffice.database())
-                    .exec(QStringLiteral("INSERT INTO ZevRegistry (RegKey, RegInt) VALUES ('PosGdsDanga', 1)")));
+    backOfficeRuns(QStringLiteral("INSERT INTO ZevRegistry (RegKey, RegInt) VALUES ('PosGdsDanga', 1)"));
     scan(2);
     EXPECT_FALSE(priceLocked(2));
     ClearSale(screen());
@@ -189,9 +194,6 @@ TEST_P(ScanAudit, EachScanPricesWithTheSalePeriodAsItStandsThen)
     // The back office changes the sale period between scans (another program, straight into the
     // table). The lookup reads the period in its own statement, and each line is priced with the
     // period of its own moment; an emptied table leaves the period read last in force.
-    Connection backOffice;
-    backOffice.open(MainConn.connText(), ShareMode::Separate);
-    const auto backOfficeRuns = [&](const QString& sql) { ASSERT_TRUE(QSqlQuery(backOffice.database()).exec(sql)) << sql.toStdString(); };
     backOfficeRuns(QStringLiteral("UPDATE GdsCode SET GcdMech2=GcdMech-100"));
     backOfficeRuns(QStringLiteral("INSERT INTO SleDate (SldNo, SldSaleSel, SldStDate, SldEdDate) VALUES (1, 1, '20210701', '20210731')"));
     struct Case {
@@ -229,9 +231,6 @@ TEST_P(ScanAudit, EachScanAppliesTheBundleRuleAsItStandsThen)
     // Goods 1 and 2 are in bundle 5; the back office changes the rule between scans. The lookup
     // reads the rule of its goods in its own statement, and each scan applies the rule of its own
     // moment to the lines of the bundle.
-    Connection backOffice;
-    backOffice.open(MainConn.connText(), ShareMode::Separate);
-    const auto backOfficeRuns = [&](const QString& sql) { ASSERT_TRUE(QSqlQuery(backOffice.database()).exec(sql)) << sql.toStdString(); };
     backOfficeRuns(QStringLiteral("INSERT INTO BssCode (BssNo, BssNo2) VALUES (5, 301)"));
     backOfficeRuns(QStringLiteral("INSERT INTO BssCode (BssNo, BssNo2) VALUES (5, 302)"));
     backOfficeRuns(QStringLiteral("INSERT INTO BsnCode (bsnNo, bsnSu, bsnMech, bsnSaleSel) VALUES (5, 2, 1500, 0)"));
