@@ -138,10 +138,12 @@ struct SaleSnapshot {
     }
 };
 
-// The sale is not written: the cashier is told, the window closes, the sale stays on the screen.
-void Unsaved(frmCash& w, const QString& text)
+// The sale is not written: the cashier is told in plain words (why goes to the daily log), the
+// window closes, the sale stays on the screen.
+void Unsaved(frmCash& w, const QString& why)
 {
-    platform::MsgBox(text, platform::vbOKOnly);
+    WriteLog(kLogCodeSaleUnsaved, QStringLiteral("판매 저장 실패: ") + why);
+    platform::MsgBox(QString::fromUtf16(kSaleUnsavedText), platform::vbExclamation, QString::fromUtf16(kSaleUnsavedTitle));
     w.Unload();
 }
 
@@ -224,8 +226,8 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
     if (!written.LocalCopyError.isEmpty()) {
         WriteLog(kLogCodeLocalCopyUnsaved,
                  QStringLiteral("전표 %1-%2 포스 사본 저장 실패: ").arg(c.PctDate).arg(c.PctChtNo) + written.LocalCopyError);
-        platform::MsgBox(QStringLiteral("판매는 저장되었으나 포스의 사본을 저장하지 못했습니다.\r\n")
-                             + written.LocalCopyError,
+        platform::MsgBox(QStringLiteral("판매는 저장되었으나 포스의 사본을 저장하지 못했습니다.\r\n"
+                                        "다시 계산하지 마십시오. 관리자에게 알리십시오."),
                          platform::vbExclamation, QStringLiteral("저장확인"));
     }
     if (!written.InDoubtText.isEmpty()) {
@@ -329,6 +331,12 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
     } catch (const PosError& e) {
         result.Outcome = PaidSaleOutcome::Failed;
         result.ErrorText = QStringLiteral("[저장오류:") + e.description() + u']';
+    }
+    if (result.Outcome == PaidSaleOutcome::RepaidSlipMissing) {
+        before.restore();
+        platform::MsgBox(result.ErrorText, platform::vbOKOnly);
+        w.Unload();
+        return;
     }
     if (result.Outcome != PaidSaleOutcome::Written) {
         before.restore();

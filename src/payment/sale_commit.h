@@ -18,7 +18,15 @@ void CommitSale(frmCash& w, Currency& cardAmount);
 // The print question: asked only when PrintOnOffAnswer is 0; leaves 1 (print) or 0.
 void AskPrintReceipt();
 
-// Daily-log codes of what a written sale leaves undone.
+// Daily-log codes of what a written sale leaves undone, and of a sale that could not be written.
 inline constexpr int16_t kLogCodeLocalCopyUnsaved = 511;
 inline constexpr int16_t kLogCodeCommitInDoubt = 512;
 inline constexpr int16_t kLogCodeAfterSale = 513;
+inline constexpr int16_t kLogCodeSaleUnsaved = 515;
+
+// What the cashier is told when a paid sale could not be written (the why goes to the daily log).
+inline constexpr char16_t kSaleUnsavedText[] =
+    u"판매를 저장하지 못했습니다.\r\n"
+    u"이 판매는 기록되지 않았고 판매 화면에 그대로 남아 있습니다.\r\n"
+    u"연결을 확인한 뒤 다시 계산하십시오. 계속 안 되면 관리자에게 알리십시오.";
+inline constexpr char16_t kSaleUnsavedTitle[] = u"저장실패";

@@ -1,5 +1,6 @@
 #include "sale/holds.h"
 
+#include "core/daily_log.h"
 #include "core/pos_error.h"
 #include "core/settings.h"
 #include "core/values.h"
@@ -220,9 +221,19 @@ QString SaveHold(frmMain& w, HoldKind kind)
         RollbackBoth();
         before.restore();
     }
-    platform::MsgBox(error, platform::vbOKOnly);
+    // The failing step and the database's answer are for the log; the cashier gets plain words.
+    WriteLog(kLogCodeHoldUnsaved, error);
+    platform::MsgBox(HoldUnsavedText(kind), platform::vbOKOnly);
     EnableControls(&w);
     return error;
+}
+
+QString HoldUnsavedText(HoldKind kind)
+{
+    return (kind == HoldKind::Held ? QStringLiteral("판매를 대기로 저장하지 못했습니다.\r\n")
+                                   : QStringLiteral("배달 대기를 저장하지 못했습니다.\r\n"))
+        + QStringLiteral("판매는 저장되지 않았고 판매 화면에 그대로 남아 있습니다.\r\n"
+                         "잠시 후 다시 하십시오. 계속 안 되면 관리자에게 알리십시오.");
 }
 
 void HoldFromGrid(frmMain& w, int col)

@@ -49,5 +49,10 @@ void HandOverToPayment(frmMain& w);
 enum class HoldKind { Held, Delivery };
 // The save frame of both parkings: replaces a recalled hold's stored copy, fills the records from
 // the screen, saves and commits both connections. "" when committed; otherwise the error text,
-// already shown, with both connections rolled back and the hold records as they were.
+// logged (the cashier was told in plain words), with both connections rolled back and the hold
+// records as they were.
 QString SaveHold(frmMain& w, HoldKind kind);
+
+// Daily log code of a hold that could not be saved, and what the cashier is told then.
+inline constexpr int16_t kLogCodeHoldUnsaved = 503;
+QString HoldUnsavedText(HoldKind kind);

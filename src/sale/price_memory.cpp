@@ -44,7 +44,7 @@ void WriteTrsPris(Currency goodsKey, Currency price)
                 // The link is gone; the message below says why.
             }
         }
-        platform::MsgBox(QStringLiteral("[WriteTrsPris:") + QString::number(e.number()) + u':' + e.description()
-                         + u']');
+        platform::MsgBox(QStringLiteral("거래처 단가를 저장하지 못했습니다.\r\n오류번호:") + QString::number(e.number())
+                         + QStringLiteral("\r\n오류내용:") + e.description());
     }
 }

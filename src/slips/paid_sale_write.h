@@ -26,7 +26,7 @@ enum class PaidSaleOutcome { Written, Failed, RepaidSlipMissing };
 
 struct PaidSaleResult {
     PaidSaleOutcome Outcome = PaidSaleOutcome::Failed;
-    QString ErrorText;         // Failed: the message to show
+    QString ErrorText;         // Failed: what failed, for the log; RepaidSlipMissing: the message to show
     QString LocalCopyError;    // Written, but the terminal's copy did not commit: why
     QString InDoubtText;       // Written as far as can be told: the main commit's answer was lost
     QString AuditError;        // Written without its audit row: why

@@ -1,13 +1,25 @@
 #include "slips/slip_write_steps.h"
 
+#include "core/daily_log.h"
 #include "platform/services.h"
 #include "slips/slip_write_state.h"
+
+#include <QDebug>
 
 namespace slips {
 
 namespace {
 constexpr int kNumberTries = 100;
+
+// The statement and the database's answer are for whoever looks after the store, never for the
+// cashier: they go to the daily log (and the program's warnings, for a terminal that keeps no log).
+void LogFailedStatement(const QString& name, const QString& sql, const PosError& e)
+{
+    const QString line = StepErrorText(name, e) + u' ' + (sql.isEmpty() ? QStringLiteral("(문장 없음)") : sql.simplified());
+    qWarning().noquote() << line;
+    WriteLog(kLogCodeSlipStepFailed, line);
 }
+} // namespace
 
 void RunStep(const QString& name, const QString& box, const std::function<void()>& work)
 {
@@ -21,7 +33,7 @@ void RunStep(const QString& name, const QString& box, const std::function<void()
     }
 }
 
-void StatementStep(Connection& conn, const QString& name, const std::function<QString()>& build, bool showBox,
+void StatementStep(Connection& conn, const QString& name, const std::function<QString()>& build, bool logStatement,
                    bool send)
 {
     QString sql;
@@ -30,9 +42,8 @@ void StatementStep(Connection& conn, const QString& name, const std::function<QS
         if (send)
             conn.execute(sql);
     } catch (const PosError& e) {
-        // A statement that could not be built shows why instead of an empty box.
-        if (showBox)
-            platform::MsgBox(sql.isEmpty() ? e.description() : sql, platform::vbOKOnly);
+        if (logStatement)
+            LogFailedStatement(name, sql, e);
         SlipWriteErrText = StepErrorText(name, e);
         throw StepFailed{};
     }
@@ -58,7 +69,7 @@ void InsertNumbered(Connection& conn, int32_t& number, const std::function<int32
 } // namespace
 
 void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<QString()>& build,
-                const std::function<int32_t(int32_t)>& renumber, bool showBox)
+                const std::function<int32_t(int32_t)>& renumber, bool logStatement)
 {
     QString sql;
     try {
@@ -67,8 +78,8 @@ void HeaderStep(Connection& conn, const QString& name, int32_t& number, const st
             conn.execute(sql);
         });
     } catch (const PosError& e) {
-        if (showBox)
-            platform::MsgBox(sql, platform::vbOKOnly);
+        if (logStatement)
+            LogFailedStatement(name, sql, e);
         SlipWriteErrText = StepErrorText(name, e);
         throw StepFailed{};
     }
@@ -76,7 +87,7 @@ void HeaderStep(Connection& conn, const QString& name, int32_t& number, const st
 
 namespace {
 
-// The statement a failed bound step shows: "" when it cannot even be built.
+// The statement a failed bound step logs: "" when it cannot even be built.
 QString Shown(const std::function<QString()>& shown)
 {
     try {
@@ -89,14 +100,14 @@ QString Shown(const std::function<QString()>& shown)
 } // namespace
 
 void BoundStep(Connection& conn, const QString& name, const std::function<BoundSql()>& bound,
-               const std::function<QString()>& shown, bool showBox)
+               const std::function<QString()>& shown, bool logStatement)
 {
     try {
         const BoundSql b = bound();
         conn.executeKept(b.sql, b.args);
     } catch (const PosError& e) {
-        if (showBox)
-            platform::MsgBox(Shown(shown), platform::vbOKOnly);
+        if (logStatement)
+            LogFailedStatement(name, Shown(shown), e);
         SlipWriteErrText = StepErrorText(name, e);
         throw StepFailed{};
     }
@@ -104,7 +115,7 @@ void BoundStep(Connection& conn, const QString& name, const std::function<BoundS
 
 void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<BoundSql()>& bound,
                 const std::function<QString()>& shown, const std::function<int32_t(int32_t)>& renumber,
-                bool showBox)
+                bool logStatement)
 {
     try {
         InsertNumbered(conn, number, renumber, [&] {
@@ -112,8 +123,8 @@ void HeaderStep(Connection& conn, const QString& name, int32_t& number, const st
             conn.executeKept(b.sql, b.args);
         });
     } catch (const PosError& e) {
-        if (showBox)
-            platform::MsgBox(Shown(shown), platform::vbOKOnly);
+        if (logStatement)
+            LogFailedStatement(name, Shown(shown), e);
         SlipWriteErrText = StepErrorText(name, e);
         throw StepFailed{};
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The step discipline the four slip writers share: a step does its work, and a failure anywhere
-// in it is caught by the step's check, which (for most steps) shows a message box, sets
-// SlipWriteErrText to "[step:number:description]" and ends the write. SlipWrite is the frame
+// in it is caught by the step's check, which (for most steps) writes the statement and the
+// database's answer to the daily log, sets SlipWriteErrText to "[step:number:description]" and
+// ends the write. No statement is ever shown to the cashier: the caller tells him in words. SlipWrite is the frame
 // around the steps: transaction, commit, and on failure the error text, rollback and records.
 #include "core/pos_error.h"
 #include "db/connection.h"
@@ -18,18 +19,21 @@ namespace slips {
 // Ends a write at a failed check; SlipWriteErrText already holds the step's error text.
 struct StepFailed {};
 
+// Daily log code of a failed step: "[step:number:description] statement".
+inline constexpr int16_t kLogCodeSlipStepFailed = 514;
+
 // Runs one step; on a PosError shows box (when not empty) as an OK-only message box, sets
 // SlipWriteErrText to the step's error text and throws StepFailed.
 void RunStep(const QString& name, const QString& box, const std::function<void()>& work);
 // A statement step: builds the text and (when send is set) executes it on conn; on failure
-// shows the statement first when showBox is set.
+// logs the statement when logStatement is set.
 void StatementStep(Connection& conn, const QString& name, const std::function<QString()>& build,
-                   bool showBox = true, bool send = true);
+                   bool logStatement = true, bool send = true);
 
 // A statement step whose values are bound: bound() gives the statement, which stays prepared on
-// conn (it runs at every sale); on failure the box shows shown(), the statement with its values.
+// conn (it runs at every sale); on failure the log gets shown(), the statement with its values.
 void BoundStep(Connection& conn, const QString& name, const std::function<BoundSql()>& bound,
-               const std::function<QString()>& shown, bool showBox = true);
+               const std::function<QString()>& shown, bool logStatement = true);
 
 // The header insert of a numbered slip. A number that another writer took first (a unique
 // violation) is no failure while renumber gives a fresh one: the insert runs under a savepoint so
@@ -37,11 +41,11 @@ void BoundStep(Connection& conn, const QString& name, const std::function<BoundS
 // is empty where the number must be kept; it gets the number refused and returns the next to
 // try (the writer stores it in its records). Gives up after a bounded number of tries.
 void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<QString()>& build,
-                const std::function<int32_t(int32_t refused)>& renumber, bool showBox = true);
+                const std::function<int32_t(int32_t refused)>& renumber, bool logStatement = true);
 // The same with the header's values bound (bound() and shown() as for BoundStep).
 void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<BoundSql()>& bound,
                 const std::function<QString()>& shown, const std::function<int32_t(int32_t refused)>& renumber,
-                bool showBox = true);
+                bool logStatement = true);
 
 // What is left of a failed write: the text to return (the writer's own name stands in when no
 // step named the failure), with SlipWriteChtNo set to 0.

@@ -14,6 +14,7 @@
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
 #include "slips/work_mode.h"
+#include "support/daily_log_file.h"
 #include "support/table_rows.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
@@ -147,13 +148,16 @@ TEST_P(HoldsTest, FailedSaveOrCommitKeepsTheSaleOnScreenAndWritesNothing)
         const QStringList sale = GridPicture(w);
         services.msg.boxes.clear();
         {
+            const DailyLogFile log;
             const bool commit = QLatin1String(c.needle) == QLatin1String("COMMIT");
             FailStatement fail(QLatin1String(c.needle), c.nth, 547, QStringLiteral("refused"), commit);
             held ? HoldFromGrid(w, 1) : DeliveryFromGrid(w);
+            // The failing step is for the log; the cashier reads plain words.
+            EXPECT_TRUE(log.text().contains(QStringLiteral(",503,") + QLatin1String(c.shown))) << log.text().toStdString();
         }
         EXPECT_EQ(GridPicture(w), sale);
         ASSERT_EQ(services.msg.boxes.size(), 1u);
-        EXPECT_EQ(services.msg.boxes[0].text, QLatin1String(c.shown));
+        EXPECT_EQ(services.msg.boxes[0].text, HoldUnsavedText(c.kind));
         EXPECT_EQ(services.msg.boxes[0].style, platform::vbOKOnly);
         for (const char* t : {"WatChitT", "WatGodsT", "WatGodsTSpeed", "BdlChit", "BdlGods", "BdlGodsSpeed"})
             EXPECT_EQ(PosRows(QLatin1String(t)), 0) << t;

@@ -101,7 +101,8 @@ TEST_P(PriceMemoryTest, AFailedWriteRollsBackAndIsShown)
     WriteTrsPris(C(101), C(1500));
     SetStatementHook({});
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("[WriteTrsPris:1205:잠금 대기 시간 초과]"));
+    EXPECT_EQ(services.msg.boxes[0].text,
+              QStringLiteral("거래처 단가를 저장하지 못했습니다.\r\n오류번호:1205\r\n오류내용:잠금 대기 시간 초과"));
     EXPECT_EQ(services.msg.boxes[0].style, int(platform::vbOKOnly));
     EXPECT_EQ(MainConn.transDepth(), 0);
     EXPECT_EQ(stored(101).rows, 0);
@@ -110,8 +111,8 @@ TEST_P(PriceMemoryTest, AFailedWriteRollsBackAndIsShown)
     conn().execute(QStringLiteral("DROP TABLE TrsPris"));
     WriteTrsPris(C(101), C(1500));
     ASSERT_EQ(services.msg.boxes.size(), 2u);
-    EXPECT_TRUE(services.msg.boxes[1].text.startsWith(QStringLiteral("[WriteTrsPris:")));
-    EXPECT_TRUE(services.msg.boxes[1].text.endsWith(u']'));
+    EXPECT_TRUE(services.msg.boxes[1].text.startsWith(QStringLiteral("거래처 단가를 저장하지 못했습니다.\r\n오류번호:")));
+    EXPECT_FALSE(services.msg.boxes[1].text.contains(QStringLiteral("WriteTrsPris")));
     EXPECT_EQ(MainConn.transDepth(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
 #include "slips/slip_write_state.h"
+#include "support/daily_log_file.h"
 
 #include <optional>
 
@@ -232,6 +233,7 @@ TEST_P(SaleWriteTest, FailedLineLeavesNothingAfterRollbackAndTheRecordsAsTheyWer
 
     for (int16_t callerTrans : {int16_t(1), int16_t(0)}) {
         SCOPED_TRACE(callerTrans);
+        const DailyLogFile log;
         services.msg.boxes.clear();
         QString r;
         {
@@ -246,8 +248,10 @@ TEST_P(SaleWriteTest, FailedLineLeavesNothingAfterRollbackAndTheRecordsAsTheyWer
             }
         }
         EXPECT_EQ(r, QStringLiteral("[gsPanGodsInsSql(2):2627:line refused]"));
-        ASSERT_EQ(services.msg.boxes.size(), 1u);
-        EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("Insert into PanGods2107")));
+        // The statement is for the log, never for the cashier's screen.
+        EXPECT_TRUE(services.msg.boxes.empty());
+        EXPECT_TRUE(log.text().contains(QStringLiteral(",514,[gsPanGodsInsSql(2):2627:line refused] Insert into PanGods2107")))
+            << log.text().toStdString();
         EXPECT_EQ(SlipWriteChtNo, 0);
         EXPECT_EQ(SlipWriteErrText, r);
         EXPECT_EQ(PanChitRec.PctChtNo, 4242);
@@ -262,19 +266,21 @@ TEST_P(SaleWriteTest, FailedLineLeavesNothingAfterRollbackAndTheRecordsAsTheyWer
 
 TEST_P(SaleWriteTest, EachStepNamesItsFailure)
 {
+    // logged: the statement goes to the daily log; box: the step's own plain message.
     struct Case {
         const char* needle;
         QString step;
+        bool logged;
         bool box;
     };
     const Case cases[] = {
-        {"Insert into PanChit2107", QStringLiteral("gsPanChitInsSql"), true},
-        {"from PsnCode", QStringLiteral("gtMovePanChitTs"), false},
-        {"Insert into PanList2107", QStringLiteral("gsPanListInsSql"), true},
-        {"Insert into PanCard2107", QStringLiteral("gsPanCardInsSql(1)"), true},
-        {"Update CstCode", QStringLiteral("gsCstCodeUptSql"), true},
-        {"Delete From WatChit ", QStringLiteral("gsWatChitDelSql"), true},
-        {"Max(PctChtNo)", QStringLiteral("gsPanChitInsert"), false},
+        {"Insert into PanChit2107", QStringLiteral("gsPanChitInsSql"), true, false},
+        {"from PsnCode", QStringLiteral("gtMovePanChitTs"), false, false},
+        {"Insert into PanList2107", QStringLiteral("gsPanListInsSql"), true, false},
+        {"Insert into PanCard2107", QStringLiteral("gsPanCardInsSql(1)"), true, false},
+        {"Update CstCode", QStringLiteral("gsCstCodeUptSql"), true, false},
+        {"Delete From WatChit ", QStringLiteral("gsWatChitDelSql"), false, true},
+        {"Max(PctChtNo)", QStringLiteral("gsPanChitInsert"), false, false},
     };
     InsertRow(MainConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"), {{QStringLiteral("CcdKey"), 9}, {QStringLiteral("CcdNo"), 9}});
     SetRegInt(QStringLiteral("PosChitNoSeq"), 1);
@@ -287,10 +293,13 @@ TEST_P(SaleWriteTest, EachStepNamesItsFailure)
         WatChitRec.WctChtNo = 3;
         WatChitRec.WctDate = QStringLiteral("20210715");
         services.msg.boxes.clear();
+        const DailyLogFile log;
         FailStatement fail(QLatin1String(c.needle));
         const QString r = gsPanChitInsert(0, 0);
         EXPECT_TRUE(r.startsWith(u'[' + c.step + QStringLiteral(":2627:"))) << r.toStdString();
         EXPECT_EQ(services.msg.boxes.size(), c.box ? 1u : 0u);
+        EXPECT_EQ(log.text().contains(u'[' + c.step + QStringLiteral(":2627:injected failure] ")), c.logged)
+            << log.text().toStdString();
         if (QLatin1String(c.needle) == QLatin1String("Delete From WatChit ")) {
             EXPECT_EQ(services.msg.boxes.at(0).text, QStringLiteral("전표기록시 대기삭제중 오류"));
         }
@@ -424,10 +433,12 @@ TEST_P(SaleWriteTest, CustomerWhoseTotalsWereNotReadIsRefused)
     FillSale();
     CurrentCstRec.CcdKey = Currency::fromInt(9);
     CurrentCstRec.CcdTcnt = Currency::fromInt(4);
+    const DailyLogFile log;
     const QString r = Commit();
     EXPECT_TRUE(r.startsWith(QStringLiteral("[gsCstCodeUptSql:5:"))) << r.toStdString();
-    ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("고객 누계"))) << services.msg.boxes[0].text.toStdString();
+    EXPECT_TRUE(services.msg.boxes.empty());
+    // A statement that could not be built is logged with why.
+    EXPECT_TRUE(log.text().contains(QStringLiteral("고객 누계"))) << log.text().toStdString();
     EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT CcdTcnt FROM CstCode WHERE CcdKey=9")), 10);
     EXPECT_EQ(MainRows("PanChit2107"), 0);
 }
