@@ -20,11 +20,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
 
 QString WalkInText() { return QString::number(kWalkInAccountNo); }
+
+// TcdNo holds ten digits: a longer number is no account (and past fifteen would not even read).
+constexpr int kAccountNoDigits = 10;
+
+bool LongerThanAccountNo(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype digits = 0;
+    bool leading = true;
+    for (QChar c : t) {
+        if (c < u'0' || c > u'9')
+            break;
+        if (leading && c == u'0')
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits > kAccountNoDigits;
+}
 
 void WriteAccountLog(frmMain& w, int row)
 {
@@ -35,6 +55,18 @@ void WriteAccountLog(frmMain& w, int row)
 
 void GetIdkeyTrs(frmMain& w)
 {
+    if (LongerThanAccountNo(w.txtTrsNo->text())) {
+        // Refused in plain words; the cashier corrects the number where he typed it.
+        platform::MsgBox(QStringLiteral("거래처 번호는 %1자리까지입니다. 번호를 확인하십시오.").arg(kAccountNoDigits),
+                         platform::vbInformation, QStringLiteral("거래처"));
+        // Once the box's own leave has run (it drops the selection), the keyboard goes back to it.
+        QLineEdit* box = w.txtTrsNo;
+        QTimer::singleShot(0, box, [box] {
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+        });
+        return;
+    }
     try {
         if (CurNz(w.txtTrsNo->text()).isZero())
             w.txtTrsNo->setText(WalkInText());
@@ -65,7 +97,7 @@ void GetIdkeyTrs(frmMain& w)
     } catch (const PosError& e) {
         platform::MsgBox(QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:")
                              + e.description(),
-                         platform::vbCritical, QStringLiteral("GetIdkeyTrs"));
+                         platform::vbCritical, QStringLiteral("거래처"));
     }
 }
 

@@ -10,8 +10,9 @@ class frmMain;
 void ApplyAccount(frmMain& w);
 
 // Reads the account of the box's number into SaleTrs and the labels; an unknown number empties
-// the box. Online, an account other than the walk-in one shows its balance frame. Traps its
-// errors (the balance's included) with the "GetIdkeyTrs" message.
+// the box. A number longer than an account number holds is refused with a plain message and the
+// box keeps the focus, SaleTrs unchanged. Online, an account other than the walk-in one shows its
+// balance frame. Traps its errors (the balance's included): "오류번호:" and "오류내용:" titled "거래처".
 void GetIdkeyTrs(frmMain& w);
 
 // The lookup button ("?", F1 in the box, the grid's code 2800): the account lookup, the price

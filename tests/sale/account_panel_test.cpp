@@ -84,6 +84,46 @@ TEST_P(AccountPanel, UnknownNumberEmptiesTheBoxAndKeepsTheAccount)
     EXPECT_EQ(SaleTrs.TcdNo, Currency::fromInt(88000));
 }
 
+TEST_P(AccountPanel, NumberLongerThanTheColumnIsRefusedAndTheBoxKeepsIt)
+{
+    frmMain& s = open();
+    typeAccount(QStringLiteral("123"));
+    const struct {
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        {"12345678901", true},            // eleven digits: more than TcdNo holds
+        {"123456789012345", true},        // fifteen: once read as an overflow
+        {"99999999999999999999", true},   // twenty
+        {"00000000000123", false},        // leading zeros are no digits of the number
+        {"9999999999", false},            // ten digits: unknown, emptied without a word
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        services.msg.boxes.clear();
+        focus(s.txtTrsNo);
+        QTest::keyClick(s.txtTrsNo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(s.txtTrsNo, Qt::Key_Delete);
+        QTest::keyClicks(s.txtTrsNo, QLatin1String(c.typed));
+        QTest::keyClick(s.txtTrsNo, Qt::Key_Return);
+        if (c.refused) {
+            ASSERT_TRUE(WaitFor([&] { return !services.msg.boxes.empty(); }));
+            ASSERT_EQ(services.msg.boxes.size(), 1u);
+            EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("거래처 번호는 10자리까지입니다. 번호를 확인하십시오."));
+            EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("거래처"));
+            // The box keeps the number, selected, with the keyboard.
+            ASSERT_TRUE(WaitFor([&] { return s.txtTrsNo->hasFocus() && s.txtTrsNo->hasSelectedText(); }));
+            EXPECT_EQ(s.txtTrsNo->text(), QLatin1String(c.typed));
+            EXPECT_EQ(s.txtTrsNo->selectedText(), s.txtTrsNo->text());
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return s.vaSpread1->hasFocus(); }));
+            EXPECT_TRUE(services.msg.boxes.empty());
+        }
+        EXPECT_EQ(SaleTrs.TcdNo, Currency::fromInt(123));   // the account before stays the sale's
+        EXPECT_EQ(SaleTrs.TcdName, QStringLiteral("한빛상사"));
+    }
+}
+
 TEST_P(AccountPanel, BalanceFrameOnlyOnlineAndForRealAccounts)
 {
     ledger(50000, 20000);
@@ -118,7 +158,7 @@ TEST_P(AccountPanel, FailingBalanceShowsTheAccountLookupsError)
     frmMain& s = open();
     typeAccount(QStringLiteral("123"));
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("GetIdkeyTrs"));
+    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("거래처"));
     EXPECT_EQ(services.msg.boxes[0].style & 0x70, int(platform::vbCritical));
     EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("오류번호:")));
     EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("\r\n오류내용:")));
