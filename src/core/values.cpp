@@ -469,3 +469,29 @@ bool IsAllDigits(QStringView text)
             return false;
     return true;
 }
+
+QString FoldWideDigits(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar& c : out)
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+    return out;
+}
+
+bool ReadsWholeAsAmount(QStringView text)
+{
+    const QString t = FoldWideDigits(text).trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    while (i < t.size() && (isDigit(t[i]) || t[i] == u','))
+        ++i;
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        while (i < t.size() && isDigit(t[i]))
+            ++i;
+    }
+    return i == t.size();
+}

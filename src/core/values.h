@@ -55,3 +55,12 @@ Currency ParseAmountDec(QStringView text);
 Currency CutCurDec(Currency value);
 
 bool IsAllDigits(QStringView text);
+
+// Full-width digits (what a Korean input method types in its full-width mode) as plain digits.
+QString FoldWideDigits(QStringView text);
+// Whether an amount box's reader takes the whole of a typed text (full-width digits folded
+// first): blanks around it, an optional sign, digits with "," separators and at most one "."
+// followed by digits (the reader's own rule then says what becomes of the decimals). Empty text
+// is 0. Anything else ("1e3", "0x10", "12-3", "12원") the reader would skip or stop at, turning
+// it quietly into another amount.
+bool ReadsWholeAsAmount(QStringView text);

@@ -82,7 +82,7 @@ void frmCardChk::txtiGum_Change()
 {
     if (txtiGum->text().isEmpty())
         return;
-    Put(txtiGum, FmtMoney(ParseAmount(Kept(txtiGum->text(), false)), 1));
+    Put(txtiGum, FmtMoney(ParseAmount(Kept(FoldWideDigits(txtiGum->text()), false)), 1));
     CardMirror.Amount = ParseAmount(txtiGum->text());
 }
 

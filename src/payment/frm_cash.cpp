@@ -27,6 +27,7 @@
 #include "ui/device_routines.h"
 #include "ui/display_amounts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -81,6 +82,12 @@ frmCash::frmCash(QWidget* parent, platform::CommPort* pole) : QDialog(parent), p
     connect(preview_, &platform::KeyPreview::KeyDown, this, [this](int& k, int& s) {
         if (keyPreview_ && !unloaded_)
             keyDownGuarded(k, s);
+    });
+    // The window's command keys ("/" the cheque check, "M" the cash receipt) type nothing into a
+    // tender box: it would refuse the character as text it cannot read.
+    connect(preview_, &platform::KeyPreview::KeyPress, this, [this](int& a) {
+        if (boxIndex(QApplication::focusWidget()) >= 0 && (a == u'/' || a == u'm' || a == u'M'))
+            a = 0;
     });
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &frmCash::Timer1_Timer);

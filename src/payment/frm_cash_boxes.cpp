@@ -68,12 +68,17 @@ void frmCash::Box_Change(int index)
     if (quietWrites_ > 0)
         return;
     QLineEdit* b = boxes_[std::size_t(index)];
-    QString text = b->text();
-    const bool overflow = text.size() > kLongestAmountText;
+    // Full-width digits are digits. Text the reader cannot take whole would become another
+    // amount without a word: it is refused as an over-long one is, but the box keeps the amount
+    // it held, so a slip of the finger loses nothing.
+    QString text = FoldWideDigits(b->text());
+    const bool tooLong = text.size() > kLongestAmountText;
+    const bool unreadable = !tooLong && !ReadsWholeAsAmount(text);
+    const bool overflow = tooLong || unreadable;
     if (overflow) {
         platform::MsgBox(QStringLiteral("입력된 숫자가 범위를 넘었습니다."), platform::vbInformation,
                          QStringLiteral("입력오류"));
-        text.clear();
+        text = unreadable ? FmtMoney(TenderMirror[std::size_t(kMirrorCash + index)], 0) : QString();
     }
     const QString shown = FmtMoney(ParseAmount(text), 0);
     if (b->text() != shown) {
@@ -218,7 +223,7 @@ bool frmCash::Box_KeyDown(int index, int keyCode)
     case vbKeyOemPlus:
         if (cardKeysOn)
             b->setText(b->text() + QStringLiteral("00"));
-        return false;   // the "=" that follows is dropped by the formatting
+        return true;   // the key's "=" is no part of the amount
     case vbKeyOemPeriod:
         if (cardKeysOn)
             b->setText(b->text() + QStringLiteral("000"));

@@ -340,7 +340,7 @@ void frmSupyoChk::txtSuGum_Change()
 {
     if (rebuilding_ > 0)
         return;
-    const QString shown = FmtMoney(ParseAmount(txtSuGum->text()), 1);
+    const QString shown = FmtMoney(ParseAmount(FoldWideDigits(txtSuGum->text())), 1);
     if (shown != txtSuGum->text()) {
         ++rebuilding_;
         txtSuGum->setText(shown);

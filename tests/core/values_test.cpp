@@ -298,4 +298,25 @@ TEST(Parsers, IsAllDigits)
         EXPECT_EQ(IsAllDigits(S(c.in)), c.out) << c.in;
 }
 
+TEST(Parsers, AmountBoxTextReadWholeOrNot)
+{
+    // What the box holds -> whether its reader takes all of it, and the amount it reads then.
+    struct Case { const char* in; bool whole; const char* amount; };
+    const Case cases[] = {
+        {"", true, "0"}, {"  ", true, "0"}, {"0", true, "0"}, {"12345", true, "12345"},
+        {"1,234,567", true, "1234567"}, {",1,,2", true, "12"}, {" 12 ", true, "12"},
+        {"-5", true, "-5"}, {"+5", true, "5"}, {"-", true, "0"},
+        {"1234.56", true, "1234"}, {"12.", true, "12"}, {".5", true, "0"},
+        {"１２３", true, "123"}, {"１,０００", true, "1000"}, {"-１", true, "-1"},
+        {"1e3", false, "13"}, {"1E3", false, "13"}, {"0x10", false, "10"}, {"&H10", false, "10"},
+        {"12-3", false, "12"}, {"--5", false, "0"}, {"12원", false, "12"}, {"1 2", false, "12"},
+        {"1.2.3", false, "1"}, {"a", false, "0"}, {"₩100", false, "100"}, {"1\t2", false, "12"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadsWholeAsAmount(S(c.in)), c.whole) << c.in;
+        EXPECT_EQ(ParseAmount(FoldWideDigits(S(c.in))).toString(), S(c.amount)) << c.in;
+    }
+    EXPECT_EQ(FoldWideDigits(S("０１２３４５６７８９원")), S("0123456789원"));
+}
+
 } // namespace

@@ -243,9 +243,11 @@ TEST_P(TenderWindow, BoxesStayFormattedAndRefuseTheFourteenthCharacter)
     EXPECT_EQ(TenderMirror[kMirrorCash], N(12345));
     EXPECT_EQ(c.lblRGum->text(), QStringLiteral("12,345"));
     EXPECT_EQ(c.lblReGum->text(), QStringLiteral("2,345"));
-    // Letters and a second point are dropped; deleting everything leaves "0".
+    // A letter is refused and the amount stays; deleting everything leaves "0".
     QTest::keyClicks(c.txtPayGum, QStringLiteral("a"));
     EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("12,345"));
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    services.msg.boxes.clear();
     c.txtPayGum->selectAll();
     QTest::keyClick(c.txtPayGum, Qt::Key_Backspace);
     EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("0"));
@@ -263,6 +265,53 @@ TEST_P(TenderWindow, BoxesStayFormattedAndRefuseTheFourteenthCharacter)
     EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("0"));
     EXPECT_TRUE(c.txtPayGum->hasFocus());
     EXPECT_EQ(TenderMirror[kMirrorCash], N(0));
+}
+
+TEST_P(TenderWindow, TextTheBoxCannotReadWholeIsRefusedAndFullWidthDigitsCount)
+{
+    frmCash& c = open();
+    const struct {
+        const char16_t* typed;   // put into a box holding 500, as a paste or an input method does
+        const char* shown;       // what the box then holds
+        bool refused;
+    } cases[] = {
+        {u"1e3", "500", true},              // once 13
+        {u"0x10", "500", true},             // once 10
+        {u"12-3", "500", true},             // once 12
+        {u"12원", "500", true},
+        {u"1 2", "500", true},
+        {u"\uFF11\uFF12\uFF13", "123", false},   // full-width, once 0
+        {u"\uFF11,\uFF10\uFF10\uFF10", "1,000", false},
+        {u"1,234", "1,234", false},         // separators as ever
+        {u"1234.56", "1,234", false},       // the point ends the amount, as ever
+        {u"-700", "-700", false},
+        {u"", "0", false},
+    };
+    for (QLineEdit* box : {c.txtPayGum, c.txtCard}) {
+        for (const auto& k : cases) {
+            const QString typed = QString::fromUtf16(k.typed);
+            SCOPED_TRACE(box->objectName().toStdString() + " " + typed.toStdString());
+            focus(box);
+            box->setText(QStringLiteral("500"));
+            services.msg.boxes.clear();
+            box->setText(typed);
+            EXPECT_EQ(box->text(), QLatin1String(k.shown));
+            EXPECT_EQ(services.msg.boxes.size(), k.refused ? 1u : 0u);
+            if (k.refused) {
+                EXPECT_EQ(lastBox()->text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
+                EXPECT_EQ(lastBox()->title, QStringLiteral("입력오류"));
+                EXPECT_TRUE(box->hasFocus());
+            }
+        }
+    }
+    // Typed key by key the same: the letter is refused where it comes, the amount before it stays.
+    focus(c.txtPayGum);
+    c.txtPayGum->selectAll();
+    services.msg.boxes.clear();
+    QTest::keyClicks(c.txtPayGum, QStringLiteral("1e3"));
+    EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("13"));
+    EXPECT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(TenderMirror[kMirrorCash], N(13));
 }
 
 TEST_P(TenderWindow, LeavingABoxWithOneToNineWonClearsItAndKeepsTheFocus)
@@ -380,6 +429,8 @@ TEST_P(TenderWindow, DoubleAndTripleZeroKeys)
     PosSettings.giSetVan = 3;
     QTest::keyClick(c.txtCard, Qt::Key_Equal);
     EXPECT_EQ(c.txtCard->text(), QStringLiteral("1,200"));
+    // The keys' own characters are no text for the boxes to refuse.
+    EXPECT_TRUE(services.msg.boxes.empty());
 }
 
 TEST_P(TenderWindow, MinusKeyOfF10OnTheKeyboardWithoutOne)
@@ -669,7 +720,8 @@ TEST_P(TenderWindow, ChequeKeyIsTheMainKeyboardSlashAndAsksWithoutAConnection)
     EXPECT_EQ(dialogs, 1);
     // The window's activation ran again after the dialog.
     EXPECT_FALSE(c.lblTotSu->text().isEmpty());
-    EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("0"));
+    // The key typed nothing into the box.
+    EXPECT_TRUE(c.txtPayGum->text().isEmpty());
 }
 
 TEST_P(TenderWindow, CashReceiptKeyFillsTheCashAndSavesOnlyAfterAnIssuedReceipt)
