@@ -182,9 +182,11 @@ void LoadMasters(Connection& conn, int goodsCount)
                 {u"CcdTvelda"_s, Currency()}, {u"CcdTjumsu"_s, Currency()}, {u"CcdCnt"_s, 0},
                 {u"CcdVelda"_s, Currency()}, {u"CcdJumsu"_s, Currency()}});
     }
-    // Store settings: the multi-table layout, the receipt's heading and closing lines, the
-    // partners' credit limit switched on, and a member's card purchases earning points as cash
-    // ones do (a point per 1,000 won; without a card rate a card sale earns none).
+    // Store settings: the multi-table layout, the receipt's heading line (under the store's name,
+    // which the receipt prints itself) and closing lines, the partners' credit limit switched on,
+    // and a member's card purchases earning points as cash ones do (a point per 1,000 won; without
+    // a card rate a card sale earns none). The members keep points, so the receipt shows their
+    // points account rather than the amount account, which this store never fills.
     struct Reg {
         const char16_t* key;
         int number;
@@ -193,11 +195,12 @@ void LoadMasters(Connection& conn, int goodsCount)
     static const Reg registry[] = {
         {u"ZevMultiTable", 1, nullptr},
         {u"ZevMainVersion", 200, nullptr},
-        {u"PosPrnHead1", 0, u"제브 데모마트"},
+        {u"PosPrnHead1", 0, u"신선한 동네 마트"},
         {u"PosPrnMsg1", 0, u"교환/환불은 영수증 지참 7일 이내"},
         {u"PosPrnMsg2", 0, u"이용해 주셔서 감사합니다"},
         {u"TrsMisuLimit", 1, nullptr},
         {u"PosCstJumsu2", 1000, nullptr},
+        {u"PosCstPanPrt", 1, nullptr},
     };
     for (const Reg& r : registry) {
         const QString key = QString::fromUtf16(r.key);

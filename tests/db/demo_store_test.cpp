@@ -59,7 +59,13 @@ TEST_P(DemoStoreTest, StoreHasACashierGoodsTheWalkInAccountAndSettings)
     ASSERT_EQ(partner.recordCount(), 1);
     EXPECT_EQ(partner.getMoney(0), Currency::fromInt(kDemoPartnerLimit));
     EXPECT_EQ(partner.getInt(1), 1);
-    EXPECT_EQ(conn().query(u"SELECT RegChar FROM ZevRegistry WHERE RegKey = 'PosPrnHead1'"_s).getText(0), u"제브 데모마트"_s);
+    // The heading line under the store's name is not the name again (the receipt prints that).
+    const QString printedName = conn().query(u"SELECT ComPrtName FROM ComCode"_s).getText(0);
+    EXPECT_EQ(printedName, u"제브 데모마트"_s);
+    EXPECT_EQ(conn().query(u"SELECT RegChar FROM ZevRegistry WHERE RegKey = 'PosPrnHead1'"_s).getText(0), u"신선한 동네 마트"_s);
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ZevRegistry WHERE RegChar = ?"_s, {printedName}).getInt(0), 0);
+    // The members earn points: the receipt shows the points account.
+    EXPECT_EQ(conn().query(u"SELECT RegInt FROM ZevRegistry WHERE RegKey = 'PosCstPanPrt'"_s).getInt(0), 1);
     // A member's card purchase earns points (the card rate), as a cash one does.
     EXPECT_EQ(conn().query(u"SELECT RegInt FROM ZevRegistry WHERE RegKey = 'PosCstJumsu2'"_s).getInt(0), 1000);
 
@@ -94,7 +100,7 @@ TEST_P(DemoStoreTest, StoreHasACashierGoodsTheWalkInAccountAndSettings)
     // A second run adds nothing.
     CreateDemoStore({connText(), local, 250});
     EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM GdsCode"_s).getInt(0), 250);
-    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ZevRegistry"_s).getInt(0), 7);
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ZevRegistry"_s).getInt(0), 8);
     EXPECT_FALSE(MainConn.isOpen());
     EXPECT_FALSE(PosConn.isOpen());
 }
