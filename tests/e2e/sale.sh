@@ -258,8 +258,9 @@ for label, value in (("총액", f"{total:,}"), ("일 부  입 금 :", f"{cash_pa
 expect("masked card numbers printed", (text.count("941085******7890"), text.count("941085**********")), (1, 1))
 # The store's name once a copy, and the member's points where the customer block stands.
 expect("store names printed", text.count("제브 데모마트"), 2)
-if not any(l.startswith("현 재  점 수 :") and l.rstrip().endswith(f"{earned:,}") for l in text.splitlines()):
-    problems.append(f"the receipt lacks the member's points {earned:,}")
+points = f"{int(earned):,}"
+if not any(l.startswith("현 재  점 수 :") and l.rstrip().endswith(points) for l in text.splitlines()):
+    problems.append(f"the receipt lacks the member's points {points}")
 # The reprint sent the stored receipt again, behind its banner, and nothing else.
 after = open(os.path.join(data, "receipts.prn"), "rb").read()
 banner = "[재 발 행 영 수 증]".encode("cp949") + b"\r\n"
