@@ -81,6 +81,13 @@ void frmCoinComp::Form_Load()
     txtCount[0]->setFocus(Qt::OtherFocusReason);
 }
 
+void frmCoinComp::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    activateWindow();
+    txtCount[0]->setFocus(Qt::OtherFocusReason);
+}
+
 void frmCoinComp::LoadCoinCompCount()
 {
     const std::array<int32_t, kCoinKinds> counts = LoadCoinCounts();

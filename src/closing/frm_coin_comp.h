@@ -40,6 +40,7 @@ public:
     void done(int result) override;
 
 protected:
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -41,6 +41,13 @@ frmInitGum::frmInitGum(QWidget* parent) : QDialog(parent)
     txtInitGum->setFocus(Qt::OtherFocusReason);
 }
 
+void frmInitGum::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    activateWindow();
+    txtInitGum->setFocus(Qt::OtherFocusReason);
+}
+
 void frmInitGum::Form_KeyDown(int& keyCode, int& shift)
 {
     if (keyCode == platform::vbKeyReturn) {

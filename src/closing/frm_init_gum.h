@@ -26,6 +26,9 @@ public:
     // Stores the typed float (InitGumRec and InitGumLogRec hold the rest); a failure is shown.
     void SaveInitGum();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     platform::KeyPreview* preview_ = nullptr;
 };

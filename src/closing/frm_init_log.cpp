@@ -88,6 +88,8 @@ void frmInitLog::Form_Load()
 void frmInitLog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    activateWindow();
+    vaSpread1->setFocus(Qt::OtherFocusReason);
     fcInitLogSerch();
 }
 

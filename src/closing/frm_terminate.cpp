@@ -242,9 +242,18 @@ void frmTerminate::Form_Load()
     tmrTime->start();
 }
 
+void frmTerminate::takeFocus()
+{
+    if (!isVisible())
+        return;
+    activateWindow();
+    vaSpread1->setFocus(Qt::OtherFocusReason);
+}
+
 void frmTerminate::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    takeFocus();
     if (!activated_) {
         activated_ = true;
         Form_Activate();
@@ -253,6 +262,7 @@ void frmTerminate::showEvent(QShowEvent* e)
 
 void frmTerminate::Form_Activate()
 {
+    takeFocus();
     platform::WaitCursor wait;
     if (SettingSet(u"TemChitLoad")) {
         lblLoad->setText(QStringLiteral("L"));

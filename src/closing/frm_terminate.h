@@ -110,6 +110,8 @@ protected:
 
 private:
     void buildControls();
+    // With no window manager nobody else gives the window the keyboard.
+    void takeFocus();
     void writeBox(AmountBox* box, Currency value);
     // Opens a registered window over this one, then activates this one again.
     void openChild(const QString& name);
