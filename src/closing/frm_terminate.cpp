@@ -16,6 +16,7 @@
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "sale/modal_windows.h"
+#include "slips/float_entry.h"
 #include "ui/grid_routines.h"
 
 #include <QGridLayout>
@@ -310,9 +311,13 @@ void frmTerminate::openChild(const QString& name)
 
 void frmTerminate::cmdInitGum_Click()
 {
-    PrepareFloatRecords(shownTotals(), platform::Now());
-    frmInitGum dialog(this);
-    dialog.exec();
+    try {
+        PrepareFloatRecords(shownTotals(), platform::Now());
+        frmInitGum dialog(this);
+        dialog.exec();
+    } catch (const PosError& e) {
+        platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("초기잔액"));
+    }
     if (SettingSet(u"TemChitLoad")) {
         fcInitGumSerch();
         fcOiReturnSerch();
