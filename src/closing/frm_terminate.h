@@ -76,7 +76,7 @@ public:
     QString WorkDateText;
     QString FloatDate;
     QString FloatTime;
-    std::vector<MidGumEntry> MidGumList;   // entry n of the documents is MidGumList[n - 1]
+    std::vector<MidGumEntry> MidGumList;   // drop n (from 1) is MidGumList[n - 1]
 
     void Form_Load();
     // Live state ("O"): the four queries; recalled interim closing ("L"): nothing.

@@ -61,7 +61,7 @@ struct ClosingGoodsRow {
     bool coupon() const { return sel1 == 9; }
     // Column 1: the barcode, or the goods number when there is none.
     QString barcodeCell() const;
-    // Column 2: the name, with "[specification]" when there is one.
+    // Column 2: the name, with its size or standard (GcdKyg) in brackets when it has one.
     QString nameCell() const;
 };
 struct GoodsTotals {
