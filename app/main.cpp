@@ -1,3 +1,4 @@
+#include "closing/frm_terminate.h"
 #include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/program_start.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     RegisterDeliveryWindows();
     RegisterCashReceiptWindow();
     RegisterHeldSalesBoard();
+    RegisterClosingWindows();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

@@ -1,0 +1,195 @@
+// The closing window's activation (the four totals queries, the 26 boxes and the goods grid) on
+// the terminal's database, SQLite and PostgreSQL: one cashier's month never closed (18,600 open
+// slips with 223,200 goods lines over two month tables) and a 200-slip shift of another cashier
+// in the same tables. Beside it, in the same loop, the bare baseline: one prepared SUM over the
+// same slip rows per month table. ratio_to_bare is the activation's time over the baseline's;
+// activation_ms and bare_ms are one run of each, queries_ms the four queries alone (no window).
+// No secondary index is added: the month tables keep the keys they have. Goals: 2 s at the month's size, 200 ms for the
+// shift.
+#include "bench_end.h"
+
+#include "closing/frm_terminate.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "db/conn_text.h"
+#include "db/connection.h"
+#include "db/schema.h"
+#include "platform/grid.h"
+#include "support/isolated_dirs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kMonthSlips = 9300;   // per month table, two tables
+constexpr int kLines = 12;          // goods lines per slip
+constexpr int kShiftSlips = 200;
+const Currency kMonthCashier = Currency::fromInt(7);
+const Currency kShiftCashier = Currency::fromInt(8);
+
+QString BenchPgText()
+{
+    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_PG");
+    return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
+}
+
+// count slips of a cashier in one month table, numbered from first, with their tender lists
+// and goods lines (a goods line in twenty a return).
+void FillSlips(Connection& c, const QString& yymm, int count, int first, int psnKey)
+{
+    // Tokens in braces, not QString::arg: the statements are full of "%" (modulo).
+    const QString date = c.engine() == DbEngine::SQLite ? QStringLiteral("('20{yymm}' || substr('0' || (g%28+1), -2, 2))")
+                                                        : QStringLiteral("('20{yymm}' || lpad((g%28+1)::text, 2, '0'))");
+    const std::pair<QString, QString> tokens[] = {
+        {QStringLiteral("{key}"), QStringLiteral("{year}, {month}, (g%28+1), ") + date + QStringLiteral(", ({first}+g)")},
+        {QStringLiteral("{yymm}"), yymm},
+        {QStringLiteral("{year}"), QStringLiteral("20") + yymm.left(2)},
+        {QStringLiteral("{month}"), QString::number(yymm.mid(2).toInt())},
+        {QStringLiteral("{first}"), QString::number(first)},
+        {QStringLiteral("{psn}"), QString::number(psnKey)},
+        {QStringLiteral("{last}"), QString::number(count - 1)},
+        {QStringLiteral("{lines}"), QString::number(kLines)},
+    };
+    auto run = [&](QString sql) {
+        sql.prepend(QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 0 UNION ALL SELECT g+1 FROM s WHERE g<{last}) "));
+        for (const auto& [token, value] : tokens)
+            sql.replace(token, value);
+        c.execute(sql);
+    };
+    c.beginTrans();
+    run(QStringLiteral("INSERT INTO PanChitT{yymm} (PctYear, PctMon, PctDay, PctDate, PctChtNo, PctPosNo, PctPsnKey, "
+                       "PctTrsKey, PctSss2, PctSss3, PctHab, PctMoney, PctRGum, PctCard, PctGum, PctBuga) "
+                       "SELECT {key}, 1, {psn}, 0, CASE WHEN g%100=0 THEN 9 ELSE 0 END, 0, 12000+g%7000, "
+                       "15000+g%7000, 15000+g%7000, CASE WHEN g%3=0 THEN 12000 ELSE 0 END, 10909, 1091 FROM s"));
+    run(QStringLiteral("INSERT INTO PanListT{yymm} (PclYear, PclMon, PclDay, PclDate, PclChtNo, PclPosNo, PclPsnKey, "
+                       "PclSel, PclJaSangPum, PclGum06) "
+                       "SELECT {key}, 1, {psn}, 0, CASE WHEN g%10=0 THEN 5000 ELSE 0 END, 0 FROM s"));
+    for (int line = 1; line <= kLines; ++line)
+        run(QStringLiteral("INSERT INTO PanGodsT{yymm} (PcgYear, PcgMon, PcgDay, PcgDate, PcgChtNo, PcgSeqNo, "
+                           "PcgGdsKey, PcgSu, PcgDanga, PcgGum) "
+                           "SELECT {key}, {line}, 1000+(g*{lines}+{line})%900, 1, 1000, "
+                           "CASE WHEN (g+{line})%20=0 THEN -1000 ELSE 1000 END FROM s")
+                .replace(QStringLiteral("{line}"), QString::number(line)));
+    c.commitTrans();
+}
+
+struct ClosingDb {
+    QTemporaryDir dir;
+    Connection admin;
+    QString pgName;
+    bool ok = false;
+
+    explicit ClosingDb(DbEngine engine)
+    {
+        QString text;
+        if (engine == DbEngine::SQLite) {
+            ConnParts p;
+            p.driver = QStringLiteral("SQLite");
+            p.database = dir.filePath(QStringLiteral("pos.db"));
+            text = MakeConnText(p);
+        } else {
+            const QString adminText = BenchPgText();
+            if (adminText.isEmpty())
+                return;
+            admin.open(adminText, ShareMode::Separate);
+            pgName = QStringLiteral("zcb_%1").arg(QCoreApplication::applicationPid());
+            text = CreateServerDatabase(admin, pgName);
+        }
+        PosConn.open(text, ShareMode::Separate);
+        MainConn = PosConn;
+        for (const char* t : {"GdsCode", "InitGum", "InitGumLog"})
+            CreateCatalogueTable(PosConn, QLatin1String(t), QLatin1String(t));
+        for (const char* m : {"2106", "2107"})
+            for (const char* base : {"PanChitT", "PanListT", "PanGodsT"})
+                CreateCatalogueTable(PosConn, QLatin1String(base), QLatin1String(base) + QLatin1String(m));
+        PosConn.execute(QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 0 UNION ALL SELECT g+1 FROM s WHERE g<899) "
+                                       "INSERT INTO GdsCode (GcdKey, GcdNo, GcdBarCode, GcdName, GcdKyg, GcdSel1) "
+                                       "SELECT 1000+g, 1000+g, '880' || (1000+g), '상품 ' || g, '', "
+                                       "CASE WHEN g=899 THEN 9 ELSE 0 END FROM s"));
+        PosConn.execute(QStringLiteral("INSERT INTO InitGum (IntPosNo, IntPsnKey, IntDate, IntTime, IntInitGum, IntHab, "
+                                       "IntNGum, IntBGum, IntMidGum) VALUES (1, 7, '20210701', '090000', 100000, 0, 0, 0, 0)"));
+        FillSlips(PosConn, QStringLiteral("2106"), kMonthSlips, 1, 7);
+        FillSlips(PosConn, QStringLiteral("2107"), kMonthSlips, 1, 7);
+        FillSlips(PosConn, QStringLiteral("2107"), kShiftSlips, 20001, 8);
+        PosConn.execute(QStringLiteral("ANALYZE"));
+        ok = true;
+    }
+    ~ClosingDb()
+    {
+        ClearDbState();
+        if (!pgName.isEmpty())
+            admin.execute(admin.dialect().dropDatabaseSql(pgName));
+    }
+};
+
+void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
+{
+    static std::unique_ptr<ClosingDb> dbs[2];
+    std::unique_ptr<ClosingDb>& db = dbs[engine == DbEngine::SQLite ? 0 : 1];
+    if (!db) {
+        db = std::make_unique<ClosingDb>(engine);
+        AtBenchEnd([&db] { db.reset(); });
+    }
+    if (!db->ok) {
+        state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG or ZEVPOS_TEST_PG)");
+        return;
+    }
+    IsolatedDirs dirs;
+    const Currency cashier = month ? kMonthCashier : kShiftCashier;
+    LoginUser.LogPsnKey = cashier;
+    PosSettings.giSetPosNo = 1;
+    WorkDate = {2021, 7, 20};
+    frmTerminate w;
+    w.Form_Load();
+
+    QSqlQuery bare(PosConn.database());
+    bare.setForwardOnly(true);
+    bare.prepare(QStringLiteral("SELECT SUM(PctHab) FROM PanChitT2106 WHERE PctPsnKey=? AND PctSss3=0 "
+                                "UNION ALL SELECT SUM(PctHab) FROM PanChitT2107 WHERE PctPsnKey=? AND PctSss3=0"));
+    double activationSecs = 0, bareSecs = 0, querySecs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        bare.bindValue(0, cashier.toString());
+        bare.bindValue(1, cashier.toString());
+        bare.exec();
+        while (bare.next())
+            benchmark::DoNotOptimize(bare.value(0));
+        const double b = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        w.Form_Activate();
+        const double a = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(a);
+        t.restart();
+        benchmark::DoNotOptimize(ComputeTerminateTotals(w.ClosingMonths, cashier, 1));
+        querySecs += double(t.nsecsElapsed()) / 1e9;
+        activationSecs += a;
+        bareSecs += b;
+    }
+    if (!w.totalsValid())
+        state.SkipWithError("the totals failed");
+    const double n = double(state.iterations());
+    state.counters["ratio_to_bare"] = activationSecs / bareSecs;
+    state.counters["activation_ms"] = activationSecs * 1e3 / n;
+    state.counters["bare_ms"] = bareSecs * 1e3 / n;
+    state.counters["queries_ms"] = querySecs * 1e3 / n;
+    state.counters["grid_rows"] = double(w.vaSpread1->rowCount());
+    ClearLoginUser();
+    ClearWorkDate();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_ClosingActivation, MonthSQLite, DbEngine::SQLite, true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ClosingActivation, ShiftSQLite, DbEngine::SQLite, false)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_ClosingActivation, MonthPostgreSQL, DbEngine::PostgreSQL, true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ClosingActivation, ShiftPostgreSQL, DbEngine::PostgreSQL, false)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

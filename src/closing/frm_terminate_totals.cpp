@@ -1,0 +1,153 @@
+// The closing window's four queries: they fill the boxes, the goods grid and the drop list from
+// the routines of the closing totals, and say when they could not.
+#include "closing/amount_box.h"
+#include "closing/frm_terminate.h"
+
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/values.h"
+#include "platform/grid.h"
+#include "platform/services.h"
+#include "platform/wait_cursor.h"
+#include "ui/grid_routines.h"
+
+namespace {
+
+constexpr uint32_t kGreen = 0x0000FF00;    // coupons
+constexpr uint32_t kYellow = 0x0000FFFF;   // returns
+
+QString PlainText(Currency v)
+{
+    return v.toString();
+}
+
+} // namespace
+
+bool frmTerminate::runStep(const char* name, const std::function<void()>& step)
+{
+    const QString title = QString::fromLatin1(name);
+    platform::WaitCursor wait;
+    try {
+        step();
+        failed_.remove(title);
+        return true;
+    } catch (const PosError& e) {
+        failed_.insert(title);
+        platform::MsgBox(e.description(), platform::vbOKOnly, title);
+        return false;
+    }
+}
+
+void frmTerminate::writeBox(AmountBox* box, Currency value)
+{
+    box->setText(PlainText(value));
+}
+
+void frmTerminate::fcPanGdsSerch()
+{
+    runStep("fcPanGdsSerch", [this] {
+        const GoodsTotals g = QueryClosingGoods(ClosingMonths, LoginUser.LogPsnKey);
+        vaSpread1->setMaxRows(0);
+        vaSpread1->setMaxRows(int(g.rows.size()));
+        LockGrid(*vaSpread1);
+        int row = 0;
+        for (const ClosingGoodsRow& r : g.rows) {
+            ++row;
+            GridSet(*vaSpread1, row, GoodsColBarcode, r.barcodeCell());
+            GridSet(*vaSpread1, row, GoodsColName, r.nameCell());
+            GridSet(*vaSpread1, row, GoodsColSu, PlainText(r.su));
+            GridSet(*vaSpread1, row, GoodsColGum, PlainText(r.gum));
+            GridSet(*vaSpread1, row, GoodsColKey, PlainText(r.gdsKey));
+            GridSet(*vaSpread1, row, GoodsColSel1, QString::number(r.sel1));
+            if (r.coupon() || r.ord == 1) {
+                vaSpread1->setRow(row);
+                vaSpread1->setRow2(row);
+                vaSpread1->setCol(-1);
+                vaSpread1->setCol2(-1);
+                vaSpread1->setBlockMode(true);
+                vaSpread1->setBackColor(r.coupon() ? kGreen : kYellow);
+                vaSpread1->setBlockMode(false);
+            }
+        }
+        txtBanSu->setText(PlainText(g.banSu));
+        writeBox(txtBanGum, g.banGum);
+        txtCmsSu->setText(PlainText(g.cmsSu));
+        writeBox(txtCmsGum, g.cmsGum);
+    });
+}
+
+void frmTerminate::fcInitGumSerch()
+{
+    runStep("fcInitGumSerch", [this] {
+        const FloatTotals f = QueryFloatTotals(LoginUser.LogPsnKey, PosSettings.giSetPosNo);
+        writeBox(txtInitGum, f.initGum);
+        writeBox(txtMidGum, f.midGum);
+        FloatDate = f.floatDate;
+        FloatTime = f.floatTime;
+        MidGumList = f.drops;
+    });
+}
+
+void frmTerminate::fcOiReturnSerch()
+{
+    runStep("fcOiReturnSerch", [this] {
+        const CollectionTotals c = QueryCollectionTotals(ClosingMonths, LoginUser.LogPsnKey);
+        writeBox(txtOiReturn, c.oiReturn);
+        writeBox(txtOiMoney, c.oiMoney);
+        writeBox(txtOiCard, c.oiCard);
+    });
+}
+
+void frmTerminate::fcPanChitSerch()
+{
+    runStep("fcPanChitSerch", [this] {
+        const SlipSums s = QuerySlipSums(ClosingMonths, LoginUser.LogPsnKey);
+        // The derived balances start from the float, drop and collection boxes as they stand.
+        TerminateTotals t = shownTotals();
+        ApplySlipSums(t, s);
+        const std::pair<AmountBox*, Currency> boxes[] = {
+            {txtPctHab, t.txtPctHab},     {txtPctMoney, t.txtPctMoney},   {txtPclJa, t.txtPclJa},
+            {txtPclTa, t.txtPclTa},       {txtPctCard, t.txtPctCard},     {txtPctOiSang, t.txtPctOiSang},
+            {txtPctCSobi, t.txtPctCSobi}, {txtPclGum05, t.txtPclGum05},   {txtPclGum06, t.txtPclGum06},
+            {txtPctGum, t.txtPctGum},     {txtPctBuga, t.txtPctBuga},     {txtPctNtx, t.txtPctNtx},
+            {txtNowMoney, t.txtNowMoney}, {txtRealMoney, t.txtRealMoney}, {txtRealCard, t.txtRealCard},
+            {txtRealSang, t.txtRealSang}, {txtDcGum, t.txtDcGum},
+        };
+        for (const auto& [box, value] : boxes)
+            writeBox(box, value);
+    });
+}
+
+TerminateTotals frmTerminate::shownTotals() const
+{
+    auto v = [](const AmountBox* b) { return ParseAmountDec(b->text()); };
+    TerminateTotals t;
+    t.txtInitGum = v(txtInitGum);
+    t.txtMidGum = v(txtMidGum);
+    t.txtPctHab = v(txtPctHab);
+    t.txtPctMoney = v(txtPctMoney);
+    t.txtPclJa = v(txtPclJa);
+    t.txtPclTa = v(txtPclTa);
+    t.txtPctCard = v(txtPctCard);
+    t.txtPctOiSang = v(txtPctOiSang);
+    t.txtPctCSobi = v(txtPctCSobi);
+    t.txtPclGum05 = v(txtPclGum05);
+    t.txtPclGum06 = v(txtPclGum06);
+    t.txtOiReturn = v(txtOiReturn);
+    t.txtOiMoney = v(txtOiMoney);
+    t.txtOiCard = v(txtOiCard);
+    t.txtNowMoney = v(txtNowMoney);
+    t.txtRealMoney = v(txtRealMoney);
+    t.txtRealCard = v(txtRealCard);
+    t.txtRealSang = v(txtRealSang);
+    t.txtBanSu = v(txtBanSu);
+    t.txtBanGum = v(txtBanGum);
+    t.txtPctGum = v(txtPctGum);
+    t.txtPctBuga = v(txtPctBuga);
+    t.txtPctNtx = v(txtPctNtx);
+    t.txtCmsSu = v(txtCmsSu);
+    t.txtCmsGum = v(txtCmsGum);
+    t.txtDcGum = v(txtDcGum);
+    return t;
+}
