@@ -184,14 +184,14 @@ bool txtChtNoX_KeyDown(frmMain& w, int keyCode, int)
     bool handled = false;
     if (keyCode == platform::vbKeyReturn) {
         handled = true;
-        SetWorkMode(w, 0);
-        ClearModifyPanel(w);
         const QString text = w.txtChtNoX->text().trimmed();
-        bool loaded = false;
         if (!text.isEmpty() && RecallMissing(recallServices().RecallBySlipNo, QStringLiteral("전표수정/거래취소"))) {
             ClosePanel(w, w.fraChtNoX);
             return true;
         }
+        SetWorkMode(w, 0);
+        ClearModifyPanel(w);
+        bool loaded = false;
         if (!text.isEmpty()) {
             ClearPresetChit(w);
             ClearGrid(*w.vaSpread1);
