@@ -48,15 +48,6 @@ public:
 
 class LocalCopies : public CommitTest {
 protected:
-    void SetUp() override
-    {
-        CommitTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (offline())
-            GTEST_SKIP() << "offline the terminal's copy is the sale itself";
-    }
-
     // The cashier logs in online on the fixture's two databases.
     LoginOutcome login(RecordingProgress& progress)
     {
@@ -124,6 +115,8 @@ bool RunSaleChild(int killAt, QString* listing)
 
 TEST_P(LocalCopies, SaleKilledBeforeTheTerminalsCommitIsCopiedDownAtTheNextOnlineLogin)
 {
+    if (offline())
+        GTEST_SKIP() << "offline one transaction writes the sale and its copy";
     // The statements of one sale: the main database's COMMIT comes first, the terminal's last.
     QString listing;
     ASSERT_FALSE(RunSaleChild(0, &listing));
@@ -154,6 +147,16 @@ TEST_P(LocalCopies, SaleKilledBeforeTheTerminalsCommitIsCopiedDownAtTheNextOnlin
     const Recordset sale = MainConn.query(QStringLiteral("SELECT PctChtNo, PctHab FROM PanChit2107"));
     const int32_t no = sale.getInt(0);
 
+    // A copy that fails is reported and the login goes on; nothing of the slip is copied.
+    {
+        FailStatement fail(QStringLiteral("INSERT INTO PanGodsT2107"), 1, 3146, QStringLiteral("disk full"));
+        RecordingProgress failing;
+        ASSERT_EQ(int(login(failing).result), int(LoginResult::LoggedIn));
+        ASSERT_EQ(failing.copyErrors.size(), 1);
+        EXPECT_TRUE(failing.copyErrors[0].contains(QStringLiteral("disk full")));
+        EXPECT_EQ(localGroup(), None());
+    }
+
     RecordingProgress progress;
     ASSERT_EQ(int(login(progress).result), int(LoginResult::LoggedIn));
     EXPECT_TRUE(progress.copyErrors.isEmpty()) << progress.copyErrors.join(u'|').toStdString();
@@ -170,6 +173,13 @@ TEST_P(LocalCopies, SaleKilledBeforeTheTerminalsCommitIsCopiedDownAtTheNextOnlin
 
 TEST_P(LocalCopies, OnlyTheTerminalsMissingSlipsAreCopiedWithTheirCardRowsAndMoneySlips)
 {
+    if (offline()) {
+        // One database: the terminal's slips are the sales tables themselves; nothing to copy.
+        mainSlip(11, 3, 1200);
+        EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Copied, 0);
+        EXPECT_EQ(localSlips(), QString());
+        return;
+    }
     mainSlip(11, 3, 1200);                 // missing here: copied
     mainSlip(12, 4, 3400);                 // another terminal's: left
     mainSlip(13, 3, 5600);                 // the number is taken here by a slip of this terminal
