@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/settings_store.h"
 #include "core/values.h"
+#include "exchange/local_copies.h"
 #include "platform/colors.h"
 #include "platform/grid.h"
 #include "platform/key_preview.h"
@@ -387,6 +388,13 @@ void frmTerminate::cmdExit_Click()
 
 void RegisterClosingWindows()
 {
+    // A sale committed on the main database but not on the terminal (a stop between the two
+    // commits) would be missing from the totals: copy such slips down first.
+    SetClosingStartWork([] {
+        const LocalCopiesRestored copies = RestoreLocalCopies(PosSettings.giSetPosNo, WorkDate.Year, WorkDate.Month);
+        if (!copies.Error.isEmpty())
+            throw PosError(kLogCodeLocalCopies, copies.Error);
+    });
     RegisterModalWindow(QStringLiteral("frmTerminate"), [](QWidget* parent) {
         frmTerminate w(parent);
         w.Form_Load();

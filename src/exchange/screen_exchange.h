@@ -30,6 +30,8 @@ public:
     virtual void EnsureServerTables(int16_t yymm);
     // The master tables from the main database into the local one, by table dumps.
     virtual void DownloadMasterData();
+    // False while DownloadMasterData is the stand-in: the code receive then stamps no day.
+    virtual bool MasterDownloadBuilt() const { return false; }
     // Sets the computer's clock from the support page; nothing changes when it cannot.
     virtual void SyncClockFromWeb();
 

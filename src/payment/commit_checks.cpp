@@ -5,6 +5,7 @@
 #include "db/db_settings.h"
 #include "exchange/cst_server.h"
 #include "payment/frm_cash.h"
+#include "payment/tender_math.h"
 #include "platform/colors.h"
 #include "platform/services.h"
 #include "slips/goods_customer_records.h"
@@ -174,9 +175,11 @@ CheckVerdict RunCommitChecks(frmCash& w, Currency cardAmount, Currency& pointsUs
     if (CustomerMoneyRefused(w))
         return {false, w.txtCustJum};
 
+    // Money against the sale's direction would count by its absolute value below: refused alike.
+    const bool against = AgainstSaleDirection(c.PctHab, w.boxAmounts());
     const Currency received = Abs(c.PctMoney + c.PctCard + c.PctCSobi + c.PctOiSang + l.PclJaSangPum
                                   + l.PclTaSangPum + c.PctSss4 + pointsUsed);
-    if (received < Abs(c.PctHab)) {
+    if (against || received < Abs(c.PctHab)) {
         platform::MsgBox(QStringLiteral("* 받은금액이 판매금액보다 작습니다 !"), platform::vbInformation,
                          QStringLiteral("다시입력요망!"));
         const int16_t kind = ChosenKind(w);

@@ -56,6 +56,14 @@ TenderSums SumTender(Currency total, int julsa, TenderBoxAmounts& boxes, Currenc
     return s;
 }
 
+bool AgainstSaleDirection(Currency total, const TenderBoxAmounts& boxes)
+{
+    for (Currency b : boxes)
+        if ((total > Currency() && b < Currency()) || (total < Currency() && b > Currency()))
+            return true;
+    return false;
+}
+
 std::optional<Currency> SlipDiscount(Currency total, Currency rate)
 {
     if (rate < Currency() || rate > Currency::fromInt(100))

@@ -43,6 +43,10 @@ std::optional<Currency> SlipDiscount(Currency total, Currency rate);
 // last two characters of the total's text ("12345" gives 45, "-5" gives -5).
 Currency ChangeDeduction(Currency total);
 
+// A box holding money against the sale's direction: below 0 on a sale (total above 0), above 0 on
+// a return (total below 0). Such money would be counted as received by its absolute value.
+bool AgainstSaleDirection(Currency total, const TenderBoxAmounts& boxes);
+
 // 1 to 9 won either way: never kept in a box, and a box holding it refuses the tender keys.
 bool IsSmallAmount(Currency amount);
 // TenderKeyGuard over the six boxes it looks at (the customer box is not examined).

@@ -72,10 +72,9 @@ void FinishModifyJob(frmMain& w)
         PanChitRec.PctJunsong = PosOnLineMode == 1 ? 1 : 0;
         ShowModalWindow(QStringLiteral("frmCash"), &w);
     } catch (const PosError& e) {
-        // A cancellation stops here with the error. After a rewrite the corrected sale is already
-        // written: the screen must not offer it for payment again.
-        if (!afterRewrite)
-            throw;
+        // The reset below runs all the same: after a rewrite the corrected sale is already written
+        // and must not be offered for payment again, and a cancel must not leave the next sale in
+        // the reversal mode.
         platform::MsgBox(e.description(), platform::vbCritical);
         SalePaidFlag = 0;
     }

@@ -10,7 +10,8 @@ class frmMain;
 // of a modify job goes on to FinishModifyJob. The grid gets the focus back.
 void ChargeSale(frmMain& w);
 
-// The reversal pass (work mode 2) and the reset. When a rewritten sale was paid but its reversal
+// The reversal pass (work mode 2) and the reset, which runs also when the reversal cannot be
+// loaded (the error is shown). When a rewritten sale was paid but its reversal
 // was not saved, the cashier is told which slip to cancel again and the daily log records it.
 void FinishModifyJob(frmMain& w);
 

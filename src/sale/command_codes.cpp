@@ -51,7 +51,6 @@ namespace {
 CommandCodeServices DefaultServices()
 {
     CommandCodeServices s;
-    s.ScreenGoodsPrint = [](frmMain&) { qInfo() << "screen goods print (not built yet)"; };
     s.PrintDeliverySlip = [](Currency cstKey, const QString& date, int32_t chtNo, Currency amount, int16_t holdSlip,
                              const QString& extra) {
         DeliverySlipHeldSale = holdSlip;
@@ -60,7 +59,6 @@ CommandCodeServices DefaultServices()
     };
     // The sales screen's reprint rebuilds the receipt from the database.
     s.PrintReceipt = [](const QString& date, int32_t chtNo, int16_t kind) { ReprintChit(date, chtNo, kind, false); };
-    s.LoadSaleLinesToGrid = [](frmMain&) { qInfo() << "sale lines to grid (not built yet)"; };
     return s;
 }
 
@@ -147,8 +145,13 @@ void ScreenGoodsPrint(frmMain& w, SaleKeyEvent& ev)
 {
     platform::SpreadGrid& grid = *w.vaSpread1;
     if (GridHasLines(grid)) {
-        Skip([&] { commandCodeServices().ScreenGoodsPrint(w); });
-        Skip([&] { WritePosLog(1, kLogScreenPrint, ScreenGoodsText(grid)); });
+        // The audit row says the screen was printed: none for a print that does not exist yet.
+        if (!commandCodeServices().ScreenGoodsPrint) {
+            ShowNotBuilt(QStringLiteral("화면상품인쇄"));
+        } else {
+            Skip([&] { commandCodeServices().ScreenGoodsPrint(w); });
+            Skip([&] { WritePosLog(1, kLogScreenPrint, ScreenGoodsText(grid)); });
+        }
     }
     ClearCodeAndStay(w, ev.row);
 }
@@ -174,7 +177,13 @@ void CreditSalePick(frmMain& w, SaleKeyEvent& ev)
         return;
     }
     ScannerOff(w);
-    Skip([&] { ShowModalWindow(QStringLiteral("frmOisang"), &w); });
+    bool shown = false;
+    Skip([&] { shown = ShowModalWindow(QStringLiteral("frmOisang"), &w); });
+    if (!shown) {
+        ClearCode(w, ev.row);
+        ScannerOn(w);
+        return;
+    }
     if (!CreditPickTrsNo.isZero()) {
         Skip([&] {
             w.txtTrsNo->setText(CreditPickTrsNo.toString());
@@ -183,7 +192,10 @@ void CreditSalePick(frmMain& w, SaleKeyEvent& ev)
         CreditPickTrsNo = Currency();
     }
     ClearCode(w, ev.row);
-    if (PresetChtFlag == 1 && PresetChtNo != 0) {
+    if (PresetChtFlag == 1 && PresetChtNo != 0 && !commandCodeServices().LoadSaleLinesToGrid) {
+        // The picked slip could not be shown: the sale on the screen stays.
+        ShowNotBuilt(QStringLiteral("외상전표 불러오기"));
+    } else if (PresetChtFlag == 1 && PresetChtNo != 0) {
         Skip([&] {
             WritePosLog(ev.row, kLogCreditPicked, QString::number(PresetChtNo) + u',' + PanChitRec.PctHab.toString());
         });
@@ -209,6 +221,12 @@ void CreditCollection(frmMain& w, SaleKeyEvent& ev)
     Skip([&] { off = GetRegInt(QStringLiteral("BrisaMart9")); });
     if (off != 0)
         return;
+    // The collection ends by putting the walk-in account back: not for a window that is not there.
+    if (IsPlaceholderWindow(QStringLiteral("frmOiReturn"))) {
+        ShowNotBuilt(QStringLiteral("외상수금"));
+        ClearCode(w, ev.row);
+        return;
+    }
     ScannerOff(w);
     if (w.txtTrsNo->text().trimmed() == QString::number(kWalkInAccountNo)) {
         Skip([&] { w.TrsHelpCmd_Click(); });

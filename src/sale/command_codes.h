@@ -11,7 +11,8 @@
 class frmMain;
 
 // The printing and loading routines the codes call, replaceable (tests, and the parts that build
-// them). Defaults: the reprint is real; the others, until they are built, a trace and nothing else.
+// them). Defaults: the reprint is real; a routine not built yet is empty, and its code tells the
+// cashier so and changes nothing.
 struct CommandCodeServices {
     // Code 2701: the goods of the screen on the receipt printer.
     std::function<void(frmMain&)> ScreenGoodsPrint;

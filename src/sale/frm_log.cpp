@@ -87,6 +87,11 @@ public:
                          platform::vbInformation, QStringLiteral("버전정보"));
     }
     void ReportAuditError(const QString& description) override { platform::MsgBox(description, platform::vbOKOnly); }
+    void ReportLocalCopyError(const QString& description) override
+    {
+        platform::MsgBox(QStringLiteral("서버에만 있는 이 단말기의 판매전표를 단말기로 복사하지 못했습니다.\r\n") + description,
+                         platform::vbExclamation, QStringLiteral("전표복사"));
+    }
 };
 
 } // namespace

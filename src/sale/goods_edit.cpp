@@ -26,12 +26,12 @@ void EditLineGoods(frmMain& w, int row, int col)
     HelpParams.Key = CurNz(GridGet(grid, row, col));
     w.ScanTimerOff();
     w.ScannerPortClose();
-    ShowModalWindow(QStringLiteral("GdsEditFrm"), &w);
+    const bool shown = ShowModalWindow(QStringLiteral("GdsEditFrm"), &w);
     w.ScannerPortOpen();
     w.ScanTimerOn();
 
     const int r = grid.activeRow();
-    if (HelpParams.Result != 1)
+    if (!shown || HelpParams.Result != 1)
         return;
     LineValuesBefore = {CurNz(GridGet(grid, r, ColQty)), CurNz(GridGet(grid, r, ColPrice)),
                         CurNz(GridGet(grid, r, ColAmount))};

@@ -60,7 +60,6 @@ HoldRoadServices DefaultServices()
     s.LoadWatSpeedToGrid = ::LoadWatSpeedToGrid;
     s.LoadBdlToGrid = ::LoadBdlToGrid;
     s.LoadBdlSpeedToGrid = ::LoadBdlSpeedToGrid;
-    s.ScreenGoodsPrint = [](frmMain&) { qInfo() << "screen goods print (not built yet)"; };
     return s;
 }
 
@@ -270,6 +269,12 @@ void HoldFromGrid(frmMain& w, int col)
 void DeliveryFromGrid(frmMain& w)
 {
     if (GridHasLines(*w.vaSpread1) == 1) {
+        // A delivery hold stored and cleared from the screen with no paper would be lost to the
+        // driver: without the print, nothing is stored and the sale stays (the code too).
+        if (!holdRoadServices().ScreenGoodsPrint) {
+            ShowNotBuilt(QStringLiteral("화면상품인쇄"));
+            return;
+        }
         if (!SaveHold(w, HoldKind::Delivery).isEmpty())
             return;
         // The hold is stored: now the paper and the clean screen.

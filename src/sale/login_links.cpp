@@ -33,6 +33,7 @@ public:
     void UploadOfflineSales() override { record(QStringLiteral("UploadOfflineSales")); }
     void DownloadMasterData() override { record(QStringLiteral("DownloadMasterData")); }
     void ShowMsgReceive() override { record(QStringLiteral("ShowMsgReceive")); }
+    bool MasterDownloadBuilt(bool) override { return false; }
 
     void ShowDbSettings(QWidget* parent) override
     {

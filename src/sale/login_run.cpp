@@ -8,11 +8,13 @@
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "devices/coin_dispenser.h"
+#include "exchange/local_copies.h"
 #include "platform/services.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
 
 #include <QDate>
+#include <QDebug>
 
 namespace {
 
@@ -68,9 +70,18 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
     if (PosOnLineMode == 1) {
         links.UploadOfflineSales();
         progress.Step(LoginStep::SalesUploaded);
+        // A sale committed on the main database whose terminal copy was lost (the terminal stopped
+        // between the two commits) would be missing from the closing.
+        const LocalCopiesRestored copies = RestoreLocalCopies(PosSettings.giSetPosNo, today.year(), today.month());
+        if (!copies.Error.isEmpty())
+            progress.ReportLocalCopyError(copies.Error);
+        progress.Step(LoginStep::LocalCopiesChecked);
     }
 
-    if (DailyDownloadDue(today)) {
+    if (DailyDownloadDue(today) && !links.MasterDownloadBuilt(PosSettings.giSetCcBcp != 0)) {
+        // A day stamped before a download that does not exist would suppress the real one.
+        qInfo() << "daily master download not built yet: not run, day not stamped";
+    } else if (DailyDownloadDue(today)) {
         // Stored before the download runs, so a failing download is not retried the same day.
         PosSettings.gsCodeDate = today.toString(QStringLiteral("yyyyMMdd"));
         SaveSetting(QStringLiteral("gsCodeDate"), PosSettings.gsCodeDate);

@@ -22,6 +22,7 @@ enum class LoginStep {
     VersionChecked,
     UserFound,
     SalesUploaded,      // online only
+    LocalCopiesChecked, // online only: the terminal's missing copies of its slips copied down
     MasterDownloaded,   // only when the day's download is due
     AuditRowDone,       // written, or its error reported
 };
@@ -37,6 +38,9 @@ public:
     virtual void WarnOldMainVersion() = 0;
     // The login audit row could not be written; the login goes on.
     virtual void ReportAuditError(const QString& description) = 0;
+    // Slips of this terminal found on the main database only could not all be copied down to the
+    // terminal; the login goes on.
+    virtual void ReportLocalCopyError(const QString& description) = 0;
 };
 
 enum class LoginResult {

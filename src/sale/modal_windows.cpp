@@ -3,7 +3,9 @@
 #include "platform/event_gate.h"
 #include "platform/services.h"
 #include "sale/customer_search.h"
+#include "sale/sale_window_results.h"
 #include "sale/screen_state.h"
+#include "slips/hold_records.h"
 
 #include <QDebug>
 #include <QHash>
@@ -22,31 +24,45 @@ QHash<QString, ModalOpener>& openers()
 struct Placeholder {
     const char16_t* name;
     const char16_t* caption;
-    bool clearsResult;   // the caller reads the lookup block's result flag afterwards
 };
 constexpr Placeholder kPlaceholders[] = {
-    {u"frmTerminate", u"영업마감", false},      {u"frmPanSerch", u"판매보기", false},
-    {u"frmHabGum", u"합계금액", false},         {u"frmTrsIODay", u"원장보기", false},
-    {u"frmCstEdit", u"고객 점수 변경", true},   {u"frmDataRebuild", u"재전송작업", false},
-    {u"frmMsgSendCst", u"통합고객 송신", false}, {u"frmMsgRecvCst", u"통합고객 수신", false},
-    {u"frmMsgReceive", u"코드수신", false},   {u"frmTrsHelp", u"거래처", true},
-    {u"frmCust", u"고객", true},
-    {u"frmMsgReceive", u"코드수신", false},     {u"frmCash", u"계산결과", false},
-    {u"frmWait", u"대기현황 조회", false},
-    {u"frmGdsNew", u"신규상품등록", false},   {u"frmErrDisp", u"오류발생", false},
-    {u"frmDlvList", u"배달전표조회", false},
+    {u"frmTerminate", u"영업마감"},      {u"frmPanSerch", u"판매보기"},
+    {u"frmHabGum", u"합계금액"},         {u"frmTrsIODay", u"원장보기"},
+    {u"frmCstEdit", u"고객 점수 변경"},   {u"frmDataRebuild", u"재전송작업"},
+    {u"frmMsgSendCst", u"통합고객 송신"}, {u"frmMsgRecvCst", u"통합고객 수신"},
+    {u"frmMsgReceive", u"코드수신"},   {u"frmTrsHelp", u"거래처"},
+    {u"frmCust", u"고객"},
+    {u"frmMsgReceive", u"코드수신"},     {u"frmCash", u"계산결과"},
+    {u"frmWait", u"대기현황 조회"},
+    {u"frmGdsNew", u"신규상품등록"},   {u"frmErrDisp", u"오류발생"},
+    {u"frmDlvList", u"배달전표조회"},     {u"GdsEditFrm", u"상품수정"},
     // The closing window's commands whose windows come later.
-    {u"frmMidGum", u"중간입금", false},      {u"frmTemLoad", u"불러오기", false},
-    {u"frmTemSave", u"저장하기", false},     {u"TerminateReset", u"삭제하기", false},
-    {u"frmSelPrint", u"마감출력", false},
+    {u"frmMidGum", u"중간입금"},      {u"frmTemLoad", u"불러오기"},
+    {u"frmTemSave", u"저장하기"},     {u"TerminateReset", u"삭제하기"},
+    {u"frmSelPrint", u"마감출력"},
 };
 
-void ShowPlaceholder(const QString& name, const QString& caption, bool clearsResult)
+// The result records the sales screen reads after the named window, as a window closed without a
+// result leaves them: no stale pick of an earlier window is taken for this one's.
+void ResetWindowResults(const QString& name)
 {
-    if (clearsResult)
-        HelpParams.Result = 0;
+    HelpParams.Result = 0;
     if (name == u"frmCust")
         CustPickResult = {};
+    else if (name == u"frmGdsHelp") {
+        GdsQuickResult = {};
+        PickedPriceLevel = 0;
+    } else if (name == u"frmOisang")
+        CreditPickTrsNo = Currency();
+    else if (name == u"frmWait")
+        WatChitRec.WctChtNo = 0;
+    else if (name == u"frmBdlChit")
+        BdlChitRec.BctChtNo = 0;
+}
+
+void ShowPlaceholder(const QString& name, const QString& caption)
+{
+    ResetWindowResults(name);
     qInfo().noquote() << "window" << name << "(not built yet)";
     if (name == u"frmErrDisp") {
         // The notice itself must reach the cashier: its message and the code in a message box.
@@ -54,7 +70,7 @@ void ShowPlaceholder(const QString& name, const QString& caption, bool clearsRes
                          platform::vbExclamation, caption);
         return;
     }
-    platform::MsgBox(QStringLiteral("준비중인 화면입니다."), platform::vbInformation, caption);
+    ShowNotBuilt(caption);
 }
 
 } // namespace
@@ -67,18 +83,33 @@ void RegisterModalWindow(const QString& name, ModalOpener opener)
         openers().remove(name);
 }
 
-void ShowModalWindow(const QString& name, QWidget* parent)
+bool ShowModalWindow(const QString& name, QWidget* parent)
 {
     g_calls << name;
     platform::ModalScope scope;
     if (auto it = openers().find(name); it != openers().end()) {
         it.value()(parent);
-        return;
+        return true;
     }
+    QString caption = name;
     for (const Placeholder& p : kPlaceholders)
-        if (name == QString::fromUtf16(p.name))
-            return ShowPlaceholder(name, QString::fromUtf16(p.caption), p.clearsResult);
-    ShowPlaceholder(name, name, false);
+        if (name == QString::fromUtf16(p.name)) {
+            caption = QString::fromUtf16(p.caption);
+            break;
+        }
+    ShowPlaceholder(name, caption);
+    return false;
+}
+
+bool IsPlaceholderWindow(const QString& name)
+{
+    return !openers().contains(name);
+}
+
+void ShowNotBuilt(const QString& caption)
+{
+    platform::MsgBox(QStringLiteral("아직 만들어지지 않은 화면입니다. 아무것도 바뀌지 않았습니다."), platform::vbInformation,
+                     caption);
 }
 
 const QStringList& ModalWindowCalls() { return g_calls; }

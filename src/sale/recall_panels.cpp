@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "sale/charge_sale.h"
 #include "sale/frm_main.h"
+#include "sale/modal_windows.h"
 #include "sale/sale_clear.h"
 #include "slips/preset_cht.h"
 #include "slips/work_mode.h"
@@ -25,14 +26,20 @@ namespace {
 
 constexpr uint32_t kChosenColor = 0x00FF0000;   // &H00FF0000: blue
 
+// The recalls are not built yet: empty, and their panels say so instead of opening.
 RecallServices DefaultRecalls()
 {
-    RecallServices s;
-    s.RecallBySlipNo = [](frmMain&, const QString& id) { qInfo().noquote() << "recall by slip" << id << "(not built yet)"; };
-    s.RecallByApproval = [](frmMain&, const QString& no) {
-        qInfo().noquote() << "recall by approval" << no << "(not built yet)";
-    };
-    return s;
+    return {};
+}
+
+// A panel whose recall does not exist yet would clear the sale for nothing: the cashier is told
+// and the screen stays as it is.
+bool RecallMissing(const std::function<void(frmMain&, const QString&)>& recall, const QString& caption)
+{
+    if (recall)
+        return false;
+    ShowNotBuilt(caption);
+    return true;
 }
 
 // No failure leaves a handler: it is shown and the handler ends.
@@ -83,6 +90,10 @@ bool RecallBoxKey(frmMain& w, int keyCode, QGroupBox* panel, QLineEdit* box,
     const QString text = box->text().trimmed();
     if (text.isEmpty())
         return true;
+    if (RecallMissing(recall, panel == w.fraCard ? QStringLiteral("승인번호조회") : QStringLiteral("전표조회"))) {
+        ClosePanel(w, panel);
+        return true;
+    }
     // The panel closes whether or not the recall found the slip.
     Guarded([&] {
         ClearPresetChit(w);
@@ -136,16 +147,20 @@ void ResetRecallServices()
 
 void OpenSlipRecallPanel(frmMain& w)
 {
-    OpenPanel(w, w.fraChtNo, w.txtChtNo);
+    if (!RecallMissing(recallServices().RecallBySlipNo, QStringLiteral("전표조회")))
+        OpenPanel(w, w.fraChtNo, w.txtChtNo);
 }
 
 void OpenApprovalPanel(frmMain& w)
 {
-    OpenPanel(w, w.fraCard, w.txtCommitNo);
+    if (!RecallMissing(recallServices().RecallByApproval, QStringLiteral("승인번호조회")))
+        OpenPanel(w, w.fraCard, w.txtCommitNo);
 }
 
 void OpenModifyPanel(frmMain& w)
 {
+    if (RecallMissing(recallServices().RecallBySlipNo, QStringLiteral("전표수정/거래취소")))
+        return;
     w.txtChtNoX->clear();
     w.cmdSave->setEnabled(false);
     ClearModifyPanel(w);
@@ -169,9 +184,13 @@ bool txtChtNoX_KeyDown(frmMain& w, int keyCode, int)
     bool handled = false;
     if (keyCode == platform::vbKeyReturn) {
         handled = true;
+        const QString text = w.txtChtNoX->text().trimmed();
+        if (!text.isEmpty() && RecallMissing(recallServices().RecallBySlipNo, QStringLiteral("전표수정/거래취소"))) {
+            ClosePanel(w, w.fraChtNoX);
+            return true;
+        }
         SetWorkMode(w, 0);
         ClearModifyPanel(w);
-        const QString text = w.txtChtNoX->text().trimmed();
         bool loaded = false;
         if (!text.isEmpty()) {
             ClearPresetChit(w);

@@ -11,7 +11,7 @@ class frmMain;
 
 // The recalls of written sales, replaceable (tests, and the part that builds them). Each loads a
 // found sale into the records and the grid; one that finds nothing leaves the grid as it is.
-// Default until they are built: nothing is found.
+// Empty until they are built: the panels then say so and neither open nor clear anything.
 struct RecallServices {
     std::function<void(frmMain&, const QString& slipId)> RecallBySlipNo;
     std::function<void(frmMain&, const QString& approvalNo)> RecallByApproval;

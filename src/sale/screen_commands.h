@@ -34,12 +34,14 @@ enum class CodeReceiveOutcome {
     NeedsServer,    // not online after the probe: told so, nothing else
     Declined,       // answered No
     SameDatabase,   // the two connection settings are equal or empty
+    NotBuilt,       // the download does not exist yet: told so, no day stamped
     Received,       // the download ran and "gsCodeDate" is today
 };
 CodeReceiveOutcome CodeReceive(QWidget* parent);
 
 // The manual customer download; false (nothing shown) unless the customer server is connected,
-// or when the cashier answered No.
+// or when the cashier answered No; false with no day stamped while the download window is not
+// built (told so).
 bool CustomerDownload(QWidget* parent);
 
 // The fixed second password of the data re-send.

@@ -298,7 +298,7 @@ TEST_P(ClosingWindow, FailingQueryShowsItsErrorAndBlocksTheResetUntilARecompute)
         key(t, k);
     EXPECT_EQ(ModalWindowCalls(), (QStringList{QString::fromUtf16(kMidGumWindow), QString::fromUtf16(kTemLoadWindow),
                                                QString::fromUtf16(kTemSaveWindow), QString::fromUtf16(kResetWindow)}));
-    EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("준비중인 화면입니다."));
+    EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("아직 만들어지지 않은 화면입니다. 아무것도 바뀌지 않았습니다."));
     EXPECT_EQ(t.txtPctHab->text(), QStringLiteral("1,000"));
 }
 
@@ -342,6 +342,29 @@ TEST_P(ClosingWindow, ClosingStartWorkRunsFirstAndItsFailureIsShown)
     ASSERT_FALSE(services.msg.boxes.empty());
     EXPECT_EQ(services.msg.boxes.front().text, QStringLiteral("main database unreachable"));
     EXPECT_EQ(t.txtPctHab->text(), QStringLiteral("1,000"));
+}
+
+// A sale committed on the main database whose terminal copy was never committed (the program
+// stopped between the two commits) counts in the closing: the closing copies it down first.
+TEST_P(ClosingWindow, ASaleOnlyOnTheMainDatabaseIsCopiedDownBeforeTheTotals)
+{
+    if (MainConn.sharesWith(PosConn))
+        GTEST_SKIP() << "offline: one database, nothing to copy";
+    PosOnLineMode = 1;
+    slip(1, 1000);
+    testrows::InsertRow(MainConn, QStringLiteral("PanChit2107"), QStringLiteral("PanChit"),
+                        {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 7}, {QStringLiteral("PctDay"), 15},
+                         {QStringLiteral("PctDate"), QStringLiteral("20210715")}, {QStringLiteral("PctChtNo"), 2},
+                         {QStringLiteral("PctPosNo"), PosSettings.giSetPosNo}, {QStringLiteral("PctPsnKey"), 7},
+                         {QStringLiteral("PctSss2"), 0}, {QStringLiteral("PctSss3"), 0}, {QStringLiteral("PctHab"), 4000},
+                         {QStringLiteral("PctMoney"), 4000}, {QStringLiteral("PctRGum"), 4000},
+                         {QStringLiteral("PctWrtdate"), QStringLiteral("20210715")},
+                         {QStringLiteral("PctWrttime"), QStringLiteral("101500")}, {QStringLiteral("PctJunsong"), 1}});
+    frmTerminate& t = open();
+    EXPECT_TRUE(services.msg.boxes.empty());
+    EXPECT_EQ(t.txtPctHab->text(), QStringLiteral("5,000"));
+    EXPECT_EQ(PosConn.query(QStringLiteral("SELECT PctHab FROM PanChitT2107 WHERE PctChtNo = 2")).getMoney(0).toString(),
+              QStringLiteral("4000"));
 }
 
 ZEVPOS_SALE_DB_TEST(ClosingWindow);

@@ -14,6 +14,7 @@
 #include "print/receipt_file.h"
 #include "platform/colors.h"
 #include "sale/frm_main.h"
+#include "sale/sale_fill.h"
 #include "sale/sale_grid.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -171,6 +173,20 @@ TEST_P(SaleCommit, EveryRefusalWritesNothingAndLeavesTheWindowAsItWas)
         {"tenders short without a chosen kind", false,
          [](frmCash& w) { w.txtPayGum->setText(QStringLiteral("5000")); },
          QStringLiteral("다시입력요망!"), QStringLiteral("* 받은금액이 판매금액보다 작습니다 !"), ""},
+        // Money against the sale's direction counted by its absolute value before.
+        {"negative cash on a sale", false,
+         [](frmCash& w) {
+             w.SelectTender(kTenderCash);
+             w.txtPayGum->setText(QStringLiteral("-20000"));
+         },
+         QStringLiteral("다시입력요망!"), QStringLiteral("* 받은금액이 판매금액보다 작습니다 !"), "txtPayGum"},
+        {"a negative gift certificate offset by cash", false,
+         [](frmCash& w) {
+             w.SelectTender(kTenderCash);
+             w.txtPayGum->setText(QStringLiteral("15000"));
+             w.txtTaSangPum->setText(QStringLiteral("-5000"));
+         },
+         QStringLiteral("다시입력요망!"), QStringLiteral("* 받은금액이 판매금액보다 작습니다 !"), "txtPayGum"},
         {"credit beyond the account's limit", false,
          [](frmCash& w) {
              w.txtPayGum->setText(QStringLiteral("10000"));
@@ -246,6 +262,56 @@ TEST_P(SaleCommit, EveryRefusalWritesNothingAndLeavesTheWindowAsItWas)
     w.cmdSave_Click();
     EXPECT_EQ(boxTexts(), QStringList());
     EXPECT_EQ(mainGroup(), Sale());
+}
+
+// A return of the same two lines: -10,000 won.
+void FillReturn(frmMain& w)
+{
+    using saletest::SetRow;
+    SetRow(w, 1, {{1, "8801"}, {2, "우유"}, {3, "-2"}, {4, "3000"}, {5, "-6000"}, {8, "101"}});
+    SetRow(w, 2, {{1, "8802"}, {2, "빵"}, {3, "-1"}, {4, "4000"}, {5, "-4000"}, {8, "102"}});
+    w.lblHabGum->setText(QStringLiteral("-10,000"));
+    w.lblKongSum->setText(QStringLiteral("-9,091"));
+    w.lblBugaSum->setText(QStringLiteral("-909"));
+    BuildSaleRecords(w);
+}
+
+TEST_P(SaleCommit, ReturnIsPaidBackInCashAndRefusesMoneyTheOtherWay)
+{
+    FillReturn(screen());
+    ASSERT_EQ(PanChitRec.PctHab, Currency::fromInt(-10000));
+
+    // A box written past its change handler still holds positive money: refused, nothing written.
+    frmCash& w = open();
+    w.SelectTender(kTenderCash);
+    {
+        const QSignalBlocker quiet(w.txtPayGum);
+        w.txtPayGum->setText(QStringLiteral("20,000"));
+    }
+    w.cmdSave_Click();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("* 받은금액이 판매금액보다 작습니다 !")});
+    EXPECT_FALSE(w.unloaded());
+    EXPECT_EQ(w.focusWidget() ? w.focusWidget()->objectName() : QString(), QStringLiteral("txtPayGum"));
+    EXPECT_EQ(mainGroup(), None());
+    EXPECT_EQ(localGroup(), None());
+    tender.reset();
+
+    // Typed as the cashier types it, the cash paid back comes out negative and the return is written.
+    services.msg.boxes.clear();
+    frmCash& r = open();
+    r.SelectTender(kTenderCash);
+    r.txtPayGum->setText(QStringLiteral("10000"));
+    EXPECT_EQ(r.txtPayGum->text(), QStringLiteral("-10,000"));
+    r.cmdSave_Click();
+    EXPECT_EQ(boxTexts(), QStringList());
+    EXPECT_TRUE(r.unloaded());
+    EXPECT_EQ(mainGroup(), Sale());
+    EXPECT_EQ(localGroup(), Sale());
+    const Recordset chit = MainConn.query(QStringLiteral("SELECT PctHab, PctMoney, PctRGum, PctCGum FROM PanChit2107"));
+    EXPECT_EQ(chit.getMoney(QStringLiteral("PctHab")), Currency::fromInt(-10000));
+    EXPECT_EQ(chit.getMoney(QStringLiteral("PctMoney")), Currency::fromInt(-10000));
+    EXPECT_EQ(chit.getMoney(QStringLiteral("PctRGum")), Currency::fromInt(-10000));
+    EXPECT_EQ(chit.getMoney(QStringLiteral("PctCGum")), Currency());
 }
 
 TEST_P(SaleCommit, ApprovedCardSaleAsksForTheReceiptAndKeepsTheDrawerShut)

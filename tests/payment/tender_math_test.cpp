@@ -44,6 +44,24 @@ TEST(TenderMath, SumsForceEveryBoxNegativeOnANegativeDue)
     EXPECT_EQ(s.Change, N(-2620));
 }
 
+TEST(TenderMath, MoneyAgainstTheSalesDirectionInAnyBox)
+{
+    struct Case { long long total; int box; long long amount; bool against; };
+    const Case cases[] = {
+        {1200, kBoxCash, -5000, true}, {1200, kBoxCustomer, -1, true}, {1200, kBoxOtherGift, -10, true},
+        {1200, kBoxCash, 5000, false}, {1200, kBoxCard, 0, false},
+        {-1200, kBoxCash, 1200, true}, {-1200, kBoxCredit, 1, true},
+        {-1200, kBoxCash, -1200, false}, {-1200, kBoxCard, -5000, false},
+        // A sale of nothing has no direction.
+        {0, kBoxCash, -500, false}, {0, kBoxCash, 500, false},
+    };
+    for (const auto& c : cases) {
+        TenderBoxAmounts boxes{};
+        boxes[std::size_t(c.box)] = N(c.amount);
+        EXPECT_EQ(AgainstSaleDirection(N(c.total), boxes), c.against) << c.total << " box " << c.box << " " << c.amount;
+    }
+}
+
 TEST(TenderMath, SlipDiscountRoundsToTensAndRefusesRatesOutsideTheRange)
 {
     struct Case { const char* total; const char* rate; const char* discount; };

@@ -15,6 +15,7 @@
 #include "sale/command_codes.h"
 #include "sale/customer_search.h"
 #include "sale/modal_windows.h"
+#include "sale/recall_panels.h"
 #include "sale/sale_grid.h"
 #include "sale/sale_window_results.h"
 #include "slips/audit_records.h"
@@ -134,6 +135,9 @@ TEST_P(CommandCodes, KeyPadGoodsQuantitiesAndClearedCodes)
 TEST_P(CommandCodes, WindowCodesOpenTheirWindowWithTheScannerOff)
 {
     ASSERT_TRUE(scanning());
+    // Recalls that find nothing, so that their panels open.
+    recallServices().RecallBySlipNo = [](frmMain&, const QString&) {};
+    recallServices().RecallByApproval = [](frmMain&, const QString&) {};
     for (const char* name : {"frmGdsCode", "frmMidInput", "frmCardCancel", "frmOisang", "frmOiReturn", "frmCust",
                              "frmTrsHelp"})
         window(name);
@@ -182,6 +186,52 @@ TEST_P(CommandCodes, WindowCodesOpenTheirWindowWithTheScannerOff)
     enter(2, QStringLiteral("8888"));
     EXPECT_TRUE(w->fraChtNo->isVisible());
     EXPECT_TRUE(w->txtChtNo->text().isEmpty());
+}
+
+// The codes whose window or routine is not built yet: each says so, and the sale on the screen,
+// the audit and the work mode stay as they were.
+TEST_P(CommandCodes, PlaceholdersSaySoAndChangeNothing)
+{
+    ASSERT_FALSE(commandCodeServices().ScreenGoodsPrint);
+    ASSERT_FALSE(recallServices().RecallBySlipNo);
+    ASSERT_FALSE(recallServices().RecallByApproval);
+    const struct {
+        const char* code;
+        const char* caption;
+    } cases[] = {{"2701", "화면상품인쇄"}, {"8888", "전표조회"}, {"6000", "승인번호조회"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        oneLine();
+        PresetChtFlag = 1;
+        PresetChtNo = 20003;
+        services.msg.boxes.clear();
+        enter(2, QString::fromLatin1(c.code));
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_EQ(services.msg.boxes[0].title, QString::fromUtf8(c.caption));
+        EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("만들어지지 않은")));
+        EXPECT_EQ(CurNz(cell(1, ColGoodsKey)), C(101));
+        EXPECT_EQ(cell(1, ColAmount), QStringLiteral("1500"));
+        EXPECT_EQ(PresetChtFlag, 1);
+        EXPECT_EQ(PresetChtNo, 20003);
+        EXPECT_TRUE(auditRows(kLogScreenPrint).isEmpty());
+        EXPECT_FALSE(w->fraChtNo->isVisible());
+        EXPECT_FALSE(w->fraCard->isVisible());
+        EXPECT_TRUE(w->vaSpread1->isEnabled());
+        EXPECT_TRUE(scanning());
+    }
+
+    // 3000 with a credit sale picked while its lines cannot be loaded: the sale on the screen stays.
+    window("frmOisang", [] {
+        PresetChtFlag = 1;
+        PresetChtNo = 15;
+    });
+    oneLine();
+    services.msg.boxes.clear();
+    enter(2, QStringLiteral("3000"));
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("만들어지지 않은")));
+    EXPECT_EQ(CurNz(cell(1, ColGoodsKey)), C(101));
+    EXPECT_TRUE(auditRows(kLogCreditPicked).isEmpty());
 }
 
 TEST_P(CommandCodes, PicksOfTheWindowsComeBackToTheSale)

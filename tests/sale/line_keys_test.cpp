@@ -5,6 +5,7 @@
 #include "sale_keys_fixture.h"
 
 #include "core/settings_store.h"
+#include "core/values.h"
 #include "devices/drawer_coin.h"
 #include "platform/colors.h"
 #include "platform/keys.h"
@@ -12,6 +13,7 @@
 #include "sale/goods_edit.h"
 #include "sale/line_keys.h"
 #include "sale/modal_windows.h"
+#include "sale/recall_panels.h"
 #include "sale/sale_grid.h"
 #include "sale/sale_window_results.h"
 #include "slips/audit_records.h"
@@ -368,6 +370,7 @@ TEST_P(LineKeys, F1AndF11HandTheirCodeToTheGridAndEndWithoutTheCommonEnding)
     EXPECT_EQ(w->Combo1->currentIndex(), 2);
 
     // F11: code 6000 in the first free row, which opens the approval-number panel.
+    recallServices().RecallByApproval = [](frmMain&, const QString&) {};
     enters.clear();
     const int before = endings;
     press(vbKeyF11);
@@ -452,6 +455,7 @@ TEST_P(LineKeys, WindowAndPanelKeys)
     EXPECT_EQ(windows.size(), 2);
 
     // Del: the modify panel with the cancel option, the code cell cleared.
+    recallServices().RecallBySlipNo = [](frmMain&, const QString&) {};
     SetGridCell(*w->vaSpread1, 2, ColCode, 0);
     cell(2, ColCode, QStringLiteral("55"));
     press(vbKeyDelete);
@@ -462,6 +466,47 @@ TEST_P(LineKeys, WindowAndPanelKeys)
     EXPECT_TRUE(cell(2, ColCode).isEmpty());
     EXPECT_TRUE(last().endNow);
     EXPECT_TRUE(scanning());
+}
+
+// Windows and recalls not built yet: Del and F5 say so, and the sale on the screen, the work mode
+// and the audit stay; a result left by an earlier window is not taken for theirs.
+TEST_P(LineKeys, PlaceholdersOfTheLineKeysChangeNothing)
+{
+    ASSERT_TRUE(IsPlaceholderWindow(QStringLiteral("GdsEditFrm")));
+    ASSERT_FALSE(recallServices().RecallBySlipNo);
+    scan(u(kMilk));
+    enter(2, QStringLiteral("2"));
+    ASSERT_EQ(line(1), QStringLiteral("2,1000,2000"));
+    SaleWorkMode = 1;
+    clearAudit();
+    enters.clear();
+
+    // Del: no modify panel.
+    services.msg.boxes.clear();
+    SetGridCell(*w->vaSpread1, 2, ColCode, 0);
+    press(vbKeyDelete);
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("전표수정/거래취소"));
+    EXPECT_FALSE(w->fraChtNoX->isVisible());
+    EXPECT_TRUE(w->vaSpread1->isEnabled());
+
+    // F5 on the line with a stale "saved" of an earlier window: the line is not entered again.
+    services.msg.boxes.clear();
+    HelpParams.Result = 1;
+    setReg("PosGdsUpdate", 0);
+    SetGridCell(*w->vaSpread1, 1, ColCode, 0);
+    press(vbKeyF5);
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("상품수정"));
+    EXPECT_EQ(HelpParams.Result, 0);
+    EXPECT_TRUE(enters.isEmpty());
+
+    EXPECT_EQ(line(1), QStringLiteral("2,1000,2000"));
+    EXPECT_EQ(CurNz(cell(1, ColGoodsKey)), C(101));
+    EXPECT_TRUE(auditRows(kLogLineChanged).isEmpty());
+    EXPECT_EQ(SaleWorkMode, 1);
+    EXPECT_TRUE(scanning());
+    SaleWorkMode = 0;
 }
 
 TEST_P(LineKeys, GoodsEditReentersTheLineAndKeepsTheOldValuesInTheAudit)

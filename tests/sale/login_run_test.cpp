@@ -30,6 +30,8 @@ public:
     }
     void WarnOldMainVersion() override { ++versionWarnings; }
     void ReportAuditError(const QString& description) override { auditErrors << description; }
+    void ReportLocalCopyError(const QString& description) override { copyErrors << description; }
+    QStringList copyErrors;
 };
 
 // Links that can do something of the test's own during the upload.
@@ -72,6 +74,7 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
         int16_t ccBcp = 0;
         const char* codeDate = "";
         bool dropAuditTable = false;
+        bool downloadBuilt = true;
         R want = R::LoggedIn;
         std::optional<S> lastStep = S::AuditRowDone;
         QStringList calls = {};
@@ -86,6 +89,8 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
          .calls = {upload, download}, .mainRows = 1},
         {.name = "online, CC+ ticked: the download on the server",
          .ccBcp = 1, .calls = {upload, onServer}, .mainRows = 1},
+        {.name = "online, the download not built yet: neither run nor its day stamped",
+         .downloadBuilt = false, .calls = {upload}, .mainRows = 1},
         {.name = "online, downloaded today already",
          .codeDate = "20210715", .calls = {upload}, .mainRows = 1},
         {.name = "offline: no upload, no download, the row on the local database",
@@ -130,6 +135,7 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
         const int mainBefore = loginRows(conn());
         const int localBefore = loginRows(local);
         HookedLoginLinks hooked;
+        hooked.downloadBuilt = c.downloadBuilt;
         if (c.dropAuditTable)
             hooked.onUpload = [this] { conn().execute(QStringLiteral("Drop Table PosLogs2107")); };
         ScriptedLoginProgress progress;
@@ -147,6 +153,10 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
             EXPECT_TRUE(progress.steps.empty());
         }
         EXPECT_EQ(hooked.calls, c.calls);
+        // The day is stamped exactly when a download ran.
+        const bool downloaded = c.calls.contains(download) || c.calls.contains(onServer);
+        EXPECT_EQ(PosSettings.gsCodeDate,
+                  downloaded ? QStringLiteral("20210715") : QString::fromLatin1(c.codeDate));
         EXPECT_EQ(progress.codeQuestions, c.codeQuestions);
         EXPECT_EQ(progress.versionWarnings, c.versionWarnings);
         EXPECT_EQ(progress.auditErrors.size(), c.auditErrors);

@@ -356,6 +356,37 @@ TEST_P(ModifyJobTest, CancelOfTheSlipReversesItAtOnce)
     EXPECT_FALSE(w.fraChtNoX->isVisible());
 }
 
+TEST_P(ModifyJobTest, CancelWhoseReversalCannotBeLoadedLeavesTheNextSaleNormal)
+{
+    frmMain& w = screen();
+    StoreWrittenSlip();
+    TenderScript tender{{0}, {}};
+    tender.install();
+    RecallFindsSlip15();
+    OpenModifyPanel(w);
+    w.txtChtNoX->setText(QStringLiteral("210706-15"));
+    Key(w.txtChtNoX, platform::vbKeyReturn);
+    ASSERT_TRUE(w.ChtWrite1Opt->isChecked());
+    {
+        FailStatement fail(QStringLiteral("FROM PanGods2107"), 1, 3146, QStringLiteral("lost"));
+        QTest::mouseClick(w.cmdSave, Qt::LeftButton);
+    }
+    EXPECT_TRUE(tender.openings.empty());
+    EXPECT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes.empty() ? QString() : services.msg.boxes[0].text, QStringLiteral("lost"));
+    EXPECT_EQ(SaleWorkMode, 0);
+    EXPECT_EQ(RecalledSlip.ChtNo, 0);
+    EXPECT_EQ(w.CwtStatLbl->text(), QString());
+    EXPECT_EQ(PanChitRec.PctHab, Currency());
+    EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
+
+    // The next sale goes to the tender window as a sale, not as a reversal.
+    SetRow(w, 1, {{1, "8801"}, {2, "우유"}, {3, "1"}, {4, "1000"}, {5, "1000"}, {8, "101"}});
+    ChargeSale(w);
+    ASSERT_EQ(tender.openings.size(), 1u);
+    EXPECT_EQ(tender.openings[0].workMode, 0);
+}
+
 ZEVPOS_SALE_DB_TEST(ModifyJobTest);
 
 } // namespace

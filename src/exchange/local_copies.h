@@ -1,0 +1,26 @@
+#pragma once
+// The terminal's own copies of its written sales. A sale is committed on the main database first
+// and then in the terminal's T tables; a terminal stopped between the two commits has the sale on
+// the main database only, and the closing totals and the credit repayment, which read the copies,
+// come out short. RestoreLocalCopies finds such slips and copies them down.
+#include <QString>
+#include <cstdint>
+
+struct LocalCopiesRestored {
+    int Copied = 0;   // slips copied down, with their rows
+    QString Error;    // "" when every missing slip was copied; else why the run stopped
+};
+
+// Online only (nothing to do when MainConn and PosConn name one database): the slips of this
+// terminal (posNo) in the open months (the month before year/month, that month and the month
+// after, where both databases hold the month's tables) that are on MainConn and not on PosConn
+// are copied into the T tables with their goods lines, tender list and card rows, and their money
+// slips into the month's PanMoney, all marked as sent. A slip counts as present when the T table
+// holds its date and number, or a slip of the same date, write stamp and total (a copy the write
+// had to renumber); a money slip whose date and number are taken locally is left. Each slip goes
+// in one transaction on PosConn. The count (when not 0) and a failure go to the daily log.
+// Called at each online login, and by the cashier closing before it totals the open slips.
+LocalCopiesRestored RestoreLocalCopies(int16_t posNo, int year, int month);
+
+// Daily-log code of the copies restored, and of a failed run.
+inline constexpr int16_t kLogCodeLocalCopies = 503;
