@@ -6,6 +6,7 @@
 // panel closes. A picture of each step goes into ZEVPOS_FIT_SHOTS.
 #include "sale_keys_fixture.h"
 
+#include "payment/frm_cash.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "print/frm_speed_print.h"
@@ -222,6 +223,12 @@ TEST_P(ScreenFit, EveryPanelAndWindowFitsTheScreen)
         reprint.show();
         check(&reprint, "09-quick-reprint");
     }
+    {
+        frmCash tender(w.get());
+        tender.Form_Load();
+        tender.show();
+        check(&tender, "10-tender");
+    }
     EXPECT_TRUE(Faults(w.get()).isEmpty());
 }
 
@@ -237,7 +244,7 @@ TEST_P(ScreenFit, AStoredSettingKeepsTheDesignSize)
         EXPECT_EQ(fixed.size(), QSize(1032, 746));
     }
     EXPECT_LE(fixed.width(), 1032);
-    check(&fixed, "10-design-size");
+    check(&fixed, "11-design-size");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ScreenFit, ::testing::Values(DbEngine::SQLite), TestEngineName);
