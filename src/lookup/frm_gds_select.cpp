@@ -4,6 +4,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "platform/colors.h"
+#include "platform/desktop.h"
 #include "platform/keys.h"
 #include "platform/services.h"
 
@@ -248,12 +249,12 @@ void WindowKeyChooser::showGdsSelect()
 {
     frmGdsSelect w;
     if (w.loaded())
-        w.exec();
+        platform::ShowModal(w);
 }
 
 Currency WindowKeyChooser::showKeylist(const std::vector<KeyListItem>& items)
 {
     frmKeylist w(items);
-    w.exec();
+    platform::ShowModal(w);
     return w.picked();
 }

@@ -5,6 +5,7 @@
 #include "payment/frm_card_chk.h"
 #include "payment/frm_cash.h"
 #include "payment/frm_dis_card.h"
+#include "platform/desktop.h"
 #include "platform/services.h"
 #include "sale/modal_windows.h"
 #include "slips/card_result.h"
@@ -95,12 +96,12 @@ void RegisterCardWindows()
         frmCardChk d(parent);
         d.Form_Load();
         d.txtiGum->setText(CardApprovalResult.ApprovedAmount.toString());
-        d.exec();
+        platform::ShowModal(d);
     });
     // The cancellation loads everything from the result the opener left.
     RegisterModalWindow(QStringLiteral("frmDisCard"), [](QWidget* parent) {
         frmDisCard d(parent);
         d.Form_Load();
-        d.exec();
+        platform::ShowModal(d);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "core/session.h"
+#include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
@@ -153,7 +154,7 @@ void RegisterCardLogViewer()
     RegisterModalWindow(QStringLiteral("frmCardCancel"), [](QWidget* parent) {
         {
             frmCardCancel w(parent);
-            w.exec();
+            platform::ShowModal(w);
         }
         if (auto* screen = qobject_cast<frmMain*>(parent)) {
             screen->vaSpread1->setEnabled(true);

@@ -5,6 +5,7 @@
 #include "core/values.h"
 #include "db/db_settings.h"
 #include "payment/frm_cash.h"
+#include "platform/desktop.h"
 #include "platform/dialog_keys.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
@@ -349,6 +350,6 @@ void RegisterManualCardRecord()
 {
     RegisterModalWindow(QStringLiteral("frmCardOK"), [](QWidget* parent) {
         frmCardOK w(parent);
-        w.exec();
+        platform::ShowModal(w);
     });
 }

@@ -4,6 +4,7 @@
 #include "payment/card_step.h"
 #include "payment/frm_cash.h"
 #include "payment/sale_commit.h"
+#include "platform/desktop.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
@@ -61,6 +62,6 @@ void RegisterTenderWindow()
             w.Unload();
             return;
         }
-        w.exec();
+        platform::ShowModal(w);
     });
 }

@@ -9,6 +9,7 @@
 #include "devices/van_components.h"
 #include "payment/cash_receipt_record.h"
 #include "platform/colors.h"
+#include "platform/desktop.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
 #include "platform/dialog_keys.h"
@@ -637,6 +638,6 @@ void RegisterCashReceiptWindow()
         }
         w.Form_Activate();
         w.txtiCard->setFocus(Qt::OtherFocusReason);
-        w.exec();
+        platform::ShowModal(w);
     });
 }

@@ -5,6 +5,7 @@
 #include "core/values.h"
 #include "devices/van_components.h"
 #include "platform/colors.h"
+#include "platform/desktop.h"
 #include "platform/dialog_keys.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
@@ -460,6 +461,6 @@ void RegisterChequeCheck()
 {
     RegisterModalWindow(QStringLiteral("frmSupyoChk"), [](QWidget* parent) {
         frmSupyoChk w(parent);
-        w.exec();
+        platform::ShowModal(w);
     });
 }

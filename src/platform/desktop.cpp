@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace platform {
 namespace {
@@ -47,7 +48,7 @@ public:
         size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
         if (def < buttons.size())
             box.setDefaultButton(buttons[def].b);
-        auto clicked = QMessageBox::StandardButton(box.exec());
+        auto clicked = QMessageBox::StandardButton(ShowModal(box));
         for (auto& b : buttons)
             if (b.b == clicked)
                 return b.result;
@@ -72,8 +73,36 @@ void InstallDesktop()
     desktopBeep = [] { QApplication::beep(); };
 }
 
+ModalReturn::ModalReturn(QWidget* under)
+{
+    window_ = QApplication::activeWindow();
+    if (!window_ && under)
+        window_ = under->window();
+    if (window_)
+        focus_ = window_->focusWidget();
+}
+
+ModalReturn::~ModalReturn()
+{
+    QWidget* w = window_;
+    // The window under it went too (an error closed it): a modal window still open takes the keys.
+    if (!w || !w->isVisible())
+        w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible())
+        return;
+    // Asked of the platform directly: Qt may still count the window active while the keyboard has
+    // already fallen to the root window, and activateWindow() then does nothing.
+    w->activateWindow();
+    if (QWindow* handle = w->windowHandle())
+        handle->requestActivate();
+    QWidget* f = focus_ && focus_->window() == w && focus_->isVisible() && focus_->isEnabled() ? focus_.data()
+                                                                                               : w->focusWidget();
+    (f ? f : w)->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 int ShowModal(QDialog& dialog)
 {
+    ModalReturn back(dialog.parentWidget());
     ModalScope scope;
     return dialog.exec();
 }

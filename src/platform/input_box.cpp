@@ -1,5 +1,7 @@
 #include "platform/input_box.h"
 
+#include "platform/desktop.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -51,7 +53,7 @@ std::optional<QString> ShowInputBox(const QString& prompt, const QString& title,
                                     bool password)
 {
     InputBoxDialog box(prompt, title, defaultText, password);
-    if (box.exec() != QDialog::Accepted)
+    if (ShowModal(box) != QDialog::Accepted)
         return std::nullopt;
     return box.answerBox()->text();
 }

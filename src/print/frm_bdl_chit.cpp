@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/values.h"
+#include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
@@ -131,10 +132,10 @@ void RegisterDeliveryWindows()
 {
     RegisterModalWindow(QStringLiteral("frmBaDalPrint"), [](QWidget* parent) {
         frmBaDalPrint w(parent);
-        w.exec();
+        platform::ShowModal(w);
     });
     RegisterModalWindow(QStringLiteral("frmBdlChit"), [](QWidget* parent) {
         frmBdlChit w(parent);
-        w.exec();
+        platform::ShowModal(w);
     });
 }

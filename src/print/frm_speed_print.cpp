@@ -6,6 +6,8 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "platform/desktop.h"
+#include "platform/fit_columns.h"
 #include "platform/grid.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,7 +128,9 @@ void frmSpeedPrint::buildControls()
     setObjectName(QStringLiteral("frmSpeedPrint"));
     setWindowTitle(QStringLiteral("영수증 재발행 (속도용)"));
     setModal(true);
-    resize(900, 560);
+    // Wide enough for every column's heading, within the screen.
+    const QRect room = (parentWidget() ? parentWidget()->screen() : screen())->availableGeometry();
+    resize(std::min(1200, room.width() - 24), std::min(560, room.height() - 24));
     auto* outer = new QVBoxLayout(this);
 
     vaSpread1 = new platform::SpreadGrid(this);
@@ -136,6 +141,7 @@ void frmSpeedPrint::buildControls()
         if (kColumns[c - 1].width > 0)
             vaSpread1->setColWidthUnits(c, kColumns[c - 1].width);
     }
+    platform::KeepColumnsInView(vaSpread1);
     outer->addWidget(vaSpread1, 1);
 
     PrtOnFme = new QFrame(this);
@@ -259,6 +265,6 @@ void RegisterSpeedPrintWindow()
     RegisterModalWindow(QStringLiteral("frmSpeedPrint"), [](QWidget* parent) {
         frmSpeedPrint w(parent);
         w.Form_Load();
-        w.exec();
+        platform::ShowModal(w);
     });
 }

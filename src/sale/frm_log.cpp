@@ -8,6 +8,7 @@
 #include "db/connection.h"
 #include "exchange/cst_server.h"
 #include "platform/colors.h"
+#include "platform/desktop.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/login_links.h"
@@ -205,7 +206,7 @@ void frmLog::ShowLogin()
     for (;;) {
         frmLog w;
         w.Form_Load();
-        w.exec();
+        platform::ShowModal(w);
         if (!w.salesScreenFailed_)
             return;
     }

@@ -196,7 +196,9 @@ void frmMain::Form_Load()
 
     SetMainForm(this);
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen && SizesMainForm(screen->geometry().size()))
+    if (!KeepsDesignSize())
+        FillScreen(this);
+    else if (screen && SizesMainForm(screen->geometry().size()))
         FitMainForm(0);
 
     if (PosSettings.giSetPrint == 0) {

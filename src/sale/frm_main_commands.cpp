@@ -189,7 +189,11 @@ void frmMain::cmdHelp_Click()
     PanDcTxt->setText(FmtMoney(PosSettings.giVeldaAllDc, 1));
     // 6900 by 8685 twips (1/1440 inch) at the screen's resolution.
     const double pixelsPerTwip = logicalDpiY() / 1440.0;
-    fraHelp->setGeometry(vaSpread1->x(), vaSpread1->y(), int(6900 * pixelsPerTwip), int(8685 * pixelsPerTwip));
+    // Never smaller than its controls need (they would overlap) nor larger than the grid it covers.
+    const QSize size = QSize(int(6900 * pixelsPerTwip), int(8685 * pixelsPerTwip))
+                           .expandedTo(fraHelp->minimumSizeHint())
+                           .boundedTo(vaSpread1->size());
+    fraHelp->setGeometry(QRect(vaSpread1->pos(), size));
     fraHelp->show();
     fraHelp->raise();
     fraExitCmd->setFocus();

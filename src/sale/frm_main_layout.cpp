@@ -1,5 +1,6 @@
 // The sales screen's controls: names, captions, colours and places.
 #include "platform/colors.h"
+#include "platform/fit_columns.h"
 #include "platform/grid.h"
 #include "sale/frm_main.h"
 #include "sale/grid_events.h"
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +44,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 QGroupBox* panel(QWidget* parent, const char* name, const QString& caption = {})
 {
     auto* f = named(new QGroupBox(caption, parent), name);
+    // A panel lies over other controls: it paints its whole place.
+    f->setAutoFillBackground(true);
     f->hide();
     return f;
 }
@@ -56,6 +60,36 @@ QLabel* mark(QWidget* parent, const char* name, const QString& caption)
     platform::SetBackColor(l, platform::kWinWhite);
     return l;
 }
+
+// A hint that wraps anywhere: the search hint has runs of Hangul and signs without a blank that
+// are wider than the side of the screen, and a label wrapping at blanks only cuts them.
+class WrappedHint : public QLabel {
+public:
+    using QLabel::QLabel;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QRect room(0, 0, std::max(1, width - 2 * margin()), 1 << 20);
+        return fontMetrics().boundingRect(room, kFlags, text()).height() + 2 * margin();
+    }
+    QSize sizeHint() const override
+    {
+        const int width = std::min(fontMetrics().horizontalAdvance(text()), 240) + 2 * margin();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(u'W') * 4, fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin())), kFlags, text());
+    }
+
+private:
+    static constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+};
 
 } // namespace
 
@@ -212,17 +246,19 @@ void frmMain::buildControls()
     lblSaleDate = label(this, "lblSaleDate");
     side->addWidget(lblSaleDate);
 
-    auto* options = new QHBoxLayout;
+    auto* checks = new QHBoxLayout;
     chkDanga = named(new QCheckBox(QStringLiteral("단가고정"), this), "chkDanga");
     chkMisuNotPrn = named(new QCheckBox(QStringLiteral("미수 미출력"), this), "chkMisuNotPrn");
     chkPrintBar = named(new QCheckBox(QStringLiteral("영수증 바코드"), this), "chkPrintBar");
     for (QCheckBox* c : {chkDanga, chkMisuNotPrn, chkPrintBar})
-        options->addWidget(c);
-    side->addLayout(options);
+        checks->addWidget(c);
+    side->addLayout(checks);
 
-    // The entry panels share one place: the load moves them all onto fraCard's.
+    // The entry panels share one place, each as large as the place. Hidden ones keep their room,
+    // so showing one never grows the window.
     auto* holder = named(new QWidget(this), "panelHolder");
-    holder->setMinimumHeight(150);
+    auto* place = new QGridLayout(holder);
+    place->setContentsMargins(0, 0, 0, 0);
     fraCard = panel(holder, "fraCard");
     fraChtNo = panel(holder, "fraChtNo");
     fraCST = panel(holder, "fraCST");
@@ -240,10 +276,11 @@ void frmMain::buildControls()
     auto* scan = new QHBoxLayout(BarScanFme);
     BarScanTxt = named(new QLineEdit(BarScanFme), "BarScanTxt");
     scan->addWidget(BarScanTxt);
-    int offset = 0;
     for (QGroupBox* f : {fraCard, fraChtNo, fraCST, fraTrs, fraNumber, fraOneMoa, BarScanFme}) {
-        f->setGeometry(offset, offset, 300, 140);
-        offset += 8;
+        QSizePolicy keep = f->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        f->setSizePolicy(keep);
+        place->addWidget(f, 0, 0);
     }
     side->addWidget(holder);
 
@@ -253,31 +290,46 @@ void frmMain::buildControls()
     txtCstNo = named(new QLineEdit(fraCST), "txtCstNo");
     txtCstNo->setMaxLength(20);
     search->addWidget(CstSeltLbl, 0, 0);
-    search->addWidget(txtCstNo, 0, 1, 1, 4);
+    search->addWidget(txtCstNo, 0, 1, 1, 2);
     const char16_t* kinds[] = {u"바코드F1", u"고객명F2", u"전화번호F3", u"핸드폰F4", u"고객번호F5"};
     for (int k = 1; k <= 5; ++k) {
         CstSeltOpt[k] = named(new QRadioButton(QString::fromUtf16(kinds[k - 1]), fraCST), "CstSeltOpt");
         CstSeltOpt[k]->setProperty("Index", k);
         CstSeltOpt[k]->setFocusPolicy(Qt::NoFocus);
-        search->addWidget(CstSeltOpt[k], 1, k - 1);
+        // Three to a row: five in one row are wider than the side of the screen.
+        search->addWidget(CstSeltOpt[k], 1 + (k - 1) / 3, (k - 1) % 3);
     }
-    CstSeekLbl = label(fraCST, "CstSeekLbl");
-    CstSeekLbl->setWordWrap(true);
-    search->addWidget(CstSeekLbl, 2, 0, 1, 5);
+    CstSeekLbl = named(new WrappedHint(fraCST), "CstSeekLbl");
+    // The long hint wraps at the panel's width instead of widening the side of the screen.
+    CstSeekLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    search->addWidget(CstSeekLbl, 3, 0, 1, 3);
 
     fraChtNoX = panel(this, "fraChtNoX");
-    auto* modify = new QHBoxLayout(fraChtNoX);
+    // The recalled slip's box and labels on top (added by the recall panels), the options, then
+    // its lines under the sales grid's first six headings.
+    auto* modify = new QVBoxLayout(fraChtNoX);
     ChtWrite0Opt = named(new QRadioButton(QStringLiteral("수정기록(F1)"), fraChtNoX), "ChtWrite0Opt");
     ChtWrite1Opt = named(new QRadioButton(QStringLiteral("거래취소(F2)"), fraChtNoX), "ChtWrite1Opt");
     vaSpread2 = named(new platform::SpreadGrid(fraChtNoX), "vaSpread2");
-    vaSpread2->setMaxCols(22);
+    vaSpread2->setMaxCols(6);
     vaSpread2->setMaxRows(150);
-    modify->addWidget(ChtWrite0Opt);
-    modify->addWidget(ChtWrite1Opt);
+    for (int c = 1; c <= 6; ++c) {
+        vaSpread2->setColHeader(c, vaSpread1->horizontalHeaderItem(c - 1)->text());
+        vaSpread2->setColumnWidth(c - 1, vaSpread1->columnWidth(c - 1));
+    }
+    auto* options = new QHBoxLayout;
+    options->addWidget(ChtWrite0Opt);
+    options->addWidget(ChtWrite1Opt);
+    options->addStretch();
+    modify->addLayout(options);
     modify->addWidget(vaSpread2, 1);
-    side->addWidget(fraChtNoX);
+    platform::KeepColumnsInView(vaSpread1);
+    platform::KeepColumnsInView(vaSpread2);
     side->addStretch();
     root->addLayout(side, 1, 1);
+    // The modify panel lies over the sales grid (disabled while it is shown), in the grid's place:
+    // beside it the panel and its slip grid would widen and lengthen the window.
+    root->addWidget(fraChtNoX, 1, 0);
 
     // The command row.
     auto* commands = new QHBoxLayout;

@@ -57,35 +57,41 @@ void frmMain::buildRecallPanels()
     auto* grid = new QGridLayout(side);
     txtChtNoX = box(side, "txtChtNoX", 20);
     grid->addWidget(new QLabel(QStringLiteral("전표번호"), side), 0, 0);
-    grid->addWidget(txtChtNoX, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("식별14, 일자6-전표"), side), 1, 0, 1, 2);
+    grid->addWidget(txtChtNoX, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("식별14, 일자6-전표"), side), 1, 0, 1, 3);
+    // Two slip labels to a row, the account's and the customer's each on a row of their own: the
+    // panel lies over the sales grid and must leave room for the slip's lines.
     const struct {
         const char* name;
         QLabel** field;
         const char16_t* caption;
+        int row, col;
     } labels[] = {
-        {"CwtChtDateLbl", &CwtChtDateLbl, u"판매일자"}, {"CwtChtNoLbl", &CwtChtNoLbl, u"전표번호"},
-        {"CwtChtHabLbl", &CwtChtHabLbl, u"판매금액"},   {"CwtChtMoneyLbl", &CwtChtMoneyLbl, u"현금"},
-        {"CwtChtCardLbl", &CwtChtCardLbl, u"카드"},     {"CwtChtOisangLbl", &CwtChtOisangLbl, u"외상"},
-        {"CwtChtSobiLbl", &CwtChtSobiLbl, u"사내"},     {"CwtTrsNoLbl", &CwtTrsNoLbl, u"거래처"},
-        {"CwtTrsNameLbl", &CwtTrsNameLbl, nullptr},      {"CwtTrsPsnLbl", &CwtTrsPsnLbl, nullptr},
-        {"CwtCstNoLbl", &CwtCstNoLbl, u"고객"},         {"CwtCstBarLbl", &CwtCstBarLbl, nullptr},
-        {"CwtCstNameLbl", &CwtCstNameLbl, nullptr},      {"CwtCstCompLbl", &CwtCstCompLbl, nullptr},
+        {"CwtChtDateLbl", &CwtChtDateLbl, u"판매일자", 2, 0}, {"CwtChtNoLbl", &CwtChtNoLbl, u"전표번호", 2, 2},
+        {"CwtChtHabLbl", &CwtChtHabLbl, u"판매금액", 3, 0},   {"CwtChtMoneyLbl", &CwtChtMoneyLbl, u"현금", 3, 2},
+        {"CwtChtCardLbl", &CwtChtCardLbl, u"카드", 4, 0},     {"CwtChtOisangLbl", &CwtChtOisangLbl, u"외상", 4, 2},
+        {"CwtChtSobiLbl", &CwtChtSobiLbl, u"사내", 5, 0},     {"CwtTrsNoLbl", &CwtTrsNoLbl, u"거래처", 6, 0},
+        {"CwtTrsNameLbl", &CwtTrsNameLbl, nullptr, 6, 2},      {"CwtTrsPsnLbl", &CwtTrsPsnLbl, nullptr, 6, 3},
+        {"CwtCstNoLbl", &CwtCstNoLbl, u"고객", 7, 0},         {"CwtCstBarLbl", &CwtCstBarLbl, nullptr, 7, 2},
+        {"CwtCstNameLbl", &CwtCstNameLbl, nullptr, 7, 3},      {"CwtCstCompLbl", &CwtCstCompLbl, nullptr, 7, 4},
     };
-    int row = 2;
     for (const auto& l : labels) {
         *l.field = named(new QLabel(side), l.name);
-        if (l.caption)
-            grid->addWidget(new QLabel(QString::fromUtf16(l.caption), side), row, 0);
-        grid->addWidget(*l.field, row++, 1);
+        if (l.caption) {
+            grid->addWidget(new QLabel(QString::fromUtf16(l.caption), side), l.row, l.col);
+            grid->addWidget(*l.field, l.row, l.col + 1);
+        } else {
+            grid->addWidget(*l.field, l.row, l.col);
+        }
     }
+    const int row = 8;
     cmdSave = button(side, "cmdSave", QStringLiteral("확인"));
     cmdCancel = button(side, "cmdCancel", QStringLiteral("취소"));
     cmdExt = button(side, "cmdExt", QStringLiteral("X"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {cmdSave, cmdCancel, cmdExt})
         buttons->addWidget(b);
-    grid->addLayout(buttons, row, 0, 1, 2);
+    grid->addLayout(buttons, row, 0, 1, 5);
     if (auto* frame = qobject_cast<QBoxLayout*>(fraChtNoX->layout()))
         frame->insertWidget(0, side);
 

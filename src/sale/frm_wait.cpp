@@ -6,6 +6,8 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "exchange/screen_exchange.h"
+#include "platform/desktop.h"
+#include "platform/fit_columns.h"
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "print/receipt_text.h"
@@ -181,6 +183,8 @@ frmWait::frmWait(QWidget* parent) : QDialog(parent)
                      {QStringLiteral("No"), QStringLiteral("S"), QStringLiteral("상품명"), QStringLiteral("규격"),
                       QStringLiteral("수량"), QStringLiteral("단가"), QStringLiteral("금액"), QStringLiteral("바코드"),
                       QStringLiteral("비고")});
+    platform::KeepColumnsInView(vaSpread1);
+    platform::KeepColumnsInView(vaSpread2);
     auto* listHint = new QLabel(QStringLiteral("아래:F4, 불러오기:Enter, 취소:Esc"), this);
     auto* detailHint = new QLabel(QStringLiteral("위로:F4, 출력:Enter, 취소:Esc, 선택:F8"), this);
     cmdOK = new QPushButton(QStringLiteral("확인"), this);
@@ -335,6 +339,6 @@ void RegisterHeldSalesBoard()
 {
     RegisterModalWindow(QStringLiteral("frmWait"), [](QWidget* parent) {
         frmWait board(parent);
-        board.exec();
+        platform::ShowModal(board);
     });
 }

@@ -1,5 +1,6 @@
 #include "sale/login_links.h"
 
+#include "platform/desktop.h"
 #include "sale/frm_main.h"
 #include "settings/frm_db_set.h"
 
@@ -23,7 +24,7 @@ void ShowPlaceholderWindow(QWidget* parent, const QString& title)
     auto* close = new QPushButton(QStringLiteral("닫기"), &w);
     QObject::connect(close, &QPushButton::clicked, &w, &QDialog::accept);
     layout->addWidget(close);
-    w.exec();
+    platform::ShowModal(w);
 }
 
 class RealLoginLinks : public LoginLinks {
@@ -38,7 +39,7 @@ public:
     void ShowDbSettings(QWidget* parent) override
     {
         frmDBSet w(parent);
-        w.exec();
+        platform::ShowModal(w);
     }
     void ShowSetup(QWidget* parent) override { ShowPlaceholderWindow(parent, QStringLiteral("포스 설정 작업")); }
     void ShowRemoteSupport(QWidget* parent) override

@@ -53,6 +53,8 @@ namespace {
 int16_t StoredFlag(const QString& key) { return CurNz(GetSetting(key)) == Currency::fromInt(1) ? 1 : 0; }
 } // namespace
 
+bool KeepsDesignSize() { return StoredFlag(QStringLiteral("giSetFormFixed")) == 1; }
+
 ScreenStoreValues LoadScreenStoreValues()
 {
     ScreenStoreValues v;

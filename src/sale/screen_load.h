@@ -18,6 +18,10 @@ int ScanIntervalFor(int16_t interval);
 // Whether the load sizes the window at all: not on a screen exactly 1024 wide or 768 high.
 bool SizesMainForm(QSize screenPixels);
 
+// Whether the sales screen keeps its design size (the settings store's "giSetFormFixed" is 1)
+// instead of filling the screen it opens on: a window of the design size runs off a small screen.
+bool KeepsDesignSize();
+
 // The three price levels' captions of the chooser, after the empty first entry.
 QStringList PriceLevelCaptions();
 

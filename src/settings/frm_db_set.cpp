@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "core/session.h"
+#include "platform/desktop.h"
 #include "platform/services.h"
 #include "settings/frm_config.h"
 
@@ -348,7 +349,7 @@ void frmDBSet::cmdConfig_Click()
         return;
     try {
         frmConfig config(this);
-        config.exec();
+        platform::ShowModal(config);
     } catch (const PosError& e) {
         platform::MsgBox(QStringLiteral("오류번호 : %1\r\n오류내용 : %2").arg(e.number()).arg(e.description()),
                          platform::vbCritical, QStringLiteral("설정작업"));

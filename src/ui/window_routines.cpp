@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace {
 
@@ -97,6 +98,20 @@ void FitMainForm(int16_t flag)
     mainForm->setWindowState(Qt::WindowNoState);
     const double twipsPerPixel = 1440.0 / std::max(1.0, screen->logicalDotsPerInch());
     mainForm->resize(int(f.widthTwips / twipsPerPixel), int(f.heightTwips / twipsPerPixel));
+}
+
+void FillScreen(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->setWindowState(Qt::WindowNoState);
+    // The frame the platform draws around the window (none without a window manager) stays on the
+    // screen too; it is known once the window exists.
+    window->winId();
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    window->setGeometry(screen->availableGeometry().marginsRemoved(frame));
+    window->setWindowState(Qt::WindowMaximized);
 }
 
 int CloseWindowProc(QWidget* window, intptr_t)

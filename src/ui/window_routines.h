@@ -34,6 +34,9 @@ struct MainFormFit {
 MainFormFit FitMainFormDecision(QSize screenPixels);
 // Does nothing unless the flag is 0.
 void FitMainForm(int16_t flag);
+// Makes the window fill the free area of the screen it is on (also with no window manager, which
+// would otherwise leave a maximised window at its own size).
+void FillScreen(QWidget* window);
 
 // Asks every top-level window whose title contains the text (case-sensitive) to close: the
 // program's own, and other programs' on the desktop session; does not wait and does not tell

@@ -35,28 +35,8 @@ fail() {
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"
+source "$(dirname "$0")/lib/pos.sh"
 need_tools Xvfb xdotool python3 import socat psql pg_dump
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
-no_window() { [ -z "$(window "$1")" ]; }
-# Waits for a window and gives it the keyboard (there is no window manager to do it): keys sent
-# before would reach the window under it. Prints its id.
-focus_window() {   # focus_window TITLE-PATTERN WHAT
-  local id
-  id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1) || fail "no $2"
-  timeout 60 xdotool windowfocus --sync "$id" || fail "the $2 took no focus"
-  echo "$id"
-}
-
-# One value from a database (a SQLite file or "pg:HOST:PORT:USER:NAME"): sql DB QUERY [ARGS...]
-# (an absent table counts 0 rows).
-lib=$(cd "$(dirname "$0")/lib" && pwd)
-sql() { python3 "$lib/db.py" "$@"; }
-yymm=$(date +%y%m)
-# Audit rows of a kind on a database.
-audit() { sql "$1" "select count(*) from PosLogs$yymm where PlgSel = ?" "$2"; }
-audit_is() { [ "$(audit "$1" "$2")" = "$3" ]; }
-value_is() { local want=$1; shift; [ "$(sql "$@")" = "$want" ]; }
-
 # The X server, shared by both passes.
 start_xvfb "$work"
 
@@ -70,38 +50,6 @@ start_scanner() {
   exec 7<>"${ptys[1]}"   # held open: the pair lives while the test's end does
 }
 scan() { printf '%s\r' "$1" >&7; }
-
-# A stored setting of the terminal, written as the program keeps them (INI, section ZevPosSet).
-set_setting() {
-  python3 - "$dir/config/ZevVelda.ini" "$1" "$2" <<'PY'
-import re, sys
-path, key, value = sys.argv[1:]
-text = open(path, encoding="utf-8").read()
-pattern = re.compile(rf"^{re.escape(key)}=.*$", re.IGNORECASE | re.MULTILINE)
-line = f"{key}={value}"
-text = pattern.sub(line, text) if pattern.search(text) else text.replace("[ZevPosSet]\n", f"[ZevPosSet]\n{line}\n", 1)
-open(path, "w", encoding="utf-8").write(text)
-PY
-}
-
-start_pos() {
-  QT_QPA_PLATFORM=xcb "$build/zevpos" "${dirs[@]}" >"$dir/pos.log" 2>&1 </dev/null &
-  pos_pid=$!
-}
-
-login() {   # login ONLINE|OFFLINE
-  local id
-  id=$(timeout 60 xdotool search --sync --onlyvisible --name '^로그인$' | head -n1) || fail "no login window"
-  timeout 60 xdotool windowfocus --sync "$id" || fail "the login window took no focus"
-  [ "$1" = OFFLINE ] && xdotool key F2
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 60 "$cashier_id"
-  xdotool key Tab
-  xdotool type --delay 60 "$cashier_pwd"
-  xdotool key Return
-  screen=$(timeout 60 xdotool search --sync --onlyvisible --name '^POS 판매' | head -n1) || fail "the sales screen did not open"
-  timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus"
-}
 
 # The card stage, in the tender window: F2 and the cash part typed into the cash box, then F3
 # asks the card network for the rest. The approval dialog comes up with sixteen zeros in its
@@ -181,7 +129,7 @@ sell() {
 
 # What the databases, the settings, the printer file and the stored receipt hold after the sale.
 check_sale() {
-  python3 - "$lib" "$main" "$local" "$yymm" "$dir" "$cash_part" "$typed_card" "$@" <<'PY' || fail "the written sale is not as expected"
+  python3 - "$pos_lib" "$main" "$local" "$yymm" "$dir" "$cash_part" "$typed_card" "$@" <<'PY' || fail "the written sale is not as expected"
 import os, subprocess, sys
 sys.path.insert(0, sys.argv[1])
 from db import Db
@@ -310,16 +258,13 @@ run_pass() {   # run_pass online|online-pg|offline
   dir="$work/$pass"
   rm -f "$build/e2e-sale-$pass-failed.png"
   mkdir -p "$dir"
-  dirs=(--data-dir "$dir/data" --config-dir "$dir/config")
   local store=()
   if [ "$pass" = online-pg ]; then
     read -r host port user < <(pg_parts)
     pg_db="zt_e2e_sale_$$"
     store=(--main "server=$host:$port;driver={PostgreSQL};uid=$user;pwd=;database=$pg_db")
   fi
-  "$build/zevpos_demo" "${dirs[@]}" "${store[@]}" >"$dir/demo.log" 2>&1 || { cat "$dir/demo.log"; fail "demo store not made"; }
-  read -r cashier_id cashier_pwd < <(sed -n 's/^Cashier ID \(.*\), password \(.*\)$/\1 \2/p' "$dir/demo.log")
-  [ -n "${cashier_id:-}" ] || fail "the demo store named no cashier"
+  make_store "${store[@]}"
   local=$dir/data/pos.db
   case $pass in
     online) main=$dir/data/main.db ;;

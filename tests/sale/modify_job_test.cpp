@@ -160,7 +160,7 @@ TEST_P(ModifyJobTest, ModifyPanelKeysOptionsAndButtons)
     Key(w.txtChtNoX, platform::vbKeyReturn);
     EXPECT_TRUE(w.cmdSave->isEnabled());
     EXPECT_EQ(GridGet(*w.vaSpread2, 1, 5), QStringLiteral("3000"));
-    EXPECT_EQ(GridGet(*w.vaSpread2, 1, 8), QString());   // columns 1 to 5 only
+    EXPECT_EQ(GridGet(*w.vaSpread2, 1, 6), QString());   // columns 1 to 5 only
     EXPECT_EQ(w.CwtTrsNoLbl->text(), QStringLiteral("88000"));
     EXPECT_EQ(w.CwtCstBarLbl->text(), QStringLiteral("12345678"));
     EXPECT_EQ(SaleWorkMode, 0);

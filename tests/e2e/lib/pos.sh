@@ -1,0 +1,67 @@
+# The program and its windows, for the scripts that drive a whole run; sourced after session.sh.
+# Expects build (the build folder), dir (this run's folder) and fail().
+
+# Windows by their title (a pattern): the first visible one's id, empty when there is none.
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+no_window() { [ -z "$(window "$1")" ]; }
+# Waits for a window and gives it the keyboard (there is no window manager to do it): keys sent
+# before would reach the window under it. Prints its id.
+focus_window() {   # focus_window TITLE-PATTERN WHAT
+  local id
+  id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1) || fail "no $2"
+  timeout 60 xdotool windowfocus --sync "$id" || fail "the $2 took no focus"
+  echo "$id"
+}
+
+# One value from a database (a SQLite file or "pg:HOST:PORT:USER:NAME"): sql DB QUERY [ARGS...]
+# (an absent table counts 0 rows).
+pos_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+sql() { python3 "$pos_lib/db.py" "$@"; }
+yymm=$(date +%y%m)
+# Audit rows of a kind on a database.
+audit() { sql "$1" "select count(*) from PosLogs$yymm where PlgSel = ?" "$2"; }
+audit_is() { [ "$(audit "$1" "$2")" = "$3" ]; }
+value_is() { local want=$1; shift; [ "$(sql "$@")" = "$want" ]; }
+
+# make_store [--main CONNECTION]: a fresh demo store in $dir; its cashier in cashier_id and
+# cashier_pwd, the program's folder options in dirs.
+make_store() {
+  dirs=(--data-dir "$dir/data" --config-dir "$dir/config")
+  "$build/zevpos_demo" "${dirs[@]}" "$@" >"$dir/demo.log" 2>&1 || { cat "$dir/demo.log"; fail "demo store not made"; }
+  read -r cashier_id cashier_pwd < <(sed -n 's/^Cashier ID \(.*\), password \(.*\)$/\1 \2/p' "$dir/demo.log")
+  [ -n "${cashier_id:-}" ] || fail "the demo store named no cashier"
+}
+
+# A stored setting of the terminal, written as the program keeps them (INI, section ZevPosSet).
+set_setting() {
+  python3 - "$dir/config/ZevVelda.ini" "$1" "$2" <<'PY'
+import re, sys
+path, key, value = sys.argv[1:]
+text = open(path, encoding="utf-8").read()
+pattern = re.compile(rf"^{re.escape(key)}=.*$", re.IGNORECASE | re.MULTILINE)
+line = f"{key}={value}"
+text = pattern.sub(line, text) if pattern.search(text) else text.replace("[ZevPosSet]\n", f"[ZevPosSet]\n{line}\n", 1)
+open(path, "w", encoding="utf-8").write(text)
+PY
+}
+
+# The program on the X server; its pid in pos_pid, its output in $dir/pos.log.
+start_pos() {
+  QT_QPA_PLATFORM=xcb "$build/zevpos" "${dirs[@]}" >"$dir/pos.log" 2>&1 </dev/null &
+  pos_pid=$!
+}
+
+# login ONLINE|OFFLINE: the demo cashier logs in; the sales screen's window id in screen.
+login() {
+  local id
+  id=$(timeout 60 xdotool search --sync --onlyvisible --name '^로그인$' | head -n1) || fail "no login window"
+  timeout 60 xdotool windowfocus --sync "$id" || fail "the login window took no focus"
+  [ "$1" = OFFLINE ] && xdotool key F2
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 60 "$cashier_id"
+  xdotool key Tab
+  xdotool type --delay 60 "$cashier_pwd"
+  xdotool key Return
+  screen=$(timeout 60 xdotool search --sync --onlyvisible --name '^POS 판매' | head -n1) || fail "the sales screen did not open"
+  timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus"
+}

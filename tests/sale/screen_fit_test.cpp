@@ -1,0 +1,252 @@
+// The sales screen and each panel and window it opens, on a screen of the size the offscreen
+// platform was given (ctest runs this test at 1024x768 and at 1280x1024, naming the size in
+// ZEVPOS_FIT_SCREEN): the window fills the screen, no visible control lies outside its parent or
+// is narrower than its text, controls that a layout places never overlap (but for a panel set in
+// a control's very place to cover it), a panel over others paints its place, no grid column runs past its grid, and the window keeps its size after each
+// panel closes. A picture of each step goes into ZEVPOS_FIT_SHOTS.
+#include "sale_keys_fixture.h"
+
+#include "payment/frm_cash.h"
+#include "platform/grid.h"
+#include "platform/keys.h"
+#include "print/frm_speed_print.h"
+#include "sale/frm_main.h"
+#include "sale/frm_wait.h"
+#include "sale/recall_panels.h"
+#include "core/settings_store.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+QString Name(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) + u'@'
+            + QString::number(quintptr(w), 16)
+                                     : w->objectName();
+}
+
+QString Text(const QRect& r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QString Caption(const QWidget* w)
+{
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    return {};
+}
+
+// Widgets a layout places, walking nested layouts.
+void LaidOut(const QLayout* layout, QSet<const QWidget*>& out)
+{
+    if (!layout)
+        return;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget())
+            out.insert(item->widget());
+        else if (item->layout())
+            LaidOut(item->layout(), out);
+    }
+}
+
+// Inside a scrolled view (a grid's cells, a text box's page): the view clips it.
+bool Scrolled(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+            return true;
+    return false;
+}
+
+// A part of a control made of parts (a spin box's line, a grid's header and scroll bars).
+bool Part(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p)
+            || qobject_cast<const QAbstractScrollArea*>(p))
+            return true;
+    return false;
+}
+
+QStringList Faults(QWidget* window)
+{
+    QStringList out;
+    const QRect screen = window->screen()->availableGeometry();
+    if (!screen.contains(window->frameGeometry()))
+        out << QStringLiteral("%1 %2 runs off the screen %3").arg(Name(window), Text(window->frameGeometry()), Text(screen));
+    QList<QWidget*> parents{window};
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || Scrolled(w, window) || Part(w, window))
+            continue;
+        parents << w;
+        const QWidget* p = w->parentWidget();
+        if (!p->rect().contains(w->geometry()))
+            out << QStringLiteral("%1 %2 \"%3\" lies outside %4 %5")
+                       .arg(Name(w), Text(w->geometry()), Caption(w), Name(p), Text(p->rect()));
+        const auto* label = qobject_cast<const QLabel*>(w);
+        if ((qobject_cast<const QAbstractButton*>(w) || (label && !label->wordWrap()))
+            && w->width() < w->minimumSizeHint().width())
+            out << QStringLiteral("%1 \"%2\" is cut: %3 of %4 px").arg(Name(w), Caption(w)).arg(w->width()).arg(w->minimumSizeHint().width());
+        if (label && label->wordWrap() && label->textFormat() != Qt::RichText) {
+            const QRect room = label->contentsRect();
+            const QRect need = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text());
+            if (need.width() > room.width() || need.height() > room.height())
+                out << QStringLiteral("%1 \"%2\" is cut: %3 in %4").arg(Name(w), label->text(), Text(need), Text(room));
+        }
+        if (auto* grid = qobject_cast<const QTableView*>(w)) {
+            if (grid->horizontalHeader()->length() > grid->viewport()->width())
+                out << QStringLiteral("%1 columns %2 px in %3 px").arg(Name(w)).arg(grid->horizontalHeader()->length()).arg(grid->viewport()->width());
+        }
+    }
+    for (QWidget* p : parents) {
+        QSet<const QWidget*> placed;
+        LaidOut(p->layout(), placed);
+        QList<QWidget*> kids;
+        for (QObject* o : p->children())   // in stacking order, lowest first
+            if (auto* k = qobject_cast<QWidget*>(o); k && !k->isWindow() && k->isVisibleTo(window))
+                kids << k;
+        for (qsizetype i = 0; i < kids.size(); ++i)
+            for (qsizetype j = i + 1; j < kids.size(); ++j) {
+                QWidget* low = kids[i];
+                QWidget* high = kids[j];
+                if (!low->geometry().intersects(high->geometry()))
+                    continue;
+                // A layout puts a panel over another control only in its very place, to cover it.
+                const bool covers = high->geometry() == low->geometry() && high->autoFillBackground();
+                if (placed.contains(low) && placed.contains(high) && !covers)
+                    out << QStringLiteral("%1 \"%2\" and %3 \"%4\" overlap").arg(Name(low), Caption(low), Name(high), Caption(high));
+                else if (!high->autoFillBackground() && !qobject_cast<QAbstractScrollArea*>(high))
+                    out << QStringLiteral("%1 lies over %2 and lets it show through").arg(Name(high), Name(low));
+            }
+    }
+    return out;
+}
+
+class ScreenFit : public SaleKeysTest {
+protected:
+    void SetUp() override
+    {
+        size_ = qEnvironmentVariable("ZEVPOS_FIT_SCREEN");
+        if (size_.isEmpty())
+            GTEST_SKIP() << "run by ctest on screens of given sizes (ZEVPOS_FIT_SCREEN)";
+        SaleKeysTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        createTables({"WatChitT", "WatGodsT", "WatGodsTSpeed"});
+        shots_ = QDir(qEnvironmentVariable("ZEVPOS_FIT_SHOTS", QDir::tempPath()));
+        shots_.mkpath(QStringLiteral("."));
+        goods(1, 11, QStringLiteral("8801234567890"), QStringLiteral("새우깡 대용량 봉지과자"), 1500);
+        goods(2, 12, QStringLiteral("8801234567891"), QStringLiteral("생수 2L"), 900);
+    }
+
+    // The window's faults now, and its picture.
+    void check(QWidget* window, const char* step)
+    {
+        QCoreApplication::processEvents();
+        const QStringList faults = Faults(window);
+        EXPECT_TRUE(faults.isEmpty()) << size_.toStdString() << ' ' << step << ":\n  "
+                                      << faults.join(QStringLiteral("\n  ")).toStdString();
+        const QString file = shots_.filePath(QStringLiteral("%1-%2.png").arg(size_, QString::fromLatin1(step)));
+        EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+    }
+    // Checked while open, then closed: the screen keeps the size it had.
+    template <class Open, class Close>
+    void panel(const char* step, QWidget* shown, Open open, Close close)
+    {
+        SCOPED_TRACE(step);
+        const QSize before = w->size();
+        open();
+        ASSERT_TRUE(shown->isVisible());
+        check(w.get(), step);
+        close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(shown->isVisible());
+        EXPECT_EQ(w->size(), before);
+        EXPECT_TRUE(Faults(w.get()).isEmpty()) << step << " closed";
+    }
+    void esc(QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }
+
+    QString size_;
+    QDir shots_;
+};
+
+TEST_P(ScreenFit, EveryPanelAndWindowFitsTheScreen)
+{
+    using namespace platform;
+    const QStringList wh = size_.split(u'x');
+    ASSERT_EQ(wh.size(), 2);
+    const QSize screen(wh[0].toInt(), wh[1].toInt());
+    ASSERT_EQ(w->screen()->geometry().size(), screen) << "the offscreen platform's screen is not the one named";
+    // The screen as loaded fills the screen, with two lines on it.
+    scan(QStringLiteral("8801234567890"));
+    scan(QStringLiteral("8801234567891"));
+    EXPECT_EQ(w->frameGeometry(), w->screen()->availableGeometry());
+    check(w.get(), "01-screen");
+
+    panel("02-customer-F2", w->fraCST, [&] { press(vbKeyF2); }, [&] { esc(w->txtCstNo); });
+    panel("03-approval-F11", w->fraCard, [&] { press(vbKeyF11); }, [&] { esc(w->txtCommitNo); });
+    panel("04-approval-6000", w->fraCard, [&] { scan(QStringLiteral("6000")); }, [&] { esc(w->txtCommitNo); });
+    panel("05-slip-8888", w->fraChtNo, [&] { scan(QStringLiteral("8888")); }, [&] { esc(w->txtChtNo); });
+    panel("06-modify-Del", w->fraChtNoX, [&] { press(vbKeyDelete); }, [&] { esc(w->txtChtNoX); });
+    panel("07-help", w->fraHelp, [&] { QTest::mouseClick(w->cmdHelp, Qt::LeftButton); },
+          [&] { QTest::mouseClick(w->fraExitCmd, Qt::LeftButton); });
+
+    // The windows over it, as the registry opens them (shown here without their own event loop).
+    {
+        frmWait board(w.get());
+        board.Form_Load();
+        board.show();
+        check(&board, "08-held-sales-board");
+    }
+    {
+        frmSpeedPrint reprint(w.get());
+        reprint.Form_Load();
+        reprint.show();
+        check(&reprint, "09-quick-reprint");
+    }
+    {
+        frmCash tender(w.get());
+        tender.Form_Load();
+        tender.show();
+        check(&tender, "10-tender");
+    }
+    EXPECT_TRUE(Faults(w.get()).isEmpty());
+}
+
+TEST_P(ScreenFit, AStoredSettingKeepsTheDesignSize)
+{
+    // "giSetFormFixed" 1: 15480 by 11200 twips on a screen larger than 1024 by 768; a screen of
+    // exactly 1024 by 768 is not sized, and the window as laid out still fits on it.
+    SaveSetting(QStringLiteral("giSetFormFixed"), QStringLiteral("1"));
+    frmMain fixed;
+    fixed.Form_Load();
+    fixed.show();
+    if (size_ == u"1280x1024") {
+        EXPECT_EQ(fixed.size(), QSize(1032, 746));
+    }
+    EXPECT_LE(fixed.width(), 1032);
+    check(&fixed, "11-design-size");
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ScreenFit, ::testing::Values(DbEngine::SQLite), TestEngineName);
+
+} // namespace
