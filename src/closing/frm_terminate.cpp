@@ -11,6 +11,7 @@
 #include "core/values.h"
 #include "exchange/local_copies.h"
 #include "platform/colors.h"
+#include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
@@ -315,7 +316,7 @@ void frmTerminate::cmdInitGum_Click()
     try {
         PrepareFloatRecords(shownTotals(), platform::Now());
         frmInitGum dialog(this);
-        dialog.exec();
+        platform::ShowModal(dialog);
     } catch (const PosError& e) {
         platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("초기잔액"));
     }
@@ -337,7 +338,7 @@ void frmTerminate::cmdLogView_Click()
 {
     frmInitLog viewer(this);
     viewer.Form_Load();
-    viewer.exec();
+    platform::ShowModal(viewer);
     Form_Activate();
 }
 
@@ -345,7 +346,7 @@ void frmTerminate::cmdCoinComp_Click()
 {
     frmCoinComp counter(this);
     counter.Form_Load();
-    counter.exec();
+    platform::ShowModal(counter);
     Form_Activate();
 }
 
@@ -398,6 +399,6 @@ void RegisterClosingWindows()
     RegisterModalWindow(QStringLiteral("frmTerminate"), [](QWidget* parent) {
         frmTerminate w(parent);
         w.Form_Load();
-        w.exec();
+        platform::ShowModal(w);
     });
 }
