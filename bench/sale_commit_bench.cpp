@@ -1,25 +1,27 @@
 // The commit of a 30-line cash sale at the tender window, PostgreSQL main database and the
 // terminal's SQLite file, beside the bare driver inserts of the same rows (header, tender list and
 // 30 goods lines on each database, prepared once, values bound, in a transaction on each). The
-// counter "ratio" is the commit's time over the bare inserts' time (goal: at most 2); "bare_us"
+// counter "ratio" is the commit's time over the bare inserts' time (goal: at most 1.3); "bare_us"
 // is the bare time per sale.
 //   CommitSale30: the whole CommitSale, from its checks through the points (whose rules are read
 //     afresh), the write, and the after-effects to the reset sales screen. The settings file's
 //     write (last slip, voice flags) is handed to the settings writer beside the cashier, as in
 //     the real program, and finished before the next iteration's timing starts. The lines are put
-//     on the grid without scans, so no registry snapshot of the sale answers the settings that
-//     the slip writers read: they are read as for a sale without one.
+//     on the grid without scans; with argument 1 the sale's store settings are read once before
+//     (what the first scan of a sale does), with 0 the commit reads them as for a sale without.
 //   PaidSaleWrite30: its database part alone: both transactions, the sale write, the terminal's
 //     copy, the money-slip test, the audit row and both commits.
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
+#include "db/db_settings.h"
 #include "db/schema.h"
 #include "payment/commit_links.h"
 #include "payment/frm_cash.h"
 #include "sale/frm_main.h"
 #include "sale/sale_fill.h"
+#include "sale/sale_settings.h"
 #include "sale/screen_state.h"
 #include "sale_bench_dbs.h"
 #include "payment/tender_records.h"
@@ -49,8 +51,13 @@ public:
     void PrintReceiptFile(const QString&, int32_t, int16_t, int16_t) override {}
 };
 
-void FillGrid(frmMain& w)
+void FillGrid(frmMain& w, bool saleSettings)
 {
+    if (saleSettings) {
+        // The sale's store settings, read once, as the first scan of a sale reads them.
+        KeepSaleSettings(*w.vaSpread1);
+        GetRegInt(QStringLiteral("PosGdsDanga"));
+    }
     for (int line = 1; line <= kLines; ++line) {
         const QString key = QString::number(1000 + line);
         GridSet(*w.vaSpread1, line, 1, QStringLiteral("880%1").arg(key));
@@ -73,6 +80,7 @@ enum class Part { WholeCommit, DatabaseWrite };
 
 void RunCommitBench(benchmark::State& state, Part part)
 {
+    const bool saleSettings = state.range(0) == 1;
     IsolatedDirs dirs;
     platform::ScriptedServices services;
     QuietLinks links;
@@ -111,7 +119,7 @@ void RunCommitBench(benchmark::State& state, Part part)
             // What the last commit left to the settings writer is done before anything is timed:
             // it must not slow the bare inserts.
             WaitForSettingsWrites();
-            FillGrid(*screen);
+            FillGrid(*screen, saleSettings);
             BareInserts::Rows mainRows, localRows;
             QString sql[6];
             BareInserts::Make(++bareNo, kLines, mainRows, localRows, sql);
@@ -125,7 +133,7 @@ void RunCommitBench(benchmark::State& state, Part part)
             localDb.commit();
             const double b = double(t.nsecsElapsed()) / 1e9;
 
-            FillGrid(*screen);
+            FillGrid(*screen, saleSettings);
             double c = 0;
             if (part == Part::WholeCommit) {
                 frmCash w(screen.get());
@@ -169,5 +177,8 @@ void RunCommitBench(benchmark::State& state, Part part)
 void BM_CommitSale30(benchmark::State& state) { RunCommitBench(state, Part::WholeCommit); }
 void BM_PaidSaleWrite30(benchmark::State& state) { RunCommitBench(state, Part::DatabaseWrite); }
 
-BENCHMARK(BM_CommitSale30)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaidSaleWrite30)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Argument 1: the sale's store settings were read once before the commit, as the scans of a sale
+// read them in the program; 0: none were (lines put on the grid otherwise), so the commit reads
+// each setting it needs on its own.
+BENCHMARK(BM_CommitSale30)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaidSaleWrite30)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
-// The whole path of one scan on the sales screen, at a store's real volume (200,000 goods), on
+// The whole path of one scan on the sales screen, at a store's real volume (200,000 goods) and at
+// a large store's (1,000,000), on
 // SQLite and on PostgreSQL: the scanned code handed to the grid, the key dispatcher with its
 // probe of the main connection and the scale prefixes, the goods lookup, the priced line with its
 // kind-1 audit row, the bundle rules, the totals and the customer display. Beside each scan, in
@@ -48,7 +49,6 @@
 
 namespace {
 
-constexpr int kGoods = 200000;
 constexpr int kLinesPerSale = 100;
 
 QString BenchPgText()
@@ -57,10 +57,10 @@ QString BenchPgText()
     return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
 }
 
-// The goods of scan i: 97 goods spread over the store, in turn, so that after the first round
-// both paths read rows the database has in memory (what a store's busy goods are).
-long long ScanKey(int i) { return 1 + (static_cast<long long>(i % 97) * 7919) % kGoods; }
-QString ScanBarcode(int i) { return QStringLiteral("88%1").arg(10000000000LL + ScanKey(i)); }
+// The goods of scan i among goods: 97 goods spread over the store, in turn, so that after the
+// first round both paths read rows the database has in memory (what a store's busy goods are).
+long long ScanKey(int i, int goods) { return 1 + (static_cast<long long>(i % 97) * 7919) % goods; }
+QString ScanBarcode(int i, int goods) { return QStringLiteral("88%1").arg(10000000000LL + ScanKey(i, goods)); }
 
 struct Store {
     QTemporaryDir dir;
@@ -68,7 +68,7 @@ struct Store {
     QString pgName;
     QString text;
 
-    explicit Store(DbEngine e)
+    Store(DbEngine e, int goods)
     {
         if (e == DbEngine::SQLite) {
             ConnParts p;
@@ -80,7 +80,7 @@ struct Store {
             if (adminText.isEmpty())
                 return;
             admin.open(adminText, ShareMode::Separate);
-            pgName = QStringLiteral("zsp_%1").arg(QCoreApplication::applicationPid());
+            pgName = QStringLiteral("zsp_%1_%2").arg(QCoreApplication::applicationPid()).arg(goods);
             admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
             admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
             ConnParts p = ParseConnText(adminText);
@@ -97,7 +97,7 @@ struct Store {
         CreateCatalogueTable(c, QStringLiteral("PosLogs"), QStringLiteral("PosLogs2107"));
         const QString series = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) ");
         c.beginTrans();
-        c.execute(series.arg(kGoods)
+        c.execute(series.arg(goods)
                   + QStringLiteral("INSERT INTO GdsCode (GcdKey, GcdNo, GcdName, GcdKyg, GcdBarcode, GcdMeip, GcdDanga, "
                                    "GcdMech, GcdMech2, GcdTax, GcdSel1, GcdCmsSu, GcdBmn1Key, GcdStdate, GcdEddate, "
                                    "GcdSaleSel, GcdSss5) "
@@ -119,17 +119,17 @@ struct Store {
     }
 };
 
-Store* TheStore(DbEngine engine)
+Store* TheStore(DbEngine engine, int goods)
 {
-    static std::map<int, std::unique_ptr<Store>> stores;
-    auto& s = stores[int(engine)];
+    static std::map<std::pair<int, int>, std::unique_ptr<Store>> stores;
+    auto& s = stores[{int(engine), goods}];
     if (!s) {
         if (stores.size() == 1)
             AtBenchEnd([] {
                 ClearDbState();
                 stores.clear();
             });
-        s = std::make_unique<Store>(engine);
+        s = std::make_unique<Store>(engine, goods);
     }
     return s->text.isEmpty() ? nullptr : s.get();
 }
@@ -248,7 +248,8 @@ struct MorningClock : platform::Clock {
 void BM_ScanPath(benchmark::State& state, DbEngine engine)
 {
     const bool withAudit = state.range(0) == 1;
-    Store* store = TheStore(engine);
+    const int goods = int(state.range(1));
+    Store* store = TheStore(engine, goods);
     if (!store) {
         state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
         return;
@@ -287,10 +288,10 @@ void BM_ScanPath(benchmark::State& state, DbEngine engine)
         int statements = 0;
         SetStatementHook([&](const QString&) { ++statements; });
         // All warm: every kept statement prepared, the bare one run once.
-        HandOverScanCode(w, ScanBarcode(0));
-        bare.run(bareGrid, 1, ScanBarcode(0));
-        native.run(bareGrid, 1, ScanBarcode(0));
-        const bool priced = GridGet(grid, 1, ColGoodsKey) == QString::number(ScanKey(0));
+        HandOverScanCode(w, ScanBarcode(0, goods));
+        bare.run(bareGrid, 1, ScanBarcode(0, goods));
+        native.run(bareGrid, 1, ScanBarcode(0, goods));
+        const bool priced = GridGet(grid, 1, ColGoodsKey) == QString::number(ScanKey(0, goods));
         ClearGrid(grid);
         GridReloading = withAudit ? 0 : 1;
         std::vector<double> scans, bares, natives;
@@ -305,7 +306,7 @@ void BM_ScanPath(benchmark::State& state, DbEngine engine)
                 ClearGrid(bareGrid);
                 state.ResumeTiming();
             }
-            const QString code = ScanBarcode(i);
+            const QString code = ScanBarcode(i, goods);
             const int row = i % kLinesPerSale;
             t.start();
             HandOverScanCode(w, code);
@@ -344,7 +345,9 @@ void BM_ScanPath(benchmark::State& state, DbEngine engine)
 
 } // namespace
 
-// Argument 1: with the audit row; 0: as a loader re-enters lines, without it.
-BENCHMARK_CAPTURE(BM_ScanPath, SQLite, DbEngine::SQLite)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// First argument 1: with the audit row; 0: as a loader re-enters lines, without it. Second: the
+// goods on file.
+BENCHMARK_CAPTURE(BM_ScanPath, SQLite, DbEngine::SQLite)
+    ->ArgsProduct({{1, 0}, {200000, 1000000}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ScanPath, PostgreSQL, DbEngine::PostgreSQL)
-    ->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    ->ArgsProduct({{1, 0}, {200000, 1000000}})->UseManualTime()->Unit(benchmark::kMicrosecond);

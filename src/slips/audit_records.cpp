@@ -89,15 +89,6 @@ BoundSql PosLogsNextSeqBound(const PosLogsRow& r)
              BoundValue(r.PlgChtNo), BoundValue(r.PlgTime), BoundValue(r.PlgNo)}};
 }
 
-BoundSql PosLogsInsBound(const PosLogsRow& r)
-{
-    QStringList names;
-    PosLogsRow::each(r, [&](const char* name, const auto&) { names << QString::fromLatin1(name); });
-    return {QStringLiteral("INSERT INTO PosLogs") + MonthSuffix(PosLogsMonth(r)) + u'(' + names.join(u',')
-                + QStringLiteral(") VALUES(") + Placeholders(std::size_t(names.size())) + u')',
-            RowArgs(r)};
-}
-
 BoundSql PosLogsInsNextSeqBound(const PosLogsRow& r, int32_t firstSeq)
 {
     const BoundSql next = PosLogsNextSeqBound(r);
@@ -133,11 +124,10 @@ void WritePosLog(int32_t row, int16_t kind, const QString& text1, const QString&
     WaitForQueuedPosLogs();
     PosLogsRec = MakePosLogsRow(row, kind, text1, text2, text3);
     PosLogsRow& r = PosLogsRec;
-    // The statements of gsPosLogsInsSql and its sequence query, with the values bound and the
-    // statements kept prepared: a sale's commit writes one row inside its transaction.
-    const BoundSql next = PosLogsNextSeqBound(r);
-    const Recordset rs = MainConn.queryKept(next.sql, next.args);
+    // gsPosLogsInsSql with its sequence query inside, the values bound and the statement kept
+    // prepared: one round trip numbers and stores the row (a sale's commit writes one inside its
+    // transaction, the screen's reset another) and hands back the number it took.
+    const BoundSql insert = PosLogsInsNextSeqBound(r, firstSeq);
+    const Recordset rs = MainConn.queryKept(insert.sql + QStringLiteral(" RETURNING PlgSeq"), insert.args);
     r.PlgSeq = PosLogsSeqFrom(rs.eof() ? QVariant() : rs.value(0), firstSeq);
-    const BoundSql insert = PosLogsInsBound(r);
-    MainConn.executeKept(insert.sql, insert.args);
 }

@@ -107,12 +107,11 @@ void WritePosLog(int32_t row, int16_t kind, const QString& text1 = {}, const QSt
                  const QString& text3 = {}, int32_t firstSeq = 1);
 
 // The pieces of that writer, for the audit writer beside the sales screen: the row as filled now
-// (PlgSeq 0), its month's table, the next-sequence query and the insert with bound values, and
-// the sequence from the query's answer (firstSeq when nothing is stored yet).
+// (PlgSeq 0), its month's table, the next-sequence query, and the sequence from the query's
+// answer (firstSeq when nothing is stored yet).
 PosLogsRow MakePosLogsRow(int32_t row, int16_t kind, const QString& text1, const QString& text2, const QString& text3);
 int16_t PosLogsMonth(const PosLogsRow& r);
 slips::BoundSql PosLogsNextSeqBound(const PosLogsRow& r);
-slips::BoundSql PosLogsInsBound(const PosLogsRow& r);
 int32_t PosLogsSeqFrom(const QVariant& nextSeq, int32_t firstSeq);
 // The insert that numbers the row itself: its sequence is the next-sequence query's answer, or
 // firstSeq when that is null.
