@@ -7,6 +7,7 @@
 #include "core/daily_log.h"
 #include "core/pos_error.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "core/settings_store.h"
 #include "core/values.h"
 #include "exchange/local_copies.h"
