@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "core/session.h"
+#include "payment/approval_cancel.h"
 #include "platform/grid.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
@@ -42,6 +43,10 @@ frmCardCancel::frmCardCancel(QWidget* parent) : QDialog(parent)
     dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     top->addWidget(dtpDate);
     top->addStretch(1);
+    cmdOpenApproval = new QPushButton(this);
+    cmdOpenApproval->setObjectName(QStringLiteral("cmdOpenApproval"));
+    cmdOpenApproval->setAutoDefault(false);
+    top->addWidget(cmdOpenApproval);
     cmdCancel = new QPushButton(QStringLiteral("닫기"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
@@ -65,6 +70,7 @@ frmCardCancel::frmCardCancel(QWidget* parent) : QDialog(parent)
 
     connect(dtpDate, &QDateEdit::dateChanged, this, [this] { dtpDate_Change(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdOpenApproval, &QPushButton::clicked, this, [this] { cmdOpenApproval_Click(); });
     Form_Load();
 }
 
@@ -88,6 +94,26 @@ void frmCardCancel::Form_Load()
         vaSpread1->setLock(true);
     }
     vaSpread1->setBlockMode(false);
+    ShowOpenApprovals();
+    ListCardLog();
+}
+
+void frmCardCancel::ShowOpenApprovals()
+{
+    std::size_t open = 0;
+    try {
+        open = LoadOpenApprovals().size();
+    } catch (const PosError& e) {
+        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+    }
+    cmdOpenApproval->setText(QStringLiteral("미취소승인 %1건 취소").arg(open));
+    cmdOpenApproval->setVisible(open > 0);
+}
+
+void frmCardCancel::cmdOpenApproval_Click()
+{
+    OfferOpenApprovals();
+    ShowOpenApprovals();
     ListCardLog();
 }
 
