@@ -5,7 +5,6 @@
 #include "core/pos_error.h"
 #include "core/event_wait.h"
 #include "core/settings.h"
-#include "slips/card_result.h"
 #include "van/van_reply.h"
 
 #include <functional>
@@ -44,8 +43,6 @@ void Verdict(const QString& tag, bool ok, const RoadTrace& t)
         return;
     AfterCall(tag + (ok ? QStringLiteral("_OutRet_Ok") : QStringLiteral("_OutRet_Err")),
               [&] { TraceVerdict(tag, ok, t.base); });
-    if (ok && SimulatedRoad(PosSettings.giSetVan))
-        AfterCall(kSimulatedApprovalLine, [&] { TraceSimulated(t.base); });
 }
 
 int32_t PortNumber()

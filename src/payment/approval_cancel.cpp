@@ -4,6 +4,7 @@
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "devices/van_components.h"
+#include "devices/van_roads.h"
 #include "payment/card_approval.h"
 #include "payment/cash_receipt_request.h"
 #include "payment/frm_card_chk.h"
@@ -132,6 +133,17 @@ void HoldCashReceiptApproval(const CashReceiptInput& in, const QString& approval
     PendingApproval = a;
     if (a.Simulated)
         PanListRec.PclSss5 = kSimulatedApprovalMark;
+}
+
+void TraceSimulatedApproval(int16_t traceBase)
+{
+    if (!Simulated(VanKind()))
+        return;
+    try {
+        TraceSimulated(traceBase == kTraceCash ? kTraceCash : kTraceCard);
+    } catch (const std::exception& e) {
+        WriteLog(van::kLogCodeTraceUnsaved, QStringLiteral("CardLog ") + kSimulatedApprovalLine + QStringLiteral(": ") + ErrorOf(e));
+    }
 }
 
 bool CancelAtNetwork(const PendingApprovalRec& a)

@@ -14,6 +14,11 @@ void HoldCardApproval();
 // Holds a cash receipt issued for the sale on the tender window.
 void HoldCashReceiptApproval(const CashReceiptInput& in, const QString& approvalNo, const QString& approvalDate);
 
+// After an approval on a road the simulators answer: the CardLog line kSimulatedApprovalLine (of
+// the outcome's kind under `traceBase`, 0 card or 10 cash receipt). A row that cannot be written
+// goes to the daily log; the approval stands.
+void TraceSimulatedApproval(int16_t traceBase);
+
 // Asks the network to cancel the approval on its own road; true when the network confirmed it.
 // A refusal shows the network's message; an error (the road down) goes to the daily log and
 // gives false. The card result and the sale records are left as they were.

@@ -413,6 +413,7 @@ void RequestCardApproval(frmCardChk& d)
         CardApprovalResult.ApprovedAmount = CurNz(StripChar(d.txtiGum->text(), u","));
         // The network has charged the card: held until the sale is stored or this is cancelled.
         HoldCardApproval();
+        TraceSimulatedApproval(kTraceCard);
         QApplication::restoreOverrideCursor();
         d.Unload();
         return;

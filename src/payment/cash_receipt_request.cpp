@@ -183,6 +183,8 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
     PanMoneyRec.PmoCmitDate = reply->approvalDate;
     PanMoneyRec.PmoCmitNo = reply->approvalNo;
     PanChitRec.PctSss5 = 1;
+    if (in.kind == CashReceiptKind::Issue)
+        TraceSimulatedApproval(kTraceCash);
     // Issued for the sale on the tender window: held until that sale is stored or it is cancelled.
     if (in.kind == CashReceiptKind::Issue && PaymentWindowMarks.CashReceiptOpen == 1)
         HoldCashReceiptApproval(in, reply->approvalNo, reply->approvalDate);

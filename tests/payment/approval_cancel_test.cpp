@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -262,6 +263,34 @@ TEST_P(ApprovalCancel, ATraceRowLostAfterTheApprovalLeavesTheSaleApproved)
         EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardLog")), 1);
         EXPECT_TRUE(dailyLog().contains(Q("_OutRet"))) << dailyLog().toStdString();
         EXPECT_FALSE(PendingApproval.active());
+    }
+}
+
+TEST_P(ApprovalCancel, SimulatedApprovalsAreMarkedAndDatedToday)
+{
+    services.clock.set(QDateTime(QDate(2026, 12, 12), QTime(14, 5, 9)));
+    for (const Road& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        startRoad(road);
+        const bool simulated = road.van != kVanKicc;
+        frmCardChk d;
+        CardApprovalResult.ApprovedAmount = N(10000);
+        d.Form_Load();
+        d.Form_Activate();
+        EXPECT_EQ(!d.lblSimulated->isHidden(), simulated);
+        d.cmdiCommit_Click();
+        ASSERT_EQ(CardApproved, 1);
+        // The simulators answer with the clock's day; the KICC agent answers for itself.
+        if (simulated) {
+            EXPECT_TRUE(CardApprovalResult.ApprovalDate.contains(Q("261212"))) << CardApprovalResult.ApprovalDate.toStdString();
+        }
+        EXPECT_EQ(PendingApproval.Simulated, simulated ? 1 : 0);
+        EXPECT_EQ(PanListRec.PclSss5, simulated ? kSimulatedApprovalMark : 0);
+        EXPECT_EQ(PosConn.query(Q("SELECT count(*) FROM CardLog WHERE ClgData=? AND ClgGbn=2"), {kSimulatedApprovalLine})
+                      .getInt(0),
+                  simulated ? 1 : 0);
+        ClearPendingApproval();
+        PanListRec.PclSss5 = 0;
     }
 }
 

@@ -21,6 +21,7 @@
 #include "sale/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
+#include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/read_all.h"
@@ -215,7 +216,11 @@ TEST_P(CashReceiptRequestTest, EachNetworkIssuesAndCancelsWithItsExactRequestTra
         const CashReceiptRequestResult r = request(c.van, c.typed);
         ASSERT_EQ(r.result, kCashReceiptApproved);
         c.checkSent();
-        EXPECT_EQ(takeRows(), Trace(c.tag, c.amount8, true));
+        auto rows = Trace(c.tag, c.amount8, true);
+        // An issue the simulator approved carries its mark (the KICC agent answers for itself).
+        if (!c.typed.amountText.startsWith(u'-') && c.van != kVanKicc)
+            rows.emplace_back(12, kSimulatedApprovalLine);
+        EXPECT_EQ(takeRows(), rows);
         // The record, the receipt's values, the tender window's and the sales screen's flags.
         const PanMoneyRow& m = PanMoneyRec;
         EXPECT_EQ(m.PmoCmitNo, QStringLiteral("30012345"));
