@@ -291,6 +291,8 @@ TEST_P(CardCommitFaults, EachStatementFailedInTurnLeavesNoApprovalWithoutASaleOr
         if (IsCommit(clean[n - 1]))
             runs.push_back({n, PosError::ConnectionLost});
     }
+    int stored = 0;
+    int cancelled = 0;
     for (const Run& r : runs) {
         const std::string what = std::to_string(r.nth) + (r.kind == PosError::ConnectionLost ? " lost: " : ": ")
                                  + clean[r.nth - 1].left(80).toStdString();
@@ -311,12 +313,14 @@ TEST_P(CardCommitFaults, EachStatementFailedInTurnLeavesNoApprovalWithoutASaleOr
         if (m == Sale()) {
             // Stored once: its one approval stands.
             EXPECT_EQ(approvals - cancels, 1);
+            ++stored;
             EXPECT_EQ(member(), after);
             EXPECT_NE(MainConn.query(QStringLiteral("SELECT PctCmitNo FROM PanChit2107")).getText(0), QString());
         } else {
             // Not stored: every approval given was cancelled, nothing of the sale stayed behind.
             EXPECT_EQ(localGroup(), None());
             EXPECT_EQ(approvals, cancels);
+            cancelled += approvals;
             EXPECT_EQ(member(), before);
             EXPECT_EQ(saleLogRows(), 0);
             EXPECT_EQ(SalePaidFlag, 0);
@@ -327,6 +331,9 @@ TEST_P(CardCommitFaults, EachStatementFailedInTurnLeavesNoApprovalWithoutASaleOr
             return;
         clearSales();
     }
+    // Both endings were reached: faults in the write cancel, faults after it leave the sale.
+    EXPECT_GT(stored, 0);
+    EXPECT_GT(cancelled, 0);
 }
 
 ZEVPOS_SALE_DB_TEST(CardCommitFaults);
