@@ -9,6 +9,7 @@
 #include "payment/cash_receipt_request.h"
 #include "payment/frm_card_chk.h"
 #include "platform/services.h"
+#include "sale/screen_state.h"
 #include "slips/card_log.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
@@ -40,6 +41,7 @@ bool CancelCard(const PendingApprovalRec& a)
     const QString slip1 = SlipMessage1;
     const QString slip2 = SlipMessage2;
     const int16_t signFlag = PanListRec.PclSss2;
+    const int16_t padState = SignPadState;
     const CardLogRow logRow = CardLogRec;
     const Currency vat = PanChitRec.PctBuga;
     const Currency taxFree = PanChitRec.PctNtx;
@@ -51,16 +53,18 @@ bool CancelCard(const PendingApprovalRec& a)
         SlipMessage1 = slip1;
         SlipMessage2 = slip2;
         PanListRec.PclSss2 = signFlag;
+        SignPadState = padState;
         CardLogRec = logRow;
         PanChitRec.PctBuga = vat;
         PanChitRec.PctNtx = taxFree;
     };
-    frmCardChk d;
-    d.txtiGum->setText(a.Amount.toString());
-    d.txtiHalbu->setText(QStringLiteral("%1").arg(a.Instalments, 2, 10, QChar(u'0')));
-    d.OverSignLimit = 0;
     int verdict = kCardNoVerdict;
     try {
+        // Gone before the records are put back: its unload clears the result's card number.
+        frmCardChk d;
+        d.txtiGum->setText(a.Amount.toString());
+        d.txtiHalbu->setText(QStringLiteral("%1").arg(a.Instalments, 2, 10, QChar(u'0')));
+        d.OverSignLimit = 0;
         verdict = CardExchange(d, CardRequestTarget{true, a.ApprovalNo, a.ApprovalDate});
     } catch (...) {
         restore();

@@ -54,7 +54,7 @@ void Refuse(frmCash& w, const QString& text, const QString& title = QString(), i
 void SelectTenderCardStep(frmCash& w, int16_t kind)
 {
     // Approvals a failed cancellation left open come first: the cashier may take them back now.
-    if (kind == kTenderCard)
+    if (kind == kTenderCard && SaleWorkMode != 2)
         OfferOpenApprovals();
     if (BelowCardMinimum(w))
         return Refuse(w, QStringLiteral("카드최소금액 오류입니다."), QStringLiteral("카드금액오류"), platform::vbInformation);

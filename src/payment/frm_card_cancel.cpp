@@ -1,5 +1,6 @@
 #include "payment/frm_card_cancel.h"
 
+#include "core/daily_log.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "payment/approval_cancel.h"
@@ -104,7 +105,8 @@ void frmCardCancel::ShowOpenApprovals()
     try {
         open = LoadOpenApprovals().size();
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        // The list is what the window is for: it still shows; the card step reports the fault.
+        WriteLog(kLogCodeApprovalCancel, QStringLiteral("미취소 승인 조회: ") + e.description());
     }
     cmdOpenApproval->setText(QStringLiteral("미취소승인 %1건 취소").arg(open));
     cmdOpenApproval->setVisible(open > 0);
