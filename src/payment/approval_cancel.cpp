@@ -118,7 +118,7 @@ void HoldCardApproval()
     a.Vat = PanChitRec.PctBuga;
     a.TaxFree = PanChitRec.PctNtx;
     a.Simulated = Simulated(a.VanGbn) ? 1 : 0;
-    PendingApproval = a;
+    PendingApprovals.push_back(a);
     if (a.Simulated)
         PanListRec.PclSss5 = kSimulatedApprovalMark;
 }
@@ -134,7 +134,7 @@ void HoldCashReceiptApproval(const CashReceiptInput& in, const QString& approval
     a.IdNo = in.idNo;
     a.Business = in.business;
     a.Simulated = Simulated(a.VanGbn) ? 1 : 0;
-    PendingApproval = a;
+    PendingApprovals.push_back(a);
     if (a.Simulated)
         PanListRec.PclSss5 = kSimulatedApprovalMark;
 }
@@ -164,15 +164,10 @@ bool CancelAtNetwork(const PendingApprovalRec& a)
     }
 }
 
-void SettlePendingApproval()
+namespace {
+
+void Settle(const PendingApprovalRec& a)
 {
-    if (!PendingApproval.active())
-        return;
-    // Taken out first: whatever happens below, this approval is never settled twice.
-    const PendingApprovalRec a = PendingApproval;
-    ClearPendingApproval();
-    if (a.Simulated)
-        PanListRec.PclSss5 = 0;
     if (CancelAtNetwork(a)) {
         Log(QStringLiteral("승인취소(판매 미저장)"), a);
         platform::MsgBox(CancelledText(a), platform::vbInformation, kTitle);
@@ -191,6 +186,22 @@ void SettlePendingApproval()
                          + QStringLiteral("승인을 취소하지 못했습니다.\r\n") + ApprovalLine(a) + QStringLiteral("\r\n")
                          + kept,
                      platform::vbCritical, kTitle);
+}
+
+} // namespace
+
+void SettlePendingApproval()
+{
+    if (PendingApprovals.empty())
+        return;
+    // Taken out first: whatever happens below, no approval is ever settled twice.
+    const std::vector<PendingApprovalRec> held = std::move(PendingApprovals);
+    ClearPendingApprovals();
+    for (const PendingApprovalRec& a : held) {
+        if (a.Simulated)
+            PanListRec.PclSss5 = 0;
+        Settle(a);
+    }
 }
 
 int OfferOpenApprovals()

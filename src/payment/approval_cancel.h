@@ -1,6 +1,6 @@
 #pragma once
 // No card charged without a stored sale. An approval the network gives on the tender window is
-// held (PendingApproval) until its sale is stored; every road out of the tender window without a
+// held (PendingApprovals) until its sale is stored; every road out of the tender window without a
 // stored sale cancels it with the network at once, with the road's own cancellation request. A
 // cancellation that fails keeps the approval in the terminal's CardOpen table, offered again at
 // the next card step and from the card log window until a cancellation closes it.
@@ -24,7 +24,7 @@ void TraceSimulatedApproval(int16_t traceBase);
 // gives false. The card result and the sale records are left as they were.
 bool CancelAtNetwork(const PendingApprovalRec& a);
 
-// The tender window is closing: an approval still held (its sale not stored) is cancelled at
+// The tender window is closing: each approval still held (its sale not stored) is cancelled at
 // once, or, when that fails, kept open. The cashier is told which, with amount and number.
 void SettlePendingApproval();
 

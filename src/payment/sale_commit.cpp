@@ -337,7 +337,7 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
         return;
     }
     // The sale holds its approvals now: nothing is left to cancel.
-    ClearPendingApproval();
+    ClearPendingApprovals();
     AfterWrittenSale(w, result, repayment, points);
 }
 

@@ -11,11 +11,11 @@
 
 #include <memory>
 
-PendingApprovalRec PendingApproval;
+std::vector<PendingApprovalRec> PendingApprovals;
 
-void ClearPendingApproval()
+void ClearPendingApprovals()
 {
-    PendingApproval = PendingApprovalRec{};
+    PendingApprovals.clear();
 }
 
 namespace {

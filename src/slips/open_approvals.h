@@ -1,7 +1,8 @@
 #pragma once
 // Approvals the card network gave for a sale that was then not stored. From the moment the
 // network answers until the sale is stored or the approval cancelled, the approval is held in
-// PendingApproval (process-wide, not in any window). One whose cancellation failed is kept in the
+// PendingApprovals (process-wide, not in any window; a sale may hold a card approval and a cash
+// receipt at once). One whose cancellation failed is kept in the
 // terminal's CardOpen table as an open approval until a later cancellation closes it.
 #include "core/currency.h"
 
@@ -24,10 +25,9 @@ struct PendingApprovalRec {
     QString IdNo;              // a cash receipt's identity number, as sent
     int16_t Business = 0;      // a cash receipt for a business
     int16_t Simulated = 0;     // given by the approve-everything simulator
-    bool active() const { return !ApprovalNo.trimmed().isEmpty(); }
 };
-extern PendingApprovalRec PendingApproval;
-void ClearPendingApproval();
+extern std::vector<PendingApprovalRec> PendingApprovals;
+void ClearPendingApprovals();
 
 // One row of CardOpen: the approval and its key.
 struct OpenApprovalRow {

@@ -21,6 +21,7 @@
 #include "sale/sale_fill.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
+#include "van/cash_receipt_requests.h"
 #include "slips/open_approvals.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
@@ -174,7 +175,7 @@ protected:
         MainConn.close();
         MainConn.open(main);
         PosConn.open(pos);
-        ClearPendingApproval();
+        ClearPendingApprovals();
     }
 
     van::sim::KiccSimServer kicc;
@@ -195,7 +196,7 @@ TEST_P(ApprovalCancel, AnApprovalWhoseSaleIsNotStoredIsCancelledAtOnce)
         EXPECT_EQ(SalePaidFlag, 0);
         EXPECT_TRUE(told("카드승인이 취소되었습니다.\r\n금액 10,000원, 승인번호 30012345"))
             << boxTexts().join(u'\n').toStdString();
-        EXPECT_FALSE(PendingApproval.active());
+        EXPECT_TRUE(PendingApprovals.empty());
         EXPECT_TRUE(LoadOpenApprovals().empty());
 
         // Paid again: one sale, its one approval standing.
@@ -262,8 +263,33 @@ TEST_P(ApprovalCancel, ATraceRowLostAfterTheApprovalLeavesTheSaleApproved)
         EXPECT_FALSE(told("승인실패")) << boxTexts().join(u'\n').toStdString();
         EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardLog")), 1);
         EXPECT_TRUE(dailyLog().contains(Q("_OutRet"))) << dailyLog().toStdString();
-        EXPECT_FALSE(PendingApproval.active());
+        EXPECT_TRUE(PendingApprovals.empty());
     }
+}
+
+TEST_P(ApprovalCancel, ACardApprovalAndACashReceiptHeldTogetherAreBothCancelled)
+{
+    startRoad(kRoads[0]);
+    CardApprovalResult.ApprovalNo = Q("30012345");
+    CardApprovalResult.ApprovalDate = Q("210715");
+    CardApprovalResult.ApprovedAmount = N(6000);
+    CardApprovalResult.CardNo = Q("941085******7890");
+    HoldCardApproval();
+    CashReceiptInput receipt;
+    receipt.idNo = Q("01012345678");
+    receipt.amount = N(4000);
+    HoldCashReceiptApproval(receipt, Q("40054321"), Q("210715"));
+    ASSERT_EQ(PendingApprovals.size(), 2u);
+
+    open().Unload();
+    QStringList codes;
+    for (const auto& r : van::sim::CurrentScript().kisRequests)
+        codes << r.at(van::kKisTranCode) + u' ' + r.at(van::kKisCancelNo).trimmed();
+    EXPECT_EQ(codes, (QStringList{Q("D2 30012345"), Q("CR 40054321")}));
+    EXPECT_EQ(boxTexts(), (QStringList{Q("카드승인이 취소되었습니다.\r\n금액 6,000원, 승인번호 30012345, 카드 941085******7890"),
+                                       Q("현금영수증승인이 취소되었습니다.\r\n금액 4,000원, 승인번호 40054321")}));
+    EXPECT_TRUE(PendingApprovals.empty());
+    EXPECT_TRUE(LoadOpenApprovals().empty());
 }
 
 TEST_P(ApprovalCancel, SimulatedApprovalsAreMarkedAndDatedToday)
@@ -284,12 +310,13 @@ TEST_P(ApprovalCancel, SimulatedApprovalsAreMarkedAndDatedToday)
         if (simulated) {
             EXPECT_TRUE(CardApprovalResult.ApprovalDate.contains(Q("261212"))) << CardApprovalResult.ApprovalDate.toStdString();
         }
-        EXPECT_EQ(PendingApproval.Simulated, simulated ? 1 : 0);
+        ASSERT_EQ(PendingApprovals.size(), 1u);
+        EXPECT_EQ(PendingApprovals[0].Simulated, simulated ? 1 : 0);
         EXPECT_EQ(PanListRec.PclSss5, simulated ? kSimulatedApprovalMark : 0);
         EXPECT_EQ(PosConn.query(Q("SELECT count(*) FROM CardLog WHERE ClgData=? AND ClgGbn=2"), {kSimulatedApprovalLine})
                       .getInt(0),
                   simulated ? 1 : 0);
-        ClearPendingApproval();
+        ClearPendingApprovals();
         PanListRec.PclSss5 = 0;
     }
 }

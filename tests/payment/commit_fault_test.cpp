@@ -325,7 +325,7 @@ TEST_P(CardCommitFaults, EachStatementFailedInTurnLeavesNoApprovalWithoutASaleOr
             EXPECT_EQ(saleLogRows(), 0);
             EXPECT_EQ(SalePaidFlag, 0);
         }
-        EXPECT_FALSE(PendingApproval.active());
+        EXPECT_TRUE(PendingApprovals.empty());
         EXPECT_TRUE(LoadOpenApprovals().empty());
         if (HasFatalFailure())
             return;

@@ -164,7 +164,7 @@ void ResetProcessState()
     SlipMessage2.clear();
     CardApproved = 0;
     ClearCardLogRec();
-    ClearPendingApproval();
+    ClearPendingApprovals();
     ClearCardMirror();
     CardEscLatch = 0;
     ClearVanReply();
