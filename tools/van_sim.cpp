@@ -1,6 +1,7 @@
 #include "van_sim.h"
 
 #include "core/cp949.h"
+#include "platform/services.h"
 #include "van/van_reply.h"
 
 #include <QFile>
@@ -15,6 +16,12 @@ Script& TheScript()
 {
     static Script s;
     return s;
+}
+
+// The simulators answer with the clock's date and time, as a network does.
+QString Now(const char16_t* format)
+{
+    return platform::Now().toString(QString::fromUtf16(format));
 }
 
 void Put(QByteArray& b, uint32_t v, int bytes)
@@ -35,7 +42,7 @@ public:
         const std::map<int, QString> approval = {
             {kKisTerminalNo, QStringLiteral("DAN1234")},   {kKisCardNo, QStringLiteral("9410851234567890")},
             {kKisReplyInstalments, prop(kKisInstalments)}, {kKisReplyAmount, prop(kKisAmount)},
-            {kKisApprovalNo, QStringLiteral("30012345")},  {kKisApprovalDate, QStringLiteral("210715")},
+            {kKisApprovalNo, QStringLiteral("30012345")},  {kKisApprovalDate, Now(u"yyMMdd")},
             {kKisAcquirerCode, QStringLiteral("0100")},    {kKisAcquirerName, QStringLiteral("비씨")},
             {kKisIssuerName, QStringLiteral("비씨카드")},  {kKisMerchantNo, QStringLiteral("00951234")},
             {kKisMessage1, QStringLiteral("정상승인")},    {kKisMessage2, QString()},
@@ -141,8 +148,8 @@ private:
             {18, s.vcatReplyCode == u"00" ? QStringLiteral("정상승인") : QStringLiteral("거래거절")},
             {4, request_[3]},
             {8, QStringLiteral("30012345")},
-            {9, QStringLiteral("20210715")},
-            {10, QStringLiteral("103000")},
+            {9, Now(u"yyyyMMdd")},
+            {10, Now(u"HHmmss")},
             {12, QStringLiteral("00951234")},
             {13, QStringLiteral("DAN1234")},
             {14, QStringLiteral("0100비씨카드        ")},
@@ -167,8 +174,12 @@ public:
         s.niceRequests.push_back(request);
         if (s.niceResult != 1)
             return s.niceResult;
+        QStringList fields = s.niceFields;
+        // The approval's date and time: today's, unless the script gives its own.
+        if (fields.size() > 8 && fields[8].isEmpty() && fields.value(2) == u"0000")
+            fields[8] = Now(u"yyMMddHHmmss");
         QString reply;
-        for (const QString& f : s.niceFields)
+        for (const QString& f : fields)
             reply += f + QChar(28);
         const QByteArray bytes = ToCp949(reply).left(NiceVcat::kBufferSize - 1);
         std::copy(bytes.begin(), bytes.end(), buffer.begin());
@@ -185,10 +196,11 @@ QString Script::GoodWorkingKeyField()
 
 QStringList Script::ApprovedNiceFields()
 {
-    // 1 kind, 2 type, 3 reply code, 4 amount, 7 instalments, 8 approval number, 9 date, 11 issuer,
+    // 1 kind, 2 type, 3 reply code, 4 amount, 7 instalments, 8 approval number, 9 date and time
+    // (blank: the clock's at the call), 11 issuer,
     // 12 acquirer code, 13 acquirer, 14 merchant, 15 terminal, 17 message.
     return {QStringLiteral("0210"), QStringLiteral("10"), QStringLiteral("0000"), QStringLiteral("7000"), QString(),
-            QString(), QStringLiteral("00"), QStringLiteral("30012345"), QStringLiteral("210715103000"),
+            QString(), QStringLiteral("00"), QStringLiteral("30012345"), QString(),
             QString(), QStringLiteral("비씨카드"), QStringLiteral("0100"), QStringLiteral("비씨"),
             QStringLiteral("00951234"), QStringLiteral("DAN1234"), QString(), QStringLiteral("정상승인")};
 }

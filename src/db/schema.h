@@ -23,7 +23,7 @@ class Connection;
     X(WatGods) X(WatChitT) X(WatGodsT) X(BdlChit) X(BdlGods) \
     X(BdlGodsSpeed) X(InitGum) X(InitGumLog) X(KeyCode) X(KeyCode2) \
     X(XtsPris) X(XtsName) X(CardLog) X(TemChit) X(TemDetail) \
-    X(TemInitGum) X(ColSize)
+    X(TemInitGum) X(ColSize) X(CardOpen)
 
 // Tests every base table on PosConn and creates the missing ones, then TemData on MainConn and on
 // PosConn (once when both reach one database).

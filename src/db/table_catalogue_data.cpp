@@ -1702,6 +1702,33 @@ constexpr ColumnDef kCardLogColumns[] = {
 };
 constexpr const char* kCardLogKey[] = {"ClgDate", "ClgChtNo"};
 
+// Card and cash-receipt approvals whose sale was not stored and whose cancellation failed: kept
+// until a later cancellation closes them (CopState 1).
+constexpr ColumnDef kCardOpenColumns[] = {
+    {"CopDate", T::Char, 8, 0, true, true},
+    {"CopSeq", T::Int, 0, 0, true, false},
+    {"CopTime", T::Char, 8, 0, true, true},
+    {"CopPosNo", T::Int, 0, 0, true, false},
+    {"CopPsnKey", T::Decimal, 10, 0, true, false},
+    {"CopGbn", T::Int, 0, 0, true, false},
+    {"CopVanGbn", T::Int, 0, 0, true, false},
+    {"CopCmitNo", T::Char, 20, 0, true, true},
+    {"CopCmitDate", T::Char, 14, 0, true, true},
+    {"CopGum", T::Money, 0, 0, true, false},
+    {"CopHalbu", T::Int, 0, 0, true, false},
+    {"CopCardNo", T::Char, 40, 0, false, true},
+    {"CopCdName", T::Char, 30, 0, false, true},
+    {"CopBuga", T::Money, 0, 0, false, false},
+    {"CopNtx", T::Money, 0, 0, false, false},
+    {"CopIdNo", T::Char, 40, 0, false, true},
+    {"CopSaup", T::Int, 0, 0, false, false},
+    {"CopSim", T::Int, 0, 0, false, false},
+    {"CopState", T::Int, 0, 0, true, false},
+    {"CopCnlDate", T::Char, 8, 0, false, true},
+    {"CopCnlTime", T::Char, 8, 0, false, true},
+};
+constexpr const char* kCardOpenKey[] = {"CopDate", "CopSeq"};
+
 constexpr ColumnDef kTemChitColumns[] = {
     {"TemDate", T::Char, 8, 0, true, true},
     {"TemTime", T::Char, 8, 0, true, true},
@@ -2304,6 +2331,7 @@ constexpr TableDef kTables[] = {
     {"XtsPris", kXtsPrisColumns, {}, {}},
     {"XtsName", kXtsNameColumns, {}, {}},
     {"CardLog", kCardLogColumns, kCardLogKey, {}},
+    {"CardOpen", kCardOpenColumns, kCardOpenKey, {}},
     {"TemChit", kTemChitColumns, kTemChitKey, {}},
     {"TemDetail", kTemDetailColumns, kTemDetailKey, {}},
     {"TemInitGum", kTemInitGumColumns, kTemInitGumKey, {}},
@@ -2334,7 +2362,7 @@ constexpr const char* kBaseOrder[] = {
     "PanGodsP", "WatChit", "WatGods", "WatChitT", "WatGodsT", "BdlChit",
     "BdlGods", "BdlGodsSpeed", "InitGum", "InitGumLog", "KeyCode", "KeyCode2",
     "XtsPris", "XtsName", "CardLog", "TemChit", "TemDetail", "TemInitGum",
-    "ColSize",
+    "ColSize", "CardOpen",
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "core/settings_store.h"
+#include "van/van_steps.h"
 
 namespace van {
 namespace {
@@ -75,6 +76,11 @@ void RegisterSimulators(const ComponentMakers& makers)
 bool SimulatorsChosen()
 {
     return Registered().kisAgent && GetSetting(QStringLiteral("giSetVanSim")).trimmed().toInt() != 0;
+}
+
+bool SimulatedRoad(int16_t vanKind)
+{
+    return (vanKind == kVanKis || vanKind == kVanSmartro || vanKind == kVanNice) && SimulatorsChosen();
 }
 
 std::unique_ptr<KisPosAgent> MakeKisPosAgent()

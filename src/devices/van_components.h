@@ -121,6 +121,9 @@ struct ComponentMakers {
 void RegisterSimulators(const ComponentMakers& makers);
 // True when the setting chooses simulators and some are registered (read at every call).
 bool SimulatorsChosen();
+// True when an approval on the road of `vanKind` (giSetVan) comes from a simulator: the KIS,
+// SMARTRO and NICE roads while SimulatorsChosen(); the KICC road always reaches an agent.
+bool SimulatedRoad(int16_t vanKind);
 
 // A dialog's components: the simulators when chosen, otherwise the unavailable ones.
 std::unique_ptr<KisPosAgent> MakeKisPosAgent();

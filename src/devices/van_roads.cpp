@@ -1,9 +1,13 @@
 #include "devices/van_roads.h"
 
 #include "core/cp949.h"
+#include "core/daily_log.h"
+#include "core/pos_error.h"
 #include "core/event_wait.h"
 #include "core/settings.h"
 #include "van/van_reply.h"
+
+#include <functional>
 
 namespace van {
 namespace {
@@ -14,16 +18,31 @@ void Request(const QString& tag, const RoadTrace& t)
         TraceRequest(tag, t.amount, t.base);
 }
 
+// Once the network has answered, what it did stands: a trace row that cannot be written is
+// bookkeeping lost, not a failed request. It goes to the daily log.
+void AfterCall(const QString& row, const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const std::exception& e) {
+        const auto* pe = dynamic_cast<const PosError*>(&e);
+        WriteLog(kLogCodeTraceUnsaved,
+                 QStringLiteral("CardLog ") + row + QStringLiteral(": ") + (pe ? pe->description() : QString::fromLocal8Bit(e.what())));
+    }
+}
+
 void Returned(const QString& tag, const RoadTrace& t)
 {
     if (t.on)
-        TraceReturned(tag, t.base);
+        AfterCall(tag + QStringLiteral("_OutRet"), [&] { TraceReturned(tag, t.base); });
 }
 
 void Verdict(const QString& tag, bool ok, const RoadTrace& t)
 {
-    if (t.on)
-        TraceVerdict(tag, ok, t.base);
+    if (!t.on)
+        return;
+    AfterCall(tag + (ok ? QStringLiteral("_OutRet_Ok") : QStringLiteral("_OutRet_Err")),
+              [&] { TraceVerdict(tag, ok, t.base); });
 }
 
 int32_t PortNumber()

@@ -11,6 +11,10 @@
 
 namespace van {
 
+// Daily-log code of a trace row written after the call that could not be stored; the request's
+// own verdict stands.
+inline constexpr int16_t kLogCodeTraceUnsaved = 521;
+
 // Traces are written for card approvals and cancellations (kinds 0-2) and cash receipts (10-12);
 // the cheque check writes none.
 struct RoadTrace {

@@ -7,6 +7,7 @@
 #include "core/values.h"
 #include "devices/card_components.h"
 #include "devices/van_roads.h"
+#include "payment/approval_cancel.h"
 #include "payment/frm_card_chk.h"
 #include "platform/colors.h"
 #include "platform/services.h"
@@ -373,8 +374,8 @@ bool KisAmountAccepted(const QString& amountBox)
 {
     if (VanKind() != kVanKis || KisAmountFits(CardAmountText(amountBox)))
         return true;
-    platform::MsgBox(QStringLiteral("* 승인금액은 99,999,999원을 넘을 수 없습니다 !"), platform::vbInformation,
-                     QStringLiteral("확인요망"));
+    platform::MsgBox(QString::fromUtf16(kKisAmountTooLargeText), platform::vbInformation,
+                     QString::fromUtf16(kKisAmountTooLargeTitle));
     return false;
 }
 
@@ -410,6 +411,9 @@ void RequestCardApproval(frmCardChk& d)
     if (result == kCardApproved) {
         CardApproved = 1;
         CardApprovalResult.ApprovedAmount = CurNz(StripChar(d.txtiGum->text(), u","));
+        // The network has charged the card: held until the sale is stored or this is cancelled.
+        HoldCardApproval();
+        TraceSimulatedApproval(kTraceCard);
         QApplication::restoreOverrideCursor();
         d.Unload();
         return;

@@ -2,6 +2,7 @@
 
 #include "core/money_ops.h"
 #include "core/values.h"
+#include "payment/approval_cancel.h"
 #include "payment/frm_card_chk.h"
 #include "payment/frm_cash.h"
 #include "payment/frm_dis_card.h"
@@ -53,6 +54,9 @@ void Refuse(frmCash& w, const QString& text, const QString& title = QString(), i
 
 void SelectTenderCardStep(frmCash& w, int16_t kind)
 {
+    // Approvals a failed cancellation left open come first: the cashier may take them back now.
+    if (kind == kTenderCard && SaleWorkMode != 2)
+        OfferOpenApprovals();
     if (BelowCardMinimum(w))
         return Refuse(w, QStringLiteral("카드최소금액 오류입니다."), QStringLiteral("카드금액오류"), platform::vbInformation);
     Currency& amount = CardApprovalResult.ApprovedAmount;
@@ -82,6 +86,7 @@ void SelectTenderCardStep(frmCash& w, int16_t kind)
     if (w.unloaded())
         return;
     const CardApprovalResultRec& r = CardApprovalResult;
+    // An approval refused here is cancelled as the window closes (it is held until the sale is stored).
     if (r.CardNo.isEmpty() || CardApproved != 1 || ReadLeadingNumber(r.ApprovalNo) == 0.0) {
         w.Unload();
         return;

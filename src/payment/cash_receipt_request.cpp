@@ -4,10 +4,14 @@
 #include "core/text_width.h"
 #include "core/values.h"
 #include "devices/van_roads.h"
+#include "payment/approval_cancel.h"
 #include "payment/cash_receipt_record.h"
 #include "platform/services.h"
 #include "slips/money_slip.h"
+#include "slips/open_approvals.h"
 #include "slips/sale_records.h"
+#include "slips/sale_totals.h"
+#include "van/card_requests.h"
 #include "van/van_steps.h"
 
 using namespace van;
@@ -125,6 +129,18 @@ CashReceiptReply NicePath(const CashReceiptInput& in, CashReceiptRoads& roads, c
 
 } // namespace
 
+std::optional<CashReceiptReply> SendCashReceipt(const CashReceiptInput& in, CashReceiptRoads& roads)
+{
+    const RoadTrace trace{true, kTraceCash, in.amount.toString()};
+    switch (VanKind()) {
+    case kVanKis: return KisPath(in, roads, trace);
+    case kVanKicc: return KiccPath(in, trace);
+    case kVanSmartro: return SmartroPath(in, roads, trace);
+    case kVanNice: return NicePath(in, roads, trace);
+    default: return std::nullopt;
+    }
+}
+
 CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashReceiptRoads& roads)
 {
     CashReceiptRequestResult out;
@@ -143,6 +159,13 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
     }
     in.kind = *kind;
     in.amount = in.kind == CashReceiptKind::Cancel ? -amount : amount;
+    // The KIS amount field holds 8 digits: a larger amount would go without its leading ones.
+    if (van == kVanKis && !KisAmountFits(in.amount.toString())) {
+        platform::MsgBox(QString::fromUtf16(kKisAmountTooLargeText), platform::vbInformation,
+                         QString::fromUtf16(kKisAmountTooLargeTitle));
+        out.result = kCashReceiptRefused;
+        return out;
+    }
     in.vat = in.amount - CashReceiptSupply(in.amount, in.kind);
     in.business = typed.business;
     in.cancelNo = TrimBlanks(typed.cancelNo);
@@ -150,14 +173,7 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
     in.cancelReason = typed.cancelReason;
     in.signButtonShown = typed.signButtonShown;
 
-    const RoadTrace trace{true, kTraceCash, in.amount.toString()};
-    std::optional<CashReceiptReply> reply;
-    switch (van) {
-    case kVanKis: reply = KisPath(in, roads, trace); break;
-    case kVanKicc: reply = KiccPath(in, trace); break;
-    case kVanSmartro: reply = SmartroPath(in, roads, trace); break;
-    default: reply = NicePath(in, roads, trace); break;
-    }
+    const std::optional<CashReceiptReply> reply = SendCashReceipt(in, roads);
     out.result = kCashReceiptRefused;
     if (!reply)
         return out;
@@ -167,6 +183,11 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
     PanMoneyRec.PmoCmitDate = reply->approvalDate;
     PanMoneyRec.PmoCmitNo = reply->approvalNo;
     PanChitRec.PctSss5 = 1;
+    if (in.kind == CashReceiptKind::Issue)
+        TraceSimulatedApproval(kTraceCash);
+    // Issued for the sale on the tender window: held until that sale is stored or it is cancelled.
+    if (in.kind == CashReceiptKind::Issue && PaymentWindowMarks.CashReceiptOpen == 1)
+        HoldCashReceiptApproval(in, reply->approvalNo, reply->approvalDate);
     CompleteCashReceipt(*reply, in.amount, in.business != 0);
     out.result = kCashReceiptApproved;
     return out;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <memory>
 
 // One dialog's network components, made on first use, and the SMARTRO control's answer as its
@@ -64,6 +65,10 @@ struct CashReceiptRequestResult {
     CashReceiptInput input;    // as sent (amount made positive)
     CashReceiptReply reply;
 };
+
+// Sends a prepared request on the terminal's network with its trace rows; refusals are shown. No
+// value when nothing was sent (no road, or a field the road refuses).
+std::optional<CashReceiptReply> SendCashReceipt(const CashReceiptInput& in, CashReceiptRoads& roads);
 
 // On approval PanMoneyRec holds the approval, PctSss5 is 1 and CompleteCashReceipt has run.
 CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashReceiptRoads& roads);

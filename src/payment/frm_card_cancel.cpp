@@ -1,7 +1,9 @@
 #include "payment/frm_card_cancel.h"
 
+#include "core/daily_log.h"
 #include "core/pos_error.h"
 #include "core/session.h"
+#include "payment/approval_cancel.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/services.h"
@@ -43,6 +45,10 @@ frmCardCancel::frmCardCancel(QWidget* parent) : QDialog(parent)
     dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     top->addWidget(dtpDate);
     top->addStretch(1);
+    cmdOpenApproval = new QPushButton(this);
+    cmdOpenApproval->setObjectName(QStringLiteral("cmdOpenApproval"));
+    cmdOpenApproval->setAutoDefault(false);
+    top->addWidget(cmdOpenApproval);
     cmdCancel = new QPushButton(QStringLiteral("닫기"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
@@ -66,6 +72,7 @@ frmCardCancel::frmCardCancel(QWidget* parent) : QDialog(parent)
 
     connect(dtpDate, &QDateEdit::dateChanged, this, [this] { dtpDate_Change(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdOpenApproval, &QPushButton::clicked, this, [this] { cmdOpenApproval_Click(); });
     Form_Load();
 }
 
@@ -89,6 +96,27 @@ void frmCardCancel::Form_Load()
         vaSpread1->setLock(true);
     }
     vaSpread1->setBlockMode(false);
+    ShowOpenApprovals();
+    ListCardLog();
+}
+
+void frmCardCancel::ShowOpenApprovals()
+{
+    std::size_t open = 0;
+    try {
+        open = LoadOpenApprovals().size();
+    } catch (const PosError& e) {
+        // The list is what the window is for: it still shows; the card step reports the fault.
+        WriteLog(kLogCodeApprovalCancel, QStringLiteral("미취소 승인 조회: ") + e.description());
+    }
+    cmdOpenApproval->setText(QStringLiteral("미취소승인 %1건 취소").arg(open));
+    cmdOpenApproval->setVisible(open > 0);
+}
+
+void frmCardCancel::cmdOpenApproval_Click()
+{
+    OfferOpenApprovals();
+    ShowOpenApprovals();
     ListCardLog();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The card approval log viewer frmCardCancel ("카드승인조회"): this terminal's card-network
 // exchanges of one date from CardLog, one grid row each, for looking up a card number, approval
-// number or amount of the day. It only reads. The rows come from ReadCardLogView.
+// number or amount of the day. The rows come from ReadCardLogView. Approvals kept open (their sale
+// not stored, their cancellation failed) are offered for cancellation from its button.
 #include <QDialog>
 #include <QString>
 
@@ -20,6 +21,7 @@ public:
     QDateEdit* dtpDate;
     platform::SpreadGrid* vaSpread1;
     QPushButton* cmdCancel;
+    QPushButton* cmdOpenApproval;   // shown while approvals are kept open
 
     // The date listed, "yyyymmdd".
     const QString& queryDate() const { return queryDate_; }
@@ -28,6 +30,8 @@ public:
     void dtpDate_Change();
     void cmdCancel_Click();
     void ListCardLog();
+    void ShowOpenApprovals();
+    void cmdOpenApproval_Click();
     // Back colour (which 0) or fore colour of one cell.
     void SetGridCellColor(int row, int col, uint32_t colour, int which);
 

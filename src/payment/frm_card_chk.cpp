@@ -151,6 +151,12 @@ void frmCardChk::buildControls()
     fraSign->hide();
     outer->addWidget(fraSign);
 
+    lblSimulated = NewLabel(this, "lblSimulated", kSimulatedApprovalLine);
+    platform::SetBackColor(lblSimulated, kSimulatedBack);
+    lblSimulated->setAlignment(Qt::AlignCenter);
+    lblSimulated->hide();
+    outer->addWidget(lblSimulated);
+
     cmdiCommit = new QPushButton(QStringLiteral("승인(F1)"), this);
     cmdiCommit->setObjectName(QStringLiteral("cmdiCommit"));
     cmdiCommit->setAutoDefault(false);
@@ -193,6 +199,7 @@ void frmCardChk::Form_Load()
     keyPreview_ = true;
     SlipMessage1.clear();
     SlipMessage2.clear();
+    lblSimulated->setVisible(van::SimulatedRoad(VanKind()));
 }
 
 void frmCardChk::Form_Activate()

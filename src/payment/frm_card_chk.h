@@ -45,6 +45,8 @@ public:
     QLabel* MtCardLbl;
     QLabel* PlzSignLbl;
     QPushButton* cmdiCommit;
+    // Shown while the simulators answer: their approvals charge nothing.
+    QLabel* lblSimulated;
 
     // The networks' components (made for the dialog as the setting giSetVanSim chooses).
     std::unique_ptr<van::KisPosAgent> KisPosAgent1;

@@ -9,6 +9,7 @@
 #include "db/connection.h"
 #include "db/db_settings.h"
 #include "devices/comm_port.h"
+#include "payment/approval_cancel.h"
 #include "payment/frm_cash_seams.h"
 #include "platform/colors.h"
 #include "platform/key_preview.h"
@@ -476,6 +477,8 @@ void frmCash::Unload()
 
 void frmCash::Form_Unload()
 {
+    // Every way out without a stored sale: an approval given for it is cancelled (or kept open).
+    SettlePendingApproval();
     CardMsgLbl->hide();
     keyPreview_ = true;
     Timer1.stop();

@@ -9,6 +9,7 @@
 #include "db/connection.h"
 #include "exchange/cst_server.h"
 #include "exchange/screen_exchange.h"
+#include "payment/approval_cancel.h"
 #include "payment/commit_checks.h"
 #include "payment/commit_links.h"
 #include "payment/frm_cash.h"
@@ -343,6 +344,8 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
         Unsaved(w, result.ErrorText);
         return;
     }
+    // The sale holds its approvals now: nothing is left to cancel.
+    ClearPendingApprovals();
     AfterWrittenSale(w, result, repayment, points);
 }
 

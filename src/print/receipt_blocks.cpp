@@ -243,6 +243,8 @@ void ReceiptComposer::cardBlock()
     out_.line(QStringLiteral("승 인  번 호 : ") + RightChars(c.PctCmitNo, 25));
     out_.line(QStringLiteral("승 인  일 자 : ") + RightChars(c.PctCmitDate, 25));
     out_.line(QStringLiteral("가맹점 번 호 : ") + RightChars(c.PctGamyNo, 25));
+    if (PanListRec.PclSss5 == kSimulatedApprovalMark)
+        out_.line(kSimulatedApprovalLine);
     out_.line(kReceiptDashes);
     if (flags_.cardReplyLines) {
         const QString m1 = SlipMessage1.trimmed();
@@ -291,6 +293,8 @@ void ReceiptComposer::footer()
     if (flags_.cashReceiptLines && !extras_.cashReceiptId.isEmpty() && !extras_.cashReceiptApproval.isEmpty()) {
         out_.line(QStringLiteral("현금영수: ") + MaskCardNo(extras_.cashReceiptId));
         out_.line(QStringLiteral("승인번호: ") + extras_.cashReceiptApproval);
+        if (PanListRec.PclSss5 == kSimulatedApprovalMark && !hasApproval())
+            out_.line(kSimulatedApprovalLine);
     }
     const QString id = c.PctDate.mid(2, 6) + LastDigits(c.PctChtNo, 6) + LastDigits(ChitBarcodeCheck(c.PctHab), 2);
     out_.line(QStringLiteral("식별번호: ") + id);

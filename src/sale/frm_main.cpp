@@ -7,6 +7,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/db_settings.h"
+#include "devices/van_components.h"
 #include "exchange/cst_server.h"
 #include "exchange/screen_exchange.h"
 #include "platform/colors.h"
@@ -22,6 +23,7 @@
 #include "sale/screen_state.h"
 #include "sale/work_date.h"
 #include "slips/audit_records.h"
+#include "slips/card_result.h"
 #include "slips/korea_key.h"
 #include "slips/text_date_routines.h"
 #include "ui/window_routines.h"
@@ -223,6 +225,11 @@ void frmMain::Form_Load()
         CmdCC->setEnabled(false);
     if (const auto van = VanCaption(PosSettings.giSetVan, PosSettings.giSetSignPad))
         lblVan->setText(*van);
+    // Approvals that charge nothing must never pass for real ones.
+    if (van::SimulatedRoad(PosSettings.giSetVan)) {
+        lblVan->setText(lblVan->text() + u' ' + kSimulatedApprovalLine);
+        platform::SetBackColor(lblVan, kSimulatedBack);
+    }
 
     const ScreenStoreValues store = LoadScreenStoreValues();
     lblPosSpeedWait->setVisible(store.speedWait);

@@ -26,3 +26,10 @@ extern int16_t CardApproved;
 
 // Blanks every field of CardApprovalResult; the message lines and CardApproved stay.
 void ClearCardResult();
+
+// A sale whose card or cash-receipt approval the approve-everything simulator gave carries this
+// in PclSss5; its receipts, the card window and CardLog show kSimulatedApprovalLine.
+inline constexpr int16_t kSimulatedApprovalMark = 1;
+inline const QString kSimulatedApprovalLine = QStringLiteral("*** 테스트 승인 ***");
+// The back colour of a simulated approval's marks on the windows (Windows colour number: red).
+inline constexpr uint32_t kSimulatedBack = 0x000000FF;

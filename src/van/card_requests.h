@@ -47,6 +47,9 @@ QString CardExpiryFromBox(const QString& cardBox);
 // digits, so it is refused before anything is sent.
 inline constexpr int64_t kKisLargestAmount = 99999999;
 bool KisAmountFits(const QString& amount);
+// What the cashier is told for such an amount (card approvals and cash receipts alike).
+inline constexpr auto kKisAmountTooLargeText = u"* 승인금액은 99,999,999원을 넘을 수 없습니다 !";
+inline constexpr auto kKisAmountTooLargeTitle = u"확인요망";
 
 // KIS properties of an approval besides the signature: transaction code, instalments, amount.
 struct KisApprovalValues {

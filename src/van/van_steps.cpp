@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "slips/card_log.h"
+#include "slips/card_result.h"
 
 int16_t VanKind()
 {
@@ -52,4 +53,9 @@ void TraceReturned(const QString& tag, VanTraceBase base)
 void TraceVerdict(const QString& tag, bool ok, VanTraceBase base)
 {
     Trace(tag + (ok ? QStringLiteral("_OutRet_Ok") : QStringLiteral("_OutRet_Err")), int16_t(int(base) + int(kClgCardOutcome)));
+}
+
+void TraceSimulated(VanTraceBase base)
+{
+    Trace(kSimulatedApprovalLine, int16_t(int(base) + int(kClgCardOutcome)));
 }

@@ -40,3 +40,5 @@ void TraceRequest(const QString& tag, const QString& amount, VanTraceBase base);
 void TraceReturned(const QString& tag, VanTraceBase base);
 // The road's verdict: "<tag>_OutRet_Ok" or "<tag>_OutRet_Err".
 void TraceVerdict(const QString& tag, bool ok, VanTraceBase base);
+// After an approval the simulator gave: kSimulatedApprovalLine, of the outcome's kind.
+void TraceSimulated(VanTraceBase base);

@@ -79,8 +79,8 @@ TEST_P(SchemaTest, SecondRunOnlyTestsForTheTables)
 
     StatementLog log;
     CreateTables();
-    EXPECT_EQ(log.statements.size(), 69);
-    EXPECT_EQ(log.statements.filter(PosConn.dialect().tableExistsSql()).size(), 69);
+    EXPECT_EQ(log.statements.size(), 70);
+    EXPECT_EQ(log.statements.filter(PosConn.dialect().tableExistsSql()).size(), 70);
     EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM SetupCode"_s).getInt(0), 1);
     EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM LogOn"_s).getInt(0), 1);
 }
@@ -113,7 +113,7 @@ TEST_P(SchemaTest, OneSharedDatabaseGetsTemDataOnce)
     QSet<QString> local = baseTables();
     local.insert(u"temdata"_s);
     EXPECT_EQ(LowerTables(PosConn), local);
-    EXPECT_EQ(log.creates(), 68);
+    EXPECT_EQ(log.creates(), 69);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS TemData "_s).size(), 1);
 }
 
@@ -125,7 +125,7 @@ TEST_P(SchemaTest, TableInAnotherLetterCaseIsLeftAlone)
     CreateTables();
     EXPECT_EQ(ColumnsOf(PosConn, u"GdsCode"_s), QStringList{u"x"_s});
     EXPECT_EQ(PosConn.query(u"SELECT x FROM GDSCODE"_s).getInt(0), 7);
-    EXPECT_EQ(LowerTables(PosConn).size(), 68);
+    EXPECT_EQ(LowerTables(PosConn).size(), 69);
 }
 
 TEST_P(SchemaTest, ViewNamedLikeATableStopsTheRunWithTheDatabasesError)

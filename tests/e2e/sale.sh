@@ -161,14 +161,18 @@ expect("tender lists", main.one(f"select count(*) from PanList{yymm}")[0], 1)
 # terminal's copy alike.
 card_columns = ("PctMoney, PctCard, PctRGum, PctCGum, PctCardNo, PctCmitNo, PctCmitDate, PctCdComNo, "
                 "PctCdComName, PctGamyNo, PctCdGubun")
-card = (cash_part, card_part, total, 0, "941085******7890", "30012345", "210715", "0100", "비씨", "00951234", "00")
+# The simulator approves with the clock's date, the day the sale was written.
+written = main.one(f"select max(PctWrtdate) from PanChit{yymm}")[0].strip()
+card = (cash_part, card_part, total, 0, "941085******7890", "30012345", written[2:8], "0100", "비씨", "00951234", "00")
 expect("tenders and card", main.one(f"select {card_columns} from PanChit{yymm}"), card)
 expect("tenders and card of the terminal's copy", local.one(f"select {card_columns} from PanChitT{yymm}"), card)
 expect("terminal copies", local.one(f"select count(*) from PanChitT{yymm}")[0], 1)
 expect("terminal copy lines", local.one(f"select count(*) from PanGodsT{yymm}")[0], 4)
-# One card request: its three trace rows on the terminal's database, the sequence moved once.
-expect("card trace", local.rows("select ClgData, ClgGbn, ClgVanGbn from CardLog order by ClgGbn"),
-       [(f"KIS_Approval : {card_part:08d}", 0, 10), ("KIS_Approval_OutRet", 1, 10), ("KIS_Approval_OutRet_Ok", 2, 10)])
+# One card request: its three trace rows on the terminal's database and the simulator's mark,
+# the sequence moved once.
+expect("card trace", local.rows("select ClgData, ClgGbn, ClgVanGbn from CardLog order by ClgGbn, ClgChtNo"),
+       [(f"KIS_Approval : {card_part:08d}", 0, 10), ("KIS_Approval_OutRet", 1, 10), ("KIS_Approval_OutRet_Ok", 2, 10),
+        ("*** 테스트 승인 ***", 2, 10)])
 settings = open(os.path.join(run_dir, "config", "ZevVelda.ini"), encoding="utf-8").read().splitlines()
 expect("card sequence", [l for l in settings if l.lower().startswith("gcsetcdcount=")], ["gcSetCdCount=1"])
 # The audit trail: login, four lines entered, the quantity changed once by hand and each of the
@@ -209,6 +213,8 @@ expect("store names printed", text.count("제브 데모마트"), 2)
 points = f"{int(earned):,}"
 if not any(l.startswith("현 재  점 수 :") and l.rstrip().endswith(points) for l in text.splitlines()):
     problems.append(f"the receipt lacks the member's points {points}")
+# The simulator's approval is marked on both copies.
+expect("simulated approval marks printed", text.count("*** 테스트 승인 ***"), 2)
 # The reprint sent the stored receipt again, behind its banner, and nothing else.
 after = open(os.path.join(data, "receipts.prn"), "rb").read()
 banner = "[재 발 행 영 수 증]".encode("cp949") + b"\r\n"

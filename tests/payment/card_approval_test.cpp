@@ -99,7 +99,7 @@ TEST_P(CardApproval, EachNetworkApprovesWithItsRequestTraceAndResult)
         EXPECT_EQ(CardApproved, 1);
         EXPECT_TRUE(w.unloaded());
         EXPECT_EQ(PosSettings.gcSetCdCount, N(++seq));
-        EXPECT_EQ(takeRows(), Trace(c.tag, "00007000", true));
+        EXPECT_EQ(takeRows(), Approved(c.tag, "00007000"));
         const CardApprovalResultRec& r = CardApprovalResult;
         EXPECT_EQ(r.CardNo, Q(c.cardNo));
         EXPECT_EQ(r.ApprovalNo, Q("30012345"));

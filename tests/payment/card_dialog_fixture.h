@@ -32,6 +32,18 @@ inline Rows Trace(const char* tag, const char* amount8, bool ok)
             {2, t + (ok ? QStringLiteral("_OutRet_Ok") : QStringLiteral("_OutRet_Err"))}};
 }
 
+// The rows of an approval: the exchange's three, and the simulator's mark on every road but
+// KICC's (whose agent answers for itself).
+inline Rows Approved(const char* tag, const char* amount8, int base = 0)
+{
+    Rows rows = Trace(tag, amount8, true);
+    for (auto& [kind, text] : rows)
+        kind += base;
+    if (QString::fromUtf8(tag) != u"WinHttpOpenPOST")
+        rows.emplace_back(base + 2, kSimulatedApprovalLine);
+    return rows;
+}
+
 // The trace tag of each network.
 inline const char* TagOf(int16_t van)
 {

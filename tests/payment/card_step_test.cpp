@@ -118,7 +118,7 @@ TEST_P(CardStep, CashThenCardIsApprovedAndWrittenAtOnce)
     EXPECT_TRUE(boxTexts().contains(Q("영수증을 출력하시겠습니까?"))) << boxTexts().join(u'\n').toStdString();
     EXPECT_EQ(van::sim::CurrentScript().kisRequests.back().at(van::kKisAmount), Q("00007000"));
     EXPECT_EQ(PosSettings.gcSetCdCount, N(58));
-    EXPECT_EQ(cardLogRows(), 3);
+    EXPECT_EQ(cardLogRows(), 4);   // the exchange's three and the simulator's mark
     EXPECT_TRUE(CardApprovalResult.ApprovalNo.isEmpty());   // the commit clears the result
 }
 

@@ -4,6 +4,7 @@
 // that fails after the approval still leaves one approved receipt and a correct money slip.
 #include "payment/commit_fixture.h"
 
+#include "core/pos_error.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
@@ -12,7 +13,9 @@
 #include "payment/frm_money_chk.h"
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
+#include "sale/sale_db_fixture.h"
 #include "slips/money_slip.h"
+#include "slips/open_approvals.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/read_all.h"
@@ -166,6 +169,59 @@ TEST_P(CashReceiptEntry, TheMKeyIssuesAReceiptAndSavesTheSaleWithItsMoneySlip)
         EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PosLogs2107 WHERE PlgSel=108 AND "
                                                  "PlgText1='010****5678,10000,21071530012345'")),
                   sales);
+    }
+}
+
+TEST_P(CashReceiptEntry, AReceiptWhoseSaleIsNotStoredIsCancelledOrKeptOpen)
+{
+    // The second time the network is down when the cancellation goes out.
+    for (const bool cancelFails : {false, true}) {
+        SCOPED_TRACE(cancelFails ? "cancellation failing" : "cancellation going through");
+        van::sim::ResetScript();
+        FillSale(screen());
+        services.msg.boxes.clear();
+        PosSettings.gsSetPrnPort = dir.filePath(QStringLiteral("printer.out"));
+        frmCash& w = open();
+        QApplication::setActiveWindow(&w);
+        w.txtPayGum->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return w.txtPayGum->hasFocus(); }));
+        DialogScript script([](frmMoneyChk&) {
+            Type("01012345678");
+            Press(Qt::Key_Return);
+            Press(Qt::Key_Return);
+        });
+        {
+            const saletest::FailStatement fault(QStringLiteral(" Insert into PanChit2107"), 1, -1, QStringLiteral("장애"));
+            if (cancelFails)
+                SetStatementHook([](const QString& sql) {
+                    if (sql.contains(QStringLiteral(" Insert into PanChit2107"), Qt::CaseInsensitive)) {
+                        van::sim::CurrentScript().kisReplyCode = QStringLiteral("8001");
+                        throw PosError(-1, QStringLiteral("장애"));
+                    }
+                });
+            QTest::keyClick(w.txtPayGum, Qt::Key_M);
+        }
+        EXPECT_TRUE(script.ran);
+        QStringList codes;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            codes << r.at(van::kKisTranCode);
+        EXPECT_EQ(codes, (QStringList{QStringLiteral("CC"), QStringLiteral("CR")}));
+        EXPECT_EQ(van::sim::CurrentScript().kisRequests.back().at(van::kKisCancelNo).trimmed(), QStringLiteral("30012345"));
+        EXPECT_EQ(mainGroup(), None());
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanMoney2107")), 0);
+        const QString told = boxTexts().join(u'|');
+        if (cancelFails) {
+            EXPECT_TRUE(told.contains(QStringLiteral("현금영수증승인을 취소하지 못했습니다"))) << told.toStdString();
+            const std::vector<OpenApprovalRow> open = LoadOpenApprovals();
+            ASSERT_EQ(open.size(), 1u);
+            EXPECT_EQ(open[0].Approval.Kind, 10);
+            EXPECT_EQ(open[0].Approval.IdNo, QStringLiteral("01012345678"));
+            EXPECT_EQ(open[0].Approval.Amount, Currency::fromInt(10000));
+        } else {
+            EXPECT_TRUE(told.contains(QStringLiteral("현금영수증승인이 취소되었습니다.\r\n금액 10,000원, 승인번호 30012345")))
+                << told.toStdString();
+            EXPECT_TRUE(LoadOpenApprovals().empty());
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include "sale/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
+#include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/read_all.h"
@@ -215,7 +216,11 @@ TEST_P(CashReceiptRequestTest, EachNetworkIssuesAndCancelsWithItsExactRequestTra
         const CashReceiptRequestResult r = request(c.van, c.typed);
         ASSERT_EQ(r.result, kCashReceiptApproved);
         c.checkSent();
-        EXPECT_EQ(takeRows(), Trace(c.tag, c.amount8, true));
+        auto rows = Trace(c.tag, c.amount8, true);
+        // An issue the simulator approved carries its mark (the KICC agent answers for itself).
+        if (!c.typed.amountText.startsWith(u'-') && c.van != kVanKicc)
+            rows.emplace_back(12, kSimulatedApprovalLine);
+        EXPECT_EQ(takeRows(), rows);
         // The record, the receipt's values, the tender window's and the sales screen's flags.
         const PanMoneyRow& m = PanMoneyRec;
         EXPECT_EQ(m.PmoCmitNo, QStringLiteral("30012345"));
@@ -255,6 +260,11 @@ TEST_P(CashReceiptRequestTest, RefusalsAndFieldErrorsShowTheirMessagesAndRecordN
     const Case cases[] = {
         {"amount 9", kVanKis, Issue("", "9"), [] {}, {}, "승인금액오류", QStringLiteral("* 승인금액이 적습니다 !"), 64},
         {"amount -9", kVanNice, Issue("", "-9"), [] {}, {}, "승인금액오류", QStringLiteral("* 승인금액이 적습니다 !"), 64},
+        // The KIS amount field holds 8 digits: 123,456,789 would go as 23456789.
+        {"KIS issue above 99,999,999", kVanKis, Issue("01012345678", "123,456,789"), [] {}, {}, "확인요망",
+         QStringLiteral("* 승인금액은 99,999,999원을 넘을 수 없습니다 !"), 64},
+        {"KIS cancel above 99,999,999", kVanKis, Cancel("01012345678", "-100,000,000", "30012345", "210715"), [] {}, {},
+         "확인요망", QStringLiteral("* 승인금액은 99,999,999원을 넘을 수 없습니다 !"), 64},
         {"SMARTRO cancel with a six-digit date", kVanSmartro, Cancel("", "-1000", "30012345", "210715"), [] {}, {},
          "승인일자오류", QStringLiteral("* 기존 승인일자는 8자리 입니다 !"), 64},
         {"KIS refused", kVanKis, Issue("01012345678", "1000"),
@@ -321,6 +331,15 @@ TEST_P(CashReceiptRequestTest, RefusalsAndFieldErrorsShowTheirMessagesAndRecordN
     EXPECT_EQ(request(3, Issue("", "1000")).result, kCashReceiptNoRoad);
     EXPECT_TRUE(services.msg.boxes.empty());
     EXPECT_TRUE(takeRows().empty());
+
+    // The limit itself goes, all eight digits of it.
+    sim::ResetScript();
+    EXPECT_EQ(request(kVanKis, Issue("01012345678", "99,999,999")).result, kCashReceiptApproved);
+    ASSERT_EQ(script().kisRequests.size(), 1u);
+    EXPECT_EQ(script().kisRequests[0].at(kKisAmount), QStringLiteral("99999999"));
+    takeRows();
+    takePrinted();
+    auditTexts();
 }
 
 TEST_P(CashReceiptRequestTest, SlipBytesForBothTitlesAndTheMaskedAuditRow)

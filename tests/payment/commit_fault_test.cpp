@@ -6,16 +6,26 @@
 
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/settings_store.h"
 #include "db/connection.h"
+#include "payment/card_step.h"
 #include "payment/frm_cash.h"
 #include "payment/sale_commit.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
+#include "sale/modal_windows.h"
 #include "sale/sale_fill.h"
 #include "sale/sale_grid.h"
+#include "sale/screen_state.h"
+#include "slips/card_result.h"
+#include "slips/goods_customer_records.h"
+#include "slips/open_approvals.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/isolated_dirs.h"
+#include "support/table_rows.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
 #include "support/scripted_services.h"
 
 #include <QCoreApplication>
@@ -197,6 +207,136 @@ TEST_P(CommitFaults, CommitWhoseAnswerIsLostIsLookedUpAndNeverWrittenTwice)
         clearSales();
     }
 }
+
+// ---- A card sale with a customer ----
+
+class CardCommitFaults : public CommitFaults {
+protected:
+    void SetUp() override
+    {
+        CommitFaults::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PosSettings.giSetVan = kVanKis;
+        PosSettings.giSetPrint = 0;
+        ReceiptPrintToggle = 0;
+        van::sim::RegisterSimulators();
+        SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+        RegisterCardWindows();
+        MainConn.execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));
+        testrows::InsertRow(MainConn, QStringLiteral("CstCode"),
+                            {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55},
+                             {QStringLiteral("CcdName"), QStringLiteral("홍길동")},
+                             {QStringLiteral("CcdVelda"), 125000}, {QStringLiteral("CcdJumsu"), 345}});
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"frmCardChk", "frmDisCard"})
+            RegisterModalWindow(QString::fromLatin1(name), {});
+        CommitFaults::TearDown();
+    }
+    // The sale on the screen again, for the member, the network approving.
+    void fresh()
+    {
+        services.msg.boxes.clear();
+        van::sim::ResetScript();
+        MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdVelda=125000, CcdJumsu=345 WHERE CcdKey=55"));
+        CurrentCstRec.CcdKey = Currency::fromInt(55);
+        FillSale(screen());
+        PanChitRec.PctCstKey = Currency::fromInt(55);
+        SalePaidFlag = 0;
+    }
+    // The member's sales and points as the main database holds them.
+    QString member()
+    {
+        const Recordset rs = MainConn.query(QStringLiteral("SELECT CcdVelda, CcdJumsu FROM CstCode WHERE CcdKey=55"));
+        return rs.getMoney(0).toString() + u'/' + rs.getMoney(1).toString();
+    }
+    // Approvals and cancellations the network saw.
+    std::pair<int, int> requests()
+    {
+        int approvals = 0;
+        int cancels = 0;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            (r.at(van::kKisTranCode) == u"D2" ? cancels : approvals)++;
+        return {approvals, cancels};
+    }
+};
+
+TEST_P(CardCommitFaults, EachStatementFailedInTurnLeavesNoApprovalWithoutASaleOrACancellation)
+{
+    fresh();
+    const QString before = member();
+    QStringList clean;
+    {
+        StatementTrace trace;
+        payByCard();
+        clean = trace.statements;
+    }
+    ASSERT_EQ(mainGroup(), Sale());
+    ASSERT_EQ(requests(), std::make_pair(1, 0));
+    const QString after = member();
+    ASSERT_NE(after, before);   // the sale reached the member's totals
+    clearSales();
+    const Connection mainDb = MainConn;
+    const int16_t onLineMode = PosOnLineMode;
+
+    struct Run {
+        int nth;
+        PosError::Kind kind;
+    };
+    std::vector<Run> runs;
+    for (int n = 1; n <= clean.size(); ++n) {
+        runs.push_back({n, PosError::Other});
+        if (IsCommit(clean[n - 1]))
+            runs.push_back({n, PosError::ConnectionLost});
+    }
+    int stored = 0;
+    int cancelled = 0;
+    for (const Run& r : runs) {
+        const std::string what = std::to_string(r.nth) + (r.kind == PosError::ConnectionLost ? " lost: " : ": ")
+                                 + clean[r.nth - 1].left(80).toStdString();
+        SCOPED_TRACE(what);
+        fresh();
+        {
+            FailNth fail(r.nth, r.kind);
+            payByCard();
+        }
+        if (!MainConn.sharesWith(mainDb)) {
+            MainConn = mainDb;
+            PosOnLineMode = onLineMode;
+        }
+        const Group m = mainGroup();
+        const auto [approvals, cancels] = requests();
+        ASSERT_TRUE(m == None() || m == Sale()) << m.chit << "/" << m.list << "/" << m.gods;
+        EXPECT_TRUE(localGroup() == None() || localGroup() == Sale());
+        if (m == Sale()) {
+            // Stored once: its one approval stands.
+            EXPECT_EQ(approvals - cancels, 1);
+            ++stored;
+            EXPECT_EQ(member(), after);
+            EXPECT_NE(MainConn.query(QStringLiteral("SELECT PctCmitNo FROM PanChit2107")).getText(0), QString());
+        } else {
+            // Not stored: every approval given was cancelled, nothing of the sale stayed behind.
+            EXPECT_EQ(localGroup(), None());
+            EXPECT_EQ(approvals, cancels);
+            cancelled += approvals;
+            EXPECT_EQ(member(), before);
+            EXPECT_EQ(saleLogRows(), 0);
+            EXPECT_EQ(SalePaidFlag, 0);
+        }
+        EXPECT_TRUE(PendingApprovals.empty());
+        EXPECT_TRUE(LoadOpenApprovals().empty());
+        if (HasFatalFailure())
+            return;
+        clearSales();
+    }
+    // Both endings were reached: faults in the write cancel, faults after it leave the sale.
+    EXPECT_GT(stored, 0);
+    EXPECT_GT(cancelled, 0);
+}
+
+ZEVPOS_SALE_DB_TEST(CardCommitFaults);
 
 // ---- A process killed at each statement ----
 

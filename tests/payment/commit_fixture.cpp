@@ -1,13 +1,17 @@
 #include "payment/commit_fixture.h"
 
 #include "db/schema.h"
+#include "payment/frm_card_chk.h"
 #include "payment/frm_cash.h"
+#include "platform/keys.h"
 #include "sale/frm_main.h"
 #include "sale/sale_fill.h"
 #include "sale/screen_state.h"
 #include "support/table_rows.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 
 namespace committest {
@@ -84,6 +88,29 @@ Group CommitTest::localGroup()
     return {count(PosConn, QStringLiteral("SELECT count(*) FROM PanChitT2107")),
             count(PosConn, QStringLiteral("SELECT count(*) FROM PanListT2107")),
             count(PosConn, QStringLiteral("SELECT count(*) FROM PanGodsT2107"))};
+}
+
+void CommitTest::payByCard()
+{
+    frmCash& w = open();
+    QTimer timer;
+    // The card dialog runs modally inside the card step: approve it once it is up and loaded.
+    QObject::connect(&timer, &QTimer::timeout, [&timer] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmCardChk*>(top);
+                d && d->isVisible() && !d->unloaded() && !d->txtiCard->text().isEmpty()) {
+                timer.stop();
+                d->cmdiCommit_Click();
+                if (!d->unloaded())
+                    d->Unload();
+                return;
+            }
+    });
+    timer.start(10);
+    int key = platform::vbKeyF3;
+    w.Form_KeyDown(key, 0);
+    if (!w.unloaded())
+        w.Unload();
 }
 
 QStringList CommitTest::boxTexts() const

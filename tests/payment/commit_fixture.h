@@ -65,6 +65,9 @@ protected:
     int count(Connection& conn, const QString& sql);
     // The texts of the message boxes shown so far.
     QStringList boxTexts() const;
+    // A new window over the sale, paid by the card key F3 and the card dialog's approval (the
+    // card windows registered); whatever the step leaves open is closed.
+    void payByCard();
 
     RecordingLinks links;
     std::unique_ptr<frmCash> tender;

@@ -5,18 +5,23 @@
 
 #include "core/session.h"
 #include "core/settings.h"
+#include "devices/van_components.h"
 #include "payment/frm_card_cancel.h"
 #include "platform/colors.h"
 #include "platform/grid.h"
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
 #include "sale/sale_db_fixture.h"
+#include "slips/open_approvals.h"
+#include "support/van_sim_scope.h"
+#include "van/van_steps.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -96,6 +101,47 @@ TEST_P(CardLogViewer, ListsTheWorkDateInItsLayoutAndAnotherDatePicked)
     ASSERT_TRUE(WaitFor([&] { return v.isActiveWindow(); }));
     QTest::keyClick(&v, Qt::Key_Escape);
     EXPECT_FALSE(v.isVisible());
+}
+
+TEST_P(CardLogViewer, AnOpenApprovalIsCancelledFromItsButton)
+{
+    createTables({"CardOpen"});
+    frmCardCancel none;
+    EXPECT_TRUE(none.cmdOpenApproval->isHidden());
+
+    const VanSimScope sims;
+    PosSettings.giSetVan = kVanKis;
+    PendingApprovalRec a;
+    a.VanGbn = kVanKis;
+    a.ApprovalNo = QStringLiteral("30012345");
+    a.ApprovalDate = QStringLiteral("210715");
+    a.Amount = Currency::fromInt(1200);
+    a.CardNo = QStringLiteral("941085******7890");
+    SaveOpenApproval(a);
+
+    frmCardCancel v;
+    ASSERT_FALSE(v.cmdOpenApproval->isHidden());
+    EXPECT_EQ(v.cmdOpenApproval->text(), QStringLiteral("미취소승인 1건 취소"));
+    v.cmdOpenApproval->click();
+    ASSERT_EQ(van::sim::CurrentScript().kisRequests.size(), 1u);
+    const auto& sent = van::sim::CurrentScript().kisRequests[0];
+    EXPECT_EQ(sent.at(van::kKisTranCode), QStringLiteral("D2"));
+    EXPECT_EQ(sent.at(van::kKisAmount), QStringLiteral("00001200"));
+    EXPECT_EQ(sent.at(van::kKisCancelNo), QStringLiteral("30012345"));
+    ASSERT_EQ(services.msg.boxes.size(), 2u);
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("취소되지 않은 승인이 1건 있습니다.")));
+    EXPECT_EQ(services.msg.boxes[1].text,
+              QStringLiteral("카드승인이 취소되었습니다.\r\n금액 1,200원, 승인번호 30012345, 카드 941085******7890"));
+    EXPECT_TRUE(LoadOpenApprovals().empty());
+    EXPECT_TRUE(v.cmdOpenApproval->isHidden());
+
+    // Answered no, it stays open and the button stays.
+    SaveOpenApproval(a);
+    services.msg.answers.push_back(platform::vbNo);
+    frmCardCancel later;
+    later.cmdOpenApproval->click();
+    EXPECT_EQ(LoadOpenApprovals().size(), 1u);
+    EXPECT_FALSE(later.cmdOpenApproval->isHidden());
 }
 
 ZEVPOS_DB_TEST(CardLogViewer);

@@ -42,7 +42,7 @@ protected:
 
     // A card sale with a company-use part and an own gift certificate, by a member customer who
     // also has a membership and took a cash receipt: every part that the file shows differently.
-    int32_t CardSale()
+    int32_t CardSale(int16_t simulated = 0)
     {
         PosSettings.giSetVan = 2;
         PosSettings.giSetJunPrnNone = 1;
@@ -63,6 +63,7 @@ protected:
         l.PclGum01 = Currency::fromInt(30);
         l.PclGum03 = Currency::fromInt(530);
         l.PclJaSangPum = Currency::fromInt(1000);
+        l.PclSss5 = simulated;
         Line(1, 101, 5, 1000, 5000);
         Totals(5000, 4545, 455, 0, 5000, 0);
         c.PctMoney = Currency();
@@ -120,6 +121,29 @@ TEST_P(ReceiptFileTest, CardSaleWithTwoCopiesMatchesItsGoldenFile)
                                                 : QByteArray("\x1b\x21\x20", 3) + B("젤다마트")));
     EXPECT_FALSE(sink.bytes.contains("||||"));
     EXPECT_FALSE(sink.bytes.contains("9410123456781234"));
+}
+
+TEST_P(ReceiptFileTest, ASimulatedApprovalIsMarkedOnBothCopiesAndNothingElseChanges)
+{
+    const auto textLines = [](const QByteArray& b) { return FromCp949(b).split(QStringLiteral("\r\n")); };
+    const int32_t no = CardSale(kSimulatedApprovalMark);
+    ASSERT_EQ(PrintReceiptFile(kDate, no, kReceiptSale, 0), ReceiptFileOutcome::Written);
+    QStringList lines = textLines(ReadAll(fileOf(no)));
+    EXPECT_EQ(lines.count(kSimulatedApprovalLine), 2);
+    // Each copy carries it under the approval; without it the receipt is the real one.
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i] == kSimulatedApprovalLine) {
+            EXPECT_TRUE(lines.value(i - 1).startsWith(QStringLiteral("가맹점 번 호 :"))) << i;
+        }
+    }
+    lines.removeAll(kSimulatedApprovalLine);
+    EXPECT_EQ(lines, textLines(Golden(offline() ? QStringLiteral("card_sale_two_copies_offline.txt")
+                                                : QStringLiteral("card_sale_two_copies.txt"))));
+
+    // A reprint from the database marks it the same.
+    ClearSaleRecords();
+    ASSERT_EQ(PrintReceiptFile(kDate, no, kReceiptSale, 1), ReceiptFileOutcome::Written);
+    EXPECT_EQ(textLines(ReadAll(fileOf(no))).count(kSimulatedApprovalLine), 2);
 }
 
 TEST_P(ReceiptFileTest, OneFilePerSlipAndModeInTheFolderOfItsDate)

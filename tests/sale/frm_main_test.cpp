@@ -20,12 +20,14 @@
 #include "sale/screen_ports.h"
 #include "sale/screen_state.h"
 #include "sale/work_date.h"
+#include "slips/card_result.h"
 #include "slips/hold_records.h"
 #include "slips/preset_cht.h"
 #include "slips/work_mode.h"
 #include "support/env_var.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
+#include "support/van_sim_scope.h"
 #include "ui/window_routines.h"
 
 #include <QApplication>
@@ -182,6 +184,27 @@ TEST_P(SalesScreen, LoadSetsTheScreensStartValues)
         EXPECT_FALSE(f->isVisible()) << f->objectName().toStdString();
     EXPECT_EQ(s.fraTrs->pos(), s.fraCard->pos());
     EXPECT_TRUE(services.msg.boxes.empty()) << services.msg.boxes.front().text.toStdString();
+}
+
+TEST_P(SalesScreen, TheSimulatorIsShownBesideTheNetworkItAnswersFor)
+{
+    const VanSimScope sims;
+    struct Case {
+        int16_t van;
+        const char* caption;
+        bool marked;
+    };
+    // The KICC road reaches its agent whatever the switch says.
+    const Case cases[] = {{10, "KIS(S) *** 테스트 승인 ***", true}, {1, "KiCC(S)", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.van);
+        PosSettings.giSetVan = c.van;
+        PosSettings.giSetSignPad = 1;
+        frmMain& s = open();
+        EXPECT_EQ(s.lblVan->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(platform::BackColor(s.lblVan) == kSimulatedBack, c.marked);
+        w.reset();
+    }
 }
 
 TEST_P(SalesScreen, OfflineLoadShowsTheLineAndLeavesTheServerButtonsOff)

@@ -48,6 +48,7 @@
 #include "slips/hold_records.h"
 #include "slips/key_choosers.h"
 #include "slips/money_slip.h"
+#include "slips/open_approvals.h"
 #include "slips/partner_lookup.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
@@ -163,6 +164,7 @@ void ResetProcessState()
     SlipMessage2.clear();
     CardApproved = 0;
     ClearCardLogRec();
+    ClearPendingApprovals();
     ClearCardMirror();
     CardEscLatch = 0;
     ClearVanReply();

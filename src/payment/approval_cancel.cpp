@@ -1,0 +1,242 @@
+#include "payment/approval_cancel.h"
+
+#include "core/daily_log.h"
+#include "core/pos_error.h"
+#include "core/values.h"
+#include "devices/van_components.h"
+#include "devices/van_roads.h"
+#include "payment/card_approval.h"
+#include "payment/cash_receipt_request.h"
+#include "payment/frm_card_chk.h"
+#include "platform/services.h"
+#include "sale/screen_state.h"
+#include "slips/card_log.h"
+#include "slips/card_result.h"
+#include "slips/sale_records.h"
+#include "van/cash_receipt_requests.h"
+#include "van/van_steps.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace {
+
+const QString kTitle = QStringLiteral("승인취소");
+
+QString ErrorOf(const std::exception& e)
+{
+    const auto* pe = dynamic_cast<const PosError*>(&e);
+    return pe ? pe->description() : QString::fromLocal8Bit(e.what());
+}
+
+bool Simulated(int16_t road)
+{
+    return van::SimulatedRoad(road);
+}
+
+// The card road's cancellation through a dialog that is never shown, without a signature.
+bool CancelCard(const PendingApprovalRec& a)
+{
+    const CardApprovalResultRec result = CardApprovalResult;
+    const QString slip1 = SlipMessage1;
+    const QString slip2 = SlipMessage2;
+    const int16_t signFlag = PanListRec.PclSss2;
+    const int16_t padState = SignPadState;
+    const CardLogRow logRow = CardLogRec;
+    const Currency vat = PanChitRec.PctBuga;
+    const Currency taxFree = PanChitRec.PctNtx;
+    // The NICE request carries the approved sale's VAT and tax-free amounts, not those on screen.
+    PanChitRec.PctBuga = a.Vat;
+    PanChitRec.PctNtx = a.TaxFree;
+    const auto restore = [&] {
+        CardApprovalResult = result;
+        SlipMessage1 = slip1;
+        SlipMessage2 = slip2;
+        PanListRec.PclSss2 = signFlag;
+        SignPadState = padState;
+        CardLogRec = logRow;
+        PanChitRec.PctBuga = vat;
+        PanChitRec.PctNtx = taxFree;
+    };
+    int verdict = kCardNoVerdict;
+    try {
+        // Gone before the records are put back: its unload clears the result's card number.
+        frmCardChk d;
+        d.txtiGum->setText(a.Amount.toString());
+        d.txtiHalbu->setText(QStringLiteral("%1").arg(a.Instalments, 2, 10, QChar(u'0')));
+        d.OverSignLimit = 0;
+        verdict = CardExchange(d, CardRequestTarget{true, a.ApprovalNo, a.ApprovalDate});
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return verdict == kCardApproved;
+}
+
+bool CancelCashReceipt(const PendingApprovalRec& a)
+{
+    CashReceiptInput in;
+    in.kind = CashReceiptKind::Cancel;
+    in.idNo = a.IdNo;
+    in.amount = a.Amount;
+    in.vat = a.Amount - CashReceiptSupply(a.Amount, in.kind);
+    in.business = a.Business;
+    in.cancelNo = a.ApprovalNo;
+    in.cancelDate = a.ApprovalDate;
+    in.cancelReason = 1;
+    CashReceiptRoads roads;
+    const std::optional<CashReceiptReply> reply = SendCashReceipt(in, roads);
+    return reply && reply->approved;
+}
+
+void Log(const QString& what, const PendingApprovalRec& a)
+{
+    WriteLog(kLogCodeApprovalCancel, ApprovalKindName(a) + u' ' + what + QStringLiteral(" (") + ApprovalLine(a)
+                                         + QStringLiteral(", VAN %1)").arg(a.VanGbn));
+}
+
+QString CancelledText(const PendingApprovalRec& a)
+{
+    return ApprovalKindName(a) + QStringLiteral("승인이 취소되었습니다.\r\n") + ApprovalLine(a);
+}
+
+} // namespace
+
+void HoldCardApproval()
+{
+    const CardApprovalResultRec& r = CardApprovalResult;
+    PendingApprovalRec a;
+    a.Kind = 0;
+    a.VanGbn = VanKind();
+    a.ApprovalNo = r.ApprovalNo.trimmed();
+    a.ApprovalDate = r.ApprovalDate.trimmed();
+    a.Amount = r.ApprovedAmount < Currency() ? -r.ApprovedAmount : r.ApprovedAmount;
+    a.Instalments = r.Instalments;
+    a.CardNo = r.CardNo;
+    a.CardName = r.AcquirerName;
+    a.Vat = PanChitRec.PctBuga;
+    a.TaxFree = PanChitRec.PctNtx;
+    a.Simulated = Simulated(a.VanGbn) ? 1 : 0;
+    PendingApprovals.push_back(a);
+    if (a.Simulated)
+        PanListRec.PclSss5 = kSimulatedApprovalMark;
+}
+
+void HoldCashReceiptApproval(const CashReceiptInput& in, const QString& approvalNo, const QString& approvalDate)
+{
+    PendingApprovalRec a;
+    a.Kind = 10;
+    a.VanGbn = VanKind();
+    a.ApprovalNo = approvalNo.trimmed();
+    a.ApprovalDate = approvalDate.trimmed();
+    a.Amount = in.amount;
+    a.IdNo = in.idNo;
+    a.Business = in.business;
+    a.Simulated = Simulated(a.VanGbn) ? 1 : 0;
+    PendingApprovals.push_back(a);
+    if (a.Simulated)
+        PanListRec.PclSss5 = kSimulatedApprovalMark;
+}
+
+void TraceSimulatedApproval(int16_t traceBase)
+{
+    if (!Simulated(VanKind()))
+        return;
+    try {
+        TraceSimulated(traceBase == kTraceCash ? kTraceCash : kTraceCard);
+    } catch (const std::exception& e) {
+        WriteLog(van::kLogCodeTraceUnsaved, QStringLiteral("CardLog ") + kSimulatedApprovalLine + QStringLiteral(": ") + ErrorOf(e));
+    }
+}
+
+bool CancelAtNetwork(const PendingApprovalRec& a)
+{
+    if (a.VanGbn != VanKind()) {
+        Log(QStringLiteral("취소불가: 승인한 VAN이 아님"), a);
+        return false;
+    }
+    try {
+        return a.Kind == 10 ? CancelCashReceipt(a) : CancelCard(a);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("취소실패: ") + ErrorOf(e), a);
+        return false;
+    }
+}
+
+namespace {
+
+void Settle(const PendingApprovalRec& a)
+{
+    if (CancelAtNetwork(a)) {
+        Log(QStringLiteral("승인취소(판매 미저장)"), a);
+        platform::MsgBox(CancelledText(a), platform::vbInformation, kTitle);
+        return;
+    }
+    QString kept;
+    try {
+        SaveOpenApproval(a);
+        kept = QStringLiteral("미취소 승인으로 보관하였으니 다음 카드결제 때나 카드로그(8000)에서 취소하십시오.");
+        Log(QStringLiteral("취소실패, 미취소 승인 보관"), a);
+    } catch (const std::exception& e) {
+        kept = QStringLiteral("보관도 하지 못했습니다(") + ErrorOf(e) + QStringLiteral("). 이 승인을 적어 두고 취소하십시오.");
+        Log(QStringLiteral("취소실패, 보관실패: ") + ErrorOf(e), a);
+    }
+    platform::MsgBox(QStringLiteral("판매가 저장되지 않았으나 ") + ApprovalKindName(a)
+                         + QStringLiteral("승인을 취소하지 못했습니다.\r\n") + ApprovalLine(a) + QStringLiteral("\r\n")
+                         + kept,
+                     platform::vbCritical, kTitle);
+}
+
+} // namespace
+
+void SettlePendingApproval()
+{
+    if (PendingApprovals.empty())
+        return;
+    // Taken out first: whatever happens below, no approval is ever settled twice.
+    const std::vector<PendingApprovalRec> held = std::move(PendingApprovals);
+    ClearPendingApprovals();
+    for (const PendingApprovalRec& a : held) {
+        if (a.Simulated)
+            PanListRec.PclSss5 = 0;
+        Settle(a);
+    }
+}
+
+int OfferOpenApprovals()
+{
+    std::vector<OpenApprovalRow> open;
+    try {
+        open = LoadOpenApprovals();
+    } catch (const std::exception& e) {
+        WriteLog(kLogCodeApprovalCancel, QStringLiteral("미취소 승인 조회: ") + ErrorOf(e));
+        platform::MsgBox(ErrorOf(e), platform::vbCritical, kTitle);
+        return 0;
+    }
+    if (open.empty())
+        return 0;
+    QString list;
+    for (const OpenApprovalRow& r : open)
+        list += QStringLiteral("\r\n") + ApprovalKindName(r.Approval) + u' ' + ApprovalLine(r.Approval);
+    if (platform::MsgBox(QStringLiteral("취소되지 않은 승인이 %1건 있습니다.").arg(open.size()) + list
+                             + QStringLiteral("\r\n지금 취소하시겠습니까?"),
+                         platform::vbYesNo | platform::vbQuestion, kTitle)
+        != platform::vbYes)
+        return int(open.size());
+    int left = 0;
+    for (const OpenApprovalRow& r : open) {
+        if (!CancelAtNetwork(r.Approval)) {
+            ++left;
+            continue;
+        }
+        Log(QStringLiteral("미취소 승인 취소"), r.Approval);
+        try {
+            CloseOpenApproval(r);
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("취소되었으나 기록 실패: ") + ErrorOf(e), r.Approval);
+        }
+        platform::MsgBox(CancelledText(r.Approval), platform::vbInformation, kTitle);
+    }
+    return left;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// No card charged without a stored sale. An approval the network gives on the tender window is
+// held (PendingApprovals) until its sale is stored; every road out of the tender window without a
+// stored sale cancels it with the network at once, with the road's own cancellation request. A
+// cancellation that fails keeps the approval in the terminal's CardOpen table, offered again at
+// the next card step and from the card log window until a cancellation closes it.
+#include "slips/open_approvals.h"
+
+struct CashReceiptInput;
+
+// Holds the card approval CardApprovalResult carries (amount, approval, masked card) for the sale
+// on the tender window, with the road and whether the simulator gave it.
+void HoldCardApproval();
+// Holds a cash receipt issued for the sale on the tender window.
+void HoldCashReceiptApproval(const CashReceiptInput& in, const QString& approvalNo, const QString& approvalDate);
+
+// After an approval on a road the simulators answer: the CardLog line kSimulatedApprovalLine (of
+// the outcome's kind under `traceBase`, 0 card or 10 cash receipt). A row that cannot be written
+// goes to the daily log; the approval stands.
+void TraceSimulatedApproval(int16_t traceBase);
+
+// Asks the network to cancel the approval on its own road; true when the network confirmed it.
+// A refusal shows the network's message; an error (the road down) goes to the daily log and
+// gives false. The card result and the sale records are left as they were.
+bool CancelAtNetwork(const PendingApprovalRec& a);
+
+// The tender window is closing: each approval still held (its sale not stored) is cancelled at
+// once, or, when that fails, kept open. The cashier is told which, with amount and number.
+void SettlePendingApproval();
+
+// The open approvals kept so far: when there are any, the cashier is asked whether to cancel
+// them now, and each the network cancels is closed. Returns how many stay open. A database
+// failure is shown and logged; nothing else reaches the caller.
+int OfferOpenApprovals();
+
+// Daily-log code of the cancellations and kept approvals.
+inline constexpr int16_t kLogCodeApprovalCancel = 522;
