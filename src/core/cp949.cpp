@@ -21,25 +21,33 @@ struct Converters {
     }
 };
 
-Converters& conv()
+Converters* OpenForThread()
 {
     thread_local Converters c;
-    return c;
+    return &c;
+}
+
+// A plain pointer per thread: no initialisation guard on every conversion.
+thread_local Converters* threadConverters = nullptr;
+
+Converters& conv()
+{
+    if (!threadConverters)
+        threadConverters = OpenForThread();
+    return *threadConverters;
 }
 
 } // namespace
 
-QByteArray ToCp949(const QString& text)
+namespace {
+
+// Writes the code page 949 form of n units at u into o (room for 2n bytes); returns its end.
+char* Encode(const char16_t* u, qsizetype n, char* o)
 {
-    const qsizetype n = text.size();
-    const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
-    // Two bytes per unit at most: a pair becomes one "?".
-    QByteArray out(n * 2, Qt::Uninitialized);
     iconv_t cd = conv().toCp;
     char* in = reinterpret_cast<char*>(const_cast<char16_t*>(u));
     size_t inLeft = size_t(n) * 2;
-    char* o = out.data();
-    size_t oLeft = size_t(out.size());
+    size_t oLeft = size_t(n) * 2;
     // One call for the whole text; it stops only at a character the code page lacks (nothing
     // beyond 16 bits is in it) or a lone surrogate half, which becomes one "?".
     while (inLeft > 0 && iconv(cd, &in, &inLeft, &o, &oLeft) == size_t(-1)) {
@@ -50,8 +58,31 @@ QByteArray ToCp949(const QString& text)
         in += len * 2;
         inLeft -= size_t(len) * 2;
     }
-    out.truncate(o - out.constData());
+    return o;
+}
+
+const char16_t* Units(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.constData());
+}
+
+} // namespace
+
+// Two bytes per unit at most: a pair becomes one "?".
+QByteArray ToCp949(const QString& text)
+{
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char* const begin = out.data();
+    out.truncate(Encode(Units(text), text.size(), begin) - begin);
     return out;
+}
+
+void AppendCp949(QByteArray& out, const QString& text)
+{
+    const qsizetype had = out.size();
+    out.resize(had + text.size() * 2);
+    char* const begin = out.data();
+    out.truncate(Encode(Units(text), text.size(), begin + had) - begin);
 }
 
 QString FromCp949(const QByteArray& bytes)
@@ -91,18 +122,11 @@ QString FromCp949(const QByteArray& bytes)
 
 int Cp949Width(const QString& text)
 {
-    const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* u = Units(text);
     const qsizetype n = text.size();
     int w = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = u[i];
-        if (c < 0x80)
-            ++w;
-        else if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(u[i - 1]))
-            continue; // a pair counts once, as the one "?" it becomes; a lone half is its own "?"
-        else
-            w += Cp949DoubleByteUnit(c) ? 2 : 1;
-    }
+    for (qsizetype i = 0; i < n; ++i)
+        w += Cp949Columns(u, i);
     return w;
 }
 

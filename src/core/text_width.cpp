@@ -20,18 +20,12 @@ const char16_t* Units(const QString& text)
     return reinterpret_cast<const char16_t*>(text.constData());
 }
 
-// Columns of the character starting at u[i] and how many UTF-16 units it spans.
+// Columns of the character starting at u[i] and how many UTF-16 units it spans: a surrogate
+// pair is one "?".
 inline int CharWidth(const char16_t* u, qsizetype n, qsizetype i, qsizetype& units)
 {
-    const char16_t c = u[i];
-    units = 1;
-    if (c < 0x80)
-        return 1;
-    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
-        units = 2;
-        return 1; // becomes one "?"
-    }
-    return Cp949DoubleByteUnit(c) ? 2 : 1;
+    units = 1 + qsizetype(QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]));
+    return 1 + int(Cp949DoubleByteUnit(u[i]));
 }
 
 // How many leading units fit in n columns (a double-byte character that would only half fit is
@@ -72,14 +66,8 @@ QString CutBytes(const QString& text, qint64 from, qint64 count)
         const int len = CharWidth(u, size, i, units);
         if (pos + len > from) {
             const char16_t c = u[i];
-            if (pos < from || pos + len > end)
-                *o++ = u' ';
-            else if (c == 0)
-                *o++ = u' ';
-            else if (c < 0x80 || len == 2)
-                *o++ = c;
-            else
-                *o++ = u'?';
+            const char16_t back = (c < 0x80 || len == 2) ? c : u'?';
+            *o++ = (pos < from || pos + len > end || back == 0) ? u' ' : back;
         }
         pos += len;
         i += units;
@@ -92,6 +80,9 @@ QString CutBytes(const QString& text, qint64 from, qint64 count)
 std::optional<qint64> NumberOf(const QVariant& value)
 {
     double d = 0;
+    // The usual count, an int, without the conversions.
+    if (value.typeId() == QMetaType::Int)
+        return qint64(*static_cast<const int*>(value.constData()));
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -246,11 +237,9 @@ int LenByte(const QString& text)
     const qsizetype size = text.size();
     int width = 0;
     bool blankOnly = true;
-    for (qsizetype i = 0; i < size;) {
-        qsizetype units = 1;
-        width += CharWidth(u, size, i, units);
-        blankOnly = blankOnly && u[i] == u' ';
-        i += units;
+    for (qsizetype i = 0; i < size; ++i) {
+        width += Cp949Columns(u, i);
+        blankOnly &= u[i] == u' ';
     }
     return blankOnly ? 0 : width;
 }
