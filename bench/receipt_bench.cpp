@@ -8,7 +8,12 @@
 #include "support/process_state.h"
 #include "support/receipt_memory_source.h"
 
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -55,23 +60,45 @@ struct FullReceipt {
     ReceiptCall call;
 };
 
+double Median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The receipt composed and printed, and in the same loop its text encoded alone: ratio_to_encoding
+// is the receipt's time over the encoding's, ratio_median the same for the medians; encoding_us is
+// one encoding of the whole text.
 void BM_ReceiptCompose150Lines(benchmark::State& state)
 {
     FullReceipt r;
-    qsizetype bytes = 0;
-    for (auto _ : state)
-        bytes = r.print().size();
-    state.counters["bytes"] = double(bytes);
-}
-BENCHMARK(BM_ReceiptCompose150Lines);
-
-void BM_ReceiptEncodeTextOnly150Lines(benchmark::State& state)
-{
-    FullReceipt r;
-    const QString text = FromCp949(r.print());
-    for (auto _ : state)
+    const QByteArray printed = r.print();
+    const QString text = FromCp949(printed);
+    if (PrinterBytes(text) != printed) {
+        state.SkipWithError("the receipt's text does not encode to the printed bytes");
+        return;
+    }
+    std::vector<double> receipts, encodings;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        benchmark::DoNotOptimize(r.print());
+        const double p = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
         benchmark::DoNotOptimize(PrinterBytes(text));
+        encodings.push_back(double(t.nsecsElapsed()) / 1e9);
+        receipts.push_back(p);
+        state.SetIterationTime(p);
+    }
+    const double receiptSecs = std::accumulate(receipts.begin(), receipts.end(), 0.0);
+    const double encodingSecs = std::accumulate(encodings.begin(), encodings.end(), 0.0);
+    state.counters["bytes"] = double(printed.size());
+    if (encodingSecs > 0) {
+        state.counters["ratio_to_encoding"] = receiptSecs / encodingSecs;
+        state.counters["ratio_median"] = Median(receipts) / Median(encodings);
+        state.counters["encoding_us"] = encodingSecs * 1e6 / double(state.iterations());
+    }
 }
-BENCHMARK(BM_ReceiptEncodeTextOnly150Lines);
+BENCHMARK(BM_ReceiptCompose150Lines)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,72 +1,95 @@
 #include "core/cp949.h"
 
-#include <iconv.h>
+#include "core/cp949_table.h"
 
-#include <cerrno>
-#include <mutex>
+#include <iconv.h>
 
 namespace {
 
-// iconv descriptors are not thread-safe; the program is single-threaded but tests and tools
-// may not be, so each conversion takes the lock.
-struct Converter {
+// One pair of converters per thread: a converter may not be shared between threads, and opening
+// one costs more than converting a receipt line.
+struct Converters {
     iconv_t toCp = iconv_open("CP949", "UTF-16LE");
     iconv_t fromCp = iconv_open("UTF-16LE", "CP949");
-    std::mutex lock;
+    Converters() = default;
+    Converters(const Converters&) = delete;
+    Converters& operator=(const Converters&) = delete;
+    ~Converters()
+    {
+        iconv_close(toCp);
+        iconv_close(fromCp);
+    }
 };
 
-Converter& conv()
+Converters* OpenForThread()
 {
-    static Converter c;
-    return c;
+    thread_local Converters c;
+    return &c;
 }
 
-// Converts one UTF-16 code point (one or two units); false when not representable.
-bool encodeOne(iconv_t cd, const char16_t* units, size_t count, QByteArray& out)
+// A plain pointer per thread: no initialisation guard on every conversion.
+thread_local Converters* threadConverters = nullptr;
+
+Converters& conv()
 {
-    char buf[8];
-    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units));
-    size_t inLeft = count * 2;
-    char* o = buf;
-    size_t oLeft = sizeof buf;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &o, &oLeft) == size_t(-1))
-        return false;
-    out.append(buf, int(o - buf));
-    return true;
+    if (!threadConverters)
+        threadConverters = OpenForThread();
+    return *threadConverters;
 }
 
 } // namespace
 
+namespace {
+
+// Writes the code page 949 form of n units at u into o (room for 2n bytes); returns its end.
+char* Encode(const char16_t* u, qsizetype n, char* o)
+{
+    iconv_t cd = conv().toCp;
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(u));
+    size_t inLeft = size_t(n) * 2;
+    size_t oLeft = size_t(n) * 2;
+    // One call for the whole text; it stops only at a character the code page lacks (nothing
+    // beyond 16 bits is in it) or a lone surrogate half, which becomes one "?".
+    while (inLeft > 0 && iconv(cd, &in, &inLeft, &o, &oLeft) == size_t(-1)) {
+        const qsizetype i = (reinterpret_cast<const char16_t*>(in) - u);
+        const qsizetype len = QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]) ? 2 : 1;
+        *o++ = kCp949Unmappable;
+        --oLeft;
+        in += len * 2;
+        inLeft -= size_t(len) * 2;
+    }
+    return o;
+}
+
+const char16_t* Units(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.constData());
+}
+
+} // namespace
+
+// Two bytes per unit at most: a pair becomes one "?".
 QByteArray ToCp949(const QString& text)
 {
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    Converter& c = conv();
-    std::lock_guard g(c.lock);
-    const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
-        char16_t ch = u[i];
-        if (ch < 0x80) {
-            out.append(char(ch));
-            ++i;
-            continue;
-        }
-        size_t len = (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) ? 2 : 1;
-        if (!encodeOne(c.toCp, u + i, len, out))
-            out.append(kCp949Unmappable);
-        i += qsizetype(len);
-    }
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char* const begin = out.data();
+    out.truncate(Encode(Units(text), text.size(), begin) - begin);
     return out;
+}
+
+void AppendCp949(QByteArray& out, const QString& text)
+{
+    const qsizetype had = out.size();
+    out.resize(had + text.size() * 2);
+    char* const begin = out.data();
+    out.truncate(Encode(Units(text), text.size(), begin + had) - begin);
 }
 
 QString FromCp949(const QByteArray& bytes)
 {
     QString out;
     out.reserve(bytes.size());
-    Converter& c = conv();
-    std::lock_guard g(c.lock);
+    iconv_t cd = conv().fromCp;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n;) {
@@ -85,13 +108,13 @@ QString FromCp949(const QByteArray& bytes)
         size_t inLeft = 2;
         char* o = reinterpret_cast<char*>(buf);
         size_t oLeft = sizeof buf;
-        iconv(c.fromCp, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(c.fromCp, &in, &inLeft, &o, &oLeft) == size_t(-1)) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &inLeft, &o, &oLeft) == size_t(-1)) {
             out.append(QChar(0xFFFD));
             ++i;
             continue;
         }
-        out.append(QString::fromUtf16(buf, (reinterpret_cast<char16_t*>(o) - buf)));
+        out.append(reinterpret_cast<const QChar*>(buf), reinterpret_cast<char16_t*>(o) - buf);
         i += 2;
     }
     return out;
@@ -99,29 +122,15 @@ QString FromCp949(const QByteArray& bytes)
 
 int Cp949Width(const QString& text)
 {
-    int w = 0;
+    const char16_t* u = Units(text);
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text[i];
-        if (ch.unicode() < 0x80)
-            ++w;
-        else if (ch.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
-            continue; // a pair counts once, as the one "?" it becomes; a lone half is its own "?"
-        else
-            w += IsDoubleByte(ch) ? 2 : 1;
-    }
+    int w = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        w += Cp949Columns(u, i);
     return w;
 }
 
 bool IsDoubleByte(QChar ch)
 {
-    if (ch.unicode() < 0x80)
-        return false;
-    if (ch.isSurrogate())
-        return false;
-    Converter& c = conv();
-    std::lock_guard g(c.lock);
-    QByteArray out;
-    char16_t u = ch.unicode();
-    return encodeOne(c.toCp, &u, 1, out) && out.size() == 2;
+    return Cp949DoubleByteUnit(ch.unicode());
 }

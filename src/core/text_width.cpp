@@ -1,8 +1,10 @@
 #include "core/text_width.h"
 
 #include "core/cp949.h"
+#include "core/cp949_table.h"
 #include "core/pos_error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,50 +15,74 @@ namespace {
     throw PosError(kErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
 }
 
-// Columns of the character starting at text[i] and how many UTF-16 units it spans.
-int CharWidth(const QString& text, qsizetype i, qsizetype& units)
+const char16_t* Units(const QString& text)
 {
-    const QChar c = text[i];
-    units = 1;
-    if (c.unicode() < 0x80)
-        return 1;
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-        units = 2;
-        return 1; // becomes one "?"
-    }
-    return IsDoubleByte(c) ? 2 : 1;
+    return reinterpret_cast<const char16_t*>(text.constData());
 }
 
-// Bytes [from, from + count) of the code page 949 form, turned back into text. A character the
-// range holds only half of becomes one blank, and so does every NUL.
+// Columns of the character starting at u[i] and how many UTF-16 units it spans: a surrogate
+// pair is one "?".
+inline int CharWidth(const char16_t* u, qsizetype n, qsizetype i, qsizetype& units)
+{
+    units = 1 + qsizetype(QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]));
+    return 1 + int(Cp949DoubleByteUnit(u[i]));
+}
+
+// How many leading units fit in n columns (a double-byte character that would only half fit is
+// left out whole), and their width.
+qsizetype FitWidth(const QString& text, qint64 n, qint64& width)
+{
+    const char16_t* u = Units(text);
+    const qsizetype size = text.size();
+    width = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        qsizetype units = 1;
+        const int w = CharWidth(u, size, i, units);
+        if (width + w > n)
+            break;
+        width += w;
+        i += units;
+    }
+    return i;
+}
+
+// Bytes [from, from + count) of the code page 949 form, turned back into text: each character
+// as the codec gives it back (one the code page lacks is "?"). A character the range holds only
+// half of becomes one blank, and so does every NUL.
 QString CutBytes(const QString& text, qint64 from, qint64 count)
 {
-    const QByteArray bytes = ToCp949(text);
-    const qint64 size = bytes.size();
-    from = qBound<qint64>(0, from, size);
-    const qint64 end = qBound<qint64>(from, from + qMax<qint64>(count, 0), size);
-    QByteArray out;
-    out.reserve(end - from);
-    // The codec only ever writes a byte of 0x81 or more as the lead of a two-byte character.
-    for (qint64 pos = 0; pos < end;) {
-        const qint64 len = (uchar(bytes[pos]) >= 0x81 && pos + 1 < size) ? 2 : 1;
+    const char16_t* u = Units(text);
+    const qsizetype size = text.size();
+    from = qMax<qint64>(from, 0);
+    const qint64 end = from + qMax<qint64>(count, 0);
+    // One unit out per character; each takes a byte of the range but the one begun before it.
+    QString out(qsizetype(qMin<qint64>(size, end - from + 1)), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const start = o;
+    qint64 pos = 0;
+    for (qsizetype i = 0; i < size && pos < end;) {
+        qsizetype units = 1;
+        const int len = CharWidth(u, size, i, units);
         if (pos + len > from) {
-            if (pos >= from && pos + len <= end)
-                out.append(bytes.constData() + pos, len);
-            else
-                out.append(' ');
+            const char16_t c = u[i];
+            const char16_t back = (c < 0x80 || len == 2) ? c : u'?';
+            *o++ = (pos < from || pos + len > end || back == 0) ? u' ' : back;
         }
         pos += len;
+        i += units;
     }
-    QString result = FromCp949(out);
-    result.replace(QChar(0), QChar(u' '));
-    return result;
+    out.truncate(o - start);
+    return out;
 }
 
 // A count given as any value: nothing when it is not a number, else rounded half to even.
 std::optional<qint64> NumberOf(const QVariant& value)
 {
     double d = 0;
+    // The usual count, an int, without the conversions.
+    if (value.typeId() == QMetaType::Int)
+        return qint64(*static_cast<const int*>(value.constData()));
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -112,24 +138,20 @@ QString TrimBlanks(const QString& text)
 QString CutWidth(const QString& text, int n)
 {
     qint64 width = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        qsizetype units = 1;
-        const int w = CharWidth(text, i, units);
-        if (width + w > n)
-            break;
-        width += w;
-        i += units;
-    }
-    return text.left(i);
+    return text.left(FitWidth(text, n, width));
 }
 
 QString PadWidth(const QString& text, int n)
 {
-    QString out = CutWidth(text, n);
-    const int missing = n - Cp949Width(out);
-    if (missing > 0)
-        out.append(QString(missing, QChar(u' ')));
+    qint64 width = 0;
+    const qsizetype fit = FitWidth(text, n, width);
+    const qint64 missing = n - width;
+    if (missing <= 0)
+        return text.left(fit);
+    QString out(fit + qsizetype(missing), Qt::Uninitialized);
+    QChar* o = out.data();
+    std::copy_n(text.constData(), fit, o);
+    std::fill_n(o + fit, missing, QChar(u' '));
     return out;
 }
 
@@ -211,5 +233,13 @@ QString MidByte(const QString& text, int start, const QVariant& length)
 
 int LenByte(const QString& text)
 {
-    return IsBlankOnly(text) ? 0 : Cp949Width(text);
+    const char16_t* u = Units(text);
+    const qsizetype size = text.size();
+    int width = 0;
+    bool blankOnly = true;
+    for (qsizetype i = 0; i < size; ++i) {
+        width += Cp949Columns(u, i);
+        blankOnly &= u[i] == u' ';
+    }
+    return blankOnly ? 0 : width;
 }

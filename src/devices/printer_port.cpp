@@ -29,11 +29,20 @@ QString PrinterPortSpec(const QString& prnPort)
 
 QByteArray PrinterBytes(const QString& text)
 {
-    if (!text.contains(QChar(0x20A9)))
-        return ToCp949(text);
+    QByteArray out;
+    AppendPrinterBytes(out, text);
+    return out;
+}
+
+void AppendPrinterBytes(QByteArray& out, const QString& text)
+{
+    if (!text.contains(QChar(0x20A9))) {
+        AppendCp949(out, text);
+        return;
+    }
     QString t = text;
     t.replace(QChar(0x20A9), u'\\');
-    return ToCp949(t);
+    AppendCp949(out, t);
 }
 
 DevicePrinterSink::~DevicePrinterSink()

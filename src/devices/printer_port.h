@@ -28,6 +28,8 @@ QString PrinterPortSpec(const QString& prnPort);
 // A text as the printer takes it: code page 949, the won sign (U+20A9, which the code page lacks)
 // as its "\" byte 0x5C.
 QByteArray PrinterBytes(const QString& text);
+// The same written on at the end of out.
+void AppendPrinterBytes(QByteArray& out, const QString& text);
 
 // Where a job's bytes go. open() and write() throw PosError; close() never fails and may be
 // called on a closed sink.

@@ -27,14 +27,14 @@ ReceiptSinkFlags StoredFileReceiptFlags()
 
 void PrinterReceiptOutput::line(const QString& text)
 {
-    pending_ += PrinterBytes(text);
+    AppendPrinterBytes(pending_, text);
     pending_ += kPrinterLineEnd;
     flush();
 }
 
 void PrinterReceiptOutput::openText(const QString& text)
 {
-    pending_ += PrinterBytes(text);
+    AppendPrinterBytes(pending_, text);
 }
 
 void PrinterReceiptOutput::control(const QByteArray& bytes)

@@ -4,6 +4,7 @@
 #include "core/text_width.h"
 #include "core/values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -20,21 +21,45 @@ QString PlainNum(Currency value)
     return value.toString();
 }
 
+namespace {
+
+// blanks, then text; one allocation (a receipt line calls these several times)
+QString BlanksThen(qsizetype blanks, QStringView text)
+{
+    QString out(blanks + text.size(), Qt::Uninitialized);
+    std::fill_n(out.data(), blanks, QChar(u' '));
+    std::copy_n(text.data(), text.size(), out.data() + blanks);
+    return out;
+}
+
+} // namespace
+
 QString NumField(const QString& number, int width)
 {
     if (number.size() > width)
         return QString(width, u'*');
-    return QString(width - number.size(), u' ') + number;
+    return number.size() == width ? number : BlanksThen(width - number.size(), number);
 }
 
 QString RightChars(const QString& text, int width)
 {
-    return (QString(width, u' ') + text).right(width);
+    if (width <= 0)   // right() of a negative count is the whole text
+        return (QString(width, u' ') + text).right(width);
+    if (text.size() >= width)
+        return text.right(width);
+    return BlanksThen(width - text.size(), text);
 }
 
 QString LeftChars(const QString& text, int width)
 {
-    return (text + QString(width, u' ')).left(width);
+    if (width <= 0)
+        return (text + QString(width, u' ')).left(width);
+    if (text.size() >= width)
+        return text.left(width);
+    QString out(width, Qt::Uninitialized);
+    std::copy_n(text.constData(), text.size(), out.data());
+    std::fill_n(out.data() + text.size(), width - text.size(), QChar(u' '));
+    return out;
 }
 
 QString LeftBytes(const QString& text, int width)
