@@ -11,6 +11,7 @@
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
 #include "platform/services.h"
+#include "platform/start_warm_up.h"
 #include "print/frm_bdl_chit.h"
 #include "print/frm_speed_print.h"
 #include "sale/frm_log.h"
@@ -18,10 +19,13 @@
 #include "van_sim.h"
 
 #include <QApplication>
+#include <thread>
 
 int main(int argc, char** argv)
 {
+    std::jthread fonts(&platform::LoadFontConfiguration);
     QApplication app(argc, argv);
+    std::jthread bus(&platform::ConnectSessionBus);
     QApplication::setApplicationName(QStringLiteral("ZevPOS"));
     platform::InstallDesktop();
     platform::LoadQtKoreanTexts();

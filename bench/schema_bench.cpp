@@ -1,13 +1,21 @@
 // The schema work every login repeats: CreateTables on a complete database (existence tests
-// only) and EnsureMonthTables for a month that is already there, on each engine.
+// only) and EnsureMonthTables for a month that is already there, on each engine. Beside each run
+// the same connection's driver runs a bare "SELECT 1" (one round trip): ratio_median is the
+// schema run's median over the bare round trip's median; ms_median is the run's own median
+// (goals on PostgreSQL: CreateTables <= 5 ms, EnsureMonthTables <= 3 ms).
 #include "db/conn_text.h"
 #include "db/connection.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -48,8 +56,14 @@ private:
     QString text_;
 };
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 void RunWithDatabases(benchmark::State& state, DbEngine engine, bool shared, void (*prepare)(),
-                      void (*measure)())
+                      void (*measure)(), const char* what, double goalMs)
 {
     BenchDb local(engine);
     if (local.text().isEmpty()) {
@@ -61,8 +75,30 @@ void RunWithDatabases(benchmark::State& state, DbEngine engine, bool shared, voi
         PosConn.open(local.text());
         MainConn.open(shared ? local.text() : main.text());
         prepare();
-        for (auto _ : state)
+        QSqlQuery bare(PosConn.database());
+        std::vector<double> runs, bares;
+        QElapsedTimer t;
+        for (auto _ : state) {
+            t.start();
             measure();
+            const double run = double(t.nsecsElapsed()) / 1e9;
+            t.start();
+            if (!bare.exec(QStringLiteral("SELECT 1")) || !bare.next()) {
+                state.SkipWithError("the bare SELECT 1 failed");
+                break;
+            }
+            bares.push_back(double(t.nsecsElapsed()) / 1e9);
+            runs.push_back(run);
+            state.SetIterationTime(run);
+        }
+        if (runs.empty())
+            return ClearDbState();
+        const double ratio = Median(runs) / Median(bares);
+        state.counters["ms_median"] = Median(runs) * 1e3;
+        state.counters["bare_us"] = Median(bares) * 1e6;
+        state.counters["ratio_median"] = ratio;
+        std::printf("%s on %s: %.2f ms, a bare SELECT 1: %.0f us, ratio %.1f (goal on PostgreSQL <= %.0f ms)\n",
+                    what, qPrintable(EngineName(engine)), Median(runs) * 1e3, Median(bares) * 1e6, ratio, goalMs);
     } catch (const PosError& e) {
         state.SkipWithError(e.description().toStdString().c_str());
     }
@@ -71,13 +107,13 @@ void RunWithDatabases(benchmark::State& state, DbEngine engine, bool shared, voi
 
 void BM_CreateTablesComplete(benchmark::State& state)
 {
-    RunWithDatabases(state, DbEngine(state.range(0)), false, &CreateTables, &CreateTables);
+    RunWithDatabases(state, DbEngine(state.range(0)), false, &CreateTables, &CreateTables, "CreateTables", 5);
 }
 
 void BM_EnsureMonthTablesPresent(benchmark::State& state)
 {
     RunWithDatabases(state, DbEngine(state.range(0)), false, [] { EnsureMonthTables(2107); },
-                     [] { EnsureMonthTables(2107); });
+                     [] { EnsureMonthTables(2107); }, "EnsureMonthTables", 3);
 }
 
 }  // namespace
@@ -86,9 +122,13 @@ BENCHMARK(BM_CreateTablesComplete)
     ->Arg(int(DbEngine::SQLite))
     ->Arg(int(DbEngine::PostgreSQL))
     ->ArgName("engine")
+    ->UseManualTime()
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnsureMonthTablesPresent)
     ->Arg(int(DbEngine::SQLite))
     ->Arg(int(DbEngine::PostgreSQL))
     ->ArgName("engine")
+    ->UseManualTime()
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond);

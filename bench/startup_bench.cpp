@@ -1,5 +1,5 @@
 // The real program on a real X display: start-up of zevpos to its login window beside a bare Qt
-// window program (goal: at most twice as long), and the resident memory of zevpos on the sales
+// window program started just before it (goal: the medians' ratio at most 1.5 on a busy machine), and the resident memory of zevpos on the sales
 // screen, empty and with a 150-line sale scanned through a serial scanner (a socat pty pair).
 // The display is the one DISPLAY names, else an Xvfb started here; a window counts as there when
 // the X server maps it.
@@ -26,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -219,26 +220,29 @@ void BM_StartUpToLoginWindow(benchmark::State& state)
     if (!terminal.error.isEmpty())
         return state.SkipWithError(terminal.error.toLocal8Bit().constData());
     const QString bareTitle = QStringLiteral("bare window");
-    double bareTotal = 0, posTotal = 0;
-    int runs = 0;
+    std::vector<double> bares, poss;
     for (auto _ : state) {
         const std::optional<double> bare = TimeToWindow(Tool("zevpos_titled_window"), {bareTitle}, bareTitle);
         const std::optional<double> pos = TimeToWindow(Tool("zevpos"), terminal.args(), QStringLiteral("로그인"));
         if (!bare || !pos)
             return state.SkipWithError("no X connection, or a window did not appear within 60 s");
         state.SetIterationTime(*pos / 1000.0);
-        bareTotal += *bare;
-        posTotal += *pos;
-        ++runs;
+        bares.push_back(*bare);
+        poss.push_back(*pos);
     }
-    const double ratio = posTotal / bareTotal;
-    state.counters["bare_ms"] = bareTotal / runs;
-    state.counters["pos_ms"] = posTotal / runs;
+    // Medians: one start delayed by another developer's build would sway a mean.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double ratio = median(poss) / median(bares);
+    state.counters["bare_ms"] = median(bares);
+    state.counters["pos_ms"] = median(poss);
     state.counters["ratio"] = ratio;
-    std::printf("start-up to the login window: %.0f ms, a bare Qt window: %.0f ms, ratio %.2f (goal <= 2)\n",
-                posTotal / runs, bareTotal / runs, ratio);
+    std::printf("start-up to the login window: %.0f ms, a bare Qt window: %.0f ms (medians), ratio %.2f (goal <= 1.5)\n",
+                median(poss), median(bares), ratio);
 }
-BENCHMARK(BM_StartUpToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartUpToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // VmRSS of a process in MiB; -1 when it cannot be read.
 double ResidentMiB(qint64 pid)

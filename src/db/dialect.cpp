@@ -169,6 +169,13 @@ QString Dialect::tableListSql() const
                           " AND table_type = 'BASE TABLE' AND lower(table_name) LIKE lower(?) ORDER BY lower(table_name)");
 }
 
+QString Dialect::tableNamesSql() const
+{
+    if (isSqlite())
+        return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
+    return QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
+}
+
 QString Dialect::beginSql() const
 {
     return isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");

@@ -78,6 +78,9 @@ public:
     QString tableExistsSql() const;
     // Statement with one "?" for a LIKE pattern (case-blind) giving the names of base tables.
     QString tableListSql() const;
+    // Statement without values giving the names of every base table of the schema, from the
+    // engine's own catalogue (PostgreSQL's information_schema costs a millisecond per call).
+    QString tableNamesSql() const;
 
     // Statement that begins a write transaction. SQLite takes the write lock up front: a deferred
     // BEGIN would take it at the first write and could then fail at once when another terminal

@@ -33,12 +33,6 @@ void Create(Connection& conn, const QString& prefix, const QString& base, int16_
     CreateCatalogueTable(conn, base, MonthTableName(prefix, base, monthCode));
 }
 
-void EnsureStaging(Connection& conn, const QString& name, void (*create)())
-{
-    if (!SchemaTableExists(conn, name))
-        create();
-}
-
 }  // namespace
 
 #define ZEVPOS_BOTH(base)                                                                     \
@@ -103,42 +97,43 @@ void EnsureMonthTables(int16_t monthCode)
     if (monthCode == 0)
         return;
 
-    EnsureStaging(MainConn, QStringLiteral("WatGodsSpeed"), &CreateWatGodsSpeedTable);
-    EnsureStaging(PosConn, QStringLiteral("WatGodsTSpeed"), &CreateWatGodsTSpeedTable);
-    EnsureStaging(PosConn, QStringLiteral("PanChitOn"), [] { CreatePanChitOnOffTable(1); });
-    EnsureStaging(PosConn, QStringLiteral("PanListOn"), [] { CreatePanListOnOffTable(1); });
-    EnsureStaging(PosConn, QStringLiteral("PanChitOff"), [] { CreatePanChitOnOffTable(2); });
-    EnsureStaging(PosConn, QStringLiteral("PanListOff"), [] { CreatePanListOnOffTable(2); });
+    // One catalogue read per connection instead of a test per table: this runs at every login.
+    SchemaTableSet tables;
+    auto ensure = [&](Connection& conn, const QString& name, const std::function<void()>& create) {
+        if (tables.has(conn, name))
+            return;
+        create();
+        tables.created(conn, name);
+    };
 
-    struct Both {
-        int16_t (*exists)(const QString&, int16_t, int16_t);
-        void (*create)(const QString&, int16_t, int16_t);
-    };
-    static const Both both[] = {
-        {&ExistsPanChitTable, &CreatePanChitTable},   {&ExistsPanListTable, &CreatePanListTable},
-        {&ExistsPanGodsTable, &CreatePanGodsTable},   {&ExistsPanCardTable, &CreatePanCardTable},
-        {&ExistsPanMoneyTable, &CreatePanMoneyTable}, {&ExistsDlvChitTable, &CreateDlvChitTable},
-        {&ExistsPosLogsTable, &CreatePosLogsTable},
-    };
+    ensure(MainConn, QStringLiteral("WatGodsSpeed"), &CreateWatGodsSpeedTable);
+    ensure(PosConn, QStringLiteral("WatGodsTSpeed"), &CreateWatGodsTSpeedTable);
+    ensure(PosConn, QStringLiteral("PanChitOn"), [] { CreatePanChitOnOffTable(1); });
+    ensure(PosConn, QStringLiteral("PanListOn"), [] { CreatePanListOnOffTable(1); });
+    ensure(PosConn, QStringLiteral("PanChitOff"), [] { CreatePanChitOnOffTable(2); });
+    ensure(PosConn, QStringLiteral("PanListOff"), [] { CreatePanListOnOffTable(2); });
+
+    static const char16_t* const both[] = {u"PanChit", u"PanList", u"PanGods", u"PanCard",
+                                           u"PanMoney", u"DlvChit", u"PosLogs"};
     const QString none;
     for (int16_t selector : {int16_t(0), int16_t(1)}) {
-        for (const auto& [exists, create] : both) {
-            if (!exists(none, monthCode, selector))
-                create(none, monthCode, selector);
+        Connection& conn = SchemaConn(selector);
+        for (const char16_t* base : both) {
+            const QString baseName = QString::fromUtf16(base);
+            ensure(conn, MonthTableName(none, baseName, monthCode), [&] { Create(conn, none, baseName, monthCode); });
         }
     }
 
     struct One {
-        int16_t (*exists)(const QString&, int16_t);
-        void (*create)(const QString&, int16_t);
+        Connection& conn;
+        const char16_t* base;
     };
-    static const One rest[] = {
-        {&ExistsPanChitTTable, &CreatePanChitTTable},       {&ExistsPanListTTable, &CreatePanListTTable},
-        {&ExistsPanGodsTTable, &CreatePanGodsTTable},       {&ExistsPanCardTTable, &CreatePanCardTTable},
-        {&ExistsTrsMastTable, &CreateTrsMastTable},         {&ExistsTrsMastLocalTable, &CreateTrsMastLocalTable},
+    const One rest[] = {
+        {PosConn, u"PanChitT"}, {PosConn, u"PanListT"}, {PosConn, u"PanGodsT"},
+        {PosConn, u"PanCardT"}, {MainConn, u"TrsMast"},  {PosConn, u"TrsMast"},
     };
-    for (const auto& [exists, create] : rest) {
-        if (!exists(none, monthCode))
-            create(none, monthCode);
+    for (const One& one : rest) {
+        const QString baseName = QString::fromUtf16(one.base);
+        ensure(one.conn, MonthTableName(none, baseName, monthCode), [&] { Create(one.conn, none, baseName, monthCode); });
     }
 }

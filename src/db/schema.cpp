@@ -83,6 +83,36 @@ int16_t SchemaTableExists(Connection& conn, const QString& tableName)
     return rs.getInt64(0) > 0 ? 1 : 0;
 }
 
+QSet<QString> SchemaTableNames(Connection& conn)
+{
+    const QString sql = conn.dialect().tableNamesSql();
+    Notify(sql);
+    QSet<QString> names;
+    for (Recordset rs = conn.query(sql); !rs.eof(); rs.moveNext())
+        names.insert(rs.getText(0).toLower());
+    return names;
+}
+
+QSet<QString>& SchemaTableSet::namesOf(Connection& conn)
+{
+    for (auto& [seen, names] : lists_) {
+        if (seen == &conn || seen->sharesWith(conn))
+            return names;
+    }
+    lists_.emplace_back(&conn, SchemaTableNames(conn));
+    return lists_.back().second;
+}
+
+bool SchemaTableSet::has(Connection& conn, const QString& tableName)
+{
+    return namesOf(conn).contains(tableName.toLower());
+}
+
+void SchemaTableSet::created(Connection& conn, const QString& tableName)
+{
+    namesOf(conn).insert(tableName.toLower());
+}
+
 void CreateCatalogueTable(Connection& conn, const QString& baseName, const QString& tableName)
 {
     CheckTableName(tableName);
@@ -147,12 +177,19 @@ void CreateTables()
 #define ZEVPOS_STEP(name) {u"" #name, &Create##name##Table},
     static const Step steps[] = {ZEVPOS_BASE_TABLES(ZEVPOS_STEP)};
 #undef ZEVPOS_STEP
+    SchemaTableSet tables;
     for (const Step& step : steps) {
-        if (!SchemaTableExists(PosConn, QString::fromUtf16(step.name)))
+        const QString name = QString::fromUtf16(step.name);
+        if (!tables.has(PosConn, name)) {
             step.create();
+            tables.created(PosConn, name);
+        }
     }
-    if (!ExistsTemDataTable(0))
-        CreateTemDataTable(0);
-    if (!ExistsTemDataTable(1))
-        CreateTemDataTable(1);
+    const QString temData = QStringLiteral("TemData");
+    for (int16_t selector : {int16_t(0), int16_t(1)}) {
+        if (!tables.has(SchemaConn(selector), temData)) {
+            CreateTemDataTable(selector);
+            tables.created(SchemaConn(selector), temData);
+        }
+    }
 }

@@ -2,9 +2,11 @@
 // The schema builder: brings the local database (PosConn) up to the full set of base tables and
 // makes sure the closing-totals table TemData exists on both connections. Existing tables are
 // never altered. Errors are not trapped: the database's error reaches the caller as PosError.
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class Connection;
 
@@ -25,7 +27,8 @@ class Connection;
     X(XtsPris) X(XtsName) X(CardLog) X(TemChit) X(TemDetail) \
     X(TemInitGum) X(ColSize) X(CardOpen)
 
-// Tests every base table on PosConn and creates the missing ones, then TemData on MainConn and on
+// Reads the list of base tables once per connection and creates only the missing ones: tests every
+// base table on PosConn and creates the missing ones, then TemData on MainConn and on
 // PosConn (once when both reach one database).
 void CreateTables();
 
@@ -45,6 +48,22 @@ void CreateTemDataTable(int16_t toLocal);
 Connection& SchemaConn(int16_t selector);
 // 1 when conn holds a base table of that name (case-blind; views and other objects do not count).
 int16_t SchemaTableExists(Connection& conn, const QString& tableName);
+// The names of conn's base tables in lower case, read in one catalogue query.
+QSet<QString> SchemaTableNames(Connection& conn);
+
+// The base tables of the connections a schema run touches: each connection's list is read once,
+// on first use, and handles sharing one link share it. Tables made through created() join it.
+// Another terminal may create a table after the read: creating it again is harmless.
+class SchemaTableSet {
+public:
+    bool has(Connection& conn, const QString& tableName);
+    void created(Connection& conn, const QString& tableName);
+
+private:
+    QSet<QString>& namesOf(Connection& conn);
+    std::vector<std::pair<Connection*, QSet<QString>>> lists_;
+};
+
 // Creates tableName on conn from the catalogue's definition of baseName: table, keys and seed as
 // one step. Losing a race to another terminal creating the same table is harmless; a view or
 // other object holding the name stops with the database's error.

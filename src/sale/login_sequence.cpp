@@ -14,10 +14,13 @@
 #include <QDate>
 #include <QDir>
 #include <QIODevice>
-#include <QLockFile>
+#include <QFile>
 #include <QVariant>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 int16_t DisplayPortNo = 0;
 QString DisplayPortSettings;
@@ -104,30 +107,47 @@ void WriteLoginLog(int32_t row, int16_t kind, const QString& text1, const QStrin
 }
 
 namespace {
-std::unique_ptr<QLockFile> g_instanceLock;
-QString g_instanceLockPath;
+
+// The lock is the kernel's lock on the open file (the one Qt's lock files take too, so either
+// kind of holder keeps the other out): it goes with the process however it ends, and taking it
+// writes nothing to disk, where a lock file synced at every start cost the login window a disk
+// flush (tens of milliseconds on a busy disk).
+struct InstanceLock {
+    int fd = -1;
+    QString path;
+};
+InstanceLock g_instanceLock;
+
 } // namespace
 
 bool ClaimSingleInstance()
 {
     const QString path = QDir(ConfigDir()).filePath(QStringLiteral("zevpos.lock"));
-    if (g_instanceLock && g_instanceLockPath == path)
+    if (g_instanceLock.fd >= 0 && g_instanceLock.path == path)
         return true;
     ReleaseSingleInstance();
     QDir().mkpath(ConfigDir());
-    auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(0);   // held as long as the process lives, however long that is
-    if (!lock->tryLock(0))
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
         return false;
-    g_instanceLock = std::move(lock);
-    g_instanceLockPath = path;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    g_instanceLock = {fd, path};
     return true;
 }
 
 void ReleaseSingleInstance()
 {
-    g_instanceLock.reset();
-    g_instanceLockPath.clear();
+    if (g_instanceLock.fd < 0)
+        return;
+    // Removed while still held, as Qt's lock files are, so that no one takes a lock on a file
+    // that is going.
+    ::unlink(QFile::encodeName(g_instanceLock.path).constData());
+    ::close(g_instanceLock.fd);
+    g_instanceLock = {};
 }
 
 void TestReceiptPrinterPort()

@@ -1,11 +1,10 @@
 #include "core/currency.h"
 #include "core/pos_error.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency C(const char* text) { return *Currency::fromDecimalText(QString::fromLatin1(text)); }
 
 TEST(Currency, DecimalTextRoundTrip)
 {

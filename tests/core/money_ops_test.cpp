@@ -1,11 +1,9 @@
 #include "core/money_ops.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency C(const char* text) { return *Currency::fromDecimalText(QString::fromLatin1(text)); }
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 TEST(MoneyOps, OperationsAndRoundingModes)
 {

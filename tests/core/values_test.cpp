@@ -1,5 +1,6 @@
 #include "core/pos_error.h"
 #include "core/values.h"
+#include "support/test_values.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,9 +10,6 @@
 #include <limits>
 
 namespace {
-
-Currency C(const char* text) { return *Currency::fromDecimalText(QString::fromLatin1(text)); }
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 void ExpectOverflow(auto&& fn, const char* what)
 {

@@ -58,9 +58,21 @@ TEST_P(MonthTablesTest, MainAndLocalGetTheirOwnSets)
 
     StatementLog log;
     EnsureMonthTables(2107);
-    EXPECT_EQ(log.statements.size(), 26);
-    EXPECT_EQ(log.creates(), 0);
+    EXPECT_EQ(log.statements, QStringList(2, PosConn.dialect().tableNamesSql()));
     EXPECT_EQ(LowerTables(MainConn), kMainTables);
+
+    // Tables gone from either side are made again, and only those.
+    MainConn.execute(u"DROP TABLE PanCard2107"_s);
+    MainConn.execute(u"DROP TABLE TrsMast2107"_s);
+    PosConn.execute(u"DROP TABLE PanListOff"_s);
+    PosConn.execute(u"DROP TABLE PosLogs2107"_s);
+    log.statements.clear();
+    EnsureMonthTables(2107);
+    EXPECT_EQ(log.creates(), 4);
+    for (const char16_t* t : {u"PanCard2107", u"TrsMast2107", u"PanListOff", u"PosLogs2107"})
+        EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS "_s + QString::fromUtf16(t) + u" "_s).size(), 1);
+    EXPECT_EQ(LowerTables(MainConn), kMainTables);
+    EXPECT_EQ(LowerTables(PosConn), kLocalTables);
 }
 
 TEST_P(MonthTablesTest, OneSharedDatabaseGetsEachTableOnce)

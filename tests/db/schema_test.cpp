@@ -3,6 +3,7 @@
 #include "db/table_catalogue.h"
 #include "support/schema_fixture.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <map>
 
@@ -71,7 +72,7 @@ TEST_P(SchemaTest, EmptyDatabasesGetEveryBaseTableWithColumnsInOrderAndTheSeed)
         EXPECT_EQ(seed.getInt(i), 1);
 }
 
-TEST_P(SchemaTest, SecondRunOnlyTestsForTheTables)
+TEST_P(SchemaTest, SecondRunOnlyReadsEachCataloguesListOnce)
 {
     openSeparate();
     CreateTables();
@@ -79,10 +80,69 @@ TEST_P(SchemaTest, SecondRunOnlyTestsForTheTables)
 
     StatementLog log;
     CreateTables();
-    EXPECT_EQ(log.statements.size(), 70);
-    EXPECT_EQ(log.statements.filter(PosConn.dialect().tableExistsSql()).size(), 70);
+    EXPECT_EQ(log.statements, QStringList(2, PosConn.dialect().tableNamesSql()));
     EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM SetupCode"_s).getInt(0), 1);
     EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM LogOn"_s).getInt(0), 1);
+}
+
+// From a complete pair of databases, the tables each case drops (on the local database, and
+// TemData on the main one too when asked): a run makes exactly those, from the one list read per
+// database, and leaves every other table and its rows as they were.
+TEST_P(SchemaTest, ARunMakesExactlyTheMissingTables)
+{
+    struct Case {
+        const char* label;
+        std::vector<const char16_t*> local;
+        bool mainTemData;
+    };
+    const Case cases[] = {
+        {"complete", {}, false},
+        {"first and last", {u"GdsCode", u"ColSize"}, false},
+        {"seeded table", {u"SetupCode"}, false},
+        {"scattered", {u"BarCode", u"KeyCode", u"PanGodsT", u"CardLog", u"TemChit"}, false},
+        {"TemData on both", {u"TemData"}, true},
+        {"TemData on main only", {}, true},
+    };
+    openSeparate();
+    CreateTables();
+    PosConn.execute(u"INSERT INTO LogOn (LogID, LogPwd) VALUES ('kim', '1')"_s);
+    const QSet<QString> local = LowerTables(PosConn);
+    const QSet<QString> main = LowerTables(MainConn);
+    const QRegularExpression created(u"^CREATE TABLE IF NOT EXISTS (\\w+) "_s);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QSet<QString> dropped;
+        for (const char16_t* t : c.local) {
+            PosConn.execute(u"DROP TABLE "_s + QString::fromUtf16(t));
+            dropped.insert(QString::fromUtf16(t).toLower());
+        }
+        if (c.mainTemData)
+            MainConn.execute(u"DROP TABLE TemData"_s);
+
+        StatementLog log;
+        CreateTables();
+        QStringList made;
+        for (const QString& s : log.statements) {
+            const auto m = created.match(s);
+            if (m.hasMatch())
+                made << m.captured(1).toLower();
+        }
+        QStringList expected = dropped.values();
+        if (c.mainTemData)
+            expected << u"temdata"_s;
+        made.sort();
+        expected.sort();
+        EXPECT_EQ(made, expected);
+        EXPECT_EQ(log.statements.filter(PosConn.dialect().tableNamesSql()).size(), 2);
+        if (expected.isEmpty()) {
+            EXPECT_EQ(log.statements.size(), 2);
+        }
+        EXPECT_EQ(LowerTables(PosConn), local);
+        EXPECT_EQ(LowerTables(MainConn), main);
+        EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM SetupCode"_s).getInt(0), 1);
+        EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM LogOn"_s).getInt(0), 1);
+    }
 }
 
 TEST_P(SchemaTest, DroppedMasterTablesAreMadeAgainEmptyAndKeyed)

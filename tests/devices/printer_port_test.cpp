@@ -6,6 +6,7 @@
 #include "devices/printer_port.h"
 #include "support/pty_pair.h"
 #include "support/read_all.h"
+#include "support/test_values.h"
 
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -14,16 +15,6 @@
 #include <functional>
 
 namespace {
-
-long ErrorNumber(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const PosError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // One short job: Hangul with an extended syllable, the won sign, a command, a line without end.
 void SmallJob(PrinterJob& job)

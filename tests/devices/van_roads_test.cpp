@@ -11,6 +11,7 @@
 #include "devices/van_roads.h"
 #include "kicc_sim_server.h"
 #include "support/read_all.h"
+#include "support/test_values.h"
 #include "support/van_sim_scope.h"
 #include "van/van_reply.h"
 #include "van_sim.h"
@@ -23,16 +24,6 @@
 using namespace van;
 
 namespace {
-
-long ErrorNumber(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const PosError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class VanRoadTest : public StoreTest {
 protected:

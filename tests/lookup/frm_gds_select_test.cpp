@@ -1,5 +1,6 @@
 // The pack chooser and the key list windows: buttons from the statement's rows, keys, the pick.
 #include "support/store_fixture.h"
+#include "support/test_values.h"
 #include "support/wait_for.h"
 
 #include "lookup/frm_gds_select.h"
@@ -11,11 +12,6 @@
 #include <QTest>
 
 namespace {
-
-Currency C(long long v)
-{
-    return Currency::fromInt(v);
-}
 
 QString Row(int pack, int key, const QString& name, const QString& kyg, int mech, int mech2)
 {

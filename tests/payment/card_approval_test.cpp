@@ -14,6 +14,7 @@
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/tender_values.h"
+#include "support/test_values.h"
 #include "van/card_mirror.h"
 #include "van/card_requests.h"
 
@@ -30,9 +31,6 @@ using namespace van;
 using namespace cardtest;
 
 namespace {
-
-QString Q(const char* s) { return QString::fromUtf8(s); }
-Currency N(long long v) { return Currency::fromInt(v); }
 
 class CardApproval : public CardDialogTest {
 protected:

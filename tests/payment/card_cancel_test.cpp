@@ -14,6 +14,7 @@
 #include "slips/card_result.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
+#include "support/test_values.h"
 #include "support/wait_for.h"
 #include "van/card_mirror.h"
 #include "van/card_requests.h"
@@ -33,9 +34,6 @@ using namespace van;
 using namespace cardtest;
 
 namespace {
-
-QString Q(const char* s) { return QString::fromUtf8(s); }
-Currency N(long long v) { return Currency::fromInt(v); }
 
 // The approval being cancelled, as the tender window leaves it for a refund.
 struct Approval {

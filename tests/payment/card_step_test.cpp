@@ -22,6 +22,7 @@
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
+#include "support/test_values.h"
 #include "support/wait_for.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
@@ -35,9 +36,6 @@
 using namespace committest;
 
 namespace {
-
-QString Q(const char* s) { return QString::fromUtf8(s); }
-Currency N(long long v) { return Currency::fromInt(v); }
 
 class CardStep : public CommitTest {
 protected:

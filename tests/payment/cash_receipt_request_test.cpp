@@ -26,6 +26,7 @@
 #include "slips/tender_values.h"
 #include "support/read_all.h"
 #include "support/table_rows.h"
+#include "support/test_values.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
 
@@ -39,7 +40,6 @@ using namespace van;
 
 namespace {
 
-Currency N(long long v) { return Currency::fromInt(v); }
 const QChar FS(28);
 
 class CashReceiptRequestTest : public StoreTest {

@@ -21,6 +21,7 @@
 #include "slips/work_mode.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
+#include "support/test_values.h"
 #include "support/wait_for.h"
 #include "ui/display_amounts.h"
 
@@ -34,8 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency N(long long v) { return Currency::fromInt(v); }
 
 class TenderWindow : public StoreTest {
 protected:

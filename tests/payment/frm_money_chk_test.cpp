@@ -16,6 +16,7 @@
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
+#include "support/test_values.h"
 #include "support/wait_for.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
@@ -32,8 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency N(long long v) { return Currency::fromInt(v); }
 
 class CashReceiptDialog : public StoreTest {
 protected:

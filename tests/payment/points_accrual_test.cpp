@@ -18,10 +18,9 @@
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
 #include "slips/work_mode.h"
+#include "support/test_values.h"
 
 namespace {
-
-Currency C(long long v) { return Currency::fromInt(v); }
 
 class PointsCommitTest : public StoreTest {
 protected:

@@ -2,13 +2,11 @@
 // negative due, the whole-slip discount and its range, the change deduction, the key guard, the
 // customer balance test, the own gift certificates in points and the usable amounts.
 #include "payment/tender_math.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency C(const char* text) { return *Currency::fromDecimalText(QString::fromLatin1(text)); }
-Currency N(long long v) { return Currency::fromInt(v); }
 
 TEST(TenderMath, DueMovesByTheLastCharacterAgainstTheCutOffUnit)
 {

@@ -4,13 +4,11 @@
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "support/scripted_services.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency C(const char* text) { return *Currency::fromDecimalText(QString::fromLatin1(text)); }
-Currency N(long long v) { return Currency::fromInt(v); }
 
 TenderEntry Entry()
 {

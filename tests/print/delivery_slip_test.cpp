@@ -21,6 +21,7 @@
 #include "slips/goods_customer_records.h"
 #include "support/isolated_dirs.h"
 #include "support/printer_marks.h"
+#include "support/test_values.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
 
@@ -37,9 +38,6 @@ using namespace printmarks;
 
 namespace {
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
-const QString D(40, u'-');
-Currency C(long long v) { return Currency::fromInt(v); }
 
 TEST(DeliverySlipFields, CopyCountAndGoodsLine)
 {

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kDate = QStringLiteral("20210715");
+const QString kPrintDate = QStringLiteral("20210715");
 
 class SpeedPrintTest : public ReceiptSlipTest {
 protected:
@@ -139,7 +139,7 @@ TEST_P(SpeedPrintTest, EnterPrintsTheActiveRowsStoredFileBehindTheBannerAndClose
     const int32_t newer = Sale("110000", 2000);
     for (const int32_t no : {older, newer}) {
         ClearSaleRecords();
-        ASSERT_EQ(PrintReceiptFile(kDate, no, kReceiptSale, 1), ReceiptFileOutcome::Written);
+        ASSERT_EQ(PrintReceiptFile(kPrintDate, no, kReceiptSale, 1), ReceiptFileOutcome::Written);
     }
     CurrentCstRec.CcdKey = Currency::fromInt(77);   // the screen's customer stays
 
@@ -154,7 +154,7 @@ TEST_P(SpeedPrintTest, EnterPrintsTheActiveRowsStoredFileBehindTheBannerAndClose
 
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->result(), QDialog::Accepted);
-    ReprintReceiptFileTo(sink, FindReceiptFile(kDate, older), 1, {});
+    ReprintReceiptFileTo(sink, FindReceiptFile(kPrintDate, older), 1, {});
     EXPECT_EQ(ReadAll(lpt), sink.bytes);
     EXPECT_TRUE(sink.bytes.startsWith(ToCp949(S("[재 발 행 영 수 증]\r\n"))));
     EXPECT_EQ(CurrentCstRec.CcdKey, Currency::fromInt(77));

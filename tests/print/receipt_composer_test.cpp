@@ -6,15 +6,17 @@
 #include "print/receipt_composer.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
+#include "support/printer_marks.h"
 #include "support/process_state.h"
 #include "support/receipt_memory_source.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
+using namespace printmarks;
+
 namespace {
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
-QString R(const QString& t, int n) { return QString(n - Cp949Width(t), u' ') + t; }
 
 // The stored file's line format: open texts end in "||||", each command is a control line.
 class MarkupOutput : public ReceiptOutput {

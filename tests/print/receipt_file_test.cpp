@@ -9,6 +9,7 @@
 #include "slips/tender_values.h"
 #include "support/env_var.h"
 #include "support/read_all.h"
+#include "support/test_values.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,6 @@
 namespace {
 
 const QString kDate = QStringLiteral("20210715");
-QByteArray B(const char* utf8) { return ToCp949(QString::fromUtf8(utf8)); }
-const QByteArray kBarcodeHead("\x1d\x68\x3c\x1d\x77\x02\x1d\x48\x00\x1d\x6b", 11);
 
 // A golden file is kept as UTF-8 text with LF line ends for reading; the stored file is its code
 // page 949 form with CR LF.

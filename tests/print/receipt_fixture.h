@@ -18,14 +18,13 @@
 #include "slips/sale_write.h"
 #include "support/isolated_dirs.h"
 #include "support/printer_marks.h"
+#include "support/test_values.h"
 
 using namespace writertest;
 using namespace printmarks;
 
 namespace {
 
-inline QString S(const char* utf8) { return QString::fromUtf8(utf8); }
-const QString D(40, u'-');
 
 const QString kPaperEnd = QStringLiteral("\r\n\r\n{F}\r\n{C}");
 

@@ -6,13 +6,13 @@
 #include "devices/printer_port.h"
 #include "print/receipt_file.h"
 #include "print/receipt_reprint.h"
+#include "support/printer_marks.h"
+#include "support/test_values.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray B(const char* utf8) { return ToCp949(QString::fromUtf8(utf8)); }
 
 // Warnings of the program while one is alive.
 class WarningLog {
@@ -31,7 +31,6 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-const QByteArray kBarcodeHead("\x1d\x68\x3c\x1d\x77\x02\x1d\x48\x00\x1d\x6b", 11);
 
 TEST(StoredReceiptReader, EveryKindOfLine)
 {
@@ -99,7 +98,7 @@ TEST(StoredReceiptReader, BarcodeOnlyForFourteenCharactersWithTheSettingOn)
         const QByteArray line = B(c.line);
         QByteArray want = line.endsWith("||||") ? line.chopped(4) : line + "\r\n";
         if (c.symbology != 0)
-            want += kBarcodeHead + c.symbology + char(14) + id + "\r\n";
+            want += printmarks::kBarcodeHead + c.symbology + char(14) + id + "\r\n";
         EXPECT_EQ(StoredReceiptLineBytes(line, {c.barcode, c.model}), want) << c.line << " model " << c.model;
     }
 }
@@ -125,7 +124,7 @@ TEST_F(ReprintFile, BannerFirstThenEveryLineInOrder)
     ReprintReceiptFileTo(sink, path, 1, {true, 0});
     EXPECT_EQ(sink.bytes, B("[재 발 행 영 수 증]\r\n") + QByteArray("\x1b\x21\x20", 3) + B("젤다마트\r\n")
                               + QByteArray("\x1b\x21\x00", 3) + B("총액:") + "   3,000\r\n" + B("식별번호: 21071500000112\r\n")
-                              + kBarcodeHead + char(0x48) + char(14) + "21071500000112\r\n" + "\r\n"
+                              + printmarks::kBarcodeHead + char(0x48) + char(14) + "21071500000112\r\n" + "\r\n"
                               + QByteArray("\x1b\x64\x03\x1b\x69", 5));
     EXPECT_FALSE(sink.isOpen());
     EXPECT_EQ(sink.opens, 1);

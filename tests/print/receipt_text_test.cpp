@@ -3,13 +3,11 @@
 #include "core/pos_error.h"
 #include "print/receipt_copies.h"
 #include "print/receipt_text.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency C(const char* text) { return *Currency::fromDecimalText(QString::fromLatin1(text)); }
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 TEST(ReceiptText, AmountFieldsBlankZeroAndStarWhatDoesNotFit)
 {

@@ -8,16 +8,12 @@
 #include "sale/sale_grid.h"
 #include "sale/screen_state.h"
 #include "slips/goods_customer_records.h"
+#include "support/test_values.h"
 #include "ui/grid_routines.h"
 
 #include <vector>
 
 namespace {
-
-Currency C(long long v)
-{
-    return Currency::fromInt(v);
-}
 
 // A rule open on every day, at every hour, to everybody.
 BundleRule OpenRule()

@@ -18,6 +18,7 @@
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "support/table_rows.h"
+#include "support/test_values.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
 
@@ -32,8 +33,6 @@
 using namespace saletest;
 
 namespace {
-
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class DeliveryKeysTest : public SaleDbTest {
 protected:

@@ -23,6 +23,7 @@
 #include "slips/goods_customer_records.h"
 #include "support/env_var.h"
 #include "support/pty_pair.h"
+#include "support/test_values.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
 
@@ -36,8 +37,6 @@
 namespace {
 
 using namespace platform;
-
-Currency C(long long v) { return Currency::fromInt(v); }
 
 const QByteArray kMarker("\x02");
 

@@ -108,6 +108,16 @@ TEST_F(LoginRoutinesTest, OneRunningCopyPerSettingsFolder)
     EXPECT_FALSE(ClaimSingleInstance());
     other.unlock();
     EXPECT_TRUE(ClaimSingleInstance());
+
+    // A lock file left by a copy that ended without removing it (a crash, a power cut) holds
+    // nothing: the next start takes it.
+    ReleaseSingleInstance();
+    QFile left(dirs.filePath(QStringLiteral("config/zevpos.lock")));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("4242\nzevpos\nelsewhere\n");
+    left.close();
+    EXPECT_TRUE(ClaimSingleInstance());
+    EXPECT_FALSE(other.tryLock(0));
 }
 
 void SetHardware()

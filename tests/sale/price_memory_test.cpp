@@ -4,13 +4,9 @@
 #include "core/session.h"
 #include "db/connection.h"
 #include "sale/price_memory.h"
+#include "support/test_values.h"
 
 namespace {
-
-Currency C(long long v)
-{
-    return Currency::fromInt(v);
-}
 
 TEST(AccountPriceMemory, RememberedOnlyOnlineForAnAccountAtTheAccountLevel)
 {

@@ -23,6 +23,7 @@
 #include "slips/sale_records.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
+#include "support/test_values.h"
 #include "support/wait_for.h"
 #include "ui/display_amounts.h"
 #include "ui/grid_routines.h"
@@ -37,8 +38,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency C(long long v) { return Currency::fromInt(v); }
 
 constexpr auto kMilk = u"8801234567890";     // tax-free, bundle 5, own bonus points, size "1L", deposit 100
 constexpr auto kCola = u"8800000000104";     // comes with the free coupon goods 301

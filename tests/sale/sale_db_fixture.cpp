@@ -7,6 +7,7 @@
 #include "db/schema.h"
 #include "platform/grid.h"
 #include "sale/frm_main.h"
+#include "support/schema_template.h"
 #include "support/table_rows.h"
 #include "ui/grid_routines.h"
 
@@ -81,6 +82,8 @@ void SaleDbTest::OpenDatabases()
     ConnParts p;
     p.driver = QStringLiteral("SQLite");
     p.database = localDir_.filePath(QStringLiteral("local.sqlite"));
+    const QString kind = offline_ ? QStringLiteral("sale offline") : QStringLiteral("sale online");
+    const bool copied = CopySchemaTemplate(kind, p.database);
     const QString local = MakeConnText(p);
     if (offline_) {
         MainConn.open(local);
@@ -98,6 +101,8 @@ void SaleDbTest::OpenDatabases()
             CreateCatalogueTable(MainConn, QLatin1String(t), QLatin1String(t));
     }
     EnsureMonthTables(2107);
+    if (!copied)
+        KeepSchemaTemplate(kind, PosConn);
     testrows::InsertRow(MainConn, QStringLiteral("TrsCode"),
                         {{QStringLiteral("TcdKey"), 1}, {QStringLiteral("TcdNo"), kWalkInAccountNo},
                          {QStringLiteral("TcdName"), QStringLiteral("일반고객")}});

@@ -3,15 +3,11 @@
 
 #include "core/session.h"
 #include "sale/sale_periods.h"
+#include "support/test_values.h"
 
 #include <vector>
 
 namespace {
-
-Currency C(long long v)
-{
-    return Currency::fromInt(v);
-}
 
 TEST(SalePeriodLabel, CaptionAndColourByKindAndDate)
 {

@@ -11,14 +11,10 @@
 #include "sale/special_prices.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_lookup.h"
+#include "support/test_values.h"
 #include "ui/grid_routines.h"
 
 namespace {
-
-Currency C(long long v)
-{
-    return Currency::fromInt(v);
-}
 
 TEST(LevelCode, PairsAndCustomers)
 {

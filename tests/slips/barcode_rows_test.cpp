@@ -2,13 +2,9 @@
 #include "support/store_fixture.h"
 
 #include "slips/barcode_rows.h"
+#include "support/test_values.h"
 
 namespace {
-
-Currency C(long long v)
-{
-    return Currency::fromInt(v);
-}
 
 class BarcodeRowsTest : public StoreTest {
 protected:

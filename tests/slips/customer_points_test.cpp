@@ -9,16 +9,13 @@
 #include "slips/goods_customer_records.h"
 #include "slips/grade_bonus.h"
 #include "slips/sale_records.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-Currency C(const char* text) { return *Currency::fromDecimalText(QString::fromLatin1(text)); }
-Currency C(int v) { return Currency::fromInt(v); }
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // ---- Rounding ----
 

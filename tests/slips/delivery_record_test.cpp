@@ -8,12 +8,11 @@
 #include "db/month_tables.h"
 #include "slips/delivery_record.h"
 #include "slips/goods_customer_records.h"
+#include "support/test_values.h"
 
 using namespace writertest;
 
 namespace {
-
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class DeliveryRecordTest : public WriterTest {
 protected:

@@ -8,15 +8,11 @@
 #include "db/table_catalogue.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_lookup.h"
+#include "support/test_values.h"
 
 #include <QStringList>
 
 namespace {
-
-Currency C(long long v)
-{
-    return Currency::fromInt(v);
-}
 
 class GoodsLookupBoundTest : public StoreTest {
 protected:

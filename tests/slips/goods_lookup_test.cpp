@@ -7,15 +7,11 @@
 #include "slips/goods_lookup.h"
 #include "slips/key_choosers.h"
 #include "support/scripted_services.h"
+#include "support/test_values.h"
 
 #include <vector>
 
 namespace {
-
-Currency C(long long v)
-{
-    return Currency::fromInt(v);
-}
 
 // Picks as a test script says and remembers what each window was given.
 class ScriptedChooser : public KeyChooser {

@@ -7,14 +7,13 @@
 #include "slips/goods_customer_records.h"
 #include "slips/grade_bonus.h"
 #include "slips/sale_records.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-Currency C(long long v) { return Currency::fromInt(v); }
 
 TEST(GradeBonus, Premium)
 {

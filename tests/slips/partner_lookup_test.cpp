@@ -3,13 +3,9 @@
 
 #include "core/session.h"
 #include "slips/partner_lookup.h"
+#include "support/test_values.h"
 
 namespace {
-
-Currency C(long long v)
-{
-    return Currency::fromInt(v);
-}
 
 Currency D(const char16_t* text)
 {

@@ -13,12 +13,11 @@
 #include "slips/goods_customer_records.h"
 #include "slips/grade_bonus.h"
 #include "slips/sale_records.h"
+#include "support/test_values.h"
 
 #include <QSqlQuery>
 
 namespace {
-
-Currency C(long long v) { return Currency::fromInt(v); }
 
 class PointsDbTest : public StoreTest {
 protected:

@@ -12,17 +12,13 @@
 #include "slips/sale_totals.h"
 #include "slips/slip_reader.h"
 #include "slips/work_mode.h"
+#include "support/test_values.h"
 
 #include <QMap>
 #include <QSet>
 #include <QStringList>
 
 namespace {
-
-Currency C(long long v)
-{
-    return Currency::fromInt(v);
-}
 
 SqlValue Bind(int16_t v) { return SqlValue(int(v)); }
 SqlValue Bind(int32_t v) { return SqlValue(int(v)); }

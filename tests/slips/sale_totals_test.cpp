@@ -2,12 +2,12 @@
 // VAT, the totals over sale, return, free-goods, bundle and tax-free lines, free-goods quantities
 // and the whole-sale discount.
 #include "slips/sale_totals.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency C(const char* text) { return *Currency::fromDecimalText(QString::fromLatin1(text)); }
 Currency W(long long v) { return Currency::fromInt(v); }
 
 TEST(SaleArithmetic, TenRoundingByTheLastDigitAgainstTheUnit)

@@ -13,7 +13,7 @@
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/slip_write_state.h"
-
+#include "support/schema_template.h"
 
 namespace writertest {
 
@@ -79,6 +79,8 @@ void WriterTest::OpenDatabases()
     ConnParts p;
     p.driver = QStringLiteral("SQLite");
     p.database = localDir_.filePath(QStringLiteral("local.sqlite"));
+    const QString kind = offline_ ? QStringLiteral("writer offline") : QStringLiteral("writer online");
+    const bool copied = CopySchemaTemplate(kind, p.database);
     localText_ = MakeConnText(p);
     if (offline_) {
         MainConn.open(localText_);
@@ -95,6 +97,8 @@ void WriterTest::OpenDatabases()
             CreateCatalogueTable(MainConn, QLatin1String(t), QLatin1String(t));
     }
     EnsureMonthTables(2107);
+    if (!copied)
+        KeepSchemaTemplate(kind, PosConn);
 }
 
 void WriterTest::TearDown()

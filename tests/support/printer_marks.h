@@ -34,6 +34,10 @@ inline QByteArray Encode(const QString& marked)
     return out + PrinterBytes(marked.mid(at));
 }
 
+// The receipt's rule line, and the command that begins a printed barcode.
+inline const QString D(40, u'-');
+inline const QByteArray kBarcodeHead("\x1d\x68\x3c\x1d\x77\x02\x1d\x48\x00\x1d\x6b", 11);
+
 // A text padded (P) or right-aligned (R) to n display columns.
 inline QString P(const QString& t, int n) { return t + QString(n - Cp949Width(t), u' '); }
 inline QString R(const QString& t, int n) { return QString(n - Cp949Width(t), u' ') + t; }

@@ -5,6 +5,7 @@
 #include "van/card_requests.h"
 
 #include "core/cp949.h"
+#include "support/test_values.h"
 #include "van/van_steps.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,6 @@
 using namespace van;
 
 namespace {
-
-QString Q(const char* s) { return QString::fromUtf8(s); }
-Currency N(long long v) { return Currency::fromInt(v); }
 
 TEST(CardRequests, PadAndImageTexts)
 {

@@ -2,12 +2,11 @@
 // the supply and VAT split of each kind, the cancelled approval's cut fields and the identity
 // number as it may be printed.
 #include "van/cash_receipt_requests.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency N(long long v) { return Currency::fromInt(v); }
 
 TEST(CashReceiptAmounts, KindBySignAndSupplyAndVatOfEachKind)
 {

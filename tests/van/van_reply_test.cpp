@@ -1,6 +1,7 @@
 // The card networks' replies as read, the SMARTRO error texts, the card company lists, the card
 // number mask and the traced amount.
 #include "core/settings.h"
+#include "support/test_values.h"
 #include "van/card_codes.h"
 #include "van/van_reply.h"
 #include "van/van_steps.h"
@@ -10,8 +11,6 @@
 #include <map>
 
 namespace {
-
-QString Q(const char* s) { return QString::fromUtf8(s); }
 
 struct ParseCase {
     const char* name;
