@@ -152,6 +152,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         createTables({"WatChitT", "WatGodsT", "WatGodsTSpeed"});
+        // The recall panels open only where a recall exists: stand-ins, so their layout is seen.
+        recallServices().RecallBySlipNo = [](frmMain&, const QString&) {};
+        recallServices().RecallByApproval = [](frmMain&, const QString&) {};
         shots_ = QDir(qEnvironmentVariable("ZEVPOS_FIT_SHOTS", QDir::tempPath()));
         shots_.mkpath(QStringLiteral("."));
         goods(1, 11, QStringLiteral("8801234567890"), QStringLiteral("새우깡 대용량 봉지과자"), 1500);
