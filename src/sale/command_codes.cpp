@@ -25,6 +25,7 @@
 #include "sale/sale_keys.h"
 #include "sale/sale_totals_calc.h"
 #include "sale/sale_window_results.h"
+#include "sale/screen_print.h"
 #include "sale/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/card_result.h"
@@ -51,6 +52,7 @@ namespace {
 CommandCodeServices DefaultServices()
 {
     CommandCodeServices s;
+    s.ScreenGoodsPrint = [](frmMain& w) { return ::ScreenGoodsPrint(w); };
     s.PrintDeliverySlip = [](Currency cstKey, const QString& date, int32_t chtNo, Currency amount, int16_t holdSlip,
                              const QString& extra) {
         DeliverySlipHeldSale = holdSlip;
@@ -141,17 +143,15 @@ void CustomerWindow(frmMain& w, SaleKeyEvent& ev)
 }
 
 // 2701: the goods of the screen printed, with their audit row.
-void ScreenGoodsPrint(frmMain& w, SaleKeyEvent& ev)
+void PrintScreenGoods(frmMain& w, SaleKeyEvent& ev)
 {
     platform::SpreadGrid& grid = *w.vaSpread1;
     if (GridHasLines(grid)) {
-        // The audit row says the screen was printed: none for a print that does not exist yet.
-        if (!commandCodeServices().ScreenGoodsPrint) {
-            ShowNotBuilt(QStringLiteral("화면상품인쇄"));
-        } else {
-            Skip([&] { commandCodeServices().ScreenGoodsPrint(w); });
+        // The audit row says the screen was printed: none when nothing reached the printer.
+        bool printed = false;
+        Skip([&] { printed = commandCodeServices().ScreenGoodsPrint(w); });
+        if (printed)
             Skip([&] { WritePosLog(1, kLogScreenPrint, ScreenGoodsText(grid)); });
-        }
     }
     ClearCodeAndStay(w, ev.row);
 }
@@ -359,7 +359,7 @@ void RunCommandCode(frmMain& w, SaleKeyEvent& ev)
     } else if (is(2700)) {
         CustomerWindow(w, ev);
     } else if (is(2701)) {
-        ScreenGoodsPrint(w, ev);
+        PrintScreenGoods(w, ev);
     } else if (is(2702)) {
         CustomerDeliverySlip();
     } else if (is(2800)) {

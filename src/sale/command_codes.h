@@ -11,11 +11,11 @@
 class frmMain;
 
 // The printing and loading routines the codes call, replaceable (tests, and the parts that build
-// them). Defaults: the reprint is real; a routine not built yet is empty, and its code tells the
+// them). Defaults: the prints are real; a routine not built yet is empty, and its code tells the
 // cashier so and changes nothing.
 struct CommandCodeServices {
-    // Code 2701: the goods of the screen on the receipt printer.
-    std::function<void(frmMain&)> ScreenGoodsPrint;
+    // Code 2701: the goods of the screen on the receipt printer; true when a copy was printed.
+    std::function<bool(frmMain&)> ScreenGoodsPrint;
     // Code 2702: the delivery slip of a customer (customer key, date "yyyymmdd", slip number,
     // amount, 1 for a held sale's slip, extra text).
     std::function<void(Currency cstKey, const QString& date, int32_t chtNo, Currency amount, int16_t holdSlip,

@@ -10,8 +10,13 @@
 #include "platform/fit_columns.h"
 #include "platform/keys.h"
 #include "platform/services.h"
+#include "core/settings_store.h"
+#include "core/text_width.h"
+#include "print/delivery_slip.h"
 #include "print/receipt_text.h"
 #include "sale/modal_windows.h"
+#include "slips/delivery_record.h"
+#include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "slips/sale_records.h"
 #include "ui/window_routines.h"
@@ -141,6 +146,11 @@ std::vector<HeldSaleLine> HeldSaleLines(const QString& date, int32_t chtNo)
     return lines;
 }
 
+QString DeliveryContentsLine(const QString& name, const QString& size, const QString& qty)
+{
+    return PadWidth(TrimBlanks(name), 20) + PadWidth(TrimBlanks(size), 16) + RightChars(TrimBlanks(qty), 4);
+}
+
 bool ReadHeldSale(const QString& date, int32_t chtNo)
 {
     ClearPanChitRec();
@@ -207,6 +217,10 @@ frmWait::frmWait(QWidget* parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(vaSpread1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ChooseHeldSale(row + 1); });
     connect(vaSpread1, &QTableWidget::cellClicked, this, [this] { ShowHeldSaleLines(); });
+    connect(vaSpread2, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (selected_ > 0)
+            PrintDeliverySlip();
+    });
     for (QTableWidget* g : {vaSpread1, vaSpread2})
         g->installEventFilter(this);
     SetGridBack(vaSpread2, kDetailIdle);
@@ -216,6 +230,7 @@ frmWait::frmWait(QWidget* parent) : QDialog(parent)
 void frmWait::Form_Load()
 {
     BusyPointer busy;
+    DeliverySlipContent.clear();
     selected_ = 0;
     vaSpread1->setRowCount(0);
     try {
@@ -246,6 +261,7 @@ void frmWait::Form_Load()
 void frmWait::ShowHeldSaleLines()
 {
     vaSpread2->setRowCount(0);
+    DeliverySlipContent.clear();
     selected_ = vaSpread1->currentRow() + 1;
     if (selected_ <= 0)
         return;
@@ -295,6 +311,53 @@ void frmWait::ChooseHeldSale(int row)
     accept();
 }
 
+void frmWait::ToggleDeliveryMark()
+{
+    DeliverySlipContent.clear();
+    const int active = vaSpread2->currentRow() + 1;
+    if (active <= 0)
+        return;
+    if (QTableWidgetItem* mark = vaSpread2->item(active - 1, 1))
+        mark->setCheckState(mark->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    QStringList pieces;
+    for (int r = 1; r <= vaSpread2->rowCount(); ++r) {
+        const QTableWidgetItem* mark = vaSpread2->item(r - 1, 1);
+        if (mark && mark->checkState() == Qt::Checked)
+            pieces << DeliveryContentsLine(Cell(vaSpread2, r, 3), Cell(vaSpread2, r, 4), Cell(vaSpread2, r, 5));
+    }
+    DeliverySlipContent = pieces.join(u'\'');
+}
+
+void frmWait::PrintDeliverySlip()
+{
+    if (PosSettings.giSetPrint == 0)
+        return;
+    // An empty list, or the empty row of a held sale without lines, has nothing to deliver.
+    if (selected_ < 1 || selected_ > int(rows_.size()) || !rows_[size_t(selected_ - 1)].filled)
+        return;
+    const HeldSaleListRow held = rows_[size_t(selected_ - 1)];
+    const CstCodeRow kept = CurrentCstRec;
+    DeliverySlipHeldSale = 1;
+    try {
+        const int16_t goods = ReadLeadingNumber(GetSetting(QStringLiteral("giBadalPrintGds"))) == 1.0 ? 1 : 0;
+        ::PrintDeliverySlip(held.cstKey, held.date, held.chtNo, held.hab, goods);
+        if (!WriteDeliveryChit(held.date, held.chtNo, held.hab)) {
+            // The table's key has no terminal: another terminal's chit of that number stands for ours.
+            const std::optional<int32_t> owner = RecordedDeliveryChitPosNo(held.date, held.chtNo);
+            if (owner && *owner != PosSettings.giSetPosNo)
+                platform::MsgBox(DeliveryChitTakenText(*owner), platform::vbExclamation, windowTitle());
+        }
+    } catch (const PosError& e) {
+        CurrentCstRec = kept;
+        platform::MsgBox(QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:")
+                             + e.description(),
+                         platform::vbCritical, windowTitle());
+        return;
+    }
+    CurrentCstRec = kept;
+    accept();
+}
+
 bool frmWait::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
@@ -313,10 +376,21 @@ bool frmWait::eventFilter(QObject* watched, QEvent* event)
             ShowHeldSaleLines();
         }
     } else if (watched == vaSpread2) {
-        if (type == QEvent::KeyPress
-            && platform::WindowsKeyCode(static_cast<QKeyEvent*>(event)) == platform::vbKeyF4) {
-            vaSpread1->setFocus(Qt::OtherFocusReason);
-            return true;
+        if (type == QEvent::KeyPress) {
+            const int key = platform::WindowsKeyCode(static_cast<QKeyEvent*>(event));
+            if (key == platform::vbKeyF4) {
+                vaSpread1->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+            if (key == platform::vbKeyF8) {
+                ToggleDeliveryMark();
+                return true;
+            }
+            if (key == platform::vbKeyReturn) {
+                if (selected_ > 0)
+                    PrintDeliverySlip();
+                return true;
+            }
         }
         if (type == QEvent::FocusIn)
             SetGridBack(vaSpread2, kDetailFocused);

@@ -37,6 +37,10 @@ struct HeldSaleLine {
 };
 std::vector<HeldSaleLine> HeldSaleLines(const QString& date, int32_t chtNo);
 
+// One line of the delivery slip's contents for a marked goods line: the trimmed name in 20
+// display columns, the trimmed size text in 16, the trimmed quantity text right-aligned in 4.
+QString DeliveryContentsLine(const QString& name, const QString& size, const QString& qty);
+
 // Reads the held sale into the held-sale records (PanChitRec and PanGodsRec cleared first). False,
 // the records untouched, when there is no such held sale.
 bool ReadHeldSale(const QString& date, int32_t chtNo);
@@ -57,6 +61,13 @@ public:
     void Form_Load();
     void ShowHeldSaleLines();
     void ChooseHeldSale(int row);
+    // F8 in the detail grid: the active line's mark turned over, the slip's contents rebuilt from
+    // the marked lines.
+    void ToggleDeliveryMark();
+    // Enter in the detail grid: the delivery slip of the selected held sale printed and its
+    // delivery chit recorded once; the sales screen's customer stays. Nothing without a receipt
+    // printer or without a held sale on the selected row.
+    void PrintDeliverySlip();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

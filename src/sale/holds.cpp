@@ -20,6 +20,7 @@
 #include "sale/sale_fill.h"
 #include "sale/sale_grid.h"
 #include "sale/sale_totals_calc.h"
+#include "sale/screen_print.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/goods_customer_records.h"
@@ -60,6 +61,7 @@ HoldRoadServices DefaultServices()
     s.LoadWatSpeedToGrid = ::LoadWatSpeedToGrid;
     s.LoadBdlToGrid = ::LoadBdlToGrid;
     s.LoadBdlSpeedToGrid = ::LoadBdlSpeedToGrid;
+    s.ScreenGoodsPrint = [](frmMain& w) { return ::ScreenGoodsPrint(w); };
     return s;
 }
 
@@ -269,15 +271,10 @@ void HoldFromGrid(frmMain& w, int col)
 void DeliveryFromGrid(frmMain& w)
 {
     if (GridHasLines(*w.vaSpread1) == 1) {
-        // A delivery hold stored and cleared from the screen with no paper would be lost to the
-        // driver: without the print, nothing is stored and the sale stays (the code too).
-        if (!holdRoadServices().ScreenGoodsPrint) {
-            ShowNotBuilt(QStringLiteral("화면상품인쇄"));
-            return;
-        }
         if (!SaveHold(w, HoldKind::Delivery).isEmpty())
             return;
-        // The hold is stored: now the paper and the clean screen.
+        // The hold is stored: now the paper (a failed print says so; the hold stays on file for
+        // the pending-delivery list) and the clean screen.
         Skip([&] { holdRoadServices().ScreenGoodsPrint(w); });
         ClearBdlChitRec();
         ClearBdlGodsRec();

@@ -24,9 +24,8 @@ struct HoldRoadServices {
     std::function<void(frmMain&)> LoadWatSpeedToGrid;
     std::function<void(frmMain&)> LoadBdlToGrid;
     std::function<void(frmMain&)> LoadBdlSpeedToGrid;
-    // The delivery paper: the screen's goods list on the receipt printer. Empty until it is built:
-    // code 4444 then says so and stores no delivery hold.
-    std::function<void(frmMain&)> ScreenGoodsPrint;
+    // The delivery paper: the screen's goods list on the receipt printer (true when printed).
+    std::function<bool(frmMain&)> ScreenGoodsPrint;
 };
 HoldRoadServices& holdRoadServices();
 void ResetHoldRoadServices();

@@ -87,3 +87,26 @@ bool WriteDeliveryChit(const QString& saleDate, int32_t chtNo, Currency total)
     }
     return true;
 }
+
+std::optional<int32_t> RecordedDeliveryChitPosNo(const QString& saleDate, int32_t chtNo)
+{
+    if (saleDate.size() != 8 || !IsAllDigits(saleDate))
+        throw PosError(kErrInvalidCall, QStringLiteral("Invalid sale date (%1)").arg(saleDate));
+    const QString table = MonthTableName(QString(), QStringLiteral("DlvChit"),
+                                         MonthCode(saleDate.left(4).toInt(), saleDate.mid(4, 2).toInt()));
+    Recordset rs;
+    const int32_t found = RsOpen(MainConn, rs,
+                                 QStringLiteral(" SELECT DlvPosNo FROM ") + table
+                                     + QStringLiteral(" WHERE DlvYear=? AND DlvMon=? AND DlvDay=? AND DlvNo=? "),
+                                 {saleDate.left(4).toInt(), saleDate.mid(4, 2).toInt(), saleDate.mid(6, 2).toInt(), chtNo});
+    if (found == 0)
+        return std::nullopt;
+    return rs.getInt(0);
+}
+
+QString DeliveryChitTakenText(int32_t posNo)
+{
+    return QStringLiteral("같은 날짜, 같은 번호의 배달전표가 %1번 계산대에서 이미 기록되어 있습니다.\r\n"
+                          "배달전표는 인쇄되었지만 이 계산대의 배달 기록은 남지 않았습니다.")
+        .arg(posNo);
+}

@@ -2,6 +2,8 @@
 // One delivery order: a row of the month's DlvChit.
 #include "slips/record_fields.h"
 
+#include <optional>
+
 class Recordset;
 
 #define DLVCHIT_FIELDS(X)                                                                         \
@@ -34,3 +36,7 @@ void FillDeliveryChitRecord(const QString& saleDate, int32_t chtNo, Currency tot
 // another terminal recorded it a moment before. True when this call inserted the row. Any other
 // failure reaches the caller.
 bool WriteDeliveryChit(const QString& saleDate, int32_t chtNo, Currency total);
+// The terminal of the recorded chit of that sale date and slip number; nullopt when none.
+std::optional<int32_t> RecordedDeliveryChitPosNo(const QString& saleDate, int32_t chtNo);
+// What the cashier is told when the chit of that number is another terminal's.
+QString DeliveryChitTakenText(int32_t posNo);

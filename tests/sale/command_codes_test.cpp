@@ -192,13 +192,12 @@ TEST_P(CommandCodes, WindowCodesOpenTheirWindowWithTheScannerOff)
 // the audit and the work mode stay as they were.
 TEST_P(CommandCodes, PlaceholdersSaySoAndChangeNothing)
 {
-    ASSERT_FALSE(commandCodeServices().ScreenGoodsPrint);
     ASSERT_FALSE(recallServices().RecallBySlipNo);
     ASSERT_FALSE(recallServices().RecallByApproval);
     const struct {
         const char* code;
         const char* caption;
-    } cases[] = {{"2701", "화면상품인쇄"}, {"8888", "전표조회"}, {"6000", "승인번호조회"}};
+    } cases[] = {{"8888", "전표조회"}, {"6000", "승인번호조회"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         oneLine();
@@ -313,7 +312,7 @@ TEST_P(CommandCodes, ScreenPrintAndCreditRepayment)
 {
     // 2701: the screen's goods printed with their audit row; the code goes, the cursor stays.
     int printed = 0;
-    commandCodeServices().ScreenGoodsPrint = [&](frmMain&) { ++printed; };
+    commandCodeServices().ScreenGoodsPrint = [&](frmMain&) { return ++printed > 0; };
     oneLine();
     enter(2, QStringLiteral("1999"));
     enter(3, QStringLiteral("2701"));
@@ -321,9 +320,16 @@ TEST_P(CommandCodes, ScreenPrintAndCreditRepayment)
     EXPECT_EQ(auditRows(kLogScreenPrint), QStringList{QStringLiteral("1|1,101,1,1500,1500;2,102,1,700,700")});
     EXPECT_TRUE(cell(3, ColCode).isEmpty());
     EXPECT_EQ(w->vaSpread1->activeRow(), 3);
+    // Nothing reached the printer (Cancel, a failed port): no audit row.
+    commandCodeServices().ScreenGoodsPrint = [&](frmMain&) { ++printed; return false; };
+    clearAudit();
+    enter(3, QStringLiteral("2701"));
+    EXPECT_EQ(printed, 2);
+    EXPECT_TRUE(auditRows(kLogScreenPrint).isEmpty());
+    EXPECT_TRUE(cell(3, ColCode).isEmpty());
     ClearGrid(*w->vaSpread1);
     enter(1, QStringLiteral("2701"));
-    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(printed, 2);
 
     // 3000 with a credit sale picked for repayment: its audit row, the grid rebuilt from the
     // customer's card and the slip's lines, and no bundle rules in this event.

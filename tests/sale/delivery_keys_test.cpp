@@ -43,7 +43,7 @@ protected:
             return;
         RegisterDeliveryWindows();
         // The delivery paper of a kept hold: its printing is not what these tests look at.
-        holdRoadServices().ScreenGoodsPrint = [](frmMain&) {};
+        holdRoadServices().ScreenGoodsPrint = [](frmMain&) { return true; };
         // The goods of the holds, which a recall looks up again, and what the lookup reads besides.
         if (!offline())
             for (const char* t : {"CmsCode", "BssCode", "BsnCode", "TrsPris"})

@@ -5,6 +5,11 @@
 #include "platform/grid.h"
 #include "sale/frm_main.h"
 #include "sale/frm_wait.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "print/delivery_slip.h"
+#include "slips/delivery_record.h"
+#include "slips/goods_customer_records.h"
 #include "sale/holds.h"
 #include "sale/modal_windows.h"
 #include "sale/sale_grid.h"
@@ -18,6 +23,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -201,6 +207,122 @@ TEST_P(HeldSalesBoardTest, PgDnOnTheSalesScreenRecallsThePickedHeldSale)
     EXPECT_TRUE(answered);
     EXPECT_NE(WatChitRec.WctChtNo, 0);
     EXPECT_EQ(GridPicture(w), sale);
+}
+
+TEST(DeliveryContents, FortyColumnsPerMarkedLine)
+{
+    const struct {
+        const char* name;
+        const char* size;
+        const char* qty;
+        QString line;
+    } cases[] = {
+        {"사과", "1L", "2", QString::fromUtf8("사과") + QString(16, u' ') + QStringLiteral("1L") + QString(14, u' ') + QStringLiteral("   2")},
+        {" 배 ", "", "10", QString::fromUtf8("배") + QString(18 + 16, u' ') + QStringLiteral("  10")},
+        // A quantity of 0 shows as an empty cell: four blanks.
+        {"A", "", "", QStringLiteral("A") + QString(19 + 16 + 4, u' ')},
+        // The cut falls in the middle of a Hangul character: a blank.
+        {"가나다라마바사아자차카", "", "1", QString::fromUtf8("가나다라마바사아자차") + QString(16, u' ') + QStringLiteral("   1")},
+        {"A가나다라마바사아자차", "", "1", QString::fromUtf8("A가나다라마바사아자 ") + QString(16, u' ') + QStringLiteral("   1")},
+        {"", "12345678901234567", "12345", QString(20, u' ') + QStringLiteral("1234567890123456") + QStringLiteral("2345")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString line = DeliveryContentsLine(QString::fromUtf8(c.name), QString::fromUtf8(c.size), QString::fromUtf8(c.qty));
+        EXPECT_EQ(line, c.line);
+    }
+}
+
+// The detail grid: F8 marks lines for the slip's contents, Enter prints the delivery slip of the
+// selected held sale, records its chit once and leaves the screen's customer as it was.
+TEST_P(HeldSalesBoardTest, DetailGridMarksLinesAndPrintsTheDeliverySlip)
+{
+    QTemporaryDir dir;
+    const QString printer = dir.filePath(QStringLiteral("printer.out"));
+    PosSettings.gsSetPrnPort = printer;
+    testrows::InsertRow(MainConn, QStringLiteral("ComCode"), {{QStringLiteral("ComPrtName"), QStringLiteral("젤다마트")}});
+    Store({1, "090000", 2, 5});
+    Store({2, "100000", 1});
+    Store({3, "110000", 0});   // no lines: its row holds nothing
+    PosConn.execute(QStringLiteral("UPDATE GdsCode SET GcdName=?, GcdKyg=? WHERE GcdKey=101"), {QStringLiteral("사과"), QStringLiteral("1L")});
+    PosConn.execute(QStringLiteral("UPDATE GdsCode SET GcdName=?, GcdKyg=? WHERE GcdKey=102"), {QStringLiteral("배"), QString()});
+    PosConn.execute(QStringLiteral("UPDATE WatGodsT SET WcgSu=? WHERE WcgChtNo=1 AND WcgSeqNo=?"), {2, 1});
+    PosConn.execute(QStringLiteral("UPDATE WatGodsT SET WcgSu=? WHERE WcgChtNo=1 AND WcgSeqNo=?"), {10, 2});
+    CurrentCstRec.CcdKey = Currency::fromInt(77);
+    CurrentCstRec.CcdName = QStringLiteral("화면고객");
+    const auto printed = [&] {
+        QFile f(printer);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count("\x1b\x69") : 0;
+    };
+    const auto chits = [] { return Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM DlvChit2107")); };
+    const QString first = QString::fromUtf8("사과") + QString(16, u' ') + QStringLiteral("1L") + QString(14, u' ') + QStringLiteral("   2");
+    const QString second = QString::fromUtf8("배") + QString(34, u' ') + QStringLiteral("  10");
+
+    frmWait board;
+    board.show();
+    QTest::keyClick(board.vaSpread1, Qt::Key_Down);
+    QTest::keyClick(board.vaSpread1, Qt::Key_Down);
+    ASSERT_EQ(board.selectedRow(), 3);
+    ASSERT_EQ(board.vaSpread2->rowCount(), 2);
+    board.vaSpread2->setFocus();
+    const struct {
+        int row;
+        QString text;
+    } marks[] = {{1, first}, {2, first + u'\'' + second}, {1, second}};
+    for (const auto& m : marks) {
+        board.vaSpread2->setCurrentCell(m.row - 1, 0);
+        QTest::keyClick(board.vaSpread2, Qt::Key_F8);
+        EXPECT_EQ(DeliverySlipContent, m.text);
+    }
+    // Without a receipt printer Enter does nothing and the board stays.
+    PosSettings.giSetPrint = 0;
+    QTest::keyClick(board.vaSpread2, Qt::Key_Return);
+    EXPECT_TRUE(board.isVisible());
+    EXPECT_EQ(printed(), 0);
+    PosSettings.giSetPrint = 1;
+    QTest::keyClick(board.vaSpread2, Qt::Key_Return);
+    EXPECT_FALSE(board.isVisible());
+    EXPECT_EQ(DeliverySlipHeldSale, 1);
+    EXPECT_EQ(printed(), 2);
+    EXPECT_EQ(chits(), 1);
+    EXPECT_EQ(CurrentCstRec.CcdKey, Currency::fromInt(77));
+    EXPECT_EQ(CurrentCstRec.CcdName, QStringLiteral("화면고객"));
+    EXPECT_TRUE(services.msg.boxes.empty());
+
+    // Printed again: still printed, still one chit.
+    {
+        frmWait again;
+        again.show();
+        QTest::keyClick(again.vaSpread1, Qt::Key_Down);
+        QTest::keyClick(again.vaSpread1, Qt::Key_Down);
+        QTest::keyClick(again.vaSpread2, Qt::Key_Return);
+        EXPECT_EQ(printed(), 4);
+        EXPECT_EQ(chits(), 1);
+    }
+    // The row of a held sale without lines prints nothing.
+    {
+        frmWait empty;
+        empty.show();
+        ASSERT_EQ(empty.selectedRow(), 1);
+        QTest::keyClick(empty.vaSpread2, Qt::Key_Return);
+        EXPECT_TRUE(empty.isVisible());
+        EXPECT_EQ(printed(), 4);
+    }
+    // Another terminal's chit holds the number: printed, and the cashier is told.
+    testrows::InsertRow(MainConn, QStringLiteral("DlvChit2107"), QStringLiteral("DlvChit"),
+                        {{QStringLiteral("DlvYear"), 2021}, {QStringLiteral("DlvMon"), 7}, {QStringLiteral("DlvDay"), 15},
+                         {QStringLiteral("DlvDate"), QStringLiteral("20210715")}, {QStringLiteral("DlvNo"), 2},
+                         {QStringLiteral("DlvPosNo"), 4}});
+    {
+        frmWait other;
+        other.show();
+        QTest::keyClick(other.vaSpread1, Qt::Key_Down);
+        QTest::keyClick(other.vaSpread2, Qt::Key_Return);
+        EXPECT_EQ(printed(), 6);
+        EXPECT_EQ(chits(), 2);
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_EQ(services.msg.boxes[0].text, DeliveryChitTakenText(4));
+    }
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_P(HoldsTest, FailedSaveOrCommitKeepsTheSaleOnScreenAndWritesNothing)
         {HoldKind::Delivery, "COMMIT", 1, "[CommitTrans:547:refused]", false},
     };
     frmMain& w = screen();
-    holdRoadServices().ScreenGoodsPrint = [](frmMain&) {};
+    holdRoadServices().ScreenGoodsPrint = [](frmMain&) { return true; };
     for (const auto& c : cases) {
         if (c.onlineOnly && offline())
             continue;
@@ -188,6 +188,7 @@ TEST_P(HoldsTest, DeliveryHoldPrintsAfterTheCommitAndResetsTheSale)
     holdRoadServices().ScreenGoodsPrint = [&](frmMain& s) {
         // The paper shows the screen's goods, and the hold is already stored.
         printed << GridGet(*s.vaSpread1, 1, ColCode) + u'/' + QString::number(PosRows(QStringLiteral("BdlChit")));
+        return true;
     };
     FillSale();
     SetRow(w, 3, {{1, "4444"}});
@@ -205,26 +206,6 @@ TEST_P(HoldsTest, DeliveryHoldPrintsAfterTheCommitAndResetsTheSale)
     DeliveryFromGrid(w);
     EXPECT_EQ(ModalWindowCalls().last(), QStringLiteral("frmBdlChit"));
     EXPECT_EQ(GridGet(*w.vaSpread1, 1, ColCode), QStringLiteral("4444"));
-}
-
-// Until the screen goods print exists a delivery hold would be stored and cleared with no paper:
-// code 4444 says so, stores nothing and keeps the sale with its code.
-TEST_P(HoldsTest, DeliveryHoldWithoutItsPrintStoresNothingAndKeepsTheSale)
-{
-    frmMain& w = screen();
-    ASSERT_FALSE(holdRoadServices().ScreenGoodsPrint);
-    FillSale();
-    SetRow(w, 3, {{1, "4444"}});
-    const QStringList sale = GridPicture(w);
-    DeliveryFromGrid(w);
-    ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("화면상품인쇄"));
-    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("만들어지지 않은")));
-    EXPECT_EQ(GridPicture(w), sale);
-    for (const char* t : {"BdlChit", "BdlGods", "BdlGodsSpeed"})
-        EXPECT_EQ(PosRows(QLatin1String(t)), 0) << t;
-    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSel = 301")).getInt(0), 0);
-    EXPECT_EQ(MainConn.transDepth(), 0);
 }
 
 TEST_P(HoldsTest, EnterAndEscHandTheSaleOverOnlyAfterThePassedTotalCheck)
