@@ -35,9 +35,7 @@ constexpr Placeholder kPlaceholders[] = {
     {u"frmWait", u"대기현황 조회", false},
     {u"frmGdsNew", u"신규상품등록", false},   {u"frmErrDisp", u"오류발생", false},
     {u"frmDlvList", u"배달전표조회", false},
-    // The closing window's commands whose windows come later.
-    {u"frmMidGum", u"중간입금", false},      {u"frmTemLoad", u"불러오기", false},
-    {u"frmTemSave", u"저장하기", false},     {u"TerminateReset", u"삭제하기", false},
+    // The closing window's report options come later.
     {u"frmSelPrint", u"마감출력", false},
 };
 

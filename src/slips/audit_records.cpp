@@ -9,6 +9,9 @@
 #include "slips/slip_reader.h"
 #include "slips/slip_values.h"
 
+#include <QPair>
+#include <QSet>
+
 using namespace slips;
 
 PosLogsRow PosLogsRec;
@@ -121,6 +124,17 @@ BoundSql PosLogsInsNextSeqBound(const PosLogsRow& r, int32_t firstSeq)
             std::move(args)};
 }
 
+void EnsurePosLogsMonth(int16_t yymm)
+{
+    static QSet<QPair<quint64, int16_t>> known;
+    const QPair<quint64, int16_t> key(MainConn.linkId(), yymm);
+    if (known.contains(key))
+        return;
+    if (!ExistsPosLogsTable(QString(), yymm, 0))
+        CreatePosLogsTable(QString(), yymm, 0);
+    known.insert(key);
+}
+
 int32_t PosLogsSeqFrom(const QVariant& nextSeq, int32_t firstSeq)
 {
     return nextSeq.isNull() ? firstSeq : ToInt32(Recordset::money(nextSeq));
@@ -133,6 +147,7 @@ void WritePosLog(int32_t row, int16_t kind, const QString& text1, const QString&
     WaitForQueuedPosLogs();
     PosLogsRec = MakePosLogsRow(row, kind, text1, text2, text3);
     PosLogsRow& r = PosLogsRec;
+    EnsurePosLogsMonth(PosLogsMonth(r));
     // The statements of gsPosLogsInsSql and its sequence query, with the values bound and the
     // statements kept prepared: a sale's commit writes one row inside its transaction.
     const BoundSql next = PosLogsNextSeqBound(r);

@@ -280,7 +280,9 @@ TEST_P(ClosingWindow, FailingQueryShowsItsErrorAndBlocksTheResetUntilARecompute)
 
     key(t, Qt::Key_F6);
     EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("삭제하기"));
-    EXPECT_FALSE(ModalWindowCalls().contains(QString::fromUtf16(kResetWindow)));
+    EXPECT_TRUE(services.msg.inputs.empty());
+    for (const platform::MsgCall& box : services.msg.boxes)
+        EXPECT_NE(box.text, QStringLiteral("삭제하시겠습니까??"));
     // F6 recomputed: the reset is open again.
     EXPECT_TRUE(t.totalsValid());
 
@@ -294,12 +296,16 @@ TEST_P(ClosingWindow, FailingQueryShowsItsErrorAndBlocksTheResetUntilARecompute)
     EXPECT_FALSE(ModalWindowCalls().contains(QString::fromUtf16(kSelPrintWindow)));
 
     t.Form_Activate();
+    for (const char16_t* name : {kMidGumWindow, kTemLoadWindow, kTemSaveWindow})
+        RegisterModalWindow(QString::fromUtf16(name), [](QWidget*) {});
+    services.msg.answers = {vbNo};
     for (Qt::Key k : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6})
         key(t, k);
     EXPECT_EQ(ModalWindowCalls(), (QStringList{QString::fromUtf16(kMidGumWindow), QString::fromUtf16(kTemLoadWindow),
-                                               QString::fromUtf16(kTemSaveWindow), QString::fromUtf16(kResetWindow)}));
-    EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("준비중인 화면입니다."));
+                                               QString::fromUtf16(kTemSaveWindow)}));
+    EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("삭제하시겠습니까??"));
     EXPECT_EQ(t.txtPctHab->text(), QStringLiteral("1,000"));
+    RegisterClosingWindows();
 }
 
 TEST_P(ClosingWindow, ReportPrinterFollowsTheOptionsAndTheState)
