@@ -36,7 +36,7 @@ void ShowSaveFailure(const PosError& e)
 void frmTerminate::cmdDelete_Click()
 {
     // The summary must describe the slips the reset closes: a recalled interim closing gives way
-    // to the live totals first.
+    // to the live totals, which are computed afresh.
     if (!CurNz(GetSetting(QStringLiteral("TemChitLoad")).trimmed()).isZero()) {
         try {
             SaveSetting(QStringLiteral("TemChitLoad"), QStringLiteral("0"));
@@ -44,13 +44,12 @@ void frmTerminate::cmdDelete_Click()
             platform::MsgBox(e.description(), platform::vbExclamation, kTitle);
             return;
         }
-        Form_Activate();
     }
+    Form_Activate();
     // A closing sent with totals that could not be read would close the real slips for good.
     if (!totalsValid()) {
         platform::MsgBox(QStringLiteral("마감 합계를 읽지 못해 마감할 수 없습니다.\r\n합계를 다시 계산한 뒤 마감하세요."),
                          platform::vbCritical, kTitle);
-        Form_Activate();
         return;
     }
     const Currency initGum = BoxValue(txtInitGum);
