@@ -9,8 +9,6 @@
 #include "slips/slip_reader.h"
 #include "slips/slip_values.h"
 
-#include <QPair>
-#include <QSet>
 
 using namespace slips;
 
@@ -126,13 +124,7 @@ BoundSql PosLogsInsNextSeqBound(const PosLogsRow& r, int32_t firstSeq)
 
 void EnsurePosLogsMonth(int16_t yymm)
 {
-    static QSet<QPair<quint64, int16_t>> known;
-    const QPair<quint64, int16_t> key(MainConn.linkId(), yymm);
-    if (known.contains(key))
-        return;
-    if (!ExistsPosLogsTable(QString(), yymm, 0))
-        CreatePosLogsTable(QString(), yymm, 0);
-    known.insert(key);
+    EnsureMainPosLogsTable(yymm);
 }
 
 int32_t PosLogsSeqFrom(const QVariant& nextSeq, int32_t firstSeq)
