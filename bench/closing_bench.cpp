@@ -246,7 +246,7 @@ struct ResetDbs {
                                        "IntNGum, IntBGum, IntMidGum) VALUES (1, 7, '20210701', '090000', 100000, 0, 0, 0, 0)"));
         const QString each = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 0 UNION ALL SELECT g+1 FROM s WHERE g<499) ");
         PosConn.execute(each + QStringLiteral("INSERT INTO WatChitT (WctYear, WctMon, WctDay, WctDate, WctChtNo, WctPosNo, "
-                                              "WctPsnKey) SELECT 2021, 7, 20, '20210720', 1+g, 1, 7 FROM s"));
+                                              "WctPsnKey, WctCommit) SELECT 2021, 7, 20, '20210720', 1+g, 1, 7, 0 FROM s"));
         for (int line = 1; line <= 3; ++line) {
             const QString n = QString::number(line);
             PosConn.execute(each + QStringLiteral("INSERT INTO WatGodsT (WcgYear, WcgMon, WcgDay, WcgDate, WcgChtNo, WcgSeqNo, "

@@ -10,6 +10,10 @@
 #include "slips/hold_records.h"
 #include "slips/slip_values.h"
 
+#include <QHash>
+#include <QPair>
+#include <vector>
+
 using namespace slips;
 
 namespace {
@@ -219,48 +223,70 @@ void WriteTerminatePosLog(int32_t row, int16_t kind, const QString& text1, int32
     r.PlgChtNo = chtNo;
     EnsurePosLogsMonth(PosLogsMonth(r));
     const BoundSql next = PosLogsNextSeqBound(r);
-    const Recordset rs = MainConn.query(next.sql, next.args);
+    const Recordset rs = MainConn.queryKept(next.sql, next.args);
     r.PlgSeq = PosLogsSeqFrom(rs.eof() ? QVariant() : rs.value(0), 1);
     const BoundSql insert = PosLogsInsBound(r);
-    MainConn.execute(insert.sql, insert.args);
+    MainConn.executeKept(insert.sql, insert.args);
 }
 
 void PurgeHeldSales(int16_t posNo, Currency psnKey)
 {
-    Recordset held;
-    RsOpen(PosConn, held,
+    struct Held {
+        QString date;
+        int32_t chtNo = 0;
+        QStringList lines;
+    };
+    std::vector<Held> held;
+    Recordset rs;
+    RsOpen(PosConn, rs,
            QStringLiteral("SELECT * FROM WatChitT WHERE WctPosNo=? AND WctPsnKey=? ORDER BY WctDate, WctChtNo"),
            {BoundValue(posNo), BoundValue(psnKey)});
-    for (held.moveFirst(); !held.eof(); held.moveNext()) {
+    QHash<QPair<QString, int32_t>, size_t> byKey;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         ClearWatChitRec();
-        ReadWatChitRec(held);
-        const QString date = WatChitRec.WctDate.trimmed();
-        const int32_t chtNo = WatChitRec.WctChtNo;
-        Recordset lines;
-        const int count = RsOpen(PosConn, lines,
-                                 QStringLiteral("SELECT * FROM WatGodsT WHERE WcgDate=? AND WcgChtNo=? ORDER BY WcgSeqNo"),
-                                 {BoundValue(date), BoundValue(chtNo)});
-        if (count > 0) {
+        ReadWatChitRec(rs);
+        byKey.insert({WatChitRec.WctDate.trimmed(), WatChitRec.WctChtNo}, held.size());
+        held.push_back({WatChitRec.WctDate.trimmed(), WatChitRec.WctChtNo, {}});
+    }
+    if (held.empty())
+        return;
+    // Every line of these held sales at once, each sale's lines in their order.
+    RsOpen(PosConn, rs,
+           QStringLiteral("SELECT G.* FROM WatGodsT G JOIN WatChitT W ON G.WcgDate=W.WctDate AND G.WcgChtNo=W.WctChtNo "
+                          "WHERE W.WctPosNo=? AND W.WctPsnKey=? ORDER BY G.WcgDate, G.WcgChtNo, G.WcgSeqNo"),
+           {BoundValue(posNo), BoundValue(psnKey)});
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const auto it = byKey.find({rs.getText(QStringLiteral("WcgDate")).trimmed(), rs.getInt(QStringLiteral("WcgChtNo"))});
+        if (it == byKey.end())
+            continue;
+        Held& h = held[it.value()];
+        const int j = int(h.lines.size()) + 1;
+        if (j > 150)
+            continue;
+        if (j == 1)
             ClearWatGodsRec();
-            QStringList groups;
-            int j = 0;
-            for (lines.moveFirst(); !lines.eof() && j < 150; lines.moveNext()) {
-                ++j;
-                ReadWatGodsRec(lines, j);
-                groups << QString::number(j) + u',' + WatGodsRec.WcgGdsKey[j].toString() + u','
-                              + WatGodsRec.WcgSu[j].toString() + u',' + WatGodsRec.WcgDanga[j].toString() + u','
-                              + WatGodsRec.WcgGum[j].toString();
-            }
-            WriteTerminatePosLog(1, kLogClosingHoldRemoved, groups.join(u';'), chtNo + 8000);
-        }
-        // A held sale goes whole: never a header without its lines.
-        TransScope trans(PosConn);
-        const SqlArgs key{BoundValue(date), BoundValue(chtNo)};
-        PosConn.execute(QStringLiteral("DELETE FROM WatChitT WHERE WctDate=? AND WctChtNo=?"), key);
-        PosConn.execute(QStringLiteral("DELETE FROM WatGodsT WHERE WcgDate=? AND WcgChtNo=?"), key);
-        PosConn.execute(QStringLiteral("DELETE FROM WatGodsTSpeed WHERE WcgSDate=? AND WcgSChtNo=?"), key);
+        ReadWatGodsRec(rs, j);
+        h.lines << QString::number(j) + u',' + WatGodsRec.WcgGdsKey[j].toString() + u',' + WatGodsRec.WcgSu[j].toString()
+                       + u',' + WatGodsRec.WcgDanga[j].toString() + u',' + WatGodsRec.WcgGum[j].toString();
+    }
+    RsClose(rs);
+    // The audit rows first, all in one transaction: a held sale is never gone without its row.
+    {
+        TransScope trans(MainConn);
+        for (const Held& h : held)
+            if (!h.lines.isEmpty())
+                WriteTerminatePosLog(1, kLogClosingHoldRemoved, h.lines.join(u';'), h.chtNo + 8000);
         trans.commit();
     }
+    // Then the held sales, whole, in one transaction.
+    TransScope trans(PosConn);
+    for (const Held& h : held) {
+        const SqlArgs key{BoundValue(h.date), BoundValue(h.chtNo)};
+        PosConn.executeKept(QStringLiteral("DELETE FROM WatChitT WHERE WctDate=? AND WctChtNo=?"), key);
+        PosConn.executeKept(QStringLiteral("DELETE FROM WatGodsT WHERE WcgDate=? AND WcgChtNo=?"), key);
+        PosConn.executeKept(QStringLiteral("DELETE FROM WatGodsTSpeed WHERE WcgSDate=? AND WcgSChtNo=?"), key);
+    }
+    trans.commit();
 }
 
 void WriteResetLogRow(Currency initGum, Currency pctHab, Currency nowMoney)

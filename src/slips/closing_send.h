@@ -60,8 +60,9 @@ ClosingSendOutcome SendAndSaveTerminate(const ResetInputs& in, const QDateTime& 
 void WriteTerminatePosLog(int32_t row, int16_t kind, const QString& text1, int32_t chtNo);
 
 // Removes every held sale of the terminal and cashier, each with an audit row of kind 7 listing
-// its lines first (none for a sale without lines); each sale's rows go in one local transaction.
-// WatChitRec and WatGodsRec hold the last sale purged. Stops at the first failure (raised).
+// its lines (none for a sale without lines): first all audit rows in one transaction on MainConn,
+// then all held sales in one local transaction, so a held sale never goes without its row and
+// never in part. WatChitRec holds the last sale found. A failure (raised) leaves the held sales.
 void PurgeHeldSales(int16_t posNo, Currency psnKey);
 
 // The last audit row of the reset (kind 8): float, sales total and balance, WctChtNo of WatChitRec

@@ -214,6 +214,23 @@ TEST_P(ClosingSend, ResetSendsTheSummaryClosesTheShiftAndPurgesTheHeldSales)
     EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM InitGumLog WHERE IntGuBun=1")), 2);
 }
 
+TEST_P(ClosingSend, FailingAuditRowOrDeleteLeavesEveryHeldSaleWhole)
+{
+    for (const char* needle : {"INSERT INTO PosLogs", "DELETE FROM WatGodsT"}) {
+        SCOPED_TRACE(needle);
+        {
+            FailStatement fail(QLatin1String(needle), 1, 5, QStringLiteral("disk I/O error"));
+            EXPECT_THROW(PurgeHeldSales(3, Currency::fromInt(7)), PosError);
+        }
+        EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatChitT")), 3);
+        EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatGodsT")), 2);
+        EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatGodsTSpeed")), 2);
+    }
+    // The audit rows of a purge whose deletes failed stay: the held sales were not removed, the
+    // next reset writes them again.
+    EXPECT_LE(Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSel=7")), 1);
+}
+
 TEST_P(ClosingSend, AuditRowAfterMidnightAtMonthEndMakesTheNewMonthsTable)
 {
     MainConn.execute(QStringLiteral("DROP TABLE IF EXISTS PosLogs2108"));
