@@ -153,10 +153,10 @@ void SaveTerminateSteps(const ResetInputs& in, const QDateTime& now)
 ClosingSendOutcome SendAndSaveTerminate(const ResetInputs& in, const QDateTime& now)
 {
     ClosingSendOutcome out;
-    SetTerminateSendData(in, now);
     // Offline both names are one local database: one transaction holds the summary and the close.
     const bool shared = MainConn.sharesWith(PosConn);
     try {
+        SetTerminateSendData(in, now);
         MainConn.beginTrans();
     } catch (const PosError& e) {
         out.error = e;
