@@ -6,11 +6,19 @@
 // activation_ms and bare_ms are one run of each, queries_ms the four queries alone (no window).
 // No secondary index is added: the month tables keep the keys they have. Goals: 2 s at the month's size, 200 ms for the
 // shift.
+//
+// The closing reset over the same month (the cashier's 18,600 slips closed) with 500 held sales of
+// three lines each: the summary sent to a main database (a second SQLite file, or PostgreSQL), the
+// local close, the recompute, the purge with an audit row per held sale and the last audit row.
+// The bare baseline does the local part's bulk alone on the bare driver: the two month tables'
+// slips and tender lists marked, and the held-sale rows deleted in one statement per table.
+// reset_ms is one reset; goal 1 s.
 #include "bench_end.h"
 
 #include "closing/frm_terminate.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "slips/closing_send.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
 #include "db/schema.h"
@@ -183,6 +191,141 @@ void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
     ClearWorkDate();
 }
 
+
+// The terminal's month database as above, with a main database of its own for the summaries and
+// audit rows.
+struct ResetDbs {
+    std::unique_ptr<ClosingDb> local;
+    Connection admin;
+    QTemporaryDir dir;
+    QString pgName;
+    QString mainText;
+    bool ok = false;
+
+    explicit ResetDbs(DbEngine mainEngine)
+    {
+        if (mainEngine == DbEngine::PostgreSQL) {
+            const QString adminText = BenchPgText();
+            if (adminText.isEmpty())
+                return;
+            admin.open(adminText, ShareMode::Separate);
+            pgName = QStringLiteral("zcr_%1").arg(QCoreApplication::applicationPid());
+            mainText = CreateServerDatabase(admin, pgName);
+        } else {
+            ConnParts p;
+            p.driver = QStringLiteral("SQLite");
+            p.database = dir.filePath(QStringLiteral("main.db"));
+            mainText = MakeConnText(p);
+        }
+        local = std::make_unique<ClosingDb>(DbEngine::SQLite);
+        for (const char* t : {"WatChitT", "WatGodsT", "WatGodsTSpeed", "TemData"})
+            CreateCatalogueTable(PosConn, QLatin1String(t), QLatin1String(t));
+        MainConn = Connection();
+        MainConn.open(mainText, ShareMode::Separate);
+        CreateCatalogueTable(MainConn, QStringLiteral("TemData"), QStringLiteral("TemData"));
+        ok = local->ok;
+    }
+    ~ResetDbs()
+    {
+        local.reset();
+        if (!pgName.isEmpty())
+            admin.execute(admin.dialect().dropDatabaseSql(pgName));
+    }
+
+    // Every slip open again, the float back, 500 held sales of three lines.
+    void arrange()
+    {
+        PosConn.beginTrans();
+        for (const char* t : {"InitGum", "WatChitT", "WatGodsT", "WatGodsTSpeed"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* m : {"2106", "2107"}) {
+            PosConn.execute(QStringLiteral("UPDATE PanChitT") + QLatin1String(m) + QStringLiteral(" SET PctSss3=0"));
+            PosConn.execute(QStringLiteral("UPDATE PanListT") + QLatin1String(m) + QStringLiteral(" SET PclSss1=0"));
+        }
+        PosConn.execute(QStringLiteral("INSERT INTO InitGum (IntPosNo, IntPsnKey, IntDate, IntTime, IntInitGum, IntHab, "
+                                       "IntNGum, IntBGum, IntMidGum) VALUES (1, 7, '20210701', '090000', 100000, 0, 0, 0, 0)"));
+        const QString each = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 0 UNION ALL SELECT g+1 FROM s WHERE g<499) ");
+        PosConn.execute(each + QStringLiteral("INSERT INTO WatChitT (WctYear, WctMon, WctDay, WctDate, WctChtNo, WctPosNo, "
+                                              "WctPsnKey, WctCommit) SELECT 2021, 7, 20, '20210720', 1+g, 1, 7, 0 FROM s"));
+        for (int line = 1; line <= 3; ++line) {
+            const QString n = QString::number(line);
+            PosConn.execute(each + QStringLiteral("INSERT INTO WatGodsT (WcgYear, WcgMon, WcgDay, WcgDate, WcgChtNo, WcgSeqNo, "
+                                                  "WcgGdsKey, WcgSu, WcgDanga, WcgGum) "
+                                                  "SELECT 2021, 7, 20, '20210720', 1+g, ")
+                            + n + QStringLiteral(", 1000+g, 1, 1000, 1000 FROM s"));
+            PosConn.execute(each + QStringLiteral("INSERT INTO WatGodsTSpeed (WcgSYear, WcgSMon, WcgSDay, WcgSDate, WcgSChtNo, "
+                                                  "WcgSSeqNo, WcgSText) SELECT 2021, 7, 20, '20210720', 1+g, ")
+                            + n + QStringLiteral(", 'line' FROM s"));
+        }
+        PosConn.commitTrans();
+    }
+};
+
+void BM_ClosingReset(benchmark::State& state, DbEngine mainEngine)
+{
+    static std::unique_ptr<ResetDbs> dbs[2];
+    std::unique_ptr<ResetDbs>& db = dbs[mainEngine == DbEngine::SQLite ? 0 : 1];
+    if (!db) {
+        db = std::make_unique<ResetDbs>(mainEngine);
+        AtBenchEnd([&db] { db.reset(); });
+    }
+    if (!db->ok) {
+        state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG or ZEVPOS_TEST_PG)");
+        return;
+    }
+    IsolatedDirs dirs;
+    LoginUser.LogPsnKey = kMonthCashier;
+    PosSettings.giSetPosNo = 1;
+    WorkDate = {2021, 7, 20};
+    QDateTime stamp(QDate(2021, 7, 20), QTime(18, 0, 0));
+    double resetSecs = 0, bareSecs = 0;
+    bool closed = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        db->arrange();
+        ResetInputs in;
+        in.months = LoadClosingMonths(WorkDate);
+        in.dec = ComputeTerminateTotals(in.months, kMonthCashier, 1);
+        in.plain = in.dec;
+        in.workDateText = QStringLiteral("20210720");
+        stamp = stamp.addSecs(1);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        closed = SendAndSaveTerminate(in, stamp).result == ClosingSendOutcome::Closed && closed;
+        benchmark::DoNotOptimize(ComputeTerminateTotals(in.months, kMonthCashier, 1));
+        PurgeHeldSales(1, kMonthCashier);
+        WriteResetLogRow(in.dec.txtInitGum, in.dec.txtPctHab, in.dec.txtNowMoney);
+        const double r = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(r);
+        resetSecs += r;
+
+        state.PauseTiming();
+        db->arrange();
+        state.ResumeTiming();
+        t.restart();
+        QSqlQuery bare(PosConn.database());
+        bare.exec(QStringLiteral("BEGIN"));
+        for (const char* sql : {"UPDATE PanChitT2106 SET PctSss3=1 WHERE PctPsnKey=7",
+                                "UPDATE PanListT2106 SET PclSss1=1 WHERE PclPsnKey=7",
+                                "UPDATE PanChitT2107 SET PctSss3=1 WHERE PctPsnKey=7",
+                                "UPDATE PanListT2107 SET PclSss1=1 WHERE PclPsnKey=7", "DELETE FROM WatChitT",
+                                "DELETE FROM WatGodsT", "DELETE FROM WatGodsTSpeed", "DELETE FROM InitGum"})
+            bare.exec(QLatin1String(sql));
+        bare.exec(QStringLiteral("COMMIT"));
+        bareSecs += double(t.nsecsElapsed()) / 1e9;
+        PosConn.execute(QStringLiteral("DELETE FROM InitGumLog"));
+    }
+    if (!closed)
+        state.SkipWithError("the reset did not close the shift");
+    const double n = double(state.iterations());
+    state.counters["ratio_to_bare"] = resetSecs / bareSecs;
+    state.counters["reset_ms"] = resetSecs * 1e3 / n;
+    state.counters["bare_ms"] = bareSecs * 1e3 / n;
+    ClearLoginUser();
+    ClearWorkDate();
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_ClosingActivation, MonthSQLite, DbEngine::SQLite, true)
@@ -193,3 +336,7 @@ BENCHMARK_CAPTURE(BM_ClosingActivation, MonthPostgreSQL, DbEngine::PostgreSQL, t
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ClosingActivation, ShiftPostgreSQL, DbEngine::PostgreSQL, false)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_ClosingReset, MainSQLite, DbEngine::SQLite)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ClosingReset, MainPostgreSQL, DbEngine::PostgreSQL)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,6 +4,9 @@
 #include "closing/frm_coin_comp.h"
 #include "closing/frm_init_gum.h"
 #include "closing/frm_init_log.h"
+#include "closing/frm_mid_input.h"
+#include "closing/frm_tem_load.h"
+#include "closing/frm_tem_save.h"
 #include "core/daily_log.h"
 #include "core/pos_error.h"
 #include "core/session.h"
@@ -20,6 +23,7 @@
 #include "platform/wait_cursor.h"
 #include "sale/modal_windows.h"
 #include "slips/float_entry.h"
+#include "slips/float_records.h"
 #include "ui/grid_routines.h"
 
 #include <QGridLayout>
@@ -273,6 +277,8 @@ void frmTerminate::Form_Activate()
         return;
     }
     lblLoad->setText(QStringLiteral("O"));
+    // Failures of a recalled closing's queries say nothing about the live totals.
+    failed_.clear();
     fcPanGdsSerch();
     fcInitGumSerch();
     fcOiReturnSerch();
@@ -331,8 +337,41 @@ void frmTerminate::cmdInitGum_Click()
     WriteLog(12, QString());
 }
 
-void frmTerminate::cmdMidGum_Click() { openChild(QString::fromUtf16(kMidGumWindow)); }
-void frmTerminate::cmdLoad_Click() { openChild(QString::fromUtf16(kTemLoadWindow)); }
+void frmTerminate::cmdMidGum_Click()
+{
+    try {
+        PrepareFloatRecords(shownTotals(), platform::Now());
+        InitGumLogRec.IntGuBun1 = 2;
+    } catch (const PosError&) {
+        // Nothing reads these records on the way to the drop window.
+    }
+    ShowModalWindow(QString::fromUtf16(kMidGumWindow), this);
+    takeFocus();
+    fcInitGumSerch();
+    fcOiReturnSerch();
+    fcPanChitSerch();
+}
+
+void frmTerminate::cmdLoad_Click()
+{
+    ShowModalWindow(QString::fromUtf16(kTemLoadWindow), this);
+    const QString temDate = GetSetting(QStringLiteral("TemDate")).trimmed();
+    int32_t temChtNo = 0;
+    try {
+        temChtNo = ToInt32(CurNz(GetSetting(QStringLiteral("TemChtNo")).trimmed()));
+    } catch (const PosError&) {
+    }
+    if (SettingSet(u"TemChitLoad") && CurNz(GetSetting(QStringLiteral("TemChitLoad")).trimmed()) == Currency::fromInt(1)
+        && !temDate.isEmpty() && temChtNo != 0) {
+        platform::WaitCursor wait;
+        fcTemPanGdsSerch(temDate, temChtNo);
+        fcTemInitGumSerch(temDate, temChtNo);
+        fcTemOiReturnSerch(temDate, temChtNo);
+        fcTemPanChitSerch(temDate, temChtNo);
+    }
+    Form_Activate();
+}
+
 void frmTerminate::cmdSave_Click() { openChild(QString::fromUtf16(kTemSaveWindow)); }
 
 void frmTerminate::cmdLogView_Click()
@@ -349,18 +388,6 @@ void frmTerminate::cmdCoinComp_Click()
     counter.Form_Load();
     platform::ShowModal(counter);
     Form_Activate();
-}
-
-void frmTerminate::cmdDelete_Click()
-{
-    // A closing sent with totals that could not be read would close the real slips for good.
-    if (!totalsValid() && !SettingSet(u"TemChitLoad")) {
-        platform::MsgBox(QStringLiteral("마감 합계를 읽지 못해 마감할 수 없습니다.\r\n합계를 다시 계산한 뒤 마감하세요."),
-                         platform::vbCritical, QStringLiteral("삭제하기"));
-        Form_Activate();
-        return;
-    }
-    openChild(QString::fromUtf16(kResetWindow));
 }
 
 void frmTerminate::cmdPrint_Click()
@@ -401,5 +428,17 @@ void RegisterClosingWindows()
         frmTerminate w(parent);
         w.Form_Load();
         platform::ShowModal(w);
+    });
+    RegisterMidInputWindow();
+    RegisterModalWindow(QString::fromUtf16(kTemLoadWindow), [](QWidget* parent) {
+        frmTemLoad w(parent);
+        w.Form_Load();
+        w.exec();
+    });
+    RegisterModalWindow(QString::fromUtf16(kTemSaveWindow), [](QWidget* parent) {
+        // The closing's month slots as the closing window fixed them.
+        auto* closing = qobject_cast<frmTerminate*>(parent);
+        frmTemSave w(closing ? closing->ClosingMonths : LoadClosingMonths(WorkDate), parent);
+        w.exec();
     });
 }

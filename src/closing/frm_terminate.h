@@ -1,9 +1,9 @@
 #pragma once
 // The closing window frmTerminate ("영업마감 내역"): the logged-in cashier's open closing (float,
 // cash drops, sales by tender, collections, returns, goods sold and the derived balances), its
-// clock, and the commands of the closing. F1 float, F3 float log, M cash counter and Esc are its
-// own; F2 drops, F4/F5 interim closings, F6 reset and F7's options dialog and printers open
-// through the modal-window registry. The sales screen's "영업마감" opens it modally.
+// clock, and the commands of the closing. F1 float, F3 float log, M cash counter, F6 reset and Esc
+// are its own; F2 drops, F4/F5 interim closings and F7's options dialog and printers open through
+// the modal-window registry. The sales screen's "영업마감" opens it modally.
 #include "slips/closing_totals.h"
 
 #include <QDialog>
@@ -28,11 +28,10 @@ enum ClosingGoodsCol : int {
     GoodsCols = 6
 };
 
-// Registry names of the commands whose windows belong to later work.
-inline constexpr auto kMidGumWindow = u"frmMidGum";          // F2 cash drops
+// Registry names of the windows the commands open.
+inline constexpr auto kMidGumWindow = u"frmMidInput";        // F2 cash drops (also code 4000)
 inline constexpr auto kTemLoadWindow = u"frmTemLoad";        // F4 interim-closing recall
 inline constexpr auto kTemSaveWindow = u"frmTemSave";        // F5 interim-closing save
-inline constexpr auto kResetWindow = u"TerminateReset";      // F6 closing reset and send
 inline constexpr auto kSelPrintWindow = u"frmSelPrint";      // F7 report options
 
 // The report printer F7 runs after the options dialog's print button: live or recalled closing
@@ -92,8 +91,16 @@ public:
     void fcPanChitSerch();
     bool totalsValid() const { return failed_.isEmpty(); }
 
-    // The boxes as shown, each read with the amount reader.
-    TerminateTotals shownTotals() const;
+    // The same four over the slips of a saved interim closing, with its saved float figures; the
+    // discount box sums the closing's own slips.
+    void fcTemPanGdsSerch(const QString& temDate, int32_t temChtNo);
+    void fcTemInitGumSerch(const QString& temDate, int32_t temChtNo);
+    void fcTemOiReturnSerch(const QString& temDate, int32_t temChtNo);
+    void fcTemPanChitSerch(const QString& temDate, int32_t temChtNo);
+
+    // The boxes as shown, each read with the decimal amount reader (plain: the reader that stops
+    // at the decimal point).
+    TerminateTotals shownTotals(bool plain = false) const;
 
     void cmdInitGum_Click();
     void cmdMidGum_Click();
@@ -116,6 +123,13 @@ private:
     // Opens a registered window over this one, then activates this one again.
     void openChild(const QString& name);
     bool runStep(const char* name, const std::function<void()>& step);
+    // The four queries' display, for the live closing (recalled null) or a saved one.
+    void showGoods(const char* name, const InterimKey* recalled);
+    void showFloat(const char* name, const FloatTotals& f, bool withDrops);
+    void showCollections(const char* name, const InterimKey* recalled);
+    void showSlipSums(const char* name, const InterimKey* recalled);
+    // The reset after the password: send, close, recompute, purge, last audit row.
+    void runReset(Currency initGum, Currency pctHab, Currency nowMoney);
 
     platform::KeyPreview* preview_ = nullptr;
     QSet<QString> failed_;

@@ -10,6 +10,7 @@
 #include "platform/grid.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
+#include "slips/interim_closing.h"
 #include "ui/grid_routines.h"
 
 namespace {
@@ -44,10 +45,10 @@ void frmTerminate::writeBox(AmountBox* box, Currency value)
     box->setText(PlainText(value));
 }
 
-void frmTerminate::fcPanGdsSerch()
+void frmTerminate::showGoods(const char* name, const InterimKey* recalled)
 {
-    runStep("fcPanGdsSerch", [this] {
-        const GoodsTotals g = QueryClosingGoods(ClosingMonths, LoginUser.LogPsnKey);
+    runStep(name, [this, recalled] {
+        const GoodsTotals g = QueryClosingGoods(ClosingMonths, LoginUser.LogPsnKey, recalled);
         vaSpread1->setMaxRows(0);
         vaSpread1->setMaxRows(int(g.rows.size()));
         LockGrid(*vaSpread1);
@@ -77,32 +78,32 @@ void frmTerminate::fcPanGdsSerch()
     });
 }
 
-void frmTerminate::fcInitGumSerch()
+void frmTerminate::showFloat(const char* name, const FloatTotals& f, bool withDrops)
 {
-    runStep("fcInitGumSerch", [this] {
-        const FloatTotals f = QueryFloatTotals(LoginUser.LogPsnKey, PosSettings.giSetPosNo);
-        writeBox(txtInitGum, f.initGum);
-        writeBox(txtMidGum, f.midGum);
-        FloatDate = f.floatDate;
-        FloatTime = f.floatTime;
+    writeBox(txtInitGum, f.initGum);
+    writeBox(txtMidGum, f.midGum);
+    FloatDate = f.floatDate;
+    FloatTime = f.floatTime;
+    // A saved closing keeps only the drops' sum: the list stays as the live closing left it.
+    if (withDrops)
         MidGumList = f.drops;
-    });
+    failed_.remove(QString::fromLatin1(name));
 }
 
-void frmTerminate::fcOiReturnSerch()
+void frmTerminate::showCollections(const char* name, const InterimKey* recalled)
 {
-    runStep("fcOiReturnSerch", [this] {
-        const CollectionTotals c = QueryCollectionTotals(ClosingMonths, LoginUser.LogPsnKey);
+    runStep(name, [this, recalled] {
+        const CollectionTotals c = QueryCollectionTotals(ClosingMonths, LoginUser.LogPsnKey, recalled);
         writeBox(txtOiReturn, c.oiReturn);
         writeBox(txtOiMoney, c.oiMoney);
         writeBox(txtOiCard, c.oiCard);
     });
 }
 
-void frmTerminate::fcPanChitSerch()
+void frmTerminate::showSlipSums(const char* name, const InterimKey* recalled)
 {
-    runStep("fcPanChitSerch", [this] {
-        const SlipSums s = QuerySlipSums(ClosingMonths, LoginUser.LogPsnKey);
+    runStep(name, [this, recalled] {
+        const SlipSums s = QuerySlipSums(ClosingMonths, LoginUser.LogPsnKey, recalled);
         // The derived balances start from the float, drop and collection boxes as they stand.
         TerminateTotals t = shownTotals();
         ApplySlipSums(t, s);
@@ -119,9 +120,50 @@ void frmTerminate::fcPanChitSerch()
     });
 }
 
-TerminateTotals frmTerminate::shownTotals() const
+void frmTerminate::fcPanGdsSerch() { showGoods("fcPanGdsSerch", nullptr); }
+
+void frmTerminate::fcInitGumSerch()
 {
-    auto v = [](const AmountBox* b) { return ParseAmountDec(b->text()); };
+    FloatTotals f;
+    if (runStep("fcInitGumSerch", [&] { f = QueryFloatTotals(LoginUser.LogPsnKey, PosSettings.giSetPosNo); }))
+        showFloat("fcInitGumSerch", f, true);
+}
+
+void frmTerminate::fcOiReturnSerch() { showCollections("fcOiReturnSerch", nullptr); }
+void frmTerminate::fcPanChitSerch() { showSlipSums("fcPanChitSerch", nullptr); }
+
+void frmTerminate::fcTemPanGdsSerch(const QString& temDate, int32_t temChtNo)
+{
+    const InterimKey key{temDate, temChtNo};
+    showGoods("fcTemPanGdsSerch", &key);
+}
+
+void frmTerminate::fcTemInitGumSerch(const QString& temDate, int32_t temChtNo)
+{
+    writeBox(txtMidGum, Currency());
+    writeBox(txtInitGum, Currency());
+    FloatDate.clear();
+    FloatTime.clear();
+    FloatTotals f;
+    if (runStep("fcTemInitGumSerch", [&] { f = QueryTemFloat({temDate, temChtNo}, LoginUser.LogPsnKey); }))
+        showFloat("fcTemInitGumSerch", f, false);
+}
+
+void frmTerminate::fcTemOiReturnSerch(const QString& temDate, int32_t temChtNo)
+{
+    const InterimKey key{temDate, temChtNo};
+    showCollections("fcTemOiReturnSerch", &key);
+}
+
+void frmTerminate::fcTemPanChitSerch(const QString& temDate, int32_t temChtNo)
+{
+    const InterimKey key{temDate, temChtNo};
+    showSlipSums("fcTemPanChitSerch", &key);
+}
+
+TerminateTotals frmTerminate::shownTotals(bool plain) const
+{
+    auto v = [plain](const AmountBox* b) { return plain ? ParseAmount(b->text()) : ParseAmountDec(b->text()); };
     TerminateTotals t;
     t.txtInitGum = v(txtInitGum);
     t.txtMidGum = v(txtMidGum);

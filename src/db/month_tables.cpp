@@ -4,6 +4,9 @@
 #include "db/connection.h"
 #include "db/schema.h"
 
+#include <QPair>
+#include <QSet>
+
 int16_t MonthCode(int year, int month)
 {
     return int16_t(year % 100 * 100 + month);
@@ -92,6 +95,26 @@ void CreatePanListOnOffTable(int16_t kind)
     CreateCatalogueTable(PosConn, name, name);
 }
 
+namespace {
+
+QSet<QPair<quint64, int16_t>>& KnownPosLogs()
+{
+    static QSet<QPair<quint64, int16_t>> known;
+    return known;
+}
+
+} // namespace
+
+void EnsureMainPosLogsTable(int16_t monthCode)
+{
+    const QPair<quint64, int16_t> key(MainConn.linkId(), monthCode);
+    if (KnownPosLogs().contains(key))
+        return;
+    if (!ExistsPosLogsTable(QString(), monthCode, 0))
+        CreatePosLogsTable(QString(), monthCode, 0);
+    KnownPosLogs().insert(key);
+}
+
 void EnsureMonthTables(int16_t monthCode)
 {
     if (monthCode == 0)
@@ -123,6 +146,7 @@ void EnsureMonthTables(int16_t monthCode)
             ensure(conn, MonthTableName(none, baseName, monthCode), [&] { Create(conn, none, baseName, monthCode); });
         }
     }
+    KnownPosLogs().insert({MainConn.linkId(), monthCode});
 
     struct One {
         Connection& conn;

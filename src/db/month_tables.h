@@ -18,6 +18,11 @@ QString MonthTableName(const QString& prefix, const QString& baseName, int16_t m
 // all for month code 0.
 void EnsureMonthTables(int16_t monthCode);
 
+// The month's PosLogs on MainConn, created when missing: the audit rows go into the clock's month,
+// which a shift past midnight at a month's end reaches before any login made its tables. Asked of
+// the database once per link and month (EnsureMonthTables counts as asking).
+void EnsureMainPosLogsTable(int16_t monthCode);
+
 // On the connection the selector names (0 MainConn, else PosConn); 1 when the table exists.
 int16_t ExistsPanChitTable(const QString& prefix, int16_t monthCode, int16_t selector);
 int16_t ExistsPanListTable(const QString& prefix, int16_t monthCode, int16_t selector);

@@ -36,9 +36,7 @@ constexpr Placeholder kPlaceholders[] = {
     {u"frmWait", u"대기현황 조회"},
     {u"frmGdsNew", u"신규상품등록"},   {u"frmErrDisp", u"오류발생"},
     {u"frmDlvList", u"배달전표조회"},     {u"GdsEditFrm", u"상품수정"},
-    // The closing window's commands whose windows come later.
-    {u"frmMidGum", u"중간입금"},      {u"frmTemLoad", u"불러오기"},
-    {u"frmTemSave", u"저장하기"},     {u"TerminateReset", u"삭제하기"},
+    // The closing window's report options come later.
     {u"frmSelPrint", u"마감출력"},
 };
 

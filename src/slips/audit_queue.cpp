@@ -272,6 +272,11 @@ void QueuePosLog(int32_t row, int16_t kind, const QString& text1, const QString&
     r.engine = MainConn.engine();
     r.row = MakePosLogsRow(row, kind, text1, text2, text3);
     r.firstSeq = firstSeq;
+    try {
+        EnsurePosLogsMonth(PosLogsMonth(r.row));
+    } catch (const PosError&) {
+        // The writer meets the same failure and reports it.
+    }
     PosLogsRec = r.row;
     auto& w = Writer();
     if (!w) {

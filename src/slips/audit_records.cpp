@@ -9,6 +9,7 @@
 #include "slips/slip_reader.h"
 #include "slips/slip_values.h"
 
+
 using namespace slips;
 
 PosLogsRow PosLogsRec;
@@ -112,6 +113,11 @@ BoundSql PosLogsInsNextSeqBound(const PosLogsRow& r, int32_t firstSeq)
             std::move(args)};
 }
 
+void EnsurePosLogsMonth(int16_t yymm)
+{
+    EnsureMainPosLogsTable(yymm);
+}
+
 int32_t PosLogsSeqFrom(const QVariant& nextSeq, int32_t firstSeq)
 {
     return nextSeq.isNull() ? firstSeq : ToInt32(Recordset::money(nextSeq));
@@ -124,6 +130,7 @@ void WritePosLog(int32_t row, int16_t kind, const QString& text1, const QString&
     WaitForQueuedPosLogs();
     PosLogsRec = MakePosLogsRow(row, kind, text1, text2, text3);
     PosLogsRow& r = PosLogsRec;
+    EnsurePosLogsMonth(PosLogsMonth(r));
     // gsPosLogsInsSql with its sequence query inside, the values bound and the statement kept
     // prepared: one round trip numbers and stores the row (a sale's commit writes one inside its
     // transaction, the screen's reset another) and hands back the number it took.

@@ -106,6 +106,10 @@ QString gsPosLogsInsSql(int16_t yymm);
 void WritePosLog(int32_t row, int16_t kind, const QString& text1 = {}, const QString& text2 = {},
                  const QString& text3 = {}, int32_t firstSeq = 1);
 
+// Creates the month's PosLogs table on MainConn when it is missing: a row written after midnight
+// at a month's end would otherwise be lost. Asked once per link and month. Errors reach the caller.
+void EnsurePosLogsMonth(int16_t yymm);
+
 // The pieces of that writer, for the audit writer beside the sales screen: the row as filled now
 // (PlgSeq 0), its month's table, the next-sequence query, and the sequence from the query's
 // answer (firstSeq when nothing is stored yet).

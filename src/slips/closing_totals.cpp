@@ -11,16 +11,34 @@ QString Yymm(int year, int month)
     return MonthSuffix(MonthCode(year, month));
 }
 
+// The slips a part counts: "<join>" after its slip table A, "<slips>" right after its person-key
+// test. The open slips, or the slips an interim closing names.
+QString ScopePart(QString part, const InterimKey* recalled)
+{
+    part.replace(QStringLiteral("<join>"),
+                 recalled ? QStringLiteral(" JOIN TemDetail D ON A.PctDate=D.TmdPctDate AND A.PctChtNo=D.TmdPctChtNo "
+                                           "AND A.PctPsnKey=D.TmdPsnKey ")
+                          : QString());
+    part.replace(QStringLiteral("<slips>"),
+                 recalled ? QStringLiteral(" D.TmdDate=? AND D.TmdChtNo=? ") : QStringLiteral(" A.PctSss3=0 "));
+    return part;
+}
+
 // The same part once per existing month table, "yymm" in the text replaced by the slot's; the
-// person key is bound once per part.
+// person key (and the interim closing's key) is bound once per part.
 QString MonthUnion(const ClosingMonthsRec& months, const QString& part, const QString& separator,
-                   Currency psnKey, SqlArgs& args)
+                   Currency psnKey, SqlArgs& args, const InterimKey* recalled = nullptr)
 {
     QStringList parts;
+    const QString scoped = ScopePart(part, recalled);
     for (const QString& yymm : months.existing()) {
-        QString p = part;
+        QString p = scoped;
         parts << p.replace(QStringLiteral("<yymm>"), yymm);
         args.emplace_back(psnKey);
+        if (recalled) {
+            args.emplace_back(recalled->temDate);
+            args.emplace_back(recalled->temChtNo);
+        }
     }
     return parts.join(separator);
 }
@@ -110,7 +128,7 @@ FloatTotals QueryFloatTotals(Currency psnKey, int32_t posNo)
     return f;
 }
 
-CollectionTotals QueryCollectionTotals(const ClosingMonthsRec& months, Currency psnKey)
+CollectionTotals QueryCollectionTotals(const ClosingMonthsRec& months, Currency psnKey, const InterimKey* recalled)
 {
     CollectionTotals c;
     if (months.existing().isEmpty())
@@ -120,10 +138,10 @@ CollectionTotals QueryCollectionTotals(const ClosingMonthsRec& months, Currency 
         + QStringLiteral(" AS PctRGum, ") + d.moneySum(QStringLiteral("A.PctMoney")) + QStringLiteral(" AS PctMoney, ")
         + d.moneySum(QStringLiteral("A.PctCard"))
         + QStringLiteral(" AS PctCard "
-                         " FROM PanChitT<yymm> A "
-                         " WHERE A.PctPsnKey=? AND A.PctSss2=9 AND A.PctSss3=0");
+                         " FROM PanChitT<yymm> A <join>"
+                         " WHERE A.PctPsnKey=? AND <slips> AND A.PctSss2=9");
     SqlArgs args;
-    const QString sql = MonthUnion(months, part, QStringLiteral(" UNION ALL "), psnKey, args);
+    const QString sql = MonthUnion(months, part, QStringLiteral(" UNION ALL "), psnKey, args, recalled);
     Recordset rs;
     RsOpen(PosConn, rs, sql, args);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
@@ -134,7 +152,7 @@ CollectionTotals QueryCollectionTotals(const ClosingMonthsRec& months, Currency 
     return c;
 }
 
-GoodsTotals QueryClosingGoods(const ClosingMonthsRec& months, Currency psnKey)
+GoodsTotals QueryClosingGoods(const ClosingMonthsRec& months, Currency psnKey, const InterimKey* recalled)
 {
     GoodsTotals g;
     if (months.existing().isEmpty())
@@ -145,12 +163,12 @@ GoodsTotals QueryClosingGoods(const ClosingMonthsRec& months, Currency psnKey)
     const QString part = QStringLiteral(
         " SELECT CASE WHEN B.PcgGum>0 THEN 0 ELSE 1 END AS Ord, C.GcdNo, C.GcdBarCode, C.GcdName, C.GcdKyg, "
         "        C.GcdSel1, B.PcgGdsKey, B.PcgSu, B.PcgGum "
-        " FROM   PanChitT<yymm> A "
+        " FROM   PanChitT<yymm> A <join>"
         "        JOIN PanGodsT<yymm> B ON A.PctDate=B.PcgDate AND A.PctChtNo=B.PcgChtNo "
         "        LEFT JOIN GdsCode C ON B.PcgGdsKey=C.GcdKey "
-        " WHERE  A.PctSss3=0 AND A.PctPsnKey=? AND B.PcgGum<>0");
+        " WHERE  A.PctPsnKey=? AND <slips> AND B.PcgGum<>0");
     SqlArgs args;
-    const QString lines = MonthUnion(months, part, QStringLiteral(" UNION ALL "), psnKey, args);
+    const QString lines = MonthUnion(months, part, QStringLiteral(" UNION ALL "), psnKey, args, recalled);
     // Goods without a name (deleted from GdsCode) come first on both engines.
     const QString sql = QStringLiteral(" SELECT X.Ord, X.GcdNo, X.GcdBarCode, X.GcdName, X.GcdKyg, X.GcdSel1, X.PcgGdsKey, ")
         + d.moneySum(QStringLiteral("X.PcgSu")) + QStringLiteral(" AS PcgSu, ") + d.moneySum(QStringLiteral("X.PcgGum"))
@@ -184,16 +202,16 @@ GoodsTotals QueryClosingGoods(const ClosingMonthsRec& months, Currency psnKey)
 
     SqlArgs countArgs;
     const QString count = MonthUnion(months,
-                                     QStringLiteral(" SELECT COUNT(PctChtNo) AS Bansu FROM PanChitT<yymm> "
-                                                    " WHERE PctSss3=0 AND PctPsnKey=? AND PctHab<0"),
-                                     QStringLiteral(" UNION ALL "), psnKey, countArgs);
+                                     QStringLiteral(" SELECT COUNT(A.PctChtNo) AS Bansu FROM PanChitT<yymm> A <join>"
+                                                    " WHERE A.PctPsnKey=? AND <slips> AND A.PctHab<0"),
+                                     QStringLiteral(" UNION ALL "), psnKey, countArgs, recalled);
     RsOpen(PosConn, rs, count, countArgs);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         g.banSu += CurNz(rs.value(0));
     return g;
 }
 
-SlipSums QuerySlipSums(const ClosingMonthsRec& months, Currency psnKey)
+SlipSums QuerySlipSums(const ClosingMonthsRec& months, Currency psnKey, const InterimKey* recalled)
 {
     SlipSums s;
     if (months.existing().isEmpty())
@@ -210,11 +228,11 @@ SlipSums QuerySlipSums(const ClosingMonthsRec& months, Currency psnKey)
     }
     // A slip without a tender-list row still counts, with nothing added for the list columns.
     const QString part = QStringLiteral(" SELECT ") + sums.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM PanChitT<yymm> A "
+        + QStringLiteral(" FROM PanChitT<yymm> A <join>"
                          "      LEFT JOIN PanListT<yymm> B ON A.PctDate=B.PclDate AND A.PctChtNo=B.PclChtNo "
-                         " WHERE A.PctPsnKey=? AND A.PctSss2<>9 AND A.PctSss3=0");
+                         " WHERE A.PctPsnKey=? AND <slips> AND A.PctSss2<>9");
     SqlArgs args;
-    const QString sql = MonthUnion(months, part, QStringLiteral(" UNION ALL "), psnKey, args);
+    const QString sql = MonthUnion(months, part, QStringLiteral(" UNION ALL "), psnKey, args, recalled);
     Recordset rs;
     RsOpen(PosConn, rs, sql, args);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {

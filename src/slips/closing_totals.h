@@ -27,6 +27,12 @@ ClosingMonthsRec LoadClosingMonths(const WorkDateRec& date);
 // The work date as "yyyymmdd".
 QString WorkDateText(const WorkDateRec& date);
 
+// A saved interim closing (TemChit): its slips are those its TemDetail rows name, open or not.
+struct InterimKey {
+    QString temDate;   // "yyyymmdd"
+    int32_t temChtNo = 0;
+};
+
 // One cash drop of the open closing, as the closing report and the reset read it.
 struct MidGumEntry {
     QString MidGumDate;
@@ -49,7 +55,9 @@ FloatTotals QueryFloatTotals(Currency psnKey, int32_t posNo);
 struct CollectionTotals {
     Currency oiReturn, oiMoney, oiCard;
 };
-CollectionTotals QueryCollectionTotals(const ClosingMonthsRec& months, Currency psnKey);
+// With recalled, each query counts the interim closing's slips in place of the open ones.
+CollectionTotals QueryCollectionTotals(const ClosingMonthsRec& months, Currency psnKey,
+                                       const InterimKey* recalled = nullptr);
 
 // One line of the closing's goods grid: a goods item and a sign over every open slip.
 struct ClosingGoodsRow {
@@ -71,7 +79,7 @@ struct GoodsTotals {
     Currency cmsSu, cmsGum;   // coupon lines
 };
 // No month table in any slot gives no rows and zeros.
-GoodsTotals QueryClosingGoods(const ClosingMonthsRec& months, Currency psnKey);
+GoodsTotals QueryClosingGoods(const ClosingMonthsRec& months, Currency psnKey, const InterimKey* recalled = nullptr);
 
 // The sums of the open sales slips (collection slips excluded), each joined to its tender-list
 // row when it has one.
@@ -81,7 +89,7 @@ struct SlipSums {
     // Cash sales: money taken plus sales total minus what was taken.
     Currency cashFigure() const { return PctMoney + PctHab - PctRGum; }
 };
-SlipSums QuerySlipSums(const ClosingMonthsRec& months, Currency psnKey);
+SlipSums QuerySlipSums(const ClosingMonthsRec& months, Currency psnKey, const InterimKey* recalled = nullptr);
 
 // The closing window's 26 value boxes.
 struct TerminateTotals {

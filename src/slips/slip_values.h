@@ -66,6 +66,17 @@ SqlArgs RowArgs(const R& r)
     return v;
 }
 
+// The insert of a header record into table, every column bound in field order.
+template <class R>
+BoundSql InsertBound(const QString& table, const R& r)
+{
+    QStringList names;
+    R::each(r, [&](const char* name, const auto&) { names << QString::fromLatin1(name); });
+    return {QStringLiteral("INSERT INTO ") + table + u'(' + names.join(u',') + QStringLiteral(") VALUES(")
+                + Placeholders(std::size_t(names.size())) + u')',
+            RowArgs(r)};
+}
+
 template <class R>
 SqlArgs LineArgs(const R& r, int line)
 {

@@ -2,7 +2,7 @@
 // it, F1 saves a float (Esc nothing), F3 lists the float log, M counts the drawer, activation
 // recomputes only the live closing, a failing query blocks the reset until a recompute, and F7
 // picks the report printer.
-#include "sale/sale_db_fixture.h"
+#include "closing/closing_window_fixture.h"
 
 #include "closing/amount_box.h"
 #include "closing/frm_coin_comp.h"
@@ -31,103 +31,11 @@
 #include <QTimer>
 
 using namespace saletest;
+using namespace closingtest;
 using platform::vbNo;
 
 namespace {
 
-// Runs fn once on the next modal window of type T, as soon as it is up (bounded).
-template <class T>
-class OnModal {
-public:
-    explicit OnModal(std::function<void(T&)> fn) : fn_(std::move(fn))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (w && w->isVisible() && w->isActiveWindow() && QApplication::focusWidget()
-                && QApplication::focusWidget()->window() == w) {
-                timer_.stop();
-                ran_ = true;
-                fn_(*w);
-            } else if (bound_.hasExpired()) {
-                timer_.stop();
-                if (QWidget* m = QApplication::activeModalWidget())
-                    m->close();
-            }
-        });
-        timer_.start(5);
-    }
-    bool ran() const { return ran_; }
-
-private:
-    std::function<void(T&)> fn_;
-    QTimer timer_;
-    QDeadlineTimer bound_{10000};
-    bool ran_ = false;
-};
-
-QString FmtThousands(const char* amount)
-{
-    return FmtMoney(ParseAmount(QString::fromLatin1(amount)), 0);
-}
-
-QString GridText(platform::SpreadGrid& grid, int row, int col)
-{
-    return GridGet(grid, row, col);
-}
-
-class ClosingWindow : public SaleDbTest {
-protected:
-    void SetUp() override
-    {
-        SaleDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ClearModalWindowCalls();
-        RegisterClosingWindows();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        for (const char* name : {"frmTerminate", "frmSelPrint", "PrintTerminate", "PrintTerminateSum",
-                                 "PrintTemTerminate", "PrintTemTerminateSum"})
-            RegisterModalWindow(QString::fromLatin1(name), {});
-        SaleDbTest::TearDown();
-    }
-    void slip(int chtNo, int hab, int sss3 = 0)
-    {
-        testrows::InsertRow(PosConn, QStringLiteral("PanChitT2107"), QStringLiteral("PanChitT"),
-                            {{QStringLiteral("PctDate"), QStringLiteral("20210715")}, {QStringLiteral("PctChtNo"), chtNo},
-                             {QStringLiteral("PctPsnKey"), 7}, {QStringLiteral("PctSss2"), 0}, {QStringLiteral("PctSss3"), sss3},
-                             {QStringLiteral("PctHab"), hab}, {QStringLiteral("PctMoney"), hab},
-                             {QStringLiteral("PctRGum"), hab}});
-    }
-    frmTerminate& open()
-    {
-        w = std::make_unique<frmTerminate>();
-        w->Form_Load();
-        w->show();
-        EXPECT_TRUE(WaitFor([&] { return w->isActiveWindow() && w->focusWidget(); }));
-        return *w;
-    }
-    // A key as the cashier presses it: to the focused control of the window (or the control given).
-    void key(QWidget& target, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QWidget* to = &target;
-        if (target.isWindow()) {
-            EXPECT_TRUE(WaitFor([&] { return target.isActiveWindow() && target.focusWidget(); }));
-            to = target.focusWidget();
-        } else {
-            target.setFocus(Qt::OtherFocusReason);
-        }
-        QTest::keyClick(to, k, mods);
-    }
-    void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus(Qt::OtherFocusReason);
-        QTest::keyClicks(box, text);
-    }
-    std::unique_ptr<frmTerminate> w;
-};
 
 TEST_P(ClosingWindow, SalesButtonOpensTheClosingOfTheOpenSlips)
 {
@@ -279,10 +187,18 @@ TEST_P(ClosingWindow, FailingQueryShowsItsErrorAndBlocksTheResetUntilARecompute)
     EXPECT_TRUE(services.msg.boxes.back().text.contains(QStringLiteral("disk I/O error")));
     EXPECT_FALSE(t.totalsValid());
 
-    key(t, Qt::Key_F6);
+    {
+        // F6 recomputes first; the query fails again and the reset is refused.
+        FailStatement fail(QStringLiteral("PanListT2107"), 1, 5, QStringLiteral("disk I/O error"));
+        key(t, Qt::Key_F6);
+    }
     EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("삭제하기"));
-    EXPECT_FALSE(ModalWindowCalls().contains(QString::fromUtf16(kResetWindow)));
-    // F6 recomputed: the reset is open again.
+    EXPECT_TRUE(services.msg.inputs.empty());
+    for (const platform::MsgCall& box : services.msg.boxes)
+        EXPECT_NE(box.text, QStringLiteral("삭제하시겠습니까??"));
+    EXPECT_FALSE(t.totalsValid());
+    // A recompute that runs through opens the reset again.
+    t.Form_Activate();
     EXPECT_TRUE(t.totalsValid());
 
     {
@@ -295,12 +211,16 @@ TEST_P(ClosingWindow, FailingQueryShowsItsErrorAndBlocksTheResetUntilARecompute)
     EXPECT_FALSE(ModalWindowCalls().contains(QString::fromUtf16(kSelPrintWindow)));
 
     t.Form_Activate();
+    for (const char16_t* name : {kMidGumWindow, kTemLoadWindow, kTemSaveWindow})
+        RegisterModalWindow(QString::fromUtf16(name), [](QWidget*) {});
+    services.msg.answers = {vbNo};
     for (Qt::Key k : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6})
         key(t, k);
     EXPECT_EQ(ModalWindowCalls(), (QStringList{QString::fromUtf16(kMidGumWindow), QString::fromUtf16(kTemLoadWindow),
-                                               QString::fromUtf16(kTemSaveWindow), QString::fromUtf16(kResetWindow)}));
-    EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("아직 만들어지지 않은 화면입니다. 아무것도 바뀌지 않았습니다."));
+                                               QString::fromUtf16(kTemSaveWindow)}));
+    EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("삭제하시겠습니까??"));
     EXPECT_EQ(t.txtPctHab->text(), QStringLiteral("1,000"));
+    RegisterClosingWindows();
 }
 
 TEST_P(ClosingWindow, ReportPrinterFollowsTheOptionsAndTheState)

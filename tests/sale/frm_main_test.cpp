@@ -580,7 +580,10 @@ class SalesScreenLoadFailure : public SalesScreen {};
 
 TEST_P(SalesScreenLoadFailure, ShowsTheErrorAndEnds)
 {
+    // The audit table of the month is there but cannot take the load's row (a missing one would
+    // be made).
     conn().execute(QStringLiteral("DROP TABLE PosLogs2107"));
+    conn().execute(QStringLiteral("CREATE TABLE PosLogs2107 (PlgBroken INTEGER NOT NULL)"));
     EXPECT_THROW(ShowMainScreen(), platform::ProgramEnded);
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(services.msg.boxes[0].style & 0x70, int(platform::vbCritical));

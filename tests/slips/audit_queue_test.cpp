@@ -79,7 +79,8 @@ TEST_P(AuditQueue, ARowThatCannotBeWrittenIsDroppedAlone)
 {
     const int failedBefore = QueuedPosLogFailures();
     QueuePosLog(1, kLogLineEntered, QStringLiteral("a"));
-    // A row of another month, whose table is missing, between two good ones.
+    // A row of another month, whose table cannot take it, between two good ones.
+    MainConn.execute(QStringLiteral("CREATE TABLE PosLogs2108 (PlgBroken INTEGER NOT NULL)"));
     services.clock.set(QDateTime(QDate(2021, 8, 1), QTime(9, 0)));
     QueuePosLog(2, kLogLineEntered, QStringLiteral("lost"));
     services.clock.set(QDateTime(QDate(2021, 7, 15), QTime(10, 30)));

@@ -1,0 +1,111 @@
+// The closing reset of the closing window (F6, "삭제하기(F6)"): confirmed by the cashier's own
+// password, it sends the closing summary and closes the shift (slips/closing_send.h), recomputes,
+// purges the cashier's held sales and writes the last audit row.
+#include "closing/amount_box.h"
+#include "closing/frm_terminate.h"
+
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "core/values.h"
+#include "platform/services.h"
+#include "platform/wait_cursor.h"
+#include "slips/closing_send.h"
+#include "slips/hold_records.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("삭제하기");
+
+// A box's text with every "," removed, read as money.
+Currency BoxValue(const AmountBox* box)
+{
+    return CurNz(QString(box->text()).remove(u','));
+}
+
+void ShowSaveFailure(const PosError& e)
+{
+    platform::MsgBox(QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:")
+                         + e.description(),
+                     platform::vbCritical, QStringLiteral("저장실패"));
+}
+
+} // namespace
+
+void frmTerminate::cmdDelete_Click()
+{
+    // The summary must describe the slips the reset closes: a recalled interim closing gives way
+    // to the live totals, which are computed afresh.
+    if (!CurNz(GetSetting(QStringLiteral("TemChitLoad")).trimmed()).isZero()) {
+        try {
+            SaveSetting(QStringLiteral("TemChitLoad"), QStringLiteral("0"));
+        } catch (const PosError& e) {
+            platform::MsgBox(e.description(), platform::vbExclamation, kTitle);
+            return;
+        }
+    }
+    Form_Activate();
+    // A closing sent with totals that could not be read would close the real slips for good.
+    if (!totalsValid()) {
+        platform::MsgBox(QStringLiteral("마감 합계를 읽지 못해 마감할 수 없습니다.\r\n합계를 다시 계산한 뒤 마감하세요."),
+                         platform::vbCritical, kTitle);
+        return;
+    }
+    const Currency initGum = BoxValue(txtInitGum);
+    const Currency pctHab = BoxValue(txtPctHab);
+    const Currency nowMoney = BoxValue(txtNowMoney);
+    if (platform::MsgBox(QStringLiteral("삭제하시겠습니까??"), platform::vbYesNo, QStringLiteral("마감내역삭제!!"))
+        != platform::vbYes)
+        return;
+    {
+        platform::WaitCursor wait;
+        const std::optional<QString> entry = platform::InputBox(QStringLiteral("삭제 비밀번호를 입력하세요"),
+                                                                QStringLiteral("비밀번호입력"), QStringLiteral("0"), true);
+        // Cancel aborts, also for a cashier without a password.
+        if (entry && *entry == LoginUser.LogPwd)
+            runReset(initGum, pctHab, nowMoney);
+    }
+    ClearWatChitRec();
+    ClearWatGodsRec();
+    takeFocus();
+}
+
+void frmTerminate::runReset(Currency initGum, Currency pctHab, Currency nowMoney)
+{
+    ResetInputs in;
+    in.dec = shownTotals();
+    in.plain = shownTotals(true);
+    in.months = ClosingMonths;
+    in.workDateText = WorkDateText;
+    in.floatDate = FloatDate;
+    in.floatTime = FloatTime;
+    const ClosingSendOutcome out = SendAndSaveTerminate(in, platform::Now());
+    switch (out.result) {
+    case ClosingSendOutcome::SendFailed:
+        platform::MsgBox(QStringLiteral("마감자료를 전송하지 못해 마감하지 않았습니다.\r\n") + out.error->description(),
+                         platform::vbCritical, kTitle);
+        return;
+    case ClosingSendOutcome::LocalFailed:
+        // Nothing closed and nothing sent: the held sales stay and no reset row is written.
+        ShowSaveFailure(*out.error);
+        Form_Activate();
+        return;
+    case ClosingSendOutcome::Closed:
+        break;
+    }
+    if (out.keptForUpload)
+        platform::MsgBox(QStringLiteral("마감되었으나 마감자료의 서버 전송을 확인하지 못했습니다.\r\n"
+                                        "다음 온라인 로그인 때 한 번 전송됩니다."),
+                         platform::vbExclamation, kTitle);
+    fcPanGdsSerch();
+    fcInitGumSerch();
+    fcOiReturnSerch();
+    fcPanChitSerch();
+    try {
+        PurgeHeldSales(PosSettings.giSetPosNo, LoginUser.LogPsnKey);
+        WriteResetLogRow(initGum, pctHab, nowMoney);
+    } catch (const PosError& e) {
+        platform::MsgBox(e.description(), platform::vbCritical, kTitle);
+    }
+}

@@ -1,0 +1,296 @@
+#include "slips/closing_send.h"
+
+#include "core/daily_log.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "slips/audit_records.h"
+#include "slips/float_records.h"
+#include "slips/hold_records.h"
+#include "slips/slip_values.h"
+
+#include <QHash>
+#include <QPair>
+#include <vector>
+
+using namespace slips;
+
+namespace {
+
+// "as a whole number": the nearest 32-bit integer, halves to even.
+int32_t Whole(Currency v)
+{
+    return ToInt32(v);
+}
+
+// Rolls back one level of conn's transaction; a failure here changes nothing more for the caller.
+void QuietRollback(Connection& conn)
+{
+    try {
+        if (conn.transDepth() > 0)
+            conn.rollbackTrans();
+    } catch (const PosError&) {
+    }
+}
+
+} // namespace
+
+void SetTerminateSendData(const ResetInputs& in, const QDateTime& now)
+{
+    ClearTemDataRec();
+    TemDataRow& r = TemDataRec;
+    const TerminateTotals& t = in.dec;
+    r.TemDate = now.toString(QStringLiteral("yyyyMMdd"));
+    r.TemYear = int16_t(r.TemDate.left(4).toInt());
+    r.TemMon = int16_t(r.TemDate.mid(4, 2).toInt());
+    r.TemDay = int16_t(r.TemDate.mid(6, 2).toInt());
+    r.TemChtNo = 1;
+    r.TemPosNo = PosSettings.giSetPosNo;
+    r.TemPsnKey = LoginUser.LogPsnKey;
+    r.TemHab = t.txtPctHab;
+    r.TemJaSangpum = t.txtPclJa;
+    r.TemTaSangpum = t.txtPclTa;
+    r.TemCoin = t.txtPclGum06;
+    r.TemPoint = t.txtPclGum05;
+    r.TemCard = t.txtPctCard;
+    r.TemOisang = t.txtPctOiSang;
+    r.TemCSobi = t.txtPctCSobi;
+    r.TemMnsHab = t.txtBanGum;
+    r.TemMoney = r.TemHab - r.TemCard - r.TemOisang - r.TemCSobi;
+    r.TemSss6 = Whole(t.txtOiMoney);
+    r.TemSss7 = Whole(t.txtOiCard);
+    r.TemMnyInitGum = t.txtInitGum;
+    r.TemMnyDpsGum = t.txtMidGum;
+    r.TemMnyInGum = r.TemMoney + Currency::fromInt(r.TemSss6) - r.TemJaSangpum - r.TemTaSangpum + r.TemCoin
+        - r.TemPoint;
+    r.TemMnyNowGum = r.TemMnyInitGum + r.TemMnyInGum - r.TemMnyDpsGum;
+    r.TemSss8 = Whole(r.TemCard + Currency::fromInt(r.TemSss7));
+    r.TemStDate = in.floatDate;
+    r.TemStTime = in.floatTime;
+    r.TemWrtDate = r.TemDate;
+    r.TemWrtTime = now.toString(QStringLiteral("HHmmss"));
+}
+
+int32_t InsertTemDataRow(Connection& conn)
+{
+    const TemDataRow& r = TemDataRec;
+    // The same closing sent before (a retry after a COMMIT whose answer was lost): sent once.
+    Recordset rs;
+    if (RsOpen(conn, rs,
+               QStringLiteral(" SELECT TemChtNo FROM TemData "
+                              " WHERE TemYear=? AND TemMon=? AND TemDay=? AND TemPosNo=? AND TemPsnKey=? "
+                              "   AND TemWrtDate=? AND TemWrtTime=? "
+                              " ORDER BY TemChtNo LIMIT 1"),
+               {BoundValue(r.TemYear), BoundValue(r.TemMon), BoundValue(r.TemDay), BoundValue(r.TemPosNo),
+                BoundValue(r.TemPsnKey), BoundValue(r.TemWrtDate), BoundValue(r.TemWrtTime)})
+        > 0)
+        return ToInt32(CurNz(rs.value(0)));
+    int32_t number = r.TemChtNo;
+    for (;;) {
+        if (RsOpen(conn, rs,
+                   QStringLiteral(" SELECT TemChtNo FROM TemData WHERE TemYear=? AND TemMon=? AND TemDay=? AND TemChtNo=?"),
+                   {BoundValue(r.TemYear), BoundValue(r.TemMon), BoundValue(r.TemDay), BoundValue(number)})
+            == 0)
+            break;
+        number = ToInt32(CurNz(rs.value(0))) + 1;
+    }
+    RsClose(rs);
+    TemDataRow row = r;
+    row.TemChtNo = number;
+    const BoundSql insert = InsertBound(QStringLiteral("TemData"), row);
+    conn.execute(insert.sql, insert.args);
+    return number;
+}
+
+void SaveTerminateSteps(const ResetInputs& in, const QDateTime& now)
+{
+    const int16_t posNo = PosSettings.giSetPosNo;
+    const Currency psnKey = LoginUser.LogPsnKey;
+    ClearInitGumLogRec();
+    PosConn.execute(QStringLiteral("DELETE FROM InitGum WHERE IntPosNo=? AND IntPsnKey=?"),
+                    {BoundValue(posNo), BoundValue(psnKey)});
+    for (const QString& yymm : in.months.existing()) {
+        PosConn.execute(QStringLiteral("UPDATE PanChitT") + yymm + QStringLiteral(" SET PctSss3=1 WHERE PctPsnKey=?"),
+                        {BoundValue(psnKey)});
+        PosConn.execute(QStringLiteral("UPDATE PanListT") + yymm + QStringLiteral(" SET PclSss1=1 WHERE PclPsnKey=?"),
+                        {BoundValue(psnKey)});
+    }
+    InitGumLogRow& g = InitGumLogRec;
+    g.IntYear = int16_t(in.workDateText.left(4).toInt());
+    g.IntMon = int16_t(in.workDateText.mid(4, 2).toInt());
+    g.IntDay = int16_t(in.workDateText.mid(6, 2).toInt());
+    g.IntDate = in.workDateText;
+    g.IntPosNo = posNo;
+    g.IntPsnKey = psnKey;
+    const TerminateTotals& t = in.plain;
+    g.IntInitGum = t.txtInitGum;
+    g.IntHab = t.txtPctHab;
+    g.IntNGum = t.txtNowMoney;
+    g.IntBGum = t.txtNowMoney;
+    g.IntMidGum = t.txtMidGum;
+    g.IntMoney = t.txtPctMoney;
+    g.IntCard = t.txtPctCard;
+    g.IntCSobi = t.txtPctCSobi;
+    g.IntOiSang = t.txtPctOiSang;
+    g.IntWrtDate = now.toString(QStringLiteral("yyyyMMdd"));
+    g.IntWrtTime = now.toString(QStringLiteral("HHmmss"));
+    g.IntGuBun = 1;
+    g.IntGuBun1 = 0;
+    Recordset rs;
+    const int rows = RsOpen(PosConn, rs,
+                            QStringLiteral("SELECT MAX(IntSeqNo) AS IntSeqNo FROM InitGumLog WHERE IntDate=? AND IntPosNo=?"),
+                            {BoundValue(g.IntDate), BoundValue(posNo)});
+    g.IntSeqNo = rows == 0 ? int16_t(1) : int16_t(ToInt16(CurNz(rs.value(0))) + 1);
+    RsClose(rs);
+    const BoundSql insert = InsertBound(QStringLiteral("InitGumLog"), g);
+    PosConn.execute(insert.sql, insert.args);
+    // After the insert: the new closing row (IntGuBun1 0) stays as it is.
+    PosConn.execute(QStringLiteral("UPDATE InitGumLog SET IntGuBun1=1 WHERE IntPsnKey=? AND (IntGuBun1 IS NULL OR IntGuBun1=2)"),
+                    {BoundValue(psnKey)});
+}
+
+ClosingSendOutcome SendAndSaveTerminate(const ResetInputs& in, const QDateTime& now)
+{
+    ClosingSendOutcome out;
+    // Offline both names are one local database: one transaction holds the summary and the close.
+    const bool shared = MainConn.sharesWith(PosConn);
+    try {
+        SetTerminateSendData(in, now);
+        MainConn.beginTrans();
+    } catch (const PosError& e) {
+        out.error = e;
+        return out;
+    }
+    try {
+        InsertTemDataRow(MainConn);
+    } catch (const PosError& e) {
+        QuietRollback(MainConn);
+        out.error = e;
+        return out;
+    }
+    int32_t localCopy = 0;
+    bool localBegun = false;
+    try {
+        PosConn.beginTrans();
+        localBegun = true;
+        SaveTerminateSteps(in, now);
+        // A copy for the upload, in case the main COMMIT below fails or its answer is lost.
+        if (!shared)
+            localCopy = InsertTemDataRow(PosConn);
+        localBegun = false;
+        PosConn.commitTrans();
+    } catch (const PosError& e) {
+        if (localBegun)
+            QuietRollback(PosConn);
+        QuietRollback(MainConn);
+        out.result = ClosingSendOutcome::LocalFailed;
+        out.error = e;
+        return out;
+    }
+    try {
+        MainConn.commitTrans();
+    } catch (const PosError& e) {
+        out.error = e;
+        if (shared) {
+            // The one COMMIT of the local database: nothing is closed.
+            out.result = ClosingSendOutcome::LocalFailed;
+            return out;
+        }
+        out.result = ClosingSendOutcome::Closed;
+        out.keptForUpload = true;
+        WriteLog(12, QStringLiteral("closing summary kept for the upload: ") + e.description());
+        return out;
+    }
+    out.result = ClosingSendOutcome::Closed;
+    if (!shared) {
+        try {
+            PosConn.execute(QStringLiteral("DELETE FROM TemData WHERE TemYear=? AND TemMon=? AND TemDay=? AND TemChtNo=?"),
+                            {BoundValue(TemDataRec.TemYear), BoundValue(TemDataRec.TemMon),
+                             BoundValue(TemDataRec.TemDay), BoundValue(localCopy)});
+        } catch (const PosError& e) {
+            // The upload finds the copy already on the server and does not send it again.
+            WriteLog(12, QStringLiteral("closing summary copy left for the upload: ") + e.description());
+        }
+    }
+    return out;
+}
+
+void WriteTerminatePosLog(int32_t row, int16_t kind, const QString& text1, int32_t chtNo)
+{
+    PosLogsRec = MakePosLogsRow(row, kind, text1, QString(), QString());
+    PosLogsRow& r = PosLogsRec;
+    r.PlgChtNo = chtNo;
+    EnsurePosLogsMonth(PosLogsMonth(r));
+    // One round trip numbers and stores the row and hands back the number it took.
+    const BoundSql insert = PosLogsInsNextSeqBound(r, 1);
+    const Recordset rs = MainConn.queryKept(insert.sql + QStringLiteral(" RETURNING PlgSeq"), insert.args);
+    r.PlgSeq = PosLogsSeqFrom(rs.eof() ? QVariant() : rs.value(0), 1);
+}
+
+void PurgeHeldSales(int16_t posNo, Currency psnKey)
+{
+    struct Held {
+        QString date;
+        int32_t chtNo = 0;
+        QStringList lines;
+    };
+    std::vector<Held> held;
+    Recordset rs;
+    RsOpen(PosConn, rs,
+           QStringLiteral("SELECT * FROM WatChitT WHERE WctPosNo=? AND WctPsnKey=? ORDER BY WctDate, WctChtNo"),
+           {BoundValue(posNo), BoundValue(psnKey)});
+    QHash<QPair<QString, int32_t>, size_t> byKey;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        ClearWatChitRec();
+        ReadWatChitRec(rs);
+        byKey.insert({WatChitRec.WctDate.trimmed(), WatChitRec.WctChtNo}, held.size());
+        held.push_back({WatChitRec.WctDate.trimmed(), WatChitRec.WctChtNo, {}});
+    }
+    if (held.empty())
+        return;
+    // Every line of these held sales at once, each sale's lines in their order.
+    RsOpen(PosConn, rs,
+           QStringLiteral("SELECT G.* FROM WatGodsT G JOIN WatChitT W ON G.WcgDate=W.WctDate AND G.WcgChtNo=W.WctChtNo "
+                          "WHERE W.WctPosNo=? AND W.WctPsnKey=? ORDER BY G.WcgDate, G.WcgChtNo, G.WcgSeqNo"),
+           {BoundValue(posNo), BoundValue(psnKey)});
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const auto it = byKey.find({rs.getText(QStringLiteral("WcgDate")).trimmed(), rs.getInt(QStringLiteral("WcgChtNo"))});
+        if (it == byKey.end())
+            continue;
+        Held& h = held[it.value()];
+        const int j = int(h.lines.size()) + 1;
+        if (j > 150)
+            continue;
+        if (j == 1)
+            ClearWatGodsRec();
+        ReadWatGodsRec(rs, j);
+        h.lines << QString::number(j) + u',' + WatGodsRec.WcgGdsKey[j].toString() + u',' + WatGodsRec.WcgSu[j].toString()
+                       + u',' + WatGodsRec.WcgDanga[j].toString() + u',' + WatGodsRec.WcgGum[j].toString();
+    }
+    RsClose(rs);
+    // The audit rows first, all in one transaction: a held sale is never gone without its row.
+    {
+        TransScope trans(MainConn);
+        for (const Held& h : held)
+            if (!h.lines.isEmpty())
+                WriteTerminatePosLog(1, kLogClosingHoldRemoved, h.lines.join(u';'), h.chtNo + 8000);
+        trans.commit();
+    }
+    // Then the held sales, whole, in one transaction.
+    TransScope trans(PosConn);
+    for (const Held& h : held) {
+        const SqlArgs key{BoundValue(h.date), BoundValue(h.chtNo)};
+        PosConn.executeKept(QStringLiteral("DELETE FROM WatChitT WHERE WctDate=? AND WctChtNo=?"), key);
+        PosConn.executeKept(QStringLiteral("DELETE FROM WatGodsT WHERE WcgDate=? AND WcgChtNo=?"), key);
+        PosConn.executeKept(QStringLiteral("DELETE FROM WatGodsTSpeed WHERE WcgSDate=? AND WcgSChtNo=?"), key);
+    }
+    trans.commit();
+}
+
+void WriteResetLogRow(Currency initGum, Currency pctHab, Currency nowMoney)
+{
+    WriteTerminatePosLog(1, kLogClosingReset,
+                         initGum.toString() + u',' + pctHab.toString() + u',' + nowMoney.toString(),
+                         WatChitRec.WctChtNo + 8000);
+}
