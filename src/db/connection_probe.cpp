@@ -105,6 +105,14 @@ int32_t Connection::probe(const QString& sql, int timeoutMs)
             return 0;
         return st.status(h) == kPgConnectionOk ? 0 : -1;
     }
+    if (l.engine != DbEngine::PostgreSQL || !h || !PgAsync::get().ok()) {
+        // It runs before scans: kept prepared on the link.
+        try {
+            return queryKept(sql).recordCount();
+        } catch (const PosError&) {
+            return -1;
+        }
+    }
     try {
         if (statementHook)
             statementHook(sql);
@@ -114,13 +122,6 @@ int32_t Connection::probe(const QString& sql, int timeoutMs)
         return -1;
     }
     LastSqlText = sql;
-    if (l.engine != DbEngine::PostgreSQL || !h || !PgAsync::get().ok()) {
-        try {
-            return query(sql).recordCount();
-        } catch (const PosError&) {
-            return -1;
-        }
-    }
     auto* c = static_cast<PGconn*>(h);
     bool timedOut = false;
     const int32_t rows = ProbePg(c, sql.toUtf8(), timeoutMs, timedOut);
