@@ -96,8 +96,6 @@ int32_t Connection::probe(const QString& sql, int timeoutMs)
     if (!isOpen())
         return -1;
     Link& l = *link_;
-    if (l.broken)
-        return -1;
     const PgStatus& st = PgStatus::get();
     void* h = l.engine == DbEngine::PostgreSQL ? const_cast<void*>(pgHandle(l.db)) : nullptr;
     if (l.depth > 0) {
@@ -109,7 +107,8 @@ int32_t Connection::probe(const QString& sql, int timeoutMs)
         // It runs before scans: kept prepared on the link.
         try {
             return queryKept(sql).recordCount();
-        } catch (const PosError&) {
+        } catch (const PosError& e) {
+            qWarning().noquote() << "probe:" << e.description();
             return -1;
         }
     }
