@@ -2,6 +2,7 @@
 #include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/program_start.h"
+#include "exchange/web_pages.h"
 #include "payment/card_step.h"
 #include "payment/frm_card_cancel.h"
 #include "payment/frm_card_ok.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     platform::InstallDesktop();
     platform::LoadQtKoreanTexts();
     ApplyPathOptions(QApplication::arguments());
+    // Eight-digit server codes in connection settings are asked of the support page.
+    UseWebServerCodes();
     // Available to the card dialogs only while the setting giSetVanSim chooses them.
     van::sim::RegisterSimulators();
     RegisterTenderWindow();

@@ -3,15 +3,19 @@
 // terminals against one store at the same moment.
 //
 //   zevpos_schema_peer --main TEXT --local TEXT --month CODE
+//   zevpos_schema_peer --customer TEXT --month CODE
 //
 // Opens both connections, prints "ready" and waits for a line on standard input, then makes the
 // summary table and some month tables without testing for them first (as a terminal does that
 // tested a moment before another made them), then runs the login's steps; prints "OK" or
-// "FAIL text" and exits 0 on success.
+// "FAIL text" and exits 0 on success. With --customer, a store's points link instead: it opens
+// the customer server and makes the month's server tables there.
 #include "core/pos_error.h"
 #include "db/connection.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
+#include "exchange/cst_server.h"
+#include "exchange/server_tables.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -32,7 +36,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    QString mainText, localText;
+    QString mainText, localText, customerText;
     int16_t month = 0;
     for (qsizetype i = 0; i < args.size(); ++i) {
         auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -40,14 +44,33 @@ int main(int argc, char** argv)
             mainText = next();
         else if (args[i] == u"--local")
             localText = next();
+        else if (args[i] == u"--customer")
+            customerText = next();
         else if (args[i] == u"--month")
             month = int16_t(next().toInt());
     }
-    if (mainText.isEmpty() || localText.isEmpty() || month == 0) {
+    if ((customerText.isEmpty() && (mainText.isEmpty() || localText.isEmpty())) || month == 0) {
         Print(QStringLiteral("usage: zevpos_schema_peer --main TEXT --local TEXT --month CODE"));
         return 100;
     }
     int status = 0;
+    if (!customerText.isEmpty()) {
+        try {
+            CstServerConn.open(customerText, ShareMode::Separate);
+            Print(QStringLiteral("ready"));
+            char go[16];
+            if (!std::fgets(go, sizeof go, stdin))
+                throw PosError(5, QStringLiteral("no start signal"));
+            EnsureServerTables(month);
+            Print(QStringLiteral("OK"));
+        } catch (const PosError& e) {
+            Print(QStringLiteral("FAIL %1:%2").arg(e.number()).arg(e.description()));
+            status = 1;
+        }
+        CstServerConn.close();
+        ClearDbState();
+        return status;
+    }
     try {
         MainConn.open(mainText, ShareMode::Separate);
         PosConn.open(localText, ShareMode::Separate);

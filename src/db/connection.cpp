@@ -97,6 +97,11 @@ Connection& Connection::operator=(Connection&&) noexcept = default;
 
 void Connection::open(const QString& connText, ShareMode mode)
 {
+    open(connText, mode, 10);
+}
+
+void Connection::open(const QString& connText, ShareMode mode, int connectSecs)
+{
     link_.reset();
     const QString text = connText.trimmed();
     if (text.isEmpty())
@@ -176,7 +181,7 @@ void Connection::open(const QString& connText, ShareMode mode)
         l->db.setPassword(parts.pwd);
         l->db.setDatabaseName(parts.database);
     }
-    l->db.setConnectOptions(dialect.connectOptions());
+    l->db.setConnectOptions(dialect.connectOptions(connectSecs));
     if (!l->db.open()) {
         QSqlError e = l->db.lastError();
         throw PosError(errorNumber(e), errorText(e),

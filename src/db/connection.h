@@ -146,6 +146,8 @@ public:
     // Opens the link the text names; throws PosError (kErrDbConnText for an empty or malformed
     // text or an unknown driver, else the driver's error). A handle that was open is released first.
     void open(const QString& connText, ShareMode mode = ShareMode::Shared);
+    // The same with the opening of a server link bounded by connectSecs (10 s above).
+    void open(const QString& connText, ShareMode mode, int connectSecs);
     void close();
     bool isOpen() const;
     QString connText() const;
@@ -202,6 +204,12 @@ public:
     // True when the link is open, not lost, and a statement on it succeeded within the last ms
     // milliseconds: a probe of the link would tell nothing new.
     bool answeredWithin(qint64 ms) const;
+    // Runs a query that any answer satisfies and returns its row count, or -1 when it failed:
+    // never throws and never waits past timeoutMs for the server. Inside an open transaction no
+    // statement is sent (PostgreSQL would fail it in an aborted one, and a failure would abort
+    // the caller's): the link's own state answers, 0 while it is up. A link that did not answer
+    // in time is given up (every later statement on it fails at once as a lost link).
+    int32_t probe(const QString& sql, int timeoutMs);
 
     struct Link;   // the physical connection, private to the layer
 

@@ -41,16 +41,19 @@ QString Dialect::qtDriver() const
     return isSqlite() ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
 }
 
-QString Dialect::connectOptions() const
+QString Dialect::connectOptions(int connectSecs) const
 {
     if (isSqlite())
         return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs);
-    // A wrong server must fail within the time-out, and a dead peer must be noticed. Quoted text
-    // is safe only while a backslash is a plain character: the session starts with
-    // standard_conforming_strings on, whatever the server's or database's default, so the driver
-    // sees it from its first statement.
-    return QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;keepalives_count=3;"
-                          "options='-c standard_conforming_strings=on'");
+    // A wrong server must fail within the time-out, and a dead network must be noticed within
+    // seconds, not the minutes of the system's defaults: an idle link is probed after 5 s (then
+    // every 2 s, given up after 2 unanswered), and data the peer does not acknowledge within 5 s
+    // ends the link. Quoted text is safe only while a backslash is a plain character: the session
+    // starts with standard_conforming_strings on, whatever the server's or database's default,
+    // so the driver sees it from its first statement.
+    return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=2;"
+                          "tcp_user_timeout=5000;options='-c standard_conforming_strings=on'")
+        .arg(connectSecs);
 }
 
 QStringList Dialect::sessionSql() const

@@ -40,7 +40,8 @@ public:
 
     // The Qt driver of the engine ("QSQLITE", "QPSQL") and its connect options.
     QString qtDriver() const;
-    QString connectOptions() const;
+    // The driver's options; connectSecs bounds the opening of a server link.
+    QString connectOptions(int connectSecs = 10) const;
     // Statements run once on every new link, before anything else.
     QStringList sessionSql() const;
 

@@ -6,6 +6,9 @@
 #include "db/connection.h"
 #include "db/db_settings.h"
 #include "exchange/cst_server.h"
+#include "exchange/online_switch.h"
+#include "exchange/server_tables.h"
+#include "exchange/web_pages.h"
 #include "platform/services.h"
 
 #include <QDebug>
@@ -16,17 +19,8 @@ QStringList g_calls;
 ScreenExchange g_defaultExchange;
 ScreenExchange* g_exchange = &g_defaultExchange;
 
-// A probe that any answer satisfies; a lost link or a missing table fails it. It runs before
-// every scan, so it stays prepared on the link.
-bool Probe(Connection& conn)
-{
-    try {
-        conn.queryKept(QStringLiteral("SELECT * FROM ComCode LIMIT 1"));
-        return true;
-    } catch (const PosError&) {
-        return false;
-    }
-}
+// The customer server may be far and busy: its link gets longer to open than the store's own.
+constexpr int kCstServerConnectSecs = 30;
 
 } // namespace
 
@@ -38,28 +32,12 @@ void ScreenExchange::record(const QString& call)
 
 bool ScreenExchange::CheckOnline()
 {
-    if (PosOnLineMode != 1)
-        return false;
-    if (Probe(MainConn))
-        return false;
-    platform::MsgBox(QStringLiteral("오프라인으로 전환합니다 !"), platform::vbInformation, QStringLiteral("통신오류"));
-    // The sale goes on against the local database; without it there is nothing to sell on.
-    if (DBConnect(MainConn, 1) != 0)
-        platform::EndProgram(1);
-    PosOnLineMode = 2;
-    return true;
+    return ::CheckOnline();
 }
 
 bool ScreenExchange::CheckCustomerServerOnline()
 {
-    if (CstServerState != 2)
-        return false;
-    if (Probe(CstServerConn))
-        return false;
-    platform::MsgBox(QStringLiteral("통합고객 오프라인으로 전환합니다 !"), platform::vbInformation,
-                     QStringLiteral("통신오류"));
-    CstServerState = 1;
-    return true;
+    return ::CheckCustomerServerOnline();
 }
 
 void ScreenExchange::PurgeOldMonths()
@@ -88,35 +66,35 @@ void ScreenExchange::ReadServerSettings()
 
 void ScreenExchange::OpenServerConnection()
 {
-    const auto& s = CstServerSettings;
-    QString server = ResolveServerName(s.ServerName, 1);
-    if (!s.Port.isEmpty())
-        server += u':' + s.Port;
+    // Any failure leaves the state at 1, silently: the points label offers the link again.
     try {
+        const auto& s = CstServerSettings;
+        QString server = ResolveServerName(s.ServerName, 1);
+        if (!s.Port.isEmpty())
+            server += u':' + s.Port;
+        // A new link each time; the old one (dead after a failed probe) goes first.
+        CstServerConn.close();
         CstServerConn.open(MakeConnText({server, QStringLiteral("PostgreSQL"), s.UserID, s.Password, s.Database}),
-                           ShareMode::Separate);
+                           ShareMode::Separate, kCstServerConnectSecs);
         CstServerState = 2;
-    } catch (const PosError& e) {
-        // The state stays 1: the points label offers the link again.
-        qInfo().noquote() << "customer server:" << e.description();
+    } catch (const std::exception& e) {
+        const auto* p = dynamic_cast<const PosError*>(&e);
+        qInfo().noquote() << "customer server:" << (p ? p->description() : QString::fromLocal8Bit(e.what()));
     }
 }
 
 void ScreenExchange::CloseServerConnection()
 {
-    if (CstServerConn.isOpen())
-        CstServerConn.close();
+    CstServerConn.close();
 }
 
 void ScreenExchange::EnsureServerTables(int16_t yymm)
 {
-    if (yymm == 0)
-        return;
-    record(QStringLiteral("EnsureServerTables"));
+    ::EnsureServerTables(yymm);
 }
 
 void ScreenExchange::DownloadMasterData() { record(QStringLiteral("DownloadMasterData")); }
-void ScreenExchange::SyncClockFromWeb() { record(QStringLiteral("SyncClockFromWeb")); }
+void ScreenExchange::SyncClockFromWeb() { ::SyncClockFromWeb(); }
 
 bool MainConnFresh()
 {

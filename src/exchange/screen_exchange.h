@@ -1,8 +1,8 @@
 #pragma once
 // What the sales screen needs of the store-to-server exchange: the online probe, the purge of old
-// months, the customer-server link and the master download. The exchange's own work fills these
-// in; until then the default links do the least that keeps the screen right: the probe and the
-// customer-server settings are real, the rest leaves a trace and does nothing.
+// months, the customer-server link, the clock and the master download. Tests install their own.
+// The default links are real, except the purge and the master download, which are not built yet:
+// they leave a trace and do nothing.
 #include <QString>
 #include <QStringList>
 #include <cstdint>

@@ -4,9 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -50,7 +54,52 @@ public:
     }
 };
 
+// Network time (systemd-timesyncd, chrony, ntpd) keeps the clock where it runs: the terminal
+// then leaves the clock to it.
+bool NetworkTimeKeepsClock()
+{
+    for (const char* mark : {"/run/systemd/timesync/synchronized", "/run/chrony/chronyd.pid", "/run/chronyd.pid",
+                             "/run/ntpd.pid"})
+        if (QFileInfo::exists(QString::fromLatin1(mark)))
+            return true;
+    return false;
+}
+
+class RealClockSetter : public ClockSetter {
+public:
+    void setDate(const QString& text) override
+    {
+        const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        const QDateTime now = QDateTime::currentDateTime();
+        set(QDateTime(d, now.time()), QStringLiteral("date ") + text);
+    }
+    void setTime(const QString& text) override
+    {
+        const QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+        set(QDateTime(QDate::currentDate(), t), QStringLiteral("time ") + text);
+    }
+
+private:
+    static void set(const QDateTime& when, const QString& what)
+    {
+        if (!when.isValid())
+            return;
+        if (qEnvironmentVariableIsSet("CI") || NetworkTimeKeepsClock()) {
+            qInfo().noquote() << "clock: left to network time, the support page said" << what;
+            return;
+        }
+        timespec ts{};
+        ts.tv_sec = time_t(when.toSecsSinceEpoch());
+        if (::clock_settime(CLOCK_REALTIME, &ts) != 0)
+            qWarning().noquote() << "clock: cannot set the" << what << "-" << QString::fromLocal8Bit(std::strerror(errno));
+        else
+            qInfo().noquote() << "clock: set the" << what;
+    }
+};
+
 LoggedMessages g_defaultMessages;
+RealClockSetter g_realClockSetter;
+ClockSetter* g_clockSetter = &g_realClockSetter;
 RealClock g_realClock;
 RealProgram g_realProgram;
 MessageService* g_messages = &g_defaultMessages;
@@ -66,6 +115,8 @@ void setMessageService(MessageService* s) { g_messages = s ? s : &g_defaultMessa
 MessageService* installedMessageService() { return g_messages; }
 void setClock(Clock* c) { g_clock = c ? c : &g_realClock; }
 void setProgramControl(ProgramControl* p) { g_program = p ? p : &g_realProgram; }
+ClockSetter& clockSetter() { return *g_clockSetter; }
+void setClockSetter(ClockSetter* s) { g_clockSetter = s ? s : &g_realClockSetter; }
 
 int MsgBox(const QString& text, int style, const QString& title)
 {

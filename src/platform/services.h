@@ -36,6 +36,17 @@ public:
     QDate today() const { return now().date(); }
 };
 
+// Sets the computer's clock: the date from a text "yyyy-mm-dd", the time from "hh:mm:ss", each
+// already checked by the caller. The real one only logs where network time keeps the clock (it
+// would undo the change at once), under CI, and where the program may not set the clock; the test
+// main installs a recording one, so no test ever touches the machine's clock.
+class ClockSetter {
+public:
+    virtual ~ClockSetter() = default;
+    virtual void setDate(const QString& text) = 0;
+    virtual void setTime(const QString& text) = 0;
+};
+
 // Thrown by the scripted program end so a test can see that the program would have ended.
 struct ProgramEnded : std::runtime_error {
     explicit ProgramEnded(int code) : std::runtime_error("program ended"), code(code) {}
@@ -57,6 +68,8 @@ ProgramControl& program();
 void setMessageService(MessageService* s);   // nullptr restores the default one
 MessageService* installedMessageService();
 void setClock(Clock* c);
+ClockSetter& clockSetter();
+void setClockSetter(ClockSetter* s);   // nullptr restores the real one
 void setProgramControl(ProgramControl* p);
 
 // Shorthands the windows call.

@@ -1,4 +1,5 @@
 #include "sale/frm_main.h"
+#include "sale/screen_switch_marks.h"
 
 #include "core/pos_error.h"
 #include "core/session.h"
@@ -113,6 +114,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
             platform::SetForeColor(lblSaleDate, l.color);
     });
     PanDcTxt->installEventFilter(this);
+    new ScreenSwitchMarks(this);
 }
 
 frmMain::~frmMain()

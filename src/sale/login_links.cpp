@@ -1,5 +1,6 @@
 #include "sale/login_links.h"
 
+#include "exchange/web_pages.h"
 #include "platform/desktop.h"
 #include "sale/frm_main.h"
 #include "settings/frm_db_set.h"
@@ -29,8 +30,8 @@ void ShowPlaceholderWindow(QWidget* parent, const QString& title)
 
 class RealLoginLinks : public LoginLinks {
 public:
-    // The exchange is not built yet: its calls leave a trace and do nothing else.
-    void SyncClockFromWeb() override { record(QStringLiteral("SyncClockFromWeb")); }
+    void SyncClockFromWeb() override { ::SyncClockFromWeb(); }
+    // The upload and the downloads are not built yet: their calls leave a trace and do nothing else.
     void UploadOfflineSales() override { record(QStringLiteral("UploadOfflineSales")); }
     void DownloadMasterData() override { record(QStringLiteral("DownloadMasterData")); }
     void ShowMsgReceive() override { record(QStringLiteral("ShowMsgReceive")); }

@@ -1,4 +1,5 @@
 #include "support/process_state.h"
+#include "support/scripted_services.h"
 
 #include "core/daily_log.h"
 #include "core/host_lookup.h"
@@ -223,6 +224,9 @@ void ResetProcessState()
     platform::setSoundService(nullptr);
     platform::setMessageService(start.messages);
     platform::setClock(nullptr);
+    platform::setClockSetter(&platform::TestClockSetter());
+    platform::TestClockSetter().dates.clear();
+    platform::TestClockSetter().times.clear();
     platform::setProgramControl(nullptr);
     SetLoginLinks(nullptr);
     SetScreenExchange(nullptr);

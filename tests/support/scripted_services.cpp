@@ -34,6 +34,12 @@ std::optional<QString> ScriptedMessages::inputBox(const QString& prompt, const Q
     return a;
 }
 
+RecordedClockSetter& TestClockSetter()
+{
+    static RecordedClockSetter setter;
+    return setter;
+}
+
 ScriptedServices::ScriptedServices()
 {
     setMessageService(&msg);

@@ -39,6 +39,16 @@ private:
     QDateTime t_;
 };
 
+// What the clock would have been set to; the test main installs one for the whole run.
+class RecordedClockSetter : public ClockSetter {
+public:
+    QStringList dates;
+    QStringList times;
+    void setDate(const QString& text) override { dates << text; }
+    void setTime(const QString& text) override { times << text; }
+};
+RecordedClockSetter& TestClockSetter();
+
 class ScriptedProgram : public ProgramControl {
 public:
     std::vector<std::pair<QString, QStringList>> started;

@@ -5,6 +5,7 @@
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
 #include "support/process_state.h"
+#include "support/scripted_services.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZevPOS"));
     platform::InstallDesktop();
+    // No test sets the machine's clock.
+    platform::setClockSetter(&platform::TestClockSetter());
     platform::LoadQtKoreanTexts();   // as the program does: message boxes show Korean buttons
     QTemporaryDir home;
     SetConfigDir(home.path() + QStringLiteral("/config"));
