@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/values.h"
 #include "platform/colors.h"
+#include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
@@ -294,6 +295,6 @@ void RegisterMidInputWindow()
     RegisterModalWindow(QStringLiteral("frmMidInput"), [](QWidget* parent) {
         frmMidInput w(parent);
         w.Form_Load();
-        w.exec();
+        platform::ShowModal(w);
     });
 }

@@ -433,12 +433,12 @@ void RegisterClosingWindows()
     RegisterModalWindow(QString::fromUtf16(kTemLoadWindow), [](QWidget* parent) {
         frmTemLoad w(parent);
         w.Form_Load();
-        w.exec();
+        platform::ShowModal(w);
     });
     RegisterModalWindow(QString::fromUtf16(kTemSaveWindow), [](QWidget* parent) {
         // The closing's month slots as the closing window fixed them.
         auto* closing = qobject_cast<frmTerminate*>(parent);
         frmTemSave w(closing ? closing->ClosingMonths : LoadClosingMonths(WorkDate), parent);
-        w.exec();
+        platform::ShowModal(w);
     });
 }
