@@ -397,6 +397,7 @@ void RegisterClosingWindows()
         if (!copies.Error.isEmpty())
             throw PosError(kLogCodeLocalCopies, copies.Error);
     });
+    RegisterClosingReportWindows();
     RegisterModalWindow(QStringLiteral("frmTerminate"), [](QWidget* parent) {
         frmTerminate w(parent);
         w.Form_Load();

@@ -4,6 +4,7 @@
 // clock, and the commands of the closing. F1 float, F3 float log, M cash counter and Esc are its
 // own; F2 drops, F4/F5 interim closings, F6 reset and F7's options dialog and printers open
 // through the modal-window registry. The sales screen's "영업마감" opens it modally.
+#include "closing/closing_report.h"
 #include "slips/closing_totals.h"
 
 #include <QDialog>
@@ -105,6 +106,14 @@ public:
     void cmdCoinComp_Click();
     void cmdExit_Click();
 
+    // The closing report on the receipt printer, from the window as it stands. A failure (port,
+    // query) is shown; the port is released and the window stays usable.
+    ClosingReportInput reportInput() const;
+    void PrintTerminate();
+    void PrintTerminateSum();
+    void PrintTemTerminate();
+    void PrintTemTerminateSum();
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -116,6 +125,7 @@ private:
     // Opens a registered window over this one, then activates this one again.
     void openChild(const QString& name);
     bool runStep(const char* name, const std::function<void()>& step);
+    void printReport(ClosingReportKind kind);
 
     platform::KeyPreview* preview_ = nullptr;
     QSet<QString> failed_;
@@ -124,3 +134,6 @@ private:
 
 // Puts frmTerminate into the sales screen's registry of modal windows.
 void RegisterClosingWindows();
+
+// Puts the report options and the four report printers into the registry (part of the above).
+void RegisterClosingReportWindows();

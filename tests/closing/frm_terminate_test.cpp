@@ -10,6 +10,7 @@
 #include "closing/frm_init_log.h"
 #include "closing/frm_terminate.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "core/values.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
