@@ -6,6 +6,9 @@
 // activation_ms and bare_ms are one run of each, queries_ms the four queries alone (no window).
 // No secondary index is added: the month tables keep the keys they have. Goals: 2 s at the month's size, 200 ms for the
 // shift.
+// The closing report of the same month with every section on and the cash count, composed and
+// written to a file printer: ratio_to_activation is its time over the window's activation on the
+// same data, measured in the same loop; report_ms one report. Goal: 3 s.
 //
 // The closing reset over the same month (the cashier's 18,600 slips closed) with 500 held sales of
 // three lines each: the summary sent to a main database (a second SQLite file, or PostgreSQL), the
@@ -15,7 +18,10 @@
 // reset_ms is one reset; goal 1 s.
 #include "bench_end.h"
 
+#include "closing/closing_report.h"
 #include "closing/frm_terminate.h"
+#include "core/settings_store.h"
+#include "devices/printer_port.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "slips/closing_send.h"
@@ -27,6 +33,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -110,15 +118,23 @@ struct ClosingDb {
         }
         PosConn.open(text, ShareMode::Separate);
         MainConn = PosConn;
-        for (const char* t : {"GdsCode", "InitGum", "InitGumLog"})
+        for (const char* t : {"GdsCode", "InitGum", "InitGumLog", "TrsCode", "ExtCode"})
             CreateCatalogueTable(PosConn, QLatin1String(t), QLatin1String(t));
         for (const char* m : {"2106", "2107"})
             for (const char* base : {"PanChitT", "PanListT", "PanGodsT"})
                 CreateCatalogueTable(PosConn, QLatin1String(base), QLatin1String(base) + QLatin1String(m));
+        // 20 suppliers and 10 departments of each level for the report's sections.
         PosConn.execute(QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 0 UNION ALL SELECT g+1 FROM s WHERE g<899) "
-                                       "INSERT INTO GdsCode (GcdKey, GcdNo, GcdBarCode, GcdName, GcdKyg, GcdSel1) "
+                                       "INSERT INTO GdsCode (GcdKey, GcdNo, GcdBarCode, GcdName, GcdKyg, GcdSel1, "
+                                       "GcdMeipKey, GcdBmn1Key, GcdBmn2Key, GcdBmn3Key) "
                                        "SELECT 1000+g, 1000+g, '880' || (1000+g), '상품 ' || g, '', "
-                                       "CASE WHEN g=899 THEN 9 ELSE 0 END FROM s"));
+                                       "CASE WHEN g=899 THEN 9 ELSE 0 END, 1+g%20, 1+g%10, 1+g%10, 1+g%10 FROM s"));
+        PosConn.execute(QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<20) "
+                                       "INSERT INTO TrsCode (TcdKey, TcdNo, TcdName) SELECT g, g, '매입처 ' || g FROM s"));
+        for (int io : {101, 102, 103})
+            PosConn.execute(QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<10) "
+                                           "INSERT INTO ExtCode (EcdIO, EcdKey, EcdNo, EcdName) "
+                                           "SELECT %1, g, g, '부문 ' || g FROM s").arg(io));
         PosConn.execute(QStringLiteral("INSERT INTO InitGum (IntPosNo, IntPsnKey, IntDate, IntTime, IntInitGum, IntHab, "
                                        "IntNGum, IntBGum, IntMidGum) VALUES (1, 7, '20210701', '090000', 100000, 0, 0, 0, 0)"));
         FillSlips(PosConn, QStringLiteral("2106"), kMonthSlips, 1, 7);
@@ -135,7 +151,8 @@ struct ClosingDb {
     }
 };
 
-void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
+// One database per engine, shared by the benchmarks of this file.
+ClosingDb* SharedDb(DbEngine engine)
 {
     static std::unique_ptr<ClosingDb> dbs[2];
     std::unique_ptr<ClosingDb>& db = dbs[engine == DbEngine::SQLite ? 0 : 1];
@@ -143,6 +160,12 @@ void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
         db = std::make_unique<ClosingDb>(engine);
         AtBenchEnd([&db] { db.reset(); });
     }
+    return db.get();
+}
+
+void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
+{
+    ClosingDb* db = SharedDb(engine);
     if (!db->ok) {
         state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG or ZEVPOS_TEST_PG)");
         return;
@@ -189,6 +212,50 @@ void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
     state.counters["grid_rows"] = double(w.vaSpread1->rowCount());
     ClearLoginUser();
     ClearWorkDate();
+}
+
+void BM_ClosingReport(benchmark::State& state, DbEngine engine)
+{
+    ClosingDb* db = SharedDb(engine);
+    if (!db->ok) {
+        state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG or ZEVPOS_TEST_PG)");
+        return;
+    }
+    IsolatedDirs dirs;
+    for (int n = 1; n <= 9; ++n)
+        SaveSetting(QStringLiteral("PosSalePrn%1").arg(n), n == 8 ? QStringLiteral("0") : QStringLiteral("1"));
+    LoginUser.LogPsnKey = kMonthCashier;
+    PosSettings.giSetPosNo = 1;
+    PosSettings.giSetVan = 1;
+    WorkDate = {2021, 7, 20};
+    frmTerminate w;
+    w.Form_Load();
+    const QString path = dirs.filePath(QStringLiteral("printer.prn"));
+    double activationSecs = 0, reportSecs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        w.Form_Activate();
+        const double a = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        QFile::remove(path);
+        FilePrinterSink sink(path);
+        PrintClosingReport(sink, w.reportInput(), ClosingReportKind::PrintTerminate);
+        const double r = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(r);
+        activationSecs += a;
+        reportSecs += r;
+    }
+    if (!w.totalsValid())
+        state.SkipWithError("the totals failed");
+    const double n = double(state.iterations());
+    state.counters["ratio_to_activation"] = reportSecs / activationSecs;
+    state.counters["report_ms"] = reportSecs * 1e3 / n;
+    state.counters["activation_ms"] = activationSecs * 1e3 / n;
+    state.counters["report_bytes"] = double(QFileInfo(path).size());
+    ClearLoginUser();
+    ClearWorkDate();
+    ClearPosSettings();
 }
 
 
@@ -328,6 +395,10 @@ void BM_ClosingReset(benchmark::State& state, DbEngine mainEngine)
 
 } // namespace
 
+BENCHMARK_CAPTURE(BM_ClosingReport, MonthSQLite, DbEngine::SQLite)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ClosingReport, MonthPostgreSQL, DbEngine::PostgreSQL)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ClosingActivation, MonthSQLite, DbEngine::SQLite, true)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ClosingActivation, ShiftSQLite, DbEngine::SQLite, false)

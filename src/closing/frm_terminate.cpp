@@ -398,7 +398,7 @@ void frmTerminate::cmdPrint_Click()
                != platform::vbYes)
         return;
     ShowModalWindow(QString::fromUtf16(kSelPrintWindow), this);
-    if (SettingSet(u"PosSalePrnOK")) {
+    if (CurNz(GetSetting(QStringLiteral("PosSalePrnOK")).trimmed()) == Currency::fromInt(1)) {
         ShowModalWindow(ClosingReportPrinter(SettingSet(u"TemChitLoad"), SettingSet(u"PosSalePrn8")), this);
         try {
             SaveSetting(QStringLiteral("PosSalePrnOK"), QStringLiteral("0"));
@@ -424,6 +424,7 @@ void RegisterClosingWindows()
         if (!copies.Error.isEmpty())
             throw PosError(kLogCodeLocalCopies, copies.Error);
     });
+    RegisterClosingReportWindows();
     RegisterModalWindow(QStringLiteral("frmTerminate"), [](QWidget* parent) {
         frmTerminate w(parent);
         w.Form_Load();

@@ -4,6 +4,7 @@
 // clock, and the commands of the closing. F1 float, F3 float log, M cash counter, F6 reset and Esc
 // are its own; F2 drops, F4/F5 interim closings and F7's options dialog and printers open through
 // the modal-window registry. The sales screen's "영업마감" opens it modally.
+#include "closing/closing_report.h"
 #include "slips/closing_totals.h"
 
 #include <QDialog>
@@ -112,6 +113,14 @@ public:
     void cmdCoinComp_Click();
     void cmdExit_Click();
 
+    // The closing report on the receipt printer, from the window as it stands. A failure (port,
+    // query) is shown; the port is released and the window stays usable.
+    ClosingReportInput reportInput() const;
+    void PrintTerminate();
+    void PrintTerminateSum();
+    void PrintTemTerminate();
+    void PrintTemTerminateSum();
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -130,6 +139,7 @@ private:
     void showSlipSums(const char* name, const InterimKey* recalled);
     // The reset after the password: send, close, recompute, purge, last audit row.
     void runReset(Currency initGum, Currency pctHab, Currency nowMoney);
+    void printReport(ClosingReportKind kind);
 
     platform::KeyPreview* preview_ = nullptr;
     QSet<QString> failed_;
@@ -138,3 +148,6 @@ private:
 
 // Puts frmTerminate into the sales screen's registry of modal windows.
 void RegisterClosingWindows();
+
+// Puts the report options and the four report printers into the registry (part of the above).
+void RegisterClosingReportWindows();
