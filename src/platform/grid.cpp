@@ -58,6 +58,59 @@ QMap<int, QVariant> colorRoles(int role, uint32_t c)
     return {{role, QVariant::fromValue<uint>(c)}, {shown, brushOf(c)}};
 }
 
+// A cell of the grid. Its value and shown text are kept beside the other roles and compared and
+// written without the role list: a priced line writes some twenty cells on every scan.
+class GridItem : public QTableWidgetItem {
+public:
+    static constexpr int kType = QTableWidgetItem::UserType + 1;
+    GridItem() : QTableWidgetItem(kType) {}
+    QTableWidgetItem* clone() const override { return new GridItem(*this); }
+
+    QVariant data(int role) const override
+    {
+        if (role == kValueRole)
+            return value;
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return shown;
+        return QTableWidgetItem::data(role);
+    }
+    void setData(int role, const QVariant& v) override
+    {
+        QVariant* field = role == kValueRole ? &value : role == Qt::DisplayRole || role == Qt::EditRole ? &shown : nullptr;
+        if (!field) {
+            QTableWidgetItem::setData(role, v);
+            return;
+        }
+        if (*field == v)
+            return;
+        *field = v;
+        // As the base item does: the grid's model announces the change (not while the model
+        // itself writes several roles at once, it announces them together then).
+        if (QTableWidget* view = tableWidget()) {
+            QAbstractItemModel* m = view->model();
+            const QModelIndex i = m->index(view->row(this), view->column(this));
+            emit m->dataChanged(i, i, field == &value ? QList<int>{kValueRole} : QList<int>{Qt::DisplayRole, Qt::EditRole});
+        }
+    }
+
+    QVariant value, shown;
+};
+
+GridItem* asGridItem(QTableWidgetItem* it)
+{
+    return it && it->type() == GridItem::kType ? static_cast<GridItem*>(it) : nullptr;
+}
+const GridItem* asGridItem(const QTableWidgetItem* it)
+{
+    return it && it->type() == GridItem::kType ? static_cast<const GridItem*>(it) : nullptr;
+}
+
+// The field holds exactly this text.
+bool holdsText(const QVariant& field, const QString& text)
+{
+    return field.typeId() == QMetaType::QString && *static_cast<const QString*>(field.constData()) == text;
+}
+
 PosError badValue(const QString& what)
 {
     return PosError(380, QStringLiteral("Invalid property value (%1)").arg(what));
@@ -144,6 +197,7 @@ private:
 SpreadGrid::SpreadGrid(QWidget* parent) : QTableWidget(parent)
 {
     setItemDelegate(new SpreadGridDelegate(this));
+    setItemPrototype(new GridItem);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -291,7 +345,7 @@ void SpreadGrid::setMaxCols(int n)
 
 void SpreadGrid::initCell(int r, int c)
 {
-    auto* it = new QTableWidgetItem;
+    auto* it = new GridItem;
     it->setData(kValueRole, QString());
     it->setData(Qt::DisplayRole, QString());
     setItem(r, c, it);
@@ -366,10 +420,27 @@ void SpreadGrid::setCellValue(int r, int c, const QString& value)
         if (const auto n = readNumber(value))
             v = n->toString();
     }
-    const QTableWidgetItem* it = itemAt0(r, c);
+    QTableWidgetItem* it = itemAt0(r, c);
     const QString shown = displayFor(c, v);
     // A cell that already holds the text is left alone: its listeners hear only of changes.
-    if (it->data(kValueRole) != QVariant(v) || it->data(Qt::DisplayRole) != QVariant(shown)) {
+    if (GridItem* g = asGridItem(it)) {
+        const bool newValue = !holdsText(g->value, v), newShown = !holdsText(g->shown, shown);
+        if (newValue || newShown) {
+            static const QList<int> valueRoles{kValueRole}, shownRoles{Qt::DisplayRole, Qt::EditRole},
+                bothRoles{Qt::DisplayRole, Qt::EditRole, kValueRole};
+            if (newValue)
+                g->value = v;
+            if (newShown)
+                g->shown = shown;
+            // Inside a batch nobody hears the notice: the batch announces the cell at its end.
+            QAbstractItemModel* m = model();
+            if (!m->signalsBlocked()) {
+                const QModelIndex i = m->index(r, c);
+                emit m->dataChanged(i, i, !newShown ? valueRoles : !newValue ? shownRoles : bothRoles);
+            }
+            touched(r, c);
+        }
+    } else if (it->data(kValueRole) != QVariant(v) || it->data(Qt::DisplayRole) != QVariant(shown)) {
         setCellRoles(*this, r, c, {{kValueRole, v}, {Qt::DisplayRole, shown}});
         touched(r, c);
     }
@@ -382,6 +453,8 @@ QString SpreadGrid::cellValue(int r, int c) const
     if (editor_ && editIndex_.row() == r && editIndex_.column() == c)
         return editor_->text();
     const QTableWidgetItem* it = item(r, c);
+    if (const GridItem* g = asGridItem(it); g && g->value.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(g->value.constData());
     return it ? it->data(kValueRole).toString() : QString();
 }
 
