@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "platform/colors.h"
+#include "platform/grid_item.h"
 #include "platform/keys.h"
 
 #include <QApplication>
@@ -16,10 +17,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kValueRole = Qt::UserRole;
-constexpr int kLockRole = Qt::UserRole + 1;
-constexpr int kBackRole = Qt::UserRole + 2;
-constexpr int kForeRole = Qt::UserRole + 3;
+using namespace grid_item;
 
 // A cell colour is kept as its Windows value beside the brush drawn from it.
 uint32_t itemColor(const QTableWidgetItem* it, int role, uint32_t none)
@@ -58,57 +56,23 @@ QMap<int, QVariant> colorRoles(int role, uint32_t c)
     return {{role, QVariant::fromValue<uint>(c)}, {shown, brushOf(c)}};
 }
 
-// A cell of the grid. Its value and shown text are kept beside the other roles and compared and
-// written without the role list: a priced line writes some twenty cells on every scan.
-class GridItem : public QTableWidgetItem {
-public:
-    static constexpr int kType = QTableWidgetItem::UserType + 1;
-    GridItem() : QTableWidgetItem(kType) {}
-    QTableWidgetItem* clone() const override { return new GridItem(*this); }
-
-    QVariant data(int role) const override
-    {
-        if (role == kValueRole)
-            return value;
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return shown;
-        return QTableWidgetItem::data(role);
-    }
-    void setData(int role, const QVariant& v) override
-    {
-        QVariant* field = role == kValueRole ? &value : role == Qt::DisplayRole || role == Qt::EditRole ? &shown : nullptr;
-        if (!field) {
-            QTableWidgetItem::setData(role, v);
-            return;
-        }
-        if (*field == v)
-            return;
-        *field = v;
-        // As the base item does: the grid's model announces the change (not while the model
-        // itself writes several roles at once, it announces them together then).
-        if (QTableWidget* view = tableWidget()) {
-            QAbstractItemModel* m = view->model();
-            const QModelIndex i = m->index(view->row(this), view->column(this));
-            emit m->dataChanged(i, i, field == &value ? QList<int>{kValueRole} : QList<int>{Qt::DisplayRole, Qt::EditRole});
-        }
-    }
-
-    QVariant value, shown;
-};
-
-GridItem* asGridItem(QTableWidgetItem* it)
+// The colour and its brush written to a cell's fields, with one notice when either changed.
+void setItemColor(GridItem& g, int r, int c, int role, uint32_t colour)
 {
-    return it && it->type() == GridItem::kType ? static_cast<GridItem*>(it) : nullptr;
-}
-const GridItem* asGridItem(const QTableWidgetItem* it)
-{
-    return it && it->type() == GridItem::kType ? static_cast<const GridItem*>(it) : nullptr;
-}
-
-// The field holds exactly this text.
-bool holdsText(const QVariant& field, const QString& text)
-{
-    return field.typeId() == QMetaType::QString && *static_cast<const QString*>(field.constData()) == text;
+    const bool back = role == kBackRole;
+    QVariant& value = g.field[back ? GridItem::Back : GridItem::Fore];
+    QVariant& brush = g.field[back ? GridItem::BackBrush : GridItem::ForeBrush];
+    const QVariant newValue = QVariant::fromValue<uint>(colour), newBrush = brushOf(colour);
+    if (value == newValue && brush == newBrush)
+        return;
+    value = newValue;
+    brush = newBrush;
+    QAbstractItemModel* m = g.tableWidget()->model();
+    if (m->signalsBlocked())
+        return;
+    static const QList<int> backRoles{Qt::BackgroundRole, kBackRole}, foreRoles{Qt::ForegroundRole, kForeRole};
+    const QModelIndex i = m->index(r, c);
+    emit m->dataChanged(i, i, back ? backRoles : foreRoles);
 }
 
 PosError badValue(const QString& what)
@@ -424,14 +388,14 @@ void SpreadGrid::setCellValue(int r, int c, const QString& value)
     const QString shown = displayFor(c, v);
     // A cell that already holds the text is left alone: its listeners hear only of changes.
     if (GridItem* g = asGridItem(it)) {
-        const bool newValue = !holdsText(g->value, v), newShown = !holdsText(g->shown, shown);
+        const bool newValue = !holdsText(g->field[GridItem::Value], v), newShown = !holdsText(g->field[GridItem::Shown], shown);
         if (newValue || newShown) {
             static const QList<int> valueRoles{kValueRole}, shownRoles{Qt::DisplayRole, Qt::EditRole},
                 bothRoles{Qt::DisplayRole, Qt::EditRole, kValueRole};
             if (newValue)
-                g->value = v;
+                g->field[GridItem::Value] = v;
             if (newShown)
-                g->shown = shown;
+                g->field[GridItem::Shown] = shown;
             // Inside a batch nobody hears the notice: the batch announces the cell at its end.
             QAbstractItemModel* m = model();
             if (!m->signalsBlocked()) {
@@ -453,8 +417,8 @@ QString SpreadGrid::cellValue(int r, int c) const
     if (editor_ && editIndex_.row() == r && editIndex_.column() == c)
         return editor_->text();
     const QTableWidgetItem* it = item(r, c);
-    if (const GridItem* g = asGridItem(it); g && g->value.typeId() == QMetaType::QString)
-        return *static_cast<const QString*>(g->value.constData());
+    if (const GridItem* g = asGridItem(it); g && g->field[GridItem::Value].typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(g->field[GridItem::Value].constData());
     return it ? it->data(kValueRole).toString() : QString();
 }
 
@@ -615,8 +579,10 @@ void SpreadGrid::setCellsColor(int role, uint32_t c)
         // may have changed with the palette).
         if (!(c & 0x80000000u) && itemColor(itemAt0(x.r, x.c), role, ~c) == c)
             continue;
-        itemAt0(x.r, x.c);
-        setCellRoles(*this, x.r, x.c, colorRoles(role, c));
+        if (GridItem* g = asGridItem(itemAt0(x.r, x.c)))
+            setItemColor(*g, x.r, x.c, role, c);
+        else
+            setCellRoles(*this, x.r, x.c, colorRoles(role, c));
         touched(x.r, x.c);
     }
 }
