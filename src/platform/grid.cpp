@@ -379,13 +379,16 @@ QString SpreadGrid::displayFor(int c, const QString& value) const
 void SpreadGrid::setCellValue(int r, int c, const QString& value)
 {
     QString v = value;
-    if (cols_[size_t(c)].number) {
+    const ColumnType& t = cols_[size_t(c)];
+    std::optional<Currency> n;
+    if (t.number) {
         // Plain decimal text, so that reading the value back gives the number and not "1".
-        if (const auto n = readNumber(value))
+        if ((n = readNumber(value)))
             v = n->toString();
     }
     QTableWidgetItem* it = itemAt0(r, c);
-    const QString shown = displayFor(c, v);
+    // The number read once gives both texts.
+    const QString shown = n ? FormatGridNumber(*n, t.decimals, t.separator) : displayFor(c, v);
     // A cell that already holds the text is left alone: its listeners hear only of changes.
     if (GridItem* g = asGridItem(it)) {
         const bool newValue = !holdsText(g->field[GridItem::Value], v), newShown = !holdsText(g->field[GridItem::Shown], shown);
