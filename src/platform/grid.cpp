@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "platform/colors.h"
+#include "platform/grid_item.h"
 #include "platform/keys.h"
 
 #include <QApplication>
@@ -16,10 +17,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kValueRole = Qt::UserRole;
-constexpr int kLockRole = Qt::UserRole + 1;
-constexpr int kBackRole = Qt::UserRole + 2;
-constexpr int kForeRole = Qt::UserRole + 3;
+using namespace grid_item;
 
 // A cell colour is kept as its Windows value beside the brush drawn from it.
 uint32_t itemColor(const QTableWidgetItem* it, int role, uint32_t none)
@@ -56,6 +54,25 @@ QMap<int, QVariant> colorRoles(int role, uint32_t c)
 {
     const int shown = role == kBackRole ? int(Qt::BackgroundRole) : int(Qt::ForegroundRole);
     return {{role, QVariant::fromValue<uint>(c)}, {shown, brushOf(c)}};
+}
+
+// The colour and its brush written to a cell's fields, with one notice when either changed.
+void setItemColor(GridItem& g, int r, int c, int role, uint32_t colour)
+{
+    const bool back = role == kBackRole;
+    QVariant& value = g.field[back ? GridItem::Back : GridItem::Fore];
+    QVariant& brush = g.field[back ? GridItem::BackBrush : GridItem::ForeBrush];
+    const QVariant newValue = QVariant::fromValue<uint>(colour), newBrush = brushOf(colour);
+    if (value == newValue && brush == newBrush)
+        return;
+    value = newValue;
+    brush = newBrush;
+    QAbstractItemModel* m = g.tableWidget()->model();
+    if (m->signalsBlocked())
+        return;
+    static const QList<int> backRoles{Qt::BackgroundRole, kBackRole}, foreRoles{Qt::ForegroundRole, kForeRole};
+    const QModelIndex i = m->index(r, c);
+    emit m->dataChanged(i, i, back ? backRoles : foreRoles);
 }
 
 PosError badValue(const QString& what)
@@ -144,6 +161,7 @@ private:
 SpreadGrid::SpreadGrid(QWidget* parent) : QTableWidget(parent)
 {
     setItemDelegate(new SpreadGridDelegate(this));
+    setItemPrototype(new GridItem);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -291,7 +309,7 @@ void SpreadGrid::setMaxCols(int n)
 
 void SpreadGrid::initCell(int r, int c)
 {
-    auto* it = new QTableWidgetItem;
+    auto* it = new GridItem;
     it->setData(kValueRole, QString());
     it->setData(Qt::DisplayRole, QString());
     setItem(r, c, it);
@@ -361,15 +379,35 @@ QString SpreadGrid::displayFor(int c, const QString& value) const
 void SpreadGrid::setCellValue(int r, int c, const QString& value)
 {
     QString v = value;
-    if (cols_[size_t(c)].number) {
+    const ColumnType& t = cols_[size_t(c)];
+    std::optional<Currency> n;
+    if (t.number) {
         // Plain decimal text, so that reading the value back gives the number and not "1".
-        if (const auto n = readNumber(value))
+        if ((n = readNumber(value)))
             v = n->toString();
     }
-    const QTableWidgetItem* it = itemAt0(r, c);
-    const QString shown = displayFor(c, v);
+    QTableWidgetItem* it = itemAt0(r, c);
+    // The number read once gives both texts.
+    const QString shown = n ? FormatGridNumber(*n, t.decimals, t.separator) : displayFor(c, v);
     // A cell that already holds the text is left alone: its listeners hear only of changes.
-    if (it->data(kValueRole) != QVariant(v) || it->data(Qt::DisplayRole) != QVariant(shown)) {
+    if (GridItem* g = asGridItem(it)) {
+        const bool newValue = !holdsText(g->field[GridItem::Value], v), newShown = !holdsText(g->field[GridItem::Shown], shown);
+        if (newValue || newShown) {
+            static const QList<int> valueRoles{kValueRole}, shownRoles{Qt::DisplayRole, Qt::EditRole},
+                bothRoles{Qt::DisplayRole, Qt::EditRole, kValueRole};
+            if (newValue)
+                g->field[GridItem::Value] = v;
+            if (newShown)
+                g->field[GridItem::Shown] = shown;
+            // Inside a batch nobody hears the notice: the batch announces the cell at its end.
+            QAbstractItemModel* m = model();
+            if (!m->signalsBlocked()) {
+                const QModelIndex i = m->index(r, c);
+                emit m->dataChanged(i, i, !newShown ? valueRoles : !newValue ? shownRoles : bothRoles);
+            }
+            touched(r, c);
+        }
+    } else if (it->data(kValueRole) != QVariant(v) || it->data(Qt::DisplayRole) != QVariant(shown)) {
         setCellRoles(*this, r, c, {{kValueRole, v}, {Qt::DisplayRole, shown}});
         touched(r, c);
     }
@@ -382,6 +420,8 @@ QString SpreadGrid::cellValue(int r, int c) const
     if (editor_ && editIndex_.row() == r && editIndex_.column() == c)
         return editor_->text();
     const QTableWidgetItem* it = item(r, c);
+    if (const GridItem* g = asGridItem(it); g && g->field[GridItem::Value].typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(g->field[GridItem::Value].constData());
     return it ? it->data(kValueRole).toString() : QString();
 }
 
@@ -542,8 +582,10 @@ void SpreadGrid::setCellsColor(int role, uint32_t c)
         // may have changed with the palette).
         if (!(c & 0x80000000u) && itemColor(itemAt0(x.r, x.c), role, ~c) == c)
             continue;
-        itemAt0(x.r, x.c);
-        setCellRoles(*this, x.r, x.c, colorRoles(role, c));
+        if (GridItem* g = asGridItem(itemAt0(x.r, x.c)))
+            setItemColor(*g, x.r, x.c, role, c);
+        else
+            setCellRoles(*this, x.r, x.c, colorRoles(role, c));
         touched(x.r, x.c);
     }
 }

@@ -138,20 +138,24 @@ SaleTotalsFigures TotalsFromGrid(platform::SpreadGrid& grid, int16_t writeBack)
     }
     const SaleTotalsFigures f = FinishTotals(cache.sums, julsa);
     // The cells of the lines made now (a line kept from before had them written then: a write
-    // makes it read again). Each write below sends its row back to be read at the next call.
-    for (int r0 : fresh) {
-        const std::optional<CachedLine>& c = cache.rows[std::size_t(r0)];
-        if (!c || !c->line.goods)
-            continue;
-        const int row = r0 + 1;
-        const TotalsLineResult r = c->result;
-        const QString shownDc = c->dc;
-        if (back && r.rewrite)
-            GridSet(grid, row, ColAmount, r.amount.toString());
-        const QString dc = r.dcPercent ? r.dcPercent->toString() : QString();
-        // Unchanged cells are left alone: this runs on every key.
-        if (shownDc != dc)
-            GridSet(grid, row, ColDc, dc);
+    // makes it read again). Each write below sends its row back to be read at the next call; the
+    // writes are announced together.
+    {
+        platform::GridBatch writes(grid);
+        for (int r0 : fresh) {
+            const std::optional<CachedLine>& c = cache.rows[std::size_t(r0)];
+            if (!c || !c->line.goods)
+                continue;
+            const int row = r0 + 1;
+            const TotalsLineResult r = c->result;
+            const QString shownDc = c->dc;
+            if (back && r.rewrite)
+                GridSet(grid, row, ColAmount, r.amount.toString());
+            const QString dc = r.dcPercent ? r.dcPercent->toString() : QString();
+            // Unchanged cells are left alone: this runs on every key.
+            if (shownDc != dc)
+                GridSet(grid, row, ColDc, dc);
+        }
     }
     if (!keep)
         cache.reset(rows, julsa, back);

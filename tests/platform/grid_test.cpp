@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -429,6 +430,73 @@ TEST_F(GridTest, BatchAnnouncesItsCellsOnceAsOneBlock)
     grid->setCol(3);
     EXPECT_EQ(grid->backColor(), 0x000000FFu);
     EXPECT_TRUE(grid->lock());
+}
+
+// Outside a batch each write that changes a cell is heard once, with the roles it changed, and one
+// that changes nothing is not heard; what the view reads through the model is what was written,
+// also for cells written through the model itself or made by it.
+TEST_F(GridTest, EveryChangeOfACellIsHeardOnceWithItsRoles)
+{
+    QStringList heard;
+    QObject::connect(grid->model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
+                         QList<int> r = roles;
+                         std::sort(r.begin(), r.end());
+                         QStringList names;
+                         for (int x : r)
+                             names << QString::number(x);
+                         heard << QStringLiteral("%1,%2-%3,%4:%5")
+                                      .arg(a.row() + 1).arg(a.column() + 1).arg(b.row() + 1).arg(b.column() + 1)
+                                      .arg(names.join(u' '));
+                     });
+    QAbstractItemModel* m = grid->model();
+    const auto at = [&](int r, int c) {
+        grid->setRow(r);
+        grid->setCol(c);
+    };
+    const QString value = QString::number(Qt::UserRole), shown = QStringLiteral("0 2");
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+        QString heard;
+    };
+    const Case cases[] = {
+        {"text", [&] { GridSet(*grid, 2, 1, QStringLiteral("a")); }, QStringLiteral("2,1-2,1:0 2 ") + value},
+        {"same text", [&] { GridSet(*grid, 2, 1, QStringLiteral("a")); }, QString()},
+        {"number, shown the same", [&] { GridSet(*grid, 2, 4, QStringLiteral("1500")); },
+         QStringLiteral("2,4-2,4:0 2 ") + value},
+        {"same number typed with a separator", [&] { GridSet(*grid, 2, 4, QStringLiteral("1,500")); }, QString()},
+        {"back colour", [&] { at(2, 1); grid->setBackColor(0x000000FFu); },
+         QStringLiteral("2,1-2,1:8 %1").arg(Qt::UserRole + 2)},
+        {"same back colour", [&] { at(2, 1); grid->setBackColor(0x000000FFu); }, QString()},
+        {"fore colour", [&] { at(2, 1); grid->setForeColor(0x00FF0000u); },
+         QStringLiteral("2,1-2,1:9 %1").arg(Qt::UserRole + 3)},
+        {"shown text through the model", [&] { m->setData(m->index(3, 0), QStringLiteral("x")); },
+         QStringLiteral("4,1-4,1:") + shown},
+        {"same through the model", [&] { m->setData(m->index(3, 0), QStringLiteral("x")); }, QString()},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        c.steps();
+        EXPECT_EQ(heard.join(u'|'), c.heard) << c.name;
+    }
+    EXPECT_EQ(m->data(m->index(1, 3)), QVariant(QStringLiteral("1,500")));
+    EXPECT_EQ(m->data(m->index(1, 3), Qt::EditRole), QVariant(QStringLiteral("1,500")));
+    EXPECT_EQ(GridGet(*grid, 2, 4), QStringLiteral("1500"));
+    EXPECT_EQ(m->data(m->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_EQ(m->data(m->index(1, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+    EXPECT_FALSE(m->data(m->index(2, 0), Qt::BackgroundRole).isValid()) << "a cell never coloured";
+    EXPECT_EQ(grid->item(3, 0)->text(), QStringLiteral("x"));
+
+    // A cell the model makes itself (its row came after the cells were laid) keeps the same roles.
+    grid->setItem(0, 0, nullptr);
+    heard.clear();
+    m->setData(m->index(0, 0), QStringLiteral("y"));
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("y"));
+    EXPECT_EQ(heard.join(u'|'), QStringLiteral("1,1-1,1:")) << "a new cell: every role";
+    GridSet(*grid, 1, 1, QStringLiteral("z"));
+    EXPECT_EQ(GridGet(*grid, 1, 1), QStringLiteral("z"));
+    EXPECT_EQ(m->data(m->index(0, 0)), QVariant(QStringLiteral("z")));
 }
 
 TEST(WinColors, ConvertInOnePlace)
