@@ -44,7 +44,7 @@ void ShowReceiptFailure(const std::exception& e, const QString& title);
 class DbReceiptSource : public ReceiptSource {
 public:
     std::optional<StoreHeading> store() override;
-    void loadGoods(Currency goodsKey) override;
+    const GdsCodeRow& goods(Currency goodsKey) override;
     int32_t regInt(const QString& key) override;
     Currency regIntCur(const QString& key) override;
     QString regChar(const QString& key) override;
