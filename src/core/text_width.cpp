@@ -249,9 +249,15 @@ void AppendLeftBytePadded(QString& out, QStringView text, int width)
     char16_t* o = start;
     qint64 pos = 0;
     for (i = 0; i < size && pos < width;) {
+        const char16_t c = u[i];
+        if (c < 0x80) {   // one column, itself (a NUL is a blank)
+            *o++ = c == 0 ? u' ' : c;
+            ++pos;
+            ++i;
+            continue;
+        }
         qsizetype units = 1;
         const int len = CharWidth(u, size, i, units);
-        const char16_t c = u[i];
         const char16_t back = (c < 0x80 || len == 2) ? c : u'?';
         *o++ = (pos + len > width || back == 0) ? u' ' : back;
         pos += len;

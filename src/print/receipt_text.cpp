@@ -32,7 +32,7 @@ HashText HashOf(Currency value)
     if (h.whole == 0)
         return h;
     int digits = 1;
-    for (uint64_t t = h.whole; t >= 10; t /= 10)
+    for (uint64_t p = 10; digits < 20 && h.whole >= p; p *= 10)
         ++digits;
     h.negative = raw < 0;
     h.size = qsizetype(h.negative) + digits + (digits - 1) / 3;
@@ -43,11 +43,17 @@ HashText HashOf(Currency value)
 void WriteHash(const HashText& h, QChar* end)
 {
     uint64_t q = h.whole;
-    for (int k = 0; q != 0; ++k) {
-        if (k > 0 && k % 3 == 0)
+    if (q == 0)
+        return;   // a zero prints as nothing
+    for (int group = 0;; ++group) {
+        if (group == 3) {
             *--end = u',';
+            group = 0;
+        }
         *--end = QChar(char16_t(u'0' + q % 10));
         q /= 10;
+        if (q == 0)
+            break;
     }
     if (h.negative)
         *--end = u'-';
