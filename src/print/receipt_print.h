@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 class PrinterSink;
 
@@ -50,4 +51,9 @@ public:
     QString regChar(const QString& key) override;
     QString setting(const QString& key) override;
     PartnerLedger partnerLedger(const QString& chitDate, Currency trsKey, Currency slipCredit) override;
+
+private:
+    // "PosGdsBnsPoint" for the goods rows, read at the first one: nothing changes it while one
+    // print call runs, and every goods line would read it again.
+    std::optional<int32_t> bonusPoint_;
 };

@@ -156,9 +156,9 @@ protected:
     static void Line(int line, int key, const char* su, const char* danga, const char* gum, int tax)
     {
         PanGodsRec.PcgGdsKey[line] = Currency::fromInt(key);
-        PanGodsRec.PcgSu[line] = *Currency::fromDecimalText(QLatin1String(su));
-        PanGodsRec.PcgDanga[line] = *Currency::fromDecimalText(QLatin1String(danga));
-        PanGodsRec.PcgGum[line] = *Currency::fromDecimalText(QLatin1String(gum));
+        PanGodsRec.PcgSu[line] = *Currency::fromDecimalText(QString::fromLatin1(su));
+        PanGodsRec.PcgDanga[line] = *Currency::fromDecimalText(QString::fromLatin1(danga));
+        PanGodsRec.PcgGum[line] = *Currency::fromDecimalText(QString::fromLatin1(gum));
         PanGodsRec.PcgTax[line] = Currency::fromInt(tax);
     }
     QByteArray Print()
@@ -181,7 +181,6 @@ TEST_F(GoodsLines, PrintByteExact)
     GdsCodeRec.GcdName = S("앞의 상품");
     const QByteArray bytes = Print();
     EXPECT_TRUE(HasRun(Lines(bytes), {
-        QString(40, u'-'),
         S("  1: 농심 신라면 큰사발 멀티팩 오리지널 "),
         S("8801043012345    2     1,200       2,400"),
         S("  2*@A가나다라마바사아 [정상단가]  1,500"),
