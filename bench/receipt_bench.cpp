@@ -29,7 +29,7 @@ struct FullReceipt {
             g.GcdName = QStringLiteral("농심 신라면 120g 멀티팩 %1").arg(i);
             g.GcdBarcode = QStringLiteral("88012345%1").arg(i, 5, 10, QLatin1Char('0'));
             g.GcdMech = Currency::fromInt(1000 + i);
-            src.goods[Currency::fromInt(i).raw()] = g;
+            src.goodsByKey[Currency::fromInt(i).raw()] = g;
             PanGodsRec.PcgGdsKey[i] = Currency::fromInt(i);
             PanGodsRec.PcgSu[i] = Currency::fromInt(2);
             PanGodsRec.PcgDanga[i] = Currency::fromInt(1000);

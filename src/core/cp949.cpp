@@ -44,6 +44,15 @@ namespace {
 // Writes the code page 949 form of n units at u into o (room for 2n bytes); returns its end.
 char* Encode(const char16_t* u, qsizetype n, char* o)
 {
+    // ASCII is itself in code page 949: a leading run needs no converter, and an ASCII text (most
+    // receipt and report lines) none at all.
+    qsizetype ascii = 0;
+    while (ascii < n && u[ascii] < 0x80)
+        *o++ = char(u[ascii++]);
+    if (ascii == n)
+        return o;
+    u += ascii;
+    n -= ascii;
     iconv_t cd = conv().toCp;
     char* in = reinterpret_cast<char*>(const_cast<char16_t*>(u));
     size_t inLeft = size_t(n) * 2;

@@ -231,6 +231,43 @@ QString MidByte(const QString& text, int start, const QVariant& length)
     return CutBytes(text, start - 1, n ? *n : std::numeric_limits<qint64>::max() / 2);
 }
 
+void AppendLeftBytePadded(QString& out, QStringView text, int width)
+{
+    const char16_t* u = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size && u[i] == u' ')
+        ++i;
+    if (i == size)
+        return;
+    if (width < 0)
+        InvalidCall();
+    // As CutBytes from byte 0: one unit out per character, the blanks after the text to width.
+    const qsizetype had = out.size();
+    out.resize(had + width);   // every unit out is at least one column
+    char16_t* const start = reinterpret_cast<char16_t*>(out.data()) + had;
+    char16_t* o = start;
+    qint64 pos = 0;
+    for (i = 0; i < size && pos < width;) {
+        const char16_t c = u[i];
+        if (c < 0x80) {   // one column, itself (a NUL is a blank)
+            *o++ = c == 0 ? u' ' : c;
+            ++pos;
+            ++i;
+            continue;
+        }
+        qsizetype units = 1;
+        const int len = CharWidth(u, size, i, units);
+        const char16_t back = (c < 0x80 || len == 2) ? c : u'?';
+        *o++ = (pos + len > width || back == 0) ? u' ' : back;
+        pos += len;
+        i += units;
+    }
+    for (; pos < width; ++pos)
+        *o++ = u' ';
+    out.truncate(had + (o - start));
+}
+
 int LenByte(const QString& text)
 {
     const char16_t* u = Units(text);

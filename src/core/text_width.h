@@ -36,6 +36,9 @@ QString RightByte(const QString& text, const QVariant& count);
 QString MidByte(const QString& text, int start, const QVariant& length = QVariant());
 // Byte count of the code page 949 form, blanks included; 0 for a text of blanks only.
 int LenByte(const QString& text);
+// MidByte(text + width blanks, 1, width) written on at the end of out, without the temporaries:
+// nothing for a text of blanks only, else exactly width columns. A negative width throws.
+void AppendLeftBytePadded(QString& out, QStringView text, int width);
 
 // Spaces (U+0020 only) removed from both ends.
 QString TrimBlanks(const QString& text);

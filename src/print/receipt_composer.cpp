@@ -9,6 +9,22 @@
 #include "slips/record_fields.h"
 #include "slips/sale_records.h"
 
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+// A whole number's digits (and sign) into buf, room for 24; returns their count.
+qsizetype IntText(int64_t v, char16_t* buf)
+{
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    std::copy(static_cast<const char*>(digits), end, buf);
+    return end - digits;
+}
+
+} // namespace
+
 ReceiptComposer::ReceiptComposer(ReceiptOutput& out, ReceiptSource& src, const ReceiptCall& call, ReceiptExtras extras)
     : out_(out), src_(src), call_(call), extras_(std::move(extras)), flags_(out.flags())
 {
@@ -20,6 +36,7 @@ void ReceiptComposer::copy(int pass)
     prnFreeze_ = src_.regInt(QStringLiteral("PosPrnFreeze"));
     cardFreeze_ = src_.regInt(QStringLiteral("PosCardFreeze"));
     cstPanPrt_ = src_.regInt(QStringLiteral("PosCstPanPrt"));
+    lineSettingsRead_ = false;
     header();
     body();
     giftBlock();
@@ -120,7 +137,8 @@ void ReceiptComposer::body()
         // The goods are still looked up: GdsCodeRec ends as after a full copy.
         for (int i = 1; i <= slips::kLastLine; ++i)
             if (!PanGodsRec.PcgGdsKey[i].isZero())
-                src_.loadGoods(PanGodsRec.PcgGdsKey[i]);
+                lastGoods_ = &src_.goods(PanGodsRec.PcgGdsKey[i]);
+        keepLastGoods();
         taxLine();
         out_.line(kReceiptDashes);
         return;
@@ -132,8 +150,14 @@ void ReceiptComposer::body()
     } else {
         int counter = 0;
         Currency qtyTotal;
-        for (int i = 1; i <= slips::kLastLine; ++i)
-            goodsLine(i, counter, qtyTotal);
+        try {
+            for (int i = 1; i <= slips::kLastLine; ++i)
+                goodsLine(i, counter, qtyTotal);
+        } catch (...) {
+            keepLastGoods();
+            throw;
+        }
+        keepLastGoods();
         out_.line(kReceiptDashes);
         taxLine();
         totals(qtyTotal);
@@ -146,38 +170,80 @@ void ReceiptComposer::goodsLine(int i, int& counter, Currency& qtyTotal)
     const PanGodsLines& g = PanGodsRec;
     if (g.PcgGdsKey[i].isZero())
         return;
-    src_.loadGoods(g.PcgGdsKey[i]);
-    const GdsCodeRow& gd = GdsCodeRec;
-    QString name = gd.GcdName;
-    if (!gd.GcdKyg.isEmpty())
-        name += u'[' + gd.GcdKyg + u']';
+    const GdsCodeRow& gd = src_.goods(g.PcgGdsKey[i]);
+    lastGoods_ = &gd;
+    QStringView name = gd.GcdName;
+    if (!gd.GcdKyg.isEmpty()) {
+        name_.resize(0);
+        name_.append(gd.GcdName).append(u'[').append(gd.GcdKyg).append(u']');
+        name = name_;
+    }
     const Currency su = g.PcgSu[i];
     const Currency danga = g.PcgDanga[i];
     const Currency gum = g.PcgGum[i];
     qtyTotal += su;
+    QString& l = line_;
 
     if (prnFreeze_ != 0) {
-        out_.line(LeftBytes(name, 20) + AmountField(su, 4) + AmountField(danga, 8) + AmountField(gum, 8));
+        l.resize(0);
+        AppendLeftBytes(l, name, 20);
+        AppendAmountField(l, su, 4);
+        AppendAmountField(l, danga, 8);
+        AppendAmountField(l, gum, 8);
+        out_.line(l);
         return;
     }
+    if (!lineSettingsRead_) {
+        mechDisp_ = src_.regInt(QStringLiteral("PosMechDisp"));
+        dcPrint_ = src_.regInt(QStringLiteral("PosDcPrint"));
+        lineSettingsRead_ = true;
+    }
     ++counter;
-    const QString number = NumField(QString::number(counter) + (g.PcgTax[i] == Currency::fromInt(1) ? u'*' : u':'), 4);
-    const QString mark = gd.GcdPSel3 == 1 ? QStringLiteral("@") : QStringLiteral(" ");
-    const int32_t mechDisp = src_.regInt(QStringLiteral("PosMechDisp"));
-    if (mechDisp != 1 && gd.GcdMech > Currency() && danga != gd.GcdMech)
-        out_.line(number + mark + LeftBytes(name, 18) + QStringLiteral("[정상단가]") + AmountField(gd.GcdMech, 7));
-    else
-        out_.line(number + mark + LeftBytes(name, 35));
+    // The line number with its tax mark, right-aligned in 4.
+    char16_t number[25];
+    qsizetype n = IntText(counter, number);
+    number[n++] = g.PcgTax[i] == Currency::fromInt(1) ? u'*' : u':';
+    l.resize(0);
+    AppendNumField(l, QStringView(number, n), 4);
+    l.append(gd.GcdPSel3 == 1 ? u'@' : u' ');
+    if (mechDisp_ != 1 && gd.GcdMech > Currency() && danga != gd.GcdMech) {
+        AppendLeftBytes(l, name, 18);
+        l.append(u"[정상단가]");
+        AppendAmountField(l, gd.GcdMech, 7);
+    } else {
+        AppendLeftBytes(l, name, 35);
+    }
+    out_.line(l);
 
-    const QString code = LeftChars(gd.GcdBarcode.isEmpty() ? PlainNum(gd.GcdNo) : gd.GcdBarcode, 13);
     int64_t rate = LineDiscountRate(gd.GcdMech, danga, su, gum, gd.GcdBarcode);
-    if (src_.regInt(QStringLiteral("PosDcPrint")) != 0)
+    if (dcPrint_ != 0)
         rate = 0;
-    if (rate != 0)
-        out_.line(code + AmountField(su, 5) + AmountField(danga, 8) + QStringLiteral("Dc")
-                  + NumField(QString::number(rate), 2) + u'%' + AmountField(gum, 9));
+    l.resize(0);
+    if (gd.GcdBarcode.isEmpty())
+        AppendLeftChars(l, PlainNum(gd.GcdNo), 13);
     else
-        out_.line(code + AmountField(su, 5) + AmountField(danga, 10) + AmountField(gum, 12));
+        AppendLeftChars(l, gd.GcdBarcode, 13);
+    if (rate != 0) {
+        AppendAmountField(l, su, 5);
+        AppendAmountField(l, danga, 8);
+        l.append(u"Dc");
+        char16_t digits[24];
+        AppendNumField(l, QStringView(digits, IntText(rate, digits)), 2);
+        l.append(u'%');
+        AppendAmountField(l, gum, 9);
+    } else {
+        AppendAmountField(l, su, 5);
+        AppendAmountField(l, danga, 10);
+        AppendAmountField(l, gum, 12);
+    }
+    out_.line(l);
+}
+
+void ReceiptComposer::keepLastGoods()
+{
+    if (lastGoods_ && lastGoods_ != &GdsCodeRec)
+        GdsCodeRec = *lastGoods_;
+    lastGoods_ = nullptr;
 }
 
 void ReceiptComposer::taxLine()

@@ -9,6 +9,7 @@
 // customer block sets PclGum09 of PanListRec to 0.
 #include "core/currency.h"
 #include "print/receipt_output.h"
+#include "slips/goods_customer_records.h"
 
 #include <QString>
 #include <cstdint>
@@ -41,8 +42,9 @@ class ReceiptSource {
 public:
     virtual ~ReceiptSource() = default;
     virtual std::optional<StoreHeading> store() = 0;
-    // GdsCodeRec cleared, then filled from the goods when there is such a row.
-    virtual void loadGoods(Currency goodsKey) = 0;
+    // The goods row of goodsKey, or an empty row when there is none; it stands until the next
+    // call. (The composer copies only the last one into GdsCodeRec.)
+    virtual const GdsCodeRow& goods(Currency goodsKey) = 0;
     // Store settings (ZevRegistry): 0 or "" when missing.
     virtual int32_t regInt(const QString& key) = 0;
     virtual Currency regIntCur(const QString& key) = 0;
@@ -92,6 +94,7 @@ private:
     void storeHeading(const StoreHeading& s);
     void body();
     void goodsLine(int line, int& counter, Currency& qtyTotal);
+    void keepLastGoods();
     void taxLine();
     void totals(Currency qtyTotal);
     void paperEnd();
@@ -121,4 +124,13 @@ private:
     int32_t prnFreeze_ = 0;
     int32_t cardFreeze_ = 0;
     int32_t cstPanPrt_ = 0;
+    // Read at a copy's first goods line: nothing in one copy changes them.
+    bool lineSettingsRead_ = false;
+    int32_t mechDisp_ = 0;
+    int32_t dcPrint_ = 0;
+    // The goods row of the last line looked up, copied into GdsCodeRec once the lines are done.
+    const GdsCodeRow* lastGoods_ = nullptr;
+    // The goods lines are built here, one line after another in the same room.
+    QString line_;
+    QString name_;
 };

@@ -48,7 +48,10 @@ void PrinterReceiptOutput::flush()
 {
     if (pending_.isEmpty())
         return;
-    const QByteArray out = std::move(pending_);
-    pending_.clear();
-    job_.command(out);
+    // The room stays for the next line; what failed to go out is dropped all the same.
+    struct Drop {
+        QByteArray& b;
+        ~Drop() { b.resize(0); }
+    } drop{pending_};
+    job_.command(pending_);
 }

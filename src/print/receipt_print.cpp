@@ -60,13 +60,18 @@ std::optional<StoreHeading> DbReceiptSource::store()
     return s;
 }
 
-void DbReceiptSource::loadGoods(Currency goodsKey)
+// Read straight into GdsCodeRec, as the goods lookups do.
+const GdsCodeRow& DbReceiptSource::goods(Currency goodsKey)
 {
     ClearGdsCodeRec();
     // Runs once per goods line of every copy: kept prepared.
     const Recordset rs = MainConn.queryKept(QStringLiteral("Select * From GdsCode Where GcdKey=?"), {goodsKey});
-    if (rs.recordCount() > 0)
-        ReadGdsCodeRec(rs);
+    if (rs.recordCount() > 0) {
+        if (!bonusPoint_)
+            bonusPoint_ = GetRegInt(QStringLiteral("PosGdsBnsPoint"));
+        ReadGdsCodeRec(rs, *bonusPoint_);
+    }
+    return GdsCodeRec;
 }
 
 int32_t DbReceiptSource::regInt(const QString& key)

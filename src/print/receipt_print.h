@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 class PrinterSink;
 
@@ -44,10 +45,15 @@ void ShowReceiptFailure(const std::exception& e, const QString& title);
 class DbReceiptSource : public ReceiptSource {
 public:
     std::optional<StoreHeading> store() override;
-    void loadGoods(Currency goodsKey) override;
+    const GdsCodeRow& goods(Currency goodsKey) override;
     int32_t regInt(const QString& key) override;
     Currency regIntCur(const QString& key) override;
     QString regChar(const QString& key) override;
     QString setting(const QString& key) override;
     PartnerLedger partnerLedger(const QString& chitDate, Currency trsKey, Currency slipCredit) override;
+
+private:
+    // "PosGdsBnsPoint" for the goods rows, read at the first one: nothing changes it while one
+    // print call runs, and every goods line would read it again.
+    std::optional<int32_t> bonusPoint_;
 };

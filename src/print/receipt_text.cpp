@@ -7,13 +7,120 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 const QString kReceiptDashes(40, u'-');
 
+namespace {
+
+// HashFmt's text of a value: its rounded magnitude, sign and length.
+struct HashText {
+    uint64_t whole = 0;
+    bool negative = false;
+    qsizetype size = 0;
+};
+
+HashText HashOf(Currency value)
+{
+    // Halves away from zero on the magnitude, in whole units.
+    const int64_t raw = value.raw();
+    const uint64_t magnitude = raw < 0 ? 0 - uint64_t(raw) : uint64_t(raw);
+    HashText h;
+    h.whole = magnitude / 10000 + uint64_t(magnitude % 10000 >= 5000);
+    if (h.whole > uint64_t(std::numeric_limits<int64_t>::max() / 10000))
+        (void)value.roundHalfAway();   // beyond the money range once rounded: throws as it always did
+    if (h.whole == 0)
+        return h;
+    int digits = 1;
+    for (uint64_t p = 10; digits < 20 && h.whole >= p; p *= 10)
+        ++digits;
+    h.negative = raw < 0;
+    h.size = qsizetype(h.negative) + digits + (digits - 1) / 3;
+    return h;
+}
+
+// Writes the text from the right, ending just before end, straight where it belongs.
+void WriteHash(const HashText& h, QChar* end)
+{
+    uint64_t q = h.whole;
+    if (q == 0)
+        return;   // a zero prints as nothing
+    for (int group = 0;; ++group) {
+        if (group == 3) {
+            *--end = u',';
+            group = 0;
+        }
+        *--end = QChar(char16_t(u'0' + q % 10));
+        q /= 10;
+        if (q == 0)
+            break;
+    }
+    if (h.negative)
+        *--end = u'-';
+}
+
+} // namespace
+
 QString HashFmt(Currency value)
 {
-    const Currency whole = value.roundHalfAway();
-    return whole.isZero() ? QString() : FmtMoney(whole, 0);
+    const HashText h = HashOf(value);
+    QString out(h.size, Qt::Uninitialized);
+    WriteHash(h, out.data() + h.size);
+    return out;
+}
+
+QString AmountField(Currency value, int width)
+{
+    QString out;
+    AppendAmountField(out, value, width);
+    return out;
+}
+
+void AppendNumField(QString& out, QStringView number, int width)
+{
+    if (number.size() > width) {
+        out.append(QString(width, u'*'));
+        return;
+    }
+    const qsizetype had = out.size();
+    const qsizetype blanks = width - number.size();
+    out.resize(had + width);
+    QChar* o = out.data() + had;
+    std::fill_n(o, blanks, QChar(u' '));
+    std::copy_n(number.data(), number.size(), o + blanks);
+}
+
+void AppendAmountField(QString& out, Currency value, int width)
+{
+    const HashText h = HashOf(value);
+    if (h.size > width) {
+        out.append(QString(width, u'*'));
+        return;
+    }
+    const qsizetype had = out.size();
+    out.resize(had + width);
+    QChar* o = out.data() + had;
+    std::fill_n(o, width - h.size, QChar(u' '));
+    WriteHash(h, o + width);
+}
+
+void AppendLeftChars(QString& out, QStringView text, int width)
+{
+    if (width <= 0) {
+        out += LeftChars(text.toString(), width);
+        return;
+    }
+    const qsizetype take = qMin<qsizetype>(text.size(), width);
+    const qsizetype had = out.size();
+    out.resize(had + width);
+    QChar* o = out.data() + had;
+    std::copy_n(text.data(), take, o);
+    std::fill_n(o + take, width - take, QChar(u' '));
+}
+
+void AppendLeftBytes(QString& out, QStringView text, int width)
+{
+    AppendLeftBytePadded(out, text, width);
 }
 
 QString PlainNum(Currency value)
@@ -64,7 +171,9 @@ QString LeftChars(const QString& text, int width)
 
 QString LeftBytes(const QString& text, int width)
 {
-    return MidByte(text + QString(width, u' '), 1, width);
+    QString out;
+    AppendLeftBytePadded(out, text, width);
+    return out;
 }
 
 QString RightBytes(const QString& text, int width)
@@ -142,6 +251,23 @@ Currency ConvertByRateSafe(Currency value, Currency rateFrom, Currency rateTo)
     }
 }
 
+namespace {
+
+// Currency::fromDouble(r).toInt64HalfEven(): the four-decimal rounding matters only next to a
+// tie, so a rate clear of one rounds at once, without the decimal text.
+int64_t RoundRate(double r)
+{
+    if (std::fabs(r) < 1e9) {
+        const double whole = std::floor(r);
+        const double frac = r - whole;
+        if (std::fabs(frac - 0.5) > 1e-3)
+            return int64_t(frac < 0.5 ? whole : whole + 1);
+    }
+    return Currency::fromDouble(r).toInt64HalfEven();
+}
+
+} // namespace
+
 int64_t LineDiscountRate(Currency normalPrice, Currency unitPrice, Currency qty, Currency amount,
                          const QString& barcode)
 {
@@ -149,12 +275,13 @@ int64_t LineDiscountRate(Currency normalPrice, Currency unitPrice, Currency qty,
     if (normalPrice > Currency() && unitPrice < normalPrice) {
         r = (normalPrice - unitPrice).toDouble() / normalPrice.toDouble() * 100;
     } else {
-        const double gross = std::fabs((qty * unitPrice).toDouble());
+        const Currency grossAmount = qty * unitPrice;
+        const double gross = std::fabs(grossAmount.toDouble());
         const double net = std::fabs(amount.toDouble());
-        const bool differs = !(qty * unitPrice - amount).isZero();
+        const bool differs = !(grossAmount - amount).isZero();
         // A line without a price (gross 0) has no rate to show rather than a division by zero.
-        if ((barcode.right(6) == u"000000" || gross > net) && differs && gross != 0)
+        if ((barcode.endsWith(u"000000") || gross > net) && differs && gross != 0)
             r = (gross - net) / gross * 100;
     }
-    return Currency::fromDouble(r).toInt64HalfEven();
+    return RoundRate(r);
 }

@@ -19,7 +19,15 @@ QString HashFmt(Currency value);
 QString PlainNum(Currency value);
 // A number right-aligned in width characters; "*" times width when it does not fit.
 QString NumField(const QString& number, int width);
-inline QString AmountField(Currency value, int width) { return NumField(HashFmt(value), width); }
+QString AmountField(Currency value, int width);
+
+// The same fields written on at the end of out, without temporaries (a receipt's goods lines are
+// built in one buffer): out += NumField(number, width), AmountField(value, width),
+// LeftChars(text, width), LeftBytes(text, width).
+void AppendNumField(QString& out, QStringView number, int width);
+void AppendAmountField(QString& out, Currency value, int width);
+void AppendLeftChars(QString& out, QStringView text, int width);
+void AppendLeftBytes(QString& out, QStringView text, int width);
 
 // A text right-aligned (the last width characters of blanks and the text) or left-aligned (the
 // first width characters of the text and blanks), by characters.

@@ -3,6 +3,7 @@
 #include "core/cp949.h"
 #include "core/settings.h"
 #include "db/connection.h"
+#include "devices/printer_port.h"
 #include "print/receipt_composer.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
@@ -45,7 +46,7 @@ protected:
         GdsCodeRow apple;
         apple.GcdName = S("사과");
         apple.GcdBarcode = QStringLiteral("8801234567890");
-        src.goods[Currency::fromInt(101).raw()] = apple;
+        src.goodsByKey[Currency::fromInt(101).raw()] = apple;
         PanChitRow& c = PanChitRec;
         c.PctDate = c.PctWrtdate = QStringLiteral("20210715");
         c.PctWrttime = QStringLiteral("103000");
@@ -121,6 +122,100 @@ TEST_F(ReceiptFileFlags, TheStoredFileDiffersOnlyWhereItsFlagsSay)
     EXPECT_TRUE(HasRun(second, {S("원모아고객명 : ") + R(S("원모아"), 25), S("포인트=잔액= : ") + R(QStringLiteral("1,500"), 25),
                                 QString(40, u'-')}));
     EXPECT_EQ(StoredFileReceiptFlags().failureTitle, S("프린트실패(Print_File)"));
+}
+
+// The goods lines as printed: names cut by bytes (a double-byte character cut in half is a blank),
+// the tax-free and points marks, the normal price, both kinds of discount, a goods row that is
+// missing, characters code page 949 lacks, amounts too wide for their field.
+class GoodsLines : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PosOnLineMode = 1;
+        Goods(1, S("농심 신라면 큰사발 멀티팩 오리지널매운맛"), {}, QStringLiteral("8801043012345"), 0, 0);
+        Goods(2, S("A가나다라마바사아자"), {}, {}, 1500, 1);
+        Goods(3, S("우유"), QStringLiteral("1L"), QStringLiteral("8801234000003"), 0, 0);
+        Goods(5, S("😀é똠"), {}, QStringLiteral("1234567890123456"), 0, 0);
+        Line(1, 1, "2", "1200", "2400", 0);
+        Line(2, 2, "1", "1000", "1000", 1);
+        Line(3, 3, "3", "1000", "2500", 0);
+        Line(4, 5, "1.5", "1000", "1500", 0);
+        Line(5, 4, "1", "123456789", "123456789", 0);   // no such goods
+        call.chitDate = QStringLiteral("20210715");
+    }
+    void TearDown() override { ClearSaleRecords(); ClearDbState(); }
+
+    void Goods(int key, const QString& name, const QString& kyg, const QString& barcode, int mech, int16_t noPoints)
+    {
+        GdsCodeRow& g = src.goodsByKey[Currency::fromInt(key).raw()];
+        g.GcdKey = g.GcdNo = Currency::fromInt(key);
+        g.GcdName = name;
+        g.GcdKyg = kyg;
+        g.GcdBarcode = barcode;
+        g.GcdMech = Currency::fromInt(mech);
+        g.GcdPSel3 = noPoints;
+    }
+    static void Line(int line, int key, const char* su, const char* danga, const char* gum, int tax)
+    {
+        PanGodsRec.PcgGdsKey[line] = Currency::fromInt(key);
+        PanGodsRec.PcgSu[line] = *Currency::fromDecimalText(QString::fromLatin1(su));
+        PanGodsRec.PcgDanga[line] = *Currency::fromDecimalText(QString::fromLatin1(danga));
+        PanGodsRec.PcgGum[line] = *Currency::fromDecimalText(QString::fromLatin1(gum));
+        PanGodsRec.PcgTax[line] = Currency::fromInt(tax);
+    }
+    QByteArray Print()
+    {
+        CapturePrinterSink sink;
+        PrinterJob job(sink);
+        PrinterReceiptOutput out(job);
+        ReceiptComposer(out, src, call).copy(2);
+        out.flush();
+        return sink.bytes;
+    }
+    static QStringList Lines(const QByteArray& bytes) { return FromCp949(bytes).split(QStringLiteral("\r\n")); }
+
+    MemoryReceiptSource src;
+    ReceiptCall call;
+};
+
+TEST_F(GoodsLines, PrintByteExact)
+{
+    GdsCodeRec.GcdName = S("앞의 상품");
+    const QByteArray bytes = Print();
+    EXPECT_TRUE(HasRun(Lines(bytes), {
+        S("  1: 농심 신라면 큰사발 멀티팩 오리지널 "),
+        S("8801043012345    2     1,200       2,400"),
+        S("  2*@A가나다라마바사아 [정상단가]  1,500"),
+        S("2                1   1,000Dc33%    1,000"),
+        S("  3: 우유[1L]                           "),
+        S("8801234000003    3   1,000Dc17%    2,500"),
+        S("  4: ??똠                               "),
+        S("1234567890123    2     1,000       1,500"),
+        S("  5: "),
+        S("0                1********** 123,456,789"),
+        QString(40, u'-'),
+    })) << Lines(bytes).join(u'\n').toStdString();
+    // The pair and the character the code page lacks are one "?" each; 똠 is its two bytes.
+    EXPECT_TRUE(bytes.contains(QByteArray("\r\n  4: ??\x8c\x63     ")));
+    // The last line's goods row stays, here none: GdsCodeRec is cleared.
+    EXPECT_TRUE(GdsCodeRec.GcdName.isEmpty());
+    EXPECT_TRUE(GdsCodeRec.GcdKey.isZero());
+}
+
+TEST_F(GoodsLines, SettingsLeaveOutTheNormalPriceAndTheDiscount)
+{
+    src.ints[QStringLiteral("PosMechDisp")] = 1;
+    src.ints[QStringLiteral("PosDcPrint")] = 1;
+    const QStringList lines = Lines(Print());
+    EXPECT_TRUE(HasRun(lines, {S("  2*@A가나다라마바사아자") + QString(16, u' '),
+                               S("2                1     1,000       1,000"),
+                               S("  3: 우유[1L]                           "),
+                               S("8801234000003    3     1,000       2,500")}))
+        << lines.join(u'\n').toStdString();
+    src.ints.clear();
+    Line(5, 3, "1", "1000", "1000", 0);   // the last line's goods stay
+    (void)Print();
+    EXPECT_EQ(GdsCodeRec.GcdName, S("우유"));
 }
 
 } // namespace

@@ -36,6 +36,26 @@ TEST_P(ReceiptPrintTest, CashSaleFromMemoryPrintsOneCopy)
     EXPECT_EQ(GdsCodeRec.GcdName, S("우유"));   // the last line's goods stay
 }
 
+// The goods row the receipt leaves in GdsCodeRec keeps its bonus-points mark only while the store
+// has bonus points switched on, whichever line read the switch.
+TEST_P(ReceiptPrintTest, TheLastGoodsRowKeepsItsBonusMarkOnlyWithBonusPointsOn)
+{
+    InsertRow(MainConn, QStringLiteral("GdsCode"),
+              {{QStringLiteral("GcdKey"), 104}, {QStringLiteral("GcdNo"), 104}, {QStringLiteral("GcdName"), S("배")},
+               {QStringLiteral("GcdSss5"), 5}});
+    FillSale();
+    Line(1, 101, 1, 1000, 1000);
+    Line(2, 104, 1, 500, 500);
+    Totals(1500, 1364, 136, 0, 1500, 0);
+    const int32_t no = Write();
+    for (const int on : {0, 1}) {
+        SetRegInt(QStringLiteral("PosGdsBnsPoint"), on);
+        Reprint(no);
+        EXPECT_EQ(GdsCodeRec.GcdName, S("배"));
+        EXPECT_EQ(GdsCodeRec.GcdSss5, on == 1 ? 5 : 0) << on;
+    }
+}
+
 TEST_P(ReceiptPrintTest, CardSalePrintsTwoCopiesWithTheCardNumberMaskedOnBoth)
 {
     PosSettings.giSetVan = 2;

@@ -1,6 +1,8 @@
 // Receipt fields: amount formats, fixed widths that overflow, byte cuts, the "@" and "#" patterns,
 // the rate conversions, the copy rules.
 #include "core/pos_error.h"
+#include "core/text_width.h"
+#include "core/values.h"
 #include "print/receipt_copies.h"
 #include "print/receipt_text.h"
 #include "support/test_values.h"
@@ -58,6 +60,40 @@ TEST(ReceiptText, ByteCutsTurnASplitDoubleByteCharacterIntoABlank)
     EXPECT_EQ(RightBytes(S("12"), 6), S("    12"));
     EXPECT_EQ(RightChars(S("abc"), 5), S("  abc"));
     EXPECT_EQ(LeftChars(S("abcdef"), 4), S("abcd"));
+}
+
+// The goods lines build their fields in one buffer: each appended field is the field itself, on
+// hostile texts and at the limits of the amounts (the forms the fields had before the buffer).
+TEST(ReceiptText, AppendedFieldsAreTheFieldsThemselves)
+{
+    const QString texts[] = {QString(), S("   "), S("사과"), S("A가나다라마바사아자차카타파하가나다"), S(" 앞 공백"),
+                             QString(1, QChar(0)) + QChar(0xAC00), S("😀é똠"), QString(1, QChar(0xD800)) + u'x', S("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")};
+    for (const QString& t : texts)
+        for (int w : {0, 1, 2, 3, 13, 18, 20, 35}) {
+            QString out = S("앞");
+            AppendLeftBytes(out, t, w);
+            EXPECT_EQ(out, S("앞") + MidByte(t + QString(w, u' '), 1, w)) << t.toStdString() << " in " << w;
+            EXPECT_EQ(LeftBytes(t, w), MidByte(t + QString(w, u' '), 1, w));
+            out = S("앞");
+            AppendLeftChars(out, t, w);
+            EXPECT_EQ(out, S("앞") + LeftChars(t, w));
+        }
+    const char* amounts[] = {"0", "0.4999", "0.5", "-0.5", "-0.4999", "999.5", "-999.5", "1000", "1234567.5",
+                             "-1234567", "922337203685476.9999", "-922337203685477.4999"};
+    for (const char* a : amounts) {
+        const Currency whole = C(a).roundHalfAway();
+        const QString hash = whole.isZero() ? QString() : FmtMoney(whole, 0);
+        EXPECT_EQ(HashFmt(C(a)), hash) << a;
+        for (int w : {0, 2, 5, 7, 12, 30}) {
+            QString out = S("앞");
+            AppendAmountField(out, C(a), w);
+            EXPECT_EQ(out, S("앞") + NumField(hash, w)) << a << " in " << w;
+        }
+    }
+    // Beyond the money range once rounded: the same failure as ever.
+    EXPECT_THROW(HashFmt(Currency::fromRaw(std::numeric_limits<int64_t>::max())), PosError);
+    QString out;
+    EXPECT_THROW(AppendAmountField(out, Currency::fromRaw(std::numeric_limits<int64_t>::min()), 30), PosError);
 }
 
 TEST(ReceiptText, Patterns)

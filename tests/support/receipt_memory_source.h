@@ -9,18 +9,18 @@
 class MemoryReceiptSource : public ReceiptSource {
 public:
     std::optional<StoreHeading> heading;
-    std::map<int64_t, GdsCodeRow> goods;   // by raw key
+    std::map<int64_t, GdsCodeRow> goodsByKey;   // by raw key
     std::map<QString, int32_t> ints;
     std::map<QString, QString> chars;
     std::map<QString, QString> settings;
     PartnerLedger ledger;
 
     std::optional<StoreHeading> store() override { return heading; }
-    void loadGoods(Currency key) override
+    const GdsCodeRow& goods(Currency key) override
     {
-        ClearGdsCodeRec();
-        if (auto it = goods.find(key.raw()); it != goods.end())
-            GdsCodeRec = it->second;
+        static const GdsCodeRow none;
+        auto it = goodsByKey.find(key.raw());
+        return it == goodsByKey.end() ? none : it->second;
     }
     int32_t regInt(const QString& key) override
     {
