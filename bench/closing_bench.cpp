@@ -140,7 +140,10 @@ struct ClosingDb {
         FillSlips(PosConn, QStringLiteral("2106"), kMonthSlips, 1, 7);
         FillSlips(PosConn, QStringLiteral("2107"), kMonthSlips, 1, 7);
         FillSlips(PosConn, QStringLiteral("2107"), kShiftSlips, 20001, 8);
-        PosConn.execute(QStringLiteral("ANALYZE"));
+        // The server keeps statistics of its own (autovacuum); a terminal's SQLite file never has
+        // any, and its plans are measured as they run there.
+        if (engine == DbEngine::PostgreSQL)
+            PosConn.execute(QStringLiteral("ANALYZE"));
         ok = true;
     }
     ~ClosingDb()
