@@ -434,6 +434,7 @@ TEST_P(WrittenRecallsTest, ModifyJobThroughThePanelsReversesTheOriginalOnce)
         QTest::keyClicks(w.txtChtNoX, QStringLiteral("210706-15"));
         key(w.txtChtNoX, platform::vbKeyReturn);
         ASSERT_TRUE(w.cmdSave->isEnabled());
+        EXPECT_EQ(w.focusWidget(), w.cmdSave) << (w.focusWidget() ? w.focusWidget()->objectName().toStdString() : "none");
         EXPECT_EQ(GridGet(*w.vaSpread2, 1, 5), QStringLiteral("3000"));
         key(w.txtChtNoX, rewrite ? platform::vbKeyF1 : platform::vbKeyF2);
         QTest::mouseClick(w.cmdSave, Qt::LeftButton);
