@@ -25,6 +25,7 @@
 #include "sale/sale_keys.h"
 #include "sale/sale_totals_calc.h"
 #include "sale/sale_window_results.h"
+#include "sale/written_recalls.h"
 #include "sale/screen_print.h"
 #include "sale/screen_state.h"
 #include "slips/audit_records.h"
@@ -61,6 +62,7 @@ CommandCodeServices DefaultServices()
     };
     // The sales screen's reprint rebuilds the receipt from the database.
     s.PrintReceipt = [](const QString& date, int32_t chtNo, int16_t kind) { ReprintChit(date, chtNo, kind, false); };
+    s.LoadSaleLinesToGrid = [](frmMain& w) { ::LoadSaleLinesToGrid(w); };
     return s;
 }
 
@@ -192,10 +194,7 @@ void CreditSalePick(frmMain& w, SaleKeyEvent& ev)
         CreditPickTrsNo = Currency();
     }
     ClearCode(w, ev.row);
-    if (PresetChtFlag == 1 && PresetChtNo != 0 && !commandCodeServices().LoadSaleLinesToGrid) {
-        // The picked slip could not be shown: the sale on the screen stays.
-        ShowNotBuilt(QStringLiteral("외상전표 불러오기"));
-    } else if (PresetChtFlag == 1 && PresetChtNo != 0) {
+    if (PresetChtFlag == 1 && PresetChtNo != 0) {
         Skip([&] {
             WritePosLog(ev.row, kLogCreditPicked, QString::number(PresetChtNo) + u',' + PanChitRec.PctHab.toString());
         });

@@ -11,8 +11,7 @@
 class frmMain;
 
 // The printing and loading routines the codes call, replaceable (tests, and the parts that build
-// them). Defaults: the prints are real; a routine not built yet is empty, and its code tells the
-// cashier so and changes nothing.
+// them). Defaults: the real routines.
 struct CommandCodeServices {
     // Code 2701: the goods of the screen on the receipt printer; true when a copy was printed.
     std::function<bool(frmMain&)> ScreenGoodsPrint;

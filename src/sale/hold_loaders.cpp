@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "sale/frm_main.h"
 #include "sale/goods_entry.h"
+#include "sale/goods_replay.h"
 #include "sale/key_dispatch.h"
 #include "sale/key_steps.h"
 #include "sale/line_keys.h"
@@ -72,20 +73,6 @@ void EnterAt(frmMain& w, int row, int col)
     EnterCell(w, row, col, GridGet(*w.vaSpread1, row, col));
 }
 
-// The code a stored line is entered by: its barcode (a scale barcode of a prefix set to the
-// rebuilt form cut to the goods part), or without one its goods number in the ten digits the
-// dispatcher reads as a goods number.
-QString ReplayCode(const GdsCodeRow& g, const ScalePrefixes& prefixes)
-{
-    const QString barcode = g.GcdBarcode.trimmed();
-    if (barcode.isEmpty())
-        return FmtZeroPad(g.GcdNo, 0);
-    const int m = MatchScalePrefix(prefixes, barcode);
-    if (m >= 0 && prefixes.form[size_t(m)] == 1)
-        return barcode.left(2) + barcode.mid(3, 4) + QStringLiteral("0000000");
-    return barcode;
-}
-
 // Steps 1 to 7 and 9 of every loader, around the lines that `lines` puts into the grid; lines
 // returns the number of lines loaded.
 void Load(frmMain& w, const Parked& p, const std::function<int(QStringList&)>& lines)
@@ -107,18 +94,7 @@ void Load(frmMain& w, const Parked& p, const std::function<int(QStringList&)>& l
         }
     } restore{w, returnMode};
 
-    const Recordset trs = MainConn.query(QStringLiteral("Select * From TrsCode Where TcdKey=?"), {p.trsKey});
-    if (!trs.eof()) {
-        w.txtTrsNo->setText(trs.getMoney(QStringLiteral("TcdNo")).toString());
-        w.txtTrsNo_LostFocus();
-    }
-    w.Combo1->setCurrentIndex(ToInt16(p.gaSel));
-    w.Combo1_Click();
-    const QString account = w.txtTrsNo->text().trimmed();
-    HalinFlag = (!account.isEmpty() && account != QString::number(kWalkInAccountNo) && w.Combo1->currentIndex() == 7)
-        ? 1
-        : 0;
-    w.cmdHalin_Click();
+    RestoreAccountAndPriceLevel(w, p.trsKey, p.gaSel);
 
     if (!p.delivery) {
         salekeys::DispatchCode(w, 1, GetCstBarcode(p.cstKey));
@@ -149,15 +125,21 @@ QString LineListEntry(const Parked& p, int i)
 void Replay(frmMain& w, const Parked& p)
 {
     const ScalePrefixes prefixes = ReadScalePrefixes();
+    int missingLines = 0;
     Load(w, p, [&](QStringList& lineList) {
         SpreadGrid& grid = *w.vaSpread1;
         int count = 0;
+        int missing = 0;
         for (int i = 1; i <= kLastLine; ++i) {
             if (!p.gdsKey[i].isZero()) {
                 ++count;
-                const Recordset rs = MainConn.query(QStringLiteral("Select * From GdsCode Where GcdKey=?"), {p.gdsKey[i]});
-                if (!rs.eof())
-                    ReadGdsCodeRec(rs);
+                lineList << LineListEntry(p, i);
+                // Goods deleted since the hold: the row stays empty rather than take other goods.
+                if (!ReadReplayGoods(p.gdsKey[i])) {
+                    ++missing;
+                    QCoreApplication::processEvents();
+                    continue;
+                }
                 salekeys::DispatchCode(w, i, ReplayCode(GdsCodeRec, prefixes));
                 EnterCell(w, i, ColQty, p.su[i].toString());
                 const bool noBundle = CurNz(GridGet(grid, i, ColBundleNo)).isZero();
@@ -170,12 +152,13 @@ void Replay(frmMain& w, const Parked& p)
                 for (QLabel* l : {w.lblOiip, w.lblCard, w.lblWait, w.lblBdl})
                     platform::SetBackColor(l, platform::kWinWhite);
                 platform::SetBackColor(p.delivery ? w.lblBdl : w.lblWait, kReturnMarkColor);
-                lineList << LineListEntry(p, i);
             }
             QCoreApplication::processEvents();
         }
+        missingLines = missing;
         return count;
     });
+    ReportLinesNotRestored(missingLines);
 }
 
 void CopyRows(frmMain& w, const Parked& p)

@@ -8,7 +8,7 @@
 #include "platform/services.h"
 #include "sale/charge_sale.h"
 #include "sale/frm_main.h"
-#include "sale/modal_windows.h"
+#include "sale/written_recalls.h"
 #include "sale/sale_clear.h"
 #include "slips/preset_cht.h"
 #include "slips/work_mode.h"
@@ -26,20 +26,18 @@ namespace {
 
 constexpr uint32_t kChosenColor = 0x00FF0000;   // &H00FF0000: blue
 
-// The recalls are not built yet: empty, and their panels say so instead of opening.
 RecallServices DefaultRecalls()
 {
-    return {};
+    return {::RecallBySlipNo, ::RecallByApproval};
 }
 
-// A panel whose recall does not exist yet would clear the sale for nothing: the cashier is told
-// and the screen stays as it is.
-bool RecallMissing(const std::function<void(frmMain&, const QString&)>& recall, const QString& caption)
+// The modify job's key comes from the slip labels: without a date and a slip number (a screen-print
+// list fills none) there is no written slip to rewrite or cancel.
+bool ModifyLabelsHoldSlip(frmMain& w)
 {
-    if (recall)
-        return false;
-    ShowNotBuilt(caption);
-    return true;
+    const QString date = w.CwtChtDateLbl->text();
+    return date.size() == 10 && ReadLeadingNumber(date.mid(0, 4)) > 0 && ReadLeadingNumber(date.mid(5, 2)) > 0
+           && ReadLeadingNumber(date.mid(8, 2)) > 0 && ReadLeadingNumber(w.CwtChtNoLbl->text()) > 0;
 }
 
 // No failure leaves a handler: it is shown and the handler ends.
@@ -90,10 +88,6 @@ bool RecallBoxKey(frmMain& w, int keyCode, QGroupBox* panel, QLineEdit* box,
     const QString text = box->text().trimmed();
     if (text.isEmpty())
         return true;
-    if (RecallMissing(recall, panel == w.fraCard ? QStringLiteral("승인번호조회") : QStringLiteral("전표조회"))) {
-        ClosePanel(w, panel);
-        return true;
-    }
     // The panel closes whether or not the recall found the slip.
     Guarded([&] {
         ClearPresetChit(w);
@@ -147,20 +141,16 @@ void ResetRecallServices()
 
 void OpenSlipRecallPanel(frmMain& w)
 {
-    if (!RecallMissing(recallServices().RecallBySlipNo, QStringLiteral("전표조회")))
-        OpenPanel(w, w.fraChtNo, w.txtChtNo);
+    OpenPanel(w, w.fraChtNo, w.txtChtNo);
 }
 
 void OpenApprovalPanel(frmMain& w)
 {
-    if (!RecallMissing(recallServices().RecallByApproval, QStringLiteral("승인번호조회")))
-        OpenPanel(w, w.fraCard, w.txtCommitNo);
+    OpenPanel(w, w.fraCard, w.txtCommitNo);
 }
 
 void OpenModifyPanel(frmMain& w)
 {
-    if (RecallMissing(recallServices().RecallBySlipNo, QStringLiteral("전표수정/거래취소")))
-        return;
     w.txtChtNoX->clear();
     w.cmdSave->setEnabled(false);
     ClearModifyPanel(w);
@@ -185,10 +175,6 @@ bool txtChtNoX_KeyDown(frmMain& w, int keyCode, int)
     if (keyCode == platform::vbKeyReturn) {
         handled = true;
         const QString text = w.txtChtNoX->text().trimmed();
-        if (!text.isEmpty() && RecallMissing(recallServices().RecallBySlipNo, QStringLiteral("전표수정/거래취소"))) {
-            ClosePanel(w, w.fraChtNoX);
-            return true;
-        }
         SetWorkMode(w, 0);
         ClearModifyPanel(w);
         bool loaded = false;
@@ -198,8 +184,9 @@ bool txtChtNoX_KeyDown(frmMain& w, int keyCode, int)
             recallServices().RecallBySlipNo(w, text);
             loaded = !GridGet(*w.vaSpread1, 1, 1).isEmpty();
         }
-        if (loaded) {
+        if (loaded)
             CopySaleToModifyPanel(w);
+        if (loaded && ModifyLabelsHoldSlip(w)) {
             w.cmdSave->setEnabled(true);
             w.cmdSave->setFocus();
         } else {
@@ -231,6 +218,8 @@ void ChtWriteOpt_Click(frmMain& w)
 
 void cmdSave_Click(frmMain& w)
 {
+    if (!ModifyLabelsHoldSlip(w))
+        return;
     if (w.ChtWrite0Opt->isChecked()) {
         SetWorkMode(w, 1);
         CloseModifyPanel(w);

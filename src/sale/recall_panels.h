@@ -9,9 +9,8 @@
 
 class frmMain;
 
-// The recalls of written sales, replaceable (tests, and the part that builds them). Each loads a
-// found sale into the records and the grid; one that finds nothing leaves the grid as it is.
-// Empty until they are built: the panels then say so and neither open nor clear anything.
+// The recalls of written sales, replaceable (tests). Each loads a found sale into the grid; one
+// that finds nothing leaves the grid as it is. Defaults: RecallBySlipNo and RecallByApproval.
 struct RecallServices {
     std::function<void(frmMain&, const QString& slipId)> RecallBySlipNo;
     std::function<void(frmMain&, const QString& approvalNo)> RecallByApproval;
@@ -34,7 +33,7 @@ bool txtChtNoX_KeyDown(frmMain& w, int keyCode, int shift);
 // The option marks: the chosen option in blue, the other in black.
 void ChtWriteOpt_Click(frmMain& w);
 // OK: rewrite (work mode 1, panel closed) or cancel the slip (work mode 2, sale cleared, panel
-// closed, FinishModifyJob). Cancel: normal mode, sale cleared. X: normal mode, the grid keeps
+// closed, FinishModifyJob); nothing unless the slip labels hold a date and a slip number. Cancel: normal mode, sale cleared. X: normal mode, the grid keeps
 // what it shows.
 void cmdSave_Click(frmMain& w);
 void cmdCancel_Click(frmMain& w);

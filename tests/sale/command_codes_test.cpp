@@ -188,51 +188,6 @@ TEST_P(CommandCodes, WindowCodesOpenTheirWindowWithTheScannerOff)
     EXPECT_TRUE(w->txtChtNo->text().isEmpty());
 }
 
-// The codes whose window or routine is not built yet: each says so, and the sale on the screen,
-// the audit and the work mode stay as they were.
-TEST_P(CommandCodes, PlaceholdersSaySoAndChangeNothing)
-{
-    ASSERT_FALSE(recallServices().RecallBySlipNo);
-    ASSERT_FALSE(recallServices().RecallByApproval);
-    const struct {
-        const char* code;
-        const char* caption;
-    } cases[] = {{"8888", "전표조회"}, {"6000", "승인번호조회"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        oneLine();
-        PresetChtFlag = 1;
-        PresetChtNo = 20003;
-        services.msg.boxes.clear();
-        enter(2, QString::fromLatin1(c.code));
-        ASSERT_EQ(services.msg.boxes.size(), 1u);
-        EXPECT_EQ(services.msg.boxes[0].title, QString::fromUtf8(c.caption));
-        EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("만들어지지 않은")));
-        EXPECT_EQ(CurNz(cell(1, ColGoodsKey)), C(101));
-        EXPECT_EQ(cell(1, ColAmount), QStringLiteral("1500"));
-        EXPECT_EQ(PresetChtFlag, 1);
-        EXPECT_EQ(PresetChtNo, 20003);
-        EXPECT_TRUE(auditRows(kLogScreenPrint).isEmpty());
-        EXPECT_FALSE(w->fraChtNo->isVisible());
-        EXPECT_FALSE(w->fraCard->isVisible());
-        EXPECT_TRUE(w->vaSpread1->isEnabled());
-        EXPECT_TRUE(scanning());
-    }
-
-    // 3000 with a credit sale picked while its lines cannot be loaded: the sale on the screen stays.
-    window("frmOisang", [] {
-        PresetChtFlag = 1;
-        PresetChtNo = 15;
-    });
-    oneLine();
-    services.msg.boxes.clear();
-    enter(2, QStringLiteral("3000"));
-    ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("만들어지지 않은")));
-    EXPECT_EQ(CurNz(cell(1, ColGoodsKey)), C(101));
-    EXPECT_TRUE(auditRows(kLogCreditPicked).isEmpty());
-}
-
 TEST_P(CommandCodes, PicksOfTheWindowsComeBackToTheSale)
 {
     // 2700: the picked customer's card goes through the grid as a typed code.

@@ -5,6 +5,7 @@
 
 #include "platform/grid.h"
 #include "sale/frm_main.h"
+#include "sale/goods_replay.h"
 #include "sale/hold_loaders.h"
 #include "sale/sale_grid.h"
 #include "sale/screen_state.h"
@@ -126,6 +127,36 @@ TEST_P(HoldLoadersTest, StoredRowsAreCopiedAndAWalkInSaleComesBackWithTheDiscoun
     // Two stored texts: the cursor follows the count, not the last row.
     EXPECT_EQ(w.vaSpread1->activeRow(), 3);
     EXPECT_EQ(audit(5), QStringList{QStringLiteral("1|1,201,0,0,0;3,202,0,0,0")});
+}
+
+// Goods deleted since the hold: their row stays empty, never filled with the goods read before,
+// and the cashier is told once; the lines around it come back.
+TEST_P(HoldLoadersTest, LinesOfDeletedGoodsStayEmptyAndAreReportedOnce)
+{
+    ClearWatChitRec();
+    ClearWatGodsRec();
+    WatChitRec.WctChtNo = 4;
+    WatChitRec.WctTrsKey = Currency::fromInt(1);
+    const int lines[][4] = {{201, 1, 1500, 1500}, {998, 1, 100, 100}, {999, 2, 100, 200}, {202, 1, 700, 700}};
+    for (int i = 1; i <= 4; ++i) {
+        WatGodsRec.WcgGdsKey[i] = Currency::fromInt(lines[i - 1][0]);
+        WatGodsRec.WcgSu[i] = Currency::fromInt(lines[i - 1][1]);
+        WatGodsRec.WcgDanga[i] = Currency::fromInt(lines[i - 1][2]);
+        WatGodsRec.WcgGum[i] = Currency::fromInt(lines[i - 1][3]);
+    }
+    frmMain& w = screen();
+    LoadWatToGrid(w);
+    EXPECT_EQ(cell(1, ColGoodsKey), QStringLiteral("201"));
+    for (int r : {2, 3}) {
+        EXPECT_TRUE(cell(r, ColCode).isEmpty());
+        EXPECT_TRUE(cell(r, ColGoodsKey).isEmpty());
+    }
+    EXPECT_EQ(cell(4, ColGoodsKey), QStringLiteral("202"));
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].title, kLinesNotRestoredTitle);
+    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("2개")));
+    EXPECT_EQ(w.vaSpread1->activeRow(), 5);
+    EXPECT_TRUE(w.txtTrsNo->isEnabled());
 }
 
 } // namespace

@@ -468,27 +468,17 @@ TEST_P(LineKeys, WindowAndPanelKeys)
     EXPECT_TRUE(scanning());
 }
 
-// Windows and recalls not built yet: Del and F5 say so, and the sale on the screen, the work mode
-// and the audit stay; a result left by an earlier window is not taken for theirs.
+// A window not built yet: F5 says so, and the sale on the screen, the work mode and the audit
+// stay; a result left by an earlier window is not taken for its own.
 TEST_P(LineKeys, PlaceholdersOfTheLineKeysChangeNothing)
 {
     ASSERT_TRUE(IsPlaceholderWindow(QStringLiteral("GdsEditFrm")));
-    ASSERT_FALSE(recallServices().RecallBySlipNo);
     scan(u(kMilk));
     enter(2, QStringLiteral("2"));
     ASSERT_EQ(line(1), QStringLiteral("2,1000,2000"));
     SaleWorkMode = 1;
     clearAudit();
     enters.clear();
-
-    // Del: no modify panel.
-    services.msg.boxes.clear();
-    SetGridCell(*w->vaSpread1, 2, ColCode, 0);
-    press(vbKeyDelete);
-    ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("전표수정/거래취소"));
-    EXPECT_FALSE(w->fraChtNoX->isVisible());
-    EXPECT_TRUE(w->vaSpread1->isEnabled());
 
     // F5 on the line with a stale "saved" of an earlier window: the line is not entered again.
     services.msg.boxes.clear();

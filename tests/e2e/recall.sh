@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A written sale taken up again, as a new cashier would on a fresh demo store (offline, the real
+# program on an X server with no window manager): one goods line sold for cash; code 8888 and the
+# slip number bring the sale back onto the grid, its line entered again as typed.
+#   bash tests/e2e/recall.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: recall.sh BUILD_DIR}" && pwd)
+
+work=$(mktemp -d /tmp/zevpos-e2e-recall.XXXXXX)
+dir=$work
+xvfb_pid="" pos_pid=""
+stop() {   # stop PID: ends a process this script started
+  [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
+}
+cleanup() {
+  stop "$pos_pid"; stop "$xvfb_pid"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "recall.sh: $*"
+  [ -n "${DISPLAY:-}" ] && import -window root "$build/e2e-recall-failed.png" 2>/dev/null || true
+  echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
+  exit 1
+}
+source "$(dirname "$0")/lib/session.sh"
+source "$(dirname "$0")/lib/pos.sh"
+need_tools Xvfb xdotool python3 import
+rm -f "$build/e2e-recall-failed.png"
+
+make_store
+db=$dir/data/pos.db
+code=$(sql "$db" "select GcdBarcode from GdsCode where GcdKey = 1")
+[ -n "$code" ] || fail "the demo store lacks goods 1"
+typed() { xdotool type --delay 40 "$1"; xdotool key Return; }
+
+start_xvfb "$work"
+start_pos
+login OFFLINE
+
+# The sale: one line, Esc to the tender window, cash for what is due, the receipt question.
+typed "$code"
+wait_for 600 audit_is "$db" 1 1 || fail "the scan gave no goods line"
+xdotool key Escape
+focus_window '^계산결과$' "tender window" >/dev/null
+xdotool key F2 Return Return
+focus_window '^영수증$' "receipt question" >/dev/null
+xdotool key Return
+wait_for 600 audit_is "$db" 9 1 || fail "the sale was not written"
+slip=$(sql "$db" "select max(PctChtNo) from PanChit$yymm")
+
+# 8888 and the slip number: the sale back on the grid, its line entered as typed.
+# Keys are taken in order: those after an Enter reach what that Enter focused.
+typed 8888
+typed "$slip"
+wait_for 600 audit_is "$db" 104 1 || fail "the slip recall wrote no audit row"
+wait_for 600 audit_is "$db" 1 2 || fail "the recalled sale's line was not entered"
+
+kill -0 "$pos_pid" 2>/dev/null || fail "the program ended"
+echo "recall.sh: sold, then recalled by 8888 and the slip number"
