@@ -77,5 +77,5 @@ private:
     std::vector<Currency> rowNumbers_;
 };
 
-// Puts the sales screen's lookup windows (frmTrsHelp, frmCust) in place of their placeholders.
+// Puts the sales screen's lookup windows (frmTrsHelp, frmCust) and the touch keyboard in place of their placeholders.
 void RegisterSaleLookups();
