@@ -9,7 +9,9 @@
 #include "lookup/frm_cust.h"
 #include "platform/grid.h"
 #include "sale/customer_search.h"
+#include "sale/modal_windows.h"
 #include "sale/screen_state.h"
+#include "ui/keypad_params.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -259,6 +261,21 @@ TEST_P(CustLookupTest, AFailingStatementKeepsTheWindowOpenAndSaysWhy)
     w.PickCustRow(w.vaSpread1->activeRow());
     EXPECT_EQ(HelpParams.Result, 1);
     EXPECT_TRUE(CustPickResult.Text.isEmpty());
+}
+
+TEST_P(CustLookupTest, TheKeyboardsTextSearchesTheBox)
+{
+    PutEnvironment(LoginUser.LogID, QStringLiteral("PosCstFrm"), 2);
+    RegisterModalWindow(QStringLiteral("KeyPadAllFrm"), [](QWidget*) {
+        KeyPadParams.OK = 1;
+        KeyPadParams.Text = QStringLiteral("하늘");
+    });
+    frmCust w;
+    activate(w);
+    w.KeyBoarCmd->click();
+    EXPECT_EQ(w.txtSerCh->text(), QStringLiteral("하늘"));
+    EXPECT_EQ(cell(w, w.vaSpread1->activeRow(), 4), QStringLiteral("하늘"));
+    RegisterModalWindow(QStringLiteral("KeyPadAllFrm"), {});
 }
 
 ZEVPOS_DB_TEST(CustLookupTest);

@@ -8,7 +8,9 @@
 #include "lookup/frm_trs_help.h"
 #include "lookup/partner_query.h"
 #include "platform/grid.h"
+#include "sale/modal_windows.h"
 #include "sale/screen_state.h"
+#include "ui/keypad_params.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -326,6 +328,26 @@ TEST_P(TrsHelpTest, RememberedOptionsDesignatedAtOpeningAutomaticByRow)
     EXPECT_EQ(SalePriceLevel, 0);
     w.TrsAutoChk->setChecked(false);
     EXPECT_EQ(GetEnvInt(LoginUser.LogID, QStringLiteral("TrsHelpPriceAutoSelect_Pos")), 0);
+}
+
+TEST_P(TrsHelpTest, TheKeyboardsTextIsFoundFromTheFirstRecord)
+{
+    QString answer = QStringLiteral("나라");
+    RegisterModalWindow(QStringLiteral("KeyPadAllFrm"), [&](QWidget*) {
+        KeyPadParams.OK = answer.isEmpty() ? 0 : 1;
+        KeyPadParams.Text = answer;
+    });
+    frmTrsHelp w;
+    activate(w);
+    w.KeyBoarCmd->click();
+    EXPECT_EQ(w.TrsStartTxt->text(), QStringLiteral("나라"));
+    EXPECT_EQ(w.vaSpread1->activeRow(), rowOf(w, QStringLiteral("나라마트")));
+    EXPECT_EQ(QApplication::focusWidget(), w.vaSpread1);
+    answer.clear();   // closed without Enter
+    w.KeyBoarCmd->click();
+    EXPECT_TRUE(w.TrsStartTxt->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w.TrsStartTxt);
+    RegisterModalWindow(QStringLiteral("KeyPadAllFrm"), {});
 }
 
 ZEVPOS_DB_TEST(TrsHelpTest);
