@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -150,11 +151,13 @@ frmCust::frmCust(QWidget* parent) : QDialog(parent)
 
     auto* ranges = new QHBoxLayout;
     for (int r = 1; r <= 16; ++r) {
-        auto* b = new QPushButton(QString::fromUtf16(kRangeCaptions[r - 1]), this);
+        // Tool buttons: one syllable needs no push button's width.
+        auto* b = new QToolButton(this);
+        b->setText(QString::fromUtf16(kRangeCaptions[r - 1]));
         b->setObjectName(QString::fromLatin1(kRangeNames[r - 1]));
-        b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, r] { CustomerQuery(r); });
+        b->setMinimumSize(36, 30);
+        connect(b, &QToolButton::clicked, this, [this, r] { CustomerQuery(r); });
         RangeCmd[std::size_t(r)] = b;
         ranges->addWidget(b);
     }

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 namespace platform {
 class SpreadGrid;
 }
@@ -39,7 +40,7 @@ public:
     QLabel* CstInfo2Lbl = nullptr;
     QPushButton* KeyBoarCmd = nullptr;
     std::array<QRadioButton*, 6> OrderOpt{};   // 1..5: optBarcd, optName, optTel, optMobile, optJuso
-    std::array<QPushButton*, 17> RangeCmd{};   // 1..16
+    std::array<QToolButton*, 17> RangeCmd{};   // 1..16
 
     int selectedOption() const { return option_; }
     void CustomerQuery(int range);

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -104,13 +105,15 @@ frmTrsHelp::frmTrsHelp(QWidget* parent) : QDialog(parent)
 
     auto* ranges = new QHBoxLayout;
     for (int r = 1; r <= 16; ++r) {
-        auto* b = new QPushButton(QString::fromUtf16(kRangeCaptions[r - 1]), this);
+        // Tool buttons: one syllable needs no push button's width.
+        auto* b = new QToolButton(this);
+        b->setText(QString::fromUtf16(kRangeCaptions[r - 1]));
         static const char* const names[] = {"cmdGa", "cmdNa", "cmdDa", "cmdLa", "cmdMa", "cmdBa", "cmdSa", "cmdAh",
                                             "cmdJa", "cmdCh", "cmdKa", "cmdTa", "cmdPa", "cmdHa", "cmdAl", "cmdSp"};
         b->setObjectName(QString::fromLatin1(names[r - 1]));
-        b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, r] { RangeButton(r); });
+        b->setMinimumSize(36, 30);
+        connect(b, &QToolButton::clicked, this, [this, r] { RangeButton(r); });
         RangeCmd[std::size_t(r)] = b;
         ranges->addWidget(b);
     }

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 namespace platform {
 class SpreadGrid;
 }
@@ -36,7 +37,7 @@ public:
     QPushButton* TrsInputCmd = nullptr;
     QPushButton* TrsCancelCmd = nullptr;
     std::array<QRadioButton*, 7> TrsHelpOpt{};   // 1..6 used
-    std::array<QPushButton*, 17> RangeCmd{};     // 1..16: "가" .. "하", "A", "#"
+    std::array<QToolButton*, 17> RangeCmd{};     // 1..16: "가" .. "하", "A", "#"
     QCheckBox* TrsAutoChk = nullptr;
     QCheckBox* TrsPrisChk = nullptr;
     std::array<QLabel*, 8> LevelLbl{};           // by level: lblD, lblA, lblB, lblC, lblSA, lblSB, lblSC, lblJI

@@ -149,8 +149,9 @@ KeyPadAllFrm::KeyPadAllFrm(QWidget* parent) : QDialog(parent)
                 connect(k, &KeyPadKey::Click, this, [this, jamo] { JamoKey(jamo); });
             } else {
                 const QChar ch = token.front();
-                // The space key has no caption.
-                k = new KeyPadKey(ch == u' ' ? QString() : token, this);
+                // The space key has no caption; the won key types a backslash, which the
+                // Korean code page shows as the won sign.
+                k = new KeyPadKey(ch == u' ' ? QString() : ch == u'\\' ? QStringLiteral("₩") : token, this);
                 k->setTextFormat(Qt::PlainText);
                 k->setObjectName(CharKeyName(ch));
                 connect(k, &KeyPadKey::Click, this, [this, ch] { CharKey(ch); });
