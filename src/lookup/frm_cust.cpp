@@ -196,6 +196,13 @@ void frmCust::Form_Load()
     vaSpread1->setCol(9);
     vaSpread1->setColHidden(true);
     vaSpread1->setRowHeightUnits(-1, 14);
+    // Whole columns locked: the rows each listing adds are locked with them.
+    vaSpread1->setMaxRows(1);
+    vaSpread1->setRow(-1);
+    for (int c = 1; c <= vaSpread1->maxCols(); ++c) {
+        vaSpread1->setCol(c);
+        vaSpread1->setLock(true);
+    }
     // Selecting the remembered option lists the customers once, in that order.
     const int option = CustOrderOption(GetEnvInt(LoginUser.LogID, kOptionKey));
     OrderOpt[std::size_t(option)]->setChecked(true);
@@ -275,12 +282,6 @@ void frmCust::CustomerQuery(int range)
             }
     }
     RsClose(rs);
-    for (int r = 1; r <= g.maxRows(); ++r)
-        for (int c = 1; c <= 9; ++c) {
-            g.setRow(r);
-            g.setCol(c);
-            g.setLock(true);
-        }
 }
 
 void frmCust::setActive(int col, int row)

@@ -182,6 +182,12 @@ void frmTrsHelp::Form_Load()
 {
     vaSpread1->setMaxRows(1);
     vaSpread1->setRowHeightUnits(-1, 15);
+    // Whole columns locked: the rows each listing adds are locked with them.
+    vaSpread1->setRow(-1);
+    for (int c = 1; c <= vaSpread1->maxCols(); ++c) {
+        vaSpread1->setCol(c);
+        vaSpread1->setLock(true);
+    }
     for (int c = 6; c <= 8; ++c) {
         vaSpread1->setCol(c);
         vaSpread1->setColHidden(true);
@@ -294,12 +300,6 @@ void frmTrsHelp::PartnerQueryRun(int order, int range)
         }
     }
     RsClose(rs);
-    for (int r = 1; r <= g.maxRows(); ++r)
-        for (int c = 1; c <= g.maxCols(); ++c) {
-            g.setRow(r);
-            g.setCol(c);
-            g.setLock(true);
-        }
 }
 
 void frmTrsHelp::FindTrsText()

@@ -102,6 +102,8 @@ TEST_P(CustLookupTest, NoStoredOptionListsEveryoneByTelephoneAndStoresIt)
     EXPECT_EQ(cell(w, row, 1), QStringLiteral("1"));
     EXPECT_EQ(cell(w, row, 2), QString());
     EXPECT_EQ(cell(w, row, 9), QStringLiteral("102"));
+    w.vaSpread1->setCol(4);
+    EXPECT_TRUE(w.vaSpread1->lock());   // no cell can be edited
     w.vaSpread1->setRow(row);
     w.vaSpread1->setCol(7);
     EXPECT_EQ(w.vaSpread1->foreColor(), 0x00FFC0C0u);   // CcdSss5 2

@@ -140,6 +140,7 @@ TEST_P(TrsHelpTest, SalesScreenOpeningListsSalesPartnersByNameAndPicksTheWholeNu
     const int row = rowOf(w, QStringLiteral("나라마트"));
     EXPECT_EQ(cell(w, row, 1), QStringLiteral("234567"));
     EXPECT_EQ(cell(w, row, 9), QStringLiteral("판#B"));
+    EXPECT_TRUE(w.vaSpread1->lock());   // no cell can be edited
     activate(w);
     setActive(w, row);
     w.vaSpread1->setFocus();
