@@ -15,6 +15,7 @@
 #include "platform/start_warm_up.h"
 #include "print/frm_bdl_chit.h"
 #include "print/frm_speed_print.h"
+#include "lookup/frm_trs_help.h"
 #include "sale/frm_log.h"
 #include "sale/frm_wait.h"
 #include "van_sim.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     RegisterDeliveryWindows();
     RegisterCashReceiptWindow();
     RegisterHeldSalesBoard();
+    RegisterSaleLookups();
     RegisterClosingWindows();
     try {
         Main(&frmLog::ShowLogin);

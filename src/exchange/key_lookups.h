@@ -7,6 +7,7 @@
 
 struct CstLookupRecT {
     QString Name;
+    Currency TrsKey;   // the looked-up customer's partner; HelpParams.PartnerKey() is this field
 };
 extern CstLookupRecT CstLookupRec;
 

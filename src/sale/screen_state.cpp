@@ -26,6 +26,17 @@ QString ScannedReceiptNo;
 ErrDispParamsRec ErrDispParams;
 QString GdsNewBarcode;
 
+void SetHelpNumber(Currency number)
+{
+    HelpParams.Number = number;
+    // Ten digits with leading zeros, the rightmost kept: a longer number loses its head as the
+    // parts always did.
+    const QString s = (QStringLiteral("0000000000") + number.toString()).right(10);
+    HelpParams.NumberPart1 = int16_t(s.left(3).toInt());
+    HelpParams.NumberPart2 = int16_t(s.mid(3, 3).toInt());
+    HelpParams.NumberPart3 = int16_t(s.mid(6, 4).toInt());
+}
+
 void ClearOneMoaMember() { OneMoaMember = {}; }
 
 void ClearScreenState()

@@ -3,6 +3,7 @@
 // read: the discount and price-level switches, the receipt toggle, the work-date flag, the
 // lookup block and the membership member. The screen's load sets them (SalesScreenLoad).
 #include "core/currency.h"
+#include "exchange/key_lookups.h"
 
 #include <QString>
 #include <cstdint>
@@ -41,19 +42,36 @@ extern int16_t GridReloading;
 extern Currency PointsExcludedAmount;
 extern Currency GoodsBonusPoints;
 
-// The lookup windows' request and result block.
+// The lookup windows' request and result block: one instance, read and written by every lookup
+// window and its opener. A request is filled, the window shown, the result read right after.
 struct HelpParamsRec {
-    int16_t Mode = 0;
-    int16_t Side = 0;
-    QString Text;
-    Currency PsnKey;
+    // Request.
+    int16_t Guard = 0;        // 1 from an opener's decision to show a lookup until that window loads
+    int16_t Mode = 0;         // 0 by number, 1 by name, 2 the window's third order, 3 by last trade
+    int16_t Side = 0;         // 0 all, 1 purchase, 2 sales (11, 12: with designated prices only)
+    QString Text;             // start text; "*{바로가기}*" opens the go-directly box at once
+    Currency PsnKey;          // person in charge for the partner lookup
+    int16_t Category = 0;     // code category of the extra-code lookup
+    int16_t GoodsOnly = 0;    // 1: the goods lookup refuses group header rows
+    // The goods lookup's partner: the same storage as the partner key of CstLookupRec.
+    Currency& PartnerKey() const { return CstLookupRec.TrsKey; }
+    // Result (Key is also the goods information dialog's request).
+    int16_t Result = 0;       // 0 nothing picked, 1 one row, 2 several rows; other dialogs' OK flag
     Currency Key;
-    int16_t Result = 0;       // 1 picked or saved, 0 closed without a result
     Currency Number;
-    QString Name;
-    int16_t Guard = 0;        // 1 while a lookup window is open
+    int16_t NumberPart1 = 0;  // Number as ten digits cut 3 + 3 + 4
+    int16_t NumberPart2 = 0;
+    int16_t NumberPart3 = 0;
+    QString GdsBarCode;       // picked goods' barcode, or its ten-digit number when it has none
+    QString CstBarcode;       // picked customer's barcode
+    QString PriceClass;       // picked partner's price class ("판매#A" ...)
+    QString Name;             // picked goods' name
+    QString KeyList;          // multi-pick: keys joined by ","
+    QString NumberList;       // multi-pick: ten-digit numbers joined by ","
 };
 extern HelpParamsRec HelpParams;
+// Number into HelpParams.Number and its three parts (12345 gives 0, 1, 2345).
+void SetHelpNumber(Currency number);
 
 // In-memory options of the screen: the receipt barcode ("giSetPrintBarcode"), the customer
 // display's partial customer data ("PosCstDisplayNot") and the store's membership client code.

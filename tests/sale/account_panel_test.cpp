@@ -3,6 +3,8 @@
 #include "screen_fixture.h"
 
 #include "platform/colors.h"
+#include "lookup/frm_trs_help.h"
+#include "platform/grid.h"
 #include "sale/account_panel.h"
 #include "sale/modal_windows.h"
 #include "slips/audit_records.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -234,6 +237,42 @@ TEST_P(AccountPanel, APickWritesTwoRowsAndTakesTheLevel)
     EXPECT_EQ(auditRows(kLogAccountSet), QStringList(2, QStringLiteral("1|88000,일반고객")));
     EXPECT_TRUE(s.txtTrsNo->hasFocus()) << "the cashier stays in the box";
     RegisterModalWindow(QStringLiteral("frmTrsHelp"), {});
+}
+
+TEST_P(AccountPanel, TheRealLookupLoadsASevenDigitPartnerWholeAtItsLevel)
+{
+    frmMain& s = open();
+    createTables({"PsnCode"});
+    insert(QStringLiteral("TrsCode"), {{"TcdKey", 9}, {"TcdNo", 1234567}, {"TcdIO", 1},
+                                      {"TcdName", QStringLiteral("칠자리상사")}, {"TcdSel2", 3}});
+    RegisterSaleLookups();
+    bool picked = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<frmTrsHelp*>(QApplication::activeModalWidget());
+        if (!w || picked)
+            return;
+        picked = true;
+        for (int r = 1; r <= w->vaSpread1->maxRows(); ++r) {
+            w->vaSpread1->setRow(r);
+            w->vaSpread1->setCol(2);
+            if (w->vaSpread1->text() == u"칠자리상사")
+                w->vaSpread1->setAction(platform::SpreadGrid::ActionActiveCell);
+        }
+        QTest::keyClick(w, Qt::Key_F3);
+        QTest::keyClick(w->vaSpread1, Qt::Key_Return);
+    });
+    driver.start(10);
+    QTest::mouseClick(s.TrsHelpCmd, Qt::LeftButton);
+    driver.stop();
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(s.txtTrsNo->text(), QStringLiteral("1234567"));
+    EXPECT_EQ(SaleTrs.TcdNo, Currency::fromInt(1234567));
+    EXPECT_EQ(SaleTrs.TcdKey, Currency::fromInt(9));
+    EXPECT_EQ(SalePriceLevel, 3);
+    EXPECT_EQ(s.Combo1->currentIndex(), 3);
+    for (const char* name : {"frmTrsHelp", "frmCust", "KeyPadAllFrm"})
+        RegisterModalWindow(QString::fromLatin1(name), {});
 }
 
 TEST_P(AccountPanel, ClearCstPanelPutsTheWalkInAccountBack)

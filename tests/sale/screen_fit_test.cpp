@@ -12,6 +12,9 @@
 #include "print/frm_speed_print.h"
 #include "sale/frm_main.h"
 #include "sale/frm_wait.h"
+#include "lookup/frm_cust.h"
+#include "lookup/frm_trs_help.h"
+#include "ui/keypad_all_frm.h"
 #include "sale/recall_panels.h"
 #include "core/settings_store.h"
 
@@ -231,6 +234,22 @@ TEST_P(ScreenFit, EveryPanelAndWindowFitsTheScreen)
         tender.Form_Load();
         tender.show();
         check(&tender, "10-tender");
+    }
+    createTables({"PsnCode"});
+    {
+        frmTrsHelp partners(w.get());
+        partners.show();
+        check(&partners, "11-partner-lookup");
+    }
+    {
+        frmCust customers(w.get());
+        customers.show();
+        check(&customers, "12-customer-lookup");
+    }
+    {
+        KeyPadAllFrm keyboard;
+        keyboard.show();
+        check(&keyboard, "13-touch-keyboard");
     }
     EXPECT_TRUE(Faults(w.get()).isEmpty());
 }

@@ -1,0 +1,504 @@
+#include "lookup/frm_cust.h"
+
+#include "core/money_ops.h"
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/text_width.h"
+#include "core/values.h"
+#include "db/db_settings.h"
+#include "exchange/cst_server.h"
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "platform/keys.h"
+#include "platform/services.h"
+#include "platform/wait_cursor.h"
+#include "sale/customer_search.h"
+#include "sale/screen_state.h"
+#include "slips/text_date_routines.h"
+#include "ui/keypad_params.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr uint32_t kSelectedBack = 14535134;
+constexpr uint32_t kOptionBack = 14016463;
+constexpr uint32_t kEditBack = 0x0080FFFF;
+constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr int kServerRowCap = 100;
+
+const char16_t* const kRangeCaptions[] = {u"가", u"나", u"다", u"라", u"마", u"바", u"사", u"아",
+                                          u"자", u"차", u"카", u"타", u"파", u"하", u"A",  u"#"};
+const char* const kRangeNames[] = {"cmdGa", "cmdNa", "cmdDa", "cmdLa", "cmdMa", "cmdBa", "cmdSa", "cmdAh",
+                                   "cmdJa", "cmdCh", "cmdKa", "cmdTa", "cmdPa", "cmdHa", "cmdAl", "cmdSp"};
+const char16_t* const kRanges[] = {
+    u" Where CcdName >='가' And CcdName <'나' ", u" Where CcdName >='나' And CcdName <'다' ",
+    u" Where CcdName >='다' And CcdName <'라' ", u" Where CcdName >='라' And CcdName <'마' ",
+    u" Where CcdName >='마' And CcdName <'바' ", u" Where CcdName >='바' And CcdName <'사' ",
+    u" Where CcdName >='사' And CcdName <'아' ", u" Where CcdName >='아' And CcdName <'자' ",
+    u" Where CcdName >='자' And CcdName <'차' ", u" Where CcdName >='차' And CcdName <'카' ",
+    u" Where CcdName >='카' And CcdName <'타' ", u" Where CcdName >='타' And CcdName <'파' ",
+    u" Where CcdName >='파' And CcdName <'하' ", u" Where CcdName >='하' And CcdName <='힣' ",
+    u" Where CcdName >='A' And CcdName <='Z' ",  u" Where CcdName <='가' ",
+};
+
+struct OptionDef {
+    const char* name;
+    const char16_t* caption;
+    const char16_t* order;
+    int searchCol;
+};
+const OptionDef kOptions[] = {
+    {"optBarcd", u"바코드", u" Order by CcdBarCode ", 3}, {"optName", u"고객명", u" Order by CcdName ", 4},
+    {"optTel", u"전화번호", u" Order by CcdTel ", 5},     {"optMobile", u"핸드폰", u" Order by CcdHP ", 6},
+    {"optJuso", u"고객번호", u" Order by CcdNo ", 7},
+};
+
+// Korean two-set keyboard letters and the initial each stands for (name order only).
+struct InitialKey {
+    int key;
+    const char16_t* syllable;
+};
+const InitialKey kInitialKeys[] = {
+    {platform::vbKeyQ, u"바"}, {platform::vbKeyW, u"자"}, {platform::vbKeyE, u"다"}, {platform::vbKeyR, u"가"},
+    {platform::vbKeyT, u"사"}, {platform::vbKeyA, u"마"}, {platform::vbKeyS, u"나"}, {platform::vbKeyD, u"아"},
+    {platform::vbKeyF, u"라"}, {platform::vbKeyG, u"하"}, {platform::vbKeyZ, u"카"}, {platform::vbKeyX, u"타"},
+    {platform::vbKeyC, u"차"}, {platform::vbKeyV, u"파"},
+};
+
+const QString kOptionKey = QStringLiteral("PosCstFrm");
+
+} // namespace
+
+int CustOrderOption(int32_t stored)
+{
+    return stored >= 1 && stored <= 5 ? int(stored) : 3;
+}
+
+CustomerListStatement CustomerListQuery(int option, int range)
+{
+    CustomerListStatement st;
+    if (!CustomerSearchText.isEmpty()) {
+        st.Sql = CustomerSearchText.Sql;
+        st.Args = CustomerSearchText.Args;
+    } else {
+        st.Sql = QStringLiteral(" Select CcdNo, CcdBarcode, CcdName, CcdEMail, CcdTel, CcdHP, CcdJuso, CcdKey, "
+                                "CcdSss1, CcdSss5 From CstCode ");
+        if (range >= 1 && range <= 16)
+            st.Sql += QString::fromUtf16(kRanges[range - 1]);
+    }
+    st.Sql += QString::fromUtf16(kOptions[CustOrderOption(option) - 1].order);
+    if (CstServerState == 2) {
+        st.Sql += QStringLiteral(" LIMIT %1 ").arg(kServerRowCap);
+        st.capped = true;
+    }
+    return st;
+}
+
+frmCust::frmCust(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCust"));
+    setWindowTitle(QStringLiteral("고객정보조회"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* frame1 = new QGroupBox(this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* f1 = new QHBoxLayout(frame1);
+    for (int i = 1; i <= 5; ++i) {
+        const OptionDef& d = kOptions[i - 1];
+        auto* o = new QRadioButton(QString::fromUtf16(d.caption) + QStringLiteral(" F%1").arg(i), frame1);
+        o->setObjectName(QString::fromLatin1(d.name));
+        o->setAutoFillBackground(true);
+        OrderOpt[std::size_t(i)] = o;
+        f1->addWidget(o);
+        connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                OptionSelected(i);
+        });
+    }
+    layout->addWidget(frame1);
+
+    auto* search = new QHBoxLayout;
+    auto* label1 = new QLabel(QStringLiteral("찾아보기"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    txtSerCh = new QLineEdit(this);
+    txtSerCh->setObjectName(QStringLiteral("txtSerCh"));
+    KeyBoarCmd = new QPushButton(QStringLiteral("KBD"), this);
+    KeyBoarCmd->setObjectName(QStringLiteral("KeyBoarCmd"));
+    KeyBoarCmd->setAutoDefault(false);
+    auto* label2 = new QLabel(QStringLiteral("☞ 바로가기 ( 1 ~ 0 )"), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    auto* label3 = new QLabel(QStringLiteral("F12"), this);
+    label3->setObjectName(QStringLiteral("Label3"));
+    auto* label4 = new QLabel(QStringLiteral("Spc"), this);
+    label4->setObjectName(QStringLiteral("Label4"));
+    for (QWidget* w : std::initializer_list<QWidget*>{label1, txtSerCh, KeyBoarCmd, label2, label3, label4})
+        search->addWidget(w);
+    layout->addLayout(search);
+
+    auto* ranges = new QHBoxLayout;
+    for (int r = 1; r <= 16; ++r) {
+        // Tool buttons: one syllable needs no push button's width.
+        auto* b = new QToolButton(this);
+        b->setText(QString::fromUtf16(kRangeCaptions[r - 1]));
+        b->setObjectName(QString::fromLatin1(kRangeNames[r - 1]));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumSize(36, 30);
+        connect(b, &QToolButton::clicked, this, [this, r] { CustomerQuery(r); });
+        RangeCmd[std::size_t(r)] = b;
+        ranges->addWidget(b);
+    }
+    layout->addLayout(ranges);
+
+    vaSpread1 = new platform::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    vaSpread1->setMaxCols(9);
+    const char16_t* headers[] = {u"번호", u"S", u"바코드", u"고객명", u"전화번호", u"핸드폰", u"주소", u"회사명", u""};
+    const double widths[] = {7.5, 2, 15, 10, 15, 15, 12.12, 8, 8.16};
+    for (int c = 1; c <= 9; ++c) {
+        vaSpread1->setColHeader(c, QString::fromUtf16(headers[c - 1]));
+        vaSpread1->setColWidthUnits(c, widths[c - 1]);
+    }
+    layout->addWidget(vaSpread1, 1);
+    CstInfoLbl = new QLabel(this);
+    CstInfoLbl->setObjectName(QStringLiteral("CstInfoLbl"));
+    CstInfo2Lbl = new QLabel(this);
+    CstInfo2Lbl->setObjectName(QStringLiteral("CstInfo2Lbl"));
+    layout->addWidget(CstInfoLbl);
+    layout->addWidget(CstInfo2Lbl);
+
+    connect(KeyBoarCmd, &QPushButton::clicked, this, &frmCust::KeyBoarCmd_Click);
+    connect(vaSpread1, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { PickCustRow(r + 1); });
+    connect(vaSpread1, &platform::SpreadGrid::Click, this, [this](int, int) { ShowCustRowInfo(); });
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    Form_Load();
+}
+
+frmCust::~frmCust() = default;
+
+void frmCust::Form_Load()
+{
+    platform::WaitCursor wait;
+    vaSpread1->setCol(9);
+    vaSpread1->setColHidden(true);
+    vaSpread1->setRowHeightUnits(-1, 14);
+    // Whole columns locked: the rows each listing adds are locked with them.
+    vaSpread1->setMaxRows(1);
+    vaSpread1->setRow(-1);
+    for (int c = 1; c <= vaSpread1->maxCols(); ++c) {
+        vaSpread1->setCol(c);
+        vaSpread1->setLock(true);
+    }
+    // Selecting the remembered option lists the customers once, in that order.
+    const int option = CustOrderOption(GetEnvInt(LoginUser.LogID, kOptionKey));
+    OrderOpt[std::size_t(option)]->setChecked(true);
+    HelpParams.Result = 0;
+    HelpParams.Number = Currency();
+    CustPickResult = {};
+}
+
+void frmCust::OptionSelected(int option)
+{
+    option_ = option;
+    for (int i = 1; i <= 5; ++i)
+        platform::SetBackColor(OrderOpt[std::size_t(i)], i == option ? kSelectedBack : kOptionBack);
+    PutEnvironment(LoginUser.LogID, kOptionKey, option);
+    CustomerQuery(0);
+}
+
+void frmCust::CustomerQuery(int range)
+{
+    platform::WaitCursor wait;
+    const CustomerListStatement st = CustomerListQuery(option_, range);
+    platform::SpreadGrid& g = *vaSpread1;
+    Recordset rs;
+    int count = 0;
+    try {
+        count = RsOpen(CustomerSearchConn(), rs, st.Sql, st.Args);
+    } catch (const PosError& e) {
+        // The grid stays empty and the window open; the cashier sees why.
+        g.setMaxRows(0);
+        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        return;
+    }
+    if (st.capped)
+        count = std::min(count, kServerRowCap);
+    platform::GridBatch batch(g);
+    g.setMaxRows(0);
+    g.setMaxRows(count);
+    g.setRowHeightUnits(-1, 14);
+    // Field positions once per listing: a long list reads ten fields a row.
+    const char* const names[] = {"CcdNo", "CcdSss1", "CcdBarcode", "CcdName", "CcdTel",
+                                 "CcdHP", "CcdJuso", "CcdEMail", "CcdKey", "CcdSss5"};
+    int pos[10];
+    for (int i = 0; i < 10; ++i) {
+        pos[i] = rs.fieldIndex(QString::fromLatin1(names[i]));
+        if (pos[i] < 0) {
+            g.setMaxRows(0);
+            platform::MsgBox(QStringLiteral("%1 : 고객 조회문에 없는 항목입니다.").arg(QString::fromLatin1(names[i])),
+                             platform::vbCritical, windowTitle());
+            return;
+        }
+    }
+    const int store = CstServerSettings.SupTrsNo;
+    QFont bold = g.font();
+    bold.setBold(true);
+    int row = 1;
+    for (rs.moveFirst(); !rs.eof() && row <= count; rs.moveNext(), ++row) {
+        auto put = [&](int col, const QString& text) {
+            g.setRow(row);
+            g.setCol(col);
+            g.setValue(text);
+        };
+        const Currency sss1 = CurNz(rs.value(pos[1]));
+        put(1, CurNz(rs.value(pos[0])).toString());
+        put(2, CurToText(sss1, 1));
+        for (int c = 3; c <= 8; ++c)
+            put(c, StrNz(rs.value(pos[c - 1])).trimmed());
+        put(9, CurNz(rs.value(pos[8])).toString());
+        if (store != 0 && sss1 == Currency::fromInt(store))
+            for (int c : {2, 4})
+                g.item(row - 1, c - 1)->setFont(bold);
+        const int64_t sss5 = CurNz(rs.value(pos[9])).toInt64HalfEven();
+        const uint32_t colors[] = {0x00C0C0FF, 0x00FFC0C0, 0x00FFFFC0};
+        if (sss5 >= 1 && sss5 <= 3)
+            for (int c = 1; c <= g.maxCols(); ++c) {
+                g.setCol(c);
+                g.setForeColor(colors[sss5 - 1]);
+            }
+    }
+    RsClose(rs);
+}
+
+void frmCust::setActive(int col, int row)
+{
+    vaSpread1->setRow(row);
+    vaSpread1->setCol(col);
+    vaSpread1->setAction(platform::SpreadGrid::ActionActiveCell);
+}
+
+void frmCust::SearchBoxEnter()
+{
+    const int col = kOptions[CustOrderOption(option_) - 1].searchCol;
+    const bool phone = option_ == 3 || option_ == 4;
+    QString text = txtSerCh->text();
+    if (phone)
+        text.remove(u'-');
+    platform::SpreadGrid& g = *vaSpread1;
+    for (int r = 1; r <= g.maxRows(); ++r) {
+        g.setRow(r);
+        g.setCol(col);
+        QString cell = g.text();
+        if (phone)
+            cell.remove(u'-');
+        if (cell.contains(text, Qt::CaseInsensitive)) {
+            setActive(col, r);
+            g.setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void frmCust::FindInGrid(const QString& syllable)
+{
+    platform::SpreadGrid& g = *vaSpread1;
+    const int w = LenByte(syllable);
+    for (int r = 1; r <= g.maxRows(); ++r) {
+        g.setRow(r);
+        g.setCol(4);
+        const QString p = CutWidth(g.text().trimmed(), w);
+        if (CompareSortText(p, syllable) != -1) {
+            setActive(1, r);
+            return;
+        }
+    }
+}
+
+void frmCust::GoToCustRow(int n)
+{
+    if (vaSpread1->maxRows() >= n)
+        setActive(1, n);
+    vaSpread1->setFocus(Qt::OtherFocusReason);
+}
+
+void frmCust::PickCustRow(int row)
+{
+    HelpParams.Result = 1;
+    CustPickResult = {};
+    HelpParams.Number = Currency();
+    if (row >= 1 && row <= vaSpread1->maxRows()) {
+        vaSpread1->setRow(row);
+        vaSpread1->setCol(9);
+        CustPickResult.Key = CurNz(vaSpread1->value());
+        vaSpread1->setCol(1);
+        HelpParams.Number = CurNz(vaSpread1->value());
+        vaSpread1->setCol(3);
+        CustPickResult.Text = StrNz(vaSpread1->value()).trimmed();
+    }
+    accept();
+}
+
+void frmCust::ShowCustRowInfo()
+{
+    CstInfoLbl->clear();
+    CstInfo2Lbl->clear();
+    const int row = vaSpread1->activeRow();
+    if (row < 1)
+        return;
+    auto cell = [&](int col) {
+        vaSpread1->setRow(row);
+        vaSpread1->setCol(col);
+        return vaSpread1->text().trimmed();
+    };
+    CstInfoLbl->setText(QStringList{cell(4), cell(1), cell(3), cell(5), cell(6)}.join(QStringLiteral(", ")));
+    CstInfo2Lbl->setText(QStringList{cell(4), cell(8), cell(7)}.join(QStringLiteral(", ")));
+}
+
+void frmCust::KeyBoarCmd_Click()
+{
+    if (ShowKeyPad(this)) {
+        setActive(1, 1);
+        txtSerCh->setText(KeyPadParams.Text);
+        SearchBoxEnter();
+    } else {
+        txtSerCh->clear();
+        txtSerCh->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool frmCust::Form_KeyDown(int keyCode)
+{
+    using namespace platform;
+    if (keyCode == vbKeyEscape) {
+        reject();
+        return true;
+    }
+    if (keyCode >= vbKeyF1 && keyCode <= vbKeyF5) {
+        const int option = keyCode - vbKeyF1 + 1;
+        // The option already selected lists again too.
+        if (OrderOpt[std::size_t(option)]->isChecked())
+            OptionSelected(option);
+        else
+            OrderOpt[std::size_t(option)]->setChecked(true);
+        return true;
+    }
+    return false;
+}
+
+bool frmCust::Grid_KeyDown(int keyCode)
+{
+    using namespace platform;
+    if (keyCode == vbKeyReturn) {
+        PickCustRow(vaSpread1->activeRow());
+        return true;
+    }
+    if (keyCode == vbKeySpace) {
+        txtSerCh->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (option_ == 2)
+        for (const InitialKey& k : kInitialKeys)
+            if (k.key == keyCode) {
+                FindInGrid(QString::fromUtf16(k.syllable));
+                return true;
+            }
+    return false;
+}
+
+bool frmCust::Grid_KeyPress(QChar c)
+{
+    if (c < u'0' || c > u'9')
+        return false;
+    GoToCustRow(c == u'0' ? 10 : c.unicode() - u'0');
+    return true;
+}
+
+bool frmCust::Text_KeyDown(QKeyEvent* e)
+{
+    using namespace platform;
+    const int code = WindowsKeyCode(e);
+    if (code == vbKeyReturn) {
+        SearchBoxEnter();
+        return true;
+    }
+    if (code == vbKeyF12 || code == vbKeyDown) {
+        vaSpread1->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (code == vbKeyF10 && e->modifiers() == Qt::NoModifier && PosSettings.giSetKey == 1) {
+        txtSerCh->insert(QStringLiteral("-"));
+        return true;
+    }
+    return false;
+}
+
+bool frmCust::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (Form_KeyDown(platform::WindowsKeyCode(e)))
+            return true;
+        if (watched == vaSpread1
+            && (Grid_KeyDown(platform::WindowsKeyCode(e)) || (!e->text().isEmpty() && Grid_KeyPress(e->text().front()))))
+            return true;
+        if (watched == txtSerCh && Text_KeyDown(e))
+            return true;
+        break;
+    }
+    case QEvent::KeyRelease:
+        if (watched == vaSpread1)
+            ShowCustRowInfo();
+        break;
+    case QEvent::FocusIn:
+        if (watched == vaSpread1)
+            ShowCustRowInfo();
+        else if (watched == txtSerCh) {
+            txtSerCh->selectAll();
+            platform::SetBackColor(txtSerCh, kEditBack);
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched == txtSerCh) {
+            platform::SetBackColor(txtSerCh, kWhite);
+            if (txtSerCh->text() == u"/" || txtSerCh->text() == u"`")
+                txtSerCh->clear();
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmCust::keyPressEvent(QKeyEvent* e)
+{
+    if (Form_KeyDown(platform::WindowsKeyCode(e)))
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+void frmCust::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (activated_)
+        return;
+    activated_ = true;
+    // A list of one customer is that customer: picked as soon as the window is up.
+    if (vaSpread1->maxRows() == 1)
+        QTimer::singleShot(0, this, [this] { PickCustRow(1); });
+}

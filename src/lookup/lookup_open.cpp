@@ -1,0 +1,34 @@
+#include "lookup/lookup_open.h"
+
+#include "core/pos_error.h"
+#include "platform/services.h"
+#include "sale/modal_windows.h"
+#include "sale/screen_state.h"
+
+#include <exception>
+
+int16_t OpenGuardedLookup(const QString& name, QWidget* parent)
+{
+    if (HelpParams.Guard != 0) {
+        HelpParams.Result = 0;
+        return 0;
+    }
+    HelpParams.Guard = 1;
+    bool failed = false;
+    try {
+        ShowModalWindow(name, parent);
+    } catch (const PosError& e) {
+        failed = true;
+        platform::MsgBox(e.description(), platform::vbCritical);
+    } catch (const std::exception& e) {
+        failed = true;
+        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbCritical);
+    }
+    // Every window of the family clears the guard first thing in its load: still up means the
+    // window never loaded.
+    if (failed || HelpParams.Guard != 0) {
+        HelpParams.Guard = 0;
+        HelpParams.Result = 0;
+    }
+    return HelpParams.Result;
+}

@@ -1,0 +1,18 @@
+#include "lookup/frm_cust.h"
+#include "lookup/frm_trs_help.h"
+#include "platform/desktop.h"
+#include "sale/modal_windows.h"
+#include "ui/keypad_all_frm.h"
+
+void RegisterSaleLookups()
+{
+    RegisterKeyPad();
+    RegisterModalWindow(QStringLiteral("frmTrsHelp"), [](QWidget* parent) {
+        frmTrsHelp w(parent);
+        platform::ShowModal(w);
+    });
+    RegisterModalWindow(QStringLiteral("frmCust"), [](QWidget* parent) {
+        frmCust w(parent);
+        platform::ShowModal(w);
+    });
+}

@@ -1,0 +1,12 @@
+#include "ui/keypad_params.h"
+
+#include "sale/modal_windows.h"
+
+KeyPadParamsRec KeyPadParams;
+
+bool ShowKeyPad(QWidget* parent)
+{
+    KeyPadParams = {};
+    ShowModalWindow(QStringLiteral("KeyPadAllFrm"), parent);
+    return KeyPadParams.OK == 1;
+}

@@ -1,0 +1,284 @@
+// The sales screen's customer lookup on both engines: its own list and the caller's statement,
+// the five orders, initial ranges and keys, digit keys, the one-row pick and the server's cap.
+#include "support/store_fixture.h"
+#include "support/wait_for.h"
+
+#include "core/session.h"
+#include "db/db_settings.h"
+#include "exchange/cst_server.h"
+#include "lookup/frm_cust.h"
+#include "platform/grid.h"
+#include "sale/customer_search.h"
+#include "sale/modal_windows.h"
+#include "sale/screen_state.h"
+#include "ui/keypad_params.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTest>
+
+class CustLookupTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        if (IsSkipped())
+            return;
+        createTables({"CstCode", "ZevEnvironment"});
+        LoginUser.LogID = QStringLiteral("kim");
+        CstServerState = 0;
+        struct C {
+            int key;
+            int no;
+            const char16_t* barcode;
+            const char16_t* name;
+            const char16_t* tel;
+            const char16_t* hp;
+            const char16_t* juso;
+            int sss1;
+            int sss5;
+        } const rows[] = {
+            {101, 3, u"2000000000031", u"가나다", u"02-555-1234", u"010-1111-2222", u"서울 7동", 9, 0},
+            {102, 1, u"2000000000017", u"하늘", u"031-222-3333", u"010-3333-4444", u"부산", 0, 2},
+            {103, 2, u"2000000000024", u"50%_할인", u"02-111-0000", u"", u"대구", 9, 4},
+            {104, 4, u"2000000000048", u"O'Neil", u"051-999-8888", u"", u"인천", 0, 0},
+            {105, 5, u"2000000000055", u"힣", u"", u"010-0000-0001", u"광주", 0, 0},
+            {106, 6, u"2000000000062", u"나무", u"064-123-4567", u"", u"제주", 0, 0},
+        };
+        for (const C& c : rows)
+            insert(QStringLiteral("CstCode"), {{"CcdKey", c.key}, {"CcdNo", c.no}, {"CcdBarcode", c.barcode},
+                                              {"CcdName", c.name}, {"CcdTel", c.tel}, {"CcdHP", c.hp},
+                                              {"CcdJuso", c.juso}, {"CcdSss1", c.sss1}, {"CcdSss5", c.sss5},
+                                              {"CcdEMail", u"회사"}});
+    }
+    void TearDown() override
+    {
+        ClearCustomerSearch();
+        ClearScreenState();
+        CstServerState = 0;
+        CstServerSettings = {};
+        CstServerConn = Connection();
+        StoreTest::TearDown();
+    }
+    static QString cell(frmCust& w, int row, int col)
+    {
+        w.vaSpread1->setRow(row);
+        w.vaSpread1->setCol(col);
+        return w.vaSpread1->text();
+    }
+    static QStringList column(frmCust& w, int col)
+    {
+        QStringList out;
+        for (int r = 1; r <= w.vaSpread1->maxRows(); ++r)
+            out << cell(w, r, col);
+        return out;
+    }
+    void activate(QWidget& w)
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
+    }
+};
+
+TEST_P(CustLookupTest, NoStoredOptionListsEveryoneByTelephoneAndStoresIt)
+{
+    frmCust w;
+    EXPECT_EQ(w.selectedOption(), 3);
+    EXPECT_EQ(GetEnvInt(LoginUser.LogID, QStringLiteral("PosCstFrm")), 3);
+    const QStringList tels = column(w, 5);
+    EXPECT_EQ(tels.size(), 6);
+    QStringList sorted = tels;
+    sorted.sort();
+    EXPECT_EQ(tels, sorted);
+    EXPECT_EQ(HelpParams.Result, 0);
+    // Columns: number, store number empty when 0, the hidden key.
+    const int row = int(column(w, 4).indexOf(QStringLiteral("하늘"))) + 1;
+    EXPECT_EQ(cell(w, row, 1), QStringLiteral("1"));
+    EXPECT_EQ(cell(w, row, 2), QString());
+    EXPECT_EQ(cell(w, row, 9), QStringLiteral("102"));
+    w.vaSpread1->setCol(4);
+    EXPECT_TRUE(w.vaSpread1->lock());   // no cell can be edited
+    w.vaSpread1->setRow(row);
+    w.vaSpread1->setCol(7);
+    EXPECT_EQ(w.vaSpread1->foreColor(), 0x00FFC0C0u);   // CcdSss5 2
+    const int other = int(column(w, 4).indexOf(QStringLiteral("50%_할인"))) + 1;
+    w.vaSpread1->setRow(other);
+    EXPECT_NE(w.vaSpread1->foreColor(), 0x00FFC0C0u);   // 4: the default
+    EXPECT_FALSE(w.vaSpread1->item(other - 1, 3)->font().bold());   // store number 0: nothing bold
+}
+
+TEST_P(CustLookupTest, OrdersByFunctionKeysAndTheSearchBoxColumn)
+{
+    PutEnvironment(LoginUser.LogID, QStringLiteral("PosCstFrm"), 9);
+    CstServerSettings.SupTrsNo = 9;
+    frmCust w;
+    EXPECT_EQ(w.selectedOption(), 3);
+    activate(w);
+    const struct {
+        Qt::Key key;
+        int option;
+        int col;
+    } orders[] = {{Qt::Key_F1, 1, 3}, {Qt::Key_F2, 2, 4}, {Qt::Key_F4, 4, 6}, {Qt::Key_F5, 5, 1}};
+    for (const auto& o : orders) {
+        QTest::keyClick(&w, o.key);
+        EXPECT_EQ(w.selectedOption(), o.option);
+        EXPECT_EQ(GetEnvInt(LoginUser.LogID, QStringLiteral("PosCstFrm")), o.option);
+        QStringList got = column(w, o.col), sorted = got;
+        if (o.col == 1)
+            std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        else
+            sorted.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(got, sorted) << o.option;
+    }
+    // Bold store-number and name cells for this store's customers.
+    const int mine = int(column(w, 4).indexOf(QStringLiteral("가나다"))) + 1;
+    EXPECT_TRUE(w.vaSpread1->item(mine - 1, 1)->font().bold());
+    EXPECT_TRUE(w.vaSpread1->item(mine - 1, 3)->font().bold());
+    EXPECT_FALSE(w.vaSpread1->item(mine - 1, 4)->font().bold());
+    // "고객번호" searches the address column.
+    w.txtSerCh->setFocus();
+    QTest::keyClicks(w.txtSerCh, QStringLiteral("7"));
+    QTest::keyClick(w.txtSerCh, Qt::Key_Return);
+    EXPECT_EQ(w.vaSpread1->activeRow(), mine);
+    EXPECT_EQ(w.vaSpread1->activeCol(), 7);
+    // Telephone: digits without dashes find the dashed number, a part of it too.
+    QTest::keyClick(&w, Qt::Key_F3);
+    const struct {
+        const char* typed;
+        const char16_t* name;
+    } phones[] = {{"06412", u"나무"}, {"1234567", u"나무"}, {"5551", u"가나다"}};
+    for (const auto& p : phones) {
+        w.txtSerCh->setFocus();
+        w.txtSerCh->setText(QString::fromLatin1(p.typed));
+        QTest::keyClick(w.txtSerCh, Qt::Key_Return);
+        EXPECT_EQ(cell(w, w.vaSpread1->activeRow(), 4), QString::fromUtf16(p.name)) << p.typed;
+    }
+    // Leaving the box with "/" empties it.
+    w.txtSerCh->setFocus();
+    w.txtSerCh->setText(QStringLiteral("/"));
+    w.vaSpread1->setFocus();
+    EXPECT_EQ(w.txtSerCh->text(), QString());
+}
+
+TEST_P(CustLookupTest, RangesInitialKeysAndDigitKeys)
+{
+    PutEnvironment(LoginUser.LogID, QStringLiteral("PosCstFrm"), 2);
+    frmCust w;
+    w.RangeCmd[14]->click();
+    EXPECT_EQ(column(w, 4), (QStringList{QStringLiteral("하늘"), QStringLiteral("힣")}));
+    w.RangeCmd[16]->click();
+    EXPECT_EQ(column(w, 4), (QStringList{QStringLiteral("50%_할인"), QStringLiteral("O'Neil")}));
+    // Initials compare as the lookups sort (letters after Hangul): Hangul names only here.
+    conn().execute(QStringLiteral("Delete From CstCode Where CcdKey In (103, 104)"));
+    QTest::keyClick(&w, Qt::Key_F2);   // the same option again lists everyone
+    EXPECT_EQ(column(w, 4), (QStringList{QStringLiteral("가나다"), QStringLiteral("나무"), QStringLiteral("하늘"),
+                                         QStringLiteral("힣")}));
+
+    activate(w);
+    w.vaSpread1->setFocus();
+    QTest::keyClick(w.vaSpread1, Qt::Key_S);   // "나"
+    EXPECT_EQ(cell(w, w.vaSpread1->activeRow(), 4), QStringLiteral("나무"));
+    QTest::keyClick(w.vaSpread1, Qt::Key_G);   // "하"
+    EXPECT_EQ(cell(w, w.vaSpread1->activeRow(), 4), QStringLiteral("하늘"));
+    QTest::keyClick(w.vaSpread1, Qt::Key_3);
+    EXPECT_EQ(w.vaSpread1->activeRow(), 3);
+    QTest::keyClick(w.vaSpread1, Qt::Key_0);   // row 10 does not exist: nothing moves
+    EXPECT_EQ(w.vaSpread1->activeRow(), 3);
+    // With another order the letter keys do nothing.
+    QTest::keyClick(&w, Qt::Key_F1);
+    w.vaSpread1->setFocus();
+    const int before = w.vaSpread1->activeRow();
+    QTest::keyClick(w.vaSpread1, Qt::Key_R);
+    EXPECT_EQ(w.vaSpread1->activeRow(), before);
+
+    QTest::keyClick(w.vaSpread1, Qt::Key_2);
+    QTest::keyClick(w.vaSpread1, Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(HelpParams.Result, 1);
+    EXPECT_EQ(CustPickResult.Text, cell(w, 2, 3));
+    EXPECT_EQ(CustPickResult.Key, Currency::fromInt(cell(w, 2, 9).toInt()));
+    EXPECT_EQ(HelpParams.Number, Currency::fromInt(cell(w, 2, 1).toInt()));
+}
+
+TEST_P(CustLookupTest, CallerStatementLiteralTextAndTheOneRowPick)
+{
+    // A name with "%", "_" or "'" is found literally through the caller's statement.
+    const struct {
+        const char16_t* typed;
+        const char16_t* name;
+    } cases[] = {{u"/%", u"50%_할인"}, {u"/_", u"50%_할인"}, {u"/'", u"O'Neil"}};
+    for (const auto& c : cases) {
+        auto q = BuildCustomerSearch(QString::fromUtf16(c.typed), QStringLiteral("CstCode"));
+        ASSERT_TRUE(q.has_value());
+        CustomerSearchText = *q;
+        frmCust w;
+        EXPECT_EQ(column(w, 4), QStringList{QString::fromUtf16(c.name)});
+        // One row: picked as soon as the window is up.
+        w.show();
+        ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }));
+        EXPECT_EQ(HelpParams.Result, 1);
+        EXPECT_EQ(CustPickResult.Text, cell(w, 1, 3));
+    }
+    // With a caller's statement a range button lists that statement again.
+    auto q = BuildCustomerSearch(QStringLiteral("/010"), QStringLiteral("CstCode"));
+    CustomerSearchText = *q;
+    frmCust w;
+    const int n = w.vaSpread1->maxRows();
+    EXPECT_EQ(n, 3);
+    w.RangeCmd[1]->click();
+    EXPECT_EQ(w.vaSpread1->maxRows(), n);
+    // Esc: nothing picked.
+    activate(w);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(HelpParams.Result, 0);
+    EXPECT_TRUE(CustPickResult.Text.isEmpty());
+    EXPECT_TRUE(HelpParams.Number.isZero());
+}
+
+TEST_P(CustLookupTest, TheCustomerServerShowsTheFirstHundred)
+{
+    for (int i = 0; i < 250; ++i)
+        insert(QStringLiteral("CstCode"), {{"CcdKey", 1000 + i}, {"CcdNo", 1000 + i}, {"CcdName", u"손님"}});
+    CstServerConn = conn();
+    CstServerState = 2;
+    frmCust w;
+    EXPECT_EQ(w.vaSpread1->maxRows(), 100);
+    CstServerState = 0;
+    w.RangeCmd[7]->click();   // "사": on the store's database all 250
+    EXPECT_EQ(w.vaSpread1->maxRows(), 250);
+}
+
+TEST_P(CustLookupTest, AFailingStatementKeepsTheWindowOpenAndSaysWhy)
+{
+    CustomerSearchText = {QStringLiteral("Select CcdNo From CstCode"), {}};
+    frmCust w;
+    EXPECT_EQ(w.vaSpread1->maxRows(), 0);
+    ASSERT_FALSE(services.msg.boxes.empty());
+    // A pick on the empty grid still answers 1 with nothing in it.
+    w.PickCustRow(w.vaSpread1->activeRow());
+    EXPECT_EQ(HelpParams.Result, 1);
+    EXPECT_TRUE(CustPickResult.Text.isEmpty());
+}
+
+TEST_P(CustLookupTest, TheKeyboardsTextSearchesTheBox)
+{
+    PutEnvironment(LoginUser.LogID, QStringLiteral("PosCstFrm"), 2);
+    RegisterModalWindow(QStringLiteral("KeyPadAllFrm"), [](QWidget*) {
+        KeyPadParams.OK = 1;
+        KeyPadParams.Text = QStringLiteral("하늘");
+    });
+    frmCust w;
+    activate(w);
+    w.KeyBoarCmd->click();
+    EXPECT_EQ(w.txtSerCh->text(), QStringLiteral("하늘"));
+    EXPECT_EQ(cell(w, w.vaSpread1->activeRow(), 4), QStringLiteral("하늘"));
+    RegisterModalWindow(QStringLiteral("KeyPadAllFrm"), {});
+}
+
+ZEVPOS_DB_TEST(CustLookupTest);
