@@ -43,7 +43,7 @@ public:
     Currency truncate() const;
     Currency roundHalfEven(int decimals = 0) const;
     Currency roundHalfAway(int decimals = 0) const;
-    // Whole part as an integer, halves to even (the documents' integer conversion).
+    // Whole part as an integer, halves to even (the integer conversion stored slips rely on).
     int64_t toInt64HalfEven() const;
 
     Currency operator-() const;

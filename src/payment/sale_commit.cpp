@@ -68,7 +68,7 @@ private:
     std::vector<std::pair<QPointer<QWidget>, bool>> enabled_;
 };
 
-// Text of an amount as the documents' plain decimal, "" for 0.
+// Text of an amount as a plain decimal, "" for 0.
 QString PlainOrBlank(Currency v)
 {
     return v.isZero() ? QString() : v.toString();

@@ -12,7 +12,7 @@
 
 namespace platform {
 
-// Message box styles and answers carry the values the documents use (buttons + icon + default).
+// Message box styles and answers carry the Windows values (buttons + icon + default).
 enum MsgStyle : int {
     vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
     vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,

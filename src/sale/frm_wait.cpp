@@ -75,7 +75,7 @@ constexpr uint32_t kDetailIdle = 0x00808080;
 
 void SetGridBack(QTableWidget* g, uint32_t bgr)
 {
-    // The colour is written blue-green-red, as the documents give it.
+    // The colour is written blue-green-red, as the stored colour values are.
     QPalette p = g->palette();
     p.setColor(QPalette::Base, QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)));
     g->setPalette(p);
