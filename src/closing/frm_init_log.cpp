@@ -8,32 +8,13 @@
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "slips/float_entry.h"
+#include "print/receipt_text.h"
 #include "ui/grid_routines.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// "20210715" through the mask "xxxx.xx.xx", "103000" through "xx:xx:xx".
-QString Masked(const QString& text, const std::initializer_list<int>& cuts, QChar separator)
-{
-    QString out;
-    int at = 0;
-    for (int n : cuts) {
-        if (at >= text.size())
-            break;
-        if (at > 0)
-            out += separator;
-        out += text.mid(at, n);
-        at += n;
-    }
-    return out;
-}
-
-} // namespace
 
 frmInitLog::frmInitLog(QWidget* parent) : QDialog(parent)
 {
@@ -120,7 +101,7 @@ void frmInitLog::fcInitLogSerch()
     for (const FloatLogLine& l : lines) {
         ++row;
         const QString cells[kInitLogCols] = {
-            Masked(l.wrtDate, {4, 2, 2}, u'.'), Masked(l.wrtTime, {2, 2, 2}, u':'), l.name, l.kindText(),
+            JoinCuts(l.wrtDate, {4, 2, 2}, u'.'), JoinCuts(l.wrtTime, {2, 2, 2}, u':'), l.name, l.kindText(),
             l.initGum.toString(), l.hab.toString(), l.nGum.toString(), l.bGum.toString(), l.midGum.toString(),
             l.money.toString(), l.card.toString(), l.cSobi.toString(), l.oiSang.toString()};
         for (int c = 1; c <= kInitLogCols; ++c)

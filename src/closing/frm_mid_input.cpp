@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "sale/modal_windows.h"
+#include "print/receipt_text.h"
 #include "ui/grid_routines.h"
 
 #include <QGridLayout>
@@ -29,21 +30,6 @@ constexpr uint32_t kLightYellow = 0x00C0FFFF;
 Currency BoxAmount(const QLineEdit* box)
 {
     return ParseAmount(QString(box->text()).remove(u','));
-}
-
-QString Masked(const QString& text, std::initializer_list<int> cuts, QChar separator)
-{
-    QString out;
-    int at = 0;
-    for (int n : cuts) {
-        if (at >= text.size())
-            break;
-        if (at > 0)
-            out += separator;
-        out += text.mid(at, n);
-        at += n;
-    }
-    return out;
 }
 
 } // namespace
@@ -219,8 +205,8 @@ void frmMidInput::fcMidInputSerch()
     int row = 0;
     for (const MidInputLine& l : lines_) {
         ++row;
-        const QString cells[MidInputCols] = {Masked(l.wrtDate, {4, 2, 2}, u'.'),
-                                             Masked(l.wrtTime, {2, 2, 2}, u':'),
+        const QString cells[MidInputCols] = {JoinCuts(l.wrtDate, {4, 2, 2}, u'.'),
+                                             JoinCuts(l.wrtTime, {2, 2, 2}, u':'),
                                              l.initGum.toString(),
                                              l.hab.toString(),
                                              l.nGum.toString(),

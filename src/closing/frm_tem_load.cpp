@@ -8,31 +8,13 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
+#include "print/receipt_text.h"
 #include "ui/grid_routines.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString Masked(const QString& text, std::initializer_list<int> cuts, QChar separator)
-{
-    QString out;
-    int at = 0;
-    for (int n : cuts) {
-        if (at >= text.size())
-            break;
-        if (at > 0)
-            out += separator;
-        out += text.mid(at, n);
-        at += n;
-    }
-    return out;
-}
-
-} // namespace
 
 frmTemLoad::frmTemLoad(QWidget* parent) : QDialog(parent)
 {
@@ -117,8 +99,8 @@ void frmTemLoad::fcTemChitSerch()
     int row = 0;
     for (const TemChitLine& l : lines_) {
         ++row;
-        GridSet(*vaSpread1, row, 1, Masked(l.temDate, {4, 2, 2}, u'.'));
-        GridSet(*vaSpread1, row, 2, Masked(l.temTime, {2, 2, 2}, u':'));
+        GridSet(*vaSpread1, row, 1, JoinCuts(l.temDate, {4, 2, 2}, u'.'));
+        GridSet(*vaSpread1, row, 2, JoinCuts(l.temTime, {2, 2, 2}, u':'));
         GridSet(*vaSpread1, row, 3, QString::number(l.temChtNo));
         GridSet(*vaSpread1, row, 4, l.temBigo);
     }

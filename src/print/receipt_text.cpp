@@ -181,6 +181,21 @@ QString RightBytes(const QString& text, int width)
     return RightByte(QString(width, u' ') + text, width);
 }
 
+QString JoinCuts(const QString& text, std::initializer_list<int> cuts, QChar separator)
+{
+    QString out;
+    int at = 0;
+    for (int n : cuts) {
+        if (at >= text.size())
+            break;
+        if (at > 0)
+            out += separator;
+        out += text.mid(at, n);
+        at += n;
+    }
+    return out;
+}
+
 QString AtFormat(const QString& text, const QString& pattern)
 {
     const qsizetype places = pattern.count(u'@');

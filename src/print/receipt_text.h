@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 
 // 40 columns of dashes.
 extern const QString kReceiptDashes;
@@ -41,6 +42,9 @@ QString RightBytes(const QString& text, int width);
 // "@" placeholders filled from the right ("20210715" in "@@@@.@@.@@" is "2021.07.15"; missing
 // characters are blanks, extra ones stand in front).
 QString AtFormat(const QString& text, const QString& pattern);
+// The text cut into pieces of the given lengths joined by separator, as far as it reaches
+// ("20210715" with {4, 2, 2} and '.' is "2021.07.15"; "" stays "").
+QString JoinCuts(const QString& text, std::initializer_list<int> cuts, QChar separator);
 // A number text in a "#" pattern with literal separators ("1234567890" in "###-##-#####" is
 // "123-45-67890"); "" for "", any text that is not digits as it is.
 QString DigitPattern(const QString& text, const QString& pattern);
