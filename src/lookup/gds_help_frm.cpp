@@ -1,0 +1,692 @@
+#include "lookup/gds_help_frm.h"
+
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "db/db_settings.h"
+#include "exchange/key_lookups.h"
+#include "lookup/lookup_open.h"
+#include "platform/colors.h"
+#include "platform/desktop.h"
+#include "platform/grid.h"
+#include "platform/keys.h"
+#include "platform/services.h"
+#include "platform/wait_cursor.h"
+#include "sale/modal_windows.h"
+#include "sale/screen_state.h"
+#include "slips/text_date_routines.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr uint32_t kEditBack = 0x0080FFFF;
+constexpr uint32_t kWhite = 0x00FFFFFF;
+const QString kFormName = QStringLiteral("GdsHelpFrm");
+
+GdsHelpLinks DefaultLinks()
+{
+    GdsHelpLinks l;
+    // The box by its name; what it was given reaches the window only through the family's link.
+    l.DirectGo = [](QWidget* parent, QString&, Currency&) {
+        OpenGuardedLookup(QStringLiteral("DirectGoFrm"), parent);
+        return false;
+    };
+    l.LoadColSize = [](platform::SpreadGrid&, const QString&) {};
+    l.SaveColSize = [](platform::SpreadGrid&, const QString&) {};
+    return l;
+}
+
+GdsHelpLinks g_links = DefaultLinks();
+
+void Ignore(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+GdsHelpLinks& gdsHelpLinks() { return g_links; }
+
+void SetGdsHelpLinks(const GdsHelpLinks& links)
+{
+    const GdsHelpLinks d = DefaultLinks();
+    g_links.DirectGo = links.DirectGo ? links.DirectGo : d.DirectGo;
+    g_links.LoadColSize = links.LoadColSize ? links.LoadColSize : d.LoadColSize;
+    g_links.SaveColSize = links.SaveColSize ? links.SaveColSize : d.SaveColSize;
+}
+
+GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(kFormName);
+    setWindowTitle(QStringLiteral("상품 코드 조회"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto named = [this](auto* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    auto button = [&](const char16_t* caption, const char* name) {
+        auto* b = named(new QPushButton(QString::fromUtf16(caption), this), name);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    auto* top = new QHBoxLayout;
+    const char16_t* orders[] = {u"번호", u"이름", u"바코드", u"최종거래"};
+    for (int m = 0; m < 4; ++m) {
+        auto* o = new QRadioButton(QString::fromUtf16(orders[m]), this);
+        o->setObjectName(QStringLiteral("GdsHelp%1Opt").arg(m + 1));
+        connect(o, &QRadioButton::toggled, this, [this, m](bool on) {
+            if (on && loaded_)
+                OrderChanged(m);
+        });
+        GdsHelpOpt[std::size_t(m)] = o;
+        top->addWidget(o);
+    }
+    GdsStartChk = named(new QCheckBox(QStringLiteral("상품시작명검색"), this), "GdsStartChk");
+    GdsMultiChk = named(new QCheckBox(QStringLiteral("다중검색"), this), "GdsMultiChk");
+    GdsMultiChk->setToolTip(QStringLiteral("구분자는Space키"));
+    BarStartChk = named(new QCheckBox(QStringLiteral("바코드앞자리검색"), this), "BarStartChk");
+    CdeDeltChk = named(new QCheckBox(QStringLiteral("정상상품만검색"), this), "CdeDeltChk");
+    GdsPriceChk = named(new QCheckBox(QStringLiteral("지정가+최종가"), this), "GdsPriceChk");
+    GdsJegoChk = named(new QCheckBox(QStringLiteral("상품재고조회"), this), "GdsJegoChk");
+    const std::pair<QCheckBox*, std::pair<const char*, int16_t GoodsHelpOptions::*>> boxes[] = {
+        {GdsStartChk, {"GdsHelpStName", &GoodsHelpOptions::OptStartName}},
+        {GdsMultiChk, {"GdsHelpMulti", &GoodsHelpOptions::OptMulti}},
+        {BarStartChk, {"GdsHelpStBar", &GoodsHelpOptions::OptStartBar}},
+        {CdeDeltChk, {"GdsHelpDelt", &GoodsHelpOptions::OptNormalOnly}},
+        {GdsPriceChk, {"GdsHelpPrice", &GoodsHelpOptions::OptPrice}},
+        {GdsJegoChk, {"GdsHelpJego", &GoodsHelpOptions::OptStock}}};
+    auto* opts = new QHBoxLayout;
+    for (const auto& [box, what] : boxes) {
+        const char* key = what.first;
+        int16_t GoodsHelpOptions::*member = what.second;
+        connect(box, &QCheckBox::toggled, this, [this, box, key, member] { OptionChanged(box, key, Options.*member); });
+        opts->addWidget(box);
+    }
+    layout->addLayout(top);
+    layout->addLayout(opts);
+
+    TrsMonFme = named(new QGroupBox(this), "TrsMonFme");
+    auto* mon = new QHBoxLayout(TrsMonFme);
+    const char16_t* spans[] = {u"F1 (전체상품)", u"F2 (3개월이내거래상품)", u"F3 (6개월이내거래상품)", u"F4 (12개월이내거래상품)"};
+    const char* spanNames[] = {"TrsMon0Opt", "TrsMon3Opt", "TrsMon6Opt", "TrsMon12Opt"};
+    for (int i = 0; i < 4; ++i) {
+        TrsMonOpt[std::size_t(i)] = named(new QRadioButton(QString::fromUtf16(spans[i]), TrsMonFme), spanNames[i]);
+        mon->addWidget(TrsMonOpt[std::size_t(i)]);
+    }
+    layout->addWidget(TrsMonFme);
+
+    auto* find = new QHBoxLayout;
+    find->addWidget(new QLabel(QStringLiteral(" 찾아보기"), this));
+    GdsStartTxt = named(new QLineEdit(this), "GdsStartTxt");
+    find->addWidget(GdsStartTxt);
+    find->addWidget(new QLabel(QStringLiteral("{ PageDn --> 확인 }"), this));
+    GdsSeekCmd = button(u"찾기", "GdsSeekCmd");
+    GdsSeekCmd->setToolTip(QStringLiteral("Enter,F4(PgDn),F2,F3"));
+    GdsNameCmd = button(u"조", "GdsNameCmd");
+    GdsNameCmd->setToolTip(QStringLiteral("Space"));
+    PrevSeekCmd = button(u"◀", "PrevSeekCmd");
+    NextSeekCmd = button(u"▶", "NextSeekCmd");
+    GdsAllsCmd = button(u"전체", "GdsAllsCmd");
+    InitColsRtn = button(u"초기", "InitColsRtn");
+    for (QWidget* w : std::initializer_list<QWidget*>{GdsSeekCmd, GdsNameCmd, PrevSeekCmd, NextSeekCmd, GdsAllsCmd, InitColsRtn})
+        find->addWidget(w);
+    layout->addLayout(find);
+
+    TgsViewFme = named(new QLabel(QStringLiteral("지정가 있는 상품만 조회됨"), this), "TgsViewFme");
+    TgsViewFme->hide();
+    layout->addWidget(TgsViewFme);
+
+    vaSpread1 = named(new platform::SpreadGrid(this), "vaSpread1");
+    DesignGoodsGrid(*vaSpread1);
+    layout->addWidget(vaSpread1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    GdsHomeCmd = button(u"처음", "GdsHomeCmd");
+    GdsPgupCmd = button(u"PUp", "GdsPgupCmd");
+    GdsUpCmd = button(u"위로", "GdsUpCmd");
+    GdsDnCmd = button(u"아래", "GdsDnCmd");
+    GdsPgdnCmd = button(u"PDn", "GdsPgdnCmd");
+    GdsEndCmd = button(u"끝에", "GdsEndCmd");
+    CdeInsertCmd = button(u"신규등록", "CdeInsertCmd");
+    CdeInsertCmd->setToolTip(QStringLiteral("Shift+F3, Insert"));
+    GdsEnterCmd = button(u"선택", "GdsEnterCmd");
+    GdsInputCmd = button(u"확인", "GdsInputCmd");
+    GdsCancelCmd = button(u"취소", "GdsCancelCmd");
+    for (QWidget* w : std::initializer_list<QWidget*>{GdsHomeCmd, GdsPgupCmd, GdsUpCmd, GdsDnCmd, GdsPgdnCmd, GdsEndCmd,
+                                                      CdeInsertCmd, GdsEnterCmd, GdsInputCmd, GdsCancelCmd})
+        bottom->addWidget(w);
+    layout->addLayout(bottom);
+
+    connect(GdsSeekCmd, &QPushButton::clicked, this, [this] {
+        FindGoodsText();
+        FocusGrid();
+    });
+    connect(GdsNameCmd, &QPushButton::clicked, this, &GdsHelpFrm::GdsNameCmd_Click);
+    connect(PrevSeekCmd, &QPushButton::clicked, this, &GdsHelpFrm::PrevSeekCmd_Click);
+    connect(NextSeekCmd, &QPushButton::clicked, this, &GdsHelpFrm::NextSeekCmd_Click);
+    connect(GdsAllsCmd, &QPushButton::clicked, this, &GdsHelpFrm::GdsAllsCmd_Click);
+    connect(InitColsRtn, &QPushButton::clicked, this, &GdsHelpFrm::InitColsRtn_Click);
+    connect(GdsHomeCmd, &QPushButton::clicked, this, [this] { Scroll(0, 0); });
+    connect(GdsEndCmd, &QPushButton::clicked, this, [this] { Scroll(0, 1); });
+    connect(GdsUpCmd, &QPushButton::clicked, this, [this] { Scroll(-1, 1); });
+    connect(GdsDnCmd, &QPushButton::clicked, this, [this] { Scroll(1, 1); });
+    connect(GdsPgupCmd, &QPushButton::clicked, this, [this] { Scroll(-1, 24); });
+    connect(GdsPgdnCmd, &QPushButton::clicked, this, [this] { Scroll(1, 24); });
+    connect(CdeInsertCmd, &QPushButton::clicked, this, &GdsHelpFrm::CdeInsertCmd_Click);
+    connect(GdsEnterCmd, &QPushButton::clicked, this, &GdsHelpFrm::GdsInputCmd_Click);
+    connect(GdsInputCmd, &QPushButton::clicked, this, &GdsHelpFrm::GdsInputCmd_Click);
+    connect(GdsCancelCmd, &QPushButton::clicked, this, &GdsHelpFrm::Cancel);
+    connect(vaSpread1, &QTableWidget::cellDoubleClicked, this, [this] { GdsInputCmd_Click(); });
+    connect(vaSpread1, &platform::SpreadGrid::KeyDown, this, &GdsHelpFrm::GridKeyDown);
+    connect(vaSpread1, &platform::SpreadGrid::KeyPress, this, &GdsHelpFrm::GridKeyPress);
+
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    Form_Load();
+}
+
+GdsHelpFrm::~GdsHelpFrm() = default;
+
+void GdsHelpFrm::Form_Load()
+{
+    HelpParams.Guard = 0;
+    HelpParams.Result = 0;
+    PickDone = 0;
+    for (int i = 1; i <= 100; ++i)
+        ColWidths1[std::size_t(i)] = i <= vaSpread1->maxCols() ? vaSpread1->columnWidth(i - 1) : 0;
+    gdsHelpLinks().LoadColSize(*vaSpread1, kFormName);
+
+    Options = LoadGoodsHelpSettings(LoginUser.LogID);
+    HelpParams.Mode = ModeOfStoredOrder(Options.OptOrder);
+    // The boxes show the stored options; showing them stores nothing.
+    const std::pair<QCheckBox*, int16_t> shown[] = {
+        {GdsStartChk, Options.OptStartName}, {GdsMultiChk, Options.OptMulti},    {BarStartChk, Options.OptStartBar},
+        {CdeDeltChk, Options.OptNormalOnly}, {GdsPriceChk, Options.OptPrice},    {GdsJegoChk, Options.OptStock}};
+    for (const auto& [box, value] : shown) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(value == 1);
+    }
+    PricedOnly = 0;
+    if (HelpParams.Side == 11 || HelpParams.Side == 12) {
+        HelpParams.Side = int16_t(HelpParams.Side - 10);
+        PricedOnly = 1;
+    }
+    vaSpread1->setRowHeightUnits(-1, 15);
+    vaSpread1->setRow(-1);
+    for (int c = 1; c <= vaSpread1->maxCols(); ++c) {
+        vaSpread1->setCol(c);
+        vaSpread1->setLock(true);
+    }
+
+    SearchStarted = 0;
+    ExactRequest = 0;
+    SearchMode = HelpParams.Mode;
+    SearchText = HelpParams.Text;
+    if (!SearchText.isEmpty()) {
+        SearchStarted = 1;
+        bool barcode = false;
+        const QString inner = GoodsSearchTextOf(SearchText, &barcode);
+        if (barcode && inner == KeepDigits(inner, 0))
+            ExactRequest = 1;
+    }
+    const int opt = SearchMode >= 1 && SearchMode <= 3 ? SearchMode : 0;
+    GdsHelpOpt[std::size_t(opt)]->setChecked(true);
+    ClearGoodsConditions(GdsSetConditions);
+    TrsMonOpt[0]->setChecked(true);
+
+    PartnerKey = HelpParams.PartnerKey();
+    TrsMonFme->setEnabled(false);
+    if (!PartnerKey.isZero()) {
+        PartnerNo = int32_t(LookupTrsByKey(PartnerKey).toInt64HalfEven());
+        if (PartnerNo != 0) {
+            setWindowTitle(windowTitle() + QStringLiteral(" ( %1 : %2 )").arg(PartnerNo).arg(CstLookupRec.Name));
+            TrsMonFme->setEnabled(true);
+        } else {
+            PartnerKey = Currency();
+        }
+    }
+    loaded_ = true;
+    if (SearchStarted == 1)
+        RunGoodsSearch();
+    formSize_ = sizeHint();
+}
+
+bool GdsHelpFrm::event(QEvent* e)
+{
+    const bool r = QDialog::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+    else if (e->type() == QEvent::Show)
+        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+    return r;
+}
+
+void GdsHelpFrm::Form_Activate()
+{
+    if (!isVisible() || result() != 0)
+        return;
+    if (HelpParams.Guard == 1) {
+        HelpParams.Guard = 0;
+        HelpParams.Result = 0;
+        reject();
+        return;
+    }
+    if (SearchStarted == 0) {
+        // No request text: the conditions decide the list.
+        SearchStarted = 1;
+        FocusGrid();
+    } else if (vaSpread1->maxRows() == 1 && ExactRequest == 1) {
+        GdsInputCmd_Click();
+    }
+}
+
+void GdsHelpFrm::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (formSize_.isValid() && size() != formSize_ && isVisible())
+        Ignore([this] { resize(formSize_); });
+}
+
+void GdsHelpFrm::done(int r)
+{
+    if (PickDone == 0)
+        HelpParams.Result = 0;
+    Ignore([this] { gdsHelpLinks().SaveColSize(*vaSpread1, kFormName); });
+    QDialog::done(r);
+}
+
+GoodsSearchRequest GdsHelpFrm::Request() const
+{
+    GoodsSearchRequest r;
+    r.SearchMode = SearchMode;
+    r.SearchText = SearchText;
+    r.OptStartName = Options.OptStartName;
+    r.OptMulti = Options.OptMulti;
+    r.OptStartBar = Options.OptStartBar;
+    r.OptNormalOnly = Options.OptNormalOnly;
+    r.OptStock = Options.OptStock;
+    r.PartnerKey = PartnerKey;
+    r.Conditions = GdsSetConditions;
+    for (int i = 1; i <= 3; ++i)
+        if (TrsMonOpt[std::size_t(i)]->isChecked())
+            r.Panel.MonthSpan = int16_t(i - 1);
+    r.WorkYear = WorkDate.Year;
+    r.WorkMonth = WorkDate.Month;
+    r.WorkDay = WorkDate.Day;
+    return r;
+}
+
+void GdsHelpFrm::RunGoodsSearch()
+{
+    platform::WaitCursor wait;
+    const GoodsSearchRequest request = Request();
+    SearchText.clear();
+    GoodsGridFill fill;
+    try {
+        const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect());
+        Recordset rs = MainConn.queryKept(st.Sql, st.Args);
+        fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, PricedOnly);
+    } catch (const PosError& e) {
+        // The list stays as it was; the cashier sees why.
+        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        FocusGrid();
+        return;
+    }
+    PricedOnly = 0;
+    vaSpread1->setUpdatesEnabled(false);
+    ShowGoodsRows(*vaSpread1, fill);
+    vaSpread1->setUpdatesEnabled(true);
+    rows_ = std::move(fill.rows);
+    TgsViewFme->setVisible(fill.pricedNotice);
+    FocusGrid();
+}
+
+void GdsHelpFrm::OrderChanged(int mode)
+{
+    SearchMode = int16_t(mode);
+    PutEnvironment(LoginUser.LogID, QStringLiteral("GdsHelpOrder"), StoredOrderOfMode(int16_t(mode)));
+    if (!rows_.empty()) {
+        platform::WaitCursor wait;
+        SortGoodsRows(rows_, mode);
+        GoodsGridFill again;
+        again.rows = std::move(rows_);
+        ShowGoodsRows(*vaSpread1, again);
+        rows_ = std::move(again.rows);
+    }
+    FocusGrid();
+}
+
+void GdsHelpFrm::OptionChanged(QCheckBox* box, const char* key, int16_t& option)
+{
+    option = box->isChecked() ? 1 : 0;
+    PutEnvironment(LoginUser.LogID, QString::fromLatin1(key), option);
+    FocusGrid();
+}
+
+void GdsHelpFrm::GdsInputCmd_Click()
+{
+    PickGoodsRow();
+    if (PickValid == 1) {
+        HelpParams.Result = 1;
+        PickDone = 1;
+        accept();
+    }
+}
+
+void GdsHelpFrm::PickGoodsRow()
+{
+    PickValid = 0;
+    const int row = vaSpread1->activeRow();
+    if (row < 1 || row > vaSpread1->maxRows()) {
+        HelpParams.Key = Currency();
+        SetHelpNumber(Currency());
+        return;
+    }
+    auto cell = [this, row](int col) {
+        vaSpread1->setRow(row);
+        vaSpread1->setCol(col);
+        return vaSpread1->value().trimmed();
+    };
+    HelpParams.Key = CurNz(cell(22));
+    SetHelpNumber(CurNz(cell(1)));
+    HelpParams.GdsBarCode = cell(5);
+    if (HelpParams.GdsBarCode.isEmpty())
+        HelpParams.GdsBarCode = FmtZeroPad(HelpParams.Number, 0);
+    PickValid = HelpParams.GoodsOnly != 1 || HelpParams.NumberPart3 != 0 ? 1 : 0;
+}
+
+void GdsHelpFrm::Cancel()
+{
+    HelpParams.Result = 0;
+    reject();
+}
+
+void GdsHelpFrm::FindGoodsText()
+{
+    const QString t = GdsStartTxt->text().trimmed();
+    platform::SpreadGrid& g = *vaSpread1;
+    for (int r = std::max(g.activeRow(), 0) + 1; r <= g.maxRows(); ++r) {
+        QString s;
+        for (int c : {1, 3, 4, 5}) {
+            g.setRow(r);
+            g.setCol(c);
+            s += g.value().trimmed() + u' ';
+        }
+        if (s.contains(t)) {
+            MoveTo(r);
+            return;
+        }
+    }
+}
+
+void GdsHelpFrm::MoveTo(int row)
+{
+    vaSpread1->setRow(row);
+    vaSpread1->setCol(1);
+    vaSpread1->setAction(platform::SpreadGrid::ActionActiveCell);
+}
+
+void GdsHelpFrm::Scroll(int step, int times)
+{
+    const int n = vaSpread1->maxRows();
+    if (n > 0) {
+        int r = std::max(vaSpread1->activeRow(), 1);
+        if (step == 0)
+            r = times == 0 ? 1 : n;
+        for (int i = 0; i < times && step != 0; ++i)
+            r = std::clamp(r + step, 1, n);
+        MoveTo(r);
+    }
+    FocusGrid();
+}
+
+void GdsHelpFrm::SeekMarkedRow(int step)
+{
+    const int a = vaSpread1->activeRow();
+    if (a >= 1) {
+        platform::WaitCursor wait;
+        for (int i = a + step; i >= 1 && i <= vaSpread1->maxRows(); i += step) {
+            auto cell = [this, i](int col) {
+                vaSpread1->setRow(i);
+                vaSpread1->setCol(col);
+                return vaSpread1->value().trimmed();
+            };
+            if (cell(12) == u"*" || cell(13) == u"*") {
+                MoveTo(i);
+                break;
+            }
+        }
+    }
+    FocusGrid();
+}
+
+void GdsHelpFrm::GdsNameCmd_Click()
+{
+    GdsNameCmd->setEnabled(false);
+    if (HelpParams.Guard == 0) {
+        QString text;
+        Currency parsed;
+        if (gdsHelpLinks().DirectGo(this, text, parsed)) {
+            SearchText = text;
+            RunGoodsSearch();
+        } else if (vaSpread1->maxRows() > 0) {
+            vaSpread1->setRow(1);
+            vaSpread1->setCol(1);
+            if (CurNz(vaSpread1->value()).isZero()) {
+                SearchText.clear();
+                RunGoodsSearch();
+            }
+        }
+    }
+    GdsNameCmd->setEnabled(true);
+    FocusGrid();
+}
+
+void GdsHelpFrm::GoDirectly()
+{
+    if (SearchMode > 2 || HelpParams.Guard != 0)
+        return;
+    QString text;
+    Currency parsed;
+    if (gdsHelpLinks().DirectGo(this, text, parsed))
+        DirectGoGoods(text, parsed);
+    FocusGrid();
+}
+
+void GdsHelpFrm::DirectGoGoods(const QString& text, Currency parsedNumber)
+{
+    int mode = 3;
+    for (int m = 0; m < 4; ++m)
+        if (GdsHelpOpt[std::size_t(m)]->isChecked())
+            mode = m;
+    const int row = DirectGoRow(
+        vaSpread1->maxRows(),
+        [this](int r, int c) {
+            vaSpread1->setRow(r);
+            vaSpread1->setCol(c);
+            return vaSpread1->value();
+        },
+        mode, text, parsedNumber);
+    if (row > 0)
+        MoveTo(row);
+}
+
+void GdsHelpFrm::InitColsRtn_Click()
+{
+    if (platform::MsgBox(QStringLiteral("칼럼 사이즈를 초기화할까요 ?"), platform::vbYesNo | platform::vbQuestion,
+                         windowTitle())
+        != platform::vbYes)
+        return;
+    for (int c = 1; c <= vaSpread1->maxCols() && c <= 100; ++c)
+        vaSpread1->setColumnWidth(c - 1, int(ColWidths1[std::size_t(c)]));
+}
+
+void GdsHelpFrm::GdsAllsCmd_Click()
+{
+    ClearGoodsConditions(GdsSetConditions);
+    TrsMonOpt[0]->setChecked(true);
+    RunGoodsSearch();
+}
+
+void GdsHelpFrm::CdeInsertCmd_Click()
+{
+    CdeInsertCmd->setEnabled(false);
+    HelpParams.NumberPart1 = 0;
+    HelpParams.NumberPart2 = 0;
+    HelpParams.NumberPart3 = 0;
+    HelpParams.PartnerKey() = Currency();
+    CdeInsertCmd->setEnabled(true);
+    FocusGrid();
+}
+
+void GdsHelpFrm::FocusGrid()
+{
+    vaSpread1->setFocus(Qt::OtherFocusReason);
+}
+
+void GdsHelpFrm::GridKeyDown(int& keyCode, int& shift)
+{
+    using namespace platform;
+    const int code = keyCode;
+    bool used = true;
+    // Each action ignores its own failure: a key whose action fails does nothing.
+    Ignore([&] {
+        if (code == vbKeyEscape)
+            Cancel();
+        else if (code == vbKeySpace)
+            GdsNameCmd_Click();
+        else if (code == vbKeyInsert)
+            CdeInsertCmd_Click();
+        else if (code == vbKeyOemPeriod)
+            GdsStartChk->setChecked(!GdsStartChk->isChecked());
+        else if (code == vbKeyOemComma)
+            BarStartChk->setChecked(!BarStartChk->isChecked());
+        else if (code == vbKeyReturn)
+            GdsInputCmd_Click();
+        else if (code == vbKeyHome)
+            Scroll(0, 0);
+        else if (code == vbKeyEnd)
+            Scroll(0, 1);
+        else if (code == vbKeyDelete)
+            NextSeekCmd_Click();
+        else if (code == vbKeyF2 && shift == 0)
+            GdsHelpOpt[GdsHelpOpt[1]->isChecked() ? 0 : 1]->setChecked(true);
+        else if (code == vbKeyF4 && shift == 0)
+            GdsAllsCmd_Click();
+        else if (code == vbKeyF5 && shift == 0)
+            GdsStartTxt->setFocus(Qt::OtherFocusReason);
+        else if (code == vbKeyF7 && shift == 0)
+            GdsHelpOpt[2]->setChecked(true);
+        else if (code == vbKeyF8 && shift == 0)
+            GdsHelpOpt[3]->setChecked(true);
+        else if (code == vbKeyOemSlash || code == vbKeyOemTilde)
+            GoDirectly();
+        else
+            used = false;
+    });
+    if (used) {
+        keyCode = 0;
+        shift = 0;
+    }
+}
+
+void GdsHelpFrm::GridKeyPress(int& keyAscii)
+{
+    if (keyAscii == '+')
+        Ignore([this] { NextSeekCmd_Click(); });
+    else if (keyAscii == '-')
+        Ignore([this] { PrevSeekCmd_Click(); });
+    else
+        return;
+    keyAscii = 0;
+}
+
+bool GdsHelpFrm::StartTxtKeyDown(int keyCode)
+{
+    using namespace platform;
+    switch (keyCode) {
+    case vbKeyEscape:
+        Cancel();
+        return true;
+    case vbKeyReturn:
+        FindGoodsText();
+        return true;
+    case vbKeyF2:
+        Scroll(-1, 1);
+        GdsStartTxt->setFocus(Qt::OtherFocusReason);
+        return true;
+    case vbKeyF3:
+        Scroll(1, 1);
+        GdsStartTxt->setFocus(Qt::OtherFocusReason);
+        return true;
+    case vbKeyF4:
+    case vbKeyPageDown:
+        GdsInputCmd_Click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GdsHelpFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const int code = platform::WindowsKeyCode(k);
+        if (code == platform::vbKeyF3 && k->modifiers() == Qt::ShiftModifier) {
+            CdeInsertCmd_Click();
+            return true;
+        }
+        if (watched == GdsStartTxt && StartTxtKeyDown(code))
+            return true;
+        break;
+    }
+    case QEvent::FocusIn:
+        if (watched == GdsStartTxt) {
+            TgsViewFme->hide();
+            platform::SetBackColor(GdsStartTxt, kEditBack);
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched == GdsStartTxt)
+            platform::SetBackColor(GdsStartTxt, kWhite);
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void GdsHelpFrm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        Cancel();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void RegisterGoodsLookup()
+{
+    RegisterModalWindow(kFormName, [](QWidget* parent) {
+        GdsHelpFrm w(parent);
+        platform::ShowModal(w);
+    });
+}

@@ -1,0 +1,125 @@
+#pragma once
+// GdsHelpFrm "상품 코드 조회": the goods lookup. Lists the goods a name, barcode or the search
+// conditions find, with the request's partner's prices and marks beside them; picks one goods
+// into HelpParams. Options and the order are remembered per user.
+#include "core/currency.h"
+#include "lookup/goods_help_grid.h"
+#include "lookup/goods_help_query.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+namespace platform {
+class SpreadGrid;
+}
+
+// What the window takes from the lookup family: the go-directly box (its typed text and that
+// text read as a goods number) and the saved column widths. Until the family installs its own,
+// the box is opened by its name through the guard and gives nothing, and widths stay as designed.
+struct GdsHelpLinks {
+    std::function<bool(QWidget* parent, QString& text, Currency& parsedNumber)> DirectGo;
+    std::function<void(platform::SpreadGrid& grid, const QString& name)> LoadColSize;
+    std::function<void(platform::SpreadGrid& grid, const QString& name)> SaveColSize;
+};
+GdsHelpLinks& gdsHelpLinks();
+void SetGdsHelpLinks(const GdsHelpLinks& links);   // empty members restore the defaults
+
+class GdsHelpFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit GdsHelpFrm(QWidget* parent = nullptr);
+    ~GdsHelpFrm() override;
+
+    platform::SpreadGrid* vaSpread1 = nullptr;
+    std::array<QRadioButton*, 4> GdsHelpOpt{};   // modes 0..3: "번호", "이름", "바코드", "최종거래"
+    QCheckBox* GdsStartChk = nullptr;
+    QCheckBox* GdsMultiChk = nullptr;
+    QCheckBox* BarStartChk = nullptr;
+    QCheckBox* CdeDeltChk = nullptr;
+    QCheckBox* GdsPriceChk = nullptr;
+    QCheckBox* GdsJegoChk = nullptr;
+    QLineEdit* GdsStartTxt = nullptr;
+    QPushButton* GdsSeekCmd = nullptr;
+    QPushButton* GdsEnterCmd = nullptr;
+    QPushButton* GdsInputCmd = nullptr;
+    QPushButton* GdsCancelCmd = nullptr;
+    QPushButton* GdsHomeCmd = nullptr;
+    QPushButton* GdsPgupCmd = nullptr;
+    QPushButton* GdsUpCmd = nullptr;
+    QPushButton* GdsDnCmd = nullptr;
+    QPushButton* GdsPgdnCmd = nullptr;
+    QPushButton* GdsEndCmd = nullptr;
+    QPushButton* CdeInsertCmd = nullptr;
+    QPushButton* GdsNameCmd = nullptr;
+    QPushButton* PrevSeekCmd = nullptr;
+    QPushButton* NextSeekCmd = nullptr;
+    QPushButton* InitColsRtn = nullptr;
+    QPushButton* GdsAllsCmd = nullptr;
+    QGroupBox* TrsMonFme = nullptr;
+    std::array<QRadioButton*, 4> TrsMonOpt{};    // "F1 (전체상품)" .. "F4 (12개월이내거래상품)"
+    QLabel* TgsViewFme = nullptr;
+
+    // The window's state (read by tests).
+    int16_t SearchStarted = 0;
+    int16_t ExactRequest = 0;
+    int16_t PickDone = 0;
+    int16_t PickValid = 0;
+    int16_t SearchMode = 0;
+    QString SearchText;
+    int16_t PricedOnly = 0;
+    Currency PartnerKey;
+    int32_t PartnerNo = 0;
+    GoodsHelpOptions Options;
+    GdsSetConditionsRec GdsSetConditions;
+    std::array<double, 101> ColWidths1{};
+
+    void RunGoodsSearch();
+    void GdsInputCmd_Click();
+    void PickGoodsRow();
+    void FindGoodsText();
+    void GdsNameCmd_Click();
+    void PrevSeekCmd_Click() { SeekMarkedRow(-1); }
+    void NextSeekCmd_Click() { SeekMarkedRow(1); }
+    void InitColsRtn_Click();
+    void DirectGoGoods(const QString& text, Currency parsedNumber);
+    void GdsAllsCmd_Click();
+    void CdeInsertCmd_Click();
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void done(int r) override;
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void GridKeyDown(int& keyCode, int& shift);
+    void GridKeyPress(int& keyAscii);
+    bool StartTxtKeyDown(int keyCode);
+    void OrderChanged(int mode);
+    void OptionChanged(QCheckBox* box, const char* key, int16_t& option);
+    void Cancel();
+    void MoveTo(int row);
+    void Scroll(int step, int times);
+    void SeekMarkedRow(int step);
+    void GoDirectly();
+    void FocusGrid();
+    GoodsSearchRequest Request() const;
+
+    QSize formSize_;
+    bool loaded_ = false;
+    // The rows of the last search, in the grid's order (re-sorted with the order).
+    std::vector<GoodsGridRow> rows_;
+};
+
+// Registers GdsHelpFrm with the modal windows.
+void RegisterGoodsLookup();

@@ -1,0 +1,255 @@
+#include "lookup/goods_help_query.h"
+
+#include "core/text_split.h"
+#include "lookup/partner_query.h"
+
+namespace {
+
+const QString kEscape = QStringLiteral(" Escape '\\'");
+
+struct Builder {
+    QString sql;
+    SqlArgs args;
+
+    Builder& add(const QString& piece)
+    {
+        sql += piece;
+        return *this;
+    }
+    Builder& bind(const QString& piece, SqlValue value)
+    {
+        sql += piece;
+        args.push_back(std::move(value));
+        return *this;
+    }
+    // Case-blind LIKE on a column with a bound pattern: the typed text matches literally.
+    Builder& like(const QString& col, const QString& text, bool anywhere)
+    {
+        const QString pattern = (anywhere ? QStringLiteral("%") : QString()) + LikeLiteralText(text) + u'%';
+        return bind(QStringLiteral("lower(%1) Like lower(?)%2").arg(col, kEscape), SqlValue(pattern));
+    }
+};
+
+// (year, month, day) of the three columns at or after the from-date and at or before the to-date.
+void DateWindow(Builder& b, const QString& prefix, const PurchaseWindow& w)
+{
+    const QString y = prefix + QStringLiteral("Year"), m = prefix + QStringLiteral("Mon"),
+                  d = prefix + QStringLiteral("Day");
+    b.bind(QStringLiteral(" And ( ( %1>?").arg(y), int(w.FromYear))
+        .bind(QStringLiteral(" ) Or ( %1=?").arg(y), int(w.FromYear))
+        .bind(QStringLiteral(" And %1>?").arg(m), int(w.FromMonth))
+        .bind(QStringLiteral(" ) Or ( %1=?").arg(y), int(w.FromYear))
+        .bind(QStringLiteral(" And %1=?").arg(m), int(w.FromMonth))
+        .bind(QStringLiteral(" And %1>=? ) )").arg(d), int(w.FromDay));
+    b.bind(QStringLiteral(" And ( ( %1<?").arg(y), int(w.ToYear))
+        .bind(QStringLiteral(" ) Or ( %1=?").arg(y), int(w.ToYear))
+        .bind(QStringLiteral(" And %1<?").arg(m), int(w.ToMonth))
+        .bind(QStringLiteral(" ) Or ( %1=?").arg(y), int(w.ToYear))
+        .bind(QStringLiteral(" And %1=?").arg(m), int(w.ToMonth))
+        .bind(QStringLiteral(" And %1<=? ) )").arg(d), int(w.ToDay));
+}
+
+const char16_t* const kBarcodeCols[] = {u"GcdBarcode", u"GcdBoxBarcode", u"GcdMboxBarcode", u"GcdBboxBarcode"};
+
+// The four barcodes hold (or start with) the text, joined by Or.
+void BarcodePart(Builder& b, const QString& text, bool anywhere)
+{
+    for (int i = 0; i < 4; ++i) {
+        b.add(i == 0 ? QStringLiteral("(") : QStringLiteral(" Or ("));
+        b.like(QString::fromUtf16(kBarcodeCols[i]), text, anywhere).add(QStringLiteral(")"));
+    }
+}
+
+// Name (or specification) holds the word: the name may be asked to start with it.
+void WordPart(Builder& b, const QString& word, bool nameStarts)
+{
+    b.add(QStringLiteral("( (")).like(QStringLiteral("GcdName"), word, !nameStarts);
+    b.add(QStringLiteral(") Or (")).like(QStringLiteral("GcdKyg"), word, true).add(QStringLiteral(") )"));
+}
+
+void TextSearch(Builder& b, const GoodsSearchRequest& r)
+{
+    bool barcodeForm = false;
+    const QString t = GoodsSearchTextOf(r.SearchText, &barcodeForm);
+    const bool barAnywhere = r.OptStartBar != 1;
+    if (barcodeForm) {
+        b.add(QStringLiteral(" And ("));
+        BarcodePart(b, t, barAnywhere);
+        b.add(QStringLiteral(")"));
+        return;
+    }
+    b.add(QStringLiteral(" And ( "));
+    int words = 0;
+    if (r.OptMulti == 1)
+        words = SplitTextSmall(t, 3, 0);
+    if (words > 0) {
+        WordPart(b, SplitPiecesSmall[1], r.OptStartName == 1);
+        for (int i = 2; i <= words; ++i) {
+            const QString w = SplitPiecesSmall[i];
+            if (w.isEmpty())
+                continue;
+            b.add(QStringLiteral(" And "));
+            WordPart(b, w, false);
+        }
+    } else {
+        WordPart(b, t, r.OptStartName == 1);
+    }
+    b.add(QStringLiteral(" Or "));
+    BarcodePart(b, t, barAnywhere);
+    b.add(QStringLiteral(" Or (")).like(QStringLiteral("GcdCompNo"), t, barAnywhere).add(QStringLiteral(") )"));
+}
+
+void ConditionSearch(Builder& b, const GoodsSearchRequest& r)
+{
+    const GdsSetConditionsRec& c = r.Conditions;
+    const int64_t a = c.SetGno1.isZero() ? 1 : c.SetGno1.toInt64HalfEven();
+    const int64_t z = c.SetGno2.isZero() ? 999 : c.SetGno2.toInt64HalfEven();
+    b.bind(QStringLiteral(" And GcdNo>=?"), (long long)(a * 10000000));
+    b.bind(QStringLiteral(" And GcdNo<=?"), (long long)(z * 10000000 + 9999999));
+    if (r.Panel.HeadersOnly)
+        b.add(QStringLiteral(" And GcdNo % 10000 = 0"));
+    const bool starts = r.OptStartName == 1;
+    if (!c.SetGname.isEmpty() && !c.SetGname1.isEmpty()) {
+        b.add(QStringLiteral(" And ( (")).like(QStringLiteral("GcdName"), c.SetGname, !starts);
+        b.add(QStringLiteral(") And (")).like(QStringLiteral("GcdName"), c.SetGname1, true).add(QStringLiteral(") )"));
+    } else if (!c.SetGname.isEmpty()) {
+        b.add(QStringLiteral(" And ")).like(QStringLiteral("GcdName"), c.SetGname, !starts);
+    } else if (!c.SetGname1.isEmpty()) {
+        b.add(QStringLiteral(" And ")).like(QStringLiteral("GcdName"), c.SetGname1, true);
+    }
+    if (!c.SetGbar.isEmpty()) {
+        b.add(QStringLiteral(" And ("));
+        BarcodePart(b, c.SetGbar, r.OptStartBar != 1);
+        b.add(QStringLiteral(")"));
+    }
+    if (!c.SetGkyg.isEmpty())
+        b.add(QStringLiteral(" And ")).like(QStringLiteral("GcdKyg"), c.SetGkyg, true);
+    if (!c.SetTkey.isZero())
+        b.bind(QStringLiteral(" And GcdMeipKey=?"), c.SetTkey);
+    if (!c.SetB1key.isZero())
+        b.bind(QStringLiteral(" And GcdBmn1Key=?"), c.SetB1key);
+    if (!c.SetB2key.isZero())
+        b.bind(QStringLiteral(" And GcdBmn2Key=?"), c.SetB2key);
+    if (!c.SetB3key.isZero())
+        b.bind(QStringLiteral(" And GcdBmn3Key=?"), c.SetB3key);
+    const std::pair<int16_t, const char16_t*> groups[] = {
+        {r.Panel.Important, u"GcdSss4"}, {r.Panel.Selected, u"GcdSss2"}, {r.Panel.Discontinued, u"GcdPsel1"}};
+    for (const auto& [choice, col] : groups) {
+        const QString name = QString::fromUtf16(col);
+        if (choice == 1)
+            b.add(QStringLiteral(" And (%1 is Not Null And %1 = 1)").arg(name));
+        else if (choice == 2)
+            b.add(QStringLiteral(" And (%1 is Null Or %1 = 0)").arg(name));
+    }
+}
+
+} // namespace
+
+QString GoodsSearchTextOf(const QString& text, bool* barcodeForm)
+{
+    const bool form = text.size() >= 3 && text.startsWith(u'~') && text.endsWith(u'~');
+    if (barcodeForm)
+        *barcodeForm = form;
+    return form ? text.mid(1, text.size() - 2) : text;
+}
+
+PurchaseWindow LastPurchaseWindow(int16_t workYear, int16_t workMonth, int16_t span)
+{
+    PurchaseWindow w{};
+    w.ToYear = workYear;
+    w.ToMonth = workMonth;
+    w.ToDay = 31;
+    w.FromYear = workYear;
+    w.FromMonth = workMonth;
+    w.FromDay = 1;
+    const int steps = span == 0 ? 3 : span == 1 ? 6 : 12;
+    for (int i = 0; i < steps; ++i) {
+        if (--w.FromMonth < 1) {
+            w.FromMonth = 12;
+            --w.FromYear;
+        }
+    }
+    auto text = [](int y, int m, int d) {
+        return QStringLiteral("%1%2%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+    };
+    w.FromText = text(w.FromYear, w.FromMonth, w.FromDay);
+    w.ToText = text(w.ToYear, w.ToMonth, w.ToDay);
+    return w;
+}
+
+GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& dialect)
+{
+    const bool lastPurchase = r.Panel.MonthSpan >= 0 && r.Panel.MonthSpan <= 2;
+    // The month span lists bought goods only, and without stock.
+    const bool stock = r.OptStock == 1 && !lastPurchase;
+    const Currency p = r.PartnerKey;
+    Builder b;
+    b.add(QStringLiteral("Select GcdKey, GcdNo, GcdName, GcdKyg, GcdBoxSu, GcdBarcode, GcdBarCdChk, GcdPsel1,"
+                         " GcdTax, GcdZtax, GcdSss4, GcdDanwi, GcdDanga, GcdMech, GcdMech2, GcdMech3,"
+                         " GabDegree, BoxNo2, GcdLastOut, "));
+    b.add(stock ? QStringLiteral("J.GmsGdsJego") : QStringLiteral("0"));
+    b.add(QStringLiteral(" As GdsJego, LmiDate, LmiDanga, LmcDate, LmcDanga,"
+                         " TcdName, TpsMeip1, TpsMeip2, TpsMech1, TpsMech2, G1.TgoSelt As TgoMiSelt, G2.TgoSelt As TgoMcSelt"
+                         " From GdsCode"));
+    if (lastPurchase) {
+        // Each goods once that stands on a purchase slip (kind 1 or 2) of the partner in the window.
+        const PurchaseWindow w = LastPurchaseWindow(r.WorkYear, r.WorkMonth, r.Panel.MonthSpan);
+        b.bind(QStringLiteral(" Inner Join (Select McgGdsKey From MipChit Inner Join MipGods On MctYear=McgYear"
+                              " And MctMon=McgMon And MctIO=McgIO And MctDay=McgDay And MctDate=McgDate"
+                              " And MctChtNo=McgChtNo Where MctTrsKey=?"),
+               p);
+        b.add(QStringLiteral(" And (MctIO=1 Or MctIO=2)"));
+        DateWindow(b, QStringLiteral("Mct"), w);
+        DateWindow(b, QStringLiteral("Mcg"), w);
+        b.bind(QStringLiteral(" And MctDate Between ?"), w.FromText).bind(QStringLiteral(" And ?"), w.ToText);
+        b.add(QStringLiteral(" Group By McgGdsKey) T On GcdKey=T.McgGdsKey"));
+    }
+    b.add(QStringLiteral(" Left Join TrsCode On GcdMeipKey=TcdKey"
+                         " Left Join GdsAbcd On GcdKey=GabKey"
+                         " Left Join BoxCode On GcdKey=BoxNo"));
+    b.bind(QStringLiteral(" Left Join TrsPris On GcdKey=TpsGdsKey And TpsTrsKey=?"), p);
+    b.bind(QStringLiteral(" Left Join GdsLmip On GcdKey=LmiKey And LmiTrsKey=?"), p);
+    b.bind(QStringLiteral(" Left Join GdsLmch On GcdKey=LmcKey And LmcTrsKey=?"), p);
+    b.bind(QStringLiteral(" Left Join TrsGods G1 On G1.TgoIO=1 And G1.TgoTrsKey=?"), p)
+        .add(QStringLiteral(" And GcdKey=G1.TgoGdsKey"));
+    b.bind(QStringLiteral(" Left Join TrsGods G2 On G2.TgoIO=2 And G2.TgoTrsKey=?"), p)
+        .add(QStringLiteral(" And GcdKey=G2.TgoGdsKey"));
+    if (stock) {
+        // The work month from its first day through the work day.
+        const QString w = QStringLiteral("%1%2%3")
+                              .arg(r.WorkYear, 4, 10, QLatin1Char('0'))
+                              .arg(r.WorkMonth, 2, 10, QLatin1Char('0'))
+                              .arg(r.WorkDay, 2, 10, QLatin1Char('0'));
+        b.add(QStringLiteral(" Left Join (Select GmsGdsKey, ")
+              + dialect.moneySum(QStringLiteral("Case When GmsMiSu is Not Null Then GmsMiSu Else 0 End"
+                                                " - Case When GmsMcSu is Not Null Then GmsMcSu Else 0 End"))
+              + QStringLiteral(" As GmsGdsJego From GdsMast"));
+        b.bind(QStringLiteral(" Where GmsYear=?"), int(r.WorkYear))
+            .bind(QStringLiteral(" And GmsMon=?"), int(r.WorkMonth))
+            .bind(QStringLiteral(" And GmsDay>=0 And GmsDay<=?"), int(r.WorkDay))
+            .bind(QStringLiteral(" And GmsDate Between ?"), w.left(6) + QStringLiteral("00"))
+            .bind(QStringLiteral(" And ?"), w);
+        b.add(QStringLiteral(" Group By GmsGdsKey) J On GcdKey=J.GmsGdsKey"));
+    }
+    b.add(QStringLiteral(" Where 1=1"));
+    if (!r.SearchText.isEmpty())
+        TextSearch(b, r);
+    else
+        ConditionSearch(b, r);
+    if (r.OptNormalOnly == 1)
+        b.add(QStringLiteral(" And (GcdPsel1=0 Or GcdPsel1 is Null)"));
+    // Missing values first in ascending order and last in descending, as the store server sorts.
+    switch (r.SearchMode) {
+    case 0: b.add(QStringLiteral(" Order by GcdNo")); break;
+    case 1: b.add(QStringLiteral(" Order by GcdName NULLS FIRST, GcdKyg NULLS FIRST, GcdNo")); break;
+    case 2: b.add(QStringLiteral(" Order by GcdBarCode NULLS FIRST, GcdNo")); break;
+    case 3: b.add(QStringLiteral(" Order by LmcDate Desc NULLS LAST, GcdNo")); break;
+    default: break;
+    }
+    return {b.sql, b.args};
+}
+
+void ClearGoodsConditions(GdsSetConditionsRec& record)
+{
+    record = GdsSetConditionsRec();
+}

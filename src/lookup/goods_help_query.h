@@ -1,0 +1,78 @@
+#pragma once
+// The goods lookup's search without its window: one statement from the window's state, every
+// value bound. Goods are kept whatever the partner has for them (left joins whose partner
+// conditions stay in the join), the stock is summed over the work month in a derived table, and
+// a month span lists only goods bought from the partner within the last 3, 6 or 12 months.
+#include "core/currency.h"
+#include "db/connection.h"
+
+#include <QString>
+#include <cstdint>
+
+// The conditions panel's record: texts arrive with quotes already ticked, numbers as typed, keys
+// resolved from the numbers (0: no condition).
+struct GdsSetConditionsRec {
+    QString SetGname;
+    QString SetGname1;
+    QString SetGkyg;
+    QString SetGbar;
+    Currency SetGno1 = Currency::fromRaw(1 * Currency::kScale);
+    Currency SetGno2 = Currency::fromRaw(999 * Currency::kScale);
+    Currency SetTno;
+    Currency SetB1no;
+    Currency SetB2no;
+    Currency SetB3no;
+    Currency SetTkey;
+    Currency SetB1key;
+    Currency SetB2key;
+    Currency SetB3key;
+};
+
+// The panel's choices besides the record: the purchase period, "분류" and the three groups
+// "중요상품", "선택상품", "단종상품" (0 "전체", 1 "On", 2 "Off").
+struct GoodsPanelChoices {
+    int16_t MonthSpan = -1;   // -1 every goods; 0, 1, 2: bought within 3, 6, 12 months
+    bool HeadersOnly = false;
+    int16_t Important = 0;
+    int16_t Selected = 0;
+    int16_t Discontinued = 0;
+};
+
+struct GoodsSearchRequest {
+    int16_t SearchMode = 1;   // 0 number, 1 name, 2 barcode, 3 last trade
+    QString SearchText;       // empty: the conditions
+    int16_t OptStartName = 0;
+    int16_t OptMulti = 0;
+    int16_t OptStartBar = 0;
+    int16_t OptNormalOnly = 0;
+    int16_t OptStock = 0;
+    Currency PartnerKey;
+    GdsSetConditionsRec Conditions;
+    GoodsPanelChoices Panel;
+    int16_t WorkYear = 0;
+    int16_t WorkMonth = 0;
+    int16_t WorkDay = 0;
+};
+
+struct GoodsStatement {
+    QString Sql;
+    SqlArgs Args;
+};
+
+// The text as a word or barcode search, "~digits~" read as the digits alone; exact is set for a
+// barcode request (the text between the two "~").
+QString GoodsSearchTextOf(const QString& text, bool* barcodeForm = nullptr);
+
+// The statement of one search on the engine of the dialect (the stock sum is its money sum).
+GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& request, const Dialect& dialect);
+
+// The last-purchase window: the first day of the month stepped back 3, 6 or 12 times, through
+// day 31 of the work month (as text, so February ends on the 31st too).
+struct PurchaseWindow {
+    int16_t FromYear, FromMonth, FromDay, ToYear, ToMonth, ToDay;
+    QString FromText, ToText;
+};
+PurchaseWindow LastPurchaseWindow(int16_t workYear, int16_t workMonth, int16_t span);
+
+// Every field to its cleared value.
+void ClearGoodsConditions(GdsSetConditionsRec& record);

@@ -1,0 +1,140 @@
+// The goods lookup's search on both engines: text and barcode forms, words, the conditions, the
+// option groups, the orders, the partner's columns kept by their joins, the stock over the work
+// month and the last-purchase windows.
+#include "lookup/goods_help_fixture.h"
+
+#include <functional>
+
+class GoodsHelpQueryTest : public GoodsHelpStoreTest {};
+
+namespace {
+
+struct QueryCase {
+    const char* name;
+    std::function<void(GoodsSearchRequest&)> set;
+    QList<int> keys;
+};
+
+} // namespace
+
+TEST_P(GoodsHelpQueryTest, SearchFormsConditionsAndOrders)
+{
+    using R = GoodsSearchRequest;
+    const QueryCase cases[] = {
+        {"word in name order", [](R& r) { r.SearchText = QStringLiteral("milk"); }, {5, 4, 9}},
+        {"word in number order", [](R& r) { r.SearchText = QStringLiteral("MILK"); r.SearchMode = 0; }, {4, 5, 9}},
+        {"two words, double blank", [](R& r) { r.SearchText = QStringLiteral("milk  white"); r.OptMulti = 1; r.SearchMode = 0; }, {4, 5}},
+        {"two words without the multi option", [](R& r) { r.SearchText = QStringLiteral("milk white"); }, {4}},
+        {"start name binds the first word only",
+         [](R& r) { r.SearchText = QStringLiteral("milk white"); r.OptMulti = 1; r.OptStartName = 1; r.SearchMode = 0; }, {4, 5}},
+        {"first word not at the start, but in a specification",
+         [](R& r) { r.SearchText = QStringLiteral("white milk"); r.OptMulti = 1; r.OptStartName = 1; }, {5}},
+        {"barcode form, whole barcode", [](R& r) { r.SearchText = QStringLiteral("~8801234567890~"); }, {4}},
+        {"barcode form, start of barcodes", [](R& r) { r.SearchText = QStringLiteral("~880123~"); r.OptStartBar = 1; r.SearchMode = 0; }, {4, 5}},
+        {"barcode form, box barcode inside", [](R& r) { r.SearchText = QStringLiteral("~0999~"); }, {8}},
+        {"two tildes are a word", [](R& r) { r.SearchText = QStringLiteral("~~"); }, {}},
+        {"company number", [](R& r) { r.SearchText = QStringLiteral("C100"); }, {6}},
+        {"percent and underscore literal", [](R& r) { r.SearchText = QStringLiteral("50%_"); }, {6}},
+        {"underscore alone literal", [](R& r) { r.SearchText = QStringLiteral("_"); }, {6}},
+        {"quote in the text", [](R& r) { r.SearchText = QStringLiteral("O'Neil"); }, {7}},
+        {"normal goods only", [](R& r) { r.SearchText = QStringLiteral("O'Neil"); r.OptNormalOnly = 1; }, {}},
+        {"empty conditions skip 000 numbers", [](R& r) { r.SearchMode = 0; }, {2, 3, 4, 5, 9, 6, 7, 8}},
+        {"number range 500 to 599",
+         [](R& r) { r.SearchMode = 0; r.Conditions.SetGno1 = Currency::fromInt(500); r.Conditions.SetGno2 = Currency::fromInt(599); }, {6, 7}},
+        {"number range 5 to 5 is 0050000000 to 0059999999",
+         [](R& r) { r.Conditions.SetGno1 = Currency::fromInt(5); r.Conditions.SetGno2 = Currency::fromInt(5); }, {}},
+        {"number range from 0 to 0 is everything",
+         [](R& r) { r.SearchMode = 0; r.Conditions.SetGno1 = Currency(); r.Conditions.SetGno2 = Currency(); }, {2, 3, 4, 5, 9, 6, 7, 8}},
+        {"분류: headers only", [](R& r) { r.SearchMode = 0; r.Panel.HeadersOnly = true; }, {2, 3}},
+        {"two name words", [](R& r) { r.Conditions.SetGname = QStringLiteral("milk"); r.Conditions.SetGname1 = QStringLiteral("white"); }, {4}},
+        {"name word with start", [](R& r) { r.SearchMode = 0; r.Conditions.SetGname = QStringLiteral("shake"); r.OptStartName = 1; }, {}},
+        {"second name word alone", [](R& r) { r.Conditions.SetGname1 = QStringLiteral("shake"); }, {9}},
+        {"specification", [](R& r) { r.Conditions.SetGkyg = QStringLiteral("BOX"); }, {5}},
+        {"barcode condition", [](R& r) { r.Conditions.SetGbar = QStringLiteral("8809"); r.OptStartBar = 1; }, {8}},
+        {"purchase partner key", [](R& r) { r.Conditions.SetTkey = Currency::fromInt(11); }, {8}},
+        {"department key", [](R& r) { r.Conditions.SetB1key = Currency::fromInt(77); }, {8}},
+        {"department key without goods", [](R& r) { r.Conditions.SetB2key = Currency::fromInt(77); }, {}},
+        {"important on", [](R& r) { r.Panel.Important = 1; }, {8}},
+        {"selected on", [](R& r) { r.Panel.Selected = 1; }, {8}},
+        {"discontinued on", [](R& r) { r.Panel.Discontinued = 1; }, {7}},
+        {"discontinued off", [](R& r) { r.SearchMode = 0; r.Panel.Discontinued = 2; }, {2, 3, 4, 5, 9, 6, 8}},
+        {"barcode order", [](R& r) { r.SearchText = QStringLiteral("milk"); r.SearchMode = 2; }, {9, 4, 5}},
+        {"last trade order", [](R& r) { r.SearchText = QStringLiteral("milk"); r.SearchMode = 3; }, {4, 9, 5}},
+        {"three months", [](R& r) { r.Panel.MonthSpan = 0; }, {8}},
+        {"six months", [](R& r) { r.SearchMode = 0; r.Panel.MonthSpan = 1; }, {9, 8}},
+        {"twelve months", [](R& r) { r.SearchMode = 0; r.Panel.MonthSpan = 2; }, {5, 9, 8}},
+        {"twelve months with a text", [](R& r) { r.Panel.MonthSpan = 2; r.SearchText = QStringLiteral("milk"); }, {5, 9}},
+        {"months without a partner", [](R& r) { r.Panel.MonthSpan = 2; r.PartnerKey = Currency(); }, {}},
+        {"window ending in February",
+         [](R& r) { r.Panel.MonthSpan = 0; r.WorkYear = 2022; r.WorkMonth = 2; r.WorkDay = 10; }, {8}},
+    };
+    for (const QueryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoodsSearchRequest r = request();
+        c.set(r);
+        const GoodsStatement st = BuildGoodsQuery(r, dialect());
+        if (!r.SearchText.isEmpty()) {
+            EXPECT_FALSE(st.Sql.contains(r.SearchText)) << "the text is bound, never spliced";
+        }
+        EXPECT_EQ(keys(r), c.keys);
+    }
+}
+
+TEST_P(GoodsHelpQueryTest, PartnerColumnsStockAndMarks)
+{
+    GoodsSearchRequest r = request();
+    r.SearchMode = 0;
+    r.OptStock = 1;
+    Recordset rs = search(r);
+    ASSERT_EQ(rs.recordCount(), 8);
+    auto at = [&rs](int key) {
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            if (CurNz(rs.value(QStringLiteral("GcdKey"))) == Currency::fromInt(key))
+                return;
+        FAIL() << "no goods " << key;
+    };
+    at(4);
+    EXPECT_EQ(rs.getMoney(QStringLiteral("TpsMech1")), Currency::fromInt(1500));
+    EXPECT_EQ(rs.getMoney(QStringLiteral("LmcDanga")), Currency::fromInt(1400));
+    EXPECT_EQ(rs.getText(QStringLiteral("LmcDate")), QStringLiteral("20210701"));
+    EXPECT_EQ(rs.getMoney(QStringLiteral("GdsJego")), Currency::fromInt(7));
+    EXPECT_EQ(rs.getText(QStringLiteral("TcdName")), QString());
+    at(5);   // no TrsPris row: listed with empty partner prices; the purchase-side mark only
+    EXPECT_TRUE(rs.isNull(QStringLiteral("TpsMech1")));
+    EXPECT_EQ(rs.getInt(QStringLiteral("TgoMiSelt")), 1);
+    EXPECT_TRUE(rs.isNull(QStringLiteral("TgoMcSelt")));
+    EXPECT_TRUE(rs.isNull(QStringLiteral("GdsJego")));
+    at(8);
+    EXPECT_EQ(rs.getText(QStringLiteral("TcdName")), QStringLiteral("가나상사"));
+    at(9);
+    EXPECT_EQ(rs.getInt(QStringLiteral("TgoMcSelt")), 1);
+
+    // With a month span the stock column is 0.
+    r.Panel.MonthSpan = 2;
+    Recordset months = search(r);
+    for (months.moveFirst(); !months.eof(); months.moveNext())
+        EXPECT_EQ(months.getMoney(QStringLiteral("GdsJego")), Currency());
+}
+
+ZEVPOS_DB_TEST(GoodsHelpQueryTest);
+
+TEST(GoodsHelpQueryText, WindowsAndTheBarcodeForm)
+{
+    const struct {
+        int year, month, span;
+        const char* from;
+        const char* to;
+    } windows[] = {{2021, 7, 0, "20210401", "20210731"}, {2021, 7, 1, "20210101", "20210731"},
+                   {2021, 7, 2, "20200701", "20210731"}, {2021, 2, 0, "20201101", "20210231"},
+                   {2021, 1, 2, "20200101", "20210131"}};
+    for (const auto& w : windows) {
+        const PurchaseWindow pw = LastPurchaseWindow(int16_t(w.year), int16_t(w.month), int16_t(w.span));
+        EXPECT_EQ(pw.FromText, QString::fromLatin1(w.from));
+        EXPECT_EQ(pw.ToText, QString::fromLatin1(w.to));
+    }
+    bool barcode = false;
+    EXPECT_EQ(GoodsSearchTextOf(QStringLiteral("~123~"), &barcode), QStringLiteral("123"));
+    EXPECT_TRUE(barcode);
+    EXPECT_EQ(GoodsSearchTextOf(QStringLiteral("~~"), &barcode), QStringLiteral("~~"));
+    EXPECT_FALSE(barcode);
+}
