@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "db/db_settings.h"
 #include "exchange/key_lookups.h"
+#include "lookup/gds_set_fme.h"
 #include "lookup/lookup_open.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
@@ -121,15 +122,12 @@ GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addLayout(opts);
 
-    TrsMonFme = named(new QGroupBox(this), "TrsMonFme");
-    auto* mon = new QHBoxLayout(TrsMonFme);
-    const char16_t* spans[] = {u"F1 (전체상품)", u"F2 (3개월이내거래상품)", u"F3 (6개월이내거래상품)", u"F4 (12개월이내거래상품)"};
-    const char* spanNames[] = {"TrsMon0Opt", "TrsMon3Opt", "TrsMon6Opt", "TrsMon12Opt"};
-    for (int i = 0; i < 4; ++i) {
-        TrsMonOpt[std::size_t(i)] = named(new QRadioButton(QString::fromUtf16(spans[i]), TrsMonFme), spanNames[i]);
-        mon->addWidget(TrsMonOpt[std::size_t(i)]);
-    }
-    layout->addWidget(TrsMonFme);
+    GdsSetFme = new GdsSetPanel(GdsSetConditions, this);
+    GdsSetFme->hide();
+    TrsMonFme = GdsSetFme->TrsMonFme;
+    layout->addWidget(GdsSetFme);
+    connect(GdsSetFme, &GdsSetPanel::applyRequested, this, &GdsHelpFrm::GdsSetEnterCmd_Click);
+    connect(GdsSetFme, &GdsSetPanel::exitRequested, this, &GdsHelpFrm::GdsSetExitCmd_Click);
 
     auto* find = new QHBoxLayout;
     find->addWidget(new QLabel(QStringLiteral(" 찾아보기"), this));
@@ -143,8 +141,9 @@ GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
     PrevSeekCmd = button(u"◀", "PrevSeekCmd");
     NextSeekCmd = button(u"▶", "NextSeekCmd");
     GdsAllsCmd = button(u"전체", "GdsAllsCmd");
+    GdsSeltCmd = button(u"조건", "GdsSeltCmd");
     InitColsRtn = button(u"초기", "InitColsRtn");
-    for (QWidget* w : std::initializer_list<QWidget*>{GdsSeekCmd, GdsNameCmd, PrevSeekCmd, NextSeekCmd, GdsAllsCmd, InitColsRtn})
+    for (QWidget* w : std::initializer_list<QWidget*>{GdsSeekCmd, GdsNameCmd, PrevSeekCmd, NextSeekCmd, GdsSeltCmd, GdsAllsCmd, InitColsRtn})
         find->addWidget(w);
     layout->addLayout(find);
 
@@ -155,6 +154,10 @@ GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
     vaSpread1 = named(new platform::SpreadGrid(this), "vaSpread1");
     DesignGoodsGrid(*vaSpread1);
     layout->addWidget(vaSpread1, 1);
+    auto* marks = new QHBoxLayout;
+    BuildMarkControls(marks);
+    layout->addLayout(marks);
+    layout->addWidget(GdsSeltFme);
 
     auto* bottom = new QHBoxLayout;
     GdsHomeCmd = button(u"처음", "GdsHomeCmd");
@@ -181,6 +184,7 @@ GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
     connect(PrevSeekCmd, &QPushButton::clicked, this, &GdsHelpFrm::PrevSeekCmd_Click);
     connect(NextSeekCmd, &QPushButton::clicked, this, &GdsHelpFrm::NextSeekCmd_Click);
     connect(GdsAllsCmd, &QPushButton::clicked, this, &GdsHelpFrm::GdsAllsCmd_Click);
+    connect(GdsSeltCmd, &QPushButton::clicked, this, &GdsHelpFrm::GdsSeltCmd_Click);
     connect(InitColsRtn, &QPushButton::clicked, this, &GdsHelpFrm::InitColsRtn_Click);
     connect(GdsHomeCmd, &QPushButton::clicked, this, [this] { Scroll(0, 0); });
     connect(GdsEndCmd, &QPushButton::clicked, this, [this] { Scroll(0, 1); });
@@ -211,6 +215,9 @@ void GdsHelpFrm::Form_Load()
     for (int i = 1; i <= 100; ++i)
         ColWidths1[std::size_t(i)] = i <= vaSpread1->maxCols() ? vaSpread1->columnWidth(i - 1) : 0;
     gdsHelpLinks().LoadColSize(*vaSpread1, kFormName);
+    for (int i = 1; i <= 100; ++i)
+        ColWidths2[std::size_t(i)] = i <= vaSpread2->maxCols() ? vaSpread2->columnWidth(i - 1) : 0;
+    gdsHelpLinks().LoadColSize(*vaSpread2, kFormName + u'G');
 
     Options = LoadGoodsHelpSettings(LoginUser.LogID);
     HelpParams.Mode = ModeOfStoredOrder(Options.OptOrder);
@@ -228,11 +235,16 @@ void GdsHelpFrm::Form_Load()
         PricedOnly = 1;
     }
     vaSpread1->setRowHeightUnits(-1, 15);
-    vaSpread1->setRow(-1);
-    for (int c = 1; c <= vaSpread1->maxCols(); ++c) {
-        vaSpread1->setCol(c);
-        vaSpread1->setLock(true);
+    for (platform::SpreadGrid* g : {vaSpread1, vaSpread2}) {
+        g->setRow(-1);
+        for (int c = 1; c <= g->maxCols(); ++c) {
+            g->setCol(c);
+            g->setLock(true);
+        }
     }
+    vaSpread2->setCol(6);
+    vaSpread2->setColHidden(true);
+    vaSpread2->setMaxRows(0);
 
     SearchStarted = 0;
     ExactRequest = 0;
@@ -247,8 +259,9 @@ void GdsHelpFrm::Form_Load()
     }
     const int opt = SearchMode >= 1 && SearchMode <= 3 ? SearchMode : 0;
     GdsHelpOpt[std::size_t(opt)]->setChecked(true);
-    ClearGoodsConditions(GdsSetConditions);
-    TrsMonOpt[0]->setChecked(true);
+    GdsSetFme->ClearGoodsConditions();
+    GdsSetFme->ShowGoodsConditions();
+    TgoSeltCmd->setEnabled((HelpParams.Side == 1 || HelpParams.Side == 2) && !HelpParams.PartnerKey().isZero());
 
     PartnerKey = HelpParams.PartnerKey();
     TrsMonFme->setEnabled(false);
@@ -288,9 +301,9 @@ void GdsHelpFrm::Form_Activate()
         return;
     }
     if (SearchStarted == 0) {
-        // No request text: the conditions decide the list.
+        // No request text: the list waits for the conditions.
+        GdsSeltCmd_Click();
         SearchStarted = 1;
-        FocusGrid();
     } else if (vaSpread1->maxRows() == 1 && ExactRequest == 1) {
         GdsInputCmd_Click();
     }
@@ -308,6 +321,7 @@ void GdsHelpFrm::done(int r)
     if (PickDone == 0)
         HelpParams.Result = 0;
     Ignore([this] { gdsHelpLinks().SaveColSize(*vaSpread1, kFormName); });
+    Ignore([this] { gdsHelpLinks().SaveColSize(*vaSpread2, kFormName + u'G'); });
     QDialog::done(r);
 }
 
@@ -323,9 +337,7 @@ GoodsSearchRequest GdsHelpFrm::Request() const
     r.OptStock = Options.OptStock;
     r.PartnerKey = PartnerKey;
     r.Conditions = GdsSetConditions;
-    for (int i = 1; i <= 3; ++i)
-        if (TrsMonOpt[std::size_t(i)]->isChecked())
-            r.Panel.MonthSpan = int16_t(i - 1);
+    r.Panel = GdsSetFme->Choices();
     r.WorkYear = WorkDate.Year;
     r.WorkMonth = WorkDate.Month;
     r.WorkDay = WorkDate.Day;
@@ -359,10 +371,14 @@ void GdsHelpFrm::RunGoodsSearch()
 
 void GdsHelpFrm::OrderChanged(int mode)
 {
+    GdsSetFme->hide();
     SearchMode = int16_t(mode);
     PutEnvironment(LoginUser.LogID, QStringLiteral("GdsHelpOrder"), StoredOrderOfMode(int16_t(mode)));
     if (!rows_.empty()) {
         platform::WaitCursor wait;
+        // The marks go with their rows.
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            rows_[i].marked = IsMarked(int(i) + 1);
         SortGoodsRows(rows_, mode);
         GoodsGridFill again;
         again.rows = std::move(rows_);
@@ -376,7 +392,12 @@ void GdsHelpFrm::OptionChanged(QCheckBox* box, const char* key, int16_t& option)
 {
     option = box->isChecked() ? 1 : 0;
     PutEnvironment(LoginUser.LogID, QString::fromLatin1(key), option);
-    FocusGrid();
+    if (!GdsSetFme->isVisible()) {
+        FocusGrid();
+        return;
+    }
+    const bool nameBox = box == GdsStartChk || box == GdsMultiChk || box == GdsPriceChk;
+    (nameBox ? GdsSetFme->GdsSetGnameTxt : GdsSetFme->GdsSetGbarTxt)->setFocus(Qt::OtherFocusReason);
 }
 
 void GdsHelpFrm::GdsInputCmd_Click()
@@ -495,6 +516,7 @@ void GdsHelpFrm::GdsNameCmd_Click()
         }
     }
     GdsNameCmd->setEnabled(true);
+    GdsSetFme->hide();
     FocusGrid();
 }
 
@@ -537,15 +559,51 @@ void GdsHelpFrm::InitColsRtn_Click()
         vaSpread1->setColumnWidth(c - 1, int(ColWidths1[std::size_t(c)]));
 }
 
+void GdsHelpFrm::InitCol2Rtn_Click()
+{
+    if (platform::MsgBox(QStringLiteral("칼럼 사이즈를 초기화할까요 ?"), platform::vbYesNo | platform::vbQuestion,
+                         windowTitle())
+        != platform::vbYes)
+        return;
+    for (int c = 1; c <= vaSpread2->maxCols() && c <= 100; ++c)
+        vaSpread2->setColumnWidth(c - 1, int(ColWidths2[std::size_t(c)]));
+}
+
 void GdsHelpFrm::GdsAllsCmd_Click()
 {
-    ClearGoodsConditions(GdsSetConditions);
-    TrsMonOpt[0]->setChecked(true);
+    GdsSetFme->hide();
+    GdsSetFme->ClearGoodsConditions();
+    GdsSetFme->ShowGoodsConditions();
+    GdsSetEnterCmd_Click();
+}
+
+void GdsHelpFrm::GdsSeltCmd_Click()
+{
+    if (GdsSetFme->isVisible()) {
+        GdsSetFme->hide();
+        return;
+    }
+    GdsSetFme->ResetGoodsConditions();
+    GdsSetFme->show();
+    GdsSetFme->GdsSetGnameTxt->setFocus(Qt::OtherFocusReason);
+}
+
+void GdsHelpFrm::GdsSetEnterCmd_Click()
+{
     RunGoodsSearch();
+    GdsSetFme->hide();
+    FocusGrid();
+}
+
+void GdsHelpFrm::GdsSetExitCmd_Click()
+{
+    GdsSetFme->hide();
+    FocusGrid();
 }
 
 void GdsHelpFrm::CdeInsertCmd_Click()
 {
+    GdsSetFme->hide();
     CdeInsertCmd->setEnabled(false);
     HelpParams.NumberPart1 = 0;
     HelpParams.NumberPart2 = 0;
@@ -569,6 +627,8 @@ void GdsHelpFrm::GridKeyDown(int& keyCode, int& shift)
     Ignore([&] {
         if (code == vbKeyEscape)
             Cancel();
+        else if (code == vbKeyF6)
+            SelEnterCmd_Click();
         else if (code == vbKeySpace)
             GdsNameCmd_Click();
         else if (code == vbKeyInsert)
@@ -585,8 +645,12 @@ void GdsHelpFrm::GridKeyDown(int& keyCode, int& shift)
             Scroll(0, 1);
         else if (code == vbKeyDelete)
             NextSeekCmd_Click();
+        else if (code == vbKeyF1 && shift == 0)
+            ChtSeltCmd_Click();
         else if (code == vbKeyF2 && shift == 0)
             GdsHelpOpt[GdsHelpOpt[1]->isChecked() ? 0 : 1]->setChecked(true);
+        else if (code == vbKeyF3 && shift == 0)
+            GdsSeltCmd_Click();
         else if (code == vbKeyF4 && shift == 0)
             GdsAllsCmd_Click();
         else if (code == vbKeyF5 && shift == 0)
@@ -595,6 +659,16 @@ void GdsHelpFrm::GridKeyDown(int& keyCode, int& shift)
             GdsHelpOpt[2]->setChecked(true);
         else if (code == vbKeyF8 && shift == 0)
             GdsHelpOpt[3]->setChecked(true);
+        else if (code == vbKeyF9 && shift == 0) {
+            if (TgoSeltCmd->isEnabled())
+                TgoSeltCmd_Click();
+        } else if ((code == vbKeyF1 || code == vbKeyF2) && shift == vbCtrlMask) {
+            if (code == vbKeyF1)
+                ChtTotalCmd_Click();
+            else
+                ChtCancelCmd_Click();
+        } else if ((code == vbKeyF1 || code == vbKeyF2) && shift == vbAltMask)
+            MarkGoodsGroup(code == vbKeyF1 ? 0 : 1);
         else if (code == vbKeyOemSlash || code == vbKeyOemTilde)
             GoDirectly();
         else
@@ -660,6 +734,7 @@ bool GdsHelpFrm::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::FocusIn:
         if (watched == GdsStartTxt) {
+            GdsSetFme->hide();
             TgsViewFme->hide();
             platform::SetBackColor(GdsStartTxt, kEditBack);
         }

@@ -10,8 +10,10 @@
 #include <array>
 #include <functional>
 
+class GdsSetPanel;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -62,9 +64,24 @@ public:
     QPushButton* NextSeekCmd = nullptr;
     QPushButton* InitColsRtn = nullptr;
     QPushButton* GdsAllsCmd = nullptr;
-    QGroupBox* TrsMonFme = nullptr;
-    std::array<QRadioButton*, 4> TrsMonOpt{};    // "F1 (전체상품)" .. "F4 (12개월이내거래상품)"
+    QPushButton* GdsSeltCmd = nullptr;           // "조건": the conditions panel open or closed
     QLabel* TgsViewFme = nullptr;
+    GdsSetPanel* GdsSetFme = nullptr;
+    QGroupBox* TrsMonFme = nullptr;               // in the panel
+    // Marks and the selected-goods list.
+    QPushButton* ChtSeltCmd = nullptr;
+    QPushButton* ChtTotalCmd = nullptr;
+    QPushButton* ChtCancelCmd = nullptr;
+    QPushButton* ChtAllCmd = nullptr;
+    QPushButton* MoveSeltCmd = nullptr;
+    QPushButton* TgoSeltCmd = nullptr;
+    QGroupBox* GdsSeltFme = nullptr;
+    platform::SpreadGrid* vaSpread2 = nullptr;
+    QPushButton* SelEnterCmd = nullptr;
+    QPushButton* SelDeltCmd = nullptr;
+    QPushButton* SelDelt1Cmd = nullptr;
+    QPushButton* SelCloseCmd = nullptr;
+    QPushButton* InitCol2Rtn = nullptr;
 
     // The window's state (read by tests).
     int16_t SearchStarted = 0;
@@ -79,6 +96,7 @@ public:
     GoodsHelpOptions Options;
     GdsSetConditionsRec GdsSetConditions;
     std::array<double, 101> ColWidths1{};
+    std::array<double, 101> ColWidths2{};
 
     void RunGoodsSearch();
     void GdsInputCmd_Click();
@@ -91,6 +109,26 @@ public:
     void DirectGoGoods(const QString& text, Currency parsedNumber);
     void GdsAllsCmd_Click();
     void CdeInsertCmd_Click();
+    void GdsSeltCmd_Click();
+    void GdsSetEnterCmd_Click();
+    void GdsSetExitCmd_Click();
+    void InitCol2Rtn_Click();
+
+    // Marks (column 2), the selected-goods list and the partner-goods mark.
+    bool IsMarked(int row) const;
+    void SetMarked(int row, bool marked);
+    void ChtSeltCmd_Click();
+    void ToggleSelectedGoods(int flag, const QString& number, const QString& name, const QString& spec,
+                             const QString& barcode, const QString& key);
+    void ChtTotalCmd_Click();
+    void ChtCancelCmd_Click();
+    void MarkGoodsGroup(int flag);
+    void MoveSeltCmd_Click();
+    void SelEnterCmd_Click();
+    void SelDeltCmd_Click();
+    void SelDelt1Cmd_Click();
+    void SelCloseCmd_Click();
+    void TgoSeltCmd_Click();
 
 protected:
     bool event(QEvent* e) override;
@@ -114,6 +152,9 @@ private:
     void GoDirectly();
     void FocusGrid();
     GoodsSearchRequest Request() const;
+    void BuildMarkControls(QHBoxLayout* commands);
+    QString GridText(int row, int col);
+    void ShowListFrame();
 
     QSize formSize_;
     bool loaded_ = false;

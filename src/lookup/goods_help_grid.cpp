@@ -209,6 +209,8 @@ void ShowGoodsRows(platform::SpreadGrid& g, const GoodsGridFill& fill)
             if (row.nameBold)
                 g.item(r - 1, 2)->setFont(bold);
             g.setRowHidden(r - 1, row.hidden);
+            if (row.marked)
+                g.item(r - 1, 1)->setCheckState(Qt::Checked);
         }
     }
     if (fill.firstMarked > 0) {

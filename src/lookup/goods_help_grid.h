@@ -25,6 +25,7 @@ struct GoodsGridRow {
     bool numberBold = false;   // column 1
     bool nameBold = false;     // column 3
     bool hidden = false;
+    bool marked = false;       // column 2's check
     GoodsGridRow()
     {
         fore.fill(kNoColor);

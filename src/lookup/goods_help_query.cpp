@@ -253,3 +253,26 @@ void ClearGoodsConditions(GdsSetConditionsRec& record)
 {
     record = GdsSetConditionsRec();
 }
+
+void WritePartnerGoods(Connection& conn, int16_t side, Currency trsKey, Currency goodsKey, int mark)
+{
+    conn.beginTrans();
+    try {
+        conn.execute(QStringLiteral("Delete From TrsGods Where TgoIO=? And TgoTrsKey=? And TgoGdsKey=?"),
+                     {int(side), trsKey, goodsKey});
+        if (mark == 1)
+            conn.execute(QStringLiteral("Insert into TrsGods (TgoIO, TgoTrsKey, TgoGdsKey, TgoSelt, TgoSss1, TgoSss2, "
+                                        "TgoSss3, TgoSss4, TgoSss5) Values (?, ?, ?, 1, 0, 0, 0, 0, 0)"),
+                         {int(side), trsKey, goodsKey});
+        conn.commitTrans();
+    } catch (...) {
+        // PostgreSQL has aborted the transaction at the failed statement: roll back before anything else.
+        if (conn.transDepth() > 0) {
+            try {
+                conn.rollbackTrans();
+            } catch (const PosError&) {
+            }
+        }
+        throw;
+    }
+}

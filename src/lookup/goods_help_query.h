@@ -76,3 +76,7 @@ PurchaseWindow LastPurchaseWindow(int16_t workYear, int16_t workMonth, int16_t s
 
 // Every field to its cleared value.
 void ClearGoodsConditions(GdsSetConditionsRec& record);
+
+// Marks (mark 1) or unmarks (0) goods as the partner's on a side in TrsGods: the old row goes and
+// the new one comes in one transaction, so a failure leaves the mark the database had.
+void WritePartnerGoods(Connection& conn, int16_t side, Currency trsKey, Currency goodsKey, int mark);
