@@ -205,7 +205,11 @@ GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
-GdsHelpFrm::~GdsHelpFrm() = default;
+GdsHelpFrm::~GdsHelpFrm()
+{
+    // The panel writes into this window's condition record: it goes first.
+    delete GdsSetFme;
+}
 
 void GdsHelpFrm::Form_Load()
 {

@@ -171,6 +171,13 @@ GdsSetPanel::GdsSetPanel(GdsSetConditionsRec& record, QWidget* parent) : QGroupB
     });
 }
 
+GdsSetPanel::~GdsSetPanel()
+{
+    // A box losing the focus as the window goes must not write to a record that is gone.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->removeEventFilter(this);
+}
+
 void GdsSetPanel::ClearGoodsConditions()
 {
     ::ClearGoodsConditions(rec_);
@@ -271,14 +278,13 @@ void GdsSetPanel::GdsSetThelpCmd_Click()
     HelpParams.Text.clear();
     HelpParams.Side = 1;
     HelpParams.PsnKey = Currency();
-    if (OpenGuardedLookup(QStringLiteral("TrsHelpFrm"), this) == 1) {
+    const bool picked = OpenGuardedLookup(QStringLiteral("TrsHelpFrm"), this) == 1;
+    if (picked)
         rec_.SetTno = HelpParams.Number;
-        GdsSetB1noTxt[0]->setFocus(Qt::OtherFocusReason);
-    } else {
-        GdsSetTnoTxt->setFocus(Qt::OtherFocusReason);
-    }
+    // Shown before the focus moves: leaving the box reads it back.
     ShowGoodsConditions();
     PartnerByNumber();
+    (picked ? GdsSetB1noTxt[0] : GdsSetTnoTxt)->setFocus(Qt::OtherFocusReason);
     GdsSetThelpCmd->setEnabled(true);
     HelpParams.Mode = mode;
     HelpParams.Side = side;
@@ -298,16 +304,15 @@ void GdsSetPanel::DepartmentHelp(int d)
     HelpParams.Category = int16_t(100 + d);
     HelpParams.NumberPart1 = HelpParams.NumberPart2 = HelpParams.NumberPart3 = 0;
     Currency* numbers[] = {&rec_.SetB1no, &rec_.SetB2no, &rec_.SetB3no};
-    if (OpenGuardedLookup(QStringLiteral("ExtHelpFrm"), this) == 1) {
+    const bool picked = OpenGuardedLookup(QStringLiteral("ExtHelpFrm"), this) == 1;
+    if (picked)
         *numbers[d - 1] = HelpParams.Number;
-        QWidget* next = d == 1 ? static_cast<QWidget*>(GdsSetB1noTxt[3])
-                        : d == 2 ? static_cast<QWidget*>(GdsSetB1noTxt[6]) : GdsSetEnterCmd;
-        next->setFocus(Qt::OtherFocusReason);
-    } else {
-        GdsSetB1noTxt[std::size_t(3 * (d - 1))]->setFocus(Qt::OtherFocusReason);
-    }
     ShowGoodsConditions();
     ExtCodeByNumber(d);
+    QWidget* next = !picked ? static_cast<QWidget*>(GdsSetB1noTxt[std::size_t(3 * (d - 1))])
+                    : d == 1 ? static_cast<QWidget*>(GdsSetB1noTxt[3])
+                    : d == 2 ? static_cast<QWidget*>(GdsSetB1noTxt[6]) : GdsSetEnterCmd;
+    next->setFocus(Qt::OtherFocusReason);
     button->setEnabled(true);
     HelpParams.Mode = mode;
     HelpParams.Text = text;

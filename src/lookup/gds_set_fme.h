@@ -24,6 +24,7 @@ class GdsSetPanel : public QGroupBox {
     Q_OBJECT
 public:
     GdsSetPanel(GdsSetConditionsRec& record, QWidget* parent);
+    ~GdsSetPanel() override;
 
     QLineEdit* GdsSetGnameTxt = nullptr;
     QLineEdit* GdsSetGname1Txt = nullptr;
