@@ -10,6 +10,7 @@
 #include "lookup/lookup_open.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
+#include "platform/fit_columns.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/services.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,10 +124,11 @@ GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addLayout(opts);
 
+    // The conditions panel and the selected goods lie over the result grid, not beside it.
     GdsSetFme = new GdsSetPanel(GdsSetConditions, this);
     GdsSetFme->hide();
+    GdsSetFme->setAutoFillBackground(true);
     TrsMonFme = GdsSetFme->TrsMonFme;
-    layout->addWidget(GdsSetFme);
     connect(GdsSetFme, &GdsSetPanel::applyRequested, this, &GdsHelpFrm::GdsSetEnterCmd_Click);
     connect(GdsSetFme, &GdsSetPanel::exitRequested, this, &GdsHelpFrm::GdsSetExitCmd_Click);
 
@@ -157,7 +160,11 @@ GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
     auto* marks = new QHBoxLayout;
     BuildMarkControls(marks);
     layout->addLayout(marks);
-    layout->addWidget(GdsSeltFme);
+    GdsSeltFme->setAutoFillBackground(true);
+    vaSpread1->setMinimumHeight(GdsSetFme->sizeHint().height());
+    // Room for the 23 columns at their header widths on a 1024-wide screen: no row numbers.
+    vaSpread1->verticalHeader()->hide();
+    vaSpread1->setMinimumWidth(960);
 
     auto* bottom = new QHBoxLayout;
     GdsHomeCmd = button(u"처음", "GdsHomeCmd");
@@ -222,6 +229,8 @@ void GdsHelpFrm::Form_Load()
     for (int i = 1; i <= 100; ++i)
         ColWidths2[std::size_t(i)] = i <= vaSpread2->maxCols() ? vaSpread2->columnWidth(i - 1) : 0;
     gdsHelpLinks().LoadColSize(*vaSpread2, kFormName + u'G');
+    platform::KeepColumnsInView(vaSpread1);
+    platform::KeepColumnsInView(vaSpread2);
 
     Options = LoadGoodsHelpSettings(LoginUser.LogID);
     HelpParams.Mode = ModeOfStoredOrder(Options.OptOrder);
@@ -313,9 +322,22 @@ void GdsHelpFrm::Form_Activate()
     }
 }
 
+void GdsHelpFrm::PlaceOverlays()
+{
+    const QRect g = vaSpread1->geometry();
+    GdsSetFme->setGeometry(QRect(g.topLeft(), GdsSetFme->sizeHint().boundedTo(g.size())));
+    const QSize list = GdsSeltFme->sizeHint().boundedTo(g.size());
+    GdsSeltFme->setGeometry(QRect(QPoint(g.right() + 1 - list.width(), g.bottom() + 1 - list.height()), list));
+    GdsSetFme->raise();
+    GdsSeltFme->raise();
+    // The scroll bars may have come or gone with the rows: the columns fit the view again.
+    platform::KeepColumnsInView(vaSpread1);
+}
+
 void GdsHelpFrm::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
+    PlaceOverlays();
     if (formSize_.isValid() && size() != formSize_ && isVisible())
         Ignore([this] { resize(formSize_); });
 }
@@ -370,6 +392,7 @@ void GdsHelpFrm::RunGoodsSearch()
     vaSpread1->setUpdatesEnabled(true);
     rows_ = std::move(fill.rows);
     TgsViewFme->setVisible(fill.pricedNotice);
+    PlaceOverlays();
     FocusGrid();
 }
 
@@ -588,6 +611,7 @@ void GdsHelpFrm::GdsSeltCmd_Click()
         return;
     }
     GdsSetFme->ResetGoodsConditions();
+    PlaceOverlays();
     GdsSetFme->show();
     GdsSetFme->GdsSetGnameTxt->setFocus(Qt::OtherFocusReason);
 }

@@ -155,6 +155,7 @@ private:
     void BuildMarkControls(QHBoxLayout* commands);
     QString GridText(int row, int col);
     void ShowListFrame();
+    void PlaceOverlays();
 
     QSize formSize_;
     bool loaded_ = false;

@@ -109,6 +109,7 @@ void GdsHelpFrm::SetMarked(int row, bool marked)
 
 void GdsHelpFrm::ShowListFrame()
 {
+    PlaceOverlays();
     GdsSeltFme->setVisible(vaSpread2->maxRows() > 0);
 }
 

@@ -8,6 +8,7 @@
 #include "slips/text_date_routines.h"
 
 #include <QFont>
+#include <QHeaderView>
 #include <algorithm>
 
 namespace {
@@ -178,6 +179,8 @@ void DesignGoodsGrid(platform::SpreadGrid& g)
     g.setRow(-1);
     g.setCol(22);
     g.setColHidden(true);
+    // The one-letter mark columns may be narrower than the style's least section.
+    g.horizontalHeader()->setMinimumSectionSize(12);
 }
 
 void ShowGoodsRows(platform::SpreadGrid& g, const GoodsGridFill& fill)

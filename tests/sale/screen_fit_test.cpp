@@ -14,6 +14,8 @@
 #include "sale/frm_wait.h"
 #include "lookup/frm_cust.h"
 #include "lookup/frm_trs_help.h"
+#include "lookup/gds_help_frm.h"
+#include "lookup/gds_set_fme.h"
 #include "ui/keypad_all_frm.h"
 #include "sale/recall_panels.h"
 #include "core/settings_store.h"
@@ -250,6 +252,22 @@ TEST_P(ScreenFit, EveryPanelAndWindowFitsTheScreen)
         KeyPadAllFrm keyboard;
         keyboard.show();
         check(&keyboard, "13-touch-keyboard");
+    }
+    createTables({"TrsPris", "TrsGods", "GdsAbcd", "BoxCode", "GdsLmip", "GdsLmch", "ExtCode"});
+    {
+        // The goods lookup with everything it can show at once: the list, the conditions panel
+        // and the selected goods.
+        HelpParams.Text = QStringLiteral("8801234567");
+        GdsHelpFrm goods(w.get());
+        goods.show();
+        QCoreApplication::processEvents();
+        goods.ChtTotalCmd_Click();
+        goods.MoveSeltCmd_Click();
+        goods.GdsSeltCmd_Click();
+        ASSERT_TRUE(goods.GdsSetFme->isVisible());
+        ASSERT_TRUE(goods.GdsSeltFme->isVisible());
+        check(&goods, "14-goods-lookup");
+        HelpParams.Text.clear();
     }
     EXPECT_TRUE(Faults(w.get()).isEmpty());
 }
