@@ -14,6 +14,7 @@
 #include "lookup/goods_help_grid.h"
 #include "lookup/goods_help_query.h"
 #include "platform/grid.h"
+#include "sale_bench_dbs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,12 +27,6 @@
 namespace {
 
 constexpr int kGoods = 200000;
-
-QString GdsBenchPgText()
-{
-    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_PG");
-    return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
-}
 
 struct GdsHelpStore {
     QTemporaryDir dir;
@@ -47,21 +42,15 @@ struct GdsHelpStore {
             p.database = dir.filePath(QStringLiteral("goods.db"));
             text = MakeConnText(p);
         } else {
-            const QString adminText = GdsBenchPgText();
+            const QString adminText = salebench::BenchPgText();
             if (adminText.isEmpty())
                 return;
             admin.open(adminText, ShareMode::Separate);
             pgName = QStringLiteral("zgh_%1").arg(QCoreApplication::applicationPid());
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
-            admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
-            ConnParts p = ParseConnText(adminText);
-            p.database = pgName;
-            text = MakeConnText(p);
+            text = CreateServerDatabase(admin, pgName);
         }
         Connection c;
         c.open(text, ShareMode::Separate);
-        if (e == DbEngine::PostgreSQL)
-            c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
         for (const char* t : {"GdsCode", "TrsCode", "TrsPris", "TrsGods", "GdsAbcd", "BoxCode", "GdsLmip", "GdsLmch"})
             CreateCatalogueTable(c, QLatin1String(t), QLatin1String(t));
         const QString series = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) ");

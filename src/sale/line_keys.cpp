@@ -143,7 +143,8 @@ void GoodsLookup(frmMain& w)
         switch (GdsQuickResult.QuickKind) {
         case 1:
         case 2:
-            toFreeRow(HelpParams.Number.toString());
+            // The goods lookup's pick: its barcode, or its ten-digit number when it has none.
+            toFreeRow(HelpParams.GdsBarCode);
             break;
         case 3:
             Skip([&] {

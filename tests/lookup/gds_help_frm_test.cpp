@@ -22,10 +22,7 @@ protected:
         GoodsHelpStoreTest::SetUp();
         if (IsSkipped())
             return;
-        HelpParams.Side = 2;
-        HelpParams.GoodsOnly = 0;
-        HelpParams.PartnerKey() = Currency::fromInt(11);
-        WorkDate = {2021, 7, 15};
+        saleRequest();
     }
     void TearDown() override
     {

@@ -21,12 +21,9 @@ protected:
         GoodsHelpStoreTest::SetUp();
         if (IsSkipped())
             return;
-        HelpParams.Side = 2;
-        HelpParams.PartnerKey() = Currency::fromInt(11);
+        saleRequest();
         // Number order: 2 (department), 3 (group), 4, 5, 9, then 6, 7, 8.
         PutEnvironment(QStringLiteral("kim"), QStringLiteral("GdsHelpOrder"), 1);
-        HelpParams.Text.clear();
-        WorkDate = {2021, 7, 15};
     }
     void TearDown() override
     {

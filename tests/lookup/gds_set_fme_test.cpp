@@ -27,10 +27,7 @@ protected:
         createTables({"ExtCode"});
         insert(QStringLiteral("ExtCode"), {{"EcdIO", 101}, {"EcdKey", 77}, {"EcdNo", 10020003}, {"EcdName", u"유제품"}});
         insert(QStringLiteral("ExtCode"), {{"EcdIO", 102}, {"EcdKey", 78}, {"EcdNo", 10020003}, {"EcdName", u"음료"}});
-        HelpParams.Side = 2;
-        HelpParams.PartnerKey() = Currency::fromInt(11);
-        HelpParams.Text.clear();
-        WorkDate = {2021, 7, 15};
+        saleRequest();
     }
     void TearDown() override
     {

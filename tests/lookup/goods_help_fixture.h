@@ -78,6 +78,15 @@ protected:
         ClearScreenState();
         StoreTest::TearDown();
     }
+    // The window's request as a sale to partner 11 makes it.
+    static void saleRequest()
+    {
+        HelpParams.Side = 2;
+        HelpParams.GoodsOnly = 0;
+        HelpParams.PartnerKey() = Currency::fromInt(11);
+        HelpParams.Text.clear();
+        WorkDate = {2021, 7, 15};
+    }
     GoodsSearchRequest request() const
     {
         GoodsSearchRequest r;
