@@ -16,6 +16,7 @@
 #include "print/frm_bdl_chit.h"
 #include "print/frm_speed_print.h"
 #include "lookup/frm_trs_help.h"
+#include "lookup/goods_windows.h"
 #include "sale/frm_log.h"
 #include "sale/frm_wait.h"
 #include "van_sim.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     RegisterCashReceiptWindow();
     RegisterHeldSalesBoard();
     RegisterSaleLookups();
+    RegisterGoodsWindows();
     RegisterClosingWindows();
     try {
         Main(&frmLog::ShowLogin);
