@@ -5,6 +5,7 @@
 #include "lookup/frm_gds_code.h"
 #include "lookup/frm_gds_new.h"
 #include "lookup/gds_edit_frm.h"
+#include "lookup/xgs_view_frm.h"
 #include "platform/services.h"
 #include "print/receipt_text.h"
 #include "sale/modal_windows.h"
@@ -42,4 +43,5 @@ void RegisterGoodsWindows()
     RegisterModalWindow(QStringLiteral("GdsEditFrm"), [](QWidget* parent) { ShowGdsEdit(parent); });
     RegisterModalWindow(QStringLiteral("frmGdsCode"), [](QWidget* parent) { ShowGdsCode(parent); });
     RegisterModalWindow(QStringLiteral("frmGdsNew"), [](QWidget* parent) { ShowGdsNew(parent); });
+    RegisterModalWindow(QStringLiteral("XgsViewFrm"), [](QWidget* parent) { ShowXgsView(parent); });
 }

@@ -19,5 +19,5 @@ void ShowGoodsError(const PosError& e, const QString& title);
 // A command button that never takes Enter from the window's own keys.
 QPushButton* NewGoodsButton(QWidget* parent, const char* name, const QString& text);
 
-// GdsEditFrm, frmGdsCode, frmGdsNew by name.
+// GdsEditFrm, frmGdsCode, frmGdsNew and XgsViewFrm by name.
 void RegisterGoodsWindows();

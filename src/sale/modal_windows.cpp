@@ -33,7 +33,6 @@ constexpr Placeholder kPlaceholders[] = {
     {u"frmMsgReceive", u"코드수신"},     {u"frmCash", u"계산결과"},
     {u"frmWait", u"대기현황 조회"},
     {u"frmErrDisp", u"오류발생"},         {u"frmDlvList", u"배달전표조회"},
-    {u"XgsViewFrm", u"상품가격,이름 찾기.."},
     // The closing window's report options come later.
     {u"frmSelPrint", u"마감출력"},
 };
