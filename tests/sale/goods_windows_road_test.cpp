@@ -1,11 +1,15 @@
 // The goods windows reached from the real sales screen with its scanner on a pty pair, on both
 // engines: code 2900 opens the price check, which reads the same scanner while the screen's port
 // is closed, and after Esc the screen scans again; F5 changes a line's price and the line is
-// priced anew; an unknown barcode is registered and then sells at its new price.
+// priced anew; an unknown barcode is registered (also with the price service's picks) and then
+// sells at its new price.
 #include "core/settings.h"
+#include "core/settings_store.h"
+#include "exchange/price_service.h"
 #include "lookup/frm_gds_code.h"
 #include "lookup/frm_gds_new.h"
 #include "lookup/gds_edit_frm.h"
+#include "lookup/xgs_view_frm.h"
 #include "lookup/goods_windows.h"
 #include "platform/grid.h"
 #include "sale/frm_main.h"
@@ -17,13 +21,16 @@
 #include "sale_screen_fixture.h"
 #include "slips/audit_queue.h"
 #include "support/env_var.h"
+#include "support/http_stub.h"
 #include "support/pty_pair.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTableWidget>
 #include <QTimer>
 
 namespace {
@@ -36,7 +43,7 @@ protected:
         if (IsSkipped())
             return;
         SetSaleKeyDownOverride({});
-        createTables({"GdsCode", "GdsName", "CmsCode", "BssCode", "BsnCode", "TrsPris", "CstCode", "CstCodeTs",
+        createTables({"GdsCode", "GdsName", "BarCode", "CmsCode", "BssCode", "BsnCode", "TrsPris", "CstCode", "CstCodeTs",
                       "KeyCode", "OmaGods", "ZevEnvironment", "TrsMast:TrsMast2107", "PanChit:PanChit2107"});
         conn().execute(QStringLiteral("INSERT INTO GdsCode (GcdKey, GcdNo, GcdBarcode, GcdName, GcdMech) VALUES (?,?,?,?,?)"),
                        {101, 1001, QStringLiteral("8801234567893"), QStringLiteral("우유"), 1500});
@@ -55,7 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* n : {"GdsEditFrm", "frmGdsCode", "frmGdsNew"})
+        for (const char* n : {"GdsEditFrm", "frmGdsCode", "frmGdsNew", "XgsViewFrm"})
             RegisterModalWindow(QString::fromLatin1(n), {});
         SaleScreenTest::TearDown();
         portVar.reset();
@@ -175,6 +182,80 @@ TEST_P(GoodsWindowRoads, AnUnknownBarcodeIsRegisteredAndThenSellsAtItsPrice)
     EXPECT_EQ(at(1, ColPrice), QStringLiteral("2500"));
     EXPECT_EQ(conn().query(QStringLiteral("SELECT GcdName FROM GdsCode WHERE GcdBarcode='8809999000017'")).getText(0),
               QStringLiteral("Chips"));
+}
+
+TEST_P(GoodsWindowRoads, ANewGoodsRegisteredWithThePriceServicesPicksSellsAtThem)
+{
+    HttpStub web;
+    web.addPriceRecord(QStringLiteral("zevprisgp.php"), QStringLiteral("8809999000017"),
+                       QStringLiteral("~>'ZEVA0001'새우맛 칩'100g'900'0'1500'0'20'20210701'행복마트''0'0"));
+    web.addPriceRecord(QStringLiteral("zevprisgp.php"), QStringLiteral("8809999000017"),
+                       QStringLiteral("~>'ZEVA0002'새우칩'90g'850'0'1400'0'24'20210615'''0'0"));
+    SaveSetting(QString::fromUtf16(kPriceServiceUrlKey), web.baseUrl());
+    // Acts on the window of each step once it is shown (the lookup asks the service while it loads).
+    std::vector<std::function<bool(QWidget*)>> steps;
+    steps.push_back([](QWidget* top) {
+        auto* d = qobject_cast<frmGdsNew*>(top);
+        if (!d)
+            return false;
+        // The lookup is modal: opened from outside this poll, which must go on running inside it.
+        QTimer::singleShot(0, d->ViewPrisCmd, &QPushButton::click);
+        return true;
+    });
+    steps.push_back([](QWidget* top) {
+        auto* d = qobject_cast<XgsViewFrm*>(top);
+        if (!d)
+            return false;
+        d->vaSpread1->setCurrentCell(0, 1);   // the newest record
+        QTest::keyClick(d->vaSpread1, Qt::Key_F3);
+        return true;
+    });
+    steps.push_back([](QWidget* top) {
+        auto* d = qobject_cast<frmGdsNew*>(top);
+        if (!d)
+            return false;
+        EXPECT_EQ(d->txtGcdMeip->text(), QStringLiteral("900"));
+        EXPECT_EQ(d->txtGcdDanga->text(), QStringLiteral("1,500"));
+        QTimer::singleShot(0, d->ViewNameCmd, &QPushButton::click);
+        return true;
+    });
+    steps.push_back([](QWidget* top) {
+        auto* d = qobject_cast<XgsViewFrm*>(top);
+        if (!d)
+            return false;
+        d->vaSpread2->setCurrentCell(0, 1);
+        QTest::keyClick(d->vaSpread2, Qt::Key_F1);
+        return true;
+    });
+    steps.push_back([](QWidget* top) {
+        auto* d = qobject_cast<frmGdsNew*>(top);
+        if (!d)
+            return false;
+        EXPECT_EQ(d->txtGcdName->text(), QStringLiteral("새우맛 칩"));
+        d->cmdSave->click();
+        return true;
+    });
+    std::size_t next = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* top = QApplication::activeModalWidget();
+        if (next < steps.size() && top && top->isVisible() && steps[next](top))
+            ++next;
+    });
+    poll.start(10);
+    typeEnter(1, QStringLiteral("8809999000017"));
+    poll.stop();
+    EXPECT_EQ(next, steps.size());
+    EXPECT_TRUE(services.msg.boxes.empty()) << services.msg.boxes.front().text.toStdString();
+
+    scanOnScreen("8809999000017\r");
+    ASSERT_TRUE(WaitFor([&] { return !at(1, ColGoodsKey).isEmpty(); }));
+    EXPECT_EQ(at(1, ColPrice), QStringLiteral("1500"));
+    const Recordset g = conn().query(QStringLiteral("SELECT GcdName, GcdKyg, GcdMeip FROM GdsCode WHERE GcdBarcode=?"),
+                                     {QStringLiteral("8809999000017")});
+    EXPECT_EQ(g.getText(0), QStringLiteral("새우맛 칩"));
+    EXPECT_EQ(g.getText(1), QStringLiteral("100g"));
+    EXPECT_EQ(g.getMoney(2), Currency::fromInt(900));
 }
 
 } // namespace
