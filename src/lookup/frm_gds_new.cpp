@@ -118,6 +118,11 @@ frmGdsNew::frmGdsNew(QWidget* parent) : QDialog(parent)
     connect(ViewNameCmd, &QPushButton::clicked, this, [this] { ViewNameCmd_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    // The two lookups are reached from the keyboard too: Tab after the sale price, Space.
+    for (QPushButton* b : {ViewPrisCmd, ViewNameCmd})
+        b->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(txtGcdDanga, ViewPrisCmd);
+    QWidget::setTabOrder(ViewPrisCmd, ViewNameCmd);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {ViewPrisCmd, ViewNameCmd, cmdSave, cmdExit})
         buttons->addWidget(b);
