@@ -4,6 +4,7 @@
 #include "support/env_var.h"
 #include "support/pty_pair.h"
 #include "support/store_fixture.h"
+#include "support/show_active.h"
 #include "support/wait_for.h"
 
 #include "lookup/frm_gds_code.h"
@@ -56,13 +57,6 @@ protected:
     {
         return LookupPriceCheck(QString::fromLatin1(digits)) ? GdsCodeRec.GcdName : QStringLiteral("-");
     }
-    static void activate(QWidget& w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        w.activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
-    }
 };
 
 TEST_P(GdsCodeTest, LookupByTheCodesLength)
@@ -94,7 +88,7 @@ TEST_P(GdsCodeTest, TypedCodesWithoutAScanner)
     EXPECT_FALSE(w.MSComm1.portOpen());
     EXPECT_TRUE(w.tmrScan.isActive());
     EXPECT_EQ(w.tmrScan.interval(), 400);
-    activate(w);
+    ASSERT_TRUE(ShowActive(w));
     QTest::keyClicks(w.GdsBarcdTxt, QStringLiteral(" 880-1234 567890 "));
     QTest::keyClick(w.GdsBarcdTxt, Qt::Key_Return);
     EXPECT_EQ(w.ScanBuffer, QStringLiteral("880-1234 567890\r"));

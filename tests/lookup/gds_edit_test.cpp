@@ -2,6 +2,7 @@
 // event mark), the price boxes' keys, and the one write of both prices, which is reported and
 // leaves the dialog open when it fails.
 #include "support/store_fixture.h"
+#include "support/show_active.h"
 #include "support/wait_for.h"
 
 #include "core/settings.h"
@@ -48,13 +49,6 @@ protected:
     {
         return conn().query(QStringLiteral("SELECT %1 FROM GdsCode WHERE GcdKey=?").arg(QLatin1String(column)),
                             {key}).getMoney(0);
-    }
-    static void activate(QWidget& w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        w.activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
     }
 };
 
@@ -113,7 +107,7 @@ TEST_P(GdsEditTest, HiddenPurchasePriceShowsStarsAndTheMissingGoodsNothing)
 TEST_P(GdsEditTest, TypingOverThePricesAndEnterSavesBoth)
 {
     GdsEditFrm w;
-    activate(w);
+    ASSERT_TRUE(ShowActive(w));
     ASSERT_TRUE(WaitFor([&] { return w.GdsMech2Txt->hasFocus(); }));
     QTest::keyClicks(w.GdsMech2Txt, QStringLiteral("250"));
     EXPECT_EQ(w.GdsMech2Txt->text(), QStringLiteral("250"));
@@ -143,7 +137,7 @@ TEST_P(GdsEditTest, TextAndNegativePricesSaveAsParsed)
 {
     PosSettings.giSetKey = 1;
     GdsEditFrm w;
-    activate(w);
+    ASSERT_TRUE(ShowActive(w));
     ASSERT_TRUE(WaitFor([&] { return w.GdsMech2Txt->hasFocus(); }));
     QTest::keyClick(w.GdsMech2Txt, Qt::Key_F10);   // the minus of the POS keyboard
     QTest::keyClicks(w.GdsMech2Txt, QStringLiteral("70"));
@@ -160,7 +154,7 @@ TEST_P(GdsEditTest, TextAndNegativePricesSaveAsParsed)
 TEST_P(GdsEditTest, AFailedWriteIsReportedAndTheDialogStaysOpen)
 {
     GdsEditFrm w;
-    activate(w);
+    ASSERT_TRUE(ShowActive(w));
     ASSERT_TRUE(WaitFor([&] { return w.GdsMech2Txt->hasFocus(); }));
     QTest::keyClicks(w.GdsMech2Txt, QStringLiteral("250"));
     SetStatementHook([](const QString& sql) {

@@ -2,6 +2,7 @@
 // refusals (offline, too wide, a full class), every statement and the COMMIT failed in turn with
 // nothing written each time, and the window's boxes, keys and the lookup's picks.
 #include "support/store_fixture.h"
+#include "support/show_active.h"
 #include "support/wait_for.h"
 
 #include "db/connection.h"
@@ -52,13 +53,6 @@ protected:
         in.meip = Currency::fromInt(1010);
         in.danga = Currency::fromInt(1500);
         return in;
-    }
-    static void activate(QWidget& w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        w.activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
     }
 };
 
@@ -192,7 +186,7 @@ TEST_P(GdsNewTest, TheWindowsBoxesKeysAndSave)
     EXPECT_EQ(w.txtGcdBarCode->text(), QStringLiteral("8809999000017"));
     EXPECT_FALSE(w.txtGcdBarCode->isEnabled());
     EXPECT_EQ(w.txtGcdNo1->text() + u'-' + w.txtGcdNo2->text() + u'-' + w.txtGcdNo3->text(), QStringLiteral("99-99-1"));
-    activate(w);
+    ASSERT_TRUE(ShowActive(w));
     ASSERT_TRUE(WaitFor([&] { return w.txtGcdName->hasFocus(); }));
     EXPECT_EQ(w.txtGcdName->text(), QStringLiteral("$"));
     QTest::keyClicks(w.txtGcdName, QStringLiteral("Chips"));   // the "$" was selected: typed over

@@ -6,6 +6,7 @@
 #include "support/http_stub.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
+#include "support/show_active.h"
 #include "support/wait_for.h"
 
 #include "core/settings_store.h"
@@ -74,13 +75,6 @@ protected:
     }
     static QString cell(QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : QString(); }
     static uint32_t color(QTableWidget* g, int row, int col) { return g->item(row, col)->data(Qt::UserRole).toUInt(); }
-    static void activate(QWidget& w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        w.activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
-    }
 
     IsolatedDirs dirs;
     HttpStub web;
@@ -113,7 +107,7 @@ TEST_P(XgsViewTest, PricePageRowsColoursAndPicks)
     EXPECT_EQ(cell(g, 1, 4), QStringLiteral("25.00"));
     EXPECT_EQ(w.SSTab1->tabBar()->tabTextColor(0), platform::WinColor(0));
 
-    activate(w);
+    ASSERT_TRUE(ShowActive(w));
     g->setCurrentCell(1, 1);
     g->setFocus();
     QTest::keyClick(g, Qt::Key_F3);
@@ -128,7 +122,7 @@ TEST_P(XgsViewTest, PricePageRowsColoursAndPicks)
     } const keys[] = {{Qt::Key_F1, 1000, 0}, {Qt::Key_F2, 0, 1600}};
     for (const auto& k : keys) {
         XgsViewFrm again;
-        activate(again);
+        ASSERT_TRUE(ShowActive(again));
         again.vaSpread1->setCurrentCell(0, 1);
         again.vaSpread1->setFocus();
         QTest::keyClick(again.vaSpread1, k.key);
@@ -143,7 +137,7 @@ TEST_P(XgsViewTest, PricePageRowsColoursAndPicks)
     EXPECT_EQ(XgsViewParams.XgsViewMeip, Currency());
     EXPECT_EQ(XgsViewParams.XgsViewDanga, Currency());
     XgsViewFrm cancel;
-    activate(cancel);
+    ASSERT_TRUE(ShowActive(cancel));
     QTest::keyClick(cancel.vaSpread1, Qt::Key_Escape);
     EXPECT_EQ(HelpParams.Result, 0);
     EXPECT_EQ(web.requests().size(), 5);   // each opening asks afresh
@@ -160,7 +154,7 @@ TEST_P(XgsViewTest, NamePageTenPieceRecordsAndTheNamePick)
     ASSERT_EQ(w.vaSpread2->rowCount(), 1);
     EXPECT_EQ(cell(w.vaSpread2, 0, 0), QStringLiteral("????" "----"));
     EXPECT_EQ(cell(w.vaSpread2, 0, 4), QString());   // tax kind 0
-    activate(w);
+    ASSERT_TRUE(ShowActive(w));
     w.vaSpread2->setFocus();
     QTest::keyClick(w.vaSpread2, Qt::Key_F1);
     EXPECT_EQ(HelpParams.Result, 2);
