@@ -113,7 +113,7 @@ PriceQueryResult RunPriceQuery(const QString& base, int timeoutMs, int16_t selt,
     const int ms = std::max(1, timeoutMs);
     do {
         ++out.requests;
-        out.reply = SyncHttpGet(url, ms, ms);
+        out.reply = SyncHttp(url, ms, ms);
         if (!out.reply.ok()) {
             out.parsed = {};
             return out;

@@ -8,7 +8,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-SyncHttpReply SyncHttpGet(const QUrl& url, int connectMs, int replyMs)
+SyncHttpReply SyncHttp(const QUrl& url, int connectMs, int replyMs)
 {
     SyncHttpReply out;
     if (!url.isValid() || url.host().isEmpty()) {

@@ -16,7 +16,7 @@ struct SyncHttpReply {
 
 // connectMs bounds the wait for the connection; replyMs the whole request from its start. A
 // status other than 200 is Failed with the body dropped.
-SyncHttpReply SyncHttpGet(const QUrl& url, int connectMs, int replyMs);
+SyncHttpReply SyncHttp(const QUrl& url, int connectMs, int replyMs);
 
 // Text for a URL's query: unreserved ASCII as it is, every other byte of its code page 949 form
 // as %XX (a store code or barcode with blanks, "&" or Hangul cannot change the request).

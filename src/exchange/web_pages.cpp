@@ -52,7 +52,7 @@ std::optional<QString> FetchSupportPage(const QString& pathAndQuery, int timeout
         qWarning().noquote() << "support pages: not an address:" << url.toString();
         return std::nullopt;
     }
-    const SyncHttpReply reply = SyncHttpGet(url, timeoutMs, timeoutMs);
+    const SyncHttpReply reply = SyncHttp(url, timeoutMs, timeoutMs);
     if (!reply.ok()) {
         qInfo().noquote() << "support pages:" << url.path() << "-" << reply.error;
         return std::nullopt;

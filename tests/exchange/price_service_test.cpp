@@ -112,19 +112,19 @@ TEST(SyncHttp, RepliesErrorsAndBounds)
     web.reply(QStringLiteral("/late"), HttpSimServer::Reply{200, "late", 100, false});
     const QString base = QStringLiteral("http://") + web.hostPort();
 
-    SyncHttpReply r = SyncHttpGet(QUrl(base + QStringLiteral("/ok")), 2000, 2000);
+    SyncHttpReply r = SyncHttp(QUrl(base + QStringLiteral("/ok")), 2000, 2000);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.body, QByteArray("body"));
-    r = SyncHttpGet(QUrl(base + QStringLiteral("/late")), 2000, 2000);
+    r = SyncHttp(QUrl(base + QStringLiteral("/late")), 2000, 2000);
     EXPECT_EQ(r.body, QByteArray("late"));
-    r = SyncHttpGet(QUrl(base + QStringLiteral("/missing")), 2000, 2000);
+    r = SyncHttp(QUrl(base + QStringLiteral("/missing")), 2000, 2000);
     EXPECT_EQ(r.outcome, SyncHttpReply::Failed);
     EXPECT_EQ(r.status, 404);
     EXPECT_TRUE(r.body.isEmpty());
 
     QElapsedTimer t;
     t.start();
-    r = SyncHttpGet(QUrl(base + QStringLiteral("/never")), 2000, 300);
+    r = SyncHttp(QUrl(base + QStringLiteral("/never")), 2000, 300);
     EXPECT_EQ(r.outcome, SyncHttpReply::TimedOut) << r.error.toStdString();
     EXPECT_LT(t.elapsed(), 5000);
 
@@ -133,7 +133,7 @@ TEST(SyncHttp, RepliesErrorsAndBounds)
     ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
     const quint16 port = gone.serverPort();
     gone.close();
-    r = SyncHttpGet(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)), 2000, 2000);
+    r = SyncHttp(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)), 2000, 2000);
     EXPECT_EQ(r.outcome, SyncHttpReply::NotReached) << r.error.toStdString();
-    EXPECT_FALSE(SyncHttpGet(QUrl(QStringLiteral("not a url")), 100, 100).ok());
+    EXPECT_FALSE(SyncHttp(QUrl(QStringLiteral("not a url")), 100, 100).ok());
 }
