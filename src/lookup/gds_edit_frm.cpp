@@ -143,9 +143,7 @@ GdsEditFrm::GdsEditFrm(QWidget* parent) : QDialog(parent)
 
 void GdsEditFrm::Form_Load()
 {
-    if (GetRegInt(QStringLiteral("PosGdsDangaNot")) == 1)
-        for (QLineEdit* box : {GdsDangaTxt, GdsIrt1Txt, GdsIrt2Txt, GdsIrt21Txt, GdsIrt22Txt, GdsIrt31Txt, GdsIrt32Txt})
-            box->setEchoMode(QLineEdit::Password);
+    masked_ = GetRegInt(QStringLiteral("PosGdsDangaNot")) == 1;
     confirmed_ = 0;
     key_ = HelpParams.Key;
     LoadGoodsInfo();
@@ -194,7 +192,7 @@ void GdsEditFrm::ShowGoodsDetail()
     GdsKygTxt->setText(kyg_.trimmed());
     GdsBoxsuTxt->setText(QString::number(boxSu_));
     (tax_ == 0 ? GdsTax1Opt : GdsTax2Opt)->setChecked(true);
-    GdsDangaTxt->setText(FmtMoney(danga_, 0));
+    ShowFigure(GdsDangaTxt, FmtMoney(danga_, 0));
     GdsMechTxt->setText(FmtMoney(mech_, 0));
     GdsMech2Txt->setText(FmtMoney(mech2_, 0));
     const bool inForce = EventInForceNow(event_);
@@ -203,13 +201,20 @@ void GdsEditFrm::ShowGoodsDetail()
     GdsSalegaTxt->setText(FmtMoney(salega_, 0));
 }
 
+void GdsEditFrm::ShowFigure(QLineEdit* box, const QString& text)
+{
+    // Hidden from cashiers: one "*" per character, the figure itself kept on the box.
+    box->setProperty("figure", text);
+    box->setText(masked_ ? QString(text.size(), u'*') : text);
+}
+
 void GdsEditFrm::RecalcMargins()
 {
     const std::pair<Currency, std::pair<QLineEdit*, QLineEdit*>> rows[] = {
         {mech_, {GdsIrt1Txt, GdsIrt2Txt}}, {mech2_, {GdsIrt21Txt, GdsIrt22Txt}}, {salega_, {GdsIrt31Txt, GdsIrt32Txt}}};
     for (const auto& [price, boxes] : rows) {
-        boxes.first->setText(FmtMoneyDec(MarginOnPrice(price, danga_), 0));
-        boxes.second->setText(FmtMoneyDec(MarkupOnPurchase(price, danga_), 0));
+        ShowFigure(boxes.first, FmtMoneyDec(MarginOnPrice(price, danga_), 0));
+        ShowFigure(boxes.second, FmtMoneyDec(MarkupOnPurchase(price, danga_), 0));
     }
 }
 

@@ -62,6 +62,8 @@ private:
     void LoadGoodsInfo();
     void ShowGoodsDetail();
     void RecalcMargins();
+    // The purchase price and the rates, masked when the store hides them ("PosGdsDangaNot" 1).
+    void ShowFigure(QLineEdit* box, const QString& text);
     bool PriceKeyDown(QLineEdit* box, QKeyEvent* e);
     void LeaveStep(QLineEdit* box);
     QLineEdit* displayBox(const char* name);
@@ -76,6 +78,7 @@ private:
     GoodsEvent event_;
     bool firstKey_ = false;
     bool closing_ = false;
+    bool masked_ = false;
 };
 
 // Shows the dialog for HelpParams.Key when the goods exists and leaves its outcome in HelpParams.Result.

@@ -67,10 +67,8 @@ TEST_P(GdsEditTest, ShowsTheGoodsWithRatesPartsAndTheEventMark)
     const std::pair<QLineEdit*, const char*> rates[] = {{w.GdsIrt1Txt, "33.33"},  {w.GdsIrt2Txt, "50.00"},
                                                         {w.GdsIrt21Txt, "0.00"},  {w.GdsIrt22Txt, "-100.00"},
                                                         {w.GdsIrt31Txt, "16.67"}, {w.GdsIrt32Txt, "20.00"}};
-    for (const auto& [box, text] : rates) {
+    for (const auto& [box, text] : rates)
         EXPECT_EQ(box->text(), QString::fromLatin1(text)) << box->objectName().toStdString();
-        EXPECT_EQ(box->echoMode(), QLineEdit::Normal);
-    }
     // 10:30 on the work date lies within window 09:00-12:00.
     EXPECT_EQ(w.GdsSaleDateTxt->text(), QStringLiteral("2021.07.01~2021.07.31(행사기간 설정)"));
     EXPECT_EQ(platform::ForeColor(w.GdsSaleDateTxt), 255u);
@@ -88,11 +86,21 @@ TEST_P(GdsEditTest, HiddenPurchasePriceShowsStarsAndTheMissingGoodsNothing)
 {
     insert(QStringLiteral("ZevRegistry"), {{"RegKey", u"PosGdsDangaNot"}, {"RegInt", 1}});
     GdsEditFrm w;
-    for (QLineEdit* box : {w.GdsDangaTxt, w.GdsIrt1Txt, w.GdsIrt2Txt, w.GdsIrt21Txt, w.GdsIrt22Txt, w.GdsIrt31Txt, w.GdsIrt32Txt})
-        EXPECT_EQ(box->echoMode(), QLineEdit::Password) << box->objectName().toStdString();
-    for (QLineEdit* box : {w.GdsMechTxt, w.GdsMech2Txt, w.GdsSalegaTxt, w.GdsNameTxt})
-        EXPECT_EQ(box->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(w.GdsIrt1Txt->text(), QStringLiteral("33.33"));   // computed as usual
+    for (QLineEdit* box : {w.GdsDangaTxt, w.GdsIrt1Txt, w.GdsIrt2Txt, w.GdsIrt21Txt, w.GdsIrt22Txt, w.GdsIrt31Txt, w.GdsIrt32Txt}) {
+        const QString figure = box->property("figure").toString();
+        EXPECT_FALSE(figure.isEmpty()) << box->objectName().toStdString();
+        EXPECT_EQ(box->text(), QString(figure.size(), u'*')) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(w.GdsIrt1Txt->property("figure").toString(), QStringLiteral("33.33"));   // computed as usual
+    EXPECT_EQ(w.GdsIrt22Txt->text(), QStringLiteral("*******"));                      // -100.00
+    EXPECT_EQ(w.GdsMechTxt->text(), QStringLiteral("150"));
+    EXPECT_EQ(w.GdsSalegaTxt->text(), QStringLiteral("120"));
+    EXPECT_EQ(w.GdsNameTxt->text(), QStringLiteral("새우깡"));
+    // Typing a price recomputes the rates behind the stars.
+    w.GdsMechTxt->setText(QStringLiteral("200"));
+    w.GdsEnterCmd_Click();
+    EXPECT_EQ(w.GdsIrt1Txt->property("figure").toString(), QStringLiteral("50.00"));
+    EXPECT_EQ(w.GdsIrt1Txt->text(), QStringLiteral("*****"));
 
     HelpParams.Key = Currency::fromInt(999);
     HelpParams.Result = 1;
