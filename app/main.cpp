@@ -17,6 +17,7 @@
 #include "print/frm_speed_print.h"
 #include "lookup/frm_trs_help.h"
 #include "lookup/gds_help_frm.h"
+#include "lookup/goods_windows.h"
 #include "sale/frm_log.h"
 #include "sale/frm_wait.h"
 #include "van_sim.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     RegisterHeldSalesBoard();
     RegisterSaleLookups();
     RegisterGoodsLookup();
+    RegisterGoodsWindows();
     RegisterClosingWindows();
     try {
         Main(&frmLog::ShowLogin);

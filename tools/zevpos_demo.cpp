@@ -5,15 +5,19 @@
 // folder and its card network the approving simulator.
 //
 //   zevpos_demo [--if-missing] [--main TEXT] [--local TEXT] [--goods N]
-//               [--data-dir DIR] [--config-dir DIR]
+//               [--price-service URL] [--data-dir DIR] [--config-dir DIR]
 //
 // --if-missing leaves an existing store alone: the one the terminal settings already name, or
 // else the one at the given or default place. The connection texts go into the terminal
 // settings where none are stored yet (given with --main / --local they replace stored ones).
-// Other options (the program's own, passed on by the run script) are ignored.
+// --price-service stores the goods price service's base address in the terminal settings (the
+// run script gives the stand-in it starts). Other options (the program's own, passed on by the
+// run script) are ignored.
 #include "core/paths.h"
 #include "core/pos_error.h"
+#include "core/settings_store.h"
 #include "db/conn_text.h"
+#include "exchange/price_service.h"
 #include "demo_store.h"
 
 #include <QCoreApplication>
@@ -38,6 +42,7 @@ int main(int argc, char** argv)
 
     bool ifMissing = false;
     DemoStoreOptions options;
+    QString priceService;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -54,14 +59,18 @@ int main(int argc, char** argv)
                 std::fputs("zevpos_demo: --goods takes a number from 1 to 100000\n", stderr);
                 return 2;
             }
+        } else if (a == u"--price-service") {
+            priceService = next();
         } else if (a == u"--help" || a == u"-h") {
             Print(QStringLiteral("zevpos_demo [--if-missing] [--main TEXT] [--local TEXT] [--goods N] "
-                                 "[--data-dir DIR] [--config-dir DIR]"));
+                                 "[--price-service URL] [--data-dir DIR] [--config-dir DIR]"));
             return 0;
         }
     }
     const bool given = !options.mainText.isEmpty() || !options.localText.isEmpty();
     try {
+        if (!priceService.isEmpty())
+            SaveSetting(QString::fromUtf16(kPriceServiceUrlKey), priceService);
         const QString storedMain = StoredMainConnText();
         if (!given && ifMissing) {
             // A terminal already set up for a store keeps it.

@@ -2,15 +2,11 @@
 
 #include "core/settings_store.h"
 #include "core/text_width.h"
+#include "exchange/sync_http.h"
 #include "platform/services.h"
 
 #include <QDate>
 #include <QDebug>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -56,27 +52,12 @@ std::optional<QString> FetchSupportPage(const QString& pathAndQuery, int timeout
         qWarning().noquote() << "support pages: not an address:" << url.toString();
         return std::nullopt;
     }
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The transfer time-out counts from the last byte; a page that trickles ends here.
-    QTimer whole;
-    whole.setSingleShot(true);
-    QObject::connect(&whole, &QTimer::timeout, reply, &QNetworkReply::abort);
-    whole.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    std::optional<QString> body;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status == 200)
-        body = QString::fromUtf8(reply->readAll());
-    else
-        qInfo().noquote() << "support pages:" << url.path() << "-" << reply->errorString();
-    delete reply;
-    return body;
+    const SyncHttpReply reply = SyncHttp(url, timeoutMs, timeoutMs);
+    if (!reply.ok()) {
+        qInfo().noquote() << "support pages:" << url.path() << "-" << reply.error;
+        return std::nullopt;
+    }
+    return QString::fromUtf8(reply.body);
 }
 
 QString NormalizeLineBreaks(const QString& text)

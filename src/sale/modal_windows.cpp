@@ -32,8 +32,7 @@ constexpr Placeholder kPlaceholders[] = {
     {u"frmMsgSendCst", u"통합고객 송신"}, {u"frmMsgRecvCst", u"통합고객 수신"},
     {u"frmMsgReceive", u"코드수신"},     {u"frmCash", u"계산결과"},
     {u"frmWait", u"대기현황 조회"},
-    {u"frmGdsNew", u"신규상품등록"},   {u"frmErrDisp", u"오류발생"},
-    {u"frmDlvList", u"배달전표조회"},     {u"GdsEditFrm", u"상품수정"},
+    {u"frmErrDisp", u"오류발생"},         {u"frmDlvList", u"배달전표조회"},
     // The closing window's report options come later.
     {u"frmSelPrint", u"마감출력"},
 };

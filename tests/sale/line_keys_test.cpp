@@ -6,6 +6,7 @@
 
 #include "core/settings_store.h"
 #include "core/values.h"
+#include "lookup/gds_edit_frm.h"
 #include "devices/drawer_coin.h"
 #include "platform/colors.h"
 #include "platform/keys.h"
@@ -24,6 +25,7 @@
 #include "slips/work_mode.h"
 #include "support/read_all.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <array>
 #include <QGroupBox>
@@ -31,6 +33,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -468,11 +472,20 @@ TEST_P(LineKeys, WindowAndPanelKeys)
     EXPECT_TRUE(scanning());
 }
 
-// A window not built yet: F5 says so, and the sale on the screen, the work mode and the audit
-// stay; a result left by an earlier window is not taken for its own.
-TEST_P(LineKeys, PlaceholdersOfTheLineKeysChangeNothing)
+// The goods edit left with Esc: the sale on the screen, the work mode and the audit stay; a
+// result left by an earlier window is not taken for its own.
+TEST_P(LineKeys, GoodsEditLeftWithoutSavingChangesNothing)
 {
-    ASSERT_TRUE(IsPlaceholderWindow(QStringLiteral("GdsEditFrm")));
+    RegisterModalWindow(QStringLiteral("GdsEditFrm"), [](QWidget* parent) { ShowGdsEdit(parent); });
+    int shown = 0;
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<GdsEditFrm*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            ++shown;
+            QTest::keyClick(d->GdsMech2Txt, Qt::Key_Escape);
+        }
+    });
+    esc.start(10);
     scan(u(kMilk));
     enter(2, QStringLiteral("2"));
     ASSERT_EQ(line(1), QStringLiteral("2,1000,2000"));
@@ -486,8 +499,10 @@ TEST_P(LineKeys, PlaceholdersOfTheLineKeysChangeNothing)
     setReg("PosGdsUpdate", 0);
     SetGridCell(*w->vaSpread1, 1, ColCode, 0);
     press(vbKeyF5);
-    ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("상품수정"));
+    esc.stop();
+    RegisterModalWindow(QStringLiteral("GdsEditFrm"), {});
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(services.msg.boxes.empty());
     EXPECT_EQ(HelpParams.Result, 0);
     EXPECT_TRUE(enters.isEmpty());
 

@@ -13,13 +13,11 @@
 #include "support/db_fixture.h"
 #include "support/isolated_dirs.h"
 #include "support/scripted_services.h"
+#include "support/test_values.h"
 
 #include <QStringList>
 #include <ostream>
 
-// Readable failure output for texts and lists of texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(", ")).toStdString(); }
 
 class RecordingLoginLinks : public LoginLinks {
 public:

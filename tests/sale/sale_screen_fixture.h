@@ -6,6 +6,7 @@
 #include "sale/frm_main.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
+#include "support/test_values.h"
 
 #include <QString>
 #include <functional>
@@ -13,7 +14,6 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // The first activation's links, all quiet.
 class QuietExchange : public ScreenExchange {

@@ -7,7 +7,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <ostream>
+
+// Readable failure output for texts and lists of texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(", ")).toStdString(); }
 
 // Money from its decimal text ("1234.5678") or from a whole number of won.
 inline Currency C(const char* decimal) { return *Currency::fromDecimalText(QString::fromLatin1(decimal)); }

@@ -1,0 +1,76 @@
+#include "exchange/sync_http.h"
+
+#include "core/cp949.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+SyncHttpReply SyncHttp(const QUrl& url, int connectMs, int replyMs)
+{
+    SyncHttpReply out;
+    if (!url.isValid() || url.host().isEmpty()) {
+        out.outcome = SyncHttpReply::NotReached;
+        out.error = QStringLiteral("주소가 올바르지 않습니다: ") + url.toString();
+        return out;
+    }
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    // The inactivity bound of the transfer; the whole-request timer below bounds a trickling peer.
+    request.setTransferTimeout(replyMs);
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    bool connected = false;
+    bool connectExpired = false;
+    bool replyExpired = false;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, [&] {
+        connected = true;
+        connectTimer.stop();
+    });
+    QObject::connect(&connectTimer, &QTimer::timeout, reply, [&] {
+        if (!connected) {
+            connectExpired = true;
+            reply->abort();
+        }
+    });
+    QTimer replyTimer;
+    replyTimer.setSingleShot(true);
+    QObject::connect(&replyTimer, &QTimer::timeout, reply, [&] {
+        replyExpired = true;
+        reply->abort();
+    });
+    connectTimer.start(connectMs);
+    replyTimer.start(replyMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError e = reply->error();
+    if (connectExpired) {
+        out.outcome = SyncHttpReply::NotReached;
+        out.error = QStringLiteral("연결 시간(%1초)이 지났습니다.").arg(connectMs / 1000.0);
+    } else if (replyExpired || e == QNetworkReply::TimeoutError || e == QNetworkReply::OperationCanceledError) {
+        out.outcome = SyncHttpReply::TimedOut;
+        out.error = QStringLiteral("응답 시간(%1초)이 지났습니다.").arg(replyMs / 1000.0);
+    } else if (e == QNetworkReply::ConnectionRefusedError || e == QNetworkReply::HostNotFoundError) {
+        out.outcome = SyncHttpReply::NotReached;
+        out.error = reply->errorString();
+    } else if (e != QNetworkReply::NoError || out.status != 200) {
+        out.outcome = SyncHttpReply::Failed;
+        out.error = e != QNetworkReply::NoError ? reply->errorString() : QStringLiteral("HTTP %1").arg(out.status);
+    } else {
+        out.outcome = SyncHttpReply::Ok;
+        out.body = reply->readAll();
+    }
+    delete reply;
+    return out;
+}
+
+QString PercentCp949(const QString& text)
+{
+    return QString::fromLatin1(ToCp949(text).toPercentEncoding());
+}

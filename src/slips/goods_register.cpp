@@ -1,0 +1,86 @@
+#include "slips/goods_register.h"
+
+#include "core/cp949.h"
+#include "core/pos_error.h"
+#include "core/text_width.h"
+#include "core/values.h"
+#include "db/connection.h"
+#include "db/table_catalogue.h"
+#include "slips/barcode_rows.h"
+
+Currency PurchaseWithTax(Currency meip, int16_t tax)
+{
+    if (tax == 1)
+        return meip;
+    return (meip * Currency::fromDouble(1.1) + Currency::fromDouble(0.5)).roundHalfEven();
+}
+
+Currency ChooseGoodsKey(Connection& conn, const QDateTime& now)
+{
+    const QDate d = now.date();
+    const int64_t day = int64_t(d.year() % 100) * 100000000 + int64_t(d.month()) * 1000000 + int64_t(d.day()) * 10000;
+    for (int n = now.time().hour() * 100 + now.time().minute();; ++n) {
+        const Currency key = Currency::fromInt(day + n % 10000);
+        if (conn.query(QStringLiteral("SELECT GcdKey FROM GdsCode WHERE GcdKey=?"), {key}).recordCount() == 0)
+            return key;
+        if (n - now.time().hour() * 100 - now.time().minute() >= 10000)
+            throw PosError(kErrDbFail, QStringLiteral("오늘 쓸 수 있는 상품키가 없습니다."));
+    }
+}
+
+Currency NewGoodsNumber(int item)
+{
+    return Currency::fromInt(int64_t(kNewGoodsClass) * 10000000 + int64_t(kNewGoodsClass) * 10000 + item);
+}
+
+int NextFreeGcdNo(Connection& conn, int start)
+{
+    const Recordset rs = conn.query(
+        QStringLiteral("SELECT GcdNo FROM GdsCode WHERE GcdNo BETWEEN ? AND ? ORDER BY GcdNo"),
+        {NewGoodsNumber(start), NewGoodsNumber(kMaxGoodsItem)});
+    Recordset walk = rs;
+    for (walk.moveFirst(); !walk.eof(); walk.moveNext()) {
+        const int64_t no = walk.getMoney(0).toInt64HalfEven();
+        if (no % 10000 != start)
+            break;
+        ++start;
+    }
+    return start;
+}
+
+namespace {
+
+void CheckWidth(const QString& text, const char16_t* table, const char16_t* column, const QString& what)
+{
+    const int width = db::CharColumnWidth(table, column);
+    if (width > 0 && Cp949Width(text) > width)
+        throw PosError(kErrDbFail, QStringLiteral("%1이(가) 너무 깁니다 (최대 %2바이트).").arg(what).arg(width));
+}
+
+} // namespace
+
+void CheckNewGoods(const NewGoodsInput& in)
+{
+    CheckWidth(in.barcode, u"BarCode", u"BarBarCode", QStringLiteral("바코드"));
+    CheckWidth(in.barcode, u"GdsCode", u"GcdBarCode", QStringLiteral("바코드"));
+    CheckWidth(in.name, u"GdsCode", u"GcdName", QStringLiteral("상품명"));
+    CheckWidth(in.kyg, u"GdsCode", u"GcdKyg", QStringLiteral("규격"));
+}
+
+Currency RegisterNewGoods(const NewGoodsInput& in, const QDateTime& now, int& item)
+{
+    CheckNewGoods(in);
+    TransScope trans(MainConn);
+    const Currency key = ChooseGoodsKey(MainConn, now);
+    item = NextFreeGcdNo(MainConn, item < 1 ? 1 : item);
+    if (item > kMaxGoodsItem)
+        throw PosError(kErrDbFail, QStringLiteral("상품코드 099-099에 남은 번호가 없습니다. 본부에서 등록하십시오."));
+    MainConn.execute(QStringLiteral("INSERT INTO GdsCode (GcdKey, GcdNo, GcdBarCode, GcdName, GcdKyg, GcdMeip, GcdDanga, "
+                                    "GcdMech, GcdBoxSu, GcdTax) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                     {key, NewGoodsNumber(item), in.barcode, in.name, in.kyg, in.meip, PurchaseWithTax(in.meip, in.tax),
+                      in.danga, in.boxSu, int(in.tax)});
+    InsertBarCode(in.barcode, 0, key);
+    InsertGdsName(in.name, in.kyg, Currency(), Currency(), Currency(), Currency(), key);
+    trans.commit();
+    return key;
+}
