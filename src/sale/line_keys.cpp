@@ -143,11 +143,11 @@ void GoodsLookup(frmMain& w)
         switch (GdsQuickResult.QuickKind) {
         case 1:
         case 2:
-            toFreeRow(HelpParams.Number.toString());
+            toFreeRow(HelpParams.GdsBarCode);
             break;
         case 3:
             Skip([&] {
-                w.txtTrsNo->setText(HelpParams.Key.toString());
+                w.txtTrsNo->setText(HelpParams.Number.toString().trimmed());
                 w.txtTrsNo_LostFocus();
                 w.Combo1->setCurrentIndex(PickedPriceLevel == 0 ? -1 : PickedPriceLevel);
                 if (PickedPriceLevel != 0)
@@ -155,7 +155,7 @@ void GoodsLookup(frmMain& w)
             });
             break;
         case 4:
-            toFreeRow(HelpParams.Name);
+            toFreeRow(HelpParams.CstBarcode);
             break;
         default:
             break;

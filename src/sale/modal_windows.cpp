@@ -34,6 +34,8 @@ constexpr Placeholder kPlaceholders[] = {
     {u"frmWait", u"대기현황 조회"},
     {u"frmGdsNew", u"신규상품등록"},   {u"frmErrDisp", u"오류발생"},
     {u"frmDlvList", u"배달전표조회"},     {u"GdsEditFrm", u"상품수정"},
+    // The goods lookup the quick search hands a name or barcode to.
+    {u"GdsHelpFrm", u"상품 코드 조회"},
     // The closing window's report options come later.
     {u"frmSelPrint", u"마감출력"},
 };

@@ -362,7 +362,8 @@ TEST_P(LineKeys, F1AndF11HandTheirCodeToTheGridAndEndWithoutTheCommonEnding)
     window("frmGdsHelp", [] {
         GdsQuickResult.QuickKind = 3;
         HelpParams.Result = 1;
-        HelpParams.Key = Currency::fromInt(123);
+        HelpParams.Key = Currency::fromInt(7);
+        HelpParams.Number = Currency::fromInt(123);
         PickedPriceLevel = 2;
     });
     press(vbKeyF1);
