@@ -390,6 +390,34 @@ TEST_P(LineKeys, F1AndF11HandTheirCodeToTheGridAndEndWithoutTheCommonEnding)
     EXPECT_FALSE(last().endNow);
 }
 
+TEST_P(LineKeys, F1EntersWhatTheFollowingLookupPicked)
+{
+    // Goods picked in the goods lookup and a customer in the customer lookup: their codes go to the
+    // first free row as if typed; a cancelled lookup changes nothing.
+    const struct {
+        int16_t kind;
+        int16_t result;
+        const char* code;
+    } picks[] = {{1, 1, "8801234567890"}, {2, 1, "8801234567890"}, {4, 1, "2000000000031"}, {4, 0, nullptr}};
+    for (const auto& p : picks) {
+        window("frmGdsHelp", [p] {
+            GdsQuickResult.QuickKind = p.kind;
+            HelpParams.Result = p.result;
+            HelpParams.GdsBarCode = QStringLiteral("8801234567890");
+            HelpParams.CstBarcode = QStringLiteral("2000000000031");
+            HelpParams.Number = Currency::fromInt(55);
+        });
+        enters.clear();
+        press(vbKeyF1);
+        if (p.code) {
+            ASSERT_EQ(enters.size(), 1) << p.kind;
+            EXPECT_TRUE(enters.front().endsWith(QLatin1String(p.code))) << enters.front().toStdString();
+        } else {
+            EXPECT_TRUE(enters.isEmpty());
+        }
+    }
+}
+
 TEST_P(LineKeys, F3SendsItsEnterAfterTheKeyOrGoesBackToTheWalkInAccount)
 {
     window("frmTrsHelp");
