@@ -207,6 +207,7 @@ void CstHelpFrm::RunCustomerSearch()
         int row = 0;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
             FillCustomerGrid(rs, ++row);
+        MakeActive(1);
     }
     RsClose(rs);
     FocusGrid();

@@ -214,6 +214,7 @@ void ExtHelpFrm::RunExtCodeSearch()
             GridSet(g, row, 5, StrNz(rs.value(5)).trimmed());
             GridSet(g, row, 6, CurNz(rs.value(0)).toString());
         }
+        MakeActive(1);
     }
     RsClose(rs);
     FocusGrid();

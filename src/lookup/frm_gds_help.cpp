@@ -163,6 +163,11 @@ void frmGdsHelp::fcGdsSerch(const QString& numberText)
             GridSet(g, row, 5, rs.getMoney(6).toString());
             GridSet(g, row, 6, StrNz(rs.value(7)).trimmed());
         }
+        if (count > 0) {
+            g.setRow(1);
+            g.setCol(1);
+            g.setAction(platform::SpreadGrid::ActionActiveCell);
+        }
     }
     RsClose(rs);
 }

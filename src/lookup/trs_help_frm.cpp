@@ -240,8 +240,8 @@ void TrsHelpFrm::RunPartnerSearch()
             else if (degree == 92)
                 paint(false, 0x00C0C000);
         }
-        if (firstOfPerson > 0)
-            MakeActive(firstOfPerson);
+        // The person's first partner, else the first row: Enter picks at once.
+        MakeActive(firstOfPerson > 0 ? firstOfPerson : 1);
     }
     RsClose(rs);
     FocusGrid();
