@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
+#include "db/db_settings.h"
 #include "db/dialect.h"
 #include "db/schema.h"
 #include "lookup/cst_help_frm.h"
