@@ -91,7 +91,6 @@ CstHelpFrm::CstHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("CstHelp
     layout->addLayout(search);
 
     vaSpread1->setMaxCols(16);
-    vaSpread1->setMaxRows(kCstDesignRows);
     const char16_t* headers[] = {u"번호", u"S",    u"고객명", u"전화번호", u"상호",  u"바코드", u"핸드폰", u"등급",
                                  u"CcdKey", u"주소", u"비고",   u"고객2",    u"전화2", u"상호2",  u"핸폰2",  u"주소2"};
     const double widths[] = {7, 3, 12, 14, 15, 14, 14, 5, 0, 50, 10, 0, 0, 0, 0, 0};
@@ -173,8 +172,14 @@ CstHelpFrm::CstHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("CstHelp
         CstHelpOpt[std::size_t(option)]->setChecked(true);
     CdeDeltChk->setChecked(normalOnly == 1);
     normalOnly_ = normalOnly;
-    if (goDirectAtStart_ == 0)
+    // The empty design rows stand until the first search, which replaces them at once when it
+    // runs here.
+    if (goDirectAtStart_ == 0) {
         RunCustomerSearch();
+    } else {
+        vaSpread1->setMaxRows(kCstDesignRows);
+        vaSpread1->setRowHeightUnits(-1, 15);
+    }
 }
 
 void CstHelpFrm::OrderOption(int option)

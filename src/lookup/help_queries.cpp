@@ -7,6 +7,8 @@ namespace {
 
 const char16_t* const kPriceClasses[] = {u"판매#A", u"판매#B", u"판매#C", u"특판#A", u"특판#B", u"특판#C", u"소매#A"};
 
+constexpr QChar kColumnGap = QChar(0x1F);   // the unit separator
+
 QString Contains(const QString& text) { return u'%' + LikeLiteralText(text) + u'%'; }
 
 // "(lower(c) Like lower(?) Escape '\' Or ...)" over the expressions, each bound to pattern.
@@ -91,11 +93,19 @@ PartnerStatement CustomerHelpQuery(const CustomerHelpRequest& req)
         st.Sql += QStringLiteral("And (CcdNo=? Or Replace(CcdTel,'-','') Like ? Escape '\\' "
                                  "Or Replace(CcdHp,'-','') Like ? Escape '\\') ");
         st.Args = {SqlValue(int(ParseLongText(req.phoneText))), SqlValue(pattern), SqlValue(pattern)};
-    } else if (const QString t = StripBlanks(req.text); !t.isEmpty()) {
-        QStringList exprs;
+    } else if (QString t = StripBlanks(req.text); !t.isEmpty()) {
+        // The seven columns joined with a separator nobody types, blanks removed once: a match in
+        // one column is a match in the joined text and none can span two, and the scan of a large
+        // customer table does one replace and one comparison per row instead of seven.
+        t.remove(kColumnGap);
+        QStringList cols;
         for (const char* c : {"CcdName", "CcdEmail", "CcdBarcode", "CcdTel", "CcdHp", "CcdJuso", "CcdBigo"})
-            exprs << QStringLiteral("Replace(%1,' ','')").arg(QString::fromLatin1(c));
-        AnyLike(st, exprs, Contains(t));
+            cols << QStringLiteral("coalesce(%1,'')").arg(QString::fromLatin1(c));
+        st.Sql += QStringLiteral("And lower(Replace(") + cols.join(QStringLiteral(" || ? || ")) +
+                  QStringLiteral(",' ','')) Like lower(?) Escape '\\' ");
+        for (int i = 0; i < 6; ++i)
+            st.Args.push_back(SqlValue(QString(kColumnGap)));
+        st.Args.push_back(SqlValue(Contains(t)));
     }
     if (req.normalOnly)
         st.Sql += QStringLiteral("And ((CcdSss5=0) Or (CcdSss5 is Null)) ");

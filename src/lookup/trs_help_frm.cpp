@@ -96,7 +96,6 @@ TrsHelpFrm::TrsHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("TrsHelp
     layout->addLayout(search);
 
     vaSpread1->setMaxCols(13);
-    vaSpread1->setMaxRows(kDesignRows);
     const char16_t* headers[] = {u"번호",     u"거래처명;", u"성명",     u"업종",      u"담당",   u"PcdKey", u"TcdKey",
                                  u"사업자번호", u"가격",      u"전화번호", u"전화번호2", u"핸드폰", u"비고"};
     const double widths[] = {7, 18, 8, 8, 7, 0, 0, 12, 6, 13, 13, 13, 10};
@@ -172,8 +171,13 @@ TrsHelpFrm::TrsHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("TrsHelp
     searchText_ = HelpParams.Text;
     TrsHelpOpt[std::size_t(order_ >= 0 && order_ <= 2 ? order_ + 1 : 1)]->setChecked(true);
     TrsHelpOpt[std::size_t(direction_ == 1 ? 5 : direction_ == 2 ? 6 : 4)]->setChecked(true);
-    if (goDirectAtStart_ == 0)
+    // The empty design rows stand until the first search.
+    if (goDirectAtStart_ == 0) {
         RunPartnerSearch();
+    } else {
+        vaSpread1->setMaxRows(kDesignRows);
+        vaSpread1->setRowHeightUnits(-1, 15);
+    }
     if (!psnKey_.isZero()) {
         const Currency no = LookupPsnByKey(psnKey_);
         if (!no.isZero())
