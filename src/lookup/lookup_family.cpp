@@ -8,6 +8,9 @@
 #include "ui/grid_routines.h"
 
 #include <QEvent>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +45,12 @@ void LookupHelpForm::FamilyLoad()
     for (int c = 1; c <= vaSpread1->maxCols(); ++c)
         designWidths_[std::size_t(c)] = vaSpread1->colWidthUnits(c);
     LoadColSize(*vaSpread1, name_);
+    // The list shows its columns at their widths where the screen has the room.
+    const int need = vaSpread1->horizontalHeader()->length() + vaSpread1->verticalHeader()->sizeHint().width() +
+                     vaSpread1->verticalScrollBar()->sizeHint().width() + 2 * vaSpread1->frameWidth();
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() - 48 : need;
+    vaSpread1->setMinimumWidth(std::min(need, room));
     adjustSize();
     designSize_ = size();
 }

@@ -292,4 +292,34 @@ TEST_P(TrsHelpFrmTest, GoDirectlyByNumberAndByName)
     EXPECT_EQ(GridGet(*w.vaSpread1, w.vaSpread1->activeRow(), 2), QStringLiteral("다온식품"));
 }
 
+TEST_P(TrsHelpFrmTest, ColumnWidthsComeBackForTheLoginAndResetOnYes)
+{
+    int design = 0;
+    {
+        TrsHelpFrm w;
+        design = w.vaSpread1->columnWidth(1);
+        w.vaSpread1->setColWidthUnits(2, 33);
+        w.show();
+        w.close();   // the unload saves the widths
+    }
+    TrsHelpFrm w;
+    EXPECT_EQ(w.vaSpread1->colWidthUnits(2), 33);
+    // "초기": No keeps them, Yes brings back the design widths.
+    services.msg.answers = {platform::vbNo};
+    w.InitColsRtn->click();
+    EXPECT_EQ(w.vaSpread1->colWidthUnits(2), 33);
+    w.InitColsRtn->click();   // answered Yes
+    EXPECT_EQ(w.vaSpread1->columnWidth(1), design);
+    EXPECT_NE(w.vaSpread1->colWidthUnits(2), 33);
+    ASSERT_NE(services.msg.last(), nullptr);
+    EXPECT_EQ(services.msg.last()->text, QStringLiteral("칼럼 사이즈를 초기화할까요 ?"));
+    // Another login keeps the design widths.
+    w.show();
+    w.close();
+    LoginUser.LogID = QStringLiteral("lee");
+    TrsHelpFrm other;
+    EXPECT_EQ(other.vaSpread1->columnWidth(1), design);
+    EXPECT_NE(other.vaSpread1->colWidthUnits(2), 33);
+}
+
 ZEVPOS_DB_TEST(TrsHelpFrmTest);

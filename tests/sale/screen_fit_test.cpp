@@ -12,8 +12,13 @@
 #include "print/frm_speed_print.h"
 #include "sale/frm_main.h"
 #include "sale/frm_wait.h"
+#include "lookup/cst_help_frm.h"
+#include "lookup/direct_go.h"
+#include "lookup/ext_help_frm.h"
 #include "lookup/frm_cust.h"
+#include "lookup/frm_gds_help.h"
 #include "lookup/frm_trs_help.h"
+#include "lookup/trs_help_frm.h"
 #include "ui/keypad_all_frm.h"
 #include "sale/recall_panels.h"
 #include "core/settings_store.h"
@@ -250,6 +255,36 @@ TEST_P(ScreenFit, EveryPanelAndWindowFitsTheScreen)
         KeyPadAllFrm keyboard;
         keyboard.show();
         check(&keyboard, "13-touch-keyboard");
+    }
+    createTables({"ExtCode", "ColSize"});
+    {
+        frmGdsHelp quick(w.get());
+        quick.show();
+        check(&quick, "14-quick-goods-search");
+    }
+    {
+        HelpParams.Text.clear();
+        TrsHelpFrm partners(w.get());
+        partners.show();
+        check(&partners, "15-partner-code-lookup");
+    }
+    {
+        HelpParams.Text = QStringLiteral("새우");   // a first search, not the go-directly box
+        CstHelpFrm customers(w.get());
+        customers.show();
+        check(&customers, "16-customer-code-lookup");
+    }
+    {
+        HelpParams.Text.clear();
+        HelpParams.Category = 101;
+        ExtHelpFrm codes(w.get());
+        codes.show();
+        check(&codes, "17-extra-code-lookup");
+    }
+    {
+        DirectGoFrm box(w.get());
+        box.show();
+        check(&box, "18-go-directly");
     }
     EXPECT_TRUE(Faults(w.get()).isEmpty());
 }
