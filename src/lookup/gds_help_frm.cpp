@@ -12,12 +12,14 @@
 #include "platform/desktop.h"
 #include "platform/fit_columns.h"
 #include "platform/grid.h"
+#include "lookup/direct_go.h"
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "sale/modal_windows.h"
 #include "sale/screen_state.h"
 #include "slips/text_date_routines.h"
+#include "ui/col_size.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -40,13 +42,16 @@ const QString kFormName = QStringLiteral("GdsHelpFrm");
 GdsHelpLinks DefaultLinks()
 {
     GdsHelpLinks l;
-    // The box by its name; what it was given reaches the window only through the family's link.
-    l.DirectGo = [](QWidget* parent, QString&, Currency&) {
-        OpenGuardedLookup(QStringLiteral("DirectGoFrm"), parent);
-        return false;
+    l.DirectGo = [](QWidget* parent, QString& text, Currency& parsedNumber) {
+        if (!OpenDirectGo(parent) || DirectGoResult.Ok != 1) {
+            return false;
+        }
+        text = DirectGoResult.Text;
+        parsedNumber = DirectGoResult.Number;
+        return true;
     };
-    l.LoadColSize = [](platform::SpreadGrid&, const QString&) {};
-    l.SaveColSize = [](platform::SpreadGrid&, const QString&) {};
+    l.LoadColSize = [](platform::SpreadGrid& grid, const QString& name) { LoadColSize(grid, name); };
+    l.SaveColSize = [](platform::SpreadGrid& grid, const QString& name) { SaveColSize(grid, name); };
     return l;
 }
 

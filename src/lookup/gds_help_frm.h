@@ -23,8 +23,7 @@ class SpreadGrid;
 }
 
 // What the window takes from the lookup family: the go-directly box (its typed text and that
-// text read as a goods number) and the saved column widths. Until the family installs its own,
-// the box is opened by its name through the guard and gives nothing, and widths stay as designed.
+// text read as a goods number) and the saved column widths; tests put their own in place.
 struct GdsHelpLinks {
     std::function<bool(QWidget* parent, QString& text, Currency& parsedNumber)> DirectGo;
     std::function<void(platform::SpreadGrid& grid, const QString& name)> LoadColSize;

@@ -18,6 +18,13 @@ const char16_t* const kClasses[] = {u"판#A", u"판#B", u"판#C", u"특#A", u"�
 
 } // namespace
 
+QString InitialRangeCondition(const QString& column, int range)
+{
+    if (range < 1 || range > 16)
+        return QString();
+    return QString::fromUtf16(kRanges[range - 1]).replace(QStringLiteral("TcdName"), column);
+}
+
 QString LikeLiteralText(const QString& text)
 {
     QString out;
@@ -50,8 +57,7 @@ PartnerStatement PartnerQuery(int order, int side, QString& text, int range)
         st.Args = {SqlValue(pattern), SqlValue(pattern)};
     }
     text.clear();
-    if (range >= 1 && range <= 16)
-        st.Sql += QString::fromUtf16(kRanges[range - 1]);
+    st.Sql += InitialRangeCondition(QStringLiteral("TcdName"), range);
     if (order == 0)
         st.Sql += QStringLiteral("Order by TcdNo ");
     else if (order == 1)

@@ -24,5 +24,8 @@ QString PartnerNumberText(Currency number, int io);
 QString PartnerClassText(int sel2);
 // The price level the automatic choice gives for a trimmed class text: 1..6, else 0.
 int PriceLevelOfClass(const QString& cls);
+// Range condition 1..16 on a name column (" And <column> >='가' And <column> <'나' " ...), "" for
+// any other range.
+QString InitialRangeCondition(const QString& column, int range);
 // A typed text as a literal piece of a LIKE pattern with "\" as its escape.
 QString LikeLiteralText(const QString& text);

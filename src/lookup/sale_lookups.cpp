@@ -1,7 +1,14 @@
+#include "lookup/cst_help_frm.h"
+#include "lookup/direct_go.h"
+#include "lookup/ext_help_frm.h"
 #include "lookup/frm_cust.h"
+#include "lookup/frm_gds_help.h"
 #include "lookup/frm_trs_help.h"
+#include "lookup/quick_search.h"
+#include "lookup/trs_help_frm.h"
 #include "platform/desktop.h"
 #include "sale/modal_windows.h"
+#include "sale/sale_window_results.h"
 #include "ui/keypad_all_frm.h"
 
 void RegisterSaleLookups()
@@ -14,5 +21,37 @@ void RegisterSaleLookups()
     RegisterModalWindow(QStringLiteral("frmCust"), [](QWidget* parent) {
         frmCust w(parent);
         platform::ShowModal(w);
+    });
+    RegisterLookupFamily();
+}
+
+void RegisterLookupFamily()
+{
+    RegisterDirectGo();
+    RegisterModalWindow(QStringLiteral("TrsHelpFrm"), [](QWidget* parent) {
+        TrsHelpFrm w(parent);
+        platform::ShowModal(w);
+    });
+    RegisterModalWindow(QStringLiteral("CstHelpFrm"), [](QWidget* parent) {
+        CstHelpFrm w(parent);
+        platform::ShowModal(w);
+    });
+    RegisterModalWindow(QStringLiteral("ExtHelpFrm"), [](QWidget* parent) {
+        ExtHelpFrm w(parent);
+        platform::ShowModal(w);
+    });
+    RegisterModalWindow(QStringLiteral("frmGdsHelp"), [](QWidget* parent) {
+        int16_t kind = 0;
+        int16_t tgds = 0;
+        {
+            frmGdsHelp w(parent);
+            platform::ShowModal(w);
+            kind = w.handOffKind();
+            tgds = w.TgdsOption;
+        }
+        // The full lookup opens after the quick search has gone and before the sales screen
+        // reads the results.
+        if (kind > 0)
+            OpenQuickLookup(kind, GdsQuickResult.QuickText, tgds, parent);
     });
 }

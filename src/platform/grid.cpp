@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <cmath>
 
 namespace platform {
 
@@ -630,6 +631,14 @@ void SpreadGrid::setColWidthUnits(int c, double chars)
     if (c < 1 || c > columnCount())
         throw badValue(QStringLiteral("column %1").arg(c));
     setColumnWidth(c - 1, int(chars * fontMetrics().averageCharWidth() + 8.5));
+}
+
+double SpreadGrid::colWidthUnits(int c) const
+{
+    if (c < 1 || c > columnCount())
+        throw badValue(QStringLiteral("column %1").arg(c));
+    const double chars = (columnWidth(c - 1) - 8) / double(std::max(1, fontMetrics().averageCharWidth()));
+    return std::max(0.0, std::round(chars * 100.0) / 100.0);
 }
 
 void SpreadGrid::setColHeader(int c, const QString& text)

@@ -84,6 +84,9 @@ public:
     void setRowHeightUnits(int row, double points);
     // Column width in characters of the grid's font.
     void setColWidthUnits(int col, double chars);
+    // The width of a column in the same units, to two decimals; setting it back gives the same
+    // pixels.
+    double colWidthUnits(int col) const;
     void setColHeader(int col, const QString& text);
 
     // Caret position in the cell being edited (0 when none is).

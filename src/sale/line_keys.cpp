@@ -148,7 +148,7 @@ void GoodsLookup(frmMain& w)
             break;
         case 3:
             Skip([&] {
-                w.txtTrsNo->setText(HelpParams.Key.toString());
+                w.txtTrsNo->setText(HelpParams.Number.toString().trimmed());
                 w.txtTrsNo_LostFocus();
                 w.Combo1->setCurrentIndex(PickedPriceLevel == 0 ? -1 : PickedPriceLevel);
                 if (PickedPriceLevel != 0)
@@ -156,7 +156,7 @@ void GoodsLookup(frmMain& w)
             });
             break;
         case 4:
-            toFreeRow(HelpParams.Name);
+            toFreeRow(HelpParams.CstBarcode);
             break;
         default:
             break;

@@ -1,11 +1,14 @@
 #include "ui/grid_routines.h"
 
+#include "core/money_ops.h"
 #include "core/settings.h"
 #include "core/values.h"
 #include "devices/comm_port.h"
 #include "devices/customer_display.h"
 #include "platform/colors.h"
 #include "platform/grid.h"
+
+#include <algorithm>
 
 using platform::SpreadGrid;
 
@@ -90,4 +93,57 @@ void LockGrid(SpreadGrid& grid)
     grid.setBlockMode(false);
     grid.setRow(1);
     grid.setCol(1);
+}
+
+namespace {
+
+bool PlainNumber(const QString& text, double& value)
+{
+    bool ok = false;
+    value = text.trimmed().toDouble(&ok);
+    return ok && !text.trimmed().isEmpty();
+}
+
+int CompareCells(const QString& a, const QString& b)
+{
+    double x = 0;
+    double y = 0;
+    if (PlainNumber(a, x) && PlainNumber(b, y))
+        return x < y ? -1 : x > y ? 1 : 0;
+    return CompareSortText(a.trimmed(), b.trimmed());
+}
+
+} // namespace
+
+void SortGridRows(SpreadGrid& grid, const std::vector<int>& keyCols)
+{
+    const int rows = grid.maxRows();
+    const int cols = grid.maxCols();
+    if (rows < 2)
+        return;
+    std::vector<std::vector<QString>> keys(static_cast<std::size_t>(rows));
+    for (int r = 1; r <= rows; ++r)
+        for (int c : keyCols)
+            keys[std::size_t(r - 1)].push_back(GridGet(grid, r, c));
+    std::vector<int> order(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        order[std::size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const auto& ka = keys[std::size_t(a)];
+        const auto& kb = keys[std::size_t(b)];
+        for (std::size_t k = 0; k < ka.size(); ++k)
+            if (const int d = CompareCells(ka[k], kb[k]); d != 0)
+                return d < 0;
+        return false;
+    });
+    // The cells move whole, with their colours, fonts and locks.
+    std::vector<std::vector<QTableWidgetItem*>> items(static_cast<std::size_t>(rows),
+                                                      std::vector<QTableWidgetItem*>(static_cast<std::size_t>(cols)));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            items[std::size_t(r)][std::size_t(c)] = grid.takeItem(r, c);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (QTableWidgetItem* it = items[std::size_t(order[std::size_t(r)])][std::size_t(c)])
+                grid.setItem(r, c, it);
 }

@@ -2,6 +2,7 @@
 // Reading and writing one cell of a spreadsheet grid, and clearing a whole grid. Errors of the
 // grid (a cell outside it) reach the caller as PosError.
 #include <QString>
+#include <vector>
 
 namespace platform {
 class CommPort;
@@ -22,3 +23,8 @@ void DisplayLines(platform::CommPort& port, platform::SpreadGrid& grid, int row)
 
 // Every cell read-only, also those of rows added later (the list windows' grids).
 void LockGrid(platform::SpreadGrid& grid);
+
+// Sorts rows 1 to MaxRows ascending on the key columns, the first deciding first; rows keep their
+// colours and marks. Cells that both read as plain numbers compare as numbers, others in the
+// lookups' sort order (CompareSortText). Equal rows keep their order.
+void SortGridRows(platform::SpreadGrid& grid, const std::vector<int>& keyCols);

@@ -366,7 +366,8 @@ TEST_P(LineKeys, F1AndF11HandTheirCodeToTheGridAndEndWithoutTheCommonEnding)
     window("frmGdsHelp", [] {
         GdsQuickResult.QuickKind = 3;
         HelpParams.Result = 1;
-        HelpParams.Key = Currency::fromInt(123);
+        HelpParams.Key = Currency::fromInt(7);
+        HelpParams.Number = Currency::fromInt(123);
         PickedPriceLevel = 2;
     });
     press(vbKeyF1);
@@ -391,6 +392,34 @@ TEST_P(LineKeys, F1AndF11HandTheirCodeToTheGridAndEndWithoutTheCommonEnding)
     press(vbKeyF11);
     EXPECT_TRUE(enters.isEmpty());
     EXPECT_FALSE(last().endNow);
+}
+
+TEST_P(LineKeys, F1EntersWhatTheFollowingLookupPicked)
+{
+    // Goods picked in the goods lookup and a customer in the customer lookup: their codes go to the
+    // first free row as if typed; a cancelled lookup changes nothing.
+    const struct {
+        int16_t kind;
+        int16_t result;
+        const char* code;
+    } picks[] = {{1, 1, "8801234567890"}, {2, 1, "8801234567890"}, {4, 1, "2000000000031"}, {4, 0, nullptr}};
+    for (const auto& p : picks) {
+        window("frmGdsHelp", [p] {
+            GdsQuickResult.QuickKind = p.kind;
+            HelpParams.Result = p.result;
+            HelpParams.GdsBarCode = QStringLiteral("8801234567890");
+            HelpParams.CstBarcode = QStringLiteral("2000000000031");
+            HelpParams.Number = Currency::fromInt(55);
+        });
+        enters.clear();
+        press(vbKeyF1);
+        if (p.code) {
+            ASSERT_EQ(enters.size(), 1) << p.kind;
+            EXPECT_TRUE(enters.front().endsWith(QLatin1String(p.code))) << enters.front().toStdString();
+        } else {
+            EXPECT_TRUE(enters.isEmpty());
+        }
+    }
 }
 
 TEST_P(LineKeys, F3SendsItsEnterAfterTheKeyOrGoesBackToTheWalkInAccount)

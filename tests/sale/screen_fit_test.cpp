@@ -12,10 +12,15 @@
 #include "print/frm_speed_print.h"
 #include "sale/frm_main.h"
 #include "sale/frm_wait.h"
+#include "lookup/cst_help_frm.h"
+#include "lookup/direct_go.h"
+#include "lookup/ext_help_frm.h"
 #include "lookup/frm_cust.h"
+#include "lookup/frm_gds_help.h"
 #include "lookup/frm_trs_help.h"
 #include "lookup/gds_help_frm.h"
 #include "lookup/gds_set_fme.h"
+#include "lookup/trs_help_frm.h"
 #include "ui/keypad_all_frm.h"
 #include "sale/recall_panels.h"
 #include "core/settings_store.h"
@@ -253,7 +258,7 @@ TEST_P(ScreenFit, EveryPanelAndWindowFitsTheScreen)
         keyboard.show();
         check(&keyboard, "13-touch-keyboard");
     }
-    createTables({"TrsPris", "TrsGods", "GdsAbcd", "BoxCode", "GdsLmip", "GdsLmch", "ExtCode"});
+    createTables({"TrsPris", "TrsGods", "GdsAbcd", "BoxCode", "GdsLmip", "GdsLmch", "ExtCode", "ColSize"});
     {
         // The goods lookup with everything it can show at once: the list, the conditions panel
         // and the selected goods.
@@ -268,6 +273,35 @@ TEST_P(ScreenFit, EveryPanelAndWindowFitsTheScreen)
         ASSERT_TRUE(goods.GdsSeltFme->isVisible());
         check(&goods, "14-goods-lookup");
         HelpParams.Text.clear();
+    }
+    {
+        frmGdsHelp quick(w.get());
+        quick.show();
+        check(&quick, "15-quick-goods-search");
+    }
+    {
+        HelpParams.Text.clear();
+        TrsHelpFrm partners(w.get());
+        partners.show();
+        check(&partners, "16-partner-code-lookup");
+    }
+    {
+        HelpParams.Text = QStringLiteral("새우");   // a first search, not the go-directly box
+        CstHelpFrm customers(w.get());
+        customers.show();
+        check(&customers, "17-customer-code-lookup");
+    }
+    {
+        HelpParams.Text.clear();
+        HelpParams.Category = 101;
+        ExtHelpFrm codes(w.get());
+        codes.show();
+        check(&codes, "18-extra-code-lookup");
+    }
+    {
+        DirectGoFrm box(w.get());
+        box.show();
+        check(&box, "19-go-directly");
     }
     EXPECT_TRUE(Faults(w.get()).isEmpty());
 }

@@ -1,0 +1,223 @@
+#include "lookup/lookup_family.h"
+
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "platform/services.h"
+#include "sale/screen_state.h"
+#include "ui/col_size.h"
+#include "ui/grid_routines.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace {
+
+constexpr uint32_t kEditBack = 0x0080FFFF;
+constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr int kPageRows = 18;
+
+} // namespace
+
+LookupHelpForm::LookupHelpForm(const QString& name, QWidget* parent) : QDialog(parent), name_(name)
+{
+    setObjectName(name);
+    setModal(true);
+    vaSpread1 = new platform::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    InitColsRtn = new QPushButton(QStringLiteral("초기"), this);
+    InitColsRtn->setObjectName(QStringLiteral("InitColsRtn"));
+    InitColsRtn->setAutoDefault(false);
+    connect(InitColsRtn, &QPushButton::clicked, this, &LookupHelpForm::InitColsRtn_Click);
+}
+
+void LookupHelpForm::FamilyLoad()
+{
+    HelpParams.Guard = 0;
+    HelpParams.Result = 0;
+    closingWithPick_ = 0;
+    designWidths_.assign(std::size_t(vaSpread1->maxCols()) + 1, 0.0);
+    for (int c = 1; c <= vaSpread1->maxCols(); ++c)
+        designWidths_[std::size_t(c)] = vaSpread1->colWidthUnits(c);
+    LoadColSize(*vaSpread1, name_);
+    // The list shows its columns at their widths where the screen has the room.
+    const int need = vaSpread1->horizontalHeader()->length() + vaSpread1->verticalHeader()->sizeHint().width() +
+                     vaSpread1->verticalScrollBar()->sizeHint().width() + 2 * vaSpread1->frameWidth();
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() - 48 : need;
+    vaSpread1->setMinimumWidth(std::min(need, room));
+    adjustSize();
+    designSize_ = size();
+}
+
+void LookupHelpForm::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    // The window keeps its designed size.
+    if (designSize_.isValid() && e->size() != designSize_)
+        resize(designSize_);
+}
+
+bool LookupHelpForm::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) {
+        if (HelpParams.Guard == 1) {
+            // A second opening on its way up: this one gives way.
+            HelpParams.Guard = 0;
+            HelpParams.Result = 0;
+            close();
+            return true;
+        }
+        ActivatedWithoutGuard();
+    }
+    return QDialog::event(e);
+}
+
+QHBoxLayout* LookupHelpForm::MakeNavButtons(const QString& prefix)
+{
+    auto* row = new QHBoxLayout;
+    const struct {
+        const char* name;
+        const char16_t* caption;
+        void (LookupHelpForm::*move)();
+    } buttons[] = {{"HomeCmd", u"처음", &LookupHelpForm::MoveHome},   {"PgupCmd", u"PUp", &LookupHelpForm::MovePageUp},
+                   {"UpCmd", u"위로", &LookupHelpForm::MoveUp},       {"DnCmd", u"아래", &LookupHelpForm::MoveDown},
+                   {"PgdnCmd", u"PDn", &LookupHelpForm::MovePageDown}, {"EndCmd", u"끝에", &LookupHelpForm::MoveEnd}};
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf16(b.caption), this);
+        button->setObjectName(prefix + QString::fromLatin1(b.name));
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QPushButton::clicked, this, b.move);
+        row->addWidget(button);
+    }
+    return row;
+}
+
+void LookupHelpForm::WatchSearchBox(QLineEdit* box)
+{
+    searchBox_ = box;
+    box->installEventFilter(this);
+}
+
+bool LookupHelpForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == searchBox_ && searchBox_) {
+        if (event->type() == QEvent::FocusIn)
+            platform::SetBackColor(searchBox_, kEditBack);
+        else if (event->type() == QEvent::FocusOut)
+            platform::SetBackColor(searchBox_, kWhite);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void LookupHelpForm::MakeActive(int row)
+{
+    if (row < 1 || row > vaSpread1->maxRows())
+        return;
+    vaSpread1->setRow(row);
+    vaSpread1->setCol(1);
+    vaSpread1->setAction(platform::SpreadGrid::ActionActiveCell);
+}
+
+void LookupHelpForm::FocusGrid() { vaSpread1->setFocus(Qt::OtherFocusReason); }
+
+void LookupHelpForm::MoveHome()
+{
+    if (vaSpread1->maxRows() < 1)
+        return;
+    MakeActive(1);
+    FocusGrid();
+}
+
+void LookupHelpForm::MoveEnd()
+{
+    if (vaSpread1->maxRows() < 1)
+        return;
+    MakeActive(vaSpread1->maxRows());
+    FocusGrid();
+}
+
+void LookupHelpForm::MoveUp()
+{
+    if (vaSpread1->maxRows() < 1)
+        return;
+    if (vaSpread1->activeRow() >= 2)
+        MakeActive(vaSpread1->activeRow() - 1);
+    FocusGrid();
+}
+
+void LookupHelpForm::MoveDown()
+{
+    if (vaSpread1->maxRows() < 1)
+        return;
+    if (vaSpread1->activeRow() < vaSpread1->maxRows())
+        MakeActive(vaSpread1->activeRow() + 1);
+    FocusGrid();
+}
+
+void LookupHelpForm::MovePageUp()
+{
+    for (int i = 0; i < kPageRows; ++i)
+        MoveUp();
+}
+
+void LookupHelpForm::MovePageDown()
+{
+    for (int i = 0; i < kPageRows; ++i)
+        MoveDown();
+}
+
+void LookupHelpForm::FindInList(const QString& text, const std::vector<int>& cols, int activeCol)
+{
+    platform::SpreadGrid& g = *vaSpread1;
+    for (int r = std::max(0, g.activeRow()) + 1; r <= g.maxRows(); ++r) {
+        QString line;
+        for (int c : cols)
+            line += GridGet(g, r, c) + u' ';
+        if (line.contains(text, Qt::CaseSensitive)) {
+            g.setRow(r);
+            g.setCol(activeCol);
+            g.setAction(platform::SpreadGrid::ActionActiveCell);
+            return;
+        }
+    }
+}
+
+void LookupHelpForm::InitColsRtn_Click()
+{
+    if (platform::MsgBox(QStringLiteral("칼럼 사이즈를 초기화할까요 ?"), platform::vbYesNo | platform::vbQuestion, windowTitle()) !=
+        platform::vbYes)
+        return;
+    for (int c = 1; c <= vaSpread1->maxCols() && c < int(designWidths_.size()); ++c)
+        vaSpread1->setColWidthUnits(c, designWidths_[std::size_t(c)]);
+}
+
+void LookupHelpForm::Pick()
+{
+    if (!PickRow())
+        return;
+    HelpParams.Result = 1;
+    closingWithPick_ = 1;
+    accept();
+}
+
+void LookupHelpForm::Cancel()
+{
+    HelpParams.Result = 0;
+    reject();
+}
+
+void LookupHelpForm::done(int r)
+{
+    if (closingWithPick_ == 0)
+        HelpParams.Result = 0;
+    UnloadStep();
+    SaveColSize(*vaSpread1, name_);
+    QDialog::done(r);
+}
