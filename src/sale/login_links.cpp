@@ -4,6 +4,7 @@
 #include "platform/desktop.h"
 #include "sale/frm_main.h"
 #include "settings/frm_db_set.h"
+#include "settings/frm_setup.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -42,7 +43,11 @@ public:
         frmDBSet w(parent);
         platform::ShowModal(w);
     }
-    void ShowSetup(QWidget* parent) override { ShowPlaceholderWindow(parent, QStringLiteral("포스 설정 작업")); }
+    void ShowSetup(QWidget* parent) override
+    {
+        frmSetup w(parent);
+        platform::ShowModal(w);
+    }
     void ShowRemoteSupport(QWidget* parent) override
     {
         ShowPlaceholderWindow(parent, QStringLiteral("원격 작업 선택"));

@@ -1,0 +1,12 @@
+#pragma once
+// The engine choice beside a frame of connection boxes: the driver part of a connection text.
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+QComboBox* MakeDriverBox(QWidget* parent);
+// Shows a stored driver; one the box does not offer is kept as it stands so saving loses nothing.
+// An empty driver shows the embedded default.
+void ShowDriver(QComboBox* box, const QString& driver);
+QString DriverOf(const QComboBox* box);
