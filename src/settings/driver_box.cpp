@@ -3,6 +3,7 @@
 #include "db/conn_text.h"
 
 #include <QComboBox>
+#include <QProxyStyle>
 
 QComboBox* MakeDriverBox(QWidget* parent)
 {
@@ -24,3 +25,25 @@ void ShowDriver(QComboBox* box, const QString& driver)
 }
 
 QString DriverOf(const QComboBox* box) { return box->currentData().toString(); }
+
+namespace {
+
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+QStyle* MakeStarPasswordStyle(QObject* parent)
+{
+    auto* style = new StarPasswordStyle;
+    style->setParent(parent);
+    return style;
+}

@@ -15,24 +15,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
-
-// The password boxes show "*" for each character, whatever the platform style would use.
-class StarPasswordStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 QGroupBox* makeConnFrame(const QString& title, QComboBox*& driver, QLineEdit*& server, QLineEdit*& db,
                          QLineEdit*& uid, QLineEdit*& pwd, QStyle* starStyle, QWidget* parent)
@@ -100,8 +87,7 @@ frmDBSet::frmDBSet(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmDBSet"));
     setWindowTitle(QStringLiteral("데이타베이스 설정"));
     setModal(true);
-    auto* starStyle = new StarPasswordStyle;
-    starStyle->setParent(this);
+    QStyle* starStyle = MakeStarPasswordStyle(this);
 
     auto* top = new QVBoxLayout(this);
     auto* frames = new QHBoxLayout;

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -20,18 +19,6 @@
 namespace {
 
 constexpr uint32_t kFocusBack = 0x0080FFFF;
-
-// The password boxes show "*" for each character, whatever the platform style would use.
-class SetupStarStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 template <typename W>
 W* named(W* w, const QString& name)
@@ -117,8 +104,7 @@ frmSetup::~frmSetup()
 
 void frmSetup::buildLayout()
 {
-    auto* starStyle = new SetupStarStyle;
-    starStyle->setParent(this);
+    QStyle* starStyle = MakeStarPasswordStyle(this);
     auto* top = new QVBoxLayout(this);
     auto* upper = new QHBoxLayout;
     top->addLayout(upper);

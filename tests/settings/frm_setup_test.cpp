@@ -12,6 +12,7 @@
 #include "settings/setup_copy.h"
 #include "support/db_fixture.h"
 #include "support/isolated_dirs.h"
+#include "support/modal_closer.h"
 #include "support/wait_for.h"
 
 #include <QApplication>
@@ -354,30 +355,9 @@ TEST_P(SetupWindowTest, FailedCopiesAreReportedAndDeleteAsks)
     EXPECT_EQ(QApplication::focusWidget() == w.cmdExit || !w.isVisible(), true);
 }
 
-// Closes the modal window of the given class as soon as it shows.
-class SetupModalCloser {
-public:
-    explicit SetupModalCloser(const char* className)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, className] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w && w->inherits(className)) {
-                title = w->windowTitle();
-                timer_.stop();
-                static_cast<QDialog*>(w)->reject();
-            }
-        });
-        timer_.start(5);
-    }
-    QString title;
-
-private:
-    QTimer timer_;
-};
-
 TEST_P(SetupWindowTest, TheLoginWindowsSetupCommandOpensIt)
 {
-    SetupModalCloser closer("frmSetup");
+    ModalCloser closer("frmSetup");
     loginLinks().ShowSetup(nullptr);
     EXPECT_EQ(closer.title, QStringLiteral("포스 설정 작업"));
 }
