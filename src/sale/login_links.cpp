@@ -5,29 +5,13 @@
 #include "sale/frm_main.h"
 #include "settings/frm_db_set.h"
 #include "settings/frm_setup.h"
+#include "ui/pc_any_frm.h"
 
 #include <QDebug>
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
 QStringList g_exchangeCalls;
-
-// Stands in for a window another part of the program will bring: its title and a close button.
-void ShowPlaceholderWindow(QWidget* parent, const QString& title)
-{
-    QDialog w(parent);
-    w.setWindowTitle(title);
-    auto* layout = new QVBoxLayout(&w);
-    layout->addWidget(new QLabel(title, &w));
-    auto* close = new QPushButton(QStringLiteral("닫기"), &w);
-    QObject::connect(close, &QPushButton::clicked, &w, &QDialog::accept);
-    layout->addWidget(close);
-    platform::ShowModal(w);
-}
 
 class RealLoginLinks : public LoginLinks {
 public:
@@ -50,7 +34,8 @@ public:
     }
     void ShowRemoteSupport(QWidget* parent) override
     {
-        ShowPlaceholderWindow(parent, QStringLiteral("원격 작업 선택"));
+        PcAnyFrm w(parent);
+        platform::ShowModal(w);
     }
     void ShowSalesScreen() override { ShowMainScreen(); }
 
