@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,18 +52,20 @@ QPushButton* button(QWidget* parent, const char* name, const char16_t* caption)
 std::vector<QRadioButton*> optionGroup(QWidget* parent, QGridLayout* grid, int row, const char* name,
                                        const char16_t* label, std::initializer_list<const char16_t*> captions)
 {
+    // Four to a line, so that the window fits a 1024x768 terminal screen.
     auto* frame = new QWidget(parent);
-    auto* line = new QHBoxLayout(frame);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto* lines = new QGridLayout(frame);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setVerticalSpacing(2);
     std::vector<QRadioButton*> group;
     int i = 0;
     for (const char16_t* c : captions) {
         auto* b = new QRadioButton(QString::fromUtf16(c), frame);
-        b->setObjectName(QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i++));
-        line->addWidget(b);
+        b->setObjectName(QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i));
+        lines->addWidget(b, i / 4, i % 4);
         group.push_back(b);
+        ++i;
     }
-    line->addStretch();
     grid->addWidget(new QLabel(QString::fromUtf16(label), parent), row, 0);
     grid->addWidget(frame, row, 1, 1, 5);
     return group;
@@ -170,7 +173,6 @@ void frmSetup::buildLayout()
     sg->addWidget(chkScanXonOff, 2, 0);
     sg->addWidget(new QLabel(QStringLiteral("Timer :"), scanner), 2, 1);
     sg->addWidget(txtInterVal, 2, 2);
-    upper->addWidget(scanner);
 
     auto* middle = new QHBoxLayout;
     top->addLayout(middle);
@@ -240,7 +242,10 @@ void frmSetup::buildLayout()
     auto* warning = new QLabel(QStringLiteral("* 임의 변경시 카드승인 문제발생 !"), card);
     warning->setStyleSheet(QStringLiteral("color: red"));
     cg->addWidget(warning, 7, 0, 1, 3);
-    middle->addWidget(card);
+    auto* right = new QVBoxLayout;
+    right->addWidget(scanner);
+    right->addWidget(card);
+    middle->addLayout(right);
 
     auto* lower = new QHBoxLayout;
     top->addLayout(lower);
@@ -258,7 +263,12 @@ void frmSetup::buildLayout()
     JangbiFme = named(new QGroupBox(QStringLiteral("장비정보"), this), QStringLiteral("JangbiFme"));
     auto* jl = new QVBoxLayout(JangbiFme);
     JangbiLbl = named(new QLabel(JangbiFme), QStringLiteral("JangbiLbl"));
-    jl->addWidget(JangbiLbl);
+    // The notes scroll in a low frame: shown, they must not push the buttons off the screen.
+    auto* notes = new QScrollArea(JangbiFme);
+    notes->setWidget(JangbiLbl);
+    notes->setWidgetResizable(true);
+    notes->setMaximumHeight(140);
+    jl->addWidget(notes);
     JangbiCmd = button(this, "JangbiCmd", u"?");
 
     auto* buttons = new QGridLayout;
@@ -273,8 +283,8 @@ void frmSetup::buildLayout()
     buttons->addWidget(JangbiCmd, 1, 0);
     buttons->addWidget(cmdSave, 1, 1);
     buttons->addWidget(cmdExit, 1, 2);
+    lower->addWidget(JangbiFme, 1);
     lower->addLayout(buttons);
-    top->addWidget(JangbiFme);
 
     for (QLineEdit* e : findChildren<QLineEdit*>())
         e->installEventFilter(this);
