@@ -15,6 +15,9 @@
 #include "lookup/frm_cust.h"
 #include "lookup/frm_trs_help.h"
 #include "ui/keypad_all_frm.h"
+#include "ui/pc_any_frm.h"
+#include "settings/frm_config.h"
+#include "settings/frm_setup.h"
 #include "sale/recall_panels.h"
 #include "core/settings_store.h"
 
@@ -250,6 +253,24 @@ TEST_P(ScreenFit, EveryPanelAndWindowFitsTheScreen)
         KeyPadAllFrm keyboard;
         keyboard.show();
         check(&keyboard, "13-touch-keyboard");
+    }
+    {
+        frmSetup setup(w.get());
+        setup.show();
+        check(&setup, "14-settings");
+        setup.JangbiCmd_Click();
+        check(&setup, "15-settings-device-notes");
+    }
+    {
+        PcAnyFrm remote(w.get());
+        remote.show();
+        check(&remote, "16-remote-support");
+    }
+    {
+        // The older settings window releases MainConn when it goes: last.
+        frmConfig config(w.get());
+        config.show();
+        check(&config, "17-older-settings");
     }
     EXPECT_TRUE(Faults(w.get()).isEmpty());
 }
