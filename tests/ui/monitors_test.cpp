@@ -74,4 +74,22 @@ TEST(MonitorOrder, QtsScreensOnThisPlatform)
     EXPECT_EQ(m.Monitors[0].Width, QtScreenAreas()[0].rect.width());
 }
 
+TEST(MonitorOrder, TwoQtScreens)
+{
+    if (qEnvironmentVariableIsEmpty("ZEVPOS_TWO_SCREENS"))
+        GTEST_SKIP() << "runs on the two-screen platform file only";
+    clsMonitors m;
+    ASSERT_EQ(m.Monitors.size(), 2u);
+    EXPECT_EQ(m.Monitors[0].Left, 0);
+    EXPECT_EQ(m.Monitors[0].Width, 1024);
+    EXPECT_EQ(m.Monitors[1].Left, 1024);
+    EXPECT_EQ(m.Monitors[1].Width, 800);
+    // A window centred with the second screen's window as reference lands on it.
+    QWidget ref, w;
+    ref.setGeometry(1100, 100, 200, 100);
+    w.resize(400, 300);
+    m.CenterFormOnMonitor(&w, &ref);
+    EXPECT_EQ(m.GetMonitorFromWindow(&w, 0), m.Monitors[1].Handle);
+}
+
 } // namespace
