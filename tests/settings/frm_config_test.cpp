@@ -6,7 +6,7 @@
 #include "core/settings_store.h"
 #include "db/schema.h"
 #include "settings/frm_config.h"
-#include "support/db_fixture.h"
+#include "settings_fixture.h"
 #include "support/isolated_dirs.h"
 
 #include <QCheckBox>
@@ -19,20 +19,15 @@ namespace {
 
 const QString kAccessCode = QStringLiteral("27158830264");
 
-class ConfigWindowTest : public DbTest {
+class ConfigWindowTest : public SettingsWindowTest {
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ClearPosSettings();
-        CreateCatalogueTable(conn(), QStringLiteral("ZevRegistry"), QStringLiteral("ZevRegistry"));
-        CreateCatalogueTable(conn(), QStringLiteral("ExtCode"), QStringLiteral("ExtCode"));
-        ConnParts p = ParseConnText(connText());
-        if (isPostgres())
-            p.pwd = QStringLiteral("x");
-        SaveSetting(QStringLiteral("gsSetMainDB"), EncodeText(MakeConnText(p)));
+        prepare({"ZevRegistry", "ExtCode"});
+        SaveSetting(QStringLiteral("gsSetMainDB"), EncodeText(mainText));
         const std::pair<const char16_t*, const char16_t*> keys[] = {
             {u"giSetPosNo", u"2"},  {u"giSetVan", u"5"},       {u"gsSetDanId", u"D-1"}, {u"gsSetServerIp", u"10.0.0.9"},
             {u"gsSetServerPort", u"7000"}, {u"giSetJulsa", u"1"}, {u"giSetPrint", u"3"}, {u"gsSetScan", u"9600,N,8,1"},

@@ -10,7 +10,7 @@
 #include "sale/login_links.h"
 #include "settings/frm_setup.h"
 #include "settings/setup_copy.h"
-#include "support/db_fixture.h"
+#include "settings_fixture.h"
 #include "support/isolated_dirs.h"
 #include "support/modal_closer.h"
 #include "support/wait_for.h"
@@ -34,20 +34,14 @@ namespace {
 constexpr uint32_t kOkFore = 0x00008000;
 constexpr uint32_t kFailedFore = 0x000040C0;
 
-class SetupWindowTest : public DbTest {
+class SetupWindowTest : public SettingsWindowTest {
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ClearPosSettings();
-        CreateCatalogueTable(conn(), QStringLiteral("ZevKorea"), QStringLiteral("ZevKorea"));
-        CreateCatalogueTable(conn(), QStringLiteral("ExtCode"), QStringLiteral("ExtCode"));
-        ConnParts p = ParseConnText(connText());
-        if (isPostgres())
-            p.pwd = QStringLiteral("x");   // trust login ignores it
-        mainText = MakeConnText(p);
+        prepare({"ZevKorea", "ExtCode"});
         SaveSetting(QStringLiteral("gsSetMainDB"), EncodeText(mainText));
         SaveSetting(QStringLiteral("gsSetPrnPort"), QStringLiteral("LPT1"));
         SaveSetting(QStringLiteral("giSetPosNo"), QStringLiteral("3"));
@@ -74,7 +68,6 @@ protected:
     }
 
     IsolatedDirs dirs;
-    QString mainText;
 };
 
 TEST_P(SetupWindowTest, LoadShowsTheStoredSettingsAndSaveStoresThemAndEnds)
