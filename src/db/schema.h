@@ -19,7 +19,7 @@ class Connection;
     X(ExtMast) X(LogOn) X(Manage) X(ComCode) X(BoxCode) \
     X(KjeCode) X(BfnCode) X(BfsCode) X(CmsCode) X(BsnCode) \
     X(BssCode) X(SetupCode) X(CstWnjg) X(CstCode) X(CstCodeTs) \
-    X(HanMeip) X(ZevRegistry) X(ZevRegistryTs) X(ZevEnvironment) X(OmaGods) \
+    X(HanMeip) X(ZevRegistry) X(ZevRegistryTs) X(ZevEnvironment) X(ZevKorea) X(OmaGods) \
     X(SleDate) X(PanChit) X(PanList) X(PanGods) X(PanChitT) \
     X(PanListT) X(PanGodsT) X(PanChitP) X(PanGodsP) X(WatChit) \
     X(WatGods) X(WatChitT) X(WatGodsT) X(BdlChit) X(BdlGods) \

@@ -1080,6 +1080,20 @@ constexpr ColumnDef kZevRegistryColumns[] = {
 };
 constexpr const char* kZevRegistryKey[] = {"RegKey"};
 
+// Per-terminal copies of the settings: the key is a setting's name followed by the terminal number.
+constexpr ColumnDef kZevKoreaColumns[] = {
+    {"RegKey", T::Char, 50, 0, true, true},
+    {"RegInt", T::Int, 0, 0, false, false},
+    {"RegChar", T::Char, 50, 0, false, true},
+    {"RegText", T::Text, 0, 0, false, true},
+    {"RegSss1", T::Int, 0, 0, false, false},
+    {"RegSss2", T::Int, 0, 0, false, false},
+    {"RegSss3", T::Int, 0, 0, false, false},
+    {"RegSss4", T::Int, 0, 0, false, false},
+    {"RegSss5", T::Int, 0, 0, false, false},
+};
+constexpr const char* kZevKoreaKey[] = {"RegKey"};
+
 constexpr ColumnDef kZevRegistryTsColumns[] = {
     {"RegKey", T::Char, 50, 0, true, true},
     {"RegInt", T::Int, 0, 0, false, false},
@@ -2306,6 +2320,7 @@ constexpr TableDef kTables[] = {
     {"HanMeip", kHanMeipColumns, kHanMeipKey, {}},
     {"ZevRegistry", kZevRegistryColumns, kZevRegistryKey, {}},
     {"ZevRegistryTs", kZevRegistryTsColumns, kZevRegistryTsKey, {}},
+    {"ZevKorea", kZevKoreaColumns, kZevKoreaKey, {}},
     {"ZevEnvironment", kZevEnvironmentColumns, kZevEnvironmentKey, {}},
     {"OmaGods", kOmaGodsColumns, kOmaGodsKey, {}},
     {"SleDate", kSleDateColumns, kSleDateKey, {}},
@@ -2357,7 +2372,7 @@ constexpr const char* kBaseOrder[] = {
     "BnkMast", "CarMast", "ExtMast", "LogOn", "Manage", "ComCode",
     "BoxCode", "KjeCode", "BfnCode", "BfsCode", "CmsCode", "BsnCode",
     "BssCode", "SetupCode", "CstWnjg", "CstCode", "CstCodeTs", "HanMeip",
-    "ZevRegistry", "ZevRegistryTs", "ZevEnvironment", "OmaGods", "SleDate", "PanChit",
+    "ZevRegistry", "ZevRegistryTs", "ZevEnvironment", "ZevKorea", "OmaGods", "SleDate", "PanChit",
     "PanList", "PanGods", "PanChitT", "PanListT", "PanGodsT", "PanChitP",
     "PanGodsP", "WatChit", "WatGods", "WatChitT", "WatGodsT", "BdlChit",
     "BdlGods", "BdlGodsSpeed", "InitGum", "InitGumLog", "KeyCode", "KeyCode2",

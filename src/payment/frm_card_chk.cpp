@@ -18,6 +18,7 @@
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
+#include "ui/frm_msg_box.h"
 #include "van/card_mirror.h"
 #include "van/card_requests.h"
 #include "van/van_steps.h"
@@ -355,11 +356,7 @@ void frmCardChk::ShowVcatStatus(const QString& status)
 
 void frmCardChk::ShowVanMsgBox(const QString& title, const QString& text)
 {
-    if (MsgBoxOpen != 0)
-        return;
-    MsgBoxOpen = 1;
-    platform::MsgBox(text, platform::vbOKOnly, title);
-    MsgBoxOpen = 0;
+    ShowTopmostMsgBox(title, text);
 }
 
 bool frmCardChk::event(QEvent* e)

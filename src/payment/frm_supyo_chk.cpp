@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "sale/modal_windows.h"
 #include "slips/text_date_routines.h"
+#include "ui/frm_msg_box.h"
 #include "ui/window_routines.h"
 #include "van/van_steps.h"
 
@@ -309,13 +310,7 @@ void frmSupyoChk::showOutcome(const ChequeOutcome& outcome)
 
 void frmSupyoChk::ShowVanMsgBox(const QString& title, const QString& text)
 {
-    // The network's failure in a box the cashier must close; a second one while it is up is dropped.
-    static bool shown = false;
-    if (shown)
-        return;
-    shown = true;
-    platform::MsgBox(text, platform::vbCritical, title);
-    shown = false;
+    ShowTopmostMsgBox(title, text);
 }
 
 void frmSupyoChk::NumberBox_Change(QLineEdit* box, QLabel* lengthLabel)

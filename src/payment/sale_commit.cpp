@@ -21,6 +21,7 @@
 #include "sale/frm_main.h"
 #include "sale/sale_clear.h"
 #include "sale/screen_state.h"
+#include "ui/frm_print_on_off.h"
 #include "slips/card_result.h"
 #include "slips/commit_values.h"
 #include "slips/credit_repayment.h"
@@ -355,12 +356,8 @@ void AskPrintReceipt()
 {
     if (PrintOnOffAnswer != 0)
         return;
-    PrintOnOffAnswer = -1;
-    PrintOnOffAnswer = platform::MsgBox(QStringLiteral("영수증을 출력하시겠습니까?"),
-                                        platform::vbYesNo | platform::vbQuestion, QStringLiteral("영수증"))
-            == platform::vbYes
-        ? 1
-        : 0;
+    PrintOnOffAnswer = -1;   // stays when the choice is closed without an answer: no print
+    AskPrintChoice();
 }
 
 void SaveButton(frmCash& w)

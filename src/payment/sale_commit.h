@@ -15,7 +15,8 @@ void SaveButton(frmCash& w);
 // CommitSale: one run at a time (CommitBusy); a second call while a modal box of the first is up
 // does nothing.
 void CommitSale(frmCash& w, Currency& cardAmount);
-// The print question: asked only when PrintOnOffAnswer is 0; leaves 1 (print) or 0.
+// The print question: asked only when PrintOnOffAnswer is 0; leaves 1 (print), 0 (no print) or -1
+// (closed without an answer: no print).
 void AskPrintReceipt();
 
 // Daily-log codes of what a written sale leaves undone, and of a sale that could not be written.

@@ -4,29 +4,14 @@
 #include "platform/desktop.h"
 #include "sale/frm_main.h"
 #include "settings/frm_db_set.h"
+#include "settings/frm_setup.h"
+#include "ui/pc_any_frm.h"
 
 #include <QDebug>
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
 QStringList g_exchangeCalls;
-
-// Stands in for a window another part of the program will bring: its title and a close button.
-void ShowPlaceholderWindow(QWidget* parent, const QString& title)
-{
-    QDialog w(parent);
-    w.setWindowTitle(title);
-    auto* layout = new QVBoxLayout(&w);
-    layout->addWidget(new QLabel(title, &w));
-    auto* close = new QPushButton(QStringLiteral("닫기"), &w);
-    QObject::connect(close, &QPushButton::clicked, &w, &QDialog::accept);
-    layout->addWidget(close);
-    platform::ShowModal(w);
-}
 
 class RealLoginLinks : public LoginLinks {
 public:
@@ -42,10 +27,15 @@ public:
         frmDBSet w(parent);
         platform::ShowModal(w);
     }
-    void ShowSetup(QWidget* parent) override { ShowPlaceholderWindow(parent, QStringLiteral("포스 설정 작업")); }
+    void ShowSetup(QWidget* parent) override
+    {
+        frmSetup w(parent);
+        platform::ShowModal(w);
+    }
     void ShowRemoteSupport(QWidget* parent) override
     {
-        ShowPlaceholderWindow(parent, QStringLiteral("원격 작업 선택"));
+        PcAnyFrm w(parent);
+        platform::ShowModal(w);
     }
     void ShowSalesScreen() override { ShowMainScreen(); }
 

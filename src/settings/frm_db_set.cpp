@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "platform/desktop.h"
 #include "platform/services.h"
+#include "settings/driver_box.h"
 #include "settings/frm_config.h"
 
 #include <QApplication>
@@ -14,51 +15,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// The password boxes show "*" for each character, whatever the platform style would use.
-class StarPasswordStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-QComboBox* makeDriverBox(QWidget* parent)
-{
-    auto* box = new QComboBox(parent);
-    box->addItem(QStringLiteral("SQLite"), QString::fromUtf16(kDriverSQLite));
-    box->addItem(QStringLiteral("PostgreSQL"), QString::fromUtf16(kDriverPostgreSQL));
-    return box;
-}
-
-// Shows a stored driver; one the box does not offer is kept as it stands so saving loses nothing.
-void showDriver(QComboBox* box, const QString& driver)
-{
-    QString d = driver.isEmpty() ? QString::fromUtf16(kDriverSQLite) : driver;
-    int i = box->findData(d, Qt::UserRole, Qt::MatchFixedString);
-    if (i < 0) {
-        box->addItem(d, d);
-        i = box->count() - 1;
-    }
-    box->setCurrentIndex(i);
-}
-
 QGroupBox* makeConnFrame(const QString& title, QComboBox*& driver, QLineEdit*& server, QLineEdit*& db,
                          QLineEdit*& uid, QLineEdit*& pwd, QStyle* starStyle, QWidget* parent)
 {
     auto* frame = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(frame);
-    driver = makeDriverBox(frame);
+    driver = MakeDriverBox(frame);
     server = new QLineEdit(frame);
     db = new QLineEdit(frame);
     uid = new QLineEdit(frame);
@@ -99,7 +67,7 @@ ConnParts boxValues(QComboBox* driver, QLineEdit* server, QLineEdit* db, QLineEd
 void showValues(const ConnParts& v, QComboBox* driver, QLineEdit* server, QLineEdit* db, QLineEdit* uid,
                 QLineEdit* pwd)
 {
-    showDriver(driver, v.driver);
+    ShowDriver(driver, v.driver);
     server->setText(v.server);
     db->setText(v.database);
     uid->setText(v.uid);
@@ -119,8 +87,7 @@ frmDBSet::frmDBSet(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmDBSet"));
     setWindowTitle(QStringLiteral("데이타베이스 설정"));
     setModal(true);
-    auto* starStyle = new StarPasswordStyle;
-    starStyle->setParent(this);
+    QStyle* starStyle = MakeStarPasswordStyle(this);
 
     auto* top = new QVBoxLayout(this);
     auto* frames = new QHBoxLayout;

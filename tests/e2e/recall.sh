@@ -38,14 +38,14 @@ start_xvfb "$work"
 start_pos
 login OFFLINE
 
-# The sale: one line, Esc to the tender window, cash for what is due, the receipt question.
+# The sale: one line, Esc to the tender window, cash for what is due, the print choice (PgUp prints).
 typed "$code"
 wait_for 600 audit_is "$db" 1 1 || fail "the scan gave no goods line"
 xdotool key Escape
 focus_window '^계산결과$' "tender window" >/dev/null
 xdotool key F2 Return Return
-focus_window '^영수증$' "receipt question" >/dev/null
-xdotool key Return
+focus_window '^영수증 출력 선택$' "print choice" >/dev/null
+xdotool key Prior
 wait_for 600 audit_is "$db" 9 1 || fail "the sale was not written"
 slip=$(sql "$db" "select max(PctChtNo) from PanChit$yymm")
 

@@ -120,8 +120,8 @@ sell() {
   xdotool key Escape
   focus_window '^계산결과$' "tender window" >/dev/null
   card_stage
-  focus_window '^영수증$' "receipt question" >/dev/null
-  xdotool key Return
+  focus_window '^영수증 출력 선택$' "print choice" >/dev/null
+  xdotool key Prior
   wait_for 600 no_window '^계산결과$' || fail "the tender window stayed open"
   wait_for 600 audit_is "$main" 9 1 || fail "no audit row of the written sale"
   reprint_stage

@@ -46,12 +46,12 @@ login OFFLINE
 key_scan "${codes[0]}"
 wait_for 600 audit_is "$db" 1 1 || fail "the first scan gave no goods line"
 # Esc hands the sale to the tender window; F2 the cash box, Enter fills it with what is due and
-# moves to the save button, Enter saves.
+# moves to the save button, Enter saves; PgUp in the print choice prints.
 xdotool key Escape
 focus_window '^계산결과$' "tender window" >/dev/null
 xdotool key F2 Return Return
-focus_window '^영수증$' "receipt question" >/dev/null
-xdotool key Return
+focus_window '^영수증 출력 선택$' "print choice" >/dev/null
+xdotool key Prior
 wait_for 600 no_window '^계산결과$' || fail "the tender window stayed open"
 wait_for 600 audit_is "$db" 9 1 || fail "the sale was not written"
 

@@ -22,6 +22,9 @@
 #include "lookup/gds_set_fme.h"
 #include "lookup/trs_help_frm.h"
 #include "ui/keypad_all_frm.h"
+#include "ui/pc_any_frm.h"
+#include "settings/frm_config.h"
+#include "settings/frm_setup.h"
 #include "sale/recall_panels.h"
 #include "core/settings_store.h"
 
@@ -302,6 +305,24 @@ TEST_P(ScreenFit, EveryPanelAndWindowFitsTheScreen)
         DirectGoFrm box(w.get());
         box.show();
         check(&box, "19-go-directly");
+    }
+    {
+        frmSetup setup(w.get());
+        setup.show();
+        check(&setup, "20-settings");
+        setup.JangbiCmd_Click();
+        check(&setup, "21-settings-device-notes");
+    }
+    {
+        PcAnyFrm remote(w.get());
+        remote.show();
+        check(&remote, "22-remote-support");
+    }
+    {
+        // The older settings window releases MainConn when it goes: last.
+        frmConfig config(w.get());
+        config.show();
+        check(&config, "23-older-settings");
     }
     EXPECT_TRUE(Faults(w.get()).isEmpty());
 }

@@ -14,6 +14,7 @@
 #include "settings/frm_db_set.h"
 #include "support/db_fixture.h"
 #include "support/isolated_dirs.h"
+#include "support/modal_closer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -401,29 +402,6 @@ TEST_P(DbSetTest, WrongSettingsPasswordChangesNothing)
         }
     }
 }
-
-// Closes the modal window of the given class as soon as it shows; records that it did.
-class ModalCloser {
-public:
-    explicit ModalCloser(const char* className)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, className] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w && w->inherits(className)) {
-                title = w->windowTitle();
-                seen = true;
-                timer_.stop();
-                static_cast<QDialog*>(w)->reject();
-            }
-        });
-        timer_.start(5);
-    }
-    bool seen = false;
-    QString title;
-
-private:
-    QTimer timer_;
-};
 
 TEST_P(DbSetTest, ConfigOpensTheOlderWindowAndSaveStillStoresTheDatabaseSettings)
 {

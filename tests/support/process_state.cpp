@@ -28,6 +28,7 @@
 #include "sale/key_dispatch.h"
 #include "sale/line_pricing.h"
 #include "sale/login_links.h"
+#include "ui/frm_msg_box.h"
 #include "sale/login_sequence.h"
 #include "sale/modal_windows.h"
 #include "sale/onemoa_link.h"
@@ -140,6 +141,7 @@ void ResetProcessState()
         texts->fill(QString());
     SetSpecialPricesOverride({});
     ClearDisplayAmounts();
+    ClearMsgBoxParams();
 
     // The sale and its copies, whole (line 0 included).
     ClearSaleRecords();

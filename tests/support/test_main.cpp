@@ -5,7 +5,10 @@
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
 #include "support/process_state.h"
+#include "slips/tender_values.h"
 #include "support/scripted_services.h"
+#include "ui/frm_msg_box.h"
+#include "ui/frm_print_on_off.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -29,7 +32,19 @@ int main(int argc, char** argv)
     platform::InstallDesktop();
     // No test sets the machine's clock.
     platform::setClockSetter(&platform::TestClockSetter());
-    platform::LoadQtKoreanTexts();   // as the program does: message boxes show Korean buttons
+    platform::LoadQtKoreanTexts();
+    // The card dialogs' message window as a message box the scripted service records (the
+    // window's own tests open it themselves).
+    SetTopmostBoxShower([] { platform::MsgBox(MsgBoxParams.Message, platform::vbOKOnly, MsgBoxParams.Caption); });
+    // The print choice as a message box the scripted message service answers (the window's own
+    // tests open it themselves).
+    SetPrintChoiceAsker([] {
+        PrintOnOffAnswer = platform::MsgBox(QStringLiteral("영수증을 출력하시겠습니까?"),
+                                            platform::vbYesNo | platform::vbQuestion, QStringLiteral("영수증"))
+                == platform::vbYes
+            ? 1
+            : 0;
+    });   // as the program does: message boxes show Korean buttons
     QTemporaryDir home;
     SetConfigDir(home.path() + QStringLiteral("/config"));
     SetDataDir(home.path() + QStringLiteral("/data"));
