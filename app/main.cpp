@@ -17,6 +17,7 @@
 #include "print/frm_speed_print.h"
 #include "lookup/frm_trs_help.h"
 #include "sale/frm_log.h"
+#include "sale/frm_msg_cst.h"
 #include "sale/frm_wait.h"
 #include "van_sim.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     RegisterHeldSalesBoard();
     RegisterSaleLookups();
     RegisterClosingWindows();
+    RegisterCustomerServerWindows();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {
