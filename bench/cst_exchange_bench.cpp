@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -146,6 +147,8 @@ void BM_CstQueueSend(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         refill();
+        const Recordset chits = PosConn.query(QStringLiteral("SELECT * FROM PanChitOn ORDER BY PctChtNo"));
+        const Recordset lists = PosConn.query(QStringLiteral("SELECT * FROM PanListOn ORDER BY PclChtNo"));
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -157,8 +160,6 @@ void BM_CstQueueSend(benchmark::State& state)
         state.PauseTiming();
         for (const char* tbl : {"PanChitT2106", "PanListT2106"})
             CstServerConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(tbl));
-        const Recordset chits = PosConn.query(QStringLiteral("SELECT * FROM PanChitOn ORDER BY PctChtNo"));
-        const Recordset lists = PosConn.query(QStringLiteral("SELECT * FROM PanListOn ORDER BY PclChtNo"));
         state.ResumeTiming();
         t.restart();
         QSqlQuery chit(bare), list(bare);
@@ -178,11 +179,13 @@ void BM_CstQueueSend(benchmark::State& state)
             bare.transaction();
             for (int i = 0; i < c.fieldCount(); ++i)
                 chit.bindValue(i, c.value(i));
-            chit.exec();
+            bool ok = chit.exec();
             for (int i = 0; i < l.fieldCount(); ++i)
                 list.bindValue(i, l.value(i));
-            list.exec();
-            bare.commit();
+            ok = list.exec() && ok;
+            ok = bare.commit() && ok;
+            if (!ok)
+                state.SkipWithError((chit.lastError().text() + list.lastError().text()).toStdString().c_str());
         }
         bareNs += double(t.nsecsElapsed());
     }

@@ -59,8 +59,8 @@ void WriteQueuedChit(const QString& monthText, int32_t listCount)
     const PanChitTsRec& c = PanChitTsStaged;
     const QString chitTable = QStringLiteral("PanChitT") + monthText;
     const QString where = QStringLiteral(" Where PctYear=? And PctMon=? And PctDay=? And PctComNo=? And PctChtNo=? ");
-    const bool held = conn.query(QStringLiteral(" Select count(*) From ") + chitTable + where, ChitKey(c)).getInt64(0) > 0;
-    conn.execute(QStringLiteral(" Delete From ") + chitTable + where, ChitKey(c));
+    // A header already there means this sale was counted when it first reached the server.
+    const bool held = conn.execute(QStringLiteral(" Delete From ") + chitTable + where, ChitKey(c)) > 0;
     const slips::BoundSql chit = slips::InsertBound(chitTable, c);
     conn.execute(chit.sql, chit.args);
     if (listCount <= 0)
@@ -73,7 +73,6 @@ void WriteQueuedChit(const QString& monthText, int32_t listCount)
                   BoundValue(l.PclChtNo)});
     const slips::BoundSql list = slips::InsertBound(listTable, l);
     conn.execute(list.sql, list.args);
-    // A header already there means this sale was counted when it first reached the server.
     if (c.PctCSTKey.isZero() || held)
         return;
     conn.execute(QStringLiteral(" Update CstCode Set CcdTcnt=COALESCE(CcdTcnt,0)+1, CcdTvelda=COALESCE(CcdTvelda,0)+?, "
