@@ -3,6 +3,7 @@
 #include "core/pos_error.h"
 #include "core/program_start.h"
 #include "exchange/web_pages.h"
+#include "inquiry/frm_oisang.h"
 #include "payment/card_step.h"
 #include "payment/frm_card_cancel.h"
 #include "payment/frm_card_ok.h"
@@ -19,6 +20,7 @@
 #include "lookup/gds_help_frm.h"
 #include "lookup/goods_windows.h"
 #include "sale/frm_log.h"
+#include "sale/frm_msg_cst.h"
 #include "sale/frm_wait.h"
 #include "van_sim.h"
 
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
     RegisterGoodsLookup();
     RegisterGoodsWindows();
     RegisterClosingWindows();
+    RegisterCustomerServerWindows();
+    RegisterCreditSalesWindow();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

@@ -372,6 +372,36 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
     return rs;
 }
 
+void Connection::queryEach(const QString& sql, const SqlArgs& args,
+                           const std::function<void(const QStringList&)>& onColumns,
+                           const std::function<void(const std::vector<QVariant>&)>& onRow)
+{
+    LastSqlText = sql;
+    Link& l = link();
+    refuseNul(sql, args);
+    if (statementHook)
+        statementHook(sql);
+    // Forward-only: the PostgreSQL driver then fetches row by row instead of the whole result.
+    QSqlQuery q(l.db);
+    if (!runQuery(q, l.engine, sql, args))
+        throw l.fail(q.lastError());
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+        names << rec.fieldName(i);
+    onColumns(names);
+    std::vector<QVariant> row(n);
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            row[i] = q.value(i);
+        onRow(row);
+    }
+    if (q.lastError().isValid())
+        throw l.fail(q.lastError());
+    l.answered.start();
+}
+
 // ---- Process-wide connections ----
 
 namespace {

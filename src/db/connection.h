@@ -47,6 +47,13 @@ public:
     SqlValue(long long v) : v_(qlonglong(v)) {}
     SqlValue(double v) : v_(v) {}
     SqlValue(Currency c) : v_(c.toString()) {}
+    // A value as a driver read it, bound again as it came (a row copied between databases).
+    static SqlValue ofRead(const QVariant& v)
+    {
+        SqlValue s;
+        s.v_ = v;
+        return s;
+    }
     const QVariant& variant() const { return v_; }
 
 private:
@@ -159,6 +166,13 @@ public:
     int execute(const QString& sql, const SqlArgs& args = {});
     // Runs one query and fetches all its rows.
     Recordset query(const QString& sql, const SqlArgs& args = {});
+    // Runs one query and hands its rows over one at a time as the server sends them, never
+    // holding the whole result (a large table read from a server): onColumns gets the column
+    // names before the first row, onRow each row's values (numbers in high precision, as text on
+    // PostgreSQL). A failure on the way, also one thrown by a callback, reaches the caller.
+    // Nothing else may run on this link until it returns.
+    void queryEach(const QString& sql, const SqlArgs& args, const std::function<void(const QStringList&)>& onColumns,
+                   const std::function<void(const std::vector<QVariant>&)>& onRow);
 
     // Depth-counted transaction: only the outermost begin and commit reach the database. A
     // rollback inside marks the transaction so that the outermost commit rolls back and throws;

@@ -9,6 +9,7 @@
 PanChitTsRec PanChitTsLive, PanChitTsStaged;
 PanListTsRec PanListTsLive, PanListTsStaged;
 CstCodeRow CstServerRec;
+CstTotalsRec CstServerChange;
 
 void gtMovePanChitTs()
 {
@@ -108,6 +109,7 @@ void gtMoveCstCodeTs()
     t.CcdVelda = s.CcdVelda;
     t.CcdJumsu = s.CcdJumsu;
     CstServerRec = t;
+    CstServerChange = CstTotalsAsRead.CcdKey == s.CcdKey ? CstTotalsChange() : CstTotalsRec{};
 }
 
 void ClearPanChitTsRec() { PanChitTsStaged = PanChitTsRec{}; }

@@ -4,6 +4,7 @@
 // and the customer's totals. The live records are filled while the sale is written; the staged
 // ones are loaded from the local staging tables.
 #include "slips/goods_customer_records.h"
+#include "slips/customer_totals.h"
 #include "slips/record_fields.h"
 
 class Recordset;
@@ -42,9 +43,13 @@ extern PanChitTsRec PanChitTsLive, PanChitTsStaged;
 extern PanListTsRec PanListTsLive, PanListTsStaged;
 // The customer's key, last purchase date and totals for the server (CstCode's row shape).
 extern CstCodeRow CstServerRec;
+// What this sale changed in the customer's totals (key 0 when it can't be told): the server adds
+// it to the row as it stands there, so another store's sale in between is kept.
+extern CstTotalsRec CstServerChange;
 
 // Fill the live records from PanChitRec (with the cashier's and account's rows read on MainConn),
-// from PanListRec, and CstServerRec from CurrentCstRec. Nothing is trapped.
+// from PanListRec, and CstServerRec and CstServerChange from CurrentCstRec and the totals as read
+// (CstTotalsAsRead). Nothing is trapped.
 void gtMovePanChitTs();
 void gtMovePanListTs();
 void gtMoveCstCodeTs();

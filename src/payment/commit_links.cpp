@@ -1,6 +1,8 @@
 #include "payment/commit_links.h"
 
+#include "core/daily_log.h"
 #include "core/pos_error.h"
+#include "exchange/cst_server_post.h"
 #include "platform/services.h"
 #include "print/receipt_file.h"
 #include "print/receipt_print.h"
@@ -24,18 +26,16 @@ void CommitLinks::record(const QString& call)
 
 void CommitLinks::WriteSaleToServer(int16_t repayment)
 {
-    record(QStringLiteral("WriteSaleToServer %1").arg(repayment));
+    const QString why = ::WriteSaleToServerOrStage(repayment);
+    if (why.isEmpty())
+        return;
+    // The sale itself is written and waits in the queue: nothing for the cashier to do.
+    WriteLog(kLogCodeCustomerPostStaged, QStringLiteral("통합고객 저장 실패, 대기열에 보관: ") + why);
+    platform::MsgBox(QString::fromUtf16(kCustomerPostStagedText), platform::vbInformation, QStringLiteral("통합고객"));
 }
 
-void CommitLinks::WriteSaleStagingOn(int16_t repayment)
-{
-    record(QStringLiteral("WriteSaleStagingOn %1").arg(repayment));
-}
-
-void CommitLinks::WriteSaleStagingOff(int16_t repayment)
-{
-    record(QStringLiteral("WriteSaleStagingOff %1").arg(repayment));
-}
+void CommitLinks::WriteSaleStagingOn(int16_t repayment) { ::WriteSaleStagingOn(repayment); }
+void CommitLinks::WriteSaleStagingOff(int16_t repayment) { ::WriteSaleStagingOff(repayment); }
 
 void CommitLinks::DeleteOneMoaChit(Currency points)
 {

@@ -1,9 +1,8 @@
 #pragma once
-// What the sale commit needs of subsystems built later: the integrated customer server's
-// postings and the membership-points service's reports. Until their code installs itself the
-// default links leave a trace and do nothing. The receipt links are real: the stored receipt
-// file, the printed receipt and the stored file's reprint, each showing its own failure. Tests
-// install their own links to see the calls.
+// What the sale commit needs of other subsystems: the integrated customer server's postings, the
+// membership-points service's reports and the receipts. The postings and the receipt links are
+// real (each receipt link shows its own failure); the membership-points links leave a trace and
+// do nothing until their code installs itself. Tests install their own links to see the calls.
 #include "core/currency.h"
 
 #include <QString>
@@ -15,7 +14,8 @@ public:
     virtual ~CommitLinks() = default;
 
     // The sale to the customer server (one transaction on CstServerConn), or to the staging
-    // tables on PosConn for a later upload; repayment is the commit's repayment flag.
+    // tables on PosConn for a later send; repayment is the commit's repayment flag. A sale the
+    // server refuses is staged and the cashier told so; a failed staging reaches the caller.
     virtual void WriteSaleToServer(int16_t repayment);
     virtual void WriteSaleStagingOn(int16_t repayment);
     virtual void WriteSaleStagingOff(int16_t repayment);
@@ -35,6 +35,11 @@ public:
 protected:
     static void record(const QString& call);
 };
+
+// What the cashier is told when the customer server refused a sale that was then queued.
+inline constexpr char16_t kCustomerPostStagedText[] =
+    u"통합고객 서버에 판매를 보내지 못했습니다.\r\n판매는 저장되었고 다음 연결 때 자동으로 보냅니다.";
+inline constexpr int16_t kLogCodeCustomerPostStaged = 533;
 
 CommitLinks& commitLinks();
 void SetCommitLinks(CommitLinks* links);   // nullptr restores the default links

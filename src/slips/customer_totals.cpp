@@ -29,15 +29,6 @@ QString Increment(const char* col, Currency now, Currency read)
     return s;
 }
 
-// The totals added to CurrentCstRec since they were read (or last sent).
-CstTotalsRec Change()
-{
-    const CstCodeRow& c = CurrentCstRec;
-    const CstTotalsRec& r = CstTotalsAsRead;
-    return {c.CcdKey, c.CcdTcnt - r.CcdTcnt, c.CcdTvelda - r.CcdTvelda, c.CcdTjumsu - r.CcdTjumsu,
-            c.CcdCnt - r.CcdCnt, c.CcdVelda - r.CcdVelda, c.CcdJumsu - r.CcdJumsu};
-}
-
 void AddTo(CstTotalsRec& t, const CstTotalsRec& d, int64_t sign)
 {
     t.CcdTcnt += d.CcdTcnt * sign;
@@ -49,6 +40,14 @@ void AddTo(CstTotalsRec& t, const CstTotalsRec& d, int64_t sign)
 }
 
 } // namespace
+
+CstTotalsRec CstTotalsChange()
+{
+    const CstCodeRow& c = CurrentCstRec;
+    const CstTotalsRec& r = CstTotalsAsRead;
+    return {c.CcdKey, c.CcdTcnt - r.CcdTcnt, c.CcdTvelda - r.CcdTvelda, c.CcdTjumsu - r.CcdTjumsu,
+            c.CcdCnt - r.CcdCnt, c.CcdVelda - r.CcdVelda, c.CcdJumsu - r.CcdJumsu};
+}
 
 QString gsCstCodeIncSql()
 {
@@ -71,7 +70,7 @@ QString gsCstCodeIncSql()
 
 void CstTotalsSent(Connection& conn)
 {
-    const CstTotalsRec sent = Change();
+    const CstTotalsRec sent = CstTotalsChange();
     AddTo(CstTotalsAsRead, sent, 1);
     // Taken back in whatever order the work of a rolled-back transaction runs.
     conn.atTransEnd([sent](Connection&, bool committed) {

@@ -17,6 +17,9 @@ extern CstTotalsRec CstTotalsAsRead;
 // Remembers CurrentCstRec's key and totals as read (the customer reader and clear call it).
 void NoteCstTotalsAsRead();
 
+// The totals added to CurrentCstRec since they were read (or last sent).
+CstTotalsRec CstTotalsChange();
+
 // The update of the customer's last purchase date and totals as increments over the stored row.
 // Refused (a PosError) when the totals read belong to another customer: an update of the absolute
 // totals would undo what other terminals added meanwhile.

@@ -5,6 +5,7 @@
 
 #include "core/session.h"
 #include "db/schema.h"
+#include "inquiry/frm_oisang.h"
 #include "lookup/frm_pan_card_seek.h"
 #include "platform/colors.h"
 #include "platform/grid.h"
@@ -458,27 +459,25 @@ TEST_P(WrittenRecallsTest, ModifyJobThroughThePanelsReversesTheOriginalOnce)
 TEST_P(WrittenRecallsTest, CreditSaleReloadEntersTheSlipsLinesAndMarksTheRepayment)
 {
     frmMain& w = screen();
-    // Stand-in for the credit-sales window (a later subsystem): it picks slip 31 into the records.
-    RegisterModalWindow(QStringLiteral("frmOisang"), [](QWidget*) {
-        PresetChtFlag = 1;
-        PresetChtNo = 31;
-        ClearPanChitRec();
-        ClearPanGodsRec();
-        PanChitRec.PctChtNo = 31;
-        PanChitRec.PctHab = Currency::fromInt(7100);
-        PanChitRec.PctCstKey = Currency::fromInt(5);
-        const int lines[][4] = {{201, 2, 1400, 2800}, {202, 1, 600, 600}, {999, 1, 100, 100}, {201, 3, 1200, 3600}};
-        for (int i = 1; i <= 4; ++i) {
-            PanGodsRec.PcgGdsKey[i] = Currency::fromInt(lines[i - 1][0]);
-            PanGodsRec.PcgSu[i] = Currency::fromInt(lines[i - 1][1]);
-            PanGodsRec.PcgDanga[i] = Currency::fromInt(lines[i - 1][2]);
-            PanGodsRec.PcgGum[i] = Currency::fromInt(lines[i - 1][3]);
-        }
+    // Credit slip 31 of this cashier, its lines as written (goods 999 no longer in the goods table).
+    slip(QStringLiteral("20210715"), 31, 7100, {{201, 2, 1400, 2800}, {202, 1, 600, 600}, {999, 1, 100, 100}, {201, 3, 1200, 3600}},
+         0, QString(), 1, 0, 5);
+    if (!offline())
+        MainConn.execute(QStringLiteral("UPDATE PanChit2107 SET PctOisang=7100, PctPsnKey=7, PctSss2=0 WHERE PctChtNo=31"));
+    RegisterCreditSalesWindow();
+    // The cashier takes the listed slip with Enter.
+    QTimer picker;
+    picker.setInterval(10);
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        if (auto* list = qobject_cast<frmOisang*>(QApplication::activeModalWidget()); list && list->isActiveWindow())
+            QTest::keyClick(list->vaSpread1, list->vaSpread1->rowCount() == 1 ? Qt::Key_Return : Qt::Key_Escape);
     });
+    picker.start();
     ReturnMode = 1;
     SetGridCell(*w.vaSpread1, 1, ColCode, 0);
     GridSet(*w.vaSpread1, 1, ColCode, QStringLiteral("3000"));
     key(w.vaSpread1, platform::vbKeyReturn);
+    picker.stop();
     RegisterModalWindow(QStringLiteral("frmOisang"), {});
     if (offline()) {
         // Credit sales are kept on the store's server: offline the code opens nothing.

@@ -13,6 +13,7 @@
 #include "devices/coin_dispenser.h"
 #include "devices/sound.h"
 #include "exchange/cst_server.h"
+#include "exchange/cst_server_post.h"
 #include "exchange/cst_server_records.h"
 #include "exchange/key_lookups.h"
 #include "exchange/screen_exchange.h"
@@ -213,6 +214,8 @@ void ResetProcessState()
     CstServerState = 0;
     Reset(CstServerSettings);
     Reset(CstServerRec);
+    Reset(CstServerChange);
+    ServerWriteMode = 0;
     Reset(PanChitTsLive);
     Reset(PanChitTsStaged);
     Reset(PanListTsLive);

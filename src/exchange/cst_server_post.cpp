@@ -1,0 +1,110 @@
+#include "exchange/cst_server_post.h"
+
+#include "core/session.h"
+#include "core/text_width.h"
+#include "db/connection.h"
+#include "db/month_tables.h"
+#include "exchange/cst_server.h"
+#include "exchange/cst_server_records.h"
+#include "slips/slip_values.h"
+
+using slips::BoundValue;
+
+int16_t ServerWriteMode = 0;
+
+namespace {
+
+// The server's tables follow the work date, not the slip's own date.
+QString ServerTable(const char* base)
+{
+    return MonthTableName(QString(), QString::fromLatin1(base), MonthCode(WorkDate.Year, WorkDate.Month));
+}
+
+QString StagingTable(const char* base, int16_t kind)
+{
+    return QString::fromLatin1(base) + (kind == 1 ? QStringLiteral("On") : QStringLiteral("Off"));
+}
+
+void WriteChit(Connection& conn, const QString& table, const PanChitTsRec& r)
+{
+    if (ServerWriteMode == 1)
+        conn.execute(QStringLiteral(" Delete From ") + table
+                         + QStringLiteral(" Where PctYear=? And PctMon=? And PctDay=? And PctComNo=? And PctChtNo=? "),
+                     {BoundValue(r.PctYear), BoundValue(r.PctMon), BoundValue(r.PctDay), BoundValue(r.PctComNo),
+                      BoundValue(r.PctChtNo)});
+    const slips::BoundSql ins = slips::InsertBound(table, r);
+    conn.execute(ins.sql, ins.args);
+}
+
+void WriteList(Connection& conn, const QString& table, const PanListTsRec& r)
+{
+    if (ServerWriteMode == 1)
+        conn.execute(QStringLiteral(" Delete From ") + table
+                         + QStringLiteral(" Where PclYear=? And PclMon=? And PclDay=? And PclComNo=? And PclChtNo=? "),
+                     {BoundValue(r.PclYear), BoundValue(r.PclMon), BoundValue(r.PclDay), BoundValue(r.PclComNo),
+                      BoundValue(r.PclChtNo)});
+    const slips::BoundSql ins = slips::InsertBound(table, r);
+    conn.execute(ins.sql, ins.args);
+}
+
+void Staging(int16_t mode, int16_t kind)
+{
+    ServerWriteMode = mode;
+    TransScope trans(PosConn);
+    WritePanChitOnOff(kind);
+    WritePanListOnOff(kind);
+    trans.commit();
+}
+
+} // namespace
+
+void WriteServerPanChitT() { WriteChit(CstServerConn, ServerTable("PanChitT"), PanChitTsLive); }
+void WriteServerPanListT() { WriteList(CstServerConn, ServerTable("PanListT"), PanListTsLive); }
+void WritePanChitOnOff(int16_t kind) { WriteChit(PosConn, StagingTable("PanChit", kind), PanChitTsLive); }
+void WritePanListOnOff(int16_t kind) { WriteList(PosConn, StagingTable("PanList", kind), PanListTsLive); }
+
+void UpdateServerCstTotals()
+{
+    const CstTotalsRec& d = CstServerChange;
+    if (d.CcdKey != CstServerRec.CcdKey)
+        throw PosError(kErrInvalidCall, QStringLiteral("이번 판매의 고객 누계 변동을 알 수 없습니다 (고객 ")
+                                            + CstServerRec.CcdKey.toString() + QStringLiteral(")."));
+    CstServerConn.execute(QStringLiteral(" Update CstCode Set CcdLpDate=?, CcdTcnt=COALESCE(CcdTcnt,0)+?, "
+                                         "CcdTvelda=COALESCE(CcdTvelda,0)+?, CcdTjumsu=COALESCE(CcdTjumsu,0)+?, "
+                                         "CcdCnt=COALESCE(CcdCnt,0)+?, CcdVelda=COALESCE(CcdVelda,0)+?, "
+                                         "CcdJumsu=COALESCE(CcdJumsu,0)+? Where CcdKey=? "),
+                          {BoundValue(CstServerRec.CcdLpdate), BoundValue(d.CcdTcnt), BoundValue(d.CcdTvelda),
+                           BoundValue(d.CcdTjumsu), BoundValue(d.CcdCnt), BoundValue(d.CcdVelda),
+                           BoundValue(d.CcdJumsu), BoundValue(d.CcdKey)});
+}
+
+void WriteSaleToServer(int16_t mode)
+{
+    ServerWriteMode = mode;
+    TransScope trans(CstServerConn);
+    WriteServerPanChitT();
+    WriteServerPanListT();
+    UpdateServerCstTotals();
+    trans.commit();
+}
+
+void WriteSaleStagingOn(int16_t mode) { Staging(mode, 1); }
+void WriteSaleStagingOff(int16_t mode) { Staging(mode, 2); }
+
+QString WriteSaleToServerOrStage(int16_t mode)
+{
+    QString why;
+    try {
+        WriteSaleToServer(mode);
+        return QString();
+    } catch (const PosError& e) {
+        why = e.description();
+    }
+    // A commit in doubt may have reached the server: the sender then replaces its rows and leaves
+    // the totals as they are.
+    if (PosOnLineMode == 1)
+        WriteSaleStagingOn(mode);
+    else
+        WriteSaleStagingOff(mode);
+    return why;
+}

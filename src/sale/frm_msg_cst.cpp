@@ -1,0 +1,126 @@
+#include "sale/frm_msg_cst.h"
+
+#include "exchange/cst_download.h"
+#include "exchange/cst_queue_send.h"
+#include "platform/desktop.h"
+#include "platform/services.h"
+#include "platform/wait_cursor.h"
+#include "sale/modal_windows.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The layout both windows share: a title, the fixed wait line, the step's text and the bar.
+template <class W>
+void BuildProgressWindow(W& w)
+{
+    w.setModal(true);
+    auto* layout = new QVBoxLayout(&w);
+    w.DspTitleLbl = new QLabel(&w);
+    w.Label1 = new QLabel(QStringLiteral("= 잠시 대기 ="), &w);
+    w.MsgTextLbl = new QLabel(&w);
+    w.ProgressBar1 = new QProgressBar(&w);
+    w.ProgressBar1->setRange(0, 100);
+    w.ProgressBar1->setValue(0);
+    for (QLabel* l : {w.DspTitleLbl, w.Label1, w.MsgTextLbl}) {
+        l->setAlignment(Qt::AlignCenter);
+        layout->addWidget(l);
+    }
+    layout->addWidget(w.ProgressBar1);
+    w.resize(360, 140);
+}
+
+// Repaints between steps; the cashier's keys wait until the window has closed.
+void Repaint()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+frmMsgSendCst::frmMsgSendCst(QWidget* parent) : QDialog(parent)
+{
+    BuildProgressWindow(*this);
+    Form_Load();
+}
+
+void frmMsgSendCst::Form_Load()
+{
+    DspTitleLbl->setText(QStringLiteral("* 고객통합 포인트 전송 중 *"));
+}
+
+void frmMsgSendCst::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    QTimer::singleShot(0, this, &frmMsgSendCst::Form_Activate);
+}
+
+void frmMsgSendCst::Form_Activate()
+{
+    {
+        platform::WaitCursor wait;
+        const QueueSendResult r = SendQueuedSales([this](int percent) {
+            ProgressBar1->setValue(percent);
+            Repaint();
+        });
+        if (!r.Error.isEmpty())
+            qInfo().noquote() << "customer queue:" << r.Sent << "of" << r.Queued << "sent:" << r.Error;
+    }
+    accept();
+}
+
+frmMsgRecvCst::frmMsgRecvCst(QWidget* parent) : QDialog(parent)
+{
+    BuildProgressWindow(*this);
+    Form_Load();
+}
+
+void frmMsgRecvCst::Form_Load()
+{
+    DspTitleLbl->setText(QStringLiteral("* 고객 데이타 불러 오는 중 *"));
+}
+
+void frmMsgRecvCst::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    QTimer::singleShot(0, this, &frmMsgRecvCst::Form_Activate);
+}
+
+void frmMsgRecvCst::ShowProgress(const QString& text, int percent)
+{
+    MsgTextLbl->setText(text);
+    ProgressBar1->setValue(percent);
+    Repaint();
+}
+
+void frmMsgRecvCst::Form_Activate()
+{
+    QString failed;
+    {
+        platform::WaitCursor wait;
+        Repaint();
+        failed = ReceiveCustomers([this](const QString& table, int percent) { ShowProgress(table, percent); });
+    }
+    accept();
+    // The old copies are still there; the sale goes on with them.
+    if (!failed.isEmpty())
+        platform::MsgBox(QStringLiteral("고객/코드 수신 실패"), platform::vbExclamation, QStringLiteral("고객수신"));
+}
+
+void RegisterCustomerServerWindows()
+{
+    RegisterModalWindow(QStringLiteral("frmMsgSendCst"), [](QWidget* parent) {
+        frmMsgSendCst w(parent);
+        platform::ShowModal(w);
+    });
+    RegisterModalWindow(QStringLiteral("frmMsgRecvCst"), [](QWidget* parent) {
+        frmMsgRecvCst w(parent);
+        platform::ShowModal(w);
+    });
+}

@@ -1,0 +1,145 @@
+// A member's sale paid at the tender window reaches the customer server: queued while the server
+// is away, sent when the points label links again, and posted live once linked; the customer's
+// totals on the server grow once per sale.
+#include "commit_fixture.h"
+
+#include "core/scrambler.h"
+#include "core/session.h"
+#include "db/conn_text.h"
+#include "db/schema.h"
+#include "exchange/cst_queue_send.h"
+#include "exchange/cst_server.h"
+#include "exchange/screen_exchange.h"
+#include "exchange/server_tables.h"
+#include "payment/frm_cash.h"
+#include "sale/frm_main.h"
+#include "sale/frm_msg_cst.h"
+#include "sale/modal_windows.h"
+#include "slips/customer_totals.h"
+#include "slips/goods_customer_records.h"
+#include "slips/sale_records.h"
+#include "support/table_rows.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+using namespace committest;
+
+// Posts for real; the rest stays recorded.
+class PostingLinks : public RecordingLinks {
+public:
+    void WriteSaleToServer(int16_t r) override { CommitLinks::WriteSaleToServer(r); }
+    void WriteSaleStagingOn(int16_t r) override { CommitLinks::WriteSaleStagingOn(r); }
+    void WriteSaleStagingOff(int16_t r) override { CommitLinks::WriteSaleStagingOff(r); }
+};
+
+class CstPosting : public CommitTest {
+protected:
+    void SetUp() override
+    {
+        CommitTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetCommitLinks(&posting);
+        serverText = makeDatabase();
+        Connection server;
+        server.open(serverText, ShareMode::Separate);
+        CreateCatalogueTable(server, QStringLiteral("CstCode"), QStringLiteral("CstCode"));
+        CreateCatalogueTable(server, QStringLiteral("ComCode"), QStringLiteral("ComCode"));   // the probe's table
+        testrows::InsertRow(server, QStringLiteral("CstCode"),
+                            {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55},
+                             {QStringLiteral("CcdName"), QStringLiteral("홍길동")}, {QStringLiteral("CcdSss1"), 7},
+                             {QStringLiteral("CcdTcnt"), 4}, {QStringLiteral("CcdCnt"), 4},
+                             {QStringLiteral("CcdTvelda"), 8000}, {QStringLiteral("CcdVelda"), 8000}});
+        PosConn.execute(QStringLiteral("INSERT INTO CstCodeTs (CcdKey, CcdNo, CcdName, CcdSss1) VALUES (55, 55, '홍길동', 7)"));
+        SetServerKeys(ParseConnText(serverText).database);
+        ScreenExchange().ReadServerSettings();
+        RegisterCustomerServerWindows();
+    }
+    void TearDown() override
+    {
+        RegisterModalWindow(QStringLiteral("frmMsgSendCst"), {});
+        RegisterModalWindow(QStringLiteral("frmMsgRecvCst"), {});
+        SetScreenExchange(nullptr);
+        CstServerConn.close();
+        CommitTest::TearDown();
+    }
+    // The member's sale of 10,000 paid in cash, the customer read as the sales screen reads him.
+    void SellToMember(const Recordset& customer)
+    {
+        ReadCurrentCstRec(customer);
+        NoteCstTotalsAsRead();
+        FillSale(screen());
+        frmCash& w = open();
+        w.txtPayGum->setText(QStringLiteral("10000"));
+        w.cmdSave_Click();
+        ASSERT_EQ(SalePaidFlag, 1);
+    }
+    // The store's settings rows that name the customer server, as kept outside the terminal.
+    void SetServerKeys(const QString& database)
+    {
+        const ConnParts p = ParseConnText(serverText);
+        saletest::SetRegInt(QStringLiteral("SupTrsNo"), 7);
+        const std::pair<const char*, QString> keys[] = {
+            {"PosServerName", p.server}, {"PosServerDB", database}, {"PosServerID", p.uid}, {"PosServerPass", p.pwd.isEmpty() ? QStringLiteral("trusted") : p.pwd}};   // the test cluster trusts any
+        for (const auto& [key, value] : keys) {
+            MainConn.execute(QStringLiteral("DELETE FROM ZevRegistry WHERE regKey=?"), {QString::fromLatin1(key)});
+            testrows::InsertRow(MainConn, QStringLiteral("ZevRegistry"),
+                                {{QStringLiteral("regKey"), QString::fromLatin1(key)}, {QStringLiteral("regText"), EncodeText(value)}});
+        }
+    }
+    int64_t ServerCount(const QString& sql) { return CstServerConn.query(sql).getInt64(0); }
+
+    PostingLinks posting;
+    QString serverText;
+};
+
+TEST_P(CstPosting, SaleQueuedWhileTheServerIsAwayReachesItOnceWhenLinkedAgain)
+{
+    // The server away: the sale waits in the queue (online) or the offline table (offline).
+    CstServerState = 1;
+    SellToMember(PosConn.query(QStringLiteral("Select * From CstCodeTs Where CcdKey=55")));
+    EXPECT_EQ(boxTexts(), QStringList());
+    const QString staged = offline() ? QStringLiteral("PanChitOff") : QStringLiteral("PanChitOn");
+    ASSERT_EQ(saletest::Count(PosConn, QStringLiteral("Select count(*) From ") + staged), 1);
+    if (offline())
+        return;   // the upload at the next online login queues it
+
+    // The cashier clicks the points label: a database that is not there first, then the server.
+    if (isPostgres()) {
+        SetScreenExchange(nullptr);
+        SetServerKeys(QStringLiteral("no_such_database"));
+        screenExchange().ReadServerSettings();
+        screen().TotPointLbl_Click();
+        ASSERT_EQ(CstServerState, 1);
+        EXPECT_EQ(saletest::Count(PosConn, QStringLiteral("Select count(*) From PanChitOn")), 1);
+        SetServerKeys(ParseConnText(serverText).database);
+        screenExchange().ReadServerSettings();
+        screen().TotPointLbl_Click();
+        ASSERT_EQ(CstServerState, 2);
+    } else {
+        CstServerConn.open(serverText, ShareMode::Separate);
+        CstServerState = 2;
+        EnsureServerTables(2107);
+        EXPECT_EQ(SendQueuedSales().Error, QString());
+    }
+    EXPECT_EQ(saletest::Count(PosConn, QStringLiteral("Select count(*) From PanChitOn")), 0);
+    EXPECT_EQ(ServerCount(QStringLiteral("Select count(*) From PanChitT2107 Where PctComNo=7")), 1);
+
+    // Linked: the next sale goes straight to the server, read from there.
+    SellToMember(CstServerConn.query(QStringLiteral("Select * From CstCode Where CcdKey=55")));
+    EXPECT_EQ(boxTexts(), QStringList()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(ServerCount(QStringLiteral("Select count(*) From PanChitT2107")), 2);
+    EXPECT_EQ(ServerCount(QStringLiteral("Select count(*) From PanListT2107")), 2);
+    const Recordset totals = CstServerConn.query(QStringLiteral("Select CcdTcnt, CcdCnt, CcdTvelda From CstCode Where CcdKey=55"));
+    EXPECT_EQ(totals.getMoney(0), Currency::fromInt(6));
+    EXPECT_EQ(totals.getMoney(1), Currency::fromInt(6));
+    const Currency sold = CstServerConn.query(QStringLiteral("Select sum(PclGum01) From PanListT2107")).getMoney(0);
+    EXPECT_EQ(totals.getMoney(2), Currency::fromInt(8000) + sold);
+}
+
+ZEVPOS_SALE_DB_TEST(CstPosting);
+
+} // namespace
