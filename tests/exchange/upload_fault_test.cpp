@@ -106,6 +106,8 @@ protected:
 TEST_P(UploadFaults, EachStatementAndCommitFailedInTurnSendsEveryRowOnce)
 {
     day(2);
+    upload();   // the month tables made, so every run sends the same statements
+    resetDay();
     QStringList clean;
     SetStatementHook([&](const QString& sql) { clean << sql.simplified(); });
     upload();
@@ -133,10 +135,10 @@ TEST_P(UploadFaults, EachStatementAndCommitFailedInTurnSendsEveryRowOnce)
                      + ": " + clean[r.nth - 1].left(80).toStdString());
         resetDay();
         int seen = 0;
-        SetStatementHook([&](const QString&) {
+        SetStatementHook([&](const QString& sql) {
             if (++seen != r.nth)
                 return;
-            if (r.commitThrough)
+            if (r.commitThrough && IsUploadCommit(sql))
                 QSqlQuery(MainConn.database()).exec(u"COMMIT"_s);
             throw PosError(-1, QStringLiteral("장애 %1").arg(r.nth), r.kind);
         });
@@ -197,6 +199,8 @@ std::unique_ptr<QProcess> StartUploadChild(const QString& mainText, const QStrin
 TEST_P(UploadFaults, KilledAtEachStatementLosesAndDoublesNothing)
 {
     day(2);
+    upload();   // the month tables made, so every child sends the same statements
+    resetDay();
     MainConn.close();
     PosConn.close();
     auto lister = StartUploadChild(connText(), localText, 0);

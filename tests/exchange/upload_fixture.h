@@ -125,7 +125,7 @@ protected:
                                                   {u"PcgSu"_s, 1}, {u"PcgJunsong"_s, 0}, {u"PcgGum"_s, s.hab / s.lines}}));
         for (int i = 1; i <= s.money; ++i)
             testrows::InsertRow(PosConn, u"PanMoney"_s + sfx, u"PanMoney"_s,
-                                with(key("Pmo"), {{u"PmoNo"_s, i}, {u"PmoChtNo"_s, s.no}, {u"PmoPosNo"_s, 3},
+                                with(key("Pmo"), {{u"PmoNo"_s, s.no % 100000 * 10 + i}, {u"PmoChtNo"_s, s.no}, {u"PmoPosNo"_s, 3},
                                                   {u"PmoHab"_s, s.hab}, {u"PmoCmitNo"_s, QStringLiteral("A%1").arg(i)},
                                                   {u"PmoWrtDate"_s, date}, {u"PmoWrtTime"_s, s.wrttime}, {u"PmoJunsong"_s, 0}}));
         if (s.delivery)
