@@ -19,9 +19,10 @@ constexpr int kNumberTries = 100;
 Identity ChitIdentity(const PanChitRow& h)
 {
     return IdentityOf({{"PctYear", BoundValue(h.PctYear)}, {"PctMon", BoundValue(h.PctMon)},
-                       {"PctDay", BoundValue(h.PctDay)}, {"PctPosNo", BoundValue(h.PctPosNo)},
-                       {"PctPsnKey", BoundValue(h.PctPsnKey)}, {"PctWrtdate", BoundValue(h.PctWrtdate)},
-                       {"PctWrttime", BoundValue(h.PctWrttime)}, {"PctHab", BoundValue(h.PctHab)}});
+                       {"PctDay", BoundValue(h.PctDay)}, {"PctDate", BoundValue(h.PctDate)}},
+                      {{"PctPosNo", BoundValue(h.PctPosNo)}, {"PctPsnKey", BoundValue(h.PctPsnKey)},
+                       {"PctWrtdate", BoundValue(h.PctWrtdate)}, {"PctWrttime", BoundValue(h.PctWrttime)},
+                       {"PctHab", BoundValue(h.PctHab)}});
 }
 
 SqlArgs Joined(SqlArgs a, const SqlArgs& b)
@@ -32,16 +33,20 @@ SqlArgs Joined(SqlArgs a, const SqlArgs& b)
 
 void Execute(Connection& conn, const BoundSql& b)
 {
-    conn.execute(b.sql, b.args);
+    conn.executeKept(b.sql, b.args);
 }
 
 } // namespace
 
-Identity IdentityOf(std::initializer_list<std::pair<const char*, SqlValue>> columns)
+Identity IdentityOf(IdentityColumns keys, IdentityColumns others)
 {
     Identity id;
     QStringList terms;
-    for (const auto& [name, value] : columns) {
+    for (const auto& [name, value] : keys) {
+        terms << QLatin1String(name) + QStringLiteral("=?");
+        id.args.push_back(value);
+    }
+    for (const auto& [name, value] : others) {
         const bool text = value.variant().typeId() == QMetaType::QString;
         terms << QStringLiteral("coalesce(") + QLatin1String(name)
                 + (text ? QStringLiteral(",'')=?") : QStringLiteral(",0)=?"));
@@ -51,21 +56,53 @@ Identity IdentityOf(std::initializer_list<std::pair<const char*, SqlValue>> colu
     return id;
 }
 
+int LocalRank(const QString& table, const Identity& id, const QString& numberCol, const SqlValue& localNumber)
+{
+    return PosConn
+        .queryKept(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE") + id.where
+                       + QStringLiteral(" AND ") + numberCol + QStringLiteral("<?"),
+                   Joined(id.args, {localNumber}))
+        .getInt(0);
+}
+
 std::optional<int32_t> MainCopyNumber(const QString& table, const Identity& id, const QString& numberCol,
                                       const SqlValue& localNumber)
 {
-    const Recordset before = PosConn.query(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE")
-                                               + id.where + QStringLiteral(" AND ") + numberCol + QStringLiteral("<?"),
-                                           Joined(id.args, {localNumber}));
-    const int rank = before.getInt(0);
-    Recordset copies = MainConn.query(QStringLiteral("SELECT ") + numberCol + QStringLiteral(" FROM ") + table
-                                          + QStringLiteral(" WHERE") + id.where + QStringLiteral(" ORDER BY ")
-                                          + numberCol,
-                                      id.args);
+    Recordset copies = MainConn.queryKept(QStringLiteral("SELECT ") + numberCol + QStringLiteral(" FROM ") + table
+                                              + QStringLiteral(" WHERE") + id.where + QStringLiteral(" ORDER BY ")
+                                              + numberCol,
+                                          id.args);
+    // Nothing alike on the main database (the usual case): no need to count the local rows.
+    if (copies.recordCount() == 0)
+        return std::nullopt;
+    const int rank = LocalRank(table, id, numberCol, localNumber);
     if (copies.recordCount() <= rank)
         return std::nullopt;
     copies.move(rank);
     return ToInt32(copies.getMoney(0));
+}
+
+LocalMarks::~LocalMarks() = default;   // an open batch rolls back
+
+void LocalMarks::begin()
+{
+    if (!batch_)
+        batch_ = std::make_unique<TransScope>(PosConn);
+}
+
+void LocalMarks::rowDone()
+{
+    constexpr int kBatchRows = 50;
+    if (++rows_ % kBatchRows == 0)
+        finish();
+}
+
+void LocalMarks::finish()
+{
+    if (!batch_)
+        return;
+    std::unique_ptr<TransScope> batch = std::move(batch_);
+    batch->commit();
 }
 
 int32_t FreeNumber(Connection& conn, const QString& table, const QString& numberCol, const QString& keyWhere,
@@ -76,7 +113,7 @@ int32_t FreeNumber(Connection& conn, const QString& table, const QString& number
     keyArgs.push_back(from);
     for (;;) {
         keyArgs.back() = SqlValue(from);
-        const Recordset rs = conn.query(sql, keyArgs);
+        const Recordset rs = conn.queryKept(sql, keyArgs);
         if (rs.recordCount() == 0)
             return from;
         from = ToInt32(rs.getMoney(0)) + 1;
@@ -101,7 +138,8 @@ bool InsertServerPanMoney(const QString& suffix, const PanMoneyRow& row, int32_t
         // A loose money slip is found by its own identity; one of a slip goes with its slip.
         const Identity id = IdentityOf(
             {{"PmoYear", BoundValue(row.PmoYear)}, {"PmoMon", BoundValue(row.PmoMon)}, {"PmoDay", BoundValue(row.PmoDay)},
-             {"PmoChtNo", BoundValue(row.PmoChtNo)}, {"PmoPosNo", BoundValue(row.PmoPosNo)},
+             {"PmoDate", BoundValue(row.PmoDate)}},
+            {{"PmoChtNo", BoundValue(row.PmoChtNo)}, {"PmoPosNo", BoundValue(row.PmoPosNo)},
              {"PmoPsnKey", BoundValue(row.PmoPsnKey)}, {"PmoWrtDate", BoundValue(row.PmoWrtDate)},
              {"PmoWrtTime", BoundValue(row.PmoWrtTime)}, {"PmoHab", BoundValue(row.PmoHab)},
              {"PmoCmitNo", BoundValue(row.PmoCmitNo)}});
@@ -110,7 +148,7 @@ bool InsertServerPanMoney(const QString& suffix, const PanMoneyRow& row, int32_t
     }
     InsertRetrying(MainConn, [&] {
         const SqlArgs day{BoundValue(row.PmoYear), BoundValue(row.PmoMon), BoundValue(row.PmoDay)};
-        const Recordset top = MainConn.query(QStringLiteral("SELECT max(PmoNo) FROM ") + table
+        const Recordset top = MainConn.queryKept(QStringLiteral("SELECT max(PmoNo) FROM ") + table
                                                  + QStringLiteral(" WHERE PmoYear=? AND PmoMon=? AND PmoDay=?"),
                                              day);
         const int32_t from = (top.eof() ? 0 : ToInt32(CurNz(top.value(0)))) + 1;
@@ -148,7 +186,7 @@ int32_t WriteChitToServer(const UploadMonth& m, const LoadedCounts& c, const std
             list.PclChtNo = number;
             Execute(MainConn, InsertBound(QStringLiteral("PanList") + s, list));
             if (h.PctCstKey != Currency())
-                MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdTcnt=CcdTcnt+1, CcdTvelda=CcdTvelda+?, "
+                MainConn.executeKept(QStringLiteral("UPDATE CstCode SET CcdTcnt=CcdTcnt+1, CcdTvelda=CcdTvelda+?, "
                                                 "CcdTjumsu=CcdTjumsu+?, CcdCnt=CcdCnt+1, CcdVelda=CcdVelda+?, "
                                                 "CcdJumsu=CcdJumsu+? WHERE CcdKey=?"),
                                  {BoundValue(list.PclGum01), BoundValue(list.PclGum02), BoundValue(list.PclGum01),
@@ -186,7 +224,7 @@ int32_t WriteChitToServer(const UploadMonth& m, const LoadedCounts& c, const std
     // slip was written now or found there.
     if (c.StagedChitCount > 0) {
         const PanChitTsRec& t = PanChitTsStaged;
-        PosConn.execute(QStringLiteral("DELETE FROM PanChitOn WHERE PctYear=? AND PctMon=? AND PctDay=? "
+        PosConn.executeKept(QStringLiteral("DELETE FROM PanChitOn WHERE PctYear=? AND PctMon=? AND PctDay=? "
                                        "AND PctComNo=? AND PctChtNo=?"),
                         {BoundValue(t.PctYear), BoundValue(t.PctMon), BoundValue(t.PctDay), BoundValue(t.PctComNo),
                          BoundValue(number)});
@@ -196,7 +234,7 @@ int32_t WriteChitToServer(const UploadMonth& m, const LoadedCounts& c, const std
     }
     if (c.StagedListCount > 0) {
         const PanListTsRec& t = PanListTsStaged;
-        PosConn.execute(QStringLiteral("DELETE FROM PanListOn WHERE PclYear=? AND PclMon=? AND PclDay=? "
+        PosConn.executeKept(QStringLiteral("DELETE FROM PanListOn WHERE PclYear=? AND PclMon=? AND PclDay=? "
                                        "AND PclComNo=? AND PclChtNo=?"),
                         {BoundValue(t.PclYear), BoundValue(t.PclMon), BoundValue(t.PclDay), BoundValue(t.PclComNo),
                          BoundValue(number)});

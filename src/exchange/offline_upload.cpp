@@ -31,27 +31,29 @@ namespace {
 LoadedCounts LoadChit(const QString& s, std::vector<PanMoneyRow>& money, int16_t multiCard)
 {
     const PanChitRow& h = PanChitRec;
-    const SqlArgs key{BoundValue(h.PctYear), BoundValue(h.PctMon), BoundValue(h.PctDay), BoundValue(h.PctChtNo)};
+    // The date too: with it the tables' keys find the slip's rows instead of reading the whole day.
+    const SqlArgs key{BoundValue(h.PctYear), BoundValue(h.PctMon), BoundValue(h.PctDay), BoundValue(h.PctDate),
+                      BoundValue(h.PctChtNo)};
     LoadedCounts c;
-    auto load = [&](const QString& sql) { return PosConn.query(sql, key); };
+    auto load = [&](const QString& sql) { return PosConn.queryKept(sql, key); };
 
     ClearPanListRec();
     Recordset rs = load(QStringLiteral("SELECT * FROM PanList") + s
-                        + QStringLiteral(" WHERE PclYear=? AND PclMon=? AND PclDay=? AND PclChtNo=? AND PclSel=0 "
+                        + QStringLiteral(" WHERE PclYear=? AND PclMon=? AND PclDay=? AND PclDate=? AND PclChtNo=? AND PclSel=0 "
                                          "ORDER BY PclYear, PclMon, PclDay, PclChtNo"));
     for (c.list = rs.recordCount(); !rs.eof(); rs.moveNext())
         ReadPanListRec(rs);
 
     ClearDlvChitRec();
     rs = load(QStringLiteral("SELECT * FROM DlvChit") + s
-              + QStringLiteral(" WHERE DlvYear=? AND DlvMon=? AND DlvDay=? AND DlvNo=? "
+              + QStringLiteral(" WHERE DlvYear=? AND DlvMon=? AND DlvDay=? AND DlvDate=? AND DlvNo=? "
                                "ORDER BY DlvYear, DlvMon, DlvDay, DlvChtNo"));
     for (c.dlv = rs.recordCount(); !rs.eof(); rs.moveNext())
         ReadDlvChitRec(rs);
 
     ClearPanGodsRec();
     rs = load(QStringLiteral("SELECT * FROM PanGods") + s
-              + QStringLiteral(" WHERE PcgYear=? AND PcgMon=? AND PcgDay=? AND PcgChtNo=? "
+              + QStringLiteral(" WHERE PcgYear=? AND PcgMon=? AND PcgDay=? AND PcgDate=? AND PcgChtNo=? "
                                "ORDER BY PcgYear, PcgMon, PcgDay, PcgChtNo, PcgSeqNo"));
     c.gods = rs.recordCount();
     for (int line = 1; !rs.eof(); ++line, rs.moveNext())
@@ -63,7 +65,7 @@ LoadedCounts LoadChit(const QString& s, std::vector<PanMoneyRow>& money, int16_t
     ClearPanCardRec();
     if (multiCard != 0) {
         rs = load(QStringLiteral("SELECT * FROM PanCard") + s
-                  + QStringLiteral(" WHERE PcdYear=? AND PcdMon=? AND PcdDay=? AND PcdChtNo=? "
+                  + QStringLiteral(" WHERE PcdYear=? AND PcdMon=? AND PcdDay=? AND PcdDate=? AND PcdChtNo=? "
                                    "ORDER BY PcdYear, PcdMon, PcdDay, PcdChtNo, PcdSeqNo"));
         for (c.card = rs.recordCount(); !rs.eof(); rs.moveNext()) {
             const int32_t slot = ToInt32(rs.getMoney(QStringLiteral("PcdSeqNo")));
@@ -75,7 +77,7 @@ LoadedCounts LoadChit(const QString& s, std::vector<PanMoneyRow>& money, int16_t
     ClearPanMoneyRec();
     money.clear();
     rs = load(QStringLiteral("SELECT * FROM PanMoney") + s
-              + QStringLiteral(" WHERE PmoYear=? AND PmoMon=? AND PmoDay=? AND PmoChtNo=? "
+              + QStringLiteral(" WHERE PmoYear=? AND PmoMon=? AND PmoDay=? AND PmoDate=? AND PmoChtNo=? "
                                "ORDER BY PmoYear, PmoMon, PmoDay, PmoChtNo, PmoNo"));
     for (c.money = rs.recordCount(); !rs.eof(); rs.moveNext()) {
         ReadPanMoneyRec(rs);
@@ -83,12 +85,12 @@ LoadedCounts LoadChit(const QString& s, std::vector<PanMoneyRow>& money, int16_t
     }
 
     ClearPanChitTsRec();
-    rs = load(QStringLiteral("SELECT * FROM PanChitOff WHERE PctYear=? AND PctMon=? AND PctDay=? AND PctChtNo=? "
+    rs = load(QStringLiteral("SELECT * FROM PanChitOff WHERE PctYear=? AND PctMon=? AND PctDay=? AND PctDate=? AND PctChtNo=? "
                              "ORDER BY PctYear, PctMon, PctDay, PctChtNo"));
     for (c.StagedChitCount = rs.recordCount(); !rs.eof(); rs.moveNext())
         ReadPanChitTsRec(rs);
     ClearPanListTsRec();
-    rs = load(QStringLiteral("SELECT * FROM PanListOff WHERE PclYear=? AND PclMon=? AND PclDay=? AND PclChtNo=? "
+    rs = load(QStringLiteral("SELECT * FROM PanListOff WHERE PclYear=? AND PclMon=? AND PclDay=? AND PclDate=? AND PclChtNo=? "
                              "AND PclSel=0 ORDER BY PclYear, PclMon, PclDay, PclChtNo"));
     for (c.StagedListCount = rs.recordCount(); !rs.eof(); rs.moveNext())
         ReadPanListTsRec(rs);
@@ -99,22 +101,24 @@ LoadedCounts LoadChit(const QString& s, std::vector<PanMoneyRow>& money, int16_t
 void MarkChitSent(const QString& s)
 {
     const PanChitRow& h = PanChitRec;
-    const SqlArgs key{BoundValue(h.PctYear), BoundValue(h.PctMon), BoundValue(h.PctDay), BoundValue(h.PctChtNo)};
-    PosConn.execute(QStringLiteral("UPDATE PanChit") + s
-                        + QStringLiteral(" SET PctJunsong=1 WHERE PctYear=? AND PctMon=? AND PctDay=? AND PctChtNo=?"),
+    // The date too: with it the tables' keys find the slip's rows instead of reading the whole day.
+    const SqlArgs key{BoundValue(h.PctYear), BoundValue(h.PctMon), BoundValue(h.PctDay), BoundValue(h.PctDate),
+                      BoundValue(h.PctChtNo)};
+    PosConn.executeKept(QStringLiteral("UPDATE PanChit") + s
+                        + QStringLiteral(" SET PctJunsong=1 WHERE PctYear=? AND PctMon=? AND PctDay=? AND PctDate=? AND PctChtNo=?"),
                     key);
-    PosConn.execute(QStringLiteral("UPDATE PanGods") + s
-                        + QStringLiteral(" SET PcgJunsong=1 WHERE PcgYear=? AND PcgMon=? AND PcgDay=? AND PcgChtNo=?"),
+    PosConn.executeKept(QStringLiteral("UPDATE PanGods") + s
+                        + QStringLiteral(" SET PcgJunsong=1 WHERE PcgYear=? AND PcgMon=? AND PcgDay=? AND PcgDate=? AND PcgChtNo=?"),
                     key);
-    PosConn.execute(QStringLiteral("UPDATE DlvChit") + s
-                        + QStringLiteral(" SET DlvJunsong=1 WHERE DlvYear=? AND DlvMon=? AND DlvDay=? AND DlvNo=?"),
+    PosConn.executeKept(QStringLiteral("UPDATE DlvChit") + s
+                        + QStringLiteral(" SET DlvJunsong=1 WHERE DlvYear=? AND DlvMon=? AND DlvDay=? AND DlvDate=? AND DlvNo=?"),
                     key);
-    PosConn.execute(QStringLiteral("UPDATE PanMoney") + s
-                        + QStringLiteral(" SET PmoJunsong=1 WHERE PmoYear=? AND PmoMon=? AND PmoDay=? AND PmoChtNo=?"),
+    PosConn.executeKept(QStringLiteral("UPDATE PanMoney") + s
+                        + QStringLiteral(" SET PmoJunsong=1 WHERE PmoYear=? AND PmoMon=? AND PmoDay=? AND PmoDate=? AND PmoChtNo=?"),
                     key);
-    PosConn.execute(QStringLiteral("DELETE FROM PanChitOff WHERE PctYear=? AND PctMon=? AND PctDay=? AND PctChtNo=?"),
+    PosConn.executeKept(QStringLiteral("DELETE FROM PanChitOff WHERE PctYear=? AND PctMon=? AND PctDay=? AND PctDate=? AND PctChtNo=?"),
                     key);
-    PosConn.execute(QStringLiteral("DELETE FROM PanListOff WHERE PclYear=? AND PclMon=? AND PclDay=? AND PclChtNo=? "
+    PosConn.executeKept(QStringLiteral("DELETE FROM PanListOff WHERE PclYear=? AND PclMon=? AND PclDay=? AND PclDate=? AND PclChtNo=? "
                                    "AND PclSel=0"),
                     key);
 }
@@ -157,7 +161,7 @@ std::vector<int16_t> OlderUnsentMonths(int16_t current, int16_t previous)
         const auto code = int16_t(match.captured(2).toInt());
         if (code == current || code == previous || months.count(code) || code % 100 < 1 || code % 100 > 12)
             continue;
-        if (PosConn.query(QStringLiteral("SELECT 1 FROM ") + name + unsent.value(match.captured(1).toLower())
+        if (PosConn.queryKept(QStringLiteral("SELECT 1 FROM ") + name + unsent.value(match.captured(1).toLower())
                           + QStringLiteral(" LIMIT 1"))
                 .recordCount()
             > 0)
@@ -194,12 +198,13 @@ void UploadMonthChits(const UploadMonth& m, int16_t multiCard, UploadProgress& p
 {
     const QString& s = m.suffix;
     // Fetched whole before the loop marks rows of the same table.
-    Recordset list = PosConn.query(QStringLiteral("SELECT * FROM PanChit") + s
+    Recordset list = PosConn.queryKept(QStringLiteral("SELECT * FROM PanChit") + s
                                        + QStringLiteral(" WHERE PctYear=? AND PctMon=? AND PctDay>0 AND PctChtNo>0 "
                                                         "AND PctJunsong=0 ORDER BY PctYear, PctMon, PctDay, PctChtNo"),
                                    {BoundValue(m.year), BoundValue(m.month)});
     const int count = list.recordCount();
     std::vector<PanMoneyRow> money;
+    LocalMarks marks;
     for (int i = 1; !list.eof(); ++i, list.moveNext()) {
         progress.Bar(i * 50 / count);
         progress.Text(QStringLiteral("* %1/%2 PanChit%3 (%4/%5) *").arg(m.pass).arg(m.passes).arg(s).arg(i).arg(count));
@@ -209,16 +214,17 @@ void UploadMonthChits(const UploadMonth& m, int16_t multiCard, UploadProgress& p
         const QString named = QStringLiteral("전표 %1-%2").arg(PanChitRec.PctDate).arg(PanChitRec.PctChtNo);
         try {
             const LoadedCounts c = LoadChit(s, money, multiCard);
+            marks.begin();
             TransScope onMain(MainConn);
-            TransScope onPos(PosConn);
             WriteChitToServer(m, c, money, multiCard);
             MarkChitSent(s);
             onMain.commit();
-            onPos.commit();
+            marks.rowDone();
         } catch (const PosError& e) {
             Rethrow(e, named);
         }
     }
+    marks.finish();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "slips/money_slip.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,13 +35,18 @@ struct LoadedCounts {
     int StagedListCount = 0;
 };
 
-// A row's natural identity: "A=? AND B=? ..." with its values. A column left NULL compares as
-// the record reads it ("" or 0).
+// A row's natural identity: "A=? AND B=? ..." with its values. The leading columns of the table's
+// key come first, compared plainly so the key's index finds the day; a column outside the key
+// left NULL compares as the record reads it ("" or 0).
 struct Identity {
     QString where;
     SqlArgs args;
 };
-Identity IdentityOf(std::initializer_list<std::pair<const char*, SqlValue>> columns);
+using IdentityColumns = std::initializer_list<std::pair<const char*, SqlValue>>;
+Identity IdentityOf(IdentityColumns keys, IdentityColumns others);
+
+// How many local rows of table come before the one numbered localNumber with the same identity.
+int LocalRank(const QString& table, const Identity& id, const QString& numberCol, const SqlValue& localNumber);
 
 // The numbers (column numberCol) of the main copies of a local row: the main rows of its identity
 // in number order, the copy being the one at the row's rank among the local rows alike (a second
@@ -56,6 +62,24 @@ int32_t FreeNumber(Connection& conn, const QString& table, const QString& number
 // Runs attempt (look-up and insert) under a savepoint, again while another terminal's row takes
 // the number first (a unique violation), a bounded number of times.
 void InsertRetrying(Connection& conn, const std::function<void()>& attempt);
+
+// The local side of the rows sent: their marks commit in batches, each after the main COMMITs of
+// the rows it marks. A batch cut before its COMMIT leaves rows the main database holds unmarked,
+// which the next upload finds there and only marks.
+class LocalMarks {
+public:
+    LocalMarks() = default;
+    ~LocalMarks();
+    LocalMarks(const LocalMarks&) = delete;
+    LocalMarks& operator=(const LocalMarks&) = delete;
+    void begin();     // before a row's local statements: opens a batch when none is open
+    void rowDone();   // after the row's main COMMIT
+    void finish();    // commits the open batch
+
+private:
+    std::unique_ptr<TransScope> batch_;
+    int rows_ = 0;
+};
 
 // The slip loaded in PanChitRec, PanListRec, DlvChitRec, PanGodsRec, PanCardRec, the money slips
 // and the staged customer-server records, to the main database (unless it is there already) and

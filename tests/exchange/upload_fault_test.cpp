@@ -121,13 +121,11 @@ TEST_P(UploadFaults, EachStatementAndCommitFailedInTurnSendsEveryRowOnce)
         bool commitThrough;   // the COMMIT reaches the main database, its answer is lost
     };
     std::vector<Run> runs;
-    int commits = 0;
     for (int n = 1; n <= clean.size(); ++n) {
         runs.push_back({n, PosError::Other, false});
         if (IsUploadCommit(clean[n - 1])) {
             runs.push_back({n, PosError::ConnectionLost, false});
-            if (++commits % 2 == 1)   // the main database commits first in each pair
-                runs.push_back({n, PosError::ConnectionLost, true});
+            runs.push_back({n, PosError::ConnectionLost, true});
         }
     }
     for (const Run& r : runs) {
@@ -138,7 +136,8 @@ TEST_P(UploadFaults, EachStatementAndCommitFailedInTurnSendsEveryRowOnce)
         SetStatementHook([&](const QString& sql) {
             if (++seen != r.nth)
                 return;
-            if (r.commitThrough && IsUploadCommit(sql))
+            // Only the main database's COMMIT (the local one comes when no main transaction is open).
+            if (r.commitThrough && IsUploadCommit(sql) && MainConn.transDepth() > 0)
                 QSqlQuery(MainConn.database()).exec(u"COMMIT"_s);
             throw PosError(-1, QStringLiteral("장애 %1").arg(r.nth), r.kind);
         });
