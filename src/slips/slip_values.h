@@ -85,6 +85,17 @@ SqlArgs LineArgs(const R& r, int line)
     return v;
 }
 
+// The insert of one line (or slot) of a line record into table, every column bound in field order.
+template <class R>
+BoundSql InsertLineBound(const QString& table, const R& r, int line)
+{
+    QStringList names;
+    R::each(r, line, [&](const char* name, const auto&) { names << QString::fromLatin1(name); });
+    return {QStringLiteral("INSERT INTO ") + table + u'(' + names.join(u',') + QStringLiteral(") VALUES(")
+                + Placeholders(std::size_t(names.size())) + u')',
+            LineArgs(r, line)};
+}
+
 // Every field of lines first..last back to 0 or "", line by line in ascending order.
 template <class R>
 void ClearLines(R& r, int first, int last)

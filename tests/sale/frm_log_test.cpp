@@ -6,12 +6,14 @@
 #include "core/settings_store.h"
 #include "db/dialect.h"
 #include "db/month_tables.h"
+#include "db/schema.h"
 #include "devices/coin_dispenser.h"
 #include "exchange/cst_server.h"
 #include "platform/colors.h"
 #include "support/env_var.h"
 #include "support/pty_pair.h"
 #include "support/scripted_services.h"
+#include "support/table_rows.h"
 #include "support/wait_for.h"
 
 #include <QCheckBox>
@@ -728,7 +730,47 @@ TEST_P(LoginSequence, SalesScreenTitleAfterARealHandOver)
     frmMain* screen = MainScreen();
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("POS 판매 for Windows (IC) [V.8.0.0]"));
-    EXPECT_TRUE(ExchangeCallsMade().contains(QStringLiteral("UploadOfflineSales")));
+    // The real upload ran on the way (nothing to send): its last text stands on the window.
+    EXPECT_EQ(w->SendMsgLbl->text(), QStringLiteral("* Send End *"));
+}
+
+TEST_P(LoginSequence, SaleWrittenOfflineReachesTheMainDatabaseAtTheOnlineLogin)
+{
+    SetLoginLinks(nullptr);
+    storeSettings();
+    // A sale the terminal wrote while offline, unsent.
+    const QDate today = services.clock.today();
+    const QString date = today.toString(QStringLiteral("yyyyMMdd"));
+    const QString sfx = MonthSuffix(MonthCode(today.year(), today.month()));
+    for (const char* base : {"PanChit", "PanGods"})
+        CreateCatalogueTable(local, QLatin1String(base), QLatin1String(base) + sfx);
+    testrows::InsertRow(local, QStringLiteral("PanChit") + sfx, QStringLiteral("PanChit"),
+                        {{QStringLiteral("PctYear"), today.year()}, {QStringLiteral("PctMon"), today.month()},
+                         {QStringLiteral("PctDay"), today.day()}, {QStringLiteral("PctDate"), date},
+                         {QStringLiteral("PctChtNo"), 101530}, {QStringLiteral("PctPosNo"), 3},
+                         {QStringLiteral("PctPsnKey"), 7}, {QStringLiteral("PctHab"), 5000},
+                         {QStringLiteral("PctWrtdate"), date}, {QStringLiteral("PctWrttime"), QStringLiteral("101500")},
+                         {QStringLiteral("PctJunsong"), 0}});
+    testrows::InsertRow(local, QStringLiteral("PanGods") + sfx, QStringLiteral("PanGods"),
+                        {{QStringLiteral("PcgYear"), today.year()}, {QStringLiteral("PcgMon"), today.month()},
+                         {QStringLiteral("PcgDay"), today.day()}, {QStringLiteral("PcgDate"), date},
+                         {QStringLiteral("PcgChtNo"), 101530}, {QStringLiteral("PcgSeqNo"), 1},
+                         {QStringLiteral("PcgGdsKey"), 101}, {QStringLiteral("PcgGum"), 5000},
+                         {QStringLiteral("PcgJunsong"), 0}});
+    auto w = loadWindow();
+    login(*w, QStringLiteral("demo"), QStringLiteral("1234"));
+    ASSERT_TRUE(w->loggedIn());
+    EXPECT_EQ(w->SendMsgLbl->text(), QStringLiteral("* Send End *"));
+    EXPECT_EQ(w->Prs->value(), 100);
+    EXPECT_TRUE(w->cmdOK->isEnabled());   // the controls are given back
+    Connection main;
+    main.open(mainText, ShareMode::Separate);
+    EXPECT_EQ(main.query(QStringLiteral("SELECT count(*) FROM PanChit") + sfx + QStringLiteral(" WHERE PctChtNo=101530 "
+                                                                                            "AND PctJunsong=1"))
+                  .getInt(0),
+              1);
+    EXPECT_EQ(main.query(QStringLiteral("SELECT count(*) FROM PanGods") + sfx).getInt(0), 1);
+    EXPECT_EQ(local.query(QStringLiteral("SELECT PctJunsong FROM PanChit") + sfx).getInt(0), 1);
 }
 
 ZEVPOS_DB_TEST(LoginSequence);

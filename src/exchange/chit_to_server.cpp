@@ -1,0 +1,248 @@
+#include "exchange/upload_rows.h"
+
+#include "core/values.h"
+#include "exchange/cst_server_records.h"
+#include "slips/delivery_record.h"
+#include "slips/sale_records.h"
+#include "slips/slip_values.h"
+
+using namespace slips;
+
+namespace upload {
+
+namespace {
+
+constexpr int kNumberTries = 100;
+
+// The slip a cut link may have left on the main database: same day, terminal, cashier, write
+// stamp and total.
+Identity ChitIdentity(const PanChitRow& h)
+{
+    return IdentityOf({{"PctYear", BoundValue(h.PctYear)}, {"PctMon", BoundValue(h.PctMon)},
+                       {"PctDay", BoundValue(h.PctDay)}, {"PctDate", BoundValue(h.PctDate)}},
+                      {{"PctPosNo", BoundValue(h.PctPosNo)}, {"PctPsnKey", BoundValue(h.PctPsnKey)},
+                       {"PctWrtdate", BoundValue(h.PctWrtdate)}, {"PctWrttime", BoundValue(h.PctWrttime)},
+                       {"PctHab", BoundValue(h.PctHab)}});
+}
+
+SqlArgs Joined(SqlArgs a, const SqlArgs& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void Execute(Connection& conn, const BoundSql& b)
+{
+    conn.executeKept(b.sql, b.args);
+}
+
+} // namespace
+
+Identity IdentityOf(IdentityColumns keys, IdentityColumns others)
+{
+    Identity id;
+    QStringList terms;
+    for (const auto& [name, value] : keys) {
+        terms << QLatin1String(name) + QStringLiteral("=?");
+        id.args.push_back(value);
+    }
+    for (const auto& [name, value] : others) {
+        const bool text = value.variant().typeId() == QMetaType::QString;
+        terms << QStringLiteral("coalesce(") + QLatin1String(name)
+                + (text ? QStringLiteral(",'')=?") : QStringLiteral(",0)=?"));
+        id.args.push_back(value);
+    }
+    id.where = u' ' + terms.join(QStringLiteral(" AND ")) + u' ';
+    return id;
+}
+
+int LocalRank(const QString& table, const Identity& id, const QString& numberCol, const SqlValue& localNumber)
+{
+    return PosConn
+        .queryKept(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE") + id.where
+                       + QStringLiteral(" AND ") + numberCol + QStringLiteral("<?"),
+                   Joined(id.args, {localNumber}))
+        .getInt(0);
+}
+
+std::optional<int32_t> MainCopyNumber(const QString& table, const Identity& id, const QString& numberCol,
+                                      const SqlValue& localNumber)
+{
+    Recordset copies = MainConn.queryKept(QStringLiteral("SELECT ") + numberCol + QStringLiteral(" FROM ") + table
+                                              + QStringLiteral(" WHERE") + id.where + QStringLiteral(" ORDER BY ")
+                                              + numberCol,
+                                          id.args);
+    // Nothing alike on the main database (the usual case): no need to count the local rows.
+    if (copies.recordCount() == 0)
+        return std::nullopt;
+    const int rank = LocalRank(table, id, numberCol, localNumber);
+    if (copies.recordCount() <= rank)
+        return std::nullopt;
+    copies.move(rank);
+    return ToInt32(copies.getMoney(0));
+}
+
+LocalMarks::~LocalMarks() = default;   // an open batch rolls back
+
+void LocalMarks::begin()
+{
+    if (!batch_)
+        batch_ = std::make_unique<TransScope>(PosConn);
+}
+
+void LocalMarks::rowDone()
+{
+    constexpr int kBatchRows = 50;
+    if (++rows_ % kBatchRows == 0)
+        finish();
+}
+
+void LocalMarks::finish()
+{
+    if (!batch_)
+        return;
+    std::unique_ptr<TransScope> batch = std::move(batch_);
+    batch->commit();
+}
+
+int32_t FreeNumber(Connection& conn, const QString& table, const QString& numberCol, const QString& keyWhere,
+                   SqlArgs keyArgs, int32_t from)
+{
+    const QString sql = QStringLiteral("SELECT ") + numberCol + QStringLiteral(" FROM ") + table
+        + QStringLiteral(" WHERE ") + keyWhere;
+    keyArgs.push_back(from);
+    for (;;) {
+        keyArgs.back() = SqlValue(from);
+        const Recordset rs = conn.queryKept(sql, keyArgs);
+        if (rs.recordCount() == 0)
+            return from;
+        from = ToInt32(rs.getMoney(0)) + 1;
+    }
+}
+
+void InsertRetrying(Connection& conn, const std::function<void()>& attempt)
+{
+    for (int tries = 1;; ++tries) {
+        const std::optional<PosError> err = RunUnderSavepoint(conn, attempt);
+        if (!err)
+            return;
+        if (err->kind() != PosError::UniqueViolation || tries >= kNumberTries)
+            throw *err;
+    }
+}
+
+bool InsertServerPanMoney(const QString& suffix, const PanMoneyRow& row, int32_t chtNo)
+{
+    const QString table = QStringLiteral("PanMoney") + suffix;
+    if (chtNo == 0) {
+        // A loose money slip is found by its own identity; one of a slip goes with its slip.
+        const Identity id = IdentityOf(
+            {{"PmoYear", BoundValue(row.PmoYear)}, {"PmoMon", BoundValue(row.PmoMon)}, {"PmoDay", BoundValue(row.PmoDay)},
+             {"PmoDate", BoundValue(row.PmoDate)}},
+            {{"PmoChtNo", BoundValue(row.PmoChtNo)}, {"PmoPosNo", BoundValue(row.PmoPosNo)},
+             {"PmoPsnKey", BoundValue(row.PmoPsnKey)}, {"PmoWrtDate", BoundValue(row.PmoWrtDate)},
+             {"PmoWrtTime", BoundValue(row.PmoWrtTime)}, {"PmoHab", BoundValue(row.PmoHab)},
+             {"PmoCmitNo", BoundValue(row.PmoCmitNo)}});
+        if (MainCopyNumber(table, id, QStringLiteral("PmoNo"), BoundValue(row.PmoNo)))
+            return false;
+    }
+    InsertRetrying(MainConn, [&] {
+        const SqlArgs day{BoundValue(row.PmoYear), BoundValue(row.PmoMon), BoundValue(row.PmoDay)};
+        const Recordset top = MainConn.queryKept(QStringLiteral("SELECT max(PmoNo) FROM ") + table
+                                                 + QStringLiteral(" WHERE PmoYear=? AND PmoMon=? AND PmoDay=?"),
+                                             day);
+        const int32_t from = (top.eof() ? 0 : ToInt32(CurNz(top.value(0)))) + 1;
+        PanMoneyRow out = row;
+        out.PmoChtNo = chtNo;
+        out.PmoNo = FreeNumber(MainConn, table, QStringLiteral("PmoNo"),
+                               QStringLiteral("PmoYear=? AND PmoMon=? AND PmoDay=? AND PmoNo=?"), day, from);
+        Execute(MainConn, InsertBound(table, out));
+    });
+    return true;
+}
+
+int32_t WriteChitToServer(const UploadMonth& m, const LoadedCounts& c, const std::vector<PanMoneyRow>& money,
+                          int16_t multiCard)
+{
+    const QString& s = m.suffix;
+    const PanChitRow& h = PanChitRec;
+    const QString chitTable = QStringLiteral("PanChit") + s;
+    const std::optional<int32_t> copy =
+        MainCopyNumber(chitTable, ChitIdentity(h), QStringLiteral("PctChtNo"), BoundValue(h.PctChtNo));
+    int32_t number = copy.value_or(h.PctChtNo);
+    if (!copy) {
+        int32_t from = h.PctChtNo;
+        InsertRetrying(MainConn, [&] {
+            number = FreeNumber(MainConn, chitTable, QStringLiteral("PctChtNo"),
+                                QStringLiteral("PctYear=? AND PctMon=? AND PctDay=? AND PctChtNo=?"),
+                                {BoundValue(h.PctYear), BoundValue(h.PctMon), BoundValue(h.PctDay)}, from);
+            from = number + 1;   // refused: the next try starts above it
+            PanChitRow row = h;
+            row.PctChtNo = number;
+            Execute(MainConn, InsertBound(chitTable, row));
+        });
+        if (c.list > 0) {
+            PanListRow list = PanListRec;
+            list.PclChtNo = number;
+            Execute(MainConn, InsertBound(QStringLiteral("PanList") + s, list));
+            if (h.PctCstKey != Currency())
+                MainConn.executeKept(QStringLiteral("UPDATE CstCode SET CcdTcnt=CcdTcnt+1, CcdTvelda=CcdTvelda+?, "
+                                                "CcdTjumsu=CcdTjumsu+?, CcdCnt=CcdCnt+1, CcdVelda=CcdVelda+?, "
+                                                "CcdJumsu=CcdJumsu+? WHERE CcdKey=?"),
+                                 {BoundValue(list.PclGum01), BoundValue(list.PclGum02), BoundValue(list.PclGum01),
+                                  BoundValue(list.PclGum02), BoundValue(h.PctCstKey)});
+        }
+        if (c.dlv > 0) {
+            DlvChitRow dlv = DlvChitRec;
+            dlv.DlvNo = number;
+            Execute(MainConn, InsertBound(QStringLiteral("DlvChit") + s, dlv));
+        }
+        if (c.gods > 0) {
+            PanGodsLines lines = PanGodsRec;
+            for (int n = 1; n <= kLastLine; ++n) {
+                if (lines.PcgGdsKey[std::size_t(n)] == Currency())
+                    continue;
+                lines.PcgChtNo[std::size_t(n)] = number;
+                Execute(MainConn, InsertLineBound(QStringLiteral("PanGods") + s, lines, n));
+            }
+        }
+        if (multiCard != 0 && c.card > 0) {
+            PanCardSlots cards = PanCardRec;
+            for (int slot = 0; slot <= 4; ++slot) {
+                const auto i = std::size_t(slot);
+                if (cards.PcdMoney[i] == Currency() && cards.PcdCardGum[i] == Currency())
+                    continue;
+                cards.PcdChtNo[i] = number;
+                Execute(MainConn, InsertLineBound(QStringLiteral("PanCard") + s, cards, slot));
+            }
+        }
+        // Every money slip of the slip, each under its own number.
+        for (const PanMoneyRow& row : money)
+            InsertServerPanMoney(s, row, number);
+    }
+    // The staged customer-server rows wait in the local queue under the main number, whether the
+    // slip was written now or found there.
+    if (c.StagedChitCount > 0) {
+        const PanChitTsRec& t = PanChitTsStaged;
+        PosConn.executeKept(QStringLiteral("DELETE FROM PanChitOn WHERE PctYear=? AND PctMon=? AND PctDay=? "
+                                       "AND PctComNo=? AND PctChtNo=?"),
+                        {BoundValue(t.PctYear), BoundValue(t.PctMon), BoundValue(t.PctDay), BoundValue(t.PctComNo),
+                         BoundValue(number)});
+        PanChitTsRec row = t;
+        row.PctChtNo = number;
+        Execute(PosConn, InsertBound(QStringLiteral("PanChitOn"), row));
+    }
+    if (c.StagedListCount > 0) {
+        const PanListTsRec& t = PanListTsStaged;
+        PosConn.executeKept(QStringLiteral("DELETE FROM PanListOn WHERE PclYear=? AND PclMon=? AND PclDay=? "
+                                       "AND PclComNo=? AND PclChtNo=?"),
+                        {BoundValue(t.PclYear), BoundValue(t.PclMon), BoundValue(t.PclDay), BoundValue(t.PclComNo),
+                         BoundValue(number)});
+        PanListTsRec row = t;
+        row.PclChtNo = number;
+        Execute(PosConn, InsertBound(QStringLiteral("PanListOn"), row));
+    }
+    return number;
+}
+
+} // namespace upload

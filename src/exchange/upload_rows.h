@@ -1,0 +1,101 @@
+#pragma once
+// The pieces of the offline upload: one slip to the main database, the loose money slips, audit
+// rows and closing records, and the identity and free-number look-ups they share. Every statement
+// binds its values. Nothing here begins or ends a transaction except the Upload... loops, which run
+// one pair per row; errors reach the caller.
+#include "db/connection.h"
+#include "slips/money_slip.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class UploadProgress;
+
+namespace upload {
+
+// The month being uploaded and how the progress texts name it.
+struct UploadMonth {
+    int16_t year = 0;
+    int16_t month = 0;
+    QString suffix;     // "2107"
+    int pass = 1;       // 1 for the first month walked
+    int passes = 2;
+};
+
+// The rows the loaders found for one slip.
+struct LoadedCounts {
+    int list = 0;
+    int dlv = 0;
+    int gods = 0;
+    int card = 0;
+    int money = 0;
+    int StagedChitCount = 0;
+    int StagedListCount = 0;
+};
+
+// A row's natural identity: "A=? AND B=? ..." with its values. The leading columns of the table's
+// key come first, compared plainly so the key's index finds the day; a column outside the key
+// left NULL compares as the record reads it ("" or 0).
+struct Identity {
+    QString where;
+    SqlArgs args;
+};
+using IdentityColumns = std::initializer_list<std::pair<const char*, SqlValue>>;
+Identity IdentityOf(IdentityColumns keys, IdentityColumns others);
+
+// How many local rows of table come before the one numbered localNumber with the same identity.
+int LocalRank(const QString& table, const Identity& id, const QString& numberCol, const SqlValue& localNumber);
+
+// The numbers (column numberCol) of the main copies of a local row: the main rows of its identity
+// in number order, the copy being the one at the row's rank among the local rows alike (a second
+// row equal in every identifying column is another row, not a copy). nullopt when not there.
+std::optional<int32_t> MainCopyNumber(const QString& table, const Identity& id, const QString& numberCol,
+                                      const SqlValue& localNumber);
+
+// The first number from `from` up that keyWhere (ending in "...=?" for the number) finds no row
+// for on conn.
+int32_t FreeNumber(Connection& conn, const QString& table, const QString& numberCol, const QString& keyWhere,
+                   SqlArgs keyArgs, int32_t from);
+
+// Runs attempt (look-up and insert) under a savepoint, again while another terminal's row takes
+// the number first (a unique violation), a bounded number of times.
+void InsertRetrying(Connection& conn, const std::function<void()>& attempt);
+
+// The local side of the rows sent: their marks commit in batches, each after the main COMMITs of
+// the rows it marks. A batch cut before its COMMIT leaves rows the main database holds unmarked,
+// which the next upload finds there and only marks.
+class LocalMarks {
+public:
+    LocalMarks() = default;
+    ~LocalMarks();
+    LocalMarks(const LocalMarks&) = delete;
+    LocalMarks& operator=(const LocalMarks&) = delete;
+    void begin();     // before a row's local statements: opens a batch when none is open
+    void rowDone();   // after the row's main COMMIT
+    void finish();    // commits the open batch
+
+private:
+    std::unique_ptr<TransScope> batch_;
+    int rows_ = 0;
+};
+
+// The slip loaded in PanChitRec, PanListRec, DlvChitRec, PanGodsRec, PanCardRec, the money slips
+// and the staged customer-server records, to the main database (unless it is there already) and
+// the staged rows into the local queue; returns the slip's number on the main database.
+int32_t WriteChitToServer(const UploadMonth& m, const LoadedCounts& c, const std::vector<PanMoneyRow>& money,
+                          int16_t multiCard);
+
+// The loose money slips and audit rows of the month, and the closing records of every month.
+void UploadMoneySlips(const UploadMonth& m, UploadProgress& progress);
+void UploadPosLogs(const UploadMonth& m, UploadProgress& progress);
+void UploadTemData();
+
+// The inserts of one row of PanMoneyRec (the money slip of slip chtNo, or a loose one for 0) and
+// of PosLogsRec into the month's tables on MainConn, each with a free number; a row already there
+// is not written again. True when written.
+bool InsertServerPanMoney(const QString& suffix, const PanMoneyRow& row, int32_t chtNo);
+bool InsertServerPosLog(const QString& suffix);
+
+} // namespace upload

@@ -1,0 +1,331 @@
+// The offline upload sends every row exactly once whatever is cut: every statement and COMMIT
+// failed in turn, a main COMMIT whose answer is lost, the process killed at each statement, the
+// link cut by a relay at random points of a 50-slip upload, and two terminals uploading at once.
+// After each, the next login's upload completes and every row is on the main database once.
+#include "exchange/upload_fixture.h"
+
+#include "support/tcp_relay.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace uploadtest;
+
+namespace {
+
+bool IsUploadCommit(const QString& sql)
+{
+    return sql.trimmed().compare(u"COMMIT"_s, Qt::CaseInsensitive) == 0;
+}
+
+class UploadFaults : public UploadTest {
+protected:
+    // What an offline day leaves: slips, loose money slips, audit rows and closings.
+    void day(int slips)
+    {
+        for (int i = 0; i < slips; ++i) {
+            OfflineSlip s;
+            s.no = 100003 + i * 10;
+            s.wrttime = QStringLiteral("%1").arg(100000 + i, 6, 10, QLatin1Char('0'));
+            s.money = i % 3 == 0 ? 1 : 0;
+            s.staged = i % 2 == 0;
+            s.customer = i % 4 == 0 ? 55 : 0;
+            addSlip(s);
+        }
+        addLooseMoney(2021, 7, 1, "080000");
+        addLooseMoney(2021, 6, 1, "080000");
+        addLog(2021, 7, 1, u"a'b"_s);
+        addLog(2021, 7, 2, u"a'b"_s);
+        addLog(2021, 6, 1, u"c"_s);
+        addClosing(1, "200000");
+        addClosing(2, "210000");
+        slips_ = slips;
+    }
+    // Every row on the main database once and marked locally, the queue matching.
+    void expectAllSentOnce()
+    {
+        const int slips = slips_;
+        const int withMoney = (slips + 2) / 3;
+        const int withCst = (slips + 3) / 4;
+        EXPECT_EQ(onMain(u"PanChit2107"_s), slips);
+        EXPECT_EQ(onMain(u"PanList2107"_s), slips);
+        EXPECT_EQ(onMain(u"PanGods2107"_s), 2 * slips);
+        EXPECT_EQ(onMain(u"PanMoney2107"_s), withMoney + 1);
+        EXPECT_EQ(onMain(u"PanMoney2106"_s), 1);
+        EXPECT_EQ(onMain(u"PosLogs2107"_s), 2);
+        EXPECT_EQ(onMain(u"PosLogs2106"_s), 1);
+        EXPECT_EQ(onMain(u"TemData"_s), 2);
+        EXPECT_EQ(MainConn.query(u"SELECT CcdCnt FROM CstCode WHERE CcdKey=55"_s).getInt(0), 10 + withCst);
+        EXPECT_EQ(count(MainConn, u"SELECT count(DISTINCT PctWrttime) FROM PanChit2107"_s), slips);
+        EXPECT_EQ(onLocal(u"SELECT count(*) FROM PanChit2107 WHERE PctJunsong=0"_s), 0);
+        EXPECT_EQ(onLocal(u"SELECT count(*) FROM PanMoney2107 WHERE PmoJunsong=0"_s), 0);
+        EXPECT_EQ(onLocal(u"SELECT count(*) FROM PosLogs2107 WHERE PlgSss1=0"_s), 0);
+        EXPECT_EQ(onLocal(u"SELECT count(*) FROM TemData"_s), 0);
+        EXPECT_EQ(onLocal(u"SELECT count(*) FROM PanChitOff"_s), 0);
+        EXPECT_EQ(onLocal(u"SELECT count(*) FROM PanChitOn"_s), (slips + 1) / 2);
+        EXPECT_EQ(onLocal(u"SELECT count(*) FROM PanListOn"_s), (slips + 1) / 2);
+        // The queue rows name slips that are on the main database.
+        int queued = 0;
+        for (Recordset rs = PosConn.query(u"SELECT PctChtNo FROM PanChitOn"_s); !rs.eof(); rs.moveNext())
+            queued += count(MainConn, u"SELECT count(*) FROM PanChit2107 WHERE PctChtNo=?"_s, {rs.getInt(0)});
+        EXPECT_EQ(queued, (slips + 1) / 2);
+    }
+    // The databases as before the upload.
+    void resetDay()
+    {
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanMoney2107", "PanMoney2106", "PosLogs2107",
+                              "PosLogs2106", "TemData", "DlvChit2107", "PanCard2107"})
+            if (SchemaTableExists(MainConn, QLatin1String(t)))
+                MainConn.execute(u"DELETE FROM "_s + QLatin1String(t));
+        MainConn.execute(u"UPDATE CstCode SET CcdCnt=10, CcdTcnt=10, CcdVelda=1000"_s);
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanMoney2107", "PanMoney2106", "PosLogs2107",
+                              "PosLogs2106", "TemData", "PanChitOn", "PanListOn", "PanChitOff", "PanListOff"})
+            PosConn.execute(u"DELETE FROM "_s + QLatin1String(t));
+        day(slips_);
+    }
+    // The next login: both connections anew, then an upload that must complete.
+    void nextLogin()
+    {
+        SetStatementHook({});
+        reopen();
+        try {
+            upload();
+        } catch (const PosError& e) {
+            ADD_FAILURE() << "the next login's upload failed: " << e.description().toStdString();
+        }
+    }
+    int slips_ = 0;
+};
+
+TEST_P(UploadFaults, EachStatementAndCommitFailedInTurnSendsEveryRowOnce)
+{
+    day(2);
+    upload();   // the month tables made, so every run sends the same statements
+    resetDay();
+    QStringList clean;
+    SetStatementHook([&](const QString& sql) { clean << sql.simplified(); });
+    upload();
+    SetStatementHook({});
+    expectAllSentOnce();
+    ASSERT_GT(clean.size(), 40);
+
+    struct Run {
+        int nth;
+        PosError::Kind kind;
+        bool commitThrough;   // the COMMIT reaches the main database, its answer is lost
+    };
+    std::vector<Run> runs;
+    for (int n = 1; n <= clean.size(); ++n) {
+        runs.push_back({n, PosError::Other, false});
+        if (IsUploadCommit(clean[n - 1])) {
+            runs.push_back({n, PosError::ConnectionLost, false});
+            runs.push_back({n, PosError::ConnectionLost, true});
+        }
+    }
+    for (const Run& r : runs) {
+        SCOPED_TRACE(std::to_string(r.nth) + (r.commitThrough ? " through" : r.kind == PosError::ConnectionLost ? " lost" : "")
+                     + ": " + clean[r.nth - 1].left(80).toStdString());
+        resetDay();
+        int seen = 0;
+        SetStatementHook([&](const QString& sql) {
+            if (++seen != r.nth)
+                return;
+            // Only the main database's COMMIT (the local one comes when no main transaction is open).
+            if (r.commitThrough && IsUploadCommit(sql) && MainConn.transDepth() > 0)
+                QSqlQuery(MainConn.database()).exec(u"COMMIT"_s);
+            throw PosError(-1, QStringLiteral("장애 %1").arg(r.nth), r.kind);
+        });
+        try {
+            upload();
+        } catch (const PosError&) {
+        }
+        nextLogin();
+        expectAllSentOnce();
+        if (HasFailure())
+            return;
+    }
+}
+
+// Runs in a child process: the upload on the parent's databases, SIGKILLed when the statement
+// numbered ZEVPOS_UPLOAD_KILL_AT is about to go out (0: lists the statements, -1: runs whole).
+TEST(UploadKillChild, Upload)
+{
+    const QString mainText = qEnvironmentVariable("ZEVPOS_UPLOAD_MAIN");
+    if (mainText.isEmpty())
+        GTEST_SKIP() << "run by UploadFaults";
+    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_UPLOAD_KILL_AT");
+    IsolatedDirs dirs;
+    platform::ScriptedServices services;
+    PosSettings.gsSetMainDB = mainText;
+    PosSettings.gsSetPosDB = qEnvironmentVariable("ZEVPOS_UPLOAD_LOCAL");
+    MainConn.open(mainText, ShareMode::Separate);
+    PosConn.open(PosSettings.gsSetPosDB, ShareMode::Separate);
+    PosOnLineMode = 1;
+    int seen = 0;
+    SetStatementHook([&](const QString& sql) {
+        if (++seen == killAt)
+            std::raise(SIGKILL);
+        if (killAt == 0)
+            std::printf("STMT %d %s\n", seen, sql.simplified().toUtf8().constData());
+    });
+    RecordedProgress p;
+    UploadOfflineSales(p);
+    SetStatementHook({});
+    std::fflush(stdout);
+    MainConn.close();
+    PosConn.close();
+}
+
+// Starts the child on these databases (local: another terminal's file); returns its process.
+std::unique_ptr<QProcess> StartUploadChild(const QString& mainText, const QString& local, int killAt)
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ZEVPOS_UPLOAD_MAIN"_s, mainText);
+    env.insert(u"ZEVPOS_UPLOAD_LOCAL"_s, local);
+    env.insert(u"ZEVPOS_UPLOAD_KILL_AT"_s, QString::number(killAt));
+    p->setProcessEnvironment(env);
+    p->start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=UploadKillChild.Upload"_s});
+    return p;
+}
+
+TEST_P(UploadFaults, KilledAtEachStatementLosesAndDoublesNothing)
+{
+    day(2);
+    upload();   // the month tables made, so every child sends the same statements
+    resetDay();
+    MainConn.close();
+    PosConn.close();
+    auto lister = StartUploadChild(connText(), localText, 0);
+    ASSERT_TRUE(lister->waitForFinished(120000));
+    ASSERT_EQ(lister->exitStatus(), QProcess::NormalExit);
+    const QStringList listing = QString::fromUtf8(lister->readAllStandardOutput()).split(u'\n').filter(u"STMT "_s);
+    reopen();
+    expectAllSentOnce();
+    ASSERT_GT(listing.size(), 40);
+    for (int n = 1; n <= listing.size(); ++n) {
+        SCOPED_TRACE(listing[n - 1].left(100).toStdString());
+        resetDay();
+        MainConn.close();
+        PosConn.close();
+        auto child = StartUploadChild(connText(), localText, n);
+        ASSERT_TRUE(child->waitForFinished(120000));
+        EXPECT_EQ(child->exitStatus(), QProcess::CrashExit) << "the child was not killed";
+        nextLogin();
+        expectAllSentOnce();
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_P(UploadFaults, TwoTerminalsUploadingAtOnceBothSucceed)
+{
+    // The second terminal's day: the same slip numbers, its own terminal number.
+    const QString other = QStringLiteral("server=;driver={SQLite};uid=;pwd=;database=") + dirs.filePath(u"other.db"_s);
+    {
+        Connection mine = PosConn;
+        PosConn.open(other, ShareMode::Separate);
+        for (const char* t : {"TemData", "PanChitOff", "PanListOff", "PanChitOn", "PanListOn"})
+            CreateCatalogueTable(PosConn, QLatin1String(t), QLatin1String(t));
+        localMonth(2021, 7);
+        for (int i = 0; i < 20; ++i) {
+            OfflineSlip s;
+            s.no = 100000 + i * 10;
+            s.wrttime = QStringLiteral("%1").arg(100000 + i, 6, 10, QLatin1Char('0'));
+            s.posNo = 4;
+            s.money = 1;
+            addSlip(s);
+        }
+        PosConn = mine;
+    }
+    for (int i = 0; i < 20; ++i) {
+        OfflineSlip s;
+        s.no = 100000 + i * 10;
+        s.wrttime = QStringLiteral("%1").arg(100000 + i, 6, 10, QLatin1Char('0'));
+        s.money = 1;
+        addSlip(s);
+    }
+    MainConn.close();
+    PosConn.close();
+    auto a = StartUploadChild(connText(), localText, -1);
+    auto b = StartUploadChild(connText(), other, -1);
+    ASSERT_TRUE(a->waitForFinished(120000));
+    ASSERT_TRUE(b->waitForFinished(120000));
+    EXPECT_EQ(a->exitCode(), 0) << a->readAllStandardOutput().toStdString();
+    EXPECT_EQ(b->exitCode(), 0) << b->readAllStandardOutput().toStdString();
+    reopen();
+    EXPECT_EQ(onMain(u"PanChit2107"_s), 40);
+    EXPECT_EQ(onMain(u"PanGods2107"_s), 80);
+    EXPECT_EQ(onMain(u"PanMoney2107"_s), 40);
+    EXPECT_EQ(count(MainConn, u"SELECT count(DISTINCT PmoNo) FROM PanMoney2107"_s), 40);
+    EXPECT_EQ(count(MainConn, u"SELECT count(*) FROM (SELECT DISTINCT PctPosNo, PctWrttime FROM PanChit2107) x"_s), 40);
+    // Every slip's lines carry its main number.
+    EXPECT_EQ(count(MainConn, u"SELECT count(*) FROM PanGods2107 g WHERE NOT EXISTS (SELECT 1 FROM PanChit2107 c "
+                              "WHERE c.PctChtNo=g.PcgChtNo)"_s),
+              0);
+}
+
+TEST_P(UploadFaults, RelayCutsTheLinkAtRandomPointsOfAFiftySlipUpload)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "the relay cuts network links";
+    const auto [host, port] = ConnServer(connText());
+    TcpRelay relay(host, port);
+    ASSERT_TRUE(relay.started()) << relay.error().toStdString();
+    const QString relayed = RelayedConnText(connText(), relay);
+    PosSettings.gsSetMainDB = relayed;
+    day(50);
+    // The statements of a whole upload, to pick the points from.
+    int total = 0;
+    {
+        MainConn.open(relayed, ShareMode::Separate);
+        SetStatementHook([&](const QString&) { ++total; });
+        upload();
+        SetStatementHook({});
+        expectAllSentOnce();
+        resetDay();
+    }
+    QRandomGenerator random(53);
+    std::vector<int> points;
+    for (int i = 0; i < 20; ++i)
+        points.push_back(1 + int(random.bounded(quint32(total))));
+    std::sort(points.begin(), points.end());
+    int seen = 0;
+    std::size_t next = 0;
+    int cuts = 0;
+    for (int run = 0; run < 40 && next <= points.size(); ++run) {
+        MainConn.open(relayed, ShareMode::Separate);
+        PosConn.open(localText, ShareMode::Separate);
+        SetStatementHook([&](const QString&) {
+            if (++seen == (next < points.size() ? points[next] : -1)) {
+                ++next;
+                relay.resetAll();
+            }
+        });
+        try {
+            upload();
+            SetStatementHook({});
+            if (next >= points.size())
+                break;
+        } catch (const PosError&) {
+            ++cuts;
+        }
+        SetStatementHook({});
+        while (next < points.size() && points[next] <= seen)
+            ++next;
+    }
+    EXPECT_GT(cuts, 5);
+    MainConn.open(relayed, ShareMode::Separate);
+    upload();
+    expectAllSentOnce();
+}
+
+ZEVPOS_DB_TEST(UploadFaults);
+
+} // namespace
