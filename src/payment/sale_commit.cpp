@@ -252,10 +252,10 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
         if (repayment == 1)
             links.DeleteOneMoaChit(points.OldSlipPoints);
         links.WriteOneMoaChit();
-        OneMoaMember.Name.clear();
-        OneMoaMember.Points = Currency();
-        if (!OneMoaMember.Code.isEmpty())
-            links.ReadCstOneMoa(OneMoaMember.Code);
+        OneMoaMember.OneMoaPersonName.clear();
+        OneMoaMember.OneMoaUsingPoint = Currency();
+        if (!OneMoaMember.OneMoaPersonCode.isEmpty())
+            links.ReadCstOneMoa(OneMoaMember.OneMoaPersonCode);
     });
 
     AfterSale(QStringLiteral("고객표시"),
