@@ -18,6 +18,7 @@
 #include "lookup/frm_trs_help.h"
 #include "sale/frm_log.h"
 #include "sale/frm_wait.h"
+#include "onemoa_sim.h"
 #include "van_sim.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     UseWebServerCodes();
     // Available to the card dialogs only while the setting giSetVanSim chooses them.
     van::sim::RegisterSimulators();
+    van::sim::StartOneMoaSimIfChosen();
     RegisterTenderWindow();
     RegisterManualCardRecord();
     RegisterChequeCheck();

@@ -1,5 +1,12 @@
 #include "onemoa_sim.h"
 
+#include "core/paths.h"
+#include "core/settings_store.h"
+#include "customer/onemoa_client.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -186,6 +193,35 @@ void OneMoaSimServer::send(QTcpSocket* s, const QByteArray& body, bool cut)
     // A cut reply promises the whole body and ends the connection halfway.
     s->write(head + (cut ? body.left(body.size() / 2) : body));
     s->disconnectFromHost();
+}
+
+void StartOneMoaSimIfChosen()
+{
+    try {
+        if (GetSetting(QStringLiteral("OneMoaSim")).trimmed() != u"1")
+            return;
+        const QDir data(DataDir());
+        data.mkpath(QStringLiteral("."));
+        QFile members(data.filePath(QString::fromUtf16(kOneMoaSimMembersFile)));
+        if (!members.exists() && members.open(QIODevice::WriteOnly)) {
+            members.write(QStringLiteral("# number,member code,name,usable points\n"
+                                         "010-2345-6789,2101234567890,이서연,3200\n"
+                                         "2101234567890123,2109876543210,박도윤,15000\n")
+                              .toUtf8());
+            members.close();
+        }
+        static OneMoaSimServer* server = nullptr;   // lives as long as the program
+        if (server)
+            return;
+        server = new OneMoaSimServer(qApp);
+        server->loadMembers(members.fileName());
+        server->setRecordFile(data.filePath(QString::fromUtf16(kOneMoaSimRecordFile)));
+        if (!server->listen())
+            return;
+        SaveSetting(QString::fromUtf16(kOneMoaHostKey), server->hostPort());
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "membership stand-in not started:" << e.what();
+    }
 }
 
 } // namespace van::sim

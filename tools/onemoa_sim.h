@@ -68,4 +68,11 @@ private:
     QString recordFile_;
 };
 
+// The demo's stand-in, started by the program when the setting "OneMoaSim" is 1: members from
+// <data folder>/OneMoaMembers.txt (written with the demo's members when missing), requests
+// recorded in <data folder>/OneMoaRequests.txt, the host setting pointed at it.
+inline constexpr auto kOneMoaSimMembersFile = u"OneMoaMembers.txt";
+inline constexpr auto kOneMoaSimRecordFile = u"OneMoaRequests.txt";
+void StartOneMoaSimIfChosen();
+
 } // namespace van::sim

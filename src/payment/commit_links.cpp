@@ -5,6 +5,7 @@
 #include "print/receipt_file.h"
 #include "print/receipt_print.h"
 #include "print/receipt_reprint.h"
+#include "sale/onemoa_panel.h"
 
 #include <QDebug>
 
@@ -49,7 +50,7 @@ void CommitLinks::WriteOneMoaChit()
 
 void CommitLinks::ReadCstOneMoa(const QString& memberCode)
 {
-    record(QStringLiteral("ReadCstOneMoa ") + memberCode);
+    ::ReadCstOneMoa(memberCode);
 }
 
 void CommitLinks::PrintReceiptFile(const QString& chitDate, int32_t chitNo, int16_t kind, int16_t reload)

@@ -15,6 +15,7 @@
 #include "sale/account_panel.h"
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
+#include "sale/onemoa_panel.h"
 #include "sale/screen_commands.h"
 #include "sale/screen_load.h"
 #include "sale/screen_state.h"
@@ -313,6 +314,5 @@ void frmMain::txtTrsNo_LostFocus() { ApplyAccount(*this); }
 void frmMain::ClearOneMoa()
 {
     ClearOneMoaMember();
-    OneMoaNoLbl->clear();
-    OneMoaPointLbl->clear();
+    ShowOneMoaPanel(*this);
 }

@@ -2,6 +2,7 @@
 #include "support/scripted_services.h"
 
 #include "core/daily_log.h"
+#include "customer/onemoa_client.h"
 #include "core/host_lookup.h"
 #include "core/paths.h"
 #include "core/session.h"
@@ -231,7 +232,8 @@ void ResetProcessState()
     SetLoginLinks(nullptr);
     SetScreenExchange(nullptr);
     SetOneMoaLink(nullptr);
-    ClearOneMoaCalls();
+    OneMoaReportFailed = 0;
+    SetOneMoaPauser({});
     ClearCustomerSearch();
     SetHostResolver({});
     SetSharedLogRoot(QString());
