@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "platform/services.h"
+#include "payment/onemoa_report.h"
 #include "print/receipt_file.h"
 #include "print/receipt_print.h"
 #include "print/receipt_reprint.h"
@@ -40,12 +41,12 @@ void CommitLinks::WriteSaleStagingOff(int16_t repayment)
 
 void CommitLinks::DeleteOneMoaChit(Currency points)
 {
-    record(QStringLiteral("DeleteOneMoaChit ") + points.toString());
+    ::DeleteOneMoaChit(points);
 }
 
 void CommitLinks::WriteOneMoaChit()
 {
-    record(QStringLiteral("WriteOneMoaChit"));
+    ::WriteOneMoaChit();
 }
 
 void CommitLinks::ReadCstOneMoa(const QString& memberCode)

@@ -1,7 +1,7 @@
 #pragma once
-// What the sale commit needs of subsystems built later: the integrated customer server's
-// postings and the membership-points service's reports. Until their code installs itself the
-// default links leave a trace and do nothing. The receipt links are real: the stored receipt
+// What the sale commit needs of other subsystems: the integrated customer server's postings
+// (until their code installs itself the default links leave a trace and do nothing) and the
+// membership-points service's reports (real). The receipt links are real: the stored receipt
 // file, the printed receipt and the stored file's reprint, each showing its own failure. Tests
 // install their own links to see the calls.
 #include "core/currency.h"

@@ -86,7 +86,6 @@ struct OneMoaMemberRec {
     QString OneMoaPersonName;
     int16_t OneMoaLongNum = 0;  // 1: looked up by a card number (13 digits or more)
     Currency OneMoaUsingPoint;
-    QString CancelKey;   // a repaid slip's key for cancelling its points (set by the commit)
 };
 extern OneMoaMemberRec OneMoaMember;
 void ClearOneMoaMember();

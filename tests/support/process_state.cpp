@@ -3,6 +3,7 @@
 
 #include "core/daily_log.h"
 #include "customer/onemoa_client.h"
+#include "payment/onemoa_report.h"
 #include "core/host_lookup.h"
 #include "core/paths.h"
 #include "core/session.h"
@@ -233,6 +234,7 @@ void ResetProcessState()
     SetScreenExchange(nullptr);
     SetOneMoaLink(nullptr);
     OneMoaReportFailed = 0;
+    OneMoaEarlierCode.clear();
     SetOneMoaPauser({});
     ClearCustomerSearch();
     SetHostResolver({});
