@@ -13,6 +13,7 @@
 #include "platform/qt_korean.h"
 #include "platform/services.h"
 #include "platform/start_warm_up.h"
+#include "points/cst_onemoa_frm.h"
 #include "print/frm_bdl_chit.h"
 #include "print/frm_speed_print.h"
 #include "lookup/frm_trs_help.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     RegisterHeldSalesBoard();
     RegisterSaleLookups();
     RegisterClosingWindows();
+    RegisterMemberWindow();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

@@ -107,10 +107,11 @@ QByteArray OneMoaSimServer::answerFor(const QUrlQuery& q)
     };
     if (mode == u"proc_pos_personfind") {
         const QString wanted = Digits(value("person_num"));
+        QJsonArray found;
         for (const OneMoaSimMember& m : members_) {
             if (wanted.isEmpty() || (Digits(m.number) != wanted && m.code != wanted))
                 continue;
-            return Rows({QJsonObject{{QStringLiteral("clientcode"), value("clientcode")},
+            found.append(QJsonObject{{QStringLiteral("clientcode"), value("clientcode")},
                                      {QStringLiteral("clientgbn"), QStringLiteral("1")},
                                      {QStringLiteral("personcode"), m.code},
                                      {QStringLiteral("personname"), m.name},
@@ -118,8 +119,10 @@ QByteArray OneMoaSimServer::answerFor(const QUrlQuery& q)
                                      {QStringLiteral("usingpoint"), QString::number(m.points)},
                                      {QStringLiteral("happoint"), QString::number(m.points)},
                                      {QStringLiteral("resultcode"), QStringLiteral("0")},
-                                     {QStringLiteral("resultmsg"), QString()}}});
+                                     {QStringLiteral("resultmsg"), QString()}});
         }
+        if (!found.isEmpty() || unknownAsEmpty)
+            return Rows(found);
         return Rows({QJsonObject{{QStringLiteral("personcode"), QString()},
                                  {QStringLiteral("resultcode"), QStringLiteral("1")},
                                  {QStringLiteral("resultmsg"), QStringLiteral("등록되지 않은 회원입니다.")}}});

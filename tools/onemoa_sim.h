@@ -42,6 +42,8 @@ public:
     void addMember(const OneMoaSimMember& m) { members_.push_back(m); }
     const std::vector<OneMoaSimMember>& members() const { return members_; }
 
+    // A number no member has: an empty array instead of a row without a member.
+    bool unknownAsEmpty = false;
     // The result codes of the next report and registration requests, in order ("0" when none).
     std::deque<QString> resultCodes;
 

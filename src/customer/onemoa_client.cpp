@@ -237,8 +237,13 @@ int OneMoaTimeOutMs()
     return (ok && secs >= 1 && secs <= 600 ? secs : kOneMoaDefaultTimeOutSecs) * 1000;
 }
 
-bool OneMoaRequest(const QString& address, const QStringList& keys, QHash<QString, QString>& values, int timeoutMs)
+bool OneMoaRequest(const QString& address, const QStringList& keys, QHash<QString, QString>& values, int timeoutMs,
+                   int* rowsRead)
 {
+    int rowsSeen = 0;
+    if (!rowsRead)
+        rowsRead = &rowsSeen;
+    *rowsRead = 0;
     const std::optional<QString> reply = Get(address, timeoutMs > 0 ? timeoutMs : OneMoaTimeOutMs());
     if (!reply)
         return false;
@@ -255,6 +260,7 @@ bool OneMoaRequest(const QString& address, const QStringList& keys, QHash<QStrin
                 return false;
             values.insert(key, SqlText(*text));
         }
+        ++*rowsRead;
     }
     return true;
 }

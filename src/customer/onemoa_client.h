@@ -57,8 +57,9 @@ int OneMoaTimeOutMs();
 // row wins. False on a transport failure (no connection, a cut or late reply, a reply that is not
 // an array of objects); values then keep what earlier rows gave. The HTTP status is not looked
 // at. The wait runs timers and network events but no user input.
+// rowsRead, when given, counts the rows taken.
 bool OneMoaRequest(const QString& address, const QStringList& keys, QHash<QString, QString>& values,
-                   int timeoutMs = -1);
+                   int timeoutMs = -1, int* rowsRead = nullptr);
 
 // The report in progress: 1 once any of its requests failed.
 extern int16_t OneMoaReportFailed;

@@ -225,6 +225,7 @@ public slots:
     void CmdCC_Click();
     void txtTrsNo_LostFocus();
     void ClearOneMoa();
+    void OneMoaCmd_Click();
     // The account and customer search panels (frm_main_panels.cpp).
     void TrsHelpCmd_Click();
     void txtTrsNo_GotFocus();

@@ -311,6 +311,14 @@ void frmMain::CmdCC_Click()
 
 void frmMain::txtTrsNo_LostFocus() { ApplyAccount(*this); }
 
+void frmMain::OneMoaCmd_Click()
+{
+    ShowModalWindow(QStringLiteral("CstOneMoaFrm"), this);
+    // Whatever closed the window, the panel shows the member now held.
+    ShowOneMoaPanel(*this);
+    FocusGrid();
+}
+
 void frmMain::ClearOneMoa()
 {
     ClearOneMoaMember();
