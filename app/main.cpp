@@ -14,6 +14,7 @@
 #include "platform/services.h"
 #include "platform/start_warm_up.h"
 #include "points/cst_onemoa_frm.h"
+#include "points/cst_padd_frm.h"
 #include "points/frm_cst_edit.h"
 #include "print/frm_bdl_chit.h"
 #include "print/frm_speed_print.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     RegisterClosingWindows();
     RegisterMemberWindow();
     RegisterPointsWindows();
+    RegisterReceiptPointsWindow();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

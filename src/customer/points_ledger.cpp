@@ -73,17 +73,15 @@ LedgerResult PostLedger(Connection& conn, const LedgerPosting& p)
         if (failed->kind() != PosError::UniqueViolation || attempt > 0)
             throw *failed;
     }
-    const QString totals = p.runningTotals ? QStringLiteral("CcdTvelda=CcdTvelda+?, CcdTjumsu=CcdTjumsu+?, ") : QString();
-    SqlArgs args{p.date};
-    if (p.runningTotals) {
-        args.emplace_back(p.amount);
-        args.emplace_back(p.points);
-    }
-    args.emplace_back(p.amount);
-    args.emplace_back(p.points);
+    SqlArgs args;
+    if (p.setLastDate)
+        args.emplace_back(p.date);
+    for (const Currency v : {p.runningAmount, p.runningPoints, p.amount, p.points})
+        args.emplace_back(v);
     args.emplace_back(p.cstKey);
-    conn.execute(QStringLiteral("UPDATE CstCode SET CcdLpdate=?, ") + totals
-                     + QStringLiteral("CcdVelda=CcdVelda+?, CcdJumsu=CcdJumsu+? WHERE CcdKey=?"),
+    conn.execute(QStringLiteral("UPDATE CstCode SET ") + (p.setLastDate ? QStringLiteral("CcdLpdate=?, ") : QString())
+                     + QStringLiteral("CcdTvelda=CcdTvelda+?, CcdTjumsu=CcdTjumsu+?, CcdVelda=CcdVelda+?, "
+                                      "CcdJumsu=CcdJumsu+? WHERE CcdKey=?"),
                  args);
     const Recordset after = conn.query(QStringLiteral("SELECT CcdVelda, CcdJumsu FROM CstCode WHERE CcdKey=?"), {p.cstKey});
     r.afterAmount = CurNz(after.value(0));

@@ -24,8 +24,10 @@ struct LedgerPosting {
     int16_t kind = 0;         // CwjSss1: 1 points from a receipt, 3 by hand
     QString table = QStringLiteral("CstWnjg");
     std::optional<int32_t> comNo;   // the customer server's tables carry the store number
-    // The customer's totals: running totals too, and the last sale date.
-    bool runningTotals = true;
+    // What the customer's running totals grow by, and whether the last sale date becomes the
+    // posting's date.
+    Currency runningAmount, runningPoints;
+    bool setLastDate = true;
 };
 
 struct LedgerResult {

@@ -323,6 +323,8 @@ void frmCstEdit::GdsEnterCmd_Click()
     p.person = CutWidth(TrimBlanks(CutWidth(LoginUser.LogID, 10)) + u'(' + TrimBlanks(CutWidth(LoginUser.PcdName, 10)) + u')', 30);
     p.memo = CutWidth(QStringLiteral("POS[%1]").arg(PosSettings.giSetPosNo), 30);
     p.kind = 3;
+    p.runningAmount = EditAmount;
+    p.runningPoints = EditPoints;
     p.table = LedgerTable;
     if (CstServerState != 0)
         p.comNo = CstServerSettings.SupTrsNo;

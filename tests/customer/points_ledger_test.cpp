@@ -52,6 +52,8 @@ protected:
         p.person = QStringLiteral("o'kim(김계산)");
         p.memo = QStringLiteral("POS[3]");
         p.kind = 3;
+        p.runningAmount = p.amount;
+        p.runningPoints = p.points;
         return p;
     }
     // "velda/jumsu/tvelda/tjumsu/lpdate" of the customer.
