@@ -14,6 +14,9 @@
 #include "platform/qt_korean.h"
 #include "platform/services.h"
 #include "platform/start_warm_up.h"
+#include "points/cst_onemoa_frm.h"
+#include "points/cst_padd_frm.h"
+#include "points/frm_cst_edit.h"
 #include "print/frm_bdl_chit.h"
 #include "print/frm_speed_print.h"
 #include "lookup/frm_trs_help.h"
@@ -22,6 +25,7 @@
 #include "sale/frm_log.h"
 #include "sale/frm_msg_cst.h"
 #include "sale/frm_wait.h"
+#include "onemoa_sim.h"
 #include "van_sim.h"
 
 #include <QApplication>
@@ -40,6 +44,7 @@ int main(int argc, char** argv)
     UseWebServerCodes();
     // Available to the card dialogs only while the setting giSetVanSim chooses them.
     van::sim::RegisterSimulators();
+    van::sim::StartOneMoaSimIfChosen();
     RegisterTenderWindow();
     RegisterManualCardRecord();
     RegisterChequeCheck();
@@ -55,6 +60,9 @@ int main(int argc, char** argv)
     RegisterClosingWindows();
     RegisterCustomerServerWindows();
     RegisterCreditSalesWindow();
+    RegisterMemberWindow();
+    RegisterPointsWindows();
+    RegisterReceiptPointsWindow();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

@@ -201,6 +201,8 @@ void LoadMasters(Connection& conn, int goodsCount)
         {u"TrsMisuLimit", 1, nullptr},
         {u"PosCstJumsu2", 1000, nullptr},
         {u"PosCstPanPrt", 1, nullptr},
+        // The membership-points service, served by its stand-in (OneMoaSim).
+        {u"OneMoaClientCode", 0, u"DEMO01"},
     };
     for (const Reg& r : registry) {
         const QString key = QString::fromUtf16(r.key);
@@ -346,6 +348,8 @@ void WriteDemoDeviceSettings()
     SaveSettings();
     SaveSetting(QStringLiteral("gsPortDevLPT1"), DemoPrinterPath());
     SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+    // The membership service's stand-in runs inside the program (it knows the demo customer).
+    SaveSetting(QStringLiteral("OneMoaSim"), QStringLiteral("1"));
 }
 
 QString StoredMainConnText()

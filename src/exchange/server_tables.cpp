@@ -121,6 +121,11 @@ QStringList CreateServerPanListTTable(int16_t yymm)
 {
     return db::CreateTableStatements(PanListTDef(), Name("PanListT", yymm), CstServerConn.engine());
 }
+QStringList CstWnjgTStatements(const QString& tableName, DbEngine engine)
+{
+    return db::CreateTableStatements(CstWnjgTDef(), tableName, engine);
+}
+
 QStringList CreateServerCstWnjgTTable(int16_t yymm)
 {
     return db::CreateTableStatements(CstWnjgTDef(), Name("CstWnjgT", yymm), CstServerConn.engine());

@@ -3,6 +3,8 @@
 // PanListT, CstWnjgT and PosLogs, each with the month suffix (PanChitT2106). Rows carry the
 // store's number, so the stores sharing the server share the tables. All run on CstServerConn;
 // a failure reaches the caller as PosError.
+#include "db/dialect.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -27,3 +29,6 @@ QStringList CreateServerPanChitTTable(int16_t yymm);
 QStringList CreateServerPanListTTable(int16_t yymm);
 QStringList CreateServerCstWnjgTTable(int16_t yymm);
 QStringList CreateServerPosLogsTable(int16_t yymm);
+// The ledger table's shape on the server under any name (the plain CstWnjgT that hand
+// adjustments write), for an engine.
+QStringList CstWnjgTStatements(const QString& tableName, DbEngine engine);

@@ -4,9 +4,11 @@
 #include "core/pos_error.h"
 #include "exchange/cst_server_post.h"
 #include "platform/services.h"
+#include "payment/onemoa_report.h"
 #include "print/receipt_file.h"
 #include "print/receipt_print.h"
 #include "print/receipt_reprint.h"
+#include "sale/onemoa_panel.h"
 
 #include <QDebug>
 
@@ -39,17 +41,17 @@ void CommitLinks::WriteSaleStagingOff(int16_t repayment) { ::WriteSaleStagingOff
 
 void CommitLinks::DeleteOneMoaChit(Currency points)
 {
-    record(QStringLiteral("DeleteOneMoaChit ") + points.toString());
+    ::DeleteOneMoaChit(points);
 }
 
 void CommitLinks::WriteOneMoaChit()
 {
-    record(QStringLiteral("WriteOneMoaChit"));
+    ::WriteOneMoaChit();
 }
 
 void CommitLinks::ReadCstOneMoa(const QString& memberCode)
 {
-    record(QStringLiteral("ReadCstOneMoa ") + memberCode);
+    ::ReadCstOneMoa(memberCode);
 }
 
 void CommitLinks::PrintReceiptFile(const QString& chitDate, int32_t chitNo, int16_t kind, int16_t reload)

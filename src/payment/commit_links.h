@@ -1,8 +1,8 @@
 #pragma once
 // What the sale commit needs of other subsystems: the integrated customer server's postings, the
-// membership-points service's reports and the receipts. The postings and the receipt links are
-// real (each receipt link shows its own failure); the membership-points links leave a trace and
-// do nothing until their code installs itself. Tests install their own links to see the calls.
+// membership-points service's reports and the receipts (the stored receipt file, the printed
+// receipt and the stored file's reprint, each showing its own failure). Tests install their own
+// links to see the calls.
 #include "core/currency.h"
 
 #include <QString>

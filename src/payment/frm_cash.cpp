@@ -359,7 +359,7 @@ void frmCash::Form_Load()
     }
 
     OneMoaKeyLbl->hide();
-    if (!OneMoaClientCode.isEmpty() && !OneMoaMember.Code.isEmpty() && OneMoaMember.State == 1) {
+    if (!OneMoaClientCode.isEmpty() && !OneMoaMember.OneMoaPersonCode.isEmpty() && OneMoaMember.OneMoaLongNum == 1) {
         state.OneMoaAsGiftCert = 1;
         lblJaSangPum->setAutoFillBackground(true);
     } else {

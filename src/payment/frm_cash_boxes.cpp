@@ -149,7 +149,7 @@ void frmCash::OwnGift_LostFocus()
         return;
     bool clear = false;
     if (state.OneMoaAsGiftCert == 1) {
-        const std::optional<Currency> r = OwnGiftPoints(v, PanChitRec.PctHab, OneMoaMember.Points);
+        const std::optional<Currency> r = OwnGiftPoints(v, PanChitRec.PctHab, OneMoaMember.OneMoaUsingPoint);
         if (r)
             txtJaSangPum->setText(FmtMoney(*r, 0));
         else

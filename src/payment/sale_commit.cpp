@@ -13,6 +13,7 @@
 #include "payment/commit_checks.h"
 #include "payment/commit_links.h"
 #include "payment/frm_cash.h"
+#include "payment/onemoa_report.h"
 #include "payment/points_accrual.h"
 #include "platform/colors.h"
 #include "platform/services.h"
@@ -242,8 +243,7 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
     }
     if (!written.AuditError.isEmpty())
         WriteLog(kLogCodeAfterSale, QStringLiteral("전표 %1-%2 기록 로그: ").arg(c.PctDate).arg(c.PctChtNo) + written.AuditError);
-    if (written.CancelKeyTaken)
-        OneMoaMember.CancelKey = written.CancelKey;
+    OneMoaEarlierCode = written.CancelKeyTaken ? written.CancelKey : QString();
 
     const bool withCustomer = !CurrentCstRec.CcdKey.isZero();
     if (withCustomer)
@@ -253,10 +253,10 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
         if (repayment == 1)
             links.DeleteOneMoaChit(points.OldSlipPoints);
         links.WriteOneMoaChit();
-        OneMoaMember.Name.clear();
-        OneMoaMember.Points = Currency();
-        if (!OneMoaMember.Code.isEmpty())
-            links.ReadCstOneMoa(OneMoaMember.Code);
+        OneMoaMember.OneMoaPersonName.clear();
+        OneMoaMember.OneMoaUsingPoint = Currency();
+        if (!OneMoaMember.OneMoaPersonCode.isEmpty())
+            links.ReadCstOneMoa(OneMoaMember.OneMoaPersonCode);
     });
 
     AfterSale(QStringLiteral("고객표시"),

@@ -85,8 +85,8 @@ void StoredFileReceiptOutput::put(const QByteArray& bytes)
 ReceiptExtras CurrentReceiptExtras()
 {
     ReceiptExtras x;
-    x.memberName = OneMoaMember.Name;
-    x.memberPoints = OneMoaMember.Points;
+    x.memberName = OneMoaMember.OneMoaPersonName;
+    x.memberPoints = OneMoaMember.OneMoaUsingPoint;
     x.cashReceiptId = CashReceiptPrintInfo.IdNo;
     x.cashReceiptApproval = CashReceiptPrintInfo.ApprovalNo;
     return x;

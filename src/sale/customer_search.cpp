@@ -36,6 +36,7 @@ struct Builder {
     QString table;
     QString sql;
     SqlArgs args;
+    bool pointsWindow = false;
 
     void start()
     {
@@ -60,7 +61,7 @@ struct Builder {
     void end(bool activeOnly)
     {
         sql += QStringLiteral("         ) ");
-        if (activeOnly)
+        if (activeOnly && !pointsWindow)
             sql += QStringLiteral("   And   ((CcdSss5 Is Null) Or (CcdSss5=0)) ");
     }
 };
@@ -72,6 +73,10 @@ CustomerSearchQuery Plain(Builder& b, const QString& t)
 {
     b.start();
     b.number(t, true);
+    if (b.pointsWindow) {
+        b.sql += QStringLiteral("      Or  CcdBarcode=? ");
+        b.args.emplace_back(t);
+    }
     b.end(false);
     return {b.sql, b.args};
 }
@@ -110,12 +115,12 @@ CustomerSearchQuery Minus(Builder& b, const QString& r)
 
 } // namespace
 
-std::optional<CustomerSearchQuery> BuildCustomerSearch(const QString& text, const QString& table)
+std::optional<CustomerSearchQuery> BuildCustomerSearch(const QString& text, const QString& table, bool pointsWindow)
 {
     QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    Builder b{table, {}, {}};
+    Builder b{table, {}, {}, pointsWindow};
     CustomerSearchQuery q = Plain(b, t);
     using Maker = CustomerSearchQuery (*)(Builder&, const QString&);
     const std::pair<QChar, Maker> prefixes[] = {{u'/', Slash}, {u'+', Plus}, {u'-', Minus}};
@@ -140,12 +145,12 @@ Connection& CustomerSearchConn()
     return MainConn;
 }
 
-void CustomerSearchSql(const QString& text)
+void CustomerSearchSql(const QString& text, bool pointsWindow)
 {
     PointsExcludedAmount = Currency();
     GoodsBonusPoints = Currency();
     const QString table = CstServerState == 1 ? QStringLiteral("CstCodeTs") : QStringLiteral("CstCode");
-    std::optional<CustomerSearchQuery> q = BuildCustomerSearch(text, table);
+    std::optional<CustomerSearchQuery> q = BuildCustomerSearch(text, table, pointsWindow);
     if (!q)
         return;
     CustomerSearchText = *q;

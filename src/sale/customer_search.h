@@ -34,12 +34,14 @@ void ClearCustomerSearch();
 // "+" the number or the text inside a phone number, active customers only; "-" phone numbers
 // ending in the text, active customers only. Prefixes are taken one after the other in that
 // order. Nothing for an empty text or a prefix with nothing after it.
-std::optional<CustomerSearchQuery> BuildCustomerSearch(const QString& text, const QString& table);
+// The points adjustment window's search (pointsWindow) also finds a plain text as a barcode and
+// does not leave out inactive customers.
+std::optional<CustomerSearchQuery> BuildCustomerSearch(const QString& text, const QString& table, bool pointsWindow = false);
 
 // Sets the points figures of the sale to 0 and CustomerSearchText to the statement of the text,
 // on the table and connection CstServerState chooses (CstCode on MainConn, its local copy
 // CstCodeTs on PosConn, CstCode on the customer server); it stays empty when the text gives no
 // statement or the statement finds nobody. A failing search counts as finding nobody.
-void CustomerSearchSql(const QString& text);
+void CustomerSearchSql(const QString& text, bool pointsWindow = false);
 // The connection CustomerSearchText runs on, by CstServerState.
 Connection& CustomerSearchConn();

@@ -87,6 +87,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
     connect(Command4, &QPushButton::clicked, this, &frmMain::Command4_Click);
     connect(cmdTerMinate, &QPushButton::clicked, this, &frmMain::cmdTerMinate_Click);
     connect(CstCcCmd, &QPushButton::clicked, this, &frmMain::CstCcCmd_Click);
+    connect(OneMoaCmd, &QPushButton::clicked, this, &frmMain::OneMoaCmd_Click);
     connect(cmdRebuild, &QPushButton::clicked, this, &frmMain::cmdRebuild_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmMain::cmdHelp_Click);
     connect(fraExitCmd, &QPushButton::clicked, this, &frmMain::fraExitCmd_Click);

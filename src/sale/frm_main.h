@@ -126,6 +126,7 @@ public:
     // Membership service.
     QPushButton* OneMoaCmd;
     QLabel* OneMoaNoLbl;
+    QLabel* OneMoaNameLbl;
     QLabel* OneMoaPointLbl;
     // Entry panels, hidden until used, and the modify-slip panel.
     QGroupBox* fraCard;
@@ -134,6 +135,7 @@ public:
     QGroupBox* fraTrs;
     QGroupBox* fraNumber;
     QGroupBox* fraOneMoa;
+    QLineEdit* txtOneMoa;
     QGroupBox* fraChtNoX;
     QRadioButton* ChtWrite0Opt;
     QRadioButton* ChtWrite1Opt;
@@ -223,6 +225,7 @@ public slots:
     void CmdCC_Click();
     void txtTrsNo_LostFocus();
     void ClearOneMoa();
+    void OneMoaCmd_Click();
     // The account and customer search panels (frm_main_panels.cpp).
     void TrsHelpCmd_Click();
     void txtTrsNo_GotFocus();
@@ -241,6 +244,8 @@ public slots:
     void vaSpread1_Change(int col, int row);
     void txtNumber_KeyDown(int keyCode, int shift);
     void BarScanTxt_KeyDown(int keyCode, int shift);
+    void txtOneMoa_GotFocus();
+    void txtOneMoa_KeyDown(int keyCode, int shift);
     void BarScanTxt_GotFocus();
     void BarScanTxt_LostFocus();
     // The whole-sale discount rate box of the help frame.

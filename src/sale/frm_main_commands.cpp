@@ -15,6 +15,7 @@
 #include "sale/account_panel.h"
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
+#include "sale/onemoa_panel.h"
 #include "sale/screen_commands.h"
 #include "sale/screen_load.h"
 #include "sale/screen_state.h"
@@ -310,9 +311,16 @@ void frmMain::CmdCC_Click()
 
 void frmMain::txtTrsNo_LostFocus() { ApplyAccount(*this); }
 
+void frmMain::OneMoaCmd_Click()
+{
+    ShowModalWindow(QStringLiteral("CstOneMoaFrm"), this);
+    // Whatever closed the window, the panel shows the member now held.
+    ShowOneMoaPanel(*this);
+    FocusGrid();
+}
+
 void frmMain::ClearOneMoa()
 {
     ClearOneMoaMember();
-    OneMoaNoLbl->clear();
-    OneMoaPointLbl->clear();
+    ShowOneMoaPanel(*this);
 }

@@ -7,6 +7,7 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "sale/entry_boxes.h"
+#include "sale/onemoa_panel.h"
 #include "sale/frm_main.h"
 #include "sale/goods_edit.h"
 #include "sale/grid_events.h"
@@ -35,11 +36,17 @@ public:
             w_->BarScanTxt_GotFocus();
         if (watched == w_->BarScanTxt && e->type() == QEvent::FocusOut)
             w_->BarScanTxt_LostFocus();
+        if (watched == w_->txtOneMoa && e->type() == QEvent::FocusIn)
+            w_->txtOneMoa_GotFocus();
         if (e->type() != QEvent::KeyPress)
             return false;
         auto* k = static_cast<QKeyEvent*>(e);
         const int key = platform::WindowsKeyCode(k);
         const int shift = platform::WindowsShiftState(k->modifiers());
+        if (watched == w_->txtOneMoa) {
+            w_->txtOneMoa_KeyDown(key, shift);
+            return key == platform::vbKeyReturn || key == platform::vbKeyEscape;
+        }
         if (watched == w_->txtNumber) {
             w_->txtNumber_KeyDown(key, shift);
             return key == platform::vbKeyReturn || key == platform::vbKeyEscape;
@@ -76,6 +83,7 @@ void frmMain::connectEntryEvents()
     boxes->setObjectName(QStringLiteral("entryBoxEvents"));
     txtNumber->installEventFilter(boxes);
     BarScanTxt->installEventFilter(boxes);
+    txtOneMoa->installEventFilter(boxes);
 }
 
 void frmMain::disconnectEntryEvents()
@@ -132,6 +140,13 @@ void frmMain::txtNumber_KeyDown(int keyCode, int)
 void frmMain::BarScanTxt_KeyDown(int keyCode, int)
 {
     salekeys::Shown([&] { HandScannerKeyDown(*this, keyCode); });
+}
+
+void frmMain::txtOneMoa_GotFocus() { txtOneMoa->selectAll(); }
+
+void frmMain::txtOneMoa_KeyDown(int keyCode, int)
+{
+    salekeys::Shown([&] { OneMoaBoxKeyDown(*this, keyCode); });
 }
 
 void frmMain::BarScanTxt_GotFocus() { platform::SetBackColor(BarScanTxt, kBarScanFocusColor); }

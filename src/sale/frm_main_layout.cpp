@@ -211,10 +211,11 @@ void frmMain::buildControls()
     auto* onemoa = new QHBoxLayout;
     OneMoaCmd = button(this, "OneMoaCmd", QStringLiteral("OneMoa"));
     OneMoaNoLbl = label(this, "OneMoaNoLbl");
+    OneMoaNameLbl = label(this, "OneMoaNameLbl");
     OneMoaPointLbl = label(this, "OneMoaPointLbl");
-    for (QWidget* w : std::initializer_list<QWidget*>{OneMoaCmd, OneMoaNoLbl, OneMoaPointLbl}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{OneMoaCmd, OneMoaNoLbl, OneMoaNameLbl, OneMoaPointLbl}) {
         onemoa->addWidget(w);
-        w->hide();
+        w->setVisible(w == OneMoaNameLbl);
     }
     side->addLayout(onemoa);
 
@@ -272,6 +273,10 @@ void frmMain::buildControls()
     txtNumber->setEchoMode(QLineEdit::Password);
     number->addWidget(lblNumber);
     number->addWidget(txtNumber);
+    auto* oneMoaBox = new QHBoxLayout(fraOneMoa);
+    oneMoaBox->addWidget(label(fraOneMoa, "lblOneMoa", QStringLiteral("원모아")));
+    txtOneMoa = named(new QLineEdit(fraOneMoa), "txtOneMoa");
+    oneMoaBox->addWidget(txtOneMoa);
     BarScanFme = panel(holder, "BarScanFme");
     auto* scan = new QHBoxLayout(BarScanFme);
     BarScanTxt = named(new QLineEdit(BarScanFme), "BarScanTxt");

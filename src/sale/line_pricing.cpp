@@ -116,6 +116,17 @@ Currency FreeGoodsQuantity(platform::SpreadGrid& grid)
     return FreeGoodsQuantityOf(bought, given, g.GcdCmsSu);
 }
 
+QString ShownGoodsCode(const QString& barcode, Currency goodsNo)
+{
+    const QString b = barcode.trimmed();
+    return b.isEmpty() ? goodsNo.toString() : b;
+}
+
+QString ShownGoodsName(const QString& name, const QString& size)
+{
+    return size.trimmed().isEmpty() ? name : name + QStringLiteral("[") + size + QStringLiteral("]");
+}
+
 void PriceLine(platform::SpreadGrid& grid, int row, Currency price)
 {
     // The sale period a lookup read with the goods counts for this line only.
@@ -132,11 +143,8 @@ void PriceLine(platform::SpreadGrid& grid, int row, Currency price)
     // The line's cells are announced together; the cursor moves once they are.
     std::optional<platform::GridBatch> cells(std::in_place, grid);
     Put(grid, row, ColCompany, g.GcdSss1);
-    GridSet(grid, row, ColCode, barcode.isEmpty() ? g.GcdNo.toString() : barcode);
-    QString name = g.GcdName;
-    if (!g.GcdKyg.trimmed().isEmpty())
-        name += QStringLiteral("[") + g.GcdKyg + QStringLiteral("]");
-    GridSet(grid, row, ColName, name);
+    GridSet(grid, row, ColCode, ShownGoodsCode(barcode, g.GcdNo));
+    GridSet(grid, row, ColName, ShownGoodsName(g.GcdName, g.GcdKyg));
     Put(grid, row, ColGoodsKey, g.GcdKey);
     Currency qty = Currency::fromInt(1);
     if (g.GcdSel1 == kFreeGoodsKind)

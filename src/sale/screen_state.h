@@ -81,12 +81,11 @@ extern QString OneMoaClientCode;
 
 // The current member of the membership-points service.
 struct OneMoaMemberRec {
-    QString Code;
-    QString Name;
-    QString Phone;
-    int16_t State = 0;
-    Currency Points;
-    QString CancelKey;   // a repaid slip's key for cancelling its points (set by the commit)
+    QString OneMoaPersonNum;    // the phone or card number it was looked up by
+    QString OneMoaPersonCode;   // the member's code at the service; empty: no member
+    QString OneMoaPersonName;
+    int16_t OneMoaLongNum = 0;  // 1: looked up by a card number (13 digits or more)
+    Currency OneMoaUsingPoint;
 };
 extern OneMoaMemberRec OneMoaMember;
 void ClearOneMoaMember();

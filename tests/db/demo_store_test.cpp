@@ -100,7 +100,10 @@ TEST_P(DemoStoreTest, StoreHasACashierGoodsTheWalkInAccountAndSettings)
     // A second run adds nothing.
     CreateDemoStore({connText(), local, 250});
     EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM GdsCode"_s).getInt(0), 250);
-    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ZevRegistry"_s).getInt(0), 8);
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ZevRegistry"_s).getInt(0), 9);
+    // The membership service is on, with its stand-in's client code.
+    EXPECT_EQ(conn().query(u"SELECT RegChar FROM ZevRegistry WHERE RegKey='OneMoaClientCode'"_s).getText(0).trimmed(),
+              u"DEMO01"_s);
     EXPECT_FALSE(MainConn.isOpen());
     EXPECT_FALSE(PosConn.isOpen());
 }

@@ -3,6 +3,7 @@
 #include "db/schema.h"
 #include "payment/frm_card_chk.h"
 #include "payment/frm_cash.h"
+#include "payment/onemoa_report.h"
 #include "platform/keys.h"
 #include "sale/frm_main.h"
 #include "sale/sale_fill.h"
@@ -19,7 +20,7 @@ namespace committest {
 void RecordingLinks::DeleteOneMoaChit(Currency points)
 {
     calls << QStringLiteral("DeleteOneMoaChit ") + points.toString();
-    cancelKeyAtDelete = OneMoaMember.CancelKey;
+    cancelKeyAtDelete = OneMoaEarlierCode;
 }
 
 void PrepareStore()

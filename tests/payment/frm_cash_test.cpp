@@ -594,9 +594,9 @@ TEST_P(TenderWindow, OfflineCreditKeyTakesCash)
 TEST_P(TenderWindow, OwnGiftCertificatesServeThePointsServiceInItsStores)
 {
     OneMoaClientCode = QStringLiteral("C01");
-    OneMoaMember.Code = QStringLiteral("M77");
-    OneMoaMember.State = 1;
-    OneMoaMember.Points = N(5000);
+    OneMoaMember.OneMoaPersonCode = QStringLiteral("M77");
+    OneMoaMember.OneMoaLongNum = 1;
+    OneMoaMember.OneMoaUsingPoint = N(5000);
     frmCash& c = open();
     EXPECT_EQ(c.state.OneMoaAsGiftCert, 1);
     EXPECT_TRUE(c.lblJaSangPum->autoFillBackground());

@@ -67,8 +67,8 @@ protected:
         Totals(5000, 4545, 455, 0, 5000, 0);
         c.PctMoney = Currency();
         ReadCurrentCstRec(MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55")));
-        OneMoaMember.Name = S("원모아");
-        OneMoaMember.Points = Currency::fromInt(1500);
+        OneMoaMember.OneMoaPersonName = S("원모아");
+        OneMoaMember.OneMoaUsingPoint = Currency::fromInt(1500);
         SlipMessage1 = S("  정상승인  ");
         CashReceiptPrintInfo = {QStringLiteral("01012345678"), QStringLiteral("123456789")};
         return Write();

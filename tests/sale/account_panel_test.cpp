@@ -283,7 +283,7 @@ TEST_P(AccountPanel, ClearCstPanelPutsTheWalkInAccountBack)
     CurrentCstRec.CcdKey = Currency::fromInt(5);
     s.lblCcdName->setText(QStringLiteral("손님"));
     PointsExcludedAmount = Currency::fromInt(100);
-    OneMoaMember.Code = QStringLiteral("M1");
+    OneMoaMember.OneMoaPersonCode = QStringLiteral("M1");
     clearAudit();
     ClearCstPanel(s, 0);
     EXPECT_EQ(SaleTrs.TcdNo, Currency::fromInt(88000));
@@ -292,7 +292,7 @@ TEST_P(AccountPanel, ClearCstPanelPutsTheWalkInAccountBack)
     EXPECT_TRUE(CurrentCstRec.CcdKey.isZero());
     EXPECT_TRUE(s.lblCcdName->text().isEmpty());
     EXPECT_TRUE(PointsExcludedAmount.isZero());
-    EXPECT_TRUE(OneMoaMember.Code.isEmpty());
+    EXPECT_TRUE(OneMoaMember.OneMoaPersonCode.isEmpty());
     EXPECT_EQ(auditRows(kLogAccountSet), QStringList{QStringLiteral("1|88000,일반고객")});
 }
 

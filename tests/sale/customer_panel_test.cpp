@@ -447,25 +447,25 @@ TEST_P(CustomerPanel, ThePanelShowsTheCustomerAndAsksTheMembershipByA010Number)
 
     // Without a barcode the membership member goes, whatever the numbers.
     onemoa.calls.clear();
-    OneMoaMember.Code = QStringLiteral("M1");
+    OneMoaMember.OneMoaPersonCode = QStringLiteral("M1");
     s.OneMoaNoLbl->setText(QStringLiteral("M1"));
     c.CcdBarcode = QStringLiteral("   ");
     c.CcdSss5 = 4;
     c.CcdDegree = 5;
     ShowCstPanel(s);
     EXPECT_TRUE(onemoa.calls.isEmpty());
-    EXPECT_TRUE(OneMoaMember.Code.isEmpty());
+    EXPECT_TRUE(OneMoaMember.OneMoaPersonCode.isEmpty());
     EXPECT_TRUE(s.OneMoaNoLbl->text().isEmpty());
     EXPECT_TRUE(s.lblCcdStat->text().isEmpty());
     EXPECT_TRUE(s.lblCcdDegree->text().isEmpty());
 
     // Neither number a mobile one: the member stays as it was.
-    OneMoaMember.Code = QStringLiteral("M2");
+    OneMoaMember.OneMoaPersonCode = QStringLiteral("M2");
     c.CcdBarcode = QStringLiteral("2900000000012");
     c.CcdTel = QStringLiteral("02-123-4567");
     ShowCstPanel(s);
     EXPECT_TRUE(onemoa.calls.isEmpty());
-    EXPECT_EQ(OneMoaMember.Code, QStringLiteral("M2"));
+    EXPECT_EQ(OneMoaMember.OneMoaPersonCode, QStringLiteral("M2"));
 }
 
 ZEVPOS_DB_TEST(CustomerPanel);

@@ -2,6 +2,8 @@
 #include "support/scripted_services.h"
 
 #include "core/daily_log.h"
+#include "customer/onemoa_client.h"
+#include "payment/onemoa_report.h"
 #include "core/host_lookup.h"
 #include "core/paths.h"
 #include "core/session.h"
@@ -236,7 +238,9 @@ void ResetProcessState()
     SetLoginLinks(nullptr);
     SetScreenExchange(nullptr);
     SetOneMoaLink(nullptr);
-    ClearOneMoaCalls();
+    OneMoaReportFailed = 0;
+    OneMoaEarlierCode.clear();
+    SetOneMoaPauser({});
     ClearCustomerSearch();
     SetHostResolver({});
     SetSharedLogRoot(QString());

@@ -1,0 +1,367 @@
+#include "customer/json_reader.h"
+
+#include "customer/string_builder.h"
+
+namespace {
+
+struct ReaderState {
+    QString errors;
+    int depth = 0;
+    bool stop = false;   // nesting too deep: every open reader ends at once
+};
+ReaderState g_json;
+
+const QString kCrLf = QStringLiteral("\r\n");
+// The descriptions of the two failures that end an object or an array.
+const QString kTypeMismatch = QStringLiteral("Type mismatch");
+const QString kDuplicateKey = QStringLiteral("This key is already associated with an element of this collection");
+
+void AddLine(const QString& line)
+{
+    g_json.errors += line + kCrLf;
+}
+
+bool Within(const QString& text, qsizetype pos)
+{
+    return pos >= 1 && pos <= text.size();
+}
+
+QChar At(const QString& text, qsizetype pos)
+{
+    return Within(text, pos) ? text[pos - 1] : QChar();
+}
+
+QString From(const QString& text, qsizetype pos, qsizetype n = -1)
+{
+    return pos < 1 ? QString() : text.mid(pos - 1, n);
+}
+
+QString Pos(qsizetype pos)
+{
+    return QString::number(pos);
+}
+
+bool IsNumberChar(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
+}
+
+int HexDigit(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - u'A' + 10;
+    return -1;
+}
+
+// Counts an open object or array; past the bound the whole reading stops with one line.
+class DepthScope {
+public:
+    DepthScope(const QString& text, qsizetype pos)
+    {
+        ++g_json.depth;
+        if (g_json.depth > kJsonMaxDepth && !g_json.stop) {
+            AddLine(QStringLiteral("Nested too deeply at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos, 20));
+            g_json.stop = true;
+        }
+    }
+    ~DepthScope() { --g_json.depth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+};
+
+// A reader that consumed nothing would be asked again at the same place for ever.
+void NothingRead(const QString& text, qsizetype pos)
+{
+    AddLine(QStringLiteral("Nothing read at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos, 20));
+}
+
+} // namespace
+
+const QString& JsonParseErrors()
+{
+    return g_json.errors;
+}
+
+std::optional<JsonValue> JsonParse(const QString& text)
+{
+    g_json = ReaderState();
+    qsizetype pos = 1;
+    JsonSkipSpace(text, pos);
+    const QChar c = At(text, pos);
+    if (c == u'{')
+        return JsonParseObject(text, pos);
+    if (c == u'[')
+        return JsonParseArray(text, pos);
+    g_json.errors = QStringLiteral("Invalid JSON");
+    return std::nullopt;
+}
+
+void JsonSkipSpace(const QString& text, qsizetype& pos)
+{
+    bool mark = false, inComment = false, inBlock = false;
+    if (pos < 1)
+        pos = 1;
+    while (Within(text, pos)) {
+        const QChar c = text[pos - 1];
+        if (c == u'\r' || c == u'\n') {
+            if (!inBlock)
+                mark = inComment = false;
+        } else if (c == u'\t' || c == u' ' || c == u'(' || c == u')') {
+        } else if (c == u'/' && inBlock) {
+            if (mark)
+                mark = inComment = inBlock = false;
+        } else if (c == u'/') {
+            if (mark) {
+                mark = false;
+                inComment = true;
+            } else {
+                mark = true;
+                inComment = inBlock = false;
+            }
+        } else if (c == u'*') {
+            if (mark) {
+                mark = false;
+                inComment = inBlock = true;
+            } else {
+                mark = true;
+            }
+        } else if (!inComment) {
+            return;
+        }
+        ++pos;
+    }
+}
+
+JsonValue JsonParseValue(const QString& text, qsizetype& pos)
+{
+    JsonSkipSpace(text, pos);
+    const QChar c = At(text, pos);
+    if (c == u'{')
+        return JsonParseObject(text, pos);
+    if (c == u'[')
+        return JsonParseArray(text, pos);
+    if (c == u'"' || c == u'\'')
+        return JsonValue::text(JsonParseString(text, pos));
+    if (c == u't' || c == u'f')
+        return JsonParseBoolean(text, pos);
+    if (c == u'n')
+        return JsonParseNull(text, pos);
+    return JsonParseNumber(text, pos);
+}
+
+JsonValue JsonParseObject(const QString& text, qsizetype& pos)
+{
+    JsonValue obj = JsonValue::object();
+    JsonSkipSpace(text, pos);
+    if (At(text, pos) != u'{') {
+        AddLine(QStringLiteral("Invalid Object at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+        return obj;
+    }
+    const DepthScope depth(text, pos);
+    if (g_json.stop)
+        return obj;
+    ++pos;
+    for (;;) {
+        JsonSkipSpace(text, pos);
+        if (At(text, pos) == u'}') {
+            ++pos;
+            return obj;
+        }
+        if (At(text, pos) == u',') {
+            ++pos;
+            JsonSkipSpace(text, pos);
+        }
+        if (pos > text.size()) {
+            AddLine(QStringLiteral("Missing '}': ") + text.right(20));
+            return obj;
+        }
+        const qsizetype start = pos;
+        const QString key = JsonParseKey(text, pos);
+        JsonValue value;
+        try {
+            value = JsonParseValue(text, pos);
+        } catch (const JsonConversionError& e) {
+            AddLine(e.description + QStringLiteral(": ") + key);
+            return obj;
+        }
+        if (!obj.Add(key, value)) {
+            AddLine(kDuplicateKey + QStringLiteral(": ") + key);
+            return obj;
+        }
+        if (g_json.stop)
+            return obj;
+        if (pos == start) {
+            NothingRead(text, pos);
+            return obj;
+        }
+    }
+}
+
+JsonValue JsonParseArray(const QString& text, qsizetype& pos)
+{
+    JsonValue arr = JsonValue::array();
+    JsonSkipSpace(text, pos);
+    if (At(text, pos) != u'[') {
+        AddLine(QStringLiteral("Invalid Array at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos, 20));
+        return arr;
+    }
+    const DepthScope depth(text, pos);
+    if (g_json.stop)
+        return arr;
+    ++pos;
+    for (;;) {
+        JsonSkipSpace(text, pos);
+        if (At(text, pos) == u']') {
+            ++pos;
+            return arr;
+        }
+        if (At(text, pos) == u',') {
+            ++pos;
+            JsonSkipSpace(text, pos);
+        }
+        if (pos > text.size()) {
+            AddLine(QStringLiteral("Missing ']': ") + text.right(20));
+            return arr;
+        }
+        const qsizetype start = pos;
+        try {
+            arr.Add(JsonParseValue(text, pos));
+        } catch (const JsonConversionError& e) {
+            AddLine(e.description + QStringLiteral(": ") + From(text, pos, 20));
+            return arr;
+        }
+        if (g_json.stop)
+            return arr;
+        if (pos == start) {
+            NothingRead(text, pos);
+            return arr;
+        }
+    }
+}
+
+QString JsonParseString(const QString& text, qsizetype& pos)
+{
+    JsonSkipSpace(text, pos);
+    if (!Within(text, pos))
+        return {};
+    const QChar quote = text[pos - 1];
+    ++pos;
+    cStringBuilder sb;
+    while (Within(text, pos)) {
+        const QChar c = text[pos - 1];
+        if (c == u'\\') {
+            ++pos;
+            if (!Within(text, pos))
+                break;
+            const QChar e = text[pos - 1];
+            switch (e.unicode()) {
+            case u'"': case u'\\': case u'/': case u'\'':
+                sb.Append(QString(e));
+                ++pos;
+                break;
+            case u'b': sb.Append(QStringLiteral("\b")); ++pos; break;
+            case u'f': sb.Append(QStringLiteral("\f")); ++pos; break;
+            case u'n': sb.Append(QStringLiteral("\n")); ++pos; break;
+            case u'r': sb.Append(QStringLiteral("\r")); ++pos; break;
+            case u't': sb.Append(QStringLiteral("\t")); ++pos; break;
+            case u'u': {
+                ++pos;
+                int value = 0;
+                for (qsizetype k = 0; k < 4 && Within(text, pos + k); ++k) {
+                    const int d = HexDigit(text[pos + k - 1]);
+                    if (d < 0)
+                        break;
+                    value = value * 16 + d;
+                }
+                sb.Append(QString(QChar(char16_t(value))));
+                pos += 4;
+                break;
+            }
+            default:
+                break;   // the character after the backslash is read as it stands
+            }
+        } else if (c == quote) {
+            ++pos;
+            return sb.toString();
+        } else {
+            sb.Append(QString(c));
+            ++pos;
+        }
+    }
+    return sb.toString();
+}
+
+JsonValue JsonParseNumber(const QString& text, qsizetype& pos)
+{
+    JsonSkipSpace(text, pos);
+    const qsizetype start = pos;
+    while (Within(text, pos) && IsNumberChar(text[pos - 1]))
+        ++pos;
+    if (!Within(text, pos))
+        return {};   // cut off by the end of the text
+    const std::optional<JsonNumber> n = JsonNumber::fromText(QStringView(text).mid(start - 1, pos - start));
+    if (!n)
+        throw JsonConversionError{kTypeMismatch};
+    return JsonValue::number(*n);
+}
+
+JsonValue JsonParseBoolean(const QString& text, qsizetype& pos)
+{
+    JsonSkipSpace(text, pos);
+    if (From(text, pos, 4) == u"true") {
+        pos += 4;
+        return JsonValue::boolean(true);
+    }
+    if (From(text, pos, 5) == u"false") {
+        pos += 5;
+        return JsonValue::boolean(false);
+    }
+    AddLine(QStringLiteral("Invalid Boolean at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+    return JsonValue::boolean(false);
+}
+
+JsonValue JsonParseNull(const QString& text, qsizetype& pos)
+{
+    JsonSkipSpace(text, pos);
+    if (From(text, pos, 4) == u"null") {
+        pos += 4;
+        return JsonValue::null();
+    }
+    AddLine(QStringLiteral("Invalid null value at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+    return {};
+}
+
+QString JsonParseKey(const QString& text, qsizetype& pos)
+{
+    JsonSkipSpace(text, pos);
+    QString key;
+    bool inDouble = false, inSingle = false;
+    while (Within(text, pos)) {
+        const QChar c = text[pos - 1];
+        if (c == u'"' || c == u'\'') {
+            bool& flag = c == u'"' ? inDouble : inSingle;
+            ++pos;
+            flag = !flag;
+            if (flag)
+                continue;
+            JsonSkipSpace(text, pos);
+            if (At(text, pos) == u':')
+                continue;
+            AddLine(QStringLiteral("Invalid Key at position ") + Pos(pos) + QStringLiteral(" : ") + key);
+            return key;
+        }
+        ++pos;
+        if (c == u':') {
+            if (!inDouble && !inSingle)
+                return key;
+            key += c;
+        } else if (c != u'\r' && c != u'\n' && c != u'\t' && c != u' ') {
+            key += c;
+        }
+    }
+    return key;
+}

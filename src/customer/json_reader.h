@@ -1,0 +1,33 @@
+#pragma once
+// A lenient JSON reader for the membership service's replies and the JSON scripts: single quotes,
+// bare keys, comments, parentheses and missing commas are accepted. It never fails towards its
+// caller: every problem adds one line (ended by CR LF) to the error text of the last JsonParse,
+// and the reader returns what it has read. Positions are 1-based UTF-16 indexes.
+#include "customer/json_value.h"
+
+#include <QString>
+#include <optional>
+
+// Deeper objects and arrays than this end the reading with one error line.
+inline constexpr int kJsonMaxDepth = 128;
+
+// The root object or array; nullopt (and the error text "Invalid JSON") when the text, after
+// space and comments, begins with neither "{" nor "[". Text after the root is not looked at.
+std::optional<JsonValue> JsonParse(const QString& text);
+const QString& JsonParseErrors();
+
+// The single readers, each starting at pos and leaving it just after what it read.
+void JsonSkipSpace(const QString& text, qsizetype& pos);
+JsonValue JsonParseValue(const QString& text, qsizetype& pos);
+JsonValue JsonParseObject(const QString& text, qsizetype& pos);
+JsonValue JsonParseArray(const QString& text, qsizetype& pos);
+QString JsonParseString(const QString& text, qsizetype& pos);
+JsonValue JsonParseBoolean(const QString& text, qsizetype& pos);
+JsonValue JsonParseNull(const QString& text, qsizetype& pos);
+QString JsonParseKey(const QString& text, qsizetype& pos);
+// Throws JsonConversionError when the characters do not make a number.
+JsonValue JsonParseNumber(const QString& text, qsizetype& pos);
+
+struct JsonConversionError {
+    QString description;
+};

@@ -1,0 +1,311 @@
+#include "customer/onemoa_client.h"
+
+#include "core/cp949.h"
+#include "core/paths.h"
+#include "core/settings_store.h"
+#include "core/sql_text.h"
+#include "core/text_width.h"
+#include "customer/json_reader.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTime>
+#include <QTimer>
+#include <QUrl>
+
+int16_t OneMoaReportFailed = 0;
+
+namespace {
+
+std::function<void()> g_pauser;
+
+QString Setting(const QString& key)
+{
+    try {
+        return GetSetting(key).trimmed();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "membership service: the setting" << key << "cannot be read:" << e.what();
+        return {};
+    }
+}
+
+// Each "@" of the pattern takes one character, filled from the right; blanks on the left.
+QString Masked(const QString& text, const QString& pattern)
+{
+    const qsizetype places = pattern.count(u'@');
+    QString t = text.size() < places ? QString(places - text.size(), u' ') + text : text;
+    QString out;
+    qsizetype k = 0;
+    for (QChar c : pattern)
+        out += c == u'@' ? t[k++] : c;
+    return out + t.mid(k);
+}
+
+QString DecodeReply(const QByteArray& body, const QByteArray& contentType)
+{
+    QByteArray charset;
+    for (QByteArray part : contentType.split(';')) {
+        part = part.trimmed();
+        if (part.toLower().startsWith("charset="))
+            charset = part.mid(8).trimmed().toLower().replace('"', "");
+    }
+    if (charset == "euc-kr" || charset == "cp949" || charset == "ks_c_5601-1987" || charset == "windows-949")
+        return FromCp949(body);
+    if (!charset.isEmpty() && charset != "utf-8") {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromUtf8(body);
+}
+
+// The reply's text, or nullopt when no whole reply came within the bound. An error page is a
+// reply (its text is not what the reader wants, which fails the request there).
+std::optional<QString> Get(const QString& address, int timeoutMs)
+{
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        qInfo().noquote() << "membership service: not an address:" << address;
+        return std::nullopt;
+    }
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The transfer time-out counts from the last byte; a reply that trickles ends here.
+    QTimer whole;
+    whole.setSingleShot(true);
+    QObject::connect(&whole, &QTimer::timeout, reply, &QNetworkReply::abort);
+    whole.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    // Content (2xx) and server (4xx) errors are HTTP status pages; all others lost the reply.
+    const bool whole_reply = answered && (error == QNetworkReply::NoError || (error >= 201 && error <= 299)
+                                          || (error >= 401 && error <= 499));
+    std::optional<QString> text;
+    if (whole_reply)
+        text = DecodeReply(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    else
+        qInfo().noquote() << "membership service:" << url.path() << "-" << reply->errorString();
+    delete reply;
+    return text;
+}
+
+void AppendLog(const QString& mark, const QStringList& fields)
+{
+    const QString path = OneMoaLogPath(fields.value(0));
+    const QString folder = QFileInfo(path).absolutePath();
+    QFile file(path);
+    QString error;
+    if (!QDir().mkpath(folder))
+        error = QStringLiteral("cannot make the folder ") + folder;
+    else if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        error = file.errorString();
+    else {
+        const QByteArray bytes = ToCp949(mark + u',' + fields.join(u',') + QStringLiteral("\r\n"));
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            error = file.errorString();
+    }
+    if (!error.isEmpty())
+        qWarning().noquote() << "membership service: the report log" << path << "cannot be written:" << error;
+}
+
+void RealPause()
+{
+    constexpr int kDayMs = 24 * 3600 * 1000;
+    int start = QTime::currentTime().msecsSinceStartOfDay();
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (;;) {
+        const int now = QTime::currentTime().msecsSinceStartOfDay();
+        if (now < start)
+            start = now;   // past midnight
+        const int left = 500 - (now - start);
+        if (left <= 0 || left > kDayMs)
+            return;
+        if (!wake.isActive())
+            wake.start(left);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+} // namespace
+
+QString UrlEncodeUtf8(const QString& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    for (const char ch : text.toUtf8()) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_'
+            || b == '.' || b == '~') {
+            out += QChar(b);
+        } else {
+            out += u'%';
+            out += QChar(hex[b >> 4]);
+            out += QChar(hex[b & 15]);
+        }
+    }
+    return out;
+}
+
+QString OneMoaDateTimeText(const QString& date, const QString& time)
+{
+    return Masked(date, QStringLiteral("@@@@-@@-@@")) + u' ' + Masked(time, QStringLiteral("@@:@@:@@"));
+}
+
+QString OneMoaBaseAddress()
+{
+    return QStringLiteral("http://") + Setting(QString::fromUtf16(kOneMoaHostKey)) + QStringLiteral("/ONE/C100.mart");
+}
+
+QString OneMoaAddress(const QString& mode, const QList<std::pair<QString, QString>>& keys)
+{
+    QString a = OneMoaBaseAddress() + QStringLiteral("?mode=") + mode;
+    for (const auto& [key, value] : keys)
+        a += u'&' + key + u'=' + value;
+    return a;
+}
+
+QString PersonFindAddress(const QString& personNum, const QString& clientCode)
+{
+    return OneMoaAddress(QStringLiteral("proc_pos_personfind"), {{QStringLiteral("person_num"), personNum},
+                                                                  {QStringLiteral("clienttel"), QString()},
+                                                                  {QStringLiteral("clientcode"), clientCode}});
+}
+
+QString PersonRegAddress(const OneMoaRegistration& r)
+{
+    return OneMoaAddress(QStringLiteral("proc_person_reg_order"),
+                         {{QStringLiteral("salescode"), r.clientCode},
+                          {QStringLiteral("personname"), UrlEncodeUtf8(StripBlanks(r.personName))},
+                          {QStringLiteral("persontel"), r.personTel},
+                          {QStringLiteral("salespoint"), r.salesPoint},
+                          {QStringLiteral("clientcode"), QString()},
+                          {QStringLiteral("personbirth"), r.personBirth},
+                          {QStringLiteral("personsex"), r.personSex},
+                          {QStringLiteral("personjuso"), UrlEncodeUtf8(r.personJuso)},
+                          {QStringLiteral("ordertel"), r.orderTel}});
+}
+
+QString SellsAddress(const OneMoaSaleReport& r)
+{
+    return OneMoaAddress(QStringLiteral("proc_pos_sells"),
+                         {{QStringLiteral("salecode"), r.clientCode},
+                          {QStringLiteral("personcode"), r.personCode},
+                          {QStringLiteral("totalamount"), r.totalAmount.toString()},
+                          {QStringLiteral("buypoint"), QStringLiteral("0")},
+                          {QStringLiteral("buy_datetime"), OneMoaDateTimeText(r.date, r.time)},
+                          {QStringLiteral("usepoint"), QString::number(r.usePoint)},
+                          {QStringLiteral("old_buydatetime"), QString()},
+                          {QStringLiteral("gubun"), QStringLiteral("G")},
+                          {QStringLiteral("pos_username"), UrlEncodeUtf8(StripBlanks(r.userName))},
+                          {QStringLiteral("pos_pcip"), r.pcIp}});
+}
+
+QString SellsListAddress(const OneMoaLineReport& r)
+{
+    return OneMoaAddress(QStringLiteral("proc_pos_sellslist"),
+                         {{QStringLiteral("salecode"), r.clientCode},
+                          {QStringLiteral("personcode"), r.personCode},
+                          {QStringLiteral("productcode"), r.productCode},
+                          {QStringLiteral("productname"), UrlEncodeUtf8(StripBlanks(r.productName))},
+                          {QStringLiteral("price"), r.price.toString()},
+                          {QStringLiteral("qty"), r.qty.toString()},
+                          {QStringLiteral("couphoncode"), QString()},
+                          {QStringLiteral("buy_datetime"), OneMoaDateTimeText(r.date, r.time)}});
+}
+
+int OneMoaTimeOutMs()
+{
+    bool ok = false;
+    const int secs = Setting(QString::fromUtf16(kOneMoaTimeOutKey)).toInt(&ok);
+    return (ok && secs >= 1 && secs <= 600 ? secs : kOneMoaDefaultTimeOutSecs) * 1000;
+}
+
+bool OneMoaRequest(const QString& address, const QStringList& keys, QHash<QString, QString>& values, int timeoutMs,
+                   int* rowsRead)
+{
+    int rowsSeen = 0;
+    if (!rowsRead)
+        rowsRead = &rowsSeen;
+    *rowsRead = 0;
+    const std::optional<QString> reply = Get(address, timeoutMs > 0 ? timeoutMs : OneMoaTimeOutMs());
+    if (!reply)
+        return false;
+    const std::optional<JsonValue> root = JsonParse(*reply);
+    if (!root || !root->isArray())
+        return false;
+    for (int i = 1; i <= root->Count(); ++i) {
+        const JsonValue row = root->Item(i);
+        if (!row.isObject())
+            return false;
+        for (const QString& key : keys) {
+            const std::optional<QString> text = row.Item(key).scalarText();
+            if (!text)
+                return false;
+            values.insert(key, SqlText(*text));
+        }
+        ++*rowsRead;
+    }
+    return true;
+}
+
+OneMoaSendResult SendOneMoaChit(const QString& address)
+{
+    QHash<QString, QString> v{{QStringLiteral("resultcode"), QStringLiteral("?")}, {QStringLiteral("returnmsg"), QString()}};
+    OneMoaSendResult r;
+    if (!OneMoaRequest(address, {QStringLiteral("resultcode"), QStringLiteral("returnmsg")}, v)) {
+        r.failed = true;
+    } else if (v.value(QStringLiteral("resultcode")) != u"0") {
+        r.failed = true;
+        r.replyMsg = v.value(QStringLiteral("returnmsg"));
+    }
+    if (r.failed)
+        OneMoaReportFailed = 1;
+    return r;
+}
+
+QString OneMoaLogPath(const QString& date)
+{
+    return QDir(DataDir()).filePath(QStringLiteral("ZevBackup/OneMoaError") + date + QStringLiteral(".Txt"));
+}
+
+void LogOneMoaOk(const QString& date, const QString& time, const QString& chtNo, const QString& step,
+                 const QString& address, const QString& replyMsg)
+{
+    AppendLog(QStringLiteral("O"), {date, time, chtNo, step, address, replyMsg});
+}
+
+void LogOneMoaFail(const QString& date, const QString& time, const QString& chtNo, const QString& step,
+                   const QString& address, const QString& replyMsg)
+{
+    AppendLog(QStringLiteral("X"), {date, time, chtNo, step, address, replyMsg});
+}
+
+void PauseHalfSecond()
+{
+    if (g_pauser)
+        g_pauser();
+    else
+        RealPause();
+}
+
+void SetOneMoaPauser(std::function<void()> pauser)
+{
+    g_pauser = std::move(pauser);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Points from an earlier sales receipt: the 14-digit receipt barcode, the receipt and the customer
+// as the receipt points window loads them, the checks before posting, and the posting, which
+// attaches the customer to the receipt and adds its amount and points to the customer's totals
+// and ledger in one transaction per database.
+#include "core/currency.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class Connection;
+
+struct ReceiptBarcode {
+    int16_t year = 0, month = 0, day = 0;
+    int32_t chtNo = 0;
+    int16_t check = 0;
+};
+// Exactly 14 digits: yy mm dd, the six-digit slip number and two check digits (the year + 2000).
+std::optional<ReceiptBarcode> ParseReceiptBarcode(const QString& digits);
+
+struct PointsReceiptRec {
+    int16_t year = 0, month = 0, day = 0;
+    int32_t chtNo = 0;
+    Currency amount, points;
+    Currency cstKey;          // a customer already attached to the receipt
+    int32_t cstNo = 0;
+    QString cstName;
+};
+struct PointsCustomerRec {
+    Currency key;
+    int32_t number = 0;
+    QString barcode, name, tel, hp, juso, company;
+    Currency prevAmount, prevPoints, addAmount, addPoints, newAmount, newPoints;
+};
+
+// Whether PanChit<yymm> is there on the main database.
+bool ReceiptTableExists(const QString& prefix, int16_t yymm);
+// The receipt of that date and number (nothing unless all four are given); its attached
+// customer read on customerConn.
+PointsReceiptRec LoadReceiptForPoints(int16_t year, int16_t month, int16_t day, int32_t chtNo, Connection& customerConn);
+// The customer by number (mode 0), card barcode (1) or a typed text as number or barcode (2),
+// with the receipt's figures added.
+PointsCustomerRec LoadCustomerForPoints(Connection& conn, int mode, int32_t number, const QString& text,
+                                        const PointsReceiptRec& receipt);
+
+// The first refusal of a posting, in the order the cashier is told them; empty when it may go.
+QString ReceiptPostingRefusal(const PointsReceiptRec& r, const PointsCustomerRec& c, int16_t workYear, int16_t workMonth);
+
+// Posts on the store's tables (server false: everything on MainConn, ledger CstWnjg) or with the
+// customer on the customer server (its CstWnjgT of the receipt's month, with the store number).
+// False when the customer is gone (nothing written); database errors roll back and reach the caller.
+bool PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomerRec& c, bool server);

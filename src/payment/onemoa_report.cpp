@@ -1,0 +1,198 @@
+#include "payment/onemoa_report.h"
+
+#include "core/daily_log.h"
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/text_width.h"
+#include "customer/onemoa_client.h"
+#include "db/connection.h"
+#include "payment/sale_commit.h"
+#include "platform/wait_cursor.h"
+#include "sale/line_pricing.h"
+#include "sale/login_sequence.h"
+#include "sale/sale_fill.h"
+#include "sale/screen_state.h"
+#include "slips/commit_values.h"
+#include "slips/sale_records.h"
+#include "slips/text_date_routines.h"
+
+#include <QDateTime>
+
+QString OneMoaEarlierCode;
+
+namespace {
+
+using slips::kLastLine;
+
+QString Yymm()
+{
+    return FormatYymm(WorkDate.Year, WorkDate.Month);
+}
+
+void LogReportError(const QString& step, const QString& error)
+{
+    WriteLog(kLogCodeAfterSale, QStringLiteral("원모아 ") + step + QStringLiteral(": ") + error);
+}
+
+// Runs one mark inside transactions on both links (one link counted twice offline); its own
+// failure rolls them back and is only logged.
+void Mark(const QString& step, const std::function<void()>& work)
+{
+    try {
+        TransScope main(MainConn);
+        TransScope pos(PosConn);
+        work();
+        main.commit();
+        pos.commit();
+    } catch (const std::exception& e) {
+        LogReportError(step, QString::fromStdString(e.what()));
+    }
+}
+
+void SetChitMark(int16_t value)
+{
+    const QString yymm = Yymm();
+    const PanChitRow& m = PanChitRec;
+    const PanChitRow& t = PanChitTRec;
+    MainConn.execute(QStringLiteral("UPDATE PanChit") + yymm
+                         + QStringLiteral(" SET PctSss1=? WHERE PctYear=? AND PctMon=? AND PctDay=? AND PctChtNo=?"),
+                     {value, m.PctYear, m.PctMon, m.PctDay, m.PctChtNo});
+    PosConn.execute(QStringLiteral("UPDATE PanChitT") + yymm
+                        + QStringLiteral(" SET PctSss1=? WHERE PctYear=? AND PctMon=? AND PctDay=? AND PctChtNo=?"),
+                    {value, t.PctYear, t.PctMon, t.PctDay, t.PctChtNo});
+}
+
+void MarkOneMoaChitPending()
+{
+    Mark(QStringLiteral("MarkPending"), [] { SetChitMark(2); });
+}
+
+void MarkOneMoaChitSent()
+{
+    Mark(QStringLiteral("MarkSent"), [] {
+        const QString yymm = Yymm();
+        const auto [s3, s4] = SplitOneMoaCode(OneMoaMember.OneMoaPersonCode);
+        SetChitMark(OneMoaReportFailed == 0 ? 1 : 2);
+        const auto codes = [&](Connection& conn, const QString& list, const QString& gods, const PanChitRow& k) {
+            conn.execute(QStringLiteral("UPDATE ") + list + yymm
+                             + QStringLiteral(" SET PclSss3=?, PclSss4=? WHERE PclYear=? AND PclMon=? AND PclDay=? AND PclChtNo=?"),
+                         {s3, s4, k.PctYear, k.PctMon, k.PctDay, k.PctChtNo});
+            conn.execute(QStringLiteral("UPDATE ") + gods + yymm
+                             + QStringLiteral(" SET PcgSss3=?, PcgSss4=? WHERE PcgYear=? AND PcgMon=? AND PcgDay=? AND PcgChtNo=?"),
+                         {s3, s4, k.PctYear, k.PctMon, k.PctDay, k.PctChtNo});
+        };
+        codes(MainConn, QStringLiteral("PanList"), QStringLiteral("PanGods"), PanChitRec);
+        codes(PosConn, QStringLiteral("PanListT"), QStringLiteral("PanGodsT"), PanChitTRec);
+    });
+}
+
+// One report request: sent, then logged under the slip's date.
+void Report(const QString& address, const QString& date, const QString& time, int32_t chtNo, const QString& step)
+{
+    const OneMoaSendResult r = SendOneMoaChit(address);
+    (r.failed ? LogOneMoaFail : LogOneMoaOk)(date, time, QString::number(chtNo), step, address, r.replyMsg);
+}
+
+// The code and name of an earlier slip's line as the sales screen showed them: this sale's texts
+// when line n still holds the same goods, else the goods' own.
+std::pair<QString, QString> EarlierLineTexts(int n)
+{
+    const Currency key = RepaidSlipCopy.Gods.PcgGdsKey[std::size_t(n)];
+    if (PanGodsRec.PcgGdsKey[std::size_t(n)] == key)
+        return {OneMoaLineCodes[std::size_t(n)], OneMoaLineNames[std::size_t(n)]};
+    const Recordset rs =
+        MainConn.query(QStringLiteral("SELECT GcdBarcode, GcdNo, GcdName, GcdKyg FROM GdsCode WHERE GcdKey=?"), {key});
+    if (rs.eof())
+        return {key.toString(), QString()};
+    return {ShownGoodsCode(rs.getText(QStringLiteral("GcdBarcode")), rs.getMoney(QStringLiteral("GcdNo"))),
+            ShownGoodsName(rs.getText(QStringLiteral("GcdName")), rs.getText(QStringLiteral("GcdKyg")))};
+}
+
+void Trapped(const QString& step, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        LogReportError(step, QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace
+
+std::pair<int32_t, int32_t> SplitOneMoaCode(const QString& code)
+{
+    if (code.size() != 13)
+        return {0, 0};
+    for (QChar c : code)
+        if (c < u'0' || c > u'9')
+            return {0, 0};
+    return {code.left(7).toInt(), code.right(6).toInt()};
+}
+
+std::pair<QString, QString> OneSecondEarlier(const QString& date, const QString& time)
+{
+    const QDate d = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+    const QTime t(time.mid(0, 2).toInt(), time.mid(2, 2).toInt(), time.mid(4, 2).toInt());
+    if (!d.isValid() || !t.isValid())
+        return {date, time};
+    const QDateTime before = QDateTime(d, t).addSecs(-1);
+    return {before.date().toString(QStringLiteral("yyyyMMdd")), before.time().toString(QStringLiteral("HHmmss"))};
+}
+
+void WriteOneMoaChit()
+{
+    OneMoaReportFailed = 0;
+    const QString member = OneMoaMember.OneMoaPersonCode;
+    if (member.isEmpty() || OneMoaClientCode.isEmpty())
+        return;
+    Trapped(QStringLiteral("WriteChit"), [&] {
+        const platform::WaitCursor busy;
+        const PanChitRow& c = PanChitRec;
+        MarkOneMoaChitPending();
+        OneMoaSaleReport sale{OneMoaClientCode, member, c.PctHab, c.PctDate, c.PctWrttime,
+                              int64_t(PanListRec.PclSss1), LoginUser.PcdName, PosPcIp};
+        Report(SellsAddress(sale), c.PctDate, c.PctWrttime, c.PctChtNo, QStringLiteral("WriteChit"));
+        PauseHalfSecond();
+        const PanGodsLines& g = PanGodsRec;
+        for (int n = 1; n <= kLastLine; ++n) {
+            const auto i = std::size_t(n);
+            if (g.PcgGdsKey[i].isZero() || g.PcgSss1[i] != 1)
+                continue;
+            const QString name = OneMoaLineNames[i];
+            OneMoaLineReport line{OneMoaClientCode, member, OneMoaLineCodes[i], name, g.PcgDanga[i], g.PcgSu[i],
+                                  c.PctDate, c.PctWrttime};
+            Report(SellsListAddress(line), c.PctDate, c.PctWrttime, c.PctChtNo,
+                   QStringLiteral("WriteGods-%1:").arg(n) + StripBlanks(name));
+        }
+        PauseHalfSecond();
+        MarkOneMoaChitSent();
+    });
+}
+
+void DeleteOneMoaChit(Currency)
+{
+    OneMoaReportFailed = 0;
+    const QString member = OneMoaEarlierCode;
+    if (member.isEmpty() || OneMoaClientCode.isEmpty())
+        return;
+    Trapped(QStringLiteral("DeleteChit"), [&] {
+        const PanChitRow& c = PanChitRec;
+        const auto [date, time] = OneSecondEarlier(c.PctDate, c.PctWrttime);
+        const platform::WaitCursor busy;
+        const PanChitRow& earlier = RepaidSlipCopy.Chit;
+        OneMoaSaleReport sale{OneMoaClientCode, member, -earlier.PctHab, date, time, 0, LoginUser.PcdName, PosPcIp};
+        Report(SellsAddress(sale), c.PctDate, time, earlier.PctChtNo, QStringLiteral("DeleteChit"));
+        PauseHalfSecond();
+        const PanGodsLines& g = RepaidSlipCopy.Gods;
+        for (int n = 1; n <= kLastLine; ++n) {
+            const auto i = std::size_t(n);
+            if (g.PcgGdsKey[i].isZero() || g.PcgSss1[i] != 1)
+                continue;
+            const auto [code, name] = EarlierLineTexts(n);
+            OneMoaLineReport line{OneMoaClientCode, member, code, name, g.PcgDanga[i], -g.PcgSu[i], date, time};
+            Report(SellsListAddress(line), c.PctDate, time, earlier.PctChtNo,
+                   QStringLiteral("DeleteGods-%1:").arg(n) + StripBlanks(name));
+        }
+        PauseHalfSecond();
+    });
+}

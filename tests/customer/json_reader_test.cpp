@@ -1,0 +1,174 @@
+#include "customer/json_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+namespace {
+
+// A compact picture of a tree: {k:v,...} [v,...] 'text' number true false null ~(empty).
+QString Dump(const JsonValue& v)
+{
+    switch (v.kind()) {
+    case JsonValue::Kind::Empty: return QStringLiteral("~");
+    case JsonValue::Kind::Null: return QStringLiteral("null");
+    case JsonValue::Kind::Boolean: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case JsonValue::Kind::Number: return v.toNumber().text();
+    case JsonValue::Kind::Text: return u'\'' + *v.scalarText() + u'\'';
+    case JsonValue::Kind::Array: {
+        QStringList parts;
+        for (int i = 1; i <= v.Count(); ++i)
+            parts << Dump(v.Item(i));
+        return u'[' + parts.join(u',') + u']';
+    }
+    case JsonValue::Kind::Object: {
+        QStringList parts;
+        for (const JsonEntry& e : v.Entries())
+            parts << e.first + u':' + Dump(e.second);
+        return u'{' + parts.join(u',') + u'}';
+    }
+    }
+    return {};
+}
+
+QString Parsed(const QString& text)
+{
+    const std::optional<JsonValue> root = JsonParse(text);
+    return root ? Dump(*root) : QStringLiteral("(none)");
+}
+
+const QString kDup = QStringLiteral("This key is already associated with an element of this collection");
+
+TEST(JsonReader, RulesAndEdgeCases)
+{
+    struct Case { QString text; QString tree; QString errors; };
+    const QString crlf = QStringLiteral("\r\n");
+    const Case cases[] = {
+        {QString(), QStringLiteral("(none)"), QStringLiteral("Invalid JSON")},
+        {QStringLiteral("   "), QStringLiteral("(none)"), QStringLiteral("Invalid JSON")},
+        {QStringLiteral("12"), QStringLiteral("(none)"), QStringLiteral("Invalid JSON")},
+        {QStringLiteral("[]"), QStringLiteral("[]"), QString()},
+        {QStringLiteral("{}"), QStringLiteral("{}"), QString()},
+        {QStringLiteral("{a:1 b:'x'}"), QStringLiteral("{a:1,b:'x'}"), QString()},
+        {QStringLiteral("{'first name':1,'A':1,'a':2}"), QStringLiteral("{firstname:1,A:1,a:2}"), QString()},
+        {QStringLiteral("{'a':1,'a':2}"), QStringLiteral("{a:1}"), kDup + QStringLiteral(": a") + crlf},
+        {QStringLiteral("[1,2,]"), QStringLiteral("[1,2]"), QStringLiteral("Type mismatch: ]") + crlf},
+        {QStringLiteral("[1,2,] and more text here"), QStringLiteral("[1,2]"),
+         QStringLiteral("Type mismatch: ] and more text here") + crlf},
+        {QStringLiteral("[12"), QStringLiteral("[~]"), QStringLiteral("Missing ']': [12") + crlf},
+        {QStringLiteral("// note\n[1]"), QStringLiteral("[1]"), QString()},
+        {QStringLiteral("/* c */[1]"), QStringLiteral("[1]"), QString()},
+        {QStringLiteral("([1])"), QStringLiteral("[1]"), QString()},
+        {QStringLiteral("['\\u00e9','\\uD55C','\\q','\\/','a\\'b',\"it's\"]"),
+         QStringLiteral("['é','한','q','/','a'b','it's']"), QString()},
+        {QStringLiteral("['\\u4"), QStringLiteral("['\u0004']"), QStringLiteral("Missing ']': ['\\u4") + crlf},
+        {QStringLiteral("['runs to the end"), QStringLiteral("['runs to the end']"),
+         QStringLiteral("Missing ']': ['runs to the end") + crlf},
+        {QStringLiteral("{'a':tru}"), QStringLiteral("{a:false,tru}:~}"),
+         QStringLiteral("Invalid Boolean at position 6 : tru}") + crlf + QStringLiteral("Missing '}': {'a':tru}") + crlf},
+        {QStringLiteral("[true,false,null]"), QStringLiteral("[true,false,null]"), QString()},
+        {QStringLiteral("[-0, 1.50, 2e3, -1.5E-2, .5, +7]"), QStringLiteral("[0,1.5,2000,-0.015,0.5,7]"), QString()},
+        {QStringLiteral("[79228162514264337593543950335, 0.0000000000000000000000000001]"),
+         QStringLiteral("[79228162514264337593543950335,0.0000000000000000000000000001]"), QString()},
+        {QStringLiteral("[79228162514264337593543950336]"), QStringLiteral("[]"),
+         QStringLiteral("Type mismatch: ]") + crlf},
+        {QStringLiteral("[1.2.3]"), QStringLiteral("[]"), QStringLiteral("Type mismatch: ]") + crlf},
+        {QStringLiteral("{a:-}"), QStringLiteral("{}"), QStringLiteral("Type mismatch: a") + crlf},
+        {QStringLiteral("{'a' x:1}"), QStringLiteral("{}"),
+         QStringLiteral("Invalid Key at position 6 : a") + crlf + QStringLiteral("Type mismatch: a") + crlf},
+        {QStringLiteral("[{'resultcode':'0'}] trailing [garbage"), QStringLiteral("[{resultcode:'0'}]"), QString()},
+        {QStringLiteral("{\"a\":{\"b\":[1,{\"c\":null}]}}"), QStringLiteral("{a:{b:[1,{c:null}]}}"), QString()},
+        {QStringLiteral("[1 2 3]"), QStringLiteral("[1,2,3]"), QString()},
+        // A cut value that reads nothing ends its array with one line instead of asking again.
+        {QStringLiteral("[nul"), QStringLiteral("[~]"),
+         QStringLiteral("Invalid null value at position 2 : nul") + crlf + QStringLiteral("Nothing read at position 2 : nul") + crlf},
+        {QStringLiteral("[tru, 1]"), QStringLiteral("[false]"),
+         QStringLiteral("Invalid Boolean at position 2 : tru, 1]") + crlf + QStringLiteral("Nothing read at position 2 : tru, 1]") + crlf},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Parsed(c.text), c.tree) << c.text.toStdString();
+        EXPECT_EQ(JsonParseErrors(), c.errors) << c.text.toStdString();
+    }
+    // Each JsonParse starts a fresh error text.
+    JsonParse(QStringLiteral("[1,]"));
+    JsonParse(QStringLiteral("[]"));
+    EXPECT_TRUE(JsonParseErrors().isEmpty());
+}
+
+TEST(JsonReader, ObjectKeysAndAccess)
+{
+    const std::optional<JsonValue> root = JsonParse(QStringLiteral("{z:1, a:'x', m:[1,2]}"));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->Keys(), (QStringList{QStringLiteral("z"), QStringLiteral("a"), QStringLiteral("m")}));
+    EXPECT_TRUE(root->Exists(QStringLiteral("a")));
+    EXPECT_FALSE(root->Exists(QStringLiteral("A")));
+    EXPECT_TRUE(root->Item(QStringLiteral("nope")).isEmpty());
+    const JsonValue m = root->Item(QStringLiteral("m"));
+    EXPECT_EQ(m.Count(), 2);
+    EXPECT_TRUE(m.Item(0).isEmpty());
+    EXPECT_TRUE(m.Item(3).isEmpty());
+    EXPECT_EQ(Dump(m.Item(2)), QStringLiteral("2"));
+    JsonValue copy = m;   // containers are shared
+    copy.Add(JsonValue::null());
+    EXPECT_EQ(m.Count(), 3);
+}
+
+TEST(JsonReader, NestingIsBounded)
+{
+    for (const int depth : {kJsonMaxDepth, kJsonMaxDepth + 1, 100000}) {
+        const QString text = QString(depth, u'[') + QString(depth, u']');
+        const std::optional<JsonValue> root = JsonParse(text);
+        ASSERT_TRUE(root);
+        if (depth <= kJsonMaxDepth) {
+            EXPECT_TRUE(JsonParseErrors().isEmpty());
+        } else {
+            EXPECT_EQ(JsonParseErrors().count(QStringLiteral("\r\n")), 1) << depth;
+            EXPECT_TRUE(JsonParseErrors().startsWith(QStringLiteral("Nested too deeply at position ")));
+        }
+    }
+    const QString objects = QString(5000, u'{').replace(QStringLiteral("{"), QStringLiteral("{a:"));
+    JsonParse(objects);
+    EXPECT_EQ(JsonParseErrors().count(QStringLiteral("Nested too deeply")), 1);
+}
+
+// Every prefix of real replies, and random mutations of them, read to an end without a crash
+// (the sanitizers watch every read) and leave a well-formed error text.
+TEST(JsonReader, HostileTextNeverCrashes)
+{
+    const QStringList replies = {
+        QStringLiteral("[{\"clientcode\":\"C01\",\"clientgbn\":\"1\",\"personcode\":\"1234567890123\",\"personname\":\"홍길동\","
+                       "\"persontel\":\"010-1234-5678\",\"usingpoint\":\"1,500\",\"happoint\":2500,\"resultcode\":\"0\","
+                       "\"resultmsg\":\"\"}]"),
+        QStringLiteral("[{\"resultcode\":0,\"returnmsg\":\"\\uC131\\uACF5\"},{'resultcode':'9','returnmsg':'fail \\\"x\\\"'}]"),
+        QStringLiteral("/* c */ ( [ {a:1 b:[true false null] c:{d:'e'}} ] ) // end"),
+    };
+    auto check = [](const QString& text) {
+        const std::optional<JsonValue> root = JsonParse(text);
+        const QString& errors = JsonParseErrors();
+        if (!root)
+            return errors == u"Invalid JSON";
+        return errors.isEmpty() || errors.endsWith(QStringLiteral("\r\n"));
+    };
+    for (const QString& r : replies)
+        for (qsizetype n = 0; n <= r.size(); ++n)
+            ASSERT_TRUE(check(r.left(n))) << r.left(n).toStdString();
+
+    const QString alphabet = QStringLiteral("{}[]()'\",:/*\\\r\n tfnu0123456789.-+eE한");
+    QRandomGenerator rng(20261213);
+    for (int round = 0; round < 4000; ++round) {
+        QString t = replies[int(rng.bounded(replies.size()))];
+        const int edits = 1 + int(rng.bounded(8));
+        for (int k = 0; k < edits; ++k) {
+            const auto at = qsizetype(rng.bounded(int(t.size()) + 1));
+            const QChar c = alphabet[int(rng.bounded(alphabet.size()))];
+            switch (rng.bounded(3)) {
+            case 0: t.insert(at, c); break;
+            case 1: if (at < t.size()) t.remove(at, 1); break;
+            default: if (at < t.size()) t[at] = c; break;
+            }
+        }
+        ASSERT_TRUE(check(t)) << t.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+// The membership service's member window against the service's stand-in, with real key events:
+// the prefill from the current customer, searches (the last row, an empty reply, the masked code),
+// the hand-back on "확인" to the sales screen's panel, the registration's address and values,
+// the customer's mark only with a current customer, and the recommender phone kept between
+// openings.
+#include "sale/screen_fixture.h"
+
+#include "core/settings_store.h"
+#include "customer/onemoa_client.h"
+#include "onemoa_sim.h"
+#include "platform/colors.h"
+#include "points/cst_onemoa_frm.h"
+#include "sale/modal_windows.h"
+#include "slips/goods_customer_records.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+using van::sim::OneMoaSimServer;
+
+class MemberWindow : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(sim.listen());
+        SaveSetting(QString::fromUtf16(kOneMoaHostKey), sim.hostPort());
+        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("2"));
+        OneMoaClientCode = QStringLiteral("C01");
+        LoginUser.PcdMbTele = QStringLiteral("010-9999-0000");
+        for (const char* code : {"1111111111111", "2222222222222", "AB12"})
+            sim.addMember({QStringLiteral("010-1234-5678"), QString::fromLatin1(code), QStringLiteral("회원 ") + QString::fromLatin1(code), 1500});
+    }
+    void TearDown() override
+    {
+        win.reset();
+        ScreenTest::TearDown();
+    }
+    CstOneMoaFrm& openWindow()
+    {
+        win = std::make_unique<CstOneMoaFrm>();
+        win->show();
+        QApplication::setActiveWindow(win.get());
+        EXPECT_TRUE(WaitFor([&] { return win->ChtExitCmd->hasFocus(); }));
+        return *win;
+    }
+    void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
+        QTest::keyClicks(box, text);
+    }
+    void customer()
+    {
+        CstCodeRow& c = CurrentCstRec;
+        c.CcdKey = Currency::fromInt(41);
+        c.CcdNo = Currency::fromInt(41);
+        c.CcdName = QStringLiteral(" 이 서연 ");
+        c.CcdHp = QStringLiteral("011-123-4567");
+        c.CcdTel = QStringLiteral(" 010-2345-6789 ");
+        c.CcdSex = 0;
+        c.CcdBirth = QStringLiteral("19850307");
+        c.CcdJumsu = Currency::fromInt(1500);
+        c.CcdJuso = QStringLiteral("서울 중구");
+        insert(QStringLiteral("CstCode"), {{"CcdKey", 41}, {"CcdNo", 41}, {"CcdName", c.CcdName}, {"CcdSss2", 0}});
+    }
+    int customerMark() { return count(QStringLiteral("SELECT CcdSss2 FROM CstCode WHERE CcdKey=41")) ; }
+
+    OneMoaSimServer sim;
+    std::unique_ptr<CstOneMoaFrm> win;
+};
+
+TEST_P(MemberWindow, PrefillWithAndWithoutACustomer)
+{
+    CstOneMoaFrm& w = openWindow();
+    EXPECT_EQ(w.bPersonCodeTxt->text(), QStringLiteral("?"));
+    EXPECT_TRUE(w.bPersonSex1Opt->isChecked());
+    EXPECT_TRUE(w.aaPerson_NumTxt->text().isEmpty());
+    EXPECT_TRUE(w.bPersonBirthYearTxt->text().isEmpty());
+    EXPECT_FALSE(w.CstKeyLbl->isVisible());
+    EXPECT_EQ(w.aaClientCodeLbl->text(), QStringLiteral("C01"));
+    EXPECT_EQ(w.bOrderTelTxt->text(), QStringLiteral("010-9999-0000"));
+
+    customer();
+    for (const int16_t online : {1, 2}) {
+        PosOnLineMode = online;
+        CstOneMoaFrm& c = openWindow();
+        EXPECT_EQ(c.bPersonCodeTxt->text(), QStringLiteral("이서연"));
+        // The mobile number does not begin with 010: the phone number serves both boxes.
+        EXPECT_EQ(c.aaPerson_NumTxt->text(), QStringLiteral("010-2345-6789"));
+        EXPECT_EQ(c.bPersonTelTxt->text(), QStringLiteral("010-2345-6789"));
+        EXPECT_EQ(c.bSalesPointTxt->text(), QStringLiteral("1500"));
+        EXPECT_TRUE(c.bPersonSex0Opt->isChecked());
+        EXPECT_EQ((QStringList{c.bPersonBirthYearTxt->text(), c.bPersonBirthMonTxt->text(), c.bPersonBirthDayTxt->text()}),
+                  (QStringList{QStringLiteral("1985"), QStringLiteral("3"), QStringLiteral("7")}));
+        EXPECT_EQ(c.bPersonJuso2Txt->text(), QStringLiteral("서울 중구"));
+        EXPECT_EQ(c.CstKeyLbl->isVisible(), online == 1);
+        EXPECT_EQ(c.CstKeyLbl->text(), online == 1 ? QStringLiteral("41") : QString());
+    }
+}
+
+TEST_P(MemberWindow, SearchShowsTheLastRowAndConfirmHandsItToThePanel)
+{
+    RegisterMemberWindow();
+    frmMain& s = open();
+    // The sales screen's button opens the window; "확인" after a search hands the member over.
+    bool searched = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<CstOneMoaFrm*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        w->aaPerson_NumTxt->setText(QStringLiteral("010-1234-5678"));
+        w->PsnViewCmd_Click();
+        searched = true;
+        // Three rows: the third is shown and held; its code is shown masked.
+        EXPECT_EQ(w->aPersonCodeLbl->text(), QStringLiteral("AB12****"));
+        EXPECT_EQ(w->heldCode(), QStringLiteral("AB12"));
+        EXPECT_EQ(w->aPersonNameLbl->text(), QStringLiteral("회원 AB12"));
+        EXPECT_EQ(w->aUsingPointLbl->text(), QStringLiteral("1500"));
+        EXPECT_EQ(w->aResultCodeLbl->text(), QStringLiteral("0"));
+        EXPECT_TRUE(w->ChtEnterCmd->hasFocus());
+        QTest::keyClick(w->ChtEnterCmd, Qt::Key_Space);
+    });
+    s.OneMoaCmd_Click();
+    ASSERT_TRUE(searched);
+    EXPECT_EQ(OneMoaMember.OneMoaPersonCode, QStringLiteral("AB12"));
+    EXPECT_EQ(OneMoaMember.OneMoaPersonName, QStringLiteral("회원 AB12"));
+    EXPECT_EQ(OneMoaMember.OneMoaUsingPoint, Currency::fromInt(1500));
+    EXPECT_EQ(OneMoaMember.OneMoaLongNum, 0);
+    EXPECT_EQ(s.OneMoaNoLbl->text(), QStringLiteral("AB12****"));
+    EXPECT_EQ(s.OneMoaPointLbl->text(), QStringLiteral("1,500"));
+    EXPECT_TRUE(WaitFor([&] { return s.vaSpread1->hasFocus(); }));
+}
+
+TEST_P(MemberWindow, EmptyRepliesCancelAndConfirmWithoutASearch)
+{
+    CstOneMoaFrm& w = openWindow();
+    type(w.aaPerson_NumTxt, QStringLiteral("010-1234-5678"));
+    QTest::keyClick(w.aaPerson_NumTxt, Qt::Key_Return);   // Enter moves to "조회"
+    EXPECT_TRUE(w.PsnViewCmd->hasFocus());
+    w.PsnViewCmd_Click();
+    // An empty reply keeps the member on screen, with "?" as the result code.
+    sim.unknownAsEmpty = true;
+    w.aaPerson_NumTxt->setText(QStringLiteral("010-0000-0000"));
+    w.PsnViewCmd_Click();
+    EXPECT_EQ(w.aPersonCodeLbl->text(), QStringLiteral("AB12****"));
+    EXPECT_EQ(w.aResultCodeLbl->text(), QStringLiteral("?"));
+    EXPECT_TRUE(w.ChtEnterCmd->hasFocus());
+    w.PsnCancel1Cmd_Click();
+    EXPECT_TRUE(w.aPersonCodeLbl->text().isEmpty());
+    EXPECT_TRUE(w.heldCode().isEmpty());
+
+    // "확인" without a member: the number, no code, no points, the long-number flag by digits.
+    for (const auto& [number, longNum] : {std::pair{"2101-2345-6789-0", 1}, {"2101-2345-6789", 0}}) {
+        CstOneMoaFrm& c = openWindow();
+        c.aaPerson_NumTxt->setText(QString::fromLatin1(number));
+        c.ChtEnterCmd_Click();
+        EXPECT_EQ(OneMoaMember.OneMoaPersonNum, QString::fromLatin1(number));
+        EXPECT_TRUE(OneMoaMember.OneMoaPersonCode.isEmpty());
+        EXPECT_EQ(OneMoaMember.OneMoaUsingPoint, Currency());
+        EXPECT_EQ(OneMoaMember.OneMoaLongNum, longNum) << number;
+    }
+    // "취소" leaves the member as it was.
+    OneMoaMember.OneMoaPersonCode = QStringLiteral("KEEP");
+    openWindow().ChtExitCmd_Click();
+    EXPECT_EQ(OneMoaMember.OneMoaPersonCode, QStringLiteral("KEEP"));
+}
+
+TEST_P(MemberWindow, RegistrationSendsTheValuesAndMarksOnlyACurrentCustomer)
+{
+    // No customer: the name "?" is sent, empty birth boxes give 0000-00-00, nothing is marked.
+    CstOneMoaFrm& w = openWindow();
+    w.bPersonTelTxt->setText(QStringLiteral("010-5555-1212"));
+    w.PsnInputCmd_Click();
+    EXPECT_EQ(w.bResultCodeLbl->text(), QStringLiteral("성공"));
+    EXPECT_EQ(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("personname")), QStringList{QStringLiteral("?")});
+    EXPECT_EQ(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("personbirth")), QStringList{QStringLiteral("0000-00-00")});
+    EXPECT_EQ(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("salespoint")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("personsex")), QStringList{QStringLiteral("L")});
+
+    customer();
+    CstOneMoaFrm& c = openWindow();
+    // The first digit typed into a number box replaces its value; leaving shows the separators.
+    c.bSalesPointTxt->setText(QStringLiteral("1,500"));
+    type(c.bSalesPointTxt, QStringLiteral("2500"));
+    QTest::keyClick(c.bSalesPointTxt, Qt::Key_Return);
+    EXPECT_TRUE(c.bPersonBirthYearTxt->hasFocus());
+    EXPECT_EQ(c.bSalesPointTxt->text(), QStringLiteral("2,500"));
+    QTest::keyClicks(c.bPersonBirthYearTxt, QStringLiteral("1990"));
+    QTest::keyClick(c.bPersonBirthYearTxt, Qt::Key_Return);
+    QTest::keyClicks(c.bPersonBirthMonTxt, QStringLiteral("13"));
+    QTest::keyClick(c.bPersonBirthMonTxt, Qt::Key_Return);
+    EXPECT_TRUE(c.bPersonBirthMonTxt->text().isEmpty());   // no 13th month
+    QTest::keyClicks(c.bPersonBirthDayTxt, QStringLiteral("9"));
+    QTest::keyClick(c.bPersonBirthDayTxt, Qt::Key_Return);
+    EXPECT_TRUE(c.bPersonJusoTxt->hasFocus());
+    QTest::keyClicks(c.bPersonJusoTxt, QStringLiteral("Apt 5 '7'"));
+    c.bPersonSex1Opt->setChecked(true);
+    sim.clear();
+    c.PsnInputCmd_Click();
+    EXPECT_EQ(c.bResultCodeLbl->text(), QStringLiteral("성공"));
+    const QString target = sim.targets.value(0);
+    EXPECT_TRUE(target.contains(QStringLiteral("&personname=%EC%9D%B4%EC%84%9C%EC%97%B0&persontel=010-2345-6789&salespoint=2500"
+                                                "&clientcode=&personbirth=1990-00-09&personsex=L&personjuso=")))
+        << target.toStdString();
+    EXPECT_EQ(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("personjuso")),
+              QStringList{QStringLiteral("Apt 5 `7` 서울 중구")});
+    EXPECT_EQ(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("ordertel")), QStringList{QStringLiteral("010-9999-0000")});
+    EXPECT_EQ(customerMark(), 1);
+
+    // A refused registration shows "실패" with the service's message, and marks nothing new.
+    MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=0"));
+    sim.resultCodes = {QStringLiteral("7")};
+    c.PsnInputCmd_Click();
+    EXPECT_EQ(c.bResultCodeLbl->text(), QStringLiteral("실패"));
+    EXPECT_EQ(c.bResultMsgLbl->text(), QStringLiteral("처리 실패 7"));
+    EXPECT_EQ(customerMark(), 0);
+}
+
+TEST_P(MemberWindow, TheRecommenderPhoneIsOfferedAtTheNextOpening)
+{
+    CstOneMoaFrm& w = openWindow();
+    w.bOrderTelTxt->clear();
+    type(w.bOrderTelTxt, QStringLiteral("010-7777-8888"));
+    w.bPersonJusoTxt->setFocus();   // leaving the box keeps it
+    ASSERT_TRUE(WaitFor([&] { return w.bPersonJusoTxt->hasFocus(); }));
+    EXPECT_EQ(openWindow().bOrderTelTxt->text(), QStringLiteral("010-7777-8888"));
+
+    CstOneMoaFrm& again = openWindow();
+    again.bOrderTelTxt->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return again.bOrderTelTxt->hasFocus(); }));
+    again.bOrderTelTxt->clear();
+    again.bPersonJusoTxt->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return again.bPersonJusoTxt->hasFocus(); }));
+    EXPECT_EQ(openWindow().bOrderTelTxt->text(), QStringLiteral("010-9999-0000"));
+}
+
+ZEVPOS_DB_TEST(MemberWindow);
+
+} // namespace

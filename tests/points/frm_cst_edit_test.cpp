@@ -1,0 +1,152 @@
+// The points and amount adjustment window on both engines with real key events: a customer found
+// by barcode through the customer list, the amount typed and Enter posting the ledger row, the
+// totals and the audit row together; the refusals; a posting that fails changes nothing and
+// keeps the window; Esc after a pick does not read as a posting; the sales screen's customer is
+// given back.
+#include "sale/screen_fixture.h"
+
+#include "core/session.h"
+#include "db/connection.h"
+#include "lookup/frm_trs_help.h"
+#include "points/frm_cst_edit.h"
+#include "sale/screen_state.h"
+#include "slips/goods_customer_records.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class PointsWindow : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (IsSkipped())
+            return;
+        createTables({"CstWnjg"});
+        insert(QStringLiteral("CstCode"), {{"CcdKey", 55}, {"CcdNo", 55}, {"CcdName", QStringLiteral("홍길동")},
+                                           {"CcdBarcode", QStringLiteral("2900000000555")}, {"CcdVelda", 125000},
+                                           {"CcdJumsu", 345}, {"CcdTvelda", 0}, {"CcdTjumsu", 0}});
+        insert(QStringLiteral("ZevRegistry"), {{"RegKey", QStringLiteral("PosCstJumsu")}, {"RegInt", 1000}});
+        ZevSetCstIrt = 1;
+        RegisterSaleLookups();
+        RegisterPointsWindows();
+        CurrentCstRec.CcdKey = Currency::fromInt(7);
+        CurrentCstRec.CcdBarcode = QStringLiteral("2900000000555");
+    }
+    frmCstEdit& openWindow()
+    {
+        win = std::make_unique<frmCstEdit>();
+        win->show();
+        QApplication::setActiveWindow(win.get());
+        EXPECT_TRUE(WaitFor([&] { return win->isActiveWindow(); }));
+        return *win;
+    }
+    void find(frmCstEdit& w)
+    {
+        w.GdsBarcdTxt->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return w.GdsBarcdTxt->hasFocus(); }));
+        QTest::keyClick(w.GdsBarcdTxt, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return !w.GdsNameTxt->text().isEmpty(); }));
+    }
+    QString totals()
+    {
+        const Recordset r = conn().query(QStringLiteral("SELECT CcdVelda, CcdJumsu, CcdTvelda, CcdTjumsu FROM CstCode WHERE CcdKey=55"));
+        return QStringList{r.getMoney(0).toString(), r.getMoney(1).toString(), r.getMoney(2).toString(), r.getMoney(3).toString()}
+            .join(u'/');
+    }
+    void TearDown() override
+    {
+        win.reset();
+        ScreenTest::TearDown();
+    }
+    std::unique_ptr<frmCstEdit> win;
+};
+
+TEST_P(PointsWindow, AnAmountTypedAndEnterPostsRowTotalsAndAudit)
+{
+    frmCstEdit& w = openWindow();
+    EXPECT_EQ(w.GdsBarcdTxt->text(), QStringLiteral("2900000000555"));
+    find(w);
+    EXPECT_EQ(w.GdsNameTxt->text(), QStringLiteral("홍길동"));
+    EXPECT_EQ(w.CcdJsTxt->text(), QStringLiteral("345"));
+    EXPECT_EQ(w.CcdVeldaTxt->text(), QStringLiteral("125,000"));
+    EXPECT_EQ(HelpParams.Result, 0);   // the list's pick is no posting
+    ASSERT_TRUE(WaitFor([&] { return w.CcdVelda1Txt->hasFocus(); }));
+    QTest::keyClicks(w.CcdVelda1Txt, QStringLiteral("2a5.00"));
+    EXPECT_EQ(w.CcdVelda1Txt->text(), QStringLiteral("2,500"));
+    QTest::keyClick(w.CcdVelda1Txt, Qt::Key_Return);
+
+    EXPECT_EQ(w.CcdJs1Txt->text(), QStringLiteral("3"));   // 2.5 + 0.5, cut
+    EXPECT_EQ(HelpParams.Result, 1);
+    EXPECT_EQ(totals(), QStringLiteral("127500/348/2500/3"));
+    const Recordset row = conn().query(QStringLiteral("SELECT CwjChtNo, CwjVelda, CwjJumsu, CwjSss1, CwjGods FROM CstWnjg"));
+    ASSERT_EQ(row.recordCount(), 1);
+    EXPECT_EQ(row.getInt(0), 1);
+    EXPECT_EQ(row.getMoney(1), Currency::fromInt(2500));
+    EXPECT_EQ(row.getMoney(2), Currency::fromInt(3));
+    EXPECT_EQ(row.getInt(3), 3);
+    EXPECT_EQ(row.getText(4).trimmed(), QStringLiteral("점수금액추가"));
+    EXPECT_EQ(auditRows(102), QStringList{QStringLiteral("1|55,홍길동,3,348,2500,127500,0")});
+    // The sales screen gets its customer back.
+    EXPECT_EQ(CurrentCstRec.CcdKey, Currency::fromInt(7));
+}
+
+TEST_P(PointsWindow, RefusalsAndAFailedPostingKeepTheWindow)
+{
+    ZevSetCstIrt = 2;
+    frmCstEdit& w = openWindow();
+    w.GdsEnterCmd_Click();
+    EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("* 고객선택오류입니다 !"));
+    find(w);
+    w.CcdVelda1Txt->setText(QStringLiteral("500"));
+    w.CcdVelda1Txt_LostFocus();
+    EXPECT_EQ(w.EditPoints, Currency());
+    w.GdsEnterCmd_Click();
+    EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("* 추가금액오류입니다 !"));
+
+    // The customer is gone when the posting reads it: nothing is written, no audit row, result 0.
+    w.CcdJs1Txt->setText(QStringLiteral("5"));
+    w.CcdJs1Txt_LostFocus();
+    EXPECT_EQ(w.CcdVelda1Txt->text(), QStringLiteral("5,000"));
+    conn().execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));
+    w.GdsEnterCmd_Click();
+    EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("기록중 오류발생...... !"));
+    EXPECT_EQ(HelpParams.Result, 0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM CstWnjg")), 0);
+    EXPECT_TRUE(auditRows(102).isEmpty());
+
+    // Esc closes without a posting.
+    QTest::keyClick(w.GdsBarcdTxt, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(HelpParams.Result, 0);
+    EXPECT_EQ(CurrentCstRec.CcdKey, Currency::fromInt(7));
+}
+
+TEST_P(PointsWindow, F1OnTheClosingButtonOpensItAndAPostingClearsTheCustomerPanel)
+{
+    frmMain& s = open();
+    bool posted = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<frmCstEdit*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        w->GdsBarcdTxt->setFocus();
+        QTest::keyClick(w->GdsBarcdTxt, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return !w->GdsNameTxt->text().isEmpty(); }));
+        w->CcdJs1Txt->setText(QStringLiteral("-2"));
+        w->CcdJs1Txt_LostFocus();
+        w->GdsEnterCmd_Click();
+        posted = true;
+    });
+    s.cmdTerMinate->setFocus();
+    QTest::keyClick(s.cmdTerMinate, Qt::Key_F1);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(totals(), QStringLiteral("123000/343/-2000/-2"));
+    EXPECT_TRUE(CurrentCstRec.CcdKey.isZero());   // the panel was cleared after the posting
+}
+
+ZEVPOS_DB_TEST(PointsWindow);
+
+} // namespace
