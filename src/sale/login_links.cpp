@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 
 namespace {
 
