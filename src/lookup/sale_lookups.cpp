@@ -1,4 +1,6 @@
 #include "lookup/frm_cust.h"
+#include "lookup/frm_dlv_list.h"
+#include "lookup/frm_err_disp.h"
 #include "lookup/frm_trs_help.h"
 #include "platform/desktop.h"
 #include "sale/modal_windows.h"
@@ -13,6 +15,14 @@ void RegisterSaleLookups()
     });
     RegisterModalWindow(QStringLiteral("frmCust"), [](QWidget* parent) {
         frmCust w(parent);
+        platform::ShowModal(w);
+    });
+    RegisterModalWindow(QStringLiteral("frmDlvList"), [](QWidget* parent) {
+        frmDlvList w(parent);
+        platform::ShowModal(w);
+    });
+    RegisterModalWindow(QStringLiteral("frmErrDisp"), [](QWidget* parent) {
+        frmErrDisp w(parent);
         platform::ShowModal(w);
     });
 }

@@ -32,8 +32,8 @@ constexpr Placeholder kPlaceholders[] = {
     {u"frmMsgSendCst", u"통합고객 송신"}, {u"frmMsgRecvCst", u"통합고객 수신"},
     {u"frmMsgReceive", u"코드수신"},     {u"frmCash", u"계산결과"},
     {u"frmWait", u"대기현황 조회"},
-    {u"frmGdsNew", u"신규상품등록"},   {u"frmErrDisp", u"오류발생"},
-    {u"frmDlvList", u"배달전표조회"},     {u"GdsEditFrm", u"상품수정"},
+    {u"frmGdsNew", u"신규상품등록"},
+    {u"GdsEditFrm", u"상품수정"},
     // The closing window's report options come later.
     {u"frmSelPrint", u"마감출력"},
 };
@@ -60,12 +60,6 @@ void ShowPlaceholder(const QString& name, const QString& caption)
 {
     ResetWindowResults(name);
     qInfo().noquote() << "window" << name << "(not built yet)";
-    if (name == u"frmErrDisp") {
-        // The notice itself must reach the cashier: its message and the code in a message box.
-        platform::MsgBox(ErrDispParams.ErrDispMsg + QStringLiteral("\r\n") + ErrDispParams.ErrDispData,
-                         platform::vbExclamation, caption);
-        return;
-    }
     ShowNotBuilt(caption);
 }
 
