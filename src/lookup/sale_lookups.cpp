@@ -1,6 +1,7 @@
 #include "lookup/frm_cust.h"
 #include "lookup/frm_dlv_list.h"
 #include "lookup/frm_err_disp.h"
+#include "lookup/frm_trs_io_day.h"
 #include "lookup/frm_trs_help.h"
 #include "platform/desktop.h"
 #include "sale/modal_windows.h"
@@ -19,6 +20,10 @@ void RegisterSaleLookups()
     });
     RegisterModalWindow(QStringLiteral("frmDlvList"), [](QWidget* parent) {
         frmDlvList w(parent);
+        platform::ShowModal(w);
+    });
+    RegisterModalWindow(QStringLiteral("frmTrsIODay"), [](QWidget* parent) {
+        frmTrsIODay w(parent);
         platform::ShowModal(w);
     });
     RegisterModalWindow(QStringLiteral("frmErrDisp"), [](QWidget* parent) {

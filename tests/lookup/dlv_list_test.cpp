@@ -127,7 +127,7 @@ TEST_P(DlvListTest, OpensFromTheRegistryAndClosesOnEsc)
     EXPECT_TRUE(ShowModalWindow(QStringLiteral("frmDlvList"), nullptr));
     EXPECT_TRUE(esc.ran());
     EXPECT_EQ(rows, 2);
-    for (const char* name : {"KeyPadAllFrm", "frmTrsHelp", "frmCust", "frmDlvList", "frmErrDisp"})
+    for (const char* name : {"KeyPadAllFrm", "frmTrsHelp", "frmCust", "frmDlvList", "frmErrDisp", "frmTrsIODay"})
         RegisterModalWindow(QLatin1String(name), {});
 }
 

@@ -44,6 +44,6 @@ TEST(ErrDispNotice, ShowsEachMessageWithItsCodeUntilEsc)
         EXPECT_TRUE(openAfterOtherKeys);
     }
     EXPECT_FALSE(PlaceholderWindows().contains(QStringLiteral("frmErrDisp")));
-    for (const char* name : {"KeyPadAllFrm", "frmTrsHelp", "frmCust", "frmDlvList", "frmErrDisp"})
+    for (const char* name : {"KeyPadAllFrm", "frmTrsHelp", "frmCust", "frmDlvList", "frmErrDisp", "frmTrsIODay"})
         RegisterModalWindow(QLatin1String(name), {});
 }
