@@ -3,6 +3,7 @@
 #include "core/pos_error.h"
 #include "core/program_start.h"
 #include "exchange/web_pages.h"
+#include "inquiry/inquiry_windows.h"
 #include "payment/card_step.h"
 #include "payment/frm_card_cancel.h"
 #include "payment/frm_card_ok.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     RegisterCashReceiptWindow();
     RegisterHeldSalesBoard();
     RegisterSaleLookups();
+    RegisterInquiryWindows();
     RegisterClosingWindows();
     try {
         Main(&frmLog::ShowLogin);
