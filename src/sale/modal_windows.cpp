@@ -26,7 +26,7 @@ struct Placeholder {
     const char16_t* caption;
 };
 constexpr Placeholder kPlaceholders[] = {
-    {u"frmTerminate", u"영업마감"},      {u"frmPanSerch", u"판매보기"},
+    {u"frmTerminate", u"영업마감"},
     {u"frmCstEdit", u"고객 점수 변경"},   {u"frmDataRebuild", u"재전송작업"},
     {u"frmMsgSendCst", u"통합고객 송신"}, {u"frmMsgRecvCst", u"통합고객 수신"},
     {u"frmMsgReceive", u"코드수신"},     {u"frmCash", u"계산결과"},

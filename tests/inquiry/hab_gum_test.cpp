@@ -137,6 +137,7 @@ TEST_P(HabGumTest, OpensFromTheRegistryAndClosesOnEsc)
     EXPECT_TRUE(esc.ran());
     EXPECT_EQ(rows, 5);
     RegisterModalWindow(QStringLiteral("frmHabGum"), {});
+    RegisterModalWindow(QStringLiteral("frmPanSerch"), {});
 }
 
 } // namespace
