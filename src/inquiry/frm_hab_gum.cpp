@@ -31,6 +31,8 @@ frmHabGum::frmHabGum(QWidget* parent) : QDialog(parent)
     vaSpread1->setSelectionBehavior(QAbstractItemView::SelectRows);
     vaSpread1->verticalHeader()->setDefaultSectionSize(24);
     vaSpread1->setColumnHidden(6, true);
+    for (int c = 0; c < kHabGumCols; ++c)
+        vaSpread1->setColumnWidth(c, c == 1 ? 120 : 80);
     layout->addWidget(vaSpread1);
     auto* sums = new QGridLayout;
     static const char16_t* const kCaptions[] = {u"건    수:", u"판매금액:", u"실 잔 액:", u"봉투판매:", u"객 단 가:",

@@ -102,6 +102,7 @@ frmPanSerch::frmPanSerch(QWidget* parent) : QDialog(parent)
     vaSpread1->verticalHeader()->setDefaultSectionSize(22);
     for (int c : {ColTax, ColTime, ColSlipDate})
         vaSpread1->setColumnHidden(c, true);
+    vaSpread1->setColumnWidth(ColDate, 130);
     vaSpread1->setColumnWidth(ColName, 260);
     layout->addWidget(vaSpread1);
 
@@ -142,7 +143,8 @@ frmPanSerch::frmPanSerch(QWidget* parent) : QDialog(parent)
         ListSales(0);
     });
     txtSaNo->setText(LoginUser.PcdNo.toString());
-    txtSaNo_LostFocus();
+    // The cashier looked up without a list of its own: the one below follows at once.
+    LookUpCashier();
     summaryOnly_ = false;
     ListSales(0);
 
@@ -160,6 +162,12 @@ void frmPanSerch::DateOrOptionChanged()
 
 void frmPanSerch::txtSaNo_LostFocus()
 {
+    LookUpCashier();
+    ListSales(0);
+}
+
+void frmPanSerch::LookUpCashier()
+{
     Shown([&] {
         Recordset rs;
         if (RsOpen(PosConn, rs, QStringLiteral("Select PcdKey, PcdNo, PcdName From PsnCode Where PcdNo=?"),
@@ -171,7 +179,6 @@ void frmPanSerch::txtSaNo_LostFocus()
         }
         RsClose(rs);
     });
-    ListSales(0);
 }
 
 void frmPanSerch::ListSales(int32_t chtNo)

@@ -51,6 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void LookUpCashier();
     void SelectSlip(const QString& text);
     void DateOrOptionChanged();
 
