@@ -7,6 +7,7 @@
 // Totals by cashier and hour: frmHabGum opened on the terminal's SQLite file with 60,000 open
 // slips over the three month tables it reads; the bare baseline is one prepared SUM per table.
 #include "bench_end.h"
+#include "sale_bench_dbs.h"
 
 #include "core/session.h"
 #include "core/settings.h"
@@ -33,12 +34,6 @@ constexpr int kOtherSlips = 6000;
 constexpr int kSlipLines = 10;
 constexpr int kLocalSlipsPerMonth = 20000;
 
-QString InquiryBenchPg()
-{
-    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_PG");
-    return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
-}
-
 void RunSeries(Connection& c, int last, QString sql)
 {
     sql.prepend(QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 0 UNION ALL SELECT g+1 FROM s WHERE g<%1) ").arg(last));
@@ -60,7 +55,7 @@ struct InquiryDb {
             p.database = dir.filePath(QStringLiteral("pos.db"));
             text = MakeConnText(p);
         } else {
-            const QString adminText = InquiryBenchPg();
+            const QString adminText = salebench::BenchPgText();
             if (adminText.isEmpty())
                 return;
             admin.open(adminText, ShareMode::Separate);
@@ -97,8 +92,8 @@ struct InquiryDb {
             RunSeries(PosConn, kDaySlips + kOtherSlips - 1,
                       QStringLiteral("INSERT INTO PanGods2107 (PcgYear, PcgMon, PcgDay, PcgDate, PcgChtNo, PcgSeqNo, "
                                      "PcgGdsKey, PcgSu, PcgDanga, PcgGum, PcgTax) "
-                                     "SELECT 2021, 7, %1, %2, 1+g, %3, 1000+(g*7+%3)%900, 1, 1000, 1000, %3%2 FROM s")
-                          .arg(day, date, QString::number(line)));
+                                     "SELECT 2021, 7, %1, %2, 1+g, %3, 1000+(g*7+%3)%900, 1, 1000, 1000, %4 FROM s")
+                          .arg(day, date, QString::number(line), QString::number(line % 2)));
         for (const char* m : {"2106", "2107", "2108"})
             RunSeries(PosConn, kLocalSlipsPerMonth - 1,
                       QStringLiteral("INSERT INTO PanChitT%1 (PctYear, PctMon, PctDay, PctDate, PctChtNo, PctPosNo, "

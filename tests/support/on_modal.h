@@ -1,6 +1,7 @@
 #pragma once
-// Runs fn on a modal window of type W once it is up and has the keyboard (ShowModal opened it
-// from the test's own call); after the bound the modal window is closed so the test goes on.
+// Runs fn once on the next modal window of type W, as soon as it is up and has the keyboard (the
+// test's own call opened it through ShowModal); after the bound the modal window is closed so the
+// test goes on.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -14,7 +15,8 @@ public:
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-            if (w && w->isVisible() && w->isActiveWindow()) {
+            if (w && w->isVisible() && w->isActiveWindow() && QApplication::focusWidget()
+                && QApplication::focusWidget()->window() == w) {
                 timer_.stop();
                 ran_ = true;
                 fn_(*w);
