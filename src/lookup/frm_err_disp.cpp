@@ -36,6 +36,13 @@ frmErrDisp::frmErrDisp(QWidget* parent) : QDialog(parent)
     resize(420, 160);
 }
 
+void frmErrDisp::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // No control of its own takes the keyboard: the notice itself must, or Esc goes nowhere.
+    setFocus(Qt::OtherFocusReason);
+}
+
 void frmErrDisp::keyPressEvent(QKeyEvent* e)
 {
     if (platform::WindowsKeyCode(e) == platform::vbKeyEscape)
