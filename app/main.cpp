@@ -4,6 +4,7 @@
 #include "core/program_start.h"
 #include "exchange/web_pages.h"
 #include "inquiry/frm_oisang.h"
+#include "inquiry/inquiry_windows.h"
 #include "payment/card_step.h"
 #include "payment/frm_card_cancel.h"
 #include "payment/frm_card_ok.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     RegisterSaleLookups();
     RegisterGoodsLookup();
     RegisterGoodsWindows();
+    RegisterInquiryWindows();
     RegisterClosingWindows();
     RegisterCustomerServerWindows();
     RegisterCreditSalesWindow();

@@ -4,7 +4,7 @@ set -euo pipefail
 want=(g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql
       libsqlite3-dev libpq-dev fonts-nanum qt6-translations-l10n libxcb1-dev)
 if [ "${1:-}" = "--test" ]; then
-  want+=(libgtest-dev libbenchmark-dev postgresql postgresql-contrib xvfb xdotool socat imagemagick python3)
+  want+=(qt6-base-private-dev libgtest-dev libbenchmark-dev postgresql postgresql-contrib xvfb xdotool socat imagemagick python3)
 fi
 missing=()
 for p in "${want[@]}"; do

@@ -3,6 +3,9 @@
 #include "lookup/ext_help_frm.h"
 #include "lookup/frm_cust.h"
 #include "lookup/frm_gds_help.h"
+#include "lookup/frm_dlv_list.h"
+#include "lookup/frm_err_disp.h"
+#include "lookup/frm_trs_io_day.h"
 #include "lookup/frm_trs_help.h"
 #include "lookup/quick_search.h"
 #include "lookup/trs_help_frm.h"
@@ -20,6 +23,18 @@ void RegisterSaleLookups()
     });
     RegisterModalWindow(QStringLiteral("frmCust"), [](QWidget* parent) {
         frmCust w(parent);
+        platform::ShowModal(w);
+    });
+    RegisterModalWindow(QStringLiteral("frmDlvList"), [](QWidget* parent) {
+        frmDlvList w(parent);
+        platform::ShowModal(w);
+    });
+    RegisterModalWindow(QStringLiteral("frmTrsIODay"), [](QWidget* parent) {
+        frmTrsIODay w(parent);
+        platform::ShowModal(w);
+    });
+    RegisterModalWindow(QStringLiteral("frmErrDisp"), [](QWidget* parent) {
+        frmErrDisp w(parent);
         platform::ShowModal(w);
     });
     RegisterLookupFamily();

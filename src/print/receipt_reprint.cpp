@@ -134,7 +134,11 @@ void ReprintReceiptFile(const QString& path, int16_t banner)
 
 void ReprintChit(const QString& chitDate, int32_t chitNo, int16_t kind, bool fromFile)
 {
-    const QString file = fromFile ? FindReceiptFile(chitDate, chitNo) : QString();
+    ReprintChitFrom(fromFile ? FindReceiptFile(chitDate, chitNo) : QString(), chitDate, chitNo, kind);
+}
+
+void ReprintChitFrom(const QString& file, const QString& chitDate, int32_t chitNo, int16_t kind)
+{
     if (!file.isEmpty()) {
         try {
             ReprintReceiptFile(file, 1);

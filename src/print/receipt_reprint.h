@@ -37,6 +37,8 @@ void ReprintReceiptFile(const QString& path, int16_t banner);
 // place says "영수증을 찾을수없습니다."; a failure is shown under "프린트실패(Print_File)" (the
 // stored file) or by the printed receipt's own message.
 void ReprintChit(const QString& chitDate, int32_t chitNo, int16_t kind, bool fromFile);
+// The same with the stored file named by the caller ("" rebuilds the receipt).
+void ReprintChitFrom(const QString& file, const QString& chitDate, int32_t chitNo, int16_t kind);
 
 // Keeps the customer and held-slip records of the sales screen (CurrentCstRec, WatChitRec,
 // WatGodsRec) from its making to its end, where they are put back: a reprint from the screen

@@ -9,6 +9,8 @@
 #include "slips/goods_customer_records.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 
 QString ReplayCode(const GdsCodeRow& g, const ScalePrefixes& prefixes)
@@ -45,6 +47,11 @@ void RestoreAccountAndPriceLevel(frmMain& w, Currency trsKey, Currency gaSel)
         ? 1
         : 0;
     w.cmdHalin_Click();
+}
+
+void PaintBetweenLines()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ReportLinesNotRestored(int count)

@@ -24,6 +24,11 @@ bool ReadReplayGoods(Currency key);
 // level 0 for every other sale.
 void RestoreAccountAndPriceLevel(frmMain& w, Currency trsKey, Currency gaSel);
 
+// Lets the screen paint between two lines entered. Keys and clicks typed meanwhile wait for the
+// loaded sale, in the order typed: delivered now they would reach whatever control holds the
+// focus while the screen's inputs are disabled (the price-level box, whose Space opens its list).
+void PaintBetweenLines();
+
 // Tells the cashier once how many lines could not be restored (nothing for 0).
 void ReportLinesNotRestored(int count);
 inline const QString kLinesNotRestoredTitle = QStringLiteral("상품 없음");

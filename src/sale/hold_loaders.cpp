@@ -23,7 +23,6 @@
 #include "ui/window_routines.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -137,7 +136,7 @@ void Replay(frmMain& w, const Parked& p)
                 // Goods deleted since the hold: the row stays empty rather than take other goods.
                 if (!ReadReplayGoods(p.gdsKey[i])) {
                     ++missing;
-                    QCoreApplication::processEvents();
+                    PaintBetweenLines();
                     continue;
                 }
                 salekeys::DispatchCode(w, i, ReplayCode(GdsCodeRec, prefixes));
@@ -153,7 +152,7 @@ void Replay(frmMain& w, const Parked& p)
                     platform::SetBackColor(l, platform::kWinWhite);
                 platform::SetBackColor(p.delivery ? w.lblBdl : w.lblWait, kReturnMarkColor);
             }
-            QCoreApplication::processEvents();
+            PaintBetweenLines();
         }
         missingLines = missing;
         return count;
@@ -177,7 +176,7 @@ void CopyRows(frmMain& w, const Parked& p)
             }
             if (!p.gdsKey[i].isZero())
                 lineList << LineListEntry(p, i);
-            QCoreApplication::processEvents();
+            PaintBetweenLines();
         }
         return count;
     });

@@ -26,12 +26,9 @@ struct Placeholder {
     const char16_t* caption;
 };
 constexpr Placeholder kPlaceholders[] = {
-    {u"frmTerminate", u"영업마감"},      {u"frmPanSerch", u"판매보기"},
-    {u"frmHabGum", u"합계금액"},         {u"frmTrsIODay", u"원장보기"},
-    {u"frmDataRebuild", u"재전송작업"},
+    {u"frmTerminate", u"영업마감"},      {u"frmDataRebuild", u"재전송작업"},
     {u"frmMsgReceive", u"코드수신"},     {u"frmCash", u"계산결과"},
     {u"frmWait", u"대기현황 조회"},
-    {u"frmErrDisp", u"오류발생"},         {u"frmDlvList", u"배달전표조회"},
     // The closing window's report options come later.
     {u"frmSelPrint", u"마감출력"},
 };
@@ -58,12 +55,6 @@ void ShowPlaceholder(const QString& name, const QString& caption)
 {
     ResetWindowResults(name);
     qInfo().noquote() << "window" << name << "(not built yet)";
-    if (name == u"frmErrDisp") {
-        // The notice itself must reach the cashier: its message and the code in a message box.
-        platform::MsgBox(ErrDispParams.ErrDispMsg + QStringLiteral("\r\n") + ErrDispParams.ErrDispData,
-                         platform::vbExclamation, caption);
-        return;
-    }
     ShowNotBuilt(caption);
 }
 

@@ -32,7 +32,6 @@
 #include "ui/grid_routines.h"
 #include "ui/window_routines.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
 #include <optional>
@@ -156,7 +155,7 @@ void EnterFoundSlip(frmMain& w, const Recordset& head, Connection& conn, const Q
         // Goods deleted since the sale: the row stays empty rather than take other goods.
         if (!ReadReplayGoods(key)) {
             ++scope.missing;
-            QCoreApplication::processEvents();
+            PaintBetweenLines();
             continue;
         }
         salekeys::DispatchCode(w, i, ReplayCode(GdsCodeRec, prefixes));
@@ -175,7 +174,7 @@ void EnterFoundSlip(frmMain& w, const Recordset& head, Connection& conn, const Q
             platform::SetBackColor(l, platform::kWinWhite);
         if (rules.byApproval)
             platform::SetBackColor(w.lblCard, kReturnMarkColor);
-        QCoreApplication::processEvents();
+        PaintBetweenLines();
     }
 }
 
@@ -334,7 +333,7 @@ void LoadSaleLinesToGrid(frmMain& w)
                     // Goods deleted since the sale: the row stays empty rather than take other goods.
                     ++scope.missing;
                     scope.lines = i;
-                    QCoreApplication::processEvents();
+                    PaintBetweenLines();
                     continue;
                 }
                 salekeys::DispatchCode(w, i, ReplayCode(GdsCodeRec, prefixes));
@@ -351,7 +350,7 @@ void LoadSaleLinesToGrid(frmMain& w)
                 RecalcTotals(w, 0);
                 scope.lines = i;
             }
-            QCoreApplication::processEvents();
+            PaintBetweenLines();
         }
     });
 }

@@ -8,6 +8,7 @@
 #include "db/connection.h"
 #include "platform/grid.h"
 #include "sale/modal_windows.h"
+#include "support/on_modal.h"
 #include "support/table_rows.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
@@ -23,36 +24,6 @@
 namespace closingtest {
 
 using namespace saletest;
-
-// Runs fn once on the next modal window of type T, as soon as it is up (bounded).
-template <class T>
-class OnModal {
-public:
-    explicit OnModal(std::function<void(T&)> fn) : fn_(std::move(fn))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (w && w->isVisible() && w->isActiveWindow() && QApplication::focusWidget()
-                && QApplication::focusWidget()->window() == w) {
-                timer_.stop();
-                ran_ = true;
-                fn_(*w);
-            } else if (bound_.hasExpired()) {
-                timer_.stop();
-                if (QWidget* m = QApplication::activeModalWidget())
-                    m->close();
-            }
-        });
-        timer_.start(5);
-    }
-    bool ran() const { return ran_; }
-
-private:
-    std::function<void(T&)> fn_;
-    QTimer timer_;
-    QDeadlineTimer bound_{10000};
-    bool ran_ = false;
-};
 
 inline QString FmtThousands(const char* amount)
 {

@@ -15,6 +15,7 @@
 #include "db/table_catalogue.h"
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
+#include "support/on_modal.h"
 #include "support/table_rows.h"
 #include "support/wait_for.h"
 
@@ -37,33 +38,7 @@ QString Utf8(const char* s)
 }
 
 // Runs fn once on the options window as soon as it is up with the keyboard (bounded).
-class OnOptions {
-public:
-    explicit OnOptions(std::function<void(frmSelPrint&)> fn) : fn_(std::move(fn))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* w = qobject_cast<frmSelPrint*>(QApplication::activeModalWidget());
-            if (w && w->isVisible() && w->isActiveWindow() && QApplication::focusWidget()
-                && QApplication::focusWidget()->window() == w) {
-                timer_.stop();
-                ran_ = true;
-                fn_(*w);
-            } else if (bound_.hasExpired()) {
-                timer_.stop();
-                if (QWidget* m = QApplication::activeModalWidget())
-                    m->close();
-            }
-        });
-        timer_.start(5);
-    }
-    bool ran() const { return ran_; }
-
-private:
-    std::function<void(frmSelPrint&)> fn_;
-    QTimer timer_;
-    QDeadlineTimer bound_{10000};
-    bool ran_ = false;
-};
+using OnOptions = OnModal<frmSelPrint>;
 
 class ClosingReportWindow : public SaleDbTest {
 protected:

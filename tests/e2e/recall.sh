@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A written sale taken up again, as a new cashier would on a fresh demo store (offline, the real
 # program on an X server with no window manager): one goods line sold for cash; code 8888 and the
-# slip number bring the sale back onto the grid, its line entered again as typed.
+# slip number bring the sale back onto the grid, its line entered again as typed; then Del, the
+# slip number, F2 and OK cancel the sale, whose reversal is paid and written once.
 #   bash tests/e2e/recall.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: recall.sh BUILD_DIR}" && pwd)
@@ -56,5 +57,24 @@ typed "$slip"
 wait_for 600 audit_is "$db" 104 1 || fail "the slip recall wrote no audit row"
 wait_for 600 audit_is "$db" 1 2 || fail "the recalled sale's line was not entered"
 
+# Del, the slip number, F2 (cancel), Enter and Space on OK, typed straight on: the keys after the
+# Enter wait for the recall it starts and reach the OK it focused. The reversal's tender window
+# opens with the refund due.
+hab=$(sql "$db" "select PctHab from PanChit$yymm where PctChtNo = ?" "$slip")
+xdotool key Delete
+xdotool type --delay 40 "$slip"
+xdotool key F2 Return space
+focus_window '^계산결과$' "reversal's tender window" >/dev/null
+xdotool key F2 Return
+focus_window '^영수증$' "reversal's receipt question" >/dev/null
+xdotool key Return
+reversed() { value_is 1 "$db" "select count(*) from PanChit$yymm where PctHab < 0"; }
+wait_for 600 reversed || fail "the reversal was not written"
+wait_for 600 no_window '^계산결과$' || fail "the reversal's tender window stayed open"
+value_is 2 "$db" "select count(*) from PanChit$yymm" || fail "not one sale and one reversal"
+value_is "$((-hab))" "$db" "select PctHab from PanChit$yymm where PctHab < 0" || fail "the reversal is not the sale's refund"
+value_is "-1" "$db" "select sum(PcgSu) from PanGods$yymm where PcgChtNo <> ?" "$slip" || fail "the reversal's line is not the sold one returned"
+wait_for 600 audit_is "$db" 9 2 || fail "the reversal was not audited as written"
+
 kill -0 "$pos_pid" 2>/dev/null || fail "the program ended"
-echo "recall.sh: sold, then recalled by 8888 and the slip number"
+echo "recall.sh: sold, recalled by 8888 and the slip number, cancelled by Del, F2 and OK"

@@ -8,6 +8,8 @@
 #include "core/settings.h"
 #include "core/values.h"
 #include "exchange/cst_server.h"
+#include "lookup/frm_err_disp.h"
+#include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "sale/frm_main.h"
@@ -22,6 +24,7 @@
 #include "slips/audit_records.h"
 #include "slips/goods_customer_records.h"
 #include "support/env_var.h"
+#include "support/on_modal.h"
 #include "support/pty_pair.h"
 #include "support/test_values.h"
 #include "support/wait_for.h"
@@ -242,9 +245,22 @@ TEST_P(KeyDispatch, CodesTypedIntoTheCodeCellTakeTheirRoads)
         {"six characters", u"-10000", Command, u"-10000"},
         {"seven characters", u"1234567", Command, u"1234567"},
     };
+    // The real notice, closed with Esc once it shows its texts.
+    QStringList notices;
+    RegisterModalWindow(QStringLiteral("frmErrDisp"), [&](QWidget* parent) {
+        frmErrDisp d(parent);
+        OnModal<frmErrDisp> esc([&](frmErrDisp& n) {
+            notices << n.ErrDispLbl->text() + u'|' + n.ErrDataLbl->text();
+            QTest::keyClick(&n, Qt::Key_Escape);
+        });
+        platform::ShowModal(d);
+        // The screen takes the keyboard back as the platform reports it active again.
+        WaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000);
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshSale();
+        notices.clear();
         CstServerState = c.cstState;
         if (c.serverOpen)
             CstServerConn.open(connText());
@@ -280,7 +296,8 @@ TEST_P(KeyDispatch, CodesTypedIntoTheCodeCellTakeTheirRoads)
             EXPECT_EQ(ModalWindowCalls(), QStringList{QStringLiteral("frmErrDisp")});
             EXPECT_EQ(ErrDispParams.ErrDispMsg, QString::fromUtf16(c.notice));
             EXPECT_EQ(ErrDispParams.ErrDispData, QString::fromUtf16(c.typed));
-            EXPECT_EQ(boxes(), QStringList{QString::fromUtf16(c.notice) + QStringLiteral("\r\n") + QString::fromUtf16(c.typed)});
+            EXPECT_EQ(notices, QStringList{QString::fromUtf16(c.notice) + u'|' + QString::fromUtf16(c.typed)});
+            EXPECT_TRUE(boxes().isEmpty());
             EXPECT_EQ(CurrentCstRec.CcdKey, Currency());
             break;
         case Command:
@@ -295,6 +312,7 @@ TEST_P(KeyDispatch, CodesTypedIntoTheCodeCellTakeTheirRoads)
             EXPECT_TRUE(commandCodes.isEmpty());
         }
     }
+    RegisterModalWindow(QStringLiteral("frmErrDisp"), {});
 }
 
 TEST_P(KeyDispatch, ACustomerCardBringsItsAccountAndAuditRow)

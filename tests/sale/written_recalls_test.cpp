@@ -31,8 +31,11 @@
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
 #include "support/table_rows.h"
+#include "support/typed_ahead.h"
+#include "support/wait_for.h"
 #include "ui/grid_routines.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -454,6 +457,30 @@ TEST_P(WrittenRecallsTest, ModifyJobThroughThePanelsReversesTheOriginalOnce)
         EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
         RegisterModalWindow(QStringLiteral("frmCash"), {});
     }
+}
+
+// A cashier types on while the slip is recalled: the Space after the Enter waits for the recall and
+// presses OK, which the recall focused, and the reversal starts. Taken mid-recall it reached the
+// price-level box (the one control the recall leaves enabled) and opened its list instead.
+TEST_P(WrittenRecallsTest, KeysTypedDuringTheModifyRecallReachWhatItFocused)
+{
+    frmMain& w = screen();
+    slip(QStringLiteral("20210706"), 15, 3000, {{201, 2, 1500, 3000}});
+    TenderCount tender;
+    tender.install();
+    SetGridCell(*w.vaSpread1, 1, ColCode, 0);
+    key(w.vaSpread1, platform::vbKeyDelete);
+    QTest::keyClicks(w.txtChtNoX, QStringLiteral("210706-15"));
+    TypeAhead(&w, Qt::Key_Space, QStringLiteral(" "));
+    key(w.txtChtNoX, platform::vbKeyReturn);
+    EXPECT_TRUE(WaitFor([&] { return !tender.openings.empty(); }, 3000));
+    EXPECT_FALSE(w.Combo1->view()->isVisible());
+    EXPECT_EQ(w.Combo1->currentIndex(), 0);
+    ASSERT_EQ(tender.openings.size(), 1u);
+    EXPECT_EQ(tender.openings[0], (std::pair<int16_t, Currency>{2, Currency::fromInt(-3000)}));
+    EXPECT_EQ(SaleWorkMode, 0);
+    w.Combo1->hidePopup();
+    RegisterModalWindow(QStringLiteral("frmCash"), {});
 }
 
 TEST_P(WrittenRecallsTest, CreditSaleReloadEntersTheSlipsLinesAndMarksTheRepayment)

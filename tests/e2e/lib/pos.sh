@@ -5,11 +5,12 @@
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 no_window() { [ -z "$(window "$1")" ]; }
 # Waits for a window and gives it the keyboard (there is no window manager to do it): keys sent
-# before would reach the window under it. Prints its id.
+# before would reach the window under it. Prints its id (a failure says why on stderr: callers
+# often drop the id).
 focus_window() {   # focus_window TITLE-PATTERN WHAT
   local id
-  id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1) || fail "no $2"
-  timeout 60 xdotool windowfocus --sync "$id" || fail "the $2 took no focus"
+  id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1) || fail "no $2" >&2
+  timeout 60 xdotool windowfocus --sync "$id" || fail "the $2 took no focus" >&2
   echo "$id"
 }
 

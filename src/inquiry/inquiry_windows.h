@@ -1,0 +1,3 @@
+#pragma once
+// Registers the sales inquiry windows the sales screen opens by name.
+void RegisterInquiryWindows();

@@ -1,0 +1,10 @@
+#pragma once
+// Keys typed ahead of the program: queued as the window system queues a keyboard's keys, so each
+// reaches whatever control holds the focus when the event loop next takes user input (QTest's key
+// events are delivered at once, to the widget named).
+#include <QString>
+
+class QWidget;
+
+// A press and release of a Qt key on the window of w, with the text it types.
+void TypeAhead(QWidget* w, int qtKey, const QString& text = QString());
