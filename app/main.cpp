@@ -3,6 +3,7 @@
 #include "core/pos_error.h"
 #include "core/program_start.h"
 #include "exchange/web_pages.h"
+#include "inquiry/frm_oi_return.h"
 #include "inquiry/frm_oisang.h"
 #include "payment/card_step.h"
 #include "payment/frm_card_cancel.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
     RegisterClosingWindows();
     RegisterCustomerServerWindows();
     RegisterCreditSalesWindow();
+    RegisterCreditCollectionWindow();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {
