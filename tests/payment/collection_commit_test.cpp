@@ -20,6 +20,7 @@
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
+#include "support/show_active.h"
 #include "support/table_rows.h"
 #include "support/scripted_services.h"
 
@@ -58,10 +59,8 @@ protected:
     frmOiReturn& openWindow()
     {
         window = std::make_unique<frmOiReturn>(&screen());
-        window->show();
         // The window sees its keys first only while it is the active one.
-        QApplication::setActiveWindow(window.get());
-        window->activateWindow();
+        EXPECT_TRUE(ShowActive(*window));
         return *window;
     }
     void type(QLineEdit* box, const QString& text)
