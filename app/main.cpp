@@ -3,6 +3,7 @@
 #include "core/pos_error.h"
 #include "core/program_start.h"
 #include "exchange/web_pages.h"
+#include "inquiry/frm_oi_return.h"
 #include "inquiry/frm_oisang.h"
 #include "inquiry/inquiry_windows.h"
 #include "payment/card_step.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     RegisterMemberWindow();
     RegisterPointsWindows();
     RegisterReceiptPointsWindow();
+    RegisterCreditCollectionWindow();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

@@ -193,7 +193,7 @@ void frmCardChk::Form_Load()
         NoSignatureFlag = 1;
     OverSignLimit = amount > Currency::fromInt(kSignLimit) ? 1 : 0;
     txtiHalbu->setText(van::Inst2(QString::number(CardApprovalResult.Instalments)));
-    if (CardForCollection == 1)
+    if (OiReturnMode == 1)
         txtiGum->setEnabled(true);
     // The cash-receipt dialog is never kept loaded here, so there is nothing of it to unload.
     SignPadState = 0;
@@ -271,9 +271,9 @@ void frmCardChk::EscKey()
         QApplication::restoreOverrideCursor();
     auto* opener = qobject_cast<frmCash*>(parentWidget());
     Unload();
-    // The collection window that opens the dialog for a card collection is not part of this build;
-    // the tender window gets its card box back after an approval, its cash box otherwise.
-    if (opener && CardForCollection != 1) {
+    // The collection window sets its own boxes once the dialog is closed; the tender window gets
+    // its card box back after an approval, its cash box otherwise.
+    if (opener && OiReturnMode != 1) {
         const bool approved = !CardApprovalResult.ApprovalNo.isEmpty() && !CardApprovalResult.CardNo.isEmpty();
         (approved ? opener->txtCard : opener->txtPayGum)->setFocus(Qt::OtherFocusReason);
     }

@@ -112,7 +112,7 @@ bool frmCardChk::Box_KeyDown(QLineEdit* box, int keyCode)
         return forward || back;
     }
     if (box == txtiGum) {
-        if (forward && CardForCollection == 1)
+        if (forward && OiReturnMode == 1)
             cmdiCommit_Click();
         else if (back)
             txtiHalbu->setFocus(Qt::OtherFocusReason);
@@ -123,7 +123,7 @@ bool frmCardChk::Box_KeyDown(QLineEdit* box, int keyCode)
 
 void frmCardChk::InstalmentCommit()
 {
-    if (CardForCollection == 1) {
+    if (OiReturnMode == 1) {
         if (txtiGum->isEnabled())
             txtiGum->setFocus(Qt::OtherFocusReason);
         return;

@@ -230,7 +230,7 @@ bool frmCardOK::Box_KeyDown(QLineEdit* box, int keyCode, int shift)
     if (box == txtiGum) {
         switch (keyCode) {
         case vbKeyReturn:
-            if (CardForCollection != 1)
+            if (OiReturnMode != 1)
                 focusBox(txtiNo);
             return true;
         case vbKeyDown:
@@ -285,7 +285,7 @@ bool frmCardOK::eventFilter(QObject* watched, QEvent* e)
         if (Box_KeyDown(box, platform::WindowsKeyCode(k), platform::WindowsShiftState(k->modifiers())))
             return true;
         // From the tender window the amount is the one handed over: nothing can be typed into it.
-        if (box == txtiGum && CardForCollection != 1 && !k->text().isEmpty() && k->text() != u"\r")
+        if (box == txtiGum && OiReturnMode != 1 && !k->text().isEmpty() && k->text() != u"\r")
             return true;
     }
     return QDialog::eventFilter(watched, e);
@@ -323,7 +323,7 @@ void frmCardOK::cmdExit_Click()
     // A failed attempt may have written a card number; without a record no opener may find one.
     CardApprovalResult.CardNo.clear();
     reject();
-    if (CardForCollection == 1)
+    if (OiReturnMode == 1)
         return;   // the credit collection puts its own focus back
     int32_t multi = 0;
     try {

@@ -338,7 +338,7 @@ void frmCash::Form_Load()
         txtOisang->setEnabled(false);
         lblGbn[kTenderCredit]->setEnabled(false);
     }
-    CardForCollection = 0;
+    OiReturnMode = 0;
     state.UsableMoney = Currency();
     state.UsablePoints = Currency();
     loadUsableAmounts();

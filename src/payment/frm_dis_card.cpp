@@ -98,7 +98,7 @@ void frmDisCard::Form_Load()
     txtiNo->setText(CardApprovalResult.ApprovalNo.trimmed());
     // SMARTRO takes the date with its century.
     txtiDate->setText(CardApprovalResult.ApprovalDate.right(VanKind() == kVanSmartro ? 8 : 6));
-    if (CardForCollection == 1) {
+    if (OiReturnMode == 1) {
         txtiNo->setEnabled(true);
         txtiDate->setEnabled(true);
     }
@@ -164,7 +164,7 @@ void frmDisCard::InstalmentCheck()
 
 void frmDisCard::DateCheck()
 {
-    if (CardForCollection == 1 && HasText(txtiCard) && HasText(txtiNo) && HasText(txtiGum) && HasText(txtiDate)) {
+    if (OiReturnMode == 1 && HasText(txtiCard) && HasText(txtiNo) && HasText(txtiGum) && HasText(txtiDate)) {
         cmdiCancel_Click();
         return;
     }
@@ -178,7 +178,7 @@ bool frmDisCard::Box_KeyDown(QLineEdit* box, int keyCode)
     using namespace platform;
     const bool forward = keyCode == vbKeyReturn || keyCode == vbKeyDown;
     const bool back = keyCode == vbKeyUp;
-    const bool collection = CardForCollection == 1;
+    const bool collection = OiReturnMode == 1;
     const auto focusIfOn = [](QLineEdit* to) {
         if (to->isEnabled())
             to->setFocus(Qt::OtherFocusReason);

@@ -76,17 +76,6 @@ QString PlainOrBlank(Currency v)
     return v.isZero() ? QString() : v.toString();
 }
 
-// A step after the sale is written: its failure is logged and shown, and the rest goes on.
-void AfterSale(const QString& step, const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const PosError& e) {
-        WriteLog(kLogCodeAfterSale, step + QStringLiteral(": ") + e.description());
-        platform::MsgBox(e.description(), platform::vbExclamation, step);
-    }
-}
-
 // The part of the total that earns no points, raised by what the sale pays without earning:
 // own gift certificates and the customer's money. Never beyond the total.
 Currency NoPointAmount(Currency base, Currency pointsUsed)
@@ -148,23 +137,6 @@ void Unsaved(frmCash& w, const QString& why)
     WriteLog(kLogCodeSaleUnsaved, QStringLiteral("판매 저장 실패: ") + why);
     platform::MsgBox(QString::fromUtf16(kSaleUnsavedText), platform::vbExclamation, QString::fromUtf16(kSaleUnsavedTitle));
     w.Unload();
-}
-
-void PostToCustomerServer(int16_t repayment)
-{
-    screenExchange().CheckCustomerServerOnline();
-    CommitLinks& links = commitLinks();
-    const bool online = PosOnLineMode == 1;
-    switch (CstServerState) {
-    case 2:
-        online ? links.WriteSaleToServer(repayment) : links.WriteSaleStagingOff(repayment);
-        break;
-    case 1:
-        online ? links.WriteSaleStagingOn(repayment) : links.WriteSaleStagingOff(repayment);
-        break;
-    default:
-        break;
-    }
 }
 
 void Receipt(int16_t kind)
@@ -351,6 +323,34 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
 }
 
 } // namespace
+
+// A step after the sale is written: its failure is logged and shown, and the rest goes on.
+void AfterSale(const QString& step, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const PosError& e) {
+        WriteLog(kLogCodeAfterSale, step + QStringLiteral(": ") + e.description());
+        platform::MsgBox(e.description(), platform::vbExclamation, step);
+    }
+}
+
+void PostToCustomerServer(int16_t repayment)
+{
+    screenExchange().CheckCustomerServerOnline();
+    CommitLinks& links = commitLinks();
+    const bool online = PosOnLineMode == 1;
+    switch (CstServerState) {
+    case 2:
+        online ? links.WriteSaleToServer(repayment) : links.WriteSaleStagingOff(repayment);
+        break;
+    case 1:
+        online ? links.WriteSaleStagingOn(repayment) : links.WriteSaleStagingOff(repayment);
+        break;
+    default:
+        break;
+    }
+}
 
 void AskPrintReceipt()
 {

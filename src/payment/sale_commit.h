@@ -8,6 +8,9 @@
 // and sales screen.
 #include "core/currency.h"
 
+#include <QString>
+#include <functional>
+
 class frmCash;
 
 // frmCash.cmdSave_Click: the receivable limit and the grade bonus table, then CommitSale(0).
@@ -18,6 +21,11 @@ void CommitSale(frmCash& w, Currency& cardAmount);
 // The print question: asked only when PrintOnOffAnswer is 0; leaves 1 (print), 0 (no print) or -1
 // (closed without an answer: no print).
 void AskPrintReceipt();
+// A step after a slip is written: its failure is logged and shown, and the rest goes on.
+void AfterSale(const QString& step, const std::function<void()>& work);
+// The written slip in the records to the customer server, or to the staging tables, by
+// CstServerState and the online mode (after CheckCustomerServerOnline).
+void PostToCustomerServer(int16_t repayment);
 
 // Daily-log codes of what a written sale leaves undone, and of a sale that could not be written.
 inline constexpr int16_t kLogCodeLocalCopyUnsaved = 511;

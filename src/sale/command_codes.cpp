@@ -220,12 +220,6 @@ void CreditCollection(frmMain& w, SaleKeyEvent& ev)
     Skip([&] { off = GetRegInt(QStringLiteral("BrisaMart9")); });
     if (off != 0)
         return;
-    // The collection ends by putting the walk-in account back: not for a window that is not there.
-    if (IsPlaceholderWindow(QStringLiteral("frmOiReturn"))) {
-        ShowNotBuilt(QStringLiteral("외상수금"));
-        ClearCode(w, ev.row);
-        return;
-    }
     ScannerOff(w);
     if (w.txtTrsNo->text().trimmed() == QString::number(kWalkInAccountNo)) {
         Skip([&] { w.TrsHelpCmd_Click(); });

@@ -186,17 +186,19 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
             PresetChtFlag = 1;
             PresetChtNo = in.RepaidChtNo;
         }
-        QString failed = gsPanChitInsert(1, 0);
+        QString failed = gsPanChitInsert(1, in.Collection ? 1 : 0);
         if (failed.isEmpty())
             failed = gsPanChitTInsert(1);
         if (!failed.isEmpty())
             return fail(PaidSaleOutcome::Failed, failed);
-        WriteMoneySlip(in.WorkDateText);
-        // The audit row goes with the sale; it never stops the sale.
-        if (std::optional<PosError> e = RunUnderSavepoint(MainConn, [&] {
-                WritePosLog(1, kLogSaleCommitted, in.AuditText, QString(), QString(), 0);
-            }))
-            out.AuditError = e->description();
+        if (!in.Collection) {
+            WriteMoneySlip(in.WorkDateText);
+            // The audit row goes with the sale; it never stops the sale.
+            if (std::optional<PosError> e = RunUnderSavepoint(MainConn, [&] {
+                    WritePosLog(1, kLogSaleCommitted, in.AuditText, QString(), QString(), 0);
+                }))
+                out.AuditError = e->description();
+        }
         if (!CurrentCstRec.CcdKey.isZero())
             screenExchange().CheckCustomerServerOnline();
     } catch (const RepaidSlipMissing&) {

@@ -20,6 +20,9 @@ struct PaidSaleWrite {
     int16_t CreditRepaymentMode = 0;  // 1: the credit slip RepaidChtNo of the work date is rewritten
     int32_t RepaidChtNo = 0;
     QString AuditText;                // text 1 of the audit row (kinds 1 and 9)
+    // A collection slip: the header and tender list only, no gift amounts added, no held sale
+    // deleted, no money slip and no audit row inside the transaction.
+    bool Collection = false;
 };
 
 enum class PaidSaleOutcome { Written, Failed, RepaidSlipMissing };

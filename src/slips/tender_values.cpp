@@ -7,7 +7,7 @@ std::array<Currency, kMirrorSlots> TenderMirror{};
 Currency CashReceiptAmount;
 int16_t CashReceiptAlone = 0;
 CashReceiptPrintInfoRec CashReceiptPrintInfo;
-int16_t CardForCollection = 0;
+int16_t OiReturnMode = 0;
 int16_t CardKeyBusy = 0;
 int16_t CashReceiptKeyBusy = 0;
 
@@ -20,7 +20,7 @@ void ClearTenderValues()
     CashReceiptAmount = Currency();
     CashReceiptAlone = 0;
     CashReceiptPrintInfo = CashReceiptPrintInfoRec{};
-    CardForCollection = 0;
+    OiReturnMode = 0;
     CardKeyBusy = 0;
     CashReceiptKeyBusy = 0;
 }

@@ -42,7 +42,7 @@ struct CashReceiptPrintInfoRec {
 extern CashReceiptPrintInfoRec CashReceiptPrintInfo;
 
 // 1 while a card dialog is opened for the collection of credit accounts, 0 from the tender window.
-extern int16_t CardForCollection;
+extern int16_t OiReturnMode;
 
 // 1 while the tender window's card key (F3) and cash-receipt key (M) run.
 extern int16_t CardKeyBusy;

@@ -422,12 +422,12 @@ TEST_P(CardCancel, LoadingFromTheApprovalToCancel)
     EXPECT_EQ(PaymentWindowMarks.CardApprovalOpen, 0);
 
     // Opened by the credit collection, the approval's boxes are for typing.
-    CardForCollection = 1;
+    OiReturnMode = 1;
     frmDisCard& w = open();
     EXPECT_TRUE(w.txtiGum->isEnabled());
     EXPECT_TRUE(w.txtiNo->isEnabled());
     EXPECT_TRUE(w.txtiDate->isEnabled());
-    CardForCollection = 0;
+    OiReturnMode = 0;
 }
 
 TEST_P(CardCancel, KeysAndBoxes)

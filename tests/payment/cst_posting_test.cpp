@@ -18,6 +18,7 @@
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/sale_records.h"
+#include "slips/tender_values.h"
 #include "support/table_rows.h"
 
 #include <QLabel>

@@ -151,7 +151,7 @@ TEST_P(ManualCardWindow, AmountIsTypedOnlyForTheCreditCollection)
         key(d.txtiGum, Qt::Key_Return);
         EXPECT_TRUE(d.txtiNo->hasFocus());
     }
-    CardForCollection = 1;
+    OiReturnMode = 1;
     CardApprovalResult.ApprovedAmount = Currency();
     frmCardOK& d = open();
     EXPECT_TRUE(d.txtiGum->text().isEmpty());
@@ -165,7 +165,7 @@ TEST_P(ManualCardWindow, AmountIsTypedOnlyForTheCreditCollection)
     EXPECT_TRUE(d.txtiGum->hasFocus());
     key(d.txtiGum, Qt::Key_Down);
     EXPECT_TRUE(d.txtiNo->hasFocus());
-    CardForCollection = 0;
+    OiReturnMode = 0;
 }
 
 TEST_P(ManualCardWindow, BoxKeysMoveAndTheApprovalNumberTakesDoubleAndTripleZeros)

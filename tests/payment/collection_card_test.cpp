@@ -1,0 +1,204 @@
+// The credit collection's card keys: the amount each dialog is handed and the sign its result is
+// collected with (F2 approval, F3 by hand, F4 cancellation), the signature flag, the dialog closed
+// without a card, the reachability question, and one approval through the card network simulator.
+#include "payment/commit_fixture.h"
+
+#include "core/host_lookup.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "db/connection.h"
+#include "inquiry/frm_oi_return.h"
+#include "payment/card_step.h"
+#include "payment/frm_card_chk.h"
+#include "platform/services.h"
+#include "sale/frm_main.h"
+#include "sale/modal_windows.h"
+#include "slips/card_result.h"
+#include "slips/sale_records.h"
+#include "slips/tender_values.h"
+#include "support/scripted_services.h"
+#include "support/show_active.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace committest;
+
+namespace {
+
+const char* const kCollectionCardDialogs[] = {"frmCardChk", "frmCardOK", "frmDisCard"};
+
+class CollectionCardKeys : public CommitTest {
+protected:
+    void SetUp() override
+    {
+        CommitTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PosSettings.giSetVan = kVanKis;
+        PosSettings.giSetPrint = 0;
+        SaleTrs = {Currency::fromInt(2), Currency::fromInt(88001), QStringLiteral("한빛식당")};
+        SetHostResolver([this](const QString&) {
+            HostAnswer a;
+            a.kind = reachable ? HostAnswer::Found : HostAnswer::NoEntry;
+            a.address = {10, 0, 0, 1};
+            return a;
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        for (const char* name : kCollectionCardDialogs)
+            RegisterModalWindow(QString::fromLatin1(name), {});
+        SetHostResolver({});
+        SaleTrs = {};
+        ClearCardResult();
+        CommitTest::TearDown();
+    }
+    frmOiReturn& openWindow()
+    {
+        window = std::make_unique<frmOiReturn>(&screen());
+        EXPECT_TRUE(ShowActive(*window));
+        return *window;
+    }
+    void key(Qt::Key k)
+    {
+        QWidget* to = window->focusWidget();
+        QTest::keyClick(to ? to : window.get(), k);
+    }
+    // Every card dialog as a stand-in that notes the amount it was handed and leaves the result.
+    void standIn(bool approve, const Currency& leaves, int16_t signFlag)
+    {
+        for (const char* name : kCollectionCardDialogs)
+            RegisterModalWindow(QString::fromLatin1(name), [this, name, approve, leaves, signFlag](QWidget*) {
+                opened << QString::fromLatin1(name);
+                handed = CardApprovalResult.ApprovedAmount;
+                EXPECT_EQ(OiReturnMode, 1);
+                if (!approve)
+                    return;
+                CardApprovalResult.ApprovedAmount = leaves;
+                CardApprovalResult.CardNo = QStringLiteral("9410123456781234");
+                CardApprovalResult.ApprovalNo = QStringLiteral("30012345");
+                CardApprovalResult.AcquirerName = QStringLiteral("한빛카드");
+                PanListRec.PclSss2 = signFlag;
+            });
+    }
+    QString slipValue(const QString& column, const QString& table = QStringLiteral("PanChit2107"))
+    {
+        const Recordset rs = MainConn.query(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table);
+        return rs.eof() ? QStringLiteral("<none>") : rs.getText(0);
+    }
+    void clearSlips()
+    {
+        for (const char* t : {"PanChit2107", "PanList2107", "PosLogs2107"})
+            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    }
+
+    std::unique_ptr<frmOiReturn> window;
+    QStringList opened;
+    Currency handed;
+    bool reachable = true;
+};
+
+TEST_P(CollectionCardKeys, EachKeyHandsItsAmountAndCollectsTheResultWithItsSign)
+{
+    struct Case {
+        Qt::Key key;
+        const char* dialog;
+        const char* typed;
+        int handed, leaves, collected;
+        int16_t sign;   // what the dialog leaves; kept for F2 and F4 only
+        const char* signWritten;
+    };
+    const Case cases[] = {
+        {Qt::Key_F2, "frmCardChk", "-7000", 7000, -8000, 8000, 1, "1"},
+        {Qt::Key_F3, "frmCardOK", "-7000", -7000, -8000, -8000, 1, "0"},
+        {Qt::Key_F4, "frmDisCard", "7000", 7000, 8000, -8000, 1, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        opened.clear();
+        ClearCardResult();
+        PanListRec.PclSss2 = 0;
+        FillSale(screen());
+        standIn(true, Currency::fromInt(c.leaves), c.sign);
+        frmOiReturn& w = openWindow();
+        key(Qt::Key_F1);
+        w.txtOiIpCard->setText(QString::fromLatin1(c.typed));
+        key(c.key);
+        EXPECT_EQ(opened, QStringList{QString::fromLatin1(c.dialog)});
+        EXPECT_EQ(handed, Currency::fromInt(c.handed));
+        EXPECT_TRUE(w.isHidden());
+        EXPECT_EQ(slipValue(QStringLiteral("PctCard")), QString::number(c.collected));
+        EXPECT_EQ(slipValue(QStringLiteral("PctRGum")), QString::number(c.collected));
+        EXPECT_EQ(slipValue(QStringLiteral("PctCmitNo")), QStringLiteral("30012345"));
+        EXPECT_EQ(slipValue(QStringLiteral("PctCdComName")), QStringLiteral("한빛카드"));
+        EXPECT_EQ(slipValue(QStringLiteral("PclSss2"), QStringLiteral("PanList2107")), QLatin1String(c.signWritten));
+        // The card road leaves no audit row; the card result is cleared for the next customer.
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PosLogs2107 WHERE PlgSel=107")), 0);
+        EXPECT_TRUE(CardApprovalResult.ApprovalNo.isEmpty());
+        clearSlips();
+        window.reset();
+    }
+}
+
+TEST_P(CollectionCardKeys, ADialogClosedWithoutACardWritesNothingAndGivesTheCashBoxBack)
+{
+    standIn(false, Currency(), 0);
+    reachable = false;
+    services.msg.answers.push_back(platform::vbNo);
+    frmOiReturn& w = openWindow();
+    key(Qt::Key_F2);
+    // No name resolution: asked, the answer ignored, the dialog opened anyway.
+    ASSERT_NE(services.msg.last(), nullptr);
+    EXPECT_EQ(services.msg.last()->title, QStringLiteral("인터넷연결실패!!"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmCardChk")});
+    EXPECT_FALSE(w.isHidden());
+    EXPECT_TRUE(w.txtOiIpgum->isEnabled());
+    EXPECT_FALSE(w.txtOiIpCard->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.txtOiIpgum);
+    EXPECT_EQ(mainGroup(), None());
+}
+
+TEST_P(CollectionCardKeys, AnApprovalThroughTheNetworkSimulatorIsCollected)
+{
+    van::sim::RegisterSimulators();
+    SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+    RegisterCardWindows();
+    van::sim::ResetScript();
+    frmOiReturn& w = openWindow();
+    w.txtOiIpCard->setText(QStringLiteral("9000"));
+    QTimer timer;
+    // The approval dialog runs modally inside the key: approve once it is up with its amount.
+    QObject::connect(&timer, &QTimer::timeout, [&timer] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmCardChk*>(top); d && d->isVisible() && !d->unloaded()) {
+                timer.stop();
+                EXPECT_TRUE(d->txtiGum->isEnabled());   // the collection's amount can be changed
+                d->cmdiCommit_Click();
+                if (!d->unloaded())
+                    d->Unload();
+                return;
+            }
+    });
+    timer.start(10);
+    key(Qt::Key_F2);
+    timer.stop();
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_EQ(slipValue(QStringLiteral("PctCard")), QStringLiteral("9000"));
+    EXPECT_EQ(slipValue(QStringLiteral("PctSss2")), QStringLiteral("9"));
+    EXPECT_NE(slipValue(QStringLiteral("PctCmitNo")).trimmed(), QString());
+    EXPECT_EQ(van::sim::CurrentScript().kisRequests.size(), 1u);
+}
+
+ZEVPOS_SALE_DB_TEST(CollectionCardKeys);
+
+} // namespace

@@ -1,0 +1,249 @@
+// A credit collection is money received: written once or not at all, whatever fails. Every
+// statement and every COMMIT of the collection commit failed in turn (a plain failure, and a
+// COMMIT whose link goes down), and the process killed at each statement of the write.
+#include "payment/commit_fixture.h"
+
+#include "core/session.h"
+#include "core/settings.h"
+#include "db/connection.h"
+#include "inquiry/frm_oi_return.h"
+#include "platform/keys.h"
+#include "platform/services.h"
+#include "sale/frm_main.h"
+#include "sale/sale_grid.h"
+#include "sale/screen_state.h"
+#include "slips/sale_records.h"
+#include "support/isolated_dirs.h"
+#include "support/scripted_services.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace committest;
+
+namespace {
+
+const Group kCollectionSlip{1, 1, 0};
+
+// Fails the nth statement sent from now on, once, as kind.
+struct CollectionFailNth {
+    int seen = 0;
+    CollectionFailNth(int nth, PosError::Kind kind)
+    {
+        SetStatementHook([this, nth, kind](const QString&) {
+            if (++seen == nth)
+                throw PosError(-1, QStringLiteral("장애 %1").arg(nth), kind);
+        });
+    }
+    ~CollectionFailNth() { SetStatementHook({}); }
+};
+
+void SetCollectionPartner()
+{
+    SaleTrs = {Currency::fromInt(2), Currency::fromInt(88001), QStringLiteral("한빛식당")};
+    PosSettings.giSetVan = 3;
+    PosSettings.giSetPrint = 0;
+}
+
+// The window over the screen with 12,000 in the cash box, and Enter in it.
+void CollectCash(frmOiReturn& w)
+{
+    w.txtOiIpgum->setText(QStringLiteral("12000"));
+    w.txtOiIpgum_KeyDown(platform::vbKeyReturn);
+}
+
+class CollectionFaults : public CommitTest {
+protected:
+    void SetUp() override
+    {
+        CommitTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetCollectionPartner();
+    }
+    void TearDown() override
+    {
+        SaleTrs = {};
+        CommitTest::TearDown();
+    }
+    void clearSlips()
+    {
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
+            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    }
+    int collectionLogRows() { return count(MainConn, QStringLiteral("SELECT count(*) FROM PosLogs2107 WHERE PlgSel=107")); }
+};
+
+TEST_P(CollectionFaults, EachStatementAndCommitFailedInTurnWritesTheCollectionOnceOrNotAtAll)
+{
+    QStringList clean;
+    {
+        frmOiReturn w(&screen());
+        SetStatementHook([&](const QString& sql) { clean << sql.simplified(); });
+        CollectCash(w);
+        SetStatementHook({});
+        ASSERT_EQ(w.result(), QDialog::Accepted);
+    }
+    ASSERT_EQ(mainGroup(), kCollectionSlip);
+    ASSERT_EQ(clean.filter(QStringLiteral("COMMIT")).size(), offline() ? 1 : 2);
+    clearSlips();
+    const Connection mainDb = MainConn;
+    const int16_t onLineMode = PosOnLineMode;
+
+    int written = 0;
+    int refused = 0;
+    for (int n = 1; n <= clean.size(); ++n) {
+        for (const PosError::Kind kind : {PosError::Other, PosError::ConnectionLost}) {
+            if (kind == PosError::ConnectionLost && clean[n - 1].compare(u"COMMIT", Qt::CaseInsensitive) != 0)
+                continue;
+            SCOPED_TRACE(std::to_string(n) + (kind == PosError::ConnectionLost ? " lost: " : ": ")
+                         + clean[n - 1].left(80).toStdString());
+            services.msg.boxes.clear();
+            FillSale(screen());
+            SetCollectionPartner();
+            frmOiReturn w(&screen());
+            {
+                CollectionFailNth fail(n, kind);
+                CollectCash(w);
+            }
+            if (!MainConn.sharesWith(mainDb)) {
+                MainConn = mainDb;
+                PosOnLineMode = onLineMode;
+            }
+            const Group m = mainGroup();
+            const Group l = localGroup();
+            ASSERT_TRUE(m == None() || m == kCollectionSlip) << m.chit << "/" << m.list << "/" << m.gods;
+            ASSERT_TRUE(l == None() || l == kCollectionSlip) << l.chit << "/" << l.list << "/" << l.gods;
+            if (m == None()) {
+                ++refused;
+                // Nothing anywhere; the window stays with its amount and the cashier was told.
+                EXPECT_EQ(l, None());
+                EXPECT_NE(w.result(), QDialog::Accepted);
+                EXPECT_EQ(w.txtOiIpgum->text(), QStringLiteral("12,000"));
+                EXPECT_FALSE(services.msg.boxes.empty());
+                EXPECT_EQ(collectionLogRows(), 0);
+                EXPECT_EQ(GridHasLines(*screen().vaSpread1), 1);
+                // Enter again writes it once.
+                w.txtOiIpgum_KeyDown(platform::vbKeyReturn);
+                EXPECT_EQ(mainGroup(), kCollectionSlip);
+                EXPECT_EQ(localGroup(), kCollectionSlip);
+                EXPECT_EQ(collectionLogRows(), 1);
+            } else {
+                ++written;
+            }
+            // A written collection closes the window and leaves nothing to collect again.
+            EXPECT_EQ(w.result(), QDialog::Accepted);
+            EXPECT_EQ(GridHasLines(*screen().vaSpread1), 0);
+            EXPECT_EQ(PanChitRec.PctRGum, Currency());
+            if (HasFatalFailure())
+                return;
+            clearSlips();
+        }
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// Runs in a child process (the parent starts this program filtered to it): one cash collection on
+// the parent's databases, SIGKILLed when the statement numbered ZEVPOS_COLLECT_KILL_AT is about to
+// go out; with 0 it lists its statements instead.
+TEST(CollectionKillChild, OneCollection)
+{
+    const QString mainText = qEnvironmentVariable("ZEVPOS_COLLECT_MAIN");
+    if (mainText.isEmpty())
+        GTEST_SKIP() << "run by CollectionFaults.KilledAtEachStatement";
+    const bool offline = qEnvironmentVariableIntValue("ZEVPOS_COLLECT_OFFLINE") == 1;
+    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_COLLECT_KILL_AT");
+    IsolatedDirs dirs;
+    platform::ScriptedServices services;
+    PosSettings.giSetPosNo = 3;
+    LoginUser.LogID = QStringLiteral("demo");
+    LoginUser.LogPsnKey = Currency::fromInt(7);
+    WorkDate = {2021, 7, 15};
+    const QString local = qEnvironmentVariable("ZEVPOS_COLLECT_LOCAL");
+    MainConn.open(mainText, offline ? ShareMode::Shared : ShareMode::Separate);
+    PosConn.open(local, offline ? ShareMode::Shared : ShareMode::Separate);
+    PosOnLineMode = offline ? 2 : 1;
+    PosSettings.gsSetPosDB = local;
+    frmMain screen;
+    screen.Form_Load();
+    SetCollectionPartner();
+    frmOiReturn w(&screen);
+    int seen = 0;
+    SetStatementHook([&](const QString& sql) {
+        if (++seen == killAt)
+            std::raise(SIGKILL);
+        if (killAt == 0)
+            std::printf("STMT %d %s\n", seen, sql.simplified().toUtf8().constData());
+    });
+    CollectCash(w);
+    SetStatementHook({});
+    std::fflush(stdout);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+TEST_P(CollectionFaults, KilledAtEachStatementLeavesNoHalfCollection)
+{
+    auto runChild = [&](int killAt, QString* out) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEVPOS_COLLECT_MAIN"), MainConn.connText());
+        env.insert(QStringLiteral("ZEVPOS_COLLECT_LOCAL"), PosSettings.gsSetPosDB);
+        env.insert(QStringLiteral("ZEVPOS_COLLECT_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QStringLiteral("ZEVPOS_COLLECT_KILL_AT"), QString::number(killAt));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CollectionKillChild.OneCollection")});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitStatus() == QProcess::CrashExit;
+    };
+
+    QString listing;
+    ASSERT_FALSE(runChild(0, &listing));
+    ASSERT_EQ(mainGroup(), kCollectionSlip) << listing.toStdString();
+    ASSERT_EQ(localGroup(), kCollectionSlip);
+    int first = 0;
+    int last = 0;
+    for (const QString& line : listing.split(u'\n')) {
+        if (!line.startsWith(u"STMT "))
+            continue;
+        const int n = line.section(u' ', 1, 1).toInt();
+        const QString sql = line.section(u' ', 2);
+        if (first == 0 && sql.startsWith(u"BEGIN", Qt::CaseInsensitive))
+            first = n;
+        if (sql.compare(u"COMMIT", Qt::CaseInsensitive) == 0)
+            last = n;
+    }
+    ASSERT_GT(first, 0);
+    ASSERT_GT(last, first);
+    clearSlips();
+
+    for (int n = first; n <= last + 1; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
+        const Group m = mainGroup();
+        const Group l = localGroup();
+        EXPECT_TRUE(m == None() || m == kCollectionSlip) << m.chit << "/" << m.list << "/" << m.gods;
+        EXPECT_TRUE(l == None() || l == kCollectionSlip) << l.chit << "/" << l.list << "/" << l.gods;
+        // The terminal's copy commits after the main database, never before it.
+        if (m == None()) {
+            EXPECT_EQ(l, None());
+        }
+        if (n > last) {
+            EXPECT_EQ(m, kCollectionSlip);
+        }
+        clearSlips();
+    }
+}
+
+ZEVPOS_SALE_DB_TEST(CollectionFaults);
+
+} // namespace
