@@ -21,12 +21,14 @@
 #include "sale/screen_state.h"
 #include "slips/commit_values.h"
 #include "slips/sale_records.h"
+#include "slips/tender_values.h"
 #include "support/table_rows.h"
 #include "ui/grid_routines.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
