@@ -10,6 +10,7 @@
 #include "platform/colors.h"
 #include "platform/grid.h"
 #include "print/receipt_text.h"
+#include "sale/customer_panel.h"
 #include "sale/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/sale_totals.h"
@@ -63,17 +64,6 @@ void CopyLines(frmDisplay& d, platform::SpreadGrid& sales)
     }
 }
 
-QString DegreeText(int16_t degree)
-{
-    switch (degree) {
-    case 1: return QStringLiteral("우대고객");
-    case 2: return QStringLiteral("특별고객");
-    case 3: return QStringLiteral("우수고객");
-    case 4: return QStringLiteral("VIP고객");
-    default: return {};
-    }
-}
-
 void ShowCustomer(frmDisplay& d)
 {
     const CstCodeRow& c = CurrentCstRec;
@@ -86,7 +76,7 @@ void ShowCustomer(frmDisplay& d)
     }
     d.lblCcdNo->setText(c.CcdNo.toString());
     d.lblCcdName->setText(c.CcdName);
-    d.lblCcdDegree->setText(DegreeText(c.CcdDegree));
+    d.lblCcdDegree->setText(CstDegreeText(c.CcdDegree));
     d.lblCcdBarcode->setText(DisplayBarcode(c.CcdBarcode));
     const std::pair<QLabel*, QString> contacts[] = {{d.lblCcdTele, c.CcdTel}, {d.lblCcdHp, c.CcdHp}, {d.lblCcdJuso, c.CcdJuso}};
     for (const auto& [label, value] : contacts) {

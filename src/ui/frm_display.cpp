@@ -61,8 +61,10 @@ void FillPanel(QGroupBox* panel, std::array<QLabel*, N>& values, const QStringLi
 } // namespace
 
 frmDisplay::frmDisplay(std::function<DisplaySource()> source, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), source_(std::move(source))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), source_(std::move(source))
 {
+    // It takes no input: showing it must not take the keyboard from the sales screen.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("frmDisplay"));
     setWindowTitle(QStringLiteral("고객용 화면"));
     QFont big = font();
@@ -216,7 +218,7 @@ frmDisplay::frmDisplay(std::function<DisplaySource()> source, QWidget* parent)
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(500);
-    connect(&Timer1, &platform::PosTimer::Timer, this, &frmDisplay::Timer1_Timer);
+    connect(&Timer1, &QTimer::timeout, this, &frmDisplay::Timer1_Timer);
 }
 
 frmDisplay::~frmDisplay() = default;
@@ -234,7 +236,7 @@ void frmDisplay::Form_Load()
     lblCcdVelda->setVisible(!inPoints);
     lblCcdJumsuTit->setVisible(inPoints);
     lblCcdJumsu->setVisible(inPoints);
-    Timer1.setEnabled(true);
+    Timer1.start();
 }
 
 void frmDisplay::Timer1_Timer()

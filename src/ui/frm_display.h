@@ -3,8 +3,7 @@
 // the customer, the open payment window's values, the signature notice, five message lines, the
 // membership line, the clock and a looping movie. It takes no input: a 500 ms timer copies the
 // sales screen and the process-wide records kept for it (DisplayTick).
-#include "platform/event_gate.h"
-
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -72,7 +71,9 @@ public:
     std::array<QLabel*, 5> moneyValues{};
     QCheckBox* chkSaup;
 
-    platform::PosTimer Timer1;
+    // A plain timer: the display must go on while the tender window and the card dialogs, all
+    // modal, are open (the screen's own timers hold their ticks then).
+    QTimer Timer1;
     std::unique_ptr<clsMovie> Movie;
 
     // The five message rows are read at the first tick and then once a minute.

@@ -14,6 +14,8 @@
 #include "support/isolated_dirs.h"
 #include "support/scripted_services.h"
 #include "support/test_values.h"
+#include "support/wait_for.h"
+#include "platform/event_gate.h"
 #include "support/store_fixture.h"
 #include "ui/display_amounts.h"
 #include "ui/frm_display.h"
@@ -105,6 +107,16 @@ TEST_F(DisplayTickTest, LinesTotalsAndChange)
     sales.setMaxRows(1);
     display.Timer1_Timer();
     EXPECT_EQ(display.vaSpread1->maxRows(), 1);
+}
+
+TEST_F(DisplayTickTest, TicksWhileAModalWindowIsOpen)
+{
+    // The tender window and the card dialogs are modal: the customer watches them all the same.
+    platform::ModalScope modal;
+    display.Timer1.start();
+    DisplayAmounts.Total = C(4500);
+    EXPECT_TRUE(WaitFor([&] { return display.lblHabGum->text() == QStringLiteral("4,500"); }));
+    display.Timer1.stop();
 }
 
 TEST(DisplayText, BarcodesAndMaskedContacts)
@@ -281,7 +293,7 @@ TEST_P(DisplayStoreTest, MessagesOnceAMinuteAndPointsPair)
     frmDisplay d({});
     d.Form_Load();
     EXPECT_TRUE(d.isVisible());
-    EXPECT_TRUE(d.Timer1.enabled());
+    EXPECT_TRUE(d.Timer1.isActive());
     // No movie file in the data folder: nothing shown, nothing asked.
     EXPECT_TRUE(movies.calls.contains(QStringLiteral("render ") + QDir(DataDir()).filePath(QStringLiteral("ZEV.avi"))));
     EXPECT_TRUE(services.msg.boxes.empty());
@@ -297,7 +309,7 @@ TEST_P(DisplayStoreTest, MessagesOnceAMinuteAndPointsPair)
     EXPECT_EQ(d.lblMsg[0]->text(), QStringLiteral("안내 1 '\"; --"));
     d.Timer1_Timer();   // a minute after the first read
     EXPECT_EQ(d.lblMsg[0]->text(), QStringLiteral("new"));
-    d.Timer1.setEnabled(false);
+    d.Timer1.stop();
 }
 ZEVPOS_DB_TEST(DisplayStoreTest);
 
