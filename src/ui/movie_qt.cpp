@@ -167,4 +167,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<MovieGraph> NewQtMovieGraph() { return std::make_unique<QtMovieGraph>(); }
+std::unique_ptr<MovieGraph> NewQtMovieGraph()
+{
+    // Qt's GStreamer backend crashes while it builds a player when GStreamer's base plugins are
+    // missing; its FFmpeg backend needs only the libraries it is linked with. Chosen before the
+    // first player, unless the environment names a backend.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    return std::make_unique<QtMovieGraph>();
+}

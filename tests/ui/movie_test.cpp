@@ -2,8 +2,10 @@
 // and end, a file with sound only, a missing file, a new file replacing the graph; and the Qt
 // player with a missing file.
 #include "fake_movie.h"
+#include "support/isolated_dirs.h"
 #include "ui/movie.h"
 
+#include <QFile>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -128,6 +130,26 @@ TEST(MovieQt, MissingFileLeavesAnEmptyPlayer)
     movie.setPosition(5);
     EXPECT_EQ(movie.Position(), 0);
     EXPECT_TRUE(owner.findChildren<QWidget*>().isEmpty());
+}
+
+TEST(MovieQt, UnplayableFileLeavesAnEmptyPlayer)
+{
+    // A movie file that is no movie: the player gives up within its bound and shows nothing.
+    IsolatedDirs movieDirs;
+    const QString path = movieDirs.filePath(QStringLiteral("ZEV.avi"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a movie\n");
+    f.close();
+    QWidget owner;
+    owner.resize(320, 240);
+    clsMovie movie;
+    movie.setWindow(&owner);
+    movie.setFileName(path);
+    EXPECT_FALSE(movie.HasVideo());
+    EXPECT_EQ(movie.Duration(), 0);
+    movie.Play();
+    EXPECT_EQ(movie.State(), 0);
 }
 
 } // namespace
