@@ -1,6 +1,6 @@
 // The movie player over a stand-in graph: the limits of every setting, play at the start, middle
 // and end, a file with sound only, a missing file, a new file replacing the graph; and the Qt
-// player with a missing file.
+// player with a missing file and with a file that is no movie.
 #include "fake_movie.h"
 #include "support/isolated_dirs.h"
 #include "ui/movie.h"
@@ -113,43 +113,33 @@ TEST_F(MovieTest, SoundOnlyAndMissingFiles)
     EXPECT_EQ(movies.calls.back(), QStringLiteral("run"));
 }
 
-TEST(MovieQt, MissingFileLeavesAnEmptyPlayer)
+TEST(MovieQt, MissingOrUnplayableFileLeavesAnEmptyPlayer)
 {
-    QWidget owner;
-    owner.resize(320, 240);
-    clsMovie movie;
-    movie.setWindow(&owner);
-    movie.setFileName(QStringLiteral("/dev/shm/zevpos-no-such-movie/ZEV.avi"));
-    EXPECT_FALSE(movie.HasAudio());
-    EXPECT_FALSE(movie.HasVideo());
-    EXPECT_EQ(movie.Duration(), 0);
-    EXPECT_EQ(movie.State(), 0);
-    movie.setVolume(-100);
-    EXPECT_EQ(movie.Volume(), 0);
-    movie.Play();
-    movie.setPosition(5);
-    EXPECT_EQ(movie.Position(), 0);
-    EXPECT_TRUE(owner.findChildren<QWidget*>().isEmpty());
-}
-
-TEST(MovieQt, UnplayableFileLeavesAnEmptyPlayer)
-{
-    // A movie file that is no movie: the player gives up within its bound and shows nothing.
+    // No file (no player is made at all), and a file that is no movie (the player gives up within
+    // its bound): nothing shown, every read at its default, nothing waits.
     IsolatedDirs movieDirs;
-    const QString path = movieDirs.filePath(QStringLiteral("ZEV.avi"));
-    QFile f(path);
+    const QString junk = movieDirs.filePath(QStringLiteral("ZEV.avi"));
+    QFile f(junk);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a movie\n");
     f.close();
-    QWidget owner;
-    owner.resize(320, 240);
-    clsMovie movie;
-    movie.setWindow(&owner);
-    movie.setFileName(path);
-    EXPECT_FALSE(movie.HasVideo());
-    EXPECT_EQ(movie.Duration(), 0);
-    movie.Play();
-    EXPECT_EQ(movie.State(), 0);
+    for (const QString& path : {movieDirs.filePath(QStringLiteral("none/ZEV.avi")), junk}) {
+        QWidget owner;
+        owner.resize(320, 240);
+        clsMovie movie;
+        movie.setWindow(&owner);
+        movie.setFileName(path);
+        EXPECT_FALSE(movie.HasAudio()) << path.toStdString();
+        EXPECT_FALSE(movie.HasVideo());
+        EXPECT_EQ(movie.Duration(), 0);
+        movie.setVolume(-100);
+        EXPECT_EQ(movie.Volume(), 0);
+        movie.Play();
+        EXPECT_EQ(movie.State(), 0);
+        movie.setPosition(5);
+        EXPECT_EQ(movie.Position(), 0);
+        EXPECT_TRUE(owner.findChildren<QWidget*>().isEmpty());
+    }
 }
 
 } // namespace
