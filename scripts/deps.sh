@@ -2,7 +2,8 @@
 # Installs the Debian packages the program and its tests need, only those that are missing.
 set -euo pipefail
 want=(g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql
-      libsqlite3-dev libpq-dev fonts-nanum qt6-translations-l10n libxcb1-dev)
+      libsqlite3-dev libpq-dev fonts-nanum qt6-translations-l10n libxcb1-dev
+      qt6-multimedia-dev)
 if [ "${1:-}" = "--test" ]; then
   want+=(qt6-base-private-dev libgtest-dev libbenchmark-dev postgresql postgresql-contrib xvfb xdotool socat imagemagick python3)
 fi

@@ -172,7 +172,7 @@ void frmMain::Form_Load()
     ports.SetupScannerMode();
 
     // Devices: their failures are shown by their own messages and the load goes on.
-    ports.SetupDisplay();
+    ports.SetupDisplay(vaSpread1, lblNow, lblTime);
     ports.SetupScanner();
 
     Combo1->clear();

@@ -5,7 +5,13 @@
 #include "core/settings_store.h"
 #include "platform/services.h"
 #include "sale/login_sequence.h"
+#include "platform/grid.h"
 #include "sale/screen_load.h"
+#include "ui/frm_display.h"
+#include "ui/monitors.h"
+
+#include <QLabel>
+#include <QPointer>
 
 namespace {
 
@@ -36,6 +42,8 @@ ScreenPorts::ScreenPorts()
     tmrScan.setObjectName(QStringLiteral("tmrScan"));
 }
 
+ScreenPorts::~ScreenPorts() = default;
+
 void ScreenPorts::SetupScannerMode()
 {
     tmrScan.setInterval(ScanIntervalFor(PosSettings.giSetInterVal));
@@ -43,11 +51,28 @@ void ScreenPorts::SetupScannerMode()
     tmrScan.setEnabled(ScannerMode == 2);
 }
 
-void ScreenPorts::SetupDisplay()
+void ScreenPorts::SetupDisplay(platform::SpreadGrid* salesGrid, QLabel* now, QLabel* time)
 {
-    // The second-monitor display (model 5) has no port.
-    if (PosSettings.giSetDisp == 5)
+    // The second-monitor display (model 5) has no port: a window on the second monitor in the
+    // list's order, at that monitor's rectangle.
+    if (PosSettings.giSetDisp == 5) {
+        if (Display)
+            return;
+        Monitors = std::make_unique<clsMonitors>();
+        if (Monitors->Monitors.size() < 2)
+            return;
+        const clsMonitor& m = Monitors->Monitors[1];
+        QPointer<platform::SpreadGrid> grid(salesGrid);
+        QPointer<QLabel> nowLabel(now), timeLabel(time);
+        Display = std::make_unique<frmDisplay>([grid, nowLabel, timeLabel] {
+            return DisplaySource{grid.data(), nowLabel ? nowLabel->text() : QString(),
+                                 timeLabel ? timeLabel->text() : QString()};
+        });
+        Display->Monitor_Handle = m.Handle;
+        Display->Form_Load();
+        Display->setGeometry(m.Left, m.Top, m.Width, m.Height);
         return;
+    }
     if (DisplayPortSettings.isEmpty() || DisplayPortNo == 0)
         return;
     try {

@@ -6,10 +6,17 @@
 #include "platform/event_gate.h"
 
 #include <cstdint>
+#include <memory>
+
+class QLabel;
+class clsMonitors;
+class frmDisplay;
+namespace platform { class SpreadGrid; }
 
 class ScreenPorts {
 public:
     ScreenPorts();
+    ~ScreenPorts();
 
     platform::CommPort MSComm1;   // "CDP": customer pole display
     platform::CommPort MSComm2;   // "SCAN": barcode scanner
@@ -21,8 +28,14 @@ public:
 
     // The polling interval and the scanner mode from the settings; the timer runs in mode 2.
     void SetupScannerMode();
-    // Opens the display port when one is prepared; an invalid port gives its message once.
-    void SetupDisplay();
+    // Opens the display port when one is prepared; an invalid port gives its message once. With
+    // the second-monitor display (model 5) shows frmDisplay on the second monitor, fed from the
+    // sales grid and the clock captions; with one monitor there is no display window.
+    void SetupDisplay(platform::SpreadGrid* salesGrid = nullptr, QLabel* now = nullptr, QLabel* time = nullptr);
+
+    // Model 5 only: the monitor list of the screen's life and the display on its second monitor.
+    std::unique_ptr<clsMonitors> Monitors;
+    std::unique_ptr<frmDisplay> Display;
     // Opens the scanner port when one is prepared (in every mode); a failure gives its message
     // once and sets ScannerPortFailed.
     void SetupScanner();

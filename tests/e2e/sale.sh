@@ -8,7 +8,8 @@
 # rows and the customer's totals exactly once, the printer file the receipt and its reprint, and
 # no file or database the card number in clear. Online (the store's main database, a SQLite file
 # and, when ZEVPOS_TEST_PG names a cluster, a PostgreSQL database, beside the terminal's own) and
-# offline (the terminal's database only). A picture of the sales screen in mid-sale is left in
+# offline (the terminal's database only). The customer display on a second monitor is chosen; with
+# Xvfb's one screen there is no display window. A picture of the sales screen in mid-sale is left in
 # the build folder (and one of the screen at a failure).
 #   bash tests/e2e/sale.sh BUILD_DIR
 set -euo pipefail
@@ -283,9 +284,13 @@ run_pass() {   # run_pass online|online-pg|offline
   set_setting gsSetScan "9600,N,8,1"
   set_setting giSetScanPort 1
   set_setting gsPortDevCOM1 "$scanner_port"
+  # The customer display on a second monitor is chosen, but Xvfb gives one screen: the sale runs
+  # without the display window.
+  set_setting giSetDisp 5
   start_pos
   if [ "$pass" = offline ]; then login OFFLINE; else login ONLINE; fi
   kill -0 "$pos_pid" 2>/dev/null || fail "the program ended"
+  no_window '^고객용 화면$' || fail "a customer display window on a one-screen terminal"
   sell
   check_sale "$pass"
   if [ "$pass" = offline ]; then
