@@ -155,10 +155,10 @@ void ShowMember(frmDisplay& d)
     if (OneMoaClientCode.isEmpty())
         return;
     d.lblOneMoa->setText(QStringLiteral("원모아포인트: "));
-    if (OneMoaMember.Code.isEmpty())
+    if (OneMoaMember.OneMoaPersonCode.isEmpty())
         return;
-    d.lblOneMoa->setText(QStringLiteral("원모아포인트: ") + OneMoaMember.Name + u' ' + FmtMoney(OneMoaMember.Points, 0));
-    if (OneMoaMember.State == 1)
+    d.lblOneMoa->setText(QStringLiteral("원모아포인트: ") + OneMoaMember.OneMoaPersonName + u' ' + FmtMoney(OneMoaMember.OneMoaUsingPoint, 0));
+    if (OneMoaMember.OneMoaLongNum == 1)
         platform::SetForeColor(d.lblOneMoa, 0x00FF0000);
 }
 

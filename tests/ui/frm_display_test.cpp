@@ -256,14 +256,14 @@ TEST_F(DisplayTickTest, NewSaleSignatureAndMember)
     EXPECT_FALSE(display.SignPleaseFme->isVisibleTo(&display));
     EXPECT_EQ(display.lblOneMoa->text(), QStringLiteral("원모아포인트: "));
 
-    OneMoaMember.Code = QStringLiteral("M9");
-    OneMoaMember.Name = QStringLiteral("박회원");
-    OneMoaMember.Points = C(3200);
-    OneMoaMember.State = 1;
+    OneMoaMember.OneMoaPersonCode = QStringLiteral("M9");
+    OneMoaMember.OneMoaPersonName = QStringLiteral("박회원");
+    OneMoaMember.OneMoaUsingPoint = C(3200);
+    OneMoaMember.OneMoaLongNum = 1;
     display.Timer1_Timer();
     EXPECT_EQ(display.lblOneMoa->text(), QStringLiteral("원모아포인트: 박회원 3,200"));
     EXPECT_EQ(display.lblOneMoa->palette().color(QPalette::WindowText), QColor(Qt::blue));
-    OneMoaMember.State = 0;
+    OneMoaMember.OneMoaLongNum = 0;
     display.Timer1_Timer();
     EXPECT_EQ(display.lblOneMoa->palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_TRUE(services.msg.boxes.empty());
