@@ -124,7 +124,9 @@ void HttpSimServer::serve(QTcpSocket* s)
     const QString target = first.size() >= 2 ? QString::fromLatin1(first[1]) : QString();
     requests_ << target;
     Reply r;
-    if (auto it = script_.find(target); it != script_.end() && !it->empty()) {
+    if (handler_) {
+        r = handler_(target);
+    } else if (auto it = script_.find(target); it != script_.end() && !it->empty()) {
         r = it->front();
         if (it->size() > 1)
             it->pop_front();
@@ -146,8 +148,8 @@ void HttpSimServer::serve(QTcpSocket* s)
 void HttpSimServer::answer(QTcpSocket* s, const Reply& r)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status == 200 ? " OK" : " Error")
-                      + "\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(r.body.size())
+                      + "\r\nContent-Type: " + r.contentType + "\r\nContent-Length: " + QByteArray::number(r.body.size())
                       + "\r\nConnection: close\r\n\r\n";
-    s->write(head + r.body);
+    s->write(head + (r.cut ? r.body.left(r.body.size() / 2) : r.body));
     s->disconnectFromHost();
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class QTcpSocket;
@@ -25,7 +26,11 @@ public:
         QByteArray body;
         int delayMs = 0;        // before the reply is sent
         bool never = false;     // the request is read and never answered
+        bool cut = false;       // the whole body is promised and the connection ends halfway
+        QByteArray contentType = "text/html";
     };
+    // Answers every request in place of the scripts and the price pages (other stand-ins).
+    using Handler = std::function<Reply(const QString& target)>;
     // How the price pages answer.
     enum class PriceMode { Normal, Late, Never, Malformed };
 
@@ -34,6 +39,9 @@ public:
     // 0 picks a free port. False when it cannot listen.
     bool listen(quint16 port = 0);
     quint16 port() const { return server_.serverPort(); }
+    void close() { server_.close(); }
+    bool isListening() const { return server_.isListening(); }
+    void setHandler(Handler handler) { handler_ = std::move(handler); }
     QString hostPort() const { return QStringLiteral("127.0.0.1:") + QString::number(port()); }
     QString baseUrl() const { return QStringLiteral("http://") + hostPort() + u'/'; }
 
@@ -59,6 +67,7 @@ private:
     void answer(QTcpSocket* s, const Reply& r);
     Reply priceReply(const QString& target) const;
     QTcpServer server_;
+    Handler handler_;
     QHash<QString, std::deque<Reply>> script_;
     QStringList requests_;
     struct PriceLine {

@@ -11,9 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
-#include <QTcpSocket>
-#include <QTimer>
 #include <QUrl>
 
 namespace van::sim {
@@ -38,20 +35,14 @@ QByteArray Rows(const QJsonArray& rows)
 
 OneMoaSimServer::OneMoaSimServer(QObject* parent) : QObject(parent)
 {
-    connect(&server_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* s = server_.nextPendingConnection()) {
-            s->setParent(this);
-            connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
-            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        }
-    });
+    http_.setHandler([this](const QString& target) { return serve(target); });
 }
 
 bool OneMoaSimServer::listen(quint16 port)
 {
-    if (!server_.listen(QHostAddress::LocalHost, port))
+    if (!http_.listen(port))
         return false;
-    port_ = server_.serverPort();
+    port_ = http_.port();
     return true;
 }
 
@@ -60,9 +51,9 @@ void OneMoaSimServer::setMode(OneMoaSimMode mode, int lateMs)
     mode_ = mode;
     lateMs_ = lateMs;
     if (mode == OneMoaSimMode::Refuse)
-        server_.close();
-    else if (!server_.isListening() && port_ != 0)
-        server_.listen(QHostAddress::LocalHost, port_);
+        http_.close();
+    else if (!http_.isListening() && port_ != 0)
+        http_.listen(port_);
 }
 
 bool OneMoaSimServer::loadMembers(const QString& path)
@@ -146,19 +137,8 @@ QByteArray OneMoaSimServer::answerFor(const QUrlQuery& q)
                              {QStringLiteral("returnmsg"), QStringLiteral("unknown mode")}}});
 }
 
-void OneMoaSimServer::serve(QTcpSocket* s)
+HttpSimServer::Reply OneMoaSimServer::serve(const QString& target)
 {
-    if (s->property("read").toBool()) {
-        s->readAll();
-        return;
-    }
-    const QByteArray buf = s->property("buf").toByteArray() + s->readAll();
-    s->setProperty("buf", buf);
-    if (buf.indexOf("\r\n\r\n") < 0)
-        return;
-    s->setProperty("read", true);
-    const QList<QByteArray> first = buf.left(buf.indexOf("\r\n")).split(' ');
-    const QString target = first.size() >= 2 ? QString::fromLatin1(first[1]) : QString();
     targets << target;
     const QUrl url(QStringLiteral("http://x") + target);
     const QUrlQuery query(url);
@@ -168,34 +148,22 @@ void OneMoaSimServer::serve(QTcpSocket* s)
         if (f.open(QIODevice::WriteOnly | QIODevice::Append))
             f.write(QUrl::fromPercentEncoding(target.toLatin1()).toUtf8() + "\n");
     }
+    HttpSimServer::Reply r;
+    r.contentType = "application/json; charset=utf-8";
     if (url.path() != u"/ONE/C100.mart") {
-        send(s, "not found", false);
-        return;
+        r.body = "not found";
+        return r;
     }
-    QByteArray body = answerFor(query);
+    r.body = answerFor(query);
     switch (mode_) {
     case OneMoaSimMode::Never:
-    case OneMoaSimMode::Refuse: return;
-    case OneMoaSimMode::Cut: send(s, body, true); return;
-    case OneMoaSimMode::Garbled: body = "<html>" + body.left(body.size() / 2) + "\x01\xff"; break;
-    case OneMoaSimMode::Late:
-        QTimer::singleShot(lateMs_, this, [this, p = QPointer<QTcpSocket>(s), body] {
-            if (p)
-                send(p, body, false);
-        });
-        return;
+    case OneMoaSimMode::Refuse: r.never = true; break;
+    case OneMoaSimMode::Cut: r.cut = true; break;
+    case OneMoaSimMode::Garbled: r.body = "<html>" + r.body.left(r.body.size() / 2) + "\x01\xff"; break;
+    case OneMoaSimMode::Late: r.delayMs = lateMs_; break;
     case OneMoaSimMode::Answer: break;
     }
-    send(s, body, false);
-}
-
-void OneMoaSimServer::send(QTcpSocket* s, const QByteArray& body, bool cut)
-{
-    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
-                            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
-    // A cut reply promises the whole body and ends the connection halfway.
-    s->write(head + (cut ? body.left(body.size() / 2) : body));
-    s->disconnectFromHost();
+    return r;
 }
 
 void StartOneMoaSimIfChosen()

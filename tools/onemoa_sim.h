@@ -4,17 +4,16 @@
 // "number,code,name,points"; the number is a phone or a card number); registrations add to it
 // in memory. Every request is recorded as sent, and appended to a record file when one is set.
 // It can also answer late, never, cut its reply, garble it, or refuse connections.
+#include "http_sim_server.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTcpServer>
 #include <QUrlQuery>
 
 #include <deque>
 #include <vector>
-
-class QTcpSocket;
 
 namespace van::sim {
 
@@ -60,9 +59,8 @@ public:
     QByteArray answerFor(const QUrlQuery& q);
 
 private:
-    void serve(QTcpSocket* s);
-    void send(QTcpSocket* s, const QByteArray& body, bool cut);
-    QTcpServer server_;
+    HttpSimServer::Reply serve(const QString& target);
+    HttpSimServer http_;
     quint16 port_ = 0;
     OneMoaSimMode mode_ = OneMoaSimMode::Answer;
     int lateMs_ = 0;

@@ -6,6 +6,7 @@
 #include "core/sql_text.h"
 #include "core/text_width.h"
 #include "customer/json_reader.h"
+#include "exchange/sync_http.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,9 +15,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTime>
 #include <QTimer>
@@ -73,35 +71,12 @@ QString DecodeReply(const QByteArray& body, const QByteArray& contentType)
 std::optional<QString> Get(const QString& address, int timeoutMs)
 {
     const QUrl url(address, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty()) {
-        qInfo().noquote() << "membership service: not an address:" << address;
+    const SyncHttpReply reply = SyncHttp(url, timeoutMs, timeoutMs);
+    if (!reply.answered) {
+        qInfo().noquote() << "membership service:" << url.path() << "-" << reply.error;
         return std::nullopt;
     }
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The transfer time-out counts from the last byte; a reply that trickles ends here.
-    QTimer whole;
-    whole.setSingleShot(true);
-    QObject::connect(&whole, &QTimer::timeout, reply, &QNetworkReply::abort);
-    whole.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const QNetworkReply::NetworkError error = reply->error();
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    // Content (2xx) and server (4xx) errors are HTTP status pages; all others lost the reply.
-    const bool whole_reply = answered && (error == QNetworkReply::NoError || (error >= 201 && error <= 299)
-                                          || (error >= 401 && error <= 499));
-    std::optional<QString> text;
-    if (whole_reply)
-        text = DecodeReply(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-    else
-        qInfo().noquote() << "membership service:" << url.path() << "-" << reply->errorString();
-    delete reply;
-    return text;
+    return DecodeReply(reply.page, reply.contentType);
 }
 
 void AppendLog(const QString& mark, const QStringList& fields)

@@ -9,6 +9,7 @@
 #include "db/dialect.h"
 #include "exchange/cst_server.h"
 #include "platform/services.h"
+#include "slips/credit_repayment.h"
 #include "slips/text_date_routines.h"
 
 std::optional<ReceiptBarcode> ParseReceiptBarcode(const QString& digits)
@@ -127,7 +128,7 @@ bool PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomerRec& c, bo
     p.date = now.toString(QStringLiteral("yyyyMMdd"));
     p.time = now.toString(QStringLiteral("HHmmss"));
     p.goods = CutWidth(QStringLiteral("고객점수추가(영수증)"), 30);
-    p.person = CutWidth(TrimBlanks(CutWidth(LoginUser.LogID, 10)) + u'(' + TrimBlanks(CutWidth(LoginUser.PcdName, 10)) + u')', 30);
+    p.person = LedgerCashierText();
     p.memo = CutWidth(QStringLiteral("Pos[%1]").arg(PosSettings.giSetPosNo), 30);
     p.kind = 1;
     // The running totals count sales, not returns.

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/month_tables.h"
 #include "exchange/cst_server.h"
+#include "exchange/cst_server_post.h"
 #include "exchange/cst_server_records.h"
 #include "exchange/server_tables.h"
 #include "slips/slip_values.h"
@@ -14,12 +15,6 @@
 using slips::BoundValue;
 
 namespace {
-
-SqlArgs ChitKey(const PanChitTsRec& r)
-{
-    return {BoundValue(r.PctYear), BoundValue(r.PctMon), BoundValue(r.PctDay), BoundValue(r.PctComNo),
-            BoundValue(r.PctChtNo)};
-}
 
 // Both transactions of a sale end together: the server's first, so that a failure between the
 // two leaves the sale queued (and sent again without counting twice), never lost.
@@ -57,22 +52,12 @@ void WriteQueuedChit(const QString& monthText, int32_t listCount)
 {
     Connection& conn = CstServerConn;
     const PanChitTsRec& c = PanChitTsStaged;
-    const QString chitTable = QStringLiteral("PanChitT") + monthText;
-    const QString where = QStringLiteral(" Where PctYear=? And PctMon=? And PctDay=? And PctComNo=? And PctChtNo=? ");
     // A header already there means this sale was counted when it first reached the server.
-    const bool held = conn.execute(QStringLiteral(" Delete From ") + chitTable + where, ChitKey(c)) > 0;
-    const slips::BoundSql chit = slips::InsertBound(chitTable, c);
-    conn.execute(chit.sql, chit.args);
+    const bool held = PutChitRow(conn, QStringLiteral("PanChitT") + monthText, c, true) > 0;
     if (listCount <= 0)
         return;
     const PanListTsRec& l = PanListTsStaged;
-    const QString listTable = QStringLiteral("PanListT") + monthText;
-    conn.execute(QStringLiteral(" Delete From ") + listTable
-                     + QStringLiteral(" Where PclYear=? And PclMon=? And PclDay=? And PclComNo=? And PclChtNo=? "),
-                 {BoundValue(l.PclYear), BoundValue(l.PclMon), BoundValue(l.PclDay), BoundValue(l.PclComNo),
-                  BoundValue(l.PclChtNo)});
-    const slips::BoundSql list = slips::InsertBound(listTable, l);
-    conn.execute(list.sql, list.args);
+    PutListRow(conn, QStringLiteral("PanListT") + monthText, l, true);
     if (c.PctCSTKey.isZero() || held)
         return;
     conn.execute(QStringLiteral(" Update CstCode Set CcdTcnt=COALESCE(CcdTcnt,0)+1, CcdTvelda=COALESCE(CcdTvelda,0)+?, "

@@ -25,27 +25,7 @@ QString StagingTable(const char* base, int16_t kind)
     return QString::fromLatin1(base) + (kind == 1 ? QStringLiteral("On") : QStringLiteral("Off"));
 }
 
-void WriteChit(Connection& conn, const QString& table, const PanChitTsRec& r)
-{
-    if (ServerWriteMode == 1)
-        conn.execute(QStringLiteral(" Delete From ") + table
-                         + QStringLiteral(" Where PctYear=? And PctMon=? And PctDay=? And PctComNo=? And PctChtNo=? "),
-                     {BoundValue(r.PctYear), BoundValue(r.PctMon), BoundValue(r.PctDay), BoundValue(r.PctComNo),
-                      BoundValue(r.PctChtNo)});
-    const slips::BoundSql ins = slips::InsertBound(table, r);
-    conn.execute(ins.sql, ins.args);
-}
-
-void WriteList(Connection& conn, const QString& table, const PanListTsRec& r)
-{
-    if (ServerWriteMode == 1)
-        conn.execute(QStringLiteral(" Delete From ") + table
-                         + QStringLiteral(" Where PclYear=? And PclMon=? And PclDay=? And PclComNo=? And PclChtNo=? "),
-                     {BoundValue(r.PclYear), BoundValue(r.PclMon), BoundValue(r.PclDay), BoundValue(r.PclComNo),
-                      BoundValue(r.PclChtNo)});
-    const slips::BoundSql ins = slips::InsertBound(table, r);
-    conn.execute(ins.sql, ins.args);
-}
+bool Replacing() { return ServerWriteMode == 1; }
 
 void Staging(int16_t mode, int16_t kind)
 {
@@ -58,10 +38,35 @@ void Staging(int16_t mode, int16_t kind)
 
 } // namespace
 
-void WriteServerPanChitT() { WriteChit(CstServerConn, ServerTable("PanChitT"), PanChitTsLive); }
-void WriteServerPanListT() { WriteList(CstServerConn, ServerTable("PanListT"), PanListTsLive); }
-void WritePanChitOnOff(int16_t kind) { WriteChit(PosConn, StagingTable("PanChit", kind), PanChitTsLive); }
-void WritePanListOnOff(int16_t kind) { WriteList(PosConn, StagingTable("PanList", kind), PanListTsLive); }
+int PutChitRow(Connection& conn, const QString& table, const PanChitTsRec& r, bool replace)
+{
+    int deleted = 0;
+    if (replace)
+        deleted = conn.execute(QStringLiteral(" Delete From ") + table
+                                   + QStringLiteral(" Where PctYear=? And PctMon=? And PctDay=? And PctComNo=? "
+                                                    "And PctChtNo=? "),
+                               {BoundValue(r.PctYear), BoundValue(r.PctMon), BoundValue(r.PctDay),
+                                BoundValue(r.PctComNo), BoundValue(r.PctChtNo)});
+    const slips::BoundSql ins = slips::InsertBound(table, r);
+    conn.execute(ins.sql, ins.args);
+    return deleted;
+}
+
+void PutListRow(Connection& conn, const QString& table, const PanListTsRec& r, bool replace)
+{
+    if (replace)
+        conn.execute(QStringLiteral(" Delete From ") + table
+                         + QStringLiteral(" Where PclYear=? And PclMon=? And PclDay=? And PclComNo=? And PclChtNo=? "),
+                     {BoundValue(r.PclYear), BoundValue(r.PclMon), BoundValue(r.PclDay), BoundValue(r.PclComNo),
+                      BoundValue(r.PclChtNo)});
+    const slips::BoundSql ins = slips::InsertBound(table, r);
+    conn.execute(ins.sql, ins.args);
+}
+
+void WriteServerPanChitT() { PutChitRow(CstServerConn, ServerTable("PanChitT"), PanChitTsLive, Replacing()); }
+void WriteServerPanListT() { PutListRow(CstServerConn, ServerTable("PanListT"), PanListTsLive, Replacing()); }
+void WritePanChitOnOff(int16_t kind) { PutChitRow(PosConn, StagingTable("PanChit", kind), PanChitTsLive, Replacing()); }
+void WritePanListOnOff(int16_t kind) { PutListRow(PosConn, StagingTable("PanList", kind), PanListTsLive, Replacing()); }
 
 void UpdateServerCstTotals()
 {

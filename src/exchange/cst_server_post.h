@@ -9,6 +9,10 @@
 #include <QString>
 #include <cstdint>
 
+class Connection;
+struct PanChitTsRec;
+struct PanListTsRec;
+
 // 1: the slip's rows are deleted before they are inserted (a slip written again under its preset
 // number); any other value inserts only. Set by each entry before its writers run.
 extern int16_t ServerWriteMode;
@@ -27,6 +31,11 @@ void WriteServerPanListT();
 void UpdateServerCstTotals();
 void WritePanChitOnOff(int16_t kind);
 void WritePanListOnOff(int16_t kind);
+
+// A slip's header (tender row) inserted into table; replace deletes the slip's rows there first
+// (a header's count of rows deleted is returned).
+int PutChitRow(Connection& conn, const QString& table, const PanChitTsRec& r, bool replace);
+void PutListRow(Connection& conn, const QString& table, const PanListTsRec& r, bool replace);
 
 // WriteSaleToServer; when the server refuses the sale, that transaction is rolled back and the
 // sale staged instead (the queue online, the offline table offline) so that it is sent later.

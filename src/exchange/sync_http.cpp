@@ -48,8 +48,16 @@ SyncHttpReply SyncHttp(const QUrl& url, int connectMs, int replyMs)
     replyTimer.start(replyMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    out.status = status.toInt();
     const QNetworkReply::NetworkError e = reply->error();
+    // Content (4xx) and server (5xx) errors are whole status pages; all others lost the reply.
+    out.answered = status.isValid() && !connectExpired && !replyExpired
+                   && (e == QNetworkReply::NoError || (e >= 201 && e <= 299) || (e >= 401 && e <= 499));
+    if (out.answered) {
+        out.page = reply->readAll();
+        out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    }
     if (connectExpired) {
         out.outcome = SyncHttpReply::NotReached;
         out.error = QStringLiteral("연결 시간(%1초)이 지났습니다.").arg(connectMs / 1000.0);
@@ -64,7 +72,7 @@ SyncHttpReply SyncHttp(const QUrl& url, int connectMs, int replyMs)
         out.error = e != QNetworkReply::NoError ? reply->errorString() : QStringLiteral("HTTP %1").arg(out.status);
     } else {
         out.outcome = SyncHttpReply::Ok;
-        out.body = reply->readAll();
+        out.body = out.page;
     }
     delete reply;
     return out;

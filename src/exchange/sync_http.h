@@ -11,11 +11,15 @@ struct SyncHttpReply {
     int status = 0;       // the HTTP status when a reply came
     QByteArray body;      // the body of a 200 reply
     QString error;        // what went wrong, for messages and logs
+    // A whole HTTP answer came, error pages included (not a lost or cut one): its body and type.
+    bool answered = false;
+    QByteArray page;
+    QByteArray contentType;
     bool ok() const { return outcome == Ok; }
 };
 
 // connectMs bounds the wait for the connection; replyMs the whole request from its start. A
-// status other than 200 is Failed with the body dropped.
+// status other than 200 is Failed with body dropped (page keeps it).
 SyncHttpReply SyncHttp(const QUrl& url, int connectMs, int replyMs);
 
 // Text for a URL's query: unreserved ASCII as it is, every other byte of its code page 949 form

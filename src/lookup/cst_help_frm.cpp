@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -359,16 +358,4 @@ bool CstHelpFrm::TextKeyDown(int code)
     case vbKeyPageDown: Pick(); return true;
     default: return false;
     }
-}
-
-bool CstHelpFrm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int code = platform::WindowsKeyCode(static_cast<QKeyEvent*>(event));
-        if (watched == vaSpread1 && GridKeyDown(code))
-            return true;
-        if (watched == CstStartTxt && TextKeyDown(code))
-            return true;
-    }
-    return LookupHelpForm::eventFilter(watched, event);
 }

@@ -35,13 +35,12 @@ protected:
     bool PickRow() override;
     void ActivatedWithoutGuard() override;
     void UnloadStep() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool GridKeyDown(int code) override;
+    bool TextKeyDown(int code) override;
 
 private:
     void OrderOption(int option);
     void FillCustomerGrid(class Recordset& rs, int row);
-    bool GridKeyDown(int code);
-    bool TextKeyDown(int code);
 
     int16_t order_ = 0;
     int16_t normalOnly_ = 0;

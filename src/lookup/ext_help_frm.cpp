@@ -355,13 +355,7 @@ bool ExtHelpFrm::TextKeyDown(int code)
 
 bool ExtHelpFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int code = platform::WindowsKeyCode(static_cast<QKeyEvent*>(event));
-        if (watched == vaSpread1 && GridKeyDown(code))
-            return true;
-        if (watched == ExtStartTxt && TextKeyDown(code))
-            return true;
-    } else if (event->type() == QEvent::MouseButtonPress && watched == vaSpread1->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress && watched == vaSpread1->viewport()) {
         const auto button = static_cast<QMouseEvent*>(event)->button();
         if (button == Qt::RightButton) {
             ExtOnCmd_Click();

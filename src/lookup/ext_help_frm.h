@@ -37,13 +37,13 @@ public:
 protected:
     bool PickRow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool GridKeyDown(int code) override;
+    bool TextKeyDown(int code) override;
 
 private:
     void OrderOption(int order);
     void LevelView(int view);
     void SeekExtCodeNumber();
-    bool GridKeyDown(int code);
-    bool TextKeyDown(int code);
 
     int16_t category_ = 0;
     int16_t order_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/colors.h"
 #include "platform/grid.h"
+#include "platform/keys.h"
 #include "platform/services.h"
 #include "sale/screen_state.h"
 #include "ui/col_size.h"
@@ -9,6 +10,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QHBoxLayout>
@@ -107,6 +109,13 @@ void LookupHelpForm::WatchSearchBox(QLineEdit* box)
 
 bool LookupHelpForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const int code = platform::WindowsKeyCode(static_cast<QKeyEvent*>(event));
+        if (watched == vaSpread1 && GridKeyDown(code))
+            return true;
+        if (watched == searchBox_ && searchBox_ && TextKeyDown(code))
+            return true;
+    }
     if (watched == searchBox_ && searchBox_) {
         if (event->type() == QEvent::FocusIn)
             platform::SetBackColor(searchBox_, kEditBack);

@@ -54,6 +54,9 @@ protected:
     virtual void ActivatedWithoutGuard() {}
     // The window's own part of the unload, before the widths are saved.
     virtual void UnloadStep() {}
+    // A key pressed in the grid or in the search box (Windows key code); true when it was used.
+    virtual bool GridKeyDown(int) { return false; }
+    virtual bool TextKeyDown(int) { return false; }
     // The six navigation buttons "처음" .. "끝에", named prefix + "HomeCmd" .. "EndCmd".
     QHBoxLayout* MakeNavButtons(const QString& prefix);
     // Puts a search box's edit colours on (focus in) and off.

@@ -415,10 +415,6 @@ bool TrsHelpFrm::eventFilter(QObject* watched, QEvent* event)
                 SeekPerson(false);
                 return true;
             }
-            if (GridKeyDown(code))
-                return true;
-        } else if (watched == TrsStartTxt && TextKeyDown(code)) {
-            return true;
         }
     }
     return LookupHelpForm::eventFilter(watched, event);

@@ -41,12 +41,12 @@ protected:
     bool PickRow() override;
     void ActivatedWithoutGuard() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool GridKeyDown(int code) override;
+    bool TextKeyDown(int code) override;
 
 private:
     void OrderOption(int order);
     void DirectionOption(int direction);
-    bool GridKeyDown(int code);
-    bool TextKeyDown(int code);
     void CdeInsertCmd_Click();
 
     int16_t order_ = 0;

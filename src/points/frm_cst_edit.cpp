@@ -19,6 +19,7 @@
 #include "sale/modal_windows.h"
 #include "sale/screen_state.h"
 #include "slips/audit_records.h"
+#include "slips/credit_repayment.h"
 #include "slips/slip_values.h"
 
 #include <QApplication>
@@ -320,7 +321,7 @@ void frmCstEdit::GdsEnterCmd_Click()
     p.date = now.toString(QStringLiteral("yyyyMMdd"));
     p.time = now.toString(QStringLiteral("HHmmss"));
     p.goods = CutWidth(QStringLiteral("점수금액추가"), 30);
-    p.person = CutWidth(TrimBlanks(CutWidth(LoginUser.LogID, 10)) + u'(' + TrimBlanks(CutWidth(LoginUser.PcdName, 10)) + u')', 30);
+    p.person = LedgerCashierText();
     p.memo = CutWidth(QStringLiteral("POS[%1]").arg(PosSettings.giSetPosNo), 30);
     p.kind = 3;
     p.runningAmount = EditAmount;

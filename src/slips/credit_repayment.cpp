@@ -21,15 +21,14 @@ int DatePart(const QString& date, int from, int length)
     return ToInt32(CurNz(date.mid(from, length)));
 }
 
-// "ID(name)" of the cashier, each part cut to 10 columns.
-QString CashierText()
+} // namespace
+
+QString LedgerCashierText()
 {
     return CutWidth(TrimBlanks(CutWidth(LoginUser.LogID, 10)) + u'(' + TrimBlanks(CutWidth(LoginUser.PcdName, 10))
                         + u')',
                     30);
 }
-
-} // namespace
 
 int32_t NextLedgerNo(Connection& conn, Currency cstKey, const QString& date)
 {
@@ -55,7 +54,7 @@ bool WriteCreditRepayment()
         const int32_t no = NextLedgerNo(MainConn, c.PctCstKey, date);
         MainConn.execute(kLedgerInsert,
                          {c.PctCstKey, DatePart(date, 0, 4), DatePart(date, 4, 2), DatePart(date, 6, 2), date, no, 0,
-                          CutWidth(QStringLiteral("외상입금처리"), 30), CashierText(), l.PclGum03 - l.PclGum01,
+                          CutWidth(QStringLiteral("외상입금처리"), 30), LedgerCashierText(), l.PclGum03 - l.PclGum01,
                           l.PclGum04 - l.PclGum02, 0, l.PclGum01, l.PclGum02, l.PclGum03, l.PclGum04, date,
                           c.PctWrttime, CutWidth(QStringLiteral("POS[%1]").arg(PosSettings.giSetPosNo), 30), 0, 0, 0,
                           0, 0});

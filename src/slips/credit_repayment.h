@@ -8,6 +8,9 @@
 
 class Connection;
 
+// The cashier of a ledger row (CwjPsn): "ID(name)", each part cut to 10 columns.
+QString LedgerCashierText();
+
 // The ledger number a new row of this customer and date takes: counting from 1 along the stored
 // numbers in order, the first one missing (1 and 3 stored give 2).
 int32_t NextLedgerNo(Connection& conn, Currency cstKey, const QString& date);

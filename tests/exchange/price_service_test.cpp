@@ -110,22 +110,36 @@ TEST(SyncHttp, RepliesErrorsAndBounds)
     web.reply(QStringLiteral("/missing"), HttpSimServer::Reply{404, "no", 0, false});
     web.reply(QStringLiteral("/never"), HttpSimServer::Reply{200, {}, 0, true});
     web.reply(QStringLiteral("/late"), HttpSimServer::Reply{200, "late", 100, false});
+    HttpSimServer::Reply cut{200, "half of it", 0, false};
+    cut.cut = true;
+    web.reply(QStringLiteral("/cut"), cut);
     const QString base = QStringLiteral("http://") + web.hostPort();
 
     SyncHttpReply r = SyncHttp(QUrl(base + QStringLiteral("/ok")), 2000, 2000);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.body, QByteArray("body"));
+    EXPECT_TRUE(r.answered);
+    EXPECT_EQ(r.page, QByteArray("body"));
+    EXPECT_EQ(r.contentType, QByteArray("text/html"));
     r = SyncHttp(QUrl(base + QStringLiteral("/late")), 2000, 2000);
     EXPECT_EQ(r.body, QByteArray("late"));
     r = SyncHttp(QUrl(base + QStringLiteral("/missing")), 2000, 2000);
     EXPECT_EQ(r.outcome, SyncHttpReply::Failed);
     EXPECT_EQ(r.status, 404);
     EXPECT_TRUE(r.body.isEmpty());
+    // An error page is still a whole answer; a reply cut short is not.
+    EXPECT_TRUE(r.answered);
+    EXPECT_EQ(r.page, QByteArray("no"));
+    r = SyncHttp(QUrl(base + QStringLiteral("/cut")), 2000, 2000);
+    EXPECT_EQ(r.outcome, SyncHttpReply::Failed) << r.error.toStdString();
+    EXPECT_FALSE(r.answered);
+    EXPECT_TRUE(r.page.isEmpty());
 
     QElapsedTimer t;
     t.start();
     r = SyncHttp(QUrl(base + QStringLiteral("/never")), 2000, 300);
     EXPECT_EQ(r.outcome, SyncHttpReply::TimedOut) << r.error.toStdString();
+    EXPECT_FALSE(r.answered);
     EXPECT_LT(t.elapsed(), 5000);
 
     // A port nobody listens on.
@@ -135,5 +149,6 @@ TEST(SyncHttp, RepliesErrorsAndBounds)
     gone.close();
     r = SyncHttp(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)), 2000, 2000);
     EXPECT_EQ(r.outcome, SyncHttpReply::NotReached) << r.error.toStdString();
+    EXPECT_FALSE(r.answered);
     EXPECT_FALSE(SyncHttp(QUrl(QStringLiteral("not a url")), 100, 100).ok());
 }
