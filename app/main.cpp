@@ -20,6 +20,7 @@
 #include "lookup/gds_help_frm.h"
 #include "lookup/goods_windows.h"
 #include "sale/frm_log.h"
+#include "sale/frm_data_rebuild.h"
 #include "sale/frm_msg_cst.h"
 #include "sale/frm_wait.h"
 #include "van_sim.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
     RegisterGoodsWindows();
     RegisterClosingWindows();
     RegisterCustomerServerWindows();
+    RegisterCodeReceiveWindow();
+    RegisterDataRebuildWindow();
     RegisterCreditSalesWindow();
     try {
         Main(&frmLog::ShowLogin);

@@ -28,8 +28,8 @@ struct Placeholder {
 constexpr Placeholder kPlaceholders[] = {
     {u"frmTerminate", u"영업마감"},      {u"frmPanSerch", u"판매보기"},
     {u"frmHabGum", u"합계금액"},         {u"frmTrsIODay", u"원장보기"},
-    {u"frmCstEdit", u"고객 점수 변경"},   {u"frmDataRebuild", u"재전송작업"},
-    {u"frmMsgReceive", u"코드수신"},     {u"frmCash", u"계산결과"},
+    {u"frmCstEdit", u"고객 점수 변경"},
+    {u"frmCash", u"계산결과"},
     {u"frmWait", u"대기현황 조회"},
     {u"frmErrDisp", u"오류발생"},         {u"frmDlvList", u"배달전표조회"},
     // The closing window's report options come later.
