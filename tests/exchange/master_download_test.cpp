@@ -15,6 +15,8 @@
 #include "db/schema.h"
 #include "exchange/master_download.h"
 #include "sale/frm_msg_cst.h"
+#include "sale/modal_windows.h"
+#include "sale/screen_commands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -307,6 +309,25 @@ TEST_P(MasterDownloadTest, CodeReceiveWindowShowsEachTableAndCloses)
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(CountOf(PosConn, u"Select count(*) From GdsCode"_qs), 3);
     EXPECT_TRUE(services.msg.boxes.empty());
+}
+
+// As a cashier meets it: "CC" on the sales screen, Yes, and the masters are today's, by either road.
+TEST_P(MasterDownloadTest, CodeReceiveRenewsTheMastersByEitherRoad)
+{
+    RegisterCodeReceiveWindow();
+    for (int16_t road : {0, 1}) {
+        SCOPED_TRACE(road);
+        SeedLocal();
+        PosSettings.giSetCcBcp = road;
+        PosSettings.gsCodeDate.clear();
+        services.msg.answers = {platform::vbYes};
+        EXPECT_EQ(CodeReceive(nullptr), CodeReceiveOutcome::Received);
+        EXPECT_EQ(services.msg.boxes.back().text, u"* 코드 수신작업을 할까요 ?"_qs);
+        EXPECT_EQ(PosSettings.gsCodeDate, u"20210715"_qs);
+        EXPECT_EQ(RowsOf(PosConn, u"LogOn"_qs, u"LogID"_qs), (QStringList{u"demo"_qs, u"kim"_qs}));
+        EXPECT_EQ(CountOf(PosConn, u"Select count(*) From GdsCode"_qs), 3);
+    }
+    RegisterModalWindow(QStringLiteral("frmMsgReceive"), {});
 }
 
 // ---- The download killed at each table ----
