@@ -204,9 +204,8 @@ MasterDownloadResult DownloadMasterTables()
     try {
         main = OpenMainSource();
     } catch (const PosError& e) {
-        for (const QString& t : tables)
-            Failed(r, t, Why(e));
-        Failed(r, QStringLiteral("CstCode"), Why(e));
+        // Nothing was touched: every table keeps its rows.
+        Failed(r, QStringLiteral("MainDB"), Why(e));
         return r;
     }
     // Every export first, as the dumps are meant to be one moment of the main database.

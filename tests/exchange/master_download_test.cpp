@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <csignal>
 
 namespace {
@@ -255,9 +256,18 @@ TEST_P(MasterDownloadTest, UnreadableSourceTableKeepsItsOldRowsAndIsTold)
         EXPECT_EQ(PosConn.transDepth(), 0);
         ShowMasterDownloadNotice(r);
         ASSERT_FALSE(services.msg.boxes.empty());
+        EXPECT_EQ(services.msg.boxes.back().style, platform::vbExclamation);
         EXPECT_EQ(services.msg.boxes.back().title, u"코드수신"_qs);
         EXPECT_TRUE(services.msg.boxes.back().text.contains(u"GdsCode"_qs));
         PosConn.execute(u"Delete From BarCode"_qs);
+    }
+    // The main database out of reach: one line says so, and nothing is touched.
+    PosSettings.gsSetMainDB = u"server=127.0.0.1:1;driver={PostgreSQL};uid=x;pwd=y;database=z"_qs;
+    for (bool direct : {false, true}) {
+        const Shot old = Local();
+        const MasterDownloadResult r = Run(direct);
+        ASSERT_EQ(r.Failed.size(), 1);
+        EXPECT_EQ(Local(), old);
     }
 }
 
@@ -273,9 +283,12 @@ TEST_P(MasterDownloadTest, EachStatementFailedInTurnLeavesOldOrNewRows)
         Run(direct);
         SetStatementHook({});
         std::vector<int> failing;
+        // Catalogue look-ups fail like any read before them: they are left out.
+        static const QRegularExpression catalogue(QStringLiteral("information_schema|sqlite_master|pg_|PRAGMA|1=0"),
+                                                  QRegularExpression::CaseInsensitiveOption);
         for (int i = 0; i < sent.size(); ++i)
             if (sent[i].startsWith(u"BEGIN"_qs, Qt::CaseInsensitive) || sent[i].startsWith(u"COMMIT"_qs, Qt::CaseInsensitive)
-                || sent.indexOf(sent[i]) == i)
+                || (sent.indexOf(sent[i]) == i && !catalogue.match(sent[i]).hasMatch()))
                 failing.push_back(i + 1);
         ASSERT_GT(failing.size(), 40u);
         for (int nth : failing) {
