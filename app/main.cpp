@@ -25,6 +25,7 @@
 #include "lookup/gds_help_frm.h"
 #include "lookup/goods_windows.h"
 #include "sale/frm_log.h"
+#include "sale/frm_data_rebuild.h"
 #include "sale/frm_msg_cst.h"
 #include "sale/frm_wait.h"
 #include "onemoa_sim.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
     RegisterInquiryWindows();
     RegisterClosingWindows();
     RegisterCustomerServerWindows();
+    RegisterCodeReceiveWindow();
+    RegisterDataRebuildWindow();
     RegisterCreditSalesWindow();
     RegisterMemberWindow();
     RegisterPointsWindows();

@@ -6,14 +6,19 @@
 #include "db/table_copy.h"
 #include "exchange/cst_server.h"
 
-void CopyServerCstCodeTs()
+QString CstCodeZeroTotalsSelect()
 {
-    QString sql = QStringLiteral(
+    return QStringLiteral(
         " Select CcdKey, CcdNo, CcdName, CcdSex, CcdDegree, CcdBarcode, CcdBarcdChk, CcdJumin, CcdJuminChk, "
         "CcdBirth, CcdBirthSel, CcdPost, CcdJuso, CcdTel, CcdHp, CcdEMail, CcdSaupNo, CcdSaupChk, CcdUpte, "
         "CcdJongmok, CcdBank, CcdBankNo, CcdBankPsn, CcdBruKey, CcdBruName, CcdLpDate, 0 As CcdTcnt, "
         "0 As CcdTvelda, 0 As CcdTjumsu, 0 As CcdCnt, 0 As CcdVelda, 0 As CcdJumsu, CcdInDate, CcdUpDate, "
         "CcdTrsKey, CcdBigo, CcdSss1, CcdSss2, CcdSss3, CcdSss4, CcdSss5 From CstCode ");
+}
+
+void CopyServerCstCodeTs()
+{
+    QString sql = CstCodeZeroTotalsSelect();
     SqlArgs args;
     if (PosSettings.giSetCstAll != 1) {
         sql += QStringLiteral(" Where CcdSss1=? ");

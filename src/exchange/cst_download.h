@@ -9,6 +9,10 @@
 // progress(table name, percent) before each table. Returns why it failed ("" when both copied).
 QString ReceiveCustomers(const std::function<void(const QString& table, int percent)>& progress = {});
 
+// The customers of a CstCode in the local table's column order, their six running totals 0 (they
+// count this terminal's own visits, sales and points).
+QString CstCodeZeroTotalsSelect();
+
 // Each table by itself (one transaction each, or the caller's); failures reach the caller.
 void CopyServerCstCodeTs();
 void CopyServerRegistryTs();

@@ -6,7 +6,9 @@
 #include "db/connection.h"
 #include "db/db_settings.h"
 #include "exchange/cst_server.h"
+#include "exchange/master_download.h"
 #include "exchange/online_switch.h"
+#include "exchange/purge_months.h"
 #include "exchange/server_tables.h"
 #include "exchange/web_pages.h"
 #include "platform/services.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-QStringList g_calls;
 ScreenExchange g_defaultExchange;
 ScreenExchange* g_exchange = &g_defaultExchange;
 
@@ -23,12 +24,6 @@ ScreenExchange* g_exchange = &g_defaultExchange;
 constexpr int kCstServerConnectSecs = 30;
 
 } // namespace
-
-void ScreenExchange::record(const QString& call)
-{
-    g_calls << call;
-    qInfo().noquote() << "exchange:" << call << "(not built yet)";
-}
 
 bool ScreenExchange::CheckOnline()
 {
@@ -42,11 +37,9 @@ bool ScreenExchange::CheckCustomerServerOnline()
 
 void ScreenExchange::PurgeOldMonths()
 {
-    if (PosOnLineMode != 1)
-        return;
-    if (GetRegInt(QStringLiteral("PosVeldaDelYear")) == 0 || GetRegInt(QStringLiteral("PosVeldaDelMon")) == 0)
-        return;
-    record(QStringLiteral("PurgeOldMonths"));
+    const QString notice = PurgeNotice(::PurgeOldMonths());
+    if (!notice.isEmpty())
+        platform::MsgBox(notice, platform::vbInformation, QStringLiteral("과거 데이타 삭제"));
 }
 
 void ScreenExchange::ReadServerSettings()
@@ -93,7 +86,10 @@ void ScreenExchange::EnsureServerTables(int16_t yymm)
     ::EnsureServerTables(yymm);
 }
 
-void ScreenExchange::DownloadMasterData() { record(QStringLiteral("DownloadMasterData")); }
+void ScreenExchange::DownloadMasterData()
+{
+    ShowMasterDownloadNotice(DownloadMasterTables());
+}
 void ScreenExchange::SyncClockFromWeb() { ::SyncClockFromWeb(); }
 
 bool MainConnFresh()
@@ -103,5 +99,3 @@ bool MainConnFresh()
 
 ScreenExchange& screenExchange() { return *g_exchange; }
 void SetScreenExchange(ScreenExchange* exchange) { g_exchange = exchange ? exchange : &g_defaultExchange; }
-const QStringList& ScreenExchangeCallsMade() { return g_calls; }
-void ClearScreenExchangeCalls() { g_calls.clear(); }

@@ -1,8 +1,6 @@
 #pragma once
 // What the sales screen needs of the store-to-server exchange: the online probe, the purge of old
 // months, the customer-server link, the clock and the master download. Tests install their own.
-// The default links are real, except the purge and the master download, which are not built yet:
-// they leave a trace and do nothing.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -18,7 +16,8 @@ public:
     // Connected only: probes CstServerConn; on failure says so and sets CstServerState to 1.
     // True when this call switched the customer server offline.
     virtual bool CheckCustomerServerOnline();
-    // Online only: removes the local data of the months the store has set for purging.
+    // Online only: removes the local data of the months the store has set for purging; months kept
+    // for their unsent rows are named in a message box.
     virtual void PurgeOldMonths();
     // Reads the store number and the server keys; CstServerState 1 when configured, else 0.
     virtual void ReadServerSettings();
@@ -28,15 +27,13 @@ public:
     virtual void CloseServerConnection();
     // The month's tables on the customer server; nothing for 0.
     virtual void EnsureServerTables(int16_t yymm);
-    // The master tables from the main database into the local one, by table dumps.
+    // The master tables from the main database into the local one, by table dumps; tables that
+    // kept their old rows are told in a message box.
     virtual void DownloadMasterData();
-    // False while DownloadMasterData is the stand-in: the code receive then stamps no day.
-    virtual bool MasterDownloadBuilt() const { return false; }
+    // False for a stand-in of DownloadMasterData: the code receive then stamps no day.
+    virtual bool MasterDownloadBuilt() const { return true; }
     // Sets the computer's clock from the support page; nothing changes when it cannot.
     virtual void SyncClockFromWeb();
-
-protected:
-    static void record(const QString& call);
 };
 
 ScreenExchange& screenExchange();
@@ -47,7 +44,3 @@ ScreenExchange& screenExchange();
 inline constexpr qint64 kProbeFreshMs = 2000;
 bool MainConnFresh();
 void SetScreenExchange(ScreenExchange* exchange);   // nullptr restores the default links
-
-// Calls of the default links that are not built yet, by name ("PurgeOldMonths", ...).
-const QStringList& ScreenExchangeCallsMade();
-void ClearScreenExchangeCalls();

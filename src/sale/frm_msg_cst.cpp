@@ -2,6 +2,7 @@
 
 #include "exchange/cst_download.h"
 #include "exchange/cst_queue_send.h"
+#include "exchange/master_download.h"
 #include "platform/desktop.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
@@ -121,6 +122,50 @@ void RegisterCustomerServerWindows()
     });
     RegisterModalWindow(QStringLiteral("frmMsgRecvCst"), [](QWidget* parent) {
         frmMsgRecvCst w(parent);
+        platform::ShowModal(w);
+    });
+}
+
+frmMsgReceive::frmMsgReceive(QWidget* parent) : QDialog(parent)
+{
+    BuildProgressWindow(*this);
+    Form_Load();
+}
+
+void frmMsgReceive::Form_Load()
+{
+    DspTitleLbl->setText(QStringLiteral("* 코드 데이타 불러 오는 중 *"));
+}
+
+void frmMsgReceive::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    QTimer::singleShot(0, this, &frmMsgReceive::Form_Activate);
+}
+
+void frmMsgReceive::ShowProgress(const QString& text, int percent)
+{
+    MsgTextLbl->setText(text);
+    ProgressBar1->setValue(percent);
+    Repaint();
+}
+
+void frmMsgReceive::Form_Activate()
+{
+    MasterDownloadResult r;
+    {
+        platform::WaitCursor wait;
+        Repaint();
+        r = ReceiveCodeTables([this](const QString& table, int percent) { ShowProgress(table, percent); });
+    }
+    accept();
+    ShowMasterDownloadNotice(r);
+}
+
+void RegisterCodeReceiveWindow()
+{
+    RegisterModalWindow(QStringLiteral("frmMsgReceive"), [](QWidget* parent) {
+        frmMsgReceive w(parent);
         platform::ShowModal(w);
     });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The two small progress windows of the customer-server link: frmMsgSendCst sends the queued
+// The small progress windows of the exchange. Of the customer-server link: frmMsgSendCst sends the queued
 // customer sales, frmMsgRecvCst copies the shared customers and the server's settings. Each does
 // its whole work when it is shown, then closes itself.
 #include <QDialog>
@@ -44,6 +44,29 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
 };
+
+// The daily copy of the store's masters straight from the main database, with the table and a
+// bar; a table that failed keeps its old rows and is told after the window has closed.
+class frmMsgReceive : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmMsgReceive(QWidget* parent = nullptr);
+
+    QLabel* DspTitleLbl = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* MsgTextLbl = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+    void Form_Load();
+    void Form_Activate();
+    void ShowProgress(const QString& text, int percent);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+// frmMsgReceive by its name in the modal-window registry.
+void RegisterCodeReceiveWindow();
 
 // ShowMsgSendCst and ShowMsgRecvCst: the windows by their names in the modal-window registry.
 void RegisterCustomerServerWindows();

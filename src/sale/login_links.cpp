@@ -1,10 +1,13 @@
 #include "sale/login_links.h"
 
+#include "exchange/master_download.h"
 #include "exchange/offline_upload.h"
 #include "exchange/web_pages.h"
 #include "platform/desktop.h"
+#include "platform/wait_cursor.h"
 #include "sale/frm_log.h"
 #include "sale/frm_main.h"
+#include "sale/frm_msg_cst.h"
 #include "settings/frm_db_set.h"
 #include "settings/frm_setup.h"
 #include "ui/pc_any_frm.h"
@@ -17,8 +20,6 @@
 #include <QProgressBar>
 
 namespace {
-
-QStringList g_exchangeCalls;
 
 // The upload's progress on the login window's label and bar, drawn at once.
 class LoginWindowProgress : public UploadProgress {
@@ -59,10 +60,21 @@ public:
         LoginWindowProgress progress(frmLog::Current());
         ::UploadOfflineSales(progress);
     }
-    // The downloads are not built yet: their calls leave a trace and do nothing else.
-    void DownloadMasterData() override { record(QStringLiteral("DownloadMasterData")); }
-    void ShowMsgReceive() override { record(QStringLiteral("ShowMsgReceive")); }
-    bool MasterDownloadBuilt(bool) override { return false; }
+    // A table that kept its old rows is told; the login goes on either way.
+    void DownloadMasterData() override
+    {
+        MasterDownloadResult r;
+        {
+            platform::WaitCursor wait;
+            r = DownloadMasterTables();
+        }
+        ShowMasterDownloadNotice(r);
+    }
+    void ShowMsgReceive() override
+    {
+        frmMsgReceive w(frmLog::Current());
+        platform::ShowModal(w);
+    }
 
     void ShowDbSettings(QWidget* parent) override
     {
@@ -80,13 +92,6 @@ public:
         platform::ShowModal(w);
     }
     void ShowSalesScreen() override { ShowMainScreen(); }
-
-private:
-    static void record(const QString& call)
-    {
-        g_exchangeCalls << call;
-        qInfo().noquote() << "login:" << call << "(not built yet)";
-    }
 };
 
 RealLoginLinks g_realLinks;
@@ -96,4 +101,3 @@ LoginLinks* g_links = &g_realLinks;
 
 LoginLinks& loginLinks() { return *g_links; }
 void SetLoginLinks(LoginLinks* links) { g_links = links ? links : &g_realLinks; }
-const QStringList& ExchangeCallsMade() { return g_exchangeCalls; }

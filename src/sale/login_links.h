@@ -32,7 +32,3 @@ public:
 
 LoginLinks& loginLinks();
 void SetLoginLinks(LoginLinks* links);   // nullptr restores the real links
-
-// Calls of the real links' exchange stand-ins so far, by name ("DownloadMasterData", ...): the
-// downloads are not built yet and their calls only leave this trace.
-const QStringList& ExchangeCallsMade();

@@ -26,8 +26,7 @@ struct Placeholder {
     const char16_t* caption;
 };
 constexpr Placeholder kPlaceholders[] = {
-    {u"frmTerminate", u"영업마감"},      {u"frmDataRebuild", u"재전송작업"},
-    {u"frmMsgReceive", u"코드수신"},     {u"frmCash", u"계산결과"},
+    {u"frmTerminate", u"영업마감"},      {u"frmCash", u"계산결과"},
     {u"frmWait", u"대기현황 조회"},
     // The closing window's report options come later.
     {u"frmSelPrint", u"마감출력"},

@@ -1,0 +1,290 @@
+#include "exchange/master_download.h"
+
+#include "core/daily_log.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "db/conn_text.h"
+#include "db/connection.h"
+#include "db/month_tables.h"
+#include "db/schema.h"
+#include "db/table_copy.h"
+#include "exchange/cst_download.h"
+#include "platform/services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString kNull = QStringLiteral("\\N");
+
+// One field of a dump line: tabs, line ends and backslashes escaped, NULL as \N.
+QString DumpField(const QVariant& v)
+{
+    if (v.isNull())
+        return kNull;
+    QString text;
+    if (v.typeId() == QMetaType::Double)
+        text = QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    else
+        text = v.toString();
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+SqlValue ReadDumpField(QStringView field)
+{
+    if (field == kNull)
+        return SqlValue();
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field[i];
+        if (c != u'\\' || i + 1 == field.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = field[++i];
+        out += n == u't' ? QChar(u'\t') : n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n;
+    }
+    return SqlValue(out);
+}
+
+QStringList LocalColumns(Connection& conn, const QString& table)
+{
+    const Recordset shape = conn.query(QStringLiteral(" Select * From ") + table + QStringLiteral(" Where 1=0 "));
+    QStringList names;
+    for (int i = 0; i < shape.fieldCount(); ++i)
+        names << shape.fieldName(i);
+    return names;
+}
+
+// The main database on a link of our own: streaming from it must not meet other work on MainConn.
+Connection OpenMainSource()
+{
+    Connection main;
+    main.open(ResolveConnServer(PosSettings.gsSetMainDB), ShareMode::Separate);
+    return main;
+}
+
+QString Why(const PosError& e)
+{
+    return e.description();
+}
+
+void Failed(MasterDownloadResult& r, const QString& table, const QString& why)
+{
+    r.Failed << table + QStringLiteral(": ") + why;
+    WriteLog(kLogCodeMasterDownload, QStringLiteral("코드 수신 실패 ") + table + QStringLiteral(": ") + why);
+}
+
+// Drops the local table, makes it again from the catalogue and loads the dump, all in one
+// transaction: on any failure the old table with its rows is back.
+void ReplaceFromDump(const QString& table, const QString& baseName, const QString& file)
+{
+    TransScope trans(PosConn);
+    if (TableExists(PosConn, table))
+        PosConn.execute(QStringLiteral("Drop Table ") + table);
+    CreateCatalogueTable(PosConn, baseName, table);
+    ImportTableDump(file, PosConn, table);
+    trans.commit();
+}
+
+// The local customers replaced by the main database's, unless this terminal holds totals of its own.
+void ReplaceCustomersUnlessTotals(Connection& main)
+{
+    if (PosConn.query(QStringLiteral("Select count(*) From CstCode Where CcdJumsu<>0 Or CcdVelda<>0")).getInt64(0) > 0)
+        return;
+    CopyTableStreamed(main, CstCodeZeroTotalsSelect(), {}, PosConn, QStringLiteral("CstCode"));
+}
+
+} // namespace
+
+QStringList MasterTables(int16_t monthCode)
+{
+    QStringList tables{u"ComCode"_qs, u"ZevRegistry"_qs, u"ZevEnvironment"_qs, u"LogOn"_qs, u"Manage"_qs,
+                       u"GdsCode"_qs, u"BarCode"_qs,     u"GdsName"_qs,        u"PsnCode"_qs, u"TrsCode"_qs,
+                       u"ExtCode"_qs, u"TrsPris"_qs,     u"SleDate"_qs,        u"KeyCode"_qs, u"KeyCode2"_qs,
+                       u"CmsCode"_qs, u"BsnCode"_qs,     u"BssCode"_qs,        u"BfnCode"_qs, u"BfsCode"_qs,
+                       u"OmaGods"_qs};
+    tables << MonthTableName(QString(), QStringLiteral("TrsMast"), monthCode);
+    return tables;
+}
+
+QString MasterDumpFolder()
+{
+    const QString dir = QDir(DataDir()).filePath(QStringLiteral("ZevBackup"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+int64_t ExportTableDump(Connection& from, const QString& table, const QString& file)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw PosError(kErrMasterDump, file + QStringLiteral(": ") + out.errorString());
+    int64_t rows = 0;
+    auto write = [&](const QString& line) {
+        const QByteArray bytes = line.toUtf8() + '\n';
+        if (out.write(bytes) != bytes.size())
+            throw PosError(kErrMasterDump, file + QStringLiteral(": ") + out.errorString());
+    };
+    QStringList fields;
+    from.queryEach(
+        QStringLiteral(" Select * From ") + table, {}, [&](const QStringList& names) { write(names.join(u'\t')); },
+        [&](const std::vector<QVariant>& row) {
+            fields.clear();
+            for (const QVariant& v : row)
+                fields << DumpField(v);
+            write(fields.join(u'\t'));
+            ++rows;
+        });
+    if (!out.commit())
+        throw PosError(kErrMasterDump, file + QStringLiteral(": ") + out.errorString());
+    return rows;
+}
+
+int64_t ImportTableDump(const QString& file, Connection& to, const QString& table)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw PosError(kErrMasterDump, file + QStringLiteral(": ") + in.errorString());
+    const QStringList columns = LocalColumns(to, table);
+    const QString header = QString::fromUtf8(in.readLine()).chopped(1);
+    if (header.split(u'\t').size() != columns.size())
+        throw PosError(kErrMasterDump, QStringLiteral("%1: 파일의 열 %2개, 테이블의 열 %3개로 서로 다릅니다.")
+                                           .arg(table)
+                                           .arg(header.split(u'\t').size())
+                                           .arg(columns.size()));
+    QString insert = QStringLiteral(" Insert Into ") + table + QStringLiteral(" (") + columns.join(u',')
+                     + QStringLiteral(") Values (?") + QStringLiteral(",?").repeated(columns.size() - 1)
+                     + QStringLiteral(")");
+    int64_t rows = 0;
+    SqlArgs values;
+    while (!in.atEnd()) {
+        QByteArray bytes = in.readLine();
+        if (!bytes.endsWith('\n'))
+            throw PosError(kErrMasterDump, file + QStringLiteral(": 마지막 줄이 잘렸습니다."));
+        bytes.chop(1);
+        const QString line = QString::fromUtf8(bytes);
+        values.clear();
+        for (QStringView field : QStringView(line).split(u'\t'))
+            values.push_back(ReadDumpField(field));
+        if (values.size() != size_t(columns.size()))
+            throw PosError(kErrMasterDump, QStringLiteral("%1: %2번째 줄의 열 수가 다릅니다.").arg(file).arg(rows + 2));
+        to.executeKept(insert, values);
+        ++rows;
+    }
+    return rows;
+}
+
+MasterDownloadResult DownloadMasterTables()
+{
+    MasterDownloadResult r;
+    if (PosSettings.gsSetPosDB.isEmpty() || PosSettings.gsSetMainDB.isEmpty())
+        return r;
+    r.Ran = true;
+    const int16_t month = MonthCode(platform::Today().year(), platform::Today().month());
+    const QStringList tables = MasterTables(month);
+    Connection main;
+    try {
+        main = OpenMainSource();
+    } catch (const PosError& e) {
+        // Nothing was touched: every table keeps its rows.
+        Failed(r, QStringLiteral("MainDB"), Why(e));
+        return r;
+    }
+    // Every export first, as the dumps are meant to be one moment of the main database.
+    const QString folder = MasterDumpFolder();
+    QStringList exported;
+    for (const QString& t : tables) {
+        try {
+            ExportTableDump(main, t, QDir(folder).filePath(t + QStringLiteral(".txt")));
+            exported << t;
+        } catch (const PosError& e) {
+            Failed(r, t, Why(e));
+        }
+    }
+    for (const QString& t : exported) {
+        const QString base = t == tables.last() ? QStringLiteral("TrsMast") : t;
+        try {
+            ReplaceFromDump(t, base, QDir(folder).filePath(t + QStringLiteral(".txt")));
+            r.Renewed << t;
+        } catch (const PosError& e) {
+            Failed(r, t, Why(e));
+        }
+    }
+    try {
+        ReplaceCustomersUnlessTotals(main);
+        r.Renewed << QStringLiteral("CstCode");
+    } catch (const PosError& e) {
+        Failed(r, QStringLiteral("CstCode"), Why(e));
+    }
+    return r;
+}
+
+MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& table, int percent)>& progress)
+{
+    MasterDownloadResult r;
+    if (PosSettings.gsSetPosDB.isEmpty() || PosSettings.gsSetMainDB.isEmpty())
+        return r;
+    r.Ran = true;
+    const QStringList tables = MasterTables(MonthCode(platform::Today().year(), platform::Today().month()));
+    auto show = [&](const QString& text, int percent) {
+        if (progress)
+            progress(text, percent);
+    };
+    QString current = tables.first();
+    try {
+        Connection main = OpenMainSource();
+        for (int step = 1; step <= 21; ++step) {
+            current = tables[step - 1];
+            show(current, int(step / 23.0 * 100));
+            CopyTableStreamed(main, QStringLiteral(" Select * From ") + current, {}, PosConn, current);
+            r.Renewed << current;
+        }
+        current = QStringLiteral("CstCode");
+        show(current, int(22 / 23.0 * 100));
+        CopyTableStreamed(main, CstCodeZeroTotalsSelect(), {}, PosConn, current);
+        r.Renewed << current;
+        current = tables.last();
+        show(QStringLiteral("TrsMast"), 100);
+        try {
+            CopyTableStreamed(main, QStringLiteral(" Select * From ") + current, {}, PosConn, current);
+            r.Renewed << current;
+        } catch (const PosError& e) {
+            Failed(r, current, Why(e));
+        }
+    } catch (const PosError& e) {
+        Failed(r, current, Why(e));
+    }
+    return r;
+}
+
+QString MasterDownloadNotice(const MasterDownloadResult& result)
+{
+    if (result.Failed.isEmpty())
+        return QString();
+    return QStringLiteral("코드 수신 실패: 아래 자료는 이전 자료를 그대로 사용합니다.\r\n") + result.Failed.join(u"\r\n");
+}
+
+void ShowMasterDownloadNotice(const MasterDownloadResult& result)
+{
+    const QString notice = MasterDownloadNotice(result);
+    if (!notice.isEmpty())
+        platform::MsgBox(notice, platform::vbExclamation, QStringLiteral("코드수신"));
+}

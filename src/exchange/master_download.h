@@ -1,0 +1,50 @@
+#pragma once
+// The daily copy of the store's masters from the main database into the local one, by either
+// road: table dumps (each table exported to a file in the dump folder, then re-created from the
+// catalogue and loaded from it) or a direct streamed copy. The main database is read over a link
+// of the program's own, opened from the connection settings; no statement or command line carries
+// the login. Each table is replaced in one local transaction: a table that fails keeps its old
+// rows, and is named in the result so the cashier is told; the others go on as usual.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class Connection;
+
+// The 21 master tables in the order of the download, then "TrsMast" + the month's suffix.
+QStringList MasterTables(int16_t monthCode);
+
+struct MasterDownloadResult {
+    bool Ran = false;          // false when a connection setting is empty: nothing was touched
+    QStringList Renewed;       // tables whose rows were replaced, in order
+    QStringList Failed;        // "table: why" of each table left as it was
+};
+
+// The dump road: exports every table first (a table whose export fails is left alone), then
+// replaces them one by one, then the customers, only while no local customer holds points or a
+// sales amount of its own (their six totals 0).
+MasterDownloadResult DownloadMasterTables();
+
+// The direct road, 23 steps: the 21 tables, the customers (always, totals 0), the month's
+// TrsMast. progress(table, percent) before each step. The first failing table of steps 1 to 22
+// ends the copy (the main database is then most likely gone); the month table's failure does not.
+MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& table, int percent)>& progress = {});
+
+// The text that tells the cashier which tables kept their old rows; empty when none did.
+QString MasterDownloadNotice(const MasterDownloadResult& result);
+// Shows that notice when there is one.
+void ShowMasterDownloadNotice(const MasterDownloadResult& result);
+
+// The dump folder: "ZevBackup" in the data folder, made when missing.
+QString MasterDumpFolder();
+// Writes every row of table on from into file, whole or not at all (an older file stays when the
+// export fails). Returns the rows written.
+int64_t ExportTableDump(Connection& from, const QString& table, const QString& file);
+// Adds the rows of a dump file to table on to, whose columns must be the file's (checked first).
+int64_t ImportTableDump(const QString& file, Connection& to, const QString& table);
+
+// Daily-log code of a table kept by a failed download.
+inline constexpr int16_t kLogCodeMasterDownload = 534;
+// Error number of a dump file that cannot be read or does not fit its table.
+inline constexpr long kErrMasterDump = 3271;

@@ -1,0 +1,165 @@
+#include "exchange/resend_day.h"
+
+#include "core/session.h"
+#include "core/settings.h"
+#include "db/connection.h"
+#include "db/month_tables.h"
+#include "slips/audit_records.h"
+#include "slips/card_log.h"
+#include "slips/customer_totals.h"
+#include "slips/delivery_record.h"
+#include "slips/goods_customer_records.h"
+#include "slips/hold_records.h"
+#include "slips/money_slip.h"
+#include "slips/record_fields.h"
+#include "slips/sale_records.h"
+#include "slips/sale_write.h"
+#include "slips/slip_values.h"
+
+#include <cmath>
+
+using namespace slips;
+
+namespace {
+
+void ClearResendRecords()
+{
+    ClearPanChitRec();
+    ClearPanGodsRec();
+    ClearPanChitTRec();
+    ClearPanGodsTRec();
+    ClearWatChitRec();
+    ClearWatGodsRec();
+    ClearPanListRec();
+    ClearPanListTRec();
+    ClearPanCardRec();
+    ClearDlvChitRec();
+    ClearCurrentCstRec();
+    ClearCardLogRec();
+    ClearPosLogsRec();
+    ClearPanMoneyRec();
+}
+
+// The slip's own customer as the main database holds it now, or none.
+void LoadSlipCustomer(Currency key)
+{
+    ClearCurrentCstRec();
+    if (key == Currency())
+        return;
+    const Recordset rs = MainConn.query(QStringLiteral("Select * From CstCode Where CcdKey=?"), {BoundValue(key)});
+    if (rs.recordCount() > 0)
+        ReadCurrentCstRec(rs);
+}
+
+// One slip of the header row into the records, from the terminal's copies.
+void LoadSlip(const Recordset& header, const QString& suffix)
+{
+    ClearResendRecords();
+    ReadPanChitRec(header);
+    PanChitRec.PctJunsong = 1;
+    const SqlArgs key{PanChitRec.PctDate.trimmed(), BoundValue(PanChitRec.PctChtNo)};
+    Recordset rs = PosConn.query(QStringLiteral("Select * From PanGodsT") + suffix
+                                     + QStringLiteral(" Where PcgDate=? And PcgChtNo=? Order By PcgSeqNo"),
+                                 key);
+    for (int line = 1; !rs.eof() && line <= kLastLine; ++line, rs.moveNext())
+        ReadPanGodsRec(rs, line);
+    for (int line = 1; line <= kLastLine; ++line)
+        if (PanGodsRec.PcgGdsKey[std::size_t(line)] != Currency())
+            PanGodsRec.PcgJunsong[std::size_t(line)] = 1;
+    rs = PosConn.query(QStringLiteral("Select * From PanListT") + suffix
+                           + QStringLiteral(" Where PclDate=? And PclChtNo=? Order By PclSel"),
+                       key);
+    if (rs.recordCount() > 0)
+        ReadPanListRec(rs);
+}
+
+// The customer's visit, sale and points of this slip, as increments over the stored row: other
+// terminals may be counting the same customer meanwhile.
+void RaiseCustomerTotals(Currency key)
+{
+    LoadSlipCustomer(key);
+    if (CurrentCstRec.CcdKey == Currency())
+        return;
+    CstCodeRow& c = CurrentCstRec;
+    c.CcdTcnt = c.CcdTcnt + Currency::fromInt(1);
+    c.CcdCnt = c.CcdCnt + Currency::fromInt(1);
+    c.CcdTvelda = c.CcdTvelda + PanListRec.PclGum01;
+    c.CcdVelda = c.CcdVelda + PanListRec.PclGum01;
+    c.CcdTjumsu = c.CcdTjumsu + PanListRec.PclGum02;
+    c.CcdJumsu = c.CcdJumsu + PanListRec.PclGum02;
+    MainConn.execute(gsCstCodeIncSql());
+    CstTotalsSent(MainConn);
+}
+
+// The work date moved to each slip's day for the writer and put back as it was.
+class WorkDateKept {
+public:
+    WorkDateKept() : saved_(WorkDate) {}
+    ~WorkDateKept() { WorkDate = saved_; }
+    WorkDateKept(const WorkDateKept&) = delete;
+    WorkDateKept& operator=(const WorkDateKept&) = delete;
+
+private:
+    WorkDateRec saved_;
+};
+
+// Writes the loaded slip; "" or why it failed.
+QString WriteSlip(bool withCustomerTotals)
+{
+    const Currency customer = PanChitRec.PctCstKey;
+    try {
+        TransScope main(MainConn);
+        TransScope pos(PosConn);
+        LoadSlipCustomer(customer);
+        QString failed;
+        {
+            WorkDateKept kept;
+            const QString& d = PanChitRec.PctDate;
+            WorkDate = {int16_t(d.left(4).toInt()), int16_t(d.mid(4, 2).toInt()), int16_t(d.mid(6, 2).toInt())};
+            failed = gsPanChitInsert(1, 1);
+        }
+        if (!failed.isEmpty())
+            return failed;
+        if (withCustomerTotals)
+            RaiseCustomerTotals(customer);
+        main.commit();
+        pos.commit();
+        return QString();
+    } catch (const PosError& e) {
+        return QStringLiteral("[DataSendPanIns:") + QString::number(e.number()) + u':' + e.description() + u']';
+    }
+}
+
+} // namespace
+
+ResendDayResult ResendDay(const QDate& day, bool withCustomerTotals, const std::function<void(int percent)>& progress)
+{
+    ResendDayResult r;
+    if (PosSettings.gsSetMainDB.isEmpty() || PosSettings.gsSetPosDB.isEmpty())
+        return r;
+    WorkDateKept kept;
+    const QString suffix = MonthSuffix(MonthCode(day.year(), day.month()));
+    try {
+        if (!TableExists(PosConn, QStringLiteral("PanChitT") + suffix))
+            return r;
+        // Fetched whole: the writer runs on the same link when the terminal is offline.
+        Recordset slips = PosConn.query(QStringLiteral("Select * From PanChitT") + suffix
+                                                  + QStringLiteral(" Where PctDate=? Order By PctChtNo"),
+                                              {day.toString(QStringLiteral("yyyyMMdd"))});
+        r.Slips = slips.recordCount();
+        for (int i = 1; !slips.eof(); ++i, slips.moveNext()) {
+            LoadSlip(slips, suffix);
+            r.Error = WriteSlip(withCustomerTotals);
+            if (!r.Error.isEmpty())
+                return r;
+            ++r.Sent;
+            if (progress)
+                progress(int(std::lround(i * 100.0 / r.Slips)));
+        }
+    } catch (const PosError& e) {
+        r.Error = QStringLiteral("[DataSendPanIns:") + QString::number(e.number()) + u':' + e.description() + u']';
+        return r;
+    }
+    ClearResendRecords();
+    return r;
+}

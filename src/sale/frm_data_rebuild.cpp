@@ -1,0 +1,81 @@
+#include "sale/frm_data_rebuild.h"
+
+#include "exchange/resend_day.h"
+#include "platform/desktop.h"
+#include "platform/services.h"
+#include "platform/wait_cursor.h"
+#include "sale/modal_windows.h"
+#include "ui/window_routines.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmDataRebuild::frmDataRebuild(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("데이타재전송~~"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    dtpFromDate = new QDateEdit(this);
+    dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
+    dtpFromDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtpFromDate->setCalendarPopup(true);
+    chkCstCode = new QCheckBox(QStringLiteral("고객포인트 포함"), this);
+    chkCstCode->setObjectName(QStringLiteral("chkCstCode"));
+    cmdOK = new QPushButton(QStringLiteral("재전송작업"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    Prs = new QProgressBar(this);
+    Prs->setObjectName(QStringLiteral("Prs"));
+    Prs->setRange(0, 100);
+    Prs->setValue(0);
+    layout->addWidget(dtpFromDate);
+    layout->addWidget(chkCstCode);
+    layout->addWidget(cmdOK);
+    layout->addWidget(Prs);
+    connect(cmdOK, &QPushButton::clicked, this, &frmDataRebuild::cmdOk_Click);
+    resize(320, 160);
+    Form_Load();
+}
+
+void frmDataRebuild::Form_Load()
+{
+    dtpFromDate->setDate(platform::Today());
+    chkCstCode->setChecked(false);
+}
+
+void frmDataRebuild::cmdOk_Click()
+{
+    if (platform::MsgBox(QStringLiteral("데이타 재전송 작업을 하시겠습니까 ?"), platform::vbQuestion | platform::vbYesNo,
+                         QStringLiteral("데이타재전송"))
+        != platform::vbYes)
+        return;
+    ResendDay();
+}
+
+void frmDataRebuild::ResendDay()
+{
+    ResendDayResult r;
+    {
+        platform::WaitCursor wait;
+        DisableControls(this);
+        Prs->setValue(0);
+        r = ::ResendDay(dtpFromDate->date(), chkCstCode->isChecked(), [this](int percent) {
+            Prs->setValue(percent);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        EnableControls(this);
+    }
+    if (!r.Error.isEmpty())
+        platform::MsgBox(r.Error, platform::vbCritical, QStringLiteral("데이타전송 실패"));
+}
+
+void RegisterDataRebuildWindow()
+{
+    RegisterModalWindow(QStringLiteral("frmDataRebuild"), [](QWidget* parent) {
+        frmDataRebuild w(parent);
+        platform::ShowModal(w);
+    });
+}

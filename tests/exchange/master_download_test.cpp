@@ -1,0 +1,408 @@
+// The daily master download on real databases, both roads: tables renewed in order with their
+// progress, customers under each road's rule, the month's TrsMast only, hostile text kept, dump
+// files overwritten; and whatever fails (each statement and COMMIT in turn, the source unreadable
+// at one table, the process killed at each table) every local table holds its old rows or its
+// new ones, never none.
+#include "support/db_fixture.h"
+#include "support/isolated_dirs.h"
+#include "support/table_rows.h"
+#include "support/test_values.h"
+
+#include "core/paths.h"
+#include "core/settings.h"
+#include "db/conn_text.h"
+#include "db/month_tables.h"
+#include "db/schema.h"
+#include "exchange/master_download.h"
+#include "sale/frm_msg_cst.h"
+#include "sale/modal_windows.h"
+#include "sale/screen_commands.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <csignal>
+
+namespace {
+
+const QString kHostileName = QStringLiteral("O'Neil\t\"똠\"\\n; --\r\nDrop Table GdsCode");
+
+// The tables the checks look at: their rows as text, sorted.
+QStringList RowsOf(Connection& conn, const QString& table, const QString& columns = QStringLiteral("*"))
+{
+    QStringList rows;
+    Recordset rs = conn.query(QStringLiteral("Select ") + columns + QStringLiteral(" From ") + table);
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            fields << (rs.isNull(i) ? QStringLiteral("<null>") : rs.getText(i));
+        rows << fields.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+class MasterDownloadTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        mainText = makeDatabase();
+        MainConn.open(mainText, ShareMode::Separate);
+        PosConn.open(connText());
+        CreateTables();
+        CreateTrsMastLocalTable(QString(), 2107);
+        CreateTrsMastLocalTable(QString(), 2106);
+        QStringList tables = MasterTables(2107);
+        for (const QString& t : tables.mid(0, 21))
+            CreateCatalogueTable(MainConn, t, t);
+        CreateCatalogueTable(MainConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"));
+        CreateTrsMastTable(QString(), 2107);
+        PosSettings.gsSetPosDB = connText();
+        PosSettings.gsSetMainDB = mainText;
+        PosOnLineMode = 1;
+
+        SeedLocal();
+        using testrows::InsertRow;
+        // Today's masters.
+        for (int key : {10, 11, 12})
+            InsertRow(MainConn, u"GdsCode"_qs,
+                      {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, key == 12 ? kHostileName : QStringLiteral("상품%1").arg(key)}});
+        InsertRow(MainConn, u"LogOn"_qs, {{u"LogID"_qs, u"demo"_qs}});
+        InsertRow(MainConn, u"LogOn"_qs, {{u"LogID"_qs, u"kim"_qs}});
+        InsertRow(MainConn, u"BarCode"_qs, {{u"BarBarcode"_qs, u"8801"_qs}, {u"BarGdsKey"_qs, 10}});
+        InsertRow(MainConn, u"TrsMast2107"_qs, u"TrsMast"_qs,
+                  {{u"TmsYear"_qs, 2021}, {u"TmsMon"_qs, 7}, {u"TmsTrsKey"_qs, 50}, {u"TmsDate"_qs, u"20210714"_qs}});
+        for (int key : {1, 2})
+            InsertRow(MainConn, u"CstCode"_qs,
+                      {{u"CcdKey"_qs, key}, {u"CcdNo"_qs, key}, {u"CcdName"_qs, QStringLiteral("고객%1").arg(key)}, {u"CcdTcnt"_qs, 4},
+                       {u"CcdVelda"_qs, 5000}, {u"CcdJumsu"_qs, 50}});
+    }
+    // What yesterday's download left.
+    void SeedLocal()
+    {
+        using testrows::InsertRow;
+        for (const QString& t : {u"GdsCode"_qs, u"LogOn"_qs, u"ComCode"_qs, u"BarCode"_qs, u"TrsMast2107"_qs,
+                                 u"TrsMast2106"_qs, u"CstCode"_qs})
+            PosConn.execute(u"Delete From "_qs + t);
+        for (int key : {1, 2})
+            InsertRow(PosConn, u"GdsCode"_qs, {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, QStringLiteral("옛상품%1").arg(key)}});
+        InsertRow(PosConn, u"LogOn"_qs, {{u"LogID"_qs, u"old"_qs}});
+        InsertRow(PosConn, u"ComCode"_qs, {});
+        InsertRow(PosConn, u"TrsMast2107"_qs, u"TrsMast"_qs, {{u"TmsYear"_qs, 2021}, {u"TmsMon"_qs, 7}, {u"TmsTrsKey"_qs, 5}});
+        InsertRow(PosConn, u"TrsMast2106"_qs, u"TrsMast"_qs, {{u"TmsYear"_qs, 2021}, {u"TmsMon"_qs, 6}, {u"TmsTrsKey"_qs, 6}});
+        InsertRow(PosConn, u"CstCode"_qs, {{u"CcdKey"_qs, 99}, {u"CcdName"_qs, u"옛고객"_qs}});
+    }
+    void TearDown() override
+    {
+        SetStatementHook({});
+        DbTest::TearDown();
+    }
+
+    // Each checked table's rows before (old) and as the main database has them (new).
+    struct Shot {
+        std::map<QString, QStringList> rows;
+        bool operator==(const Shot&) const = default;
+    };
+    QStringList Checked() { return MasterTables(2107) << u"CstCode"_qs << u"TrsMast2106"_qs; }
+    QString ColumnsOf(const QString& table)
+    {
+        return table == u"CstCode" ? u"CcdKey, CcdName"_qs : u"*"_qs;
+    }
+    Shot Local()
+    {
+        Shot s;
+        for (const QString& t : Checked())
+            s.rows[t] = RowsOf(PosConn, t, ColumnsOf(t));
+        return s;
+    }
+    // What a table holds after a download that renewed it.
+    QStringList Renewed(const QString& table, const Shot& old)
+    {
+        if (table == u"TrsMast2106")
+            return old.rows.at(table);
+        return RowsOf(MainConn, table, ColumnsOf(table));
+    }
+    void ExpectEachOldOrNew(const Shot& old, const Shot& now)
+    {
+        for (const QString& t : Checked()) {
+            const QStringList& rows = now.rows.at(t);
+            EXPECT_TRUE(rows == old.rows.at(t) || rows == Renewed(t, old)) << t.toStdString() << ": " << rows.join(u';').toStdString();
+        }
+    }
+    int64_t CountOf(Connection& c, const QString& sql) { return c.query(sql).getInt64(0); }
+
+    MasterDownloadResult Run(bool direct, QStringList* shown = nullptr)
+    {
+        if (!direct)
+            return DownloadMasterTables();
+        return ReceiveCodeTables([&](const QString& table, int percent) {
+            if (shown)
+                *shown << QStringLiteral("%1 %2").arg(table).arg(percent);
+        });
+    }
+
+    QString mainText;
+    IsolatedDirs dirs;
+};
+
+TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
+{
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        const Shot old = Local();
+        QStringList shown;
+        const MasterDownloadResult r = Run(direct, &shown);
+        EXPECT_TRUE(r.Ran);
+        EXPECT_EQ(r.Failed, QStringList());
+        QStringList order = MasterTables(2107);
+        if (direct)
+            order.insert(21, u"CstCode"_qs);
+        else
+            order << u"CstCode"_qs;
+        EXPECT_EQ(r.Renewed, order);
+        for (const QString& t : Checked())
+            EXPECT_EQ(RowsOf(PosConn, t, ColumnsOf(t)), Renewed(t, old)) << t.toStdString();
+        EXPECT_EQ(PosConn.query(u"Select GcdName From GdsCode Where GcdKey=12"_qs).getText(0), kHostileName);
+        EXPECT_EQ(CountOf(PosConn, u"Select count(*) From CstCode Where CcdTcnt<>0 Or CcdTvelda<>0 Or CcdTjumsu<>0 "
+                                   "Or CcdCnt<>0 Or CcdVelda<>0 Or CcdJumsu<>0"_qs),
+                  0);
+        EXPECT_EQ(PosConn.transDepth(), 0);
+        if (direct) {
+            ASSERT_EQ(shown.size(), 23);
+            EXPECT_EQ(shown[0], u"ComCode 4"_qs);
+            EXPECT_EQ(shown[2], u"ZevEnvironment 13"_qs);
+            EXPECT_EQ(shown[21], u"CstCode 95"_qs);
+            EXPECT_EQ(shown[22], u"TrsMast 100"_qs);
+        } else {
+            // The files are overwritten, not added to: a header and the three goods.
+            QFile dump(QDir(DataDir()).filePath(u"ZevBackup/GdsCode.txt"_qs));
+            ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+            EXPECT_EQ(dump.readAll().count('\n'), 4);
+            EXPECT_TRUE(QFile::exists(QDir(DataDir()).filePath(u"ZevBackup/TrsMast2107.txt"_qs)));
+        }
+        // The next day's run starts from yesterday's rows again.
+        PosConn.execute(u"Delete From GdsCode"_qs);
+        testrows::InsertRow(PosConn, u"GdsCode"_qs, {{u"GcdKey"_qs, 1}, {u"GcdNo"_qs, 1}});
+    }
+}
+
+TEST_P(MasterDownloadTest, CustomersFollowEachRoadsRule)
+{
+    PosConn.execute(u"Update CstCode Set CcdVelda=500"_qs);
+    // Dumps: a terminal holding totals of its own keeps its customers; the masters are renewed.
+    MasterDownloadResult r = DownloadMasterTables();
+    EXPECT_EQ(r.Failed, QStringList());
+    EXPECT_EQ(RowsOf(PosConn, u"CstCode"_qs, u"CcdKey, CcdVelda"_qs), (QStringList{u"99|500"_qs}));
+    EXPECT_EQ(CountOf(PosConn, u"Select count(*) From LogOn"_qs), 2);
+    // The direct road always replaces them.
+    r = ReceiveCodeTables();
+    EXPECT_EQ(r.Failed, QStringList());
+    EXPECT_EQ(RowsOf(PosConn, u"CstCode"_qs, u"CcdKey"_qs), (QStringList{u"1"_qs, u"2"_qs}));
+    // No customer on the main database: the local table ends empty.
+    MainConn.execute(u"Delete From CstCode"_qs);
+    EXPECT_EQ(DownloadMasterTables().Failed, QStringList());
+    EXPECT_EQ(CountOf(PosConn, u"Select count(*) From CstCode"_qs), 0);
+}
+
+TEST_P(MasterDownloadTest, EmptySettingTouchesNothingAndNoStatementCarriesTheLogin)
+{
+    for (bool direct : {false, true}) {
+        PosSettings.gsSetPosDB.clear();
+        const Shot old = Local();
+        EXPECT_FALSE(Run(direct).Ran);
+        EXPECT_EQ(Local(), old);
+        PosSettings.gsSetPosDB = connText();
+    }
+    if (!isPostgres())
+        return;
+    // A password holding "=" and a quote reaches the server whole, and never a statement.
+    MainConn.execute(u"Create Role dlw Login Password 'pw=4711''x'"_qs);
+    MainConn.execute(u"Grant All On Schema public To dlw"_qs);
+    MainConn.execute(u"Grant Select On All Tables In Schema public To dlw"_qs);
+    ConnParts p = ParseConnText(mainText);
+    p.uid = u"dlw"_qs;
+    p.pwd = u"pw=4711'x"_qs;
+    PosSettings.gsSetMainDB = MakeConnText(p);
+    QStringList sent;
+    SetStatementHook([&](const QString& sql) { sent << sql; });
+    for (bool direct : {false, true})
+        EXPECT_EQ(Run(direct).Failed, QStringList());
+    SetStatementHook({});
+    for (const QString& sql : sent)
+        EXPECT_FALSE(sql.contains(u"4711"_qs)) << sql.toStdString();
+    MainConn.execute(u"Drop Owned By dlw"_qs);
+    MainConn.execute(u"Drop Role dlw"_qs);
+}
+
+TEST_P(MasterDownloadTest, UnreadableSourceTableKeepsItsOldRowsAndIsTold)
+{
+    MainConn.execute(u"Drop Table GdsCode"_qs);
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        const Shot old = Local();
+        const MasterDownloadResult r = Run(direct);
+        ASSERT_EQ(r.Failed.size(), 1);
+        EXPECT_TRUE(r.Failed[0].startsWith(u"GdsCode: "_qs));
+        EXPECT_EQ(RowsOf(PosConn, u"GdsCode"_qs), old.rows.at(u"GdsCode"_qs));
+        // Dumps go on with the other tables; the direct copy stops at the failing one.
+        EXPECT_EQ(CountOf(PosConn, u"Select count(*) From BarCode"_qs), direct ? 0 : 1);
+        EXPECT_EQ(PosConn.transDepth(), 0);
+        ShowMasterDownloadNotice(r);
+        ASSERT_FALSE(services.msg.boxes.empty());
+        EXPECT_EQ(services.msg.boxes.back().style, platform::vbExclamation);
+        EXPECT_EQ(services.msg.boxes.back().title, u"코드수신"_qs);
+        EXPECT_TRUE(services.msg.boxes.back().text.contains(u"GdsCode"_qs));
+        PosConn.execute(u"Delete From BarCode"_qs);
+    }
+    // The main database out of reach: one line says so, and nothing is touched.
+    PosSettings.gsSetMainDB = u"server=127.0.0.1:1;driver={PostgreSQL};uid=x;pwd=y;database=z"_qs;
+    for (bool direct : {false, true}) {
+        const Shot old = Local();
+        const MasterDownloadResult r = Run(direct);
+        ASSERT_EQ(r.Failed.size(), 1);
+        EXPECT_EQ(Local(), old);
+    }
+}
+
+// Every statement and COMMIT of a whole download failed in turn, on both roads.
+TEST_P(MasterDownloadTest, EachStatementFailedInTurnLeavesOldOrNewRows)
+{
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        // Each transaction statement, and every other statement the first time its text goes
+        // out (the rows' inserts differ only in their values).
+        QStringList sent;
+        SetStatementHook([&](const QString& sql) { sent << sql.simplified(); });
+        Run(direct);
+        SetStatementHook({});
+        std::vector<int> failing;
+        // Catalogue look-ups fail like any read before them: they are left out.
+        static const QRegularExpression catalogue(QStringLiteral("information_schema|sqlite_master|pg_|PRAGMA|1=0"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        for (int i = 0; i < sent.size(); ++i)
+            if (sent[i].startsWith(u"BEGIN"_qs, Qt::CaseInsensitive) || sent[i].startsWith(u"COMMIT"_qs, Qt::CaseInsensitive)
+                || (sent.indexOf(sent[i]) == i && !catalogue.match(sent[i]).hasMatch()))
+                failing.push_back(i + 1);
+        ASSERT_GT(failing.size(), 40u);
+        for (int nth : failing) {
+            SCOPED_TRACE(nth);
+            SeedLocal();
+            const Shot old = Local();
+            int seen = 0;
+            SetStatementHook([&](const QString&) {
+                if (++seen == nth)
+                    throw PosError(-1, QStringLiteral("장애 %1").arg(nth));
+            });
+            const MasterDownloadResult r = Run(direct);
+            SetStatementHook({});
+            EXPECT_EQ(PosConn.transDepth(), 0);
+            ExpectEachOldOrNew(old, Local());
+            if (HasFailure())
+                break;
+            EXPECT_TRUE(r.Failed.size() <= (direct ? 1 : 23));
+        }
+    }
+}
+
+TEST_P(MasterDownloadTest, CodeReceiveWindowShowsEachTableAndCloses)
+{
+    frmMsgReceive w;
+    EXPECT_EQ(w.DspTitleLbl->text(), u"* 코드 데이타 불러 오는 중 *"_qs);
+    EXPECT_EQ(w.Label1->text(), u"= 잠시 대기 ="_qs);
+    w.Form_Activate();
+    EXPECT_EQ(w.MsgTextLbl->text(), u"TrsMast"_qs);
+    EXPECT_EQ(w.ProgressBar1->value(), 100);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(CountOf(PosConn, u"Select count(*) From GdsCode"_qs), 3);
+    EXPECT_TRUE(services.msg.boxes.empty());
+}
+
+// As a cashier meets it: "CC" on the sales screen, Yes, and the masters are today's, by either road.
+TEST_P(MasterDownloadTest, CodeReceiveRenewsTheMastersByEitherRoad)
+{
+    RegisterCodeReceiveWindow();
+    for (int16_t road : {0, 1}) {
+        SCOPED_TRACE(road);
+        SeedLocal();
+        PosSettings.giSetCcBcp = road;
+        PosSettings.gsCodeDate.clear();
+        services.msg.answers = {platform::vbYes};
+        EXPECT_EQ(CodeReceive(nullptr), CodeReceiveOutcome::Received);
+        EXPECT_EQ(services.msg.boxes.back().text, u"* 코드 수신작업을 할까요 ?"_qs);
+        EXPECT_EQ(PosSettings.gsCodeDate, u"20210715"_qs);
+        EXPECT_EQ(RowsOf(PosConn, u"LogOn"_qs, u"LogID"_qs), (QStringList{u"demo"_qs, u"kim"_qs}));
+        EXPECT_EQ(CountOf(PosConn, u"Select count(*) From GdsCode"_qs), 3);
+    }
+    RegisterModalWindow(QStringLiteral("frmMsgReceive"), {});
+}
+
+// ---- The download killed at each table ----
+
+// Runs in a child process: one download on the parent's databases, SIGKILLed when the insert of
+// the table named by ZEVPOS_MASTER_KILL_TABLE (its first row) is about to go out.
+TEST(MasterDownloadKillChild, OneDownload)
+{
+    const QString mainText = qEnvironmentVariable("ZEVPOS_MASTER_MAIN");
+    if (mainText.isEmpty())
+        GTEST_SKIP() << "run by MasterDownloadTest.KilledAtEachTable";
+    IsolatedDirs dirs;
+    platform::ScriptedServices services;
+    const QString local = qEnvironmentVariable("ZEVPOS_MASTER_LOCAL");
+    MainConn.open(mainText, ShareMode::Separate);
+    PosConn.open(local, ShareMode::Separate);
+    PosOnLineMode = 1;
+    PosSettings.gsSetMainDB = mainText;
+    PosSettings.gsSetPosDB = local;
+    const QString needle = u"Insert Into "_qs + qEnvironmentVariable("ZEVPOS_MASTER_KILL_TABLE") + u' ';
+    SetStatementHook([&](const QString& sql) {
+        if (sql.simplified().startsWith(needle.simplified() + u' ', Qt::CaseInsensitive))
+            std::raise(SIGKILL);
+    });
+    if (qEnvironmentVariableIntValue("ZEVPOS_MASTER_DIRECT") == 1)
+        ReceiveCodeTables();
+    else
+        DownloadMasterTables();
+    SetStatementHook({});
+}
+
+TEST_P(MasterDownloadTest, KilledAtEachTableLeavesOldOrNewRows)
+{
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        for (const QString& table : QStringList{u"LogOn"_qs, u"GdsCode"_qs, u"BarCode"_qs,
+                                                u"TrsMast2107"_qs, u"CstCode"_qs}) {
+            SCOPED_TRACE(table.toStdString());
+            SeedLocal();
+            const Shot old = Local();
+            MainConn.close();
+            PosConn.close();
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"ZEVPOS_MASTER_MAIN"_qs, mainText);
+            env.insert(u"ZEVPOS_MASTER_LOCAL"_qs, connText());
+            env.insert(u"ZEVPOS_MASTER_KILL_TABLE"_qs, table);
+            env.insert(u"ZEVPOS_MASTER_DIRECT"_qs, direct ? u"1"_qs : u"0"_qs);
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=MasterDownloadKillChild.OneDownload"_qs});
+            ASSERT_TRUE(p.waitForFinished(120000));
+            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "the child was not killed";
+            MainConn.open(mainText, ShareMode::Separate);
+            PosConn.open(connText());
+            const Shot now = Local();
+            ExpectEachOldOrNew(old, now);
+            // The table it was killed in still holds its old rows.
+            EXPECT_EQ(now.rows.at(table), old.rows.at(table));
+        }
+    }
+}
+
+ZEVPOS_DB_TEST(MasterDownloadTest);
+
+} // namespace
