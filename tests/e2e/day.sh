@@ -57,15 +57,15 @@ answer() {   # answer TITLE-PATTERN WHAT KEY...
   xdotool key "$@"
   wait_for 600 no_window "$title" || fail "the $what stayed open"
 }
-# The sales screen's command buttons have no key of their own: the mouse clicks them, where the
-# row at the window's bottom lays them out (offsets from the window's bottom right corner).
+# Buttons without a key of their own (the sales screen's command row, the report options' 출력)
+# are clicked with the mouse, by their offset from the window's bottom right corner.
 inquiry_x=181 exit_x=62 button_y=23
-click_button() {   # click_button FROM-RIGHT FROM-BOTTOM
-  local x y w h
-  eval "$(xdotool getwindowgeometry --shell "$screen")"
-  x=$((WIDTH - $1)); y=$((HEIGHT - $2))
-  xdotool mousemove --window "$screen" "$x" "$y" click 1
+click_in() {   # click_in WINDOW FROM-RIGHT FROM-BOTTOM
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+  xdotool mousemove --window "$1" $((WIDTH - $2)) $((HEIGHT - $3)) click 1
 }
+click_button() { click_in "$screen" "$@"; }
 
 # The serial scanner: the program opens one end of a pty pair, the test writes at the other.
 start_scanner() {
@@ -134,9 +134,7 @@ wait_for 600 audit_is "$main" 1 1 || fail "the scan gave no goods line"
 typed 0000000012
 wait_for 600 audit_is "$main" 1 2 || fail "the goods number gave no goods line"
 word=김치
-looked_up=$(sql "$local_db" "select GcdKey from GdsCode where GcdName like ? order by GcdName, GcdKey limit 1" "%$word%")
-[ -n "$looked_up" ] || fail "the demo store has no goods named $word"
-export DAY_LOOKED_UP=$looked_up
+export DAY_WORD=$word
 xdotool key F1
 focus_window '^상품찾기!!$' "goods search" >/dev/null
 xdotool type --delay 120 "$word"
@@ -281,8 +279,8 @@ wait_for 600 uploaded || fail "the offline sale was not marked as sent"
 slips_are "$main" 4 || fail "the offline sale is not on the main database"
 shot after-upload
 
-# 7. The closing window: its totals, the cash counter (M, Esc), the report (F7, then 출력 by
-#    Enter), the reset (F6, Yes, the cashier's password).
+# 7. The closing window: its totals, the cash counter (M, Esc), the report (F7, then a click on
+#    출력), the reset (F6, Yes, the cashier's password).
 step=7-closing
 xdotool key Escape space
 focus_window '^영업마감 내역$' "closing window" >/dev/null
@@ -295,9 +293,9 @@ wait_for 600 no_window '^잔돈계산기!!$' || fail "the cash counter stayed op
 focus_window '^영업마감 내역$' "closing window" >/dev/null
 cp "$printer" "$dir/before-report.prn"
 xdotool key F7
-focus_window '^출력조건 선택$' "report options" >/dev/null
+options=$(focus_window '^출력조건 선택$' "report options")
 shot report-options
-xdotool key Return
+click_in "$options" 35 17
 wait_for 600 no_window '^출력조건 선택$' || fail "the report options stayed open"
 report_printed() { [ "$(stat -c %s "$printer")" -gt "$(stat -c %s "$dir/before-report.prn")" ]; }
 wait_for 600 report_printed || fail "no closing report printed"
@@ -332,7 +330,12 @@ def expect(what, got, want):
         problems.append(f"{what}: {got!r}, expected {want!r}")
 
 price = {k: local.one("select GcdMech from GdsCode where GcdKey = ?", k)[0] for k in (1, 2, 3, 12)}
-looked_up = int(os.environ["DAY_LOOKED_UP"])
+# The goods the lookup gave: the card sale's third line, named by the word typed.
+word = os.environ["DAY_WORD"]
+looked_up, name = main.one(f"select PcgGdsKey, GcdName from PanGods{yymm} join GdsCode on GcdKey = PcgGdsKey "
+                           "where PcgChtNo = ? and PcgSeqNo = 3", card_slip)
+if word not in name:
+    problems.append(f"the looked-up goods {name!r} is not named {word!r}")
 price[looked_up] = local.one("select GcdMech from GdsCode where GcdKey = ?", looked_up)[0]
 
 # Four slips on the main database: the cash sale, the card sale, the return and the offline sale.
@@ -345,31 +348,55 @@ expect("the return, negated", totals.get(return_slip), -price[2])
 expect("the offline sale", [h for no, h in totals.items() if no not in (cash_slip, card_slip, return_slip)], [price[3]])
 card = main.one(f"select PctCardNo, PctMoney, PctCard from PanChit{yymm} where PctChtNo = ?", card_slip)
 expect("the card sale's card and tenders", tuple(card), ("941085******7890", 3000, totals.get(card_slip, 0) - 3000))
-# Each slip once on the terminal too: the online ones as its copies, the offline one as its own,
-# now marked sent; the sums alike.
-copies = local.rows(f"select PctChtNo, PctHab from PanChitT{yymm}")
-own = local.rows(f"select PctChtNo, PctHab, PctJunsong from PanChit{yymm}")
-expect("slips kept by the terminal", len(copies) + len(own), 4)
-expect("the offline slip marked sent", [j for *_, j in own], [1])
-expect("sums on both sides", sum(h for _, h in copies) + sum(h for _, h, _ in own), sum(h for _, h, *_ in slips))
-# The audit trail of the day on the main database (the offline session's rows uploaded).
+# Each slip once on the terminal too, as its copies with the same sums; the offline one also as
+# its own slip, now marked sent.
+copies = dict(local.rows(f"select PctChtNo, PctHab from PanChitT{yymm}"))
+expect("the terminal's copies", copies, totals)
+expect("the offline slip on the terminal, marked sent", local.rows(f"select PctHab, PctJunsong from PanChit{yymm}"),
+       [(price[3], 1)])
+expect("slips marked sent on the main database", main.one(f"select count(*) from PanChit{yymm} where PctJunsong = 1")[0], 4)
+# The audit trail of the day on the main database, the offline session's rows uploaded: three
+# logins, two exits, six goods lines entered (three, one, the recalled one, the offline one), the
+# hold and its recall, the customer (found, then recalled with the held sale), the slip recall,
+# four sales written.
 def audit(kind):
     return main.one(f"select count(*) from PosLogs{yymm} where PlgSel = ?", kind)[0]
-for kind, want, what in ((4, 1, "hold"), (5, 1, "held sale recalled"), (104, 1, "slip recalled"), (101, 1, "customer")):
-    expect(f"audit rows of the {what} ({kind})", audit(kind), want)
-if audit(9) < 4:
-    problems.append(f"{audit(9)} audit rows of written sales, expected 4")
-# The float, the drop and the closing summary.
-expect("the float", local.one("select IntInitGum from InitGum")[0], float_)
-expect("the drop", local.one("select sum(IntMidGum) from InitGumLog where IntGuBun1 = 2")[0], drop)
-expect("closing summaries on the main database", main.one("select count(*) from TemData")[0], 1)
+for kind, want in ((91, 3), (92, 2), (1, 6), (4, 1), (5, 1), (101, 2), (104, 1), (9, 4)):
+    expect(f"audit rows of kind {kind}", audit(kind), want)
+expect("audit rows left unsent on the terminal", local.one(f"select count(*) from PosLogs{yymm} where PlgSss1 = 0")[0], 0)
+# The float log (entered, then the drop) on the terminal, and the closing summary once on the main
+# database: the float, the drop, the sales and what the drawer holds.
+expect("the float log", local.rows("select IntInitGum, IntMidGum from InitGumLog where IntGuBun = 0 order by IntSeqNo"),
+       [(float_, 0), (float_, drop)])
+day_total = sum(totals.values())
+cash = sum(h for no, h in totals.items() if no != card_slip) + 3000
+summary = main.rows("select TemMnyInitGum, TemMnyDpsGum, TemHab, TemMoney, TemCard, TemMnyNowGum from TemData")
+expect("the closing summary", summary, [(float_, drop, day_total, cash, day_total - cash, float_ + cash - drop)])
+expect("closing summaries on the terminal", local.one("select count(*) from TemData")[0], 0)
 
-# The printer file: each receipt, the return's, the reprint behind its banner, the closing report.
+# The printer file: the receipts (the card sale's two copies, the cash sale, the return, the
+# offline sale, the reprint), the reprint behind its banner, and the closing report with the
+# figures of the closing window.
 text = open(os.path.join(run_dir, "data", "receipts.prn"), "rb").read().decode("cp949", errors="replace")
+expect("receipts printed", text.count("식별번호"), 6)
 expect("reprint banners", text.count("[재 발 행 영 수 증]"), 1)
+expect("offline receipts", text.count("[오 프 라 인 모 드]"), 1)
 for what, amount in (("cash sale", price[2]), ("return", -price[2]), ("offline sale", price[3])):
-    if f"{amount:,}" not in text:
+    if not any("총액:" in l and l.rstrip().endswith(f"{amount:,}") for l in text.splitlines()):
         problems.append(f"the {what}'s receipt is not printed ({amount:,})")
+report = text[text.find("[영업 마감 내역]"):]
+if not report.startswith("[영업 마감 내역]"):
+    problems.append("no closing report printed")
+for label, amount in (("기초잔액 :", float_), ("중간출금 :", drop), ("판매합계 :", day_total), ("(현금 +) :", cash),
+                      ("(신용 -) :", day_total - cash), ("실 현 금 :", float_ + cash - drop)):
+    if not any(label in l and l.rstrip().endswith(f"{amount:,}") for l in report.splitlines()):
+        problems.append(f"the closing report lacks {label} {amount:,}")
+# The card number in clear nowhere.
+for folder, _, files in os.walk(run_dir):
+    for f in files:
+        path = os.path.join(folder, f)
+        if any(c in open(path, "rb").read() for c in (b"9410851234567890", b"4111111111111111")):
+            problems.append(f"a card number in clear in {os.path.relpath(path, run_dir)}")
 for p in problems:
     print(p)
 sys.exit(1 if problems else 0)
