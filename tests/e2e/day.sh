@@ -18,30 +18,44 @@ set -euo pipefail
 build=$(cd "${1:?usage: day.sh BUILD_DIR}" && pwd)
 
 work=$(mktemp -d /tmp/zevpos-e2e-day.XXXXXX)
-dir=$work
-out=$build/e2e-day
 xvfb_pid="" pos_pid="" socat_pid=""
 stop() {   # stop PID: ends a process this script started
   [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
 }
+# The store's main database: a SQLite file, or a database of this run's own on the PostgreSQL
+# cluster that ZEVPOS_TEST_PG names (dropped at the end).
+pg_db=""
+pg_parts() {   # HOST PORT USER of the test cluster
+  local server uid
+  server=$(sed -n 's/.*server=\([^;]*\).*/\1/p' <<<"$ZEVPOS_TEST_PG")
+  uid=$(sed -n 's/.*uid=\([^;]*\).*/\1/p' <<<"$ZEVPOS_TEST_PG")
+  echo "${server%%:*} ${server##*:} $uid"
+}
+drop_pg_db() {
+  [ -n "$pg_db" ] || return 0
+  read -r host port user < <(pg_parts)
+  psql -X -q -h "$host" -p "$port" -U "$user" -d postgres -c "drop database if exists $pg_db" >/dev/null 2>&1 || true
+}
+
 cleanup() {
   exec 7>&- 2>/dev/null || true
   stop "$pos_pid"; stop "$socat_pid"; stop "$xvfb_pid"
+  drop_pg_db
   rm -rf "$work"
 }
 trap cleanup EXIT
-step=""
+pass="" step="" dir=$work out=$build/e2e-day
 fail() {
-  echo "day.sh [$step]: $*"
+  echo "day.sh [$pass $step]: $*"
   [ -n "${DISPLAY:-}" ] && import -window root "$out/failed.png" 2>/dev/null || true
   echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
+  [ -n "${DAY_DEBUG:-}" ] && { xwininfo -root -tree 2>&1 | head -40; cat /proc/$pos_pid/status 2>/dev/null | head -3; cat /proc/$pos_pid/wchan 2>/dev/null; echo; ps -o pid,ppid,stat,wchan:20,cmd --ppid $pos_pid; ls -l /proc/$pos_pid/fd/13; gdb -p $pos_pid -batch -ex "thread apply all bt 8" 2>/dev/null | grep -E "^#|^Thread" | head -60; }
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"
 source "$(dirname "$0")/lib/pos.sh"
-need_tools Xvfb xdotool python3 import socat
-rm -rf "$out"
-mkdir -p "$out"
+need_tools Xvfb xdotool python3 import socat psql
+rm -rf "$build/e2e-day"
 
 shots=0
 shot() {   # shot NAME: the screen as it is now, numbered in the order of the day
@@ -88,236 +102,247 @@ print_receipt() {
   back_to_screen
 }
 
-# The store and the terminal: the demo store, its scanner on the pty pair.
-step=store
-make_store
-local_db=$dir/data/pos.db
-main=$dir/data/main.db
-printer=$dir/data/receipts.prn
-barcode() { sql "$local_db" "select GcdBarcode from GdsCode where GcdKey = ?" "$1"; }
-start_xvfb "$work"
-start_scanner
-set_setting gsSetScan "9600,N,8,1"
-set_setting giSetScanPort 1
-set_setting gsPortDevCOM1 "${ptys[0]}"
-slips() { sql "$1" "select count(*) from PanChit$yymm"; }
-slips_are() { [ "$(slips "$1")" = "$2" ]; }
+run_day() {   # run_day sqlite|pg
+  pass=$1
+  dir=$work/$pass
+  out=$build/e2e-day/$pass
+  shots=0
+  mkdir -p "$dir" "$out"
+  local store=()
+  if [ "$pass" = pg ]; then
+    read -r host port user < <(pg_parts)
+    pg_db="zt_e2e_day_$$"
+    store=(--main "server=$host:$port;driver={PostgreSQL};uid=$user;pwd=;database=$pg_db")
+  fi
+  # The store and the terminal: the demo store, its scanner on the pty pair.
+  step=store
+  make_store "${store[@]}"
+  local_db=$dir/data/pos.db
+  if [ "$pass" = pg ]; then main="pg:$host:$port:$user:$pg_db"; else main=$dir/data/main.db; fi
+  printer=$dir/data/receipts.prn
+  barcode() { sql "$local_db" "select GcdBarcode from GdsCode where GcdKey = ?" "$1"; }
+  start_scanner
+  set_setting gsSetScan "9600,N,8,1"
+  set_setting giSetScanPort 1
+  set_setting gsPortDevCOM1 "${ptys[0]}"
+  slips() { sql "$1" "select count(*) from PanChit$yymm"; }
+  slips_are() { [ "$(slips "$1")" = "$2" ]; }
 
-# 1. Online login; the opening float in the closing window (Esc on the empty grid reaches its
-#    button, Space opens it; F1, the amount, Enter), Esc back to the sales screen.
-step=1-float
-float=50000
-start_pos
-login ONLINE
-shot sales-screen
-xdotool key Escape space
-focus_window '^영업마감 내역$' "closing window" >/dev/null
-shot closing-window
-xdotool key F1
-focus_window '^초기잔액 입력!$' "float box" >/dev/null
-xdotool type --delay 60 "$float"
-shot float
-xdotool key Return
-wait_for 600 no_window '^초기잔액 입력!$' || fail "the float box stayed open"
-float_is() { value_is "$float" "$local_db" "select max(IntInitGum) from InitGum"; }
-wait_for 600 float_is || fail "the float was not stored"
-focus_window '^영업마감 내역$' "closing window" >/dev/null
-xdotool key Escape
-wait_for 600 no_window '^영업마감 내역$' || fail "the closing window stayed open"
-back_to_screen
-
-# 2. A sale by scanner (goods 1), goods number (goods 12, ten digits) and a Korean word through
-#    the goods lookup (F1, the word, Enter; Enter on the lookup's first row).
-step=2-sell
-scan "$(barcode 1)"
-wait_for 600 audit_is "$main" 1 1 || fail "the scan gave no goods line"
-typed 0000000012
-wait_for 600 audit_is "$main" 1 2 || fail "the goods number gave no goods line"
-word=김치
-export DAY_WORD=$word
-xdotool key F1
-focus_window '^상품찾기!!$' "goods search" >/dev/null
-xdotool type --delay 120 "$word"
-shot goods-search
-xdotool key Return
-focus_window '^상품 코드 조회' "goods lookup" >/dev/null
-shot goods-lookup
-xdotool key Return
-wait_for 600 no_window '^상품 코드 조회' || fail "the goods lookup did not close"
-back_to_screen
-wait_for 600 audit_is "$main" 1 3 || fail "the looked-up goods gave no line"
-# The member through the customer search: F2, "-" and the last four digits of his mobile number,
-# Enter (one customer found goes straight onto the sale, with his membership panel).
-phone=$(sql "$local_db" "select CcdHp from CstCode where CcdKey = 1")
-# The keys after F2 reach the search box it opens.
-xdotool key F2
-xdotool type --delay 60 -- "-${phone: -4}"
-shot customer-search
-xdotool key Return
-wait_for 600 audit_is "$main" 101 1 || fail "the customer search did not put the member on the sale"
-shot member-panel
-
-# 3. The sale held (PgDn); another sold for cash (Esc, F2, Enter fills what is due, Enter saves);
-#    the held one taken back from the board (PgDn on the empty grid, Enter) and paid part cash (F2
-#    and the amount), the rest by card (F3; the approval dialog: Up, a test card, Enter, Enter).
-step=3-hold
-xdotool key Next
-wait_for 600 value_is 1 "$local_db" "select count(*) from WatChitT" || fail "the sale was not held"
-wait_for 600 audit_is "$main" 4 1 || fail "no audit row of the hold"
-scan "$(barcode 2)"
-wait_for 600 audit_is "$main" 1 4 || fail "the second sale's scan gave no goods line"
-xdotool key Escape
-focus_window '^계산결과$' "tender window" >/dev/null
-shot tender-cash
-xdotool key F2 Return Return
-print_receipt
-wait_for 600 slips_are "$main" 1 || fail "the cash sale was not written"
-cash_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
-xdotool key Next
-focus_window '^대기현황 조회$' "held-sales board" >/dev/null
-shot held-sales
-xdotool key Return
-wait_for 600 audit_is "$main" 5 1 || fail "the held sale was not taken back"
-back_to_screen
-xdotool key Escape
-focus_window '^계산결과$' "tender window" >/dev/null
-cash_part=3000
-xdotool key F2
-xdotool type --delay 60 "$cash_part"
-xdotool key F3
-focus_window '^카드승인/취소$' "card approval dialog" >/dev/null
-xdotool key Up
-xdotool type --delay 60 4111111111111111
-shot card-approval
-xdotool key Return Return
-wait_for 600 no_window '^카드승인/취소$' || fail "the card approval dialog stayed open"
-print_receipt
-wait_for 600 slips_are "$main" 2 || fail "the card sale was not written"
-card_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
-
-# 4. The cash sale back by 8888 and its slip number; its goods taken back (Up, Enter on the
-#    line's quantity, -1, Enter) and the return paid out in cash. Then the sales inquiry (the
-#    판매보기 button) lists the day's slips; F4 reprints the one under the cursor (the first).
-step=4-return
-typed 8888
-typed "$cash_slip"
-wait_for 600 audit_is "$main" 104 1 || fail "the slip recall wrote no audit row"
-wait_for 600 audit_is "$main" 1 5 || fail "the recalled sale's line was not entered"
-shot slip-recalled
-xdotool key Up Return
-xdotool type --delay 60 -- -1
-xdotool key Return
-returned() { [ "$(sql "$1" "select count(*) from PosLogs$yymm where PlgSel = 2")" -ge 1 ]; }
-wait_for 600 returned "$main" || fail "the return's quantity was not taken"
-shot return-line
-xdotool key Escape
-focus_window '^계산결과$' "tender window of the return" >/dev/null
-shot tender-return
-xdotool key F2 Return Return
-print_receipt
-wait_for 600 slips_are "$main" 3 || fail "the return was not written"
-return_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
-cp "$printer" "$dir/before-reprint.prn"
-back_to_screen
-click_button "$inquiry_x" "$button_y"
-focus_window '^판매조회$' "sales inquiry" >/dev/null
-shot sales-inquiry
-xdotool key F4
-reprinted() { [ "$(stat -c %s "$printer")" -gt "$(stat -c %s "$dir/before-reprint.prn")" ]; }
-wait_for 600 reprinted || fail "the sales inquiry reprinted nothing"
-focus_window '^판매조회$' "sales inquiry" >/dev/null
-xdotool key Escape
-wait_for 600 no_window '^판매조회$' || fail "the sales inquiry stayed open"
-back_to_screen
-
-# 5. A cash drop: code 4000, the amount, Enter, Yes; Esc.
-step=5-drop
-drop=10000
-typed 4000
-focus_window '^중간입금 내역$' "cash drops" >/dev/null
-xdotool type --delay 60 "$drop"
-shot cash-drop
-xdotool key Return
-answer '^중간입금 변경$' "drop question" Return
-dropped() { value_is "$drop" "$local_db" "select sum(IntMidGum) from InitGumLog where IntGuBun1 = 2"; }
-wait_for 600 dropped || fail "the drop was not stored"
-focus_window '^중간입금 내역$' "cash drops" >/dev/null
-xdotool key Escape
-wait_for 600 no_window '^중간입금 내역$' || fail "the cash drops stayed open"
-back_to_screen
-
-# 6. Quit (the 종 료 button, Yes), start again, log in offline and sell once for cash; quit,
-#    start, log in online: the offline sale goes up to the main database.
-step=6-offline
-quit_pos() {
+  # 1. Online login; the opening float in the closing window (Esc on the empty grid reaches its
+  #    button, Space opens it; F1, the amount, Enter), Esc back to the sales screen.
+  step=1-float
+  float=50000
+  start_pos
+  login ONLINE
+  shot sales-screen
+  xdotool key Escape space
+  focus_window '^영업마감 내역$' "closing window" >/dev/null
+  shot closing-window
+  xdotool key F1
+  focus_window '^초기잔액 입력!$' "float box" >/dev/null
+  xdotool type --delay 60 "$float"
+  shot float
+  xdotool key Return
+  wait_for 600 no_window '^초기잔액 입력!$' || fail "the float box stayed open"
+  float_is() { value_is "$float" "$local_db" "select max(IntInitGum) from InitGum"; }
+  wait_for 600 float_is || fail "the float was not stored"
+  focus_window '^영업마감 내역$' "closing window" >/dev/null
+  xdotool key Escape
+  wait_for 600 no_window '^영업마감 내역$' || fail "the closing window stayed open"
   back_to_screen
-  click_button "$exit_x" "$button_y"
-  answer '^종료확인$' "exit question" Return
-  wait_for 600 eval '! kill -0 "$pos_pid" 2>/dev/null' || fail "the program did not end"
-  wait "$pos_pid" 2>/dev/null || true
-  pos_pid=""
-}
-quit_pos
-start_pos
-login OFFLINE
-shot offline-screen
-scan "$(barcode 3)"
-offline_line() { [ "$(sql "$local_db" "select count(*) from PosLogs$yymm where PlgSel = 1 and PlgSss1 = 0")" -ge 1 ]; }
-wait_for 600 offline_line || fail "the offline scan gave no goods line"
-xdotool key Escape
-focus_window '^계산결과$' "offline tender window" >/dev/null
-xdotool key F2 Return Return
-print_receipt
-wait_for 600 slips_are "$local_db" 1 || fail "the offline sale was not written"
-offline_hab=$(sql "$local_db" "select PctHab from PanChit$yymm")
-slips_are "$main" 3 || fail "the offline sale reached the main database"
-quit_pos
-start_pos
-login ONLINE
-uploaded() { value_is 1 "$local_db" "select count(*) from PanChit$yymm where PctJunsong = 1"; }
-wait_for 600 uploaded || fail "the offline sale was not marked as sent"
-slips_are "$main" 4 || fail "the offline sale is not on the main database"
-shot after-upload
 
-# 7. The closing window: its totals, the cash counter (M, Esc), the report (F7, then a click on
-#    출력), the reset (F6, Yes, the cashier's password).
-step=7-closing
-xdotool key Escape space
-focus_window '^영업마감 내역$' "closing window" >/dev/null
-shot closing-totals
-xdotool key m
-focus_window '^잔돈계산기!!$' "cash counter" >/dev/null
-shot cash-counter
-xdotool key Escape
-wait_for 600 no_window '^잔돈계산기!!$' || fail "the cash counter stayed open"
-focus_window '^영업마감 내역$' "closing window" >/dev/null
-cp "$printer" "$dir/before-report.prn"
-xdotool key F7
-options=$(focus_window '^출력조건 선택$' "report options")
-shot report-options
-click_in "$options" 35 17
-wait_for 600 no_window '^출력조건 선택$' || fail "the report options stayed open"
-report_printed() { [ "$(stat -c %s "$printer")" -gt "$(stat -c %s "$dir/before-report.prn")" ]; }
-wait_for 600 report_printed || fail "no closing report printed"
-focus_window '^영업마감 내역$' "closing window" >/dev/null
-xdotool key F6
-answer '^마감내역삭제!!$' "reset question" Return
-focus_window '^비밀번호입력$' "password box" >/dev/null
-xdotool key ctrl+a
-xdotool type --delay 60 "$cashier_pwd"
-xdotool key Return
-wait_for 600 no_window '^비밀번호입력$' || fail "the password box stayed open"
-closed() { value_is 1 "$main" "select count(*) from TemData"; }
-wait_for 600 closed || fail "the closing summary is not on the main database"
-shot closed
-focus_window '^영업마감 내역$' "closing window" >/dev/null
-xdotool key Escape
-wait_for 600 no_window '^영업마감 내역$' || fail "the closing window stayed open"
-kill -0 "$pos_pid" 2>/dev/null || fail "the program ended"
+  # 2. A sale by scanner (goods 1), goods number (goods 12, ten digits) and a Korean word through
+  #    the goods lookup (F1, the word, Enter; Enter on the lookup's first row).
+  step=2-sell
+  scan "$(barcode 1)"
+  wait_for 600 audit_is "$main" 1 1 || fail "the scan gave no goods line"
+  typed 0000000012
+  wait_for 600 audit_is "$main" 1 2 || fail "the goods number gave no goods line"
+  word=김치
+  export DAY_WORD=$word
+  xdotool key F1
+  focus_window '^상품찾기!!$' "goods search" >/dev/null
+  xdotool type --delay 120 "$word"
+  shot goods-search
+  xdotool key Return
+  focus_window '^상품 코드 조회' "goods lookup" >/dev/null
+  shot goods-lookup
+  xdotool key Return
+  wait_for 600 no_window '^상품 코드 조회' || fail "the goods lookup did not close"
+  back_to_screen
+  wait_for 600 audit_is "$main" 1 3 || fail "the looked-up goods gave no line"
+  # The member through the customer search: F2, "-" and the last four digits of his mobile number,
+  # Enter (one customer found goes straight onto the sale, with his membership panel).
+  phone=$(sql "$local_db" "select CcdHp from CstCode where CcdKey = 1")
+  # The keys after F2 reach the search box it opens.
+  xdotool key F2
+  xdotool type --delay 60 -- "-${phone: -4}"
+  shot customer-search
+  xdotool key Return
+  wait_for 600 audit_is "$main" 101 1 || fail "the customer search did not put the member on the sale"
+  shot member-panel
 
-# The day on the databases and the printer file.
-step=check
-python3 - "$pos_lib" "$main" "$local_db" "$yymm" "$dir" "$cash_slip" "$card_slip" "$return_slip" "$float" "$drop" <<'PY' || fail "the day is not as expected"
+  # 3. The sale held (PgDn); another sold for cash (Esc, F2, Enter fills what is due, Enter saves);
+  #    the held one taken back from the board (PgDn on the empty grid, Enter) and paid part cash (F2
+  #    and the amount), the rest by card (F3; the approval dialog: Up, a test card, Enter, Enter).
+  step=3-hold
+  xdotool key Next
+  wait_for 600 value_is 1 "$local_db" "select count(*) from WatChitT" || fail "the sale was not held"
+  wait_for 600 audit_is "$main" 4 1 || fail "no audit row of the hold"
+  scan "$(barcode 2)"
+  wait_for 600 audit_is "$main" 1 4 || fail "the second sale's scan gave no goods line"
+  xdotool key Escape
+  focus_window '^계산결과$' "tender window" >/dev/null
+  shot tender-cash
+  xdotool key F2 Return Return
+  print_receipt
+  wait_for 600 slips_are "$main" 1 || fail "the cash sale was not written"
+  cash_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
+  xdotool key Next
+  focus_window '^대기현황 조회$' "held-sales board" >/dev/null
+  shot held-sales
+  xdotool key Return
+  wait_for 600 audit_is "$main" 5 1 || fail "the held sale was not taken back"
+  back_to_screen
+  xdotool key Escape
+  focus_window '^계산결과$' "tender window" >/dev/null
+  cash_part=3000
+  xdotool key F2
+  xdotool type --delay 60 "$cash_part"
+  xdotool key F3
+  focus_window '^카드승인/취소$' "card approval dialog" >/dev/null
+  xdotool key Up
+  xdotool type --delay 60 4111111111111111
+  shot card-approval
+  xdotool key Return Return
+  wait_for 600 no_window '^카드승인/취소$' || fail "the card approval dialog stayed open"
+  print_receipt
+  wait_for 600 slips_are "$main" 2 || fail "the card sale was not written"
+  card_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
+
+  # 4. The cash sale back by 8888 and its slip number; its goods taken back (Up, Enter on the
+  #    line's quantity, -1, Enter) and the return paid out in cash. Then the sales inquiry (the
+  #    판매보기 button) lists the day's slips; F4 reprints the one under the cursor (the first).
+  step=4-return
+  typed 8888
+  typed "$cash_slip"
+  wait_for 600 audit_is "$main" 104 1 || fail "the slip recall wrote no audit row"
+  wait_for 600 audit_is "$main" 1 5 || fail "the recalled sale's line was not entered"
+  shot slip-recalled
+  xdotool key Up Return
+  xdotool type --delay 60 -- -1
+  xdotool key Return
+  returned() { [ "$(sql "$1" "select count(*) from PosLogs$yymm where PlgSel = 2")" -ge 1 ]; }
+  wait_for 600 returned "$main" || fail "the return's quantity was not taken"
+  shot return-line
+  xdotool key Escape
+  focus_window '^계산결과$' "tender window of the return" >/dev/null
+  shot tender-return
+  xdotool key F2 Return Return
+  print_receipt
+  wait_for 600 slips_are "$main" 3 || fail "the return was not written"
+  return_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
+  cp "$printer" "$dir/before-reprint.prn"
+  back_to_screen
+  click_button "$inquiry_x" "$button_y"
+  focus_window '^판매조회$' "sales inquiry" >/dev/null
+  shot sales-inquiry
+  xdotool key F4
+  reprinted() { [ "$(stat -c %s "$printer")" -gt "$(stat -c %s "$dir/before-reprint.prn")" ]; }
+  wait_for 600 reprinted || fail "the sales inquiry reprinted nothing"
+  focus_window '^판매조회$' "sales inquiry" >/dev/null
+  xdotool key Escape
+  wait_for 600 no_window '^판매조회$' || fail "the sales inquiry stayed open"
+  back_to_screen
+
+  # 5. A cash drop: code 4000, the amount, Enter, Yes; Esc.
+  step=5-drop
+  drop=10000
+  typed 4000
+  focus_window '^중간입금 내역$' "cash drops" >/dev/null
+  xdotool type --delay 60 "$drop"
+  shot cash-drop
+  xdotool key Return
+  answer '^중간입금 변경$' "drop question" Return
+  dropped() { value_is "$drop" "$local_db" "select sum(IntMidGum) from InitGumLog where IntGuBun1 = 2"; }
+  wait_for 600 dropped || fail "the drop was not stored"
+  focus_window '^중간입금 내역$' "cash drops" >/dev/null
+  xdotool key Escape
+  wait_for 600 no_window '^중간입금 내역$' || fail "the cash drops stayed open"
+  back_to_screen
+
+  # 6. Quit (the 종 료 button, Yes), start again, log in offline and sell once for cash; quit,
+  #    start, log in online: the offline sale goes up to the main database.
+  step=6-offline
+  quit_pos() {
+    back_to_screen
+    click_button "$exit_x" "$button_y"
+    answer '^종료확인$' "exit question" Return
+    wait_for 600 eval '! kill -0 "$pos_pid" 2>/dev/null' || fail "the program did not end"
+    wait "$pos_pid" 2>/dev/null || true
+    pos_pid=""
+  }
+  quit_pos
+  start_pos
+  login OFFLINE
+  shot offline-screen
+  scan "$(barcode 3)"
+  offline_line() { [ "$(sql "$local_db" "select count(*) from PosLogs$yymm where PlgSel = 1 and PlgSss1 = 0")" -ge 1 ]; }
+  wait_for 600 offline_line || fail "the offline scan gave no goods line"
+  xdotool key Escape
+  focus_window '^계산결과$' "offline tender window" >/dev/null
+  xdotool key F2 Return Return
+  print_receipt
+  wait_for 600 slips_are "$local_db" 1 || fail "the offline sale was not written"
+  offline_hab=$(sql "$local_db" "select PctHab from PanChit$yymm")
+  slips_are "$main" 3 || fail "the offline sale reached the main database"
+  quit_pos
+  start_pos
+  login ONLINE
+  uploaded() { value_is 1 "$local_db" "select count(*) from PanChit$yymm where PctJunsong = 1"; }
+  wait_for 600 uploaded || fail "the offline sale was not marked as sent"
+  slips_are "$main" 4 || fail "the offline sale is not on the main database"
+  shot after-upload
+
+  # 7. The closing window: its totals, the cash counter (M, Esc), the report (F7, then a click on
+  #    출력), the reset (F6, Yes, the cashier's password).
+  step=7-closing
+  xdotool key Escape space
+  focus_window '^영업마감 내역$' "closing window" >/dev/null
+  shot closing-totals
+  xdotool key m
+  focus_window '^잔돈계산기!!$' "cash counter" >/dev/null
+  shot cash-counter
+  xdotool key Escape
+  wait_for 600 no_window '^잔돈계산기!!$' || fail "the cash counter stayed open"
+  focus_window '^영업마감 내역$' "closing window" >/dev/null
+  cp "$printer" "$dir/before-report.prn"
+  xdotool key F7
+  options=$(focus_window '^출력조건 선택$' "report options")
+  shot report-options
+  click_in "$options" 35 17
+  wait_for 600 no_window '^출력조건 선택$' || fail "the report options stayed open"
+  report_printed() { [ "$(stat -c %s "$printer")" -gt "$(stat -c %s "$dir/before-report.prn")" ]; }
+  wait_for 600 report_printed || fail "no closing report printed"
+  focus_window '^영업마감 내역$' "closing window" >/dev/null
+  xdotool key F6
+  answer '^마감내역삭제!!$' "reset question" Return
+  focus_window '^비밀번호입력$' "password box" >/dev/null
+  xdotool key ctrl+a
+  xdotool type --delay 60 "$cashier_pwd"
+  xdotool key Return
+  wait_for 600 no_window '^비밀번호입력$' || fail "the password box stayed open"
+  closed() { value_is 1 "$main" "select count(*) from TemData"; }
+  wait_for 600 closed || fail "the closing summary is not on the main database"
+  shot closed
+  focus_window '^영업마감 내역$' "closing window" >/dev/null
+  xdotool key Escape
+  wait_for 600 no_window '^영업마감 내역$' || fail "the closing window stayed open"
+  kill -0 "$pos_pid" 2>/dev/null || fail "the program ended"
+
+  # The day on the databases and the printer file.
+  step=check
+  python3 - "$pos_lib" "$main" "$local_db" "$yymm" "$dir" "$cash_slip" "$card_slip" "$return_slip" "$float" "$drop" <<'PY' || fail "the day is not as expected"
 import os, sys
 sys.path.insert(0, sys.argv[1])
 from db import Db
@@ -401,4 +426,16 @@ for p in problems:
     print(p)
 sys.exit(1 if problems else 0)
 PY
-echo "day.sh: the whole day sold, returned, dropped, uploaded and closed"
+  stop "$pos_pid"; pos_pid=""
+  exec 7>&-
+  stop "$socat_pid"; socat_pid=""
+  echo "day.sh [$pass]: the whole day sold, returned, dropped, uploaded and closed"
+}
+
+start_xvfb "$work"
+run_day sqlite
+if [ -n "${ZEVPOS_TEST_PG:-}" ]; then
+  run_day pg
+else
+  echo "day.sh: ZEVPOS_TEST_PG is not set, the day on a PostgreSQL main database is not run"
+fi
