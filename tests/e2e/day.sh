@@ -354,19 +354,20 @@ def expect(what, got, want):
     if got != want:
         problems.append(f"{what}: {got!r}, expected {want!r}")
 
-price = {k: local.one("select GcdMech from GdsCode where GcdKey = ?", k)[0] for k in (1, 2, 3, 12)}
+# Amounts as whole won (PostgreSQL gives them as decimals).
+price = {k: int(local.one("select GcdMech from GdsCode where GcdKey = ?", k)[0]) for k in (1, 2, 3, 12)}
 # The goods the lookup gave: the card sale's third line, named by the word typed.
 word = os.environ["DAY_WORD"]
 looked_up, name = main.one(f"select PcgGdsKey, GcdName from PanGods{yymm} join GdsCode on GcdKey = PcgGdsKey "
                            "where PcgChtNo = ? and PcgSeqNo = 3", card_slip)
 if word not in name:
     problems.append(f"the looked-up goods {name!r} is not named {word!r}")
-price[looked_up] = local.one("select GcdMech from GdsCode where GcdKey = ?", looked_up)[0]
+price[looked_up] = int(local.one("select GcdMech from GdsCode where GcdKey = ?", looked_up)[0])
 
 # Four slips on the main database: the cash sale, the card sale, the return and the offline sale.
 slips = main.rows(f"select PctChtNo, PctHab, PctMoney, PctCard, PctCardNo from PanChit{yymm} order by PctWrtdate, PctWrttime, PctChtNo")
 expect("slips on the main database", len(slips), 4)
-totals = {no: hab for no, hab, *_ in slips}
+totals = {int(no): int(hab) for no, hab, *_ in slips}
 expect("the cash sale", totals.get(cash_slip), price[2])
 expect("the card sale", totals.get(card_slip), price[1] + price[12] + price[looked_up])
 expect("the return, negated", totals.get(return_slip), -price[2])
