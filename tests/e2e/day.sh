@@ -49,7 +49,6 @@ fail() {
   echo "day.sh [$pass $step]: $*"
   [ -n "${DISPLAY:-}" ] && import -window root "$out/failed.png" 2>/dev/null || true
   echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
-  [ -n "${DAY_DEBUG:-}" ] && { xwininfo -root -tree 2>&1 | head -40; cat /proc/$pos_pid/status 2>/dev/null | head -3; cat /proc/$pos_pid/wchan 2>/dev/null; echo; ps -o pid,ppid,stat,wchan:20,cmd --ppid $pos_pid; ls -l /proc/$pos_pid/fd/13; gdb -p $pos_pid -batch -ex "thread apply all bt 8" 2>/dev/null | grep -E "^#|^Thread" | head -60; }
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"
