@@ -11,8 +11,9 @@
 #   5. a cash drop (code 4000);
 #   6. quit, offline login, one sale; quit, online login: the offline sale uploaded;
 #   7. the closing window: totals, the cash counter, the report printed (F7), the reset (F6).
-# Then the databases and the printer file are checked. A picture of each window on the way is
-# kept in the build folder's e2e-day/ (with one of the screen at a failure).
+# Then the databases and the printer file are checked. The store's main database is a SQLite file
+# and, when ZEVPOS_TEST_PG names a cluster, a PostgreSQL database. A picture of each window on the
+# way is kept in the build folder's e2e-day/sqlite and e2e-day/pg (one of the screen at a failure).
 #   bash tests/e2e/day.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: day.sh BUILD_DIR}" && pwd)
