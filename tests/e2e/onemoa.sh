@@ -48,7 +48,7 @@ sell_to_member() {
   xdotool key Escape
   focus_window '^계산결과$' "tender window" >/dev/null
   xdotool key F2 Return Return
-  focus_window '^영수증$' "receipt question" >/dev/null
+  focus_window '^영수증( 출력 선택)?$' "receipt question" >/dev/null
   xdotool key Return
   wait_for 600 no_window '^계산결과$' || fail "the tender window stayed open"
   timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus back"

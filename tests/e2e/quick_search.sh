@@ -81,7 +81,7 @@ import -window root "$build/e2e-quick-search.png" 2>/dev/null || true
 xdotool key Escape
 focus_window '^계산결과$' "tender window" >/dev/null
 xdotool key F2 Return Return
-focus_window '^영수증$' "receipt question" >/dev/null
+focus_window '^영수증( 출력 선택)?$' "receipt question" >/dev/null
 xdotool key Return
 wait_for 600 audit_is "$db" 9 1 || fail "the sale was not written"
 value_is 2 "$db" "select PctTrsKey from PanChit$yymm" || fail "the sale's account is not the partner picked"

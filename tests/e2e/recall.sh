@@ -66,7 +66,7 @@ xdotool type --delay 40 "$slip"
 xdotool key F2 Return space
 focus_window '^계산결과$' "reversal's tender window" >/dev/null
 xdotool key F2 Return
-focus_window '^영수증$' "reversal's receipt question" >/dev/null
+focus_window '^영수증( 출력 선택)?$' "reversal's receipt question" >/dev/null
 xdotool key Return
 reversed() { value_is 1 "$db" "select count(*) from PanChit$yymm where PctHab < 0"; }
 wait_for 600 reversed || fail "the reversal was not written"
