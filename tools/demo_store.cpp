@@ -181,6 +181,23 @@ void LoadMasters(Connection& conn, int goodsCount)
                 {u"CcdDegree"_s, 1}, {u"CcdIndate"_s, today}, {u"CcdSss5"_s, 0}, {u"CcdTcnt"_s, 0},
                 {u"CcdTvelda"_s, Currency()}, {u"CcdTjumsu"_s, Currency()}, {u"CcdCnt"_s, 0},
                 {u"CcdVelda"_s, Currency()}, {u"CcdJumsu"_s, Currency()}});
+        // Customers without a card, found by name or by their phone numbers' last digits.
+        struct Customer {
+            int no;
+            const char16_t* name;
+            const char16_t* hp;
+            const char16_t* tel;
+        };
+        static const Customer others[] = {{1002, u"김민준", u"010-3456-7801", u"02-555-0102"},
+                                          {1003, u"박지우", u"010-4567-8902", u""}};
+        int key = 2;
+        for (const Customer& c : others)
+            Insert(conn, QStringLiteral("CstCode"),
+                   {{u"CcdKey"_s, key++}, {u"CcdNo"_s, c.no}, {u"CcdName"_s, QString::fromUtf16(c.name)},
+                    {u"CcdBarcode"_s, QString()}, {u"CcdHp"_s, QString::fromUtf16(c.hp)},
+                    {u"CcdTel"_s, QString::fromUtf16(c.tel)}, {u"CcdDegree"_s, 1}, {u"CcdIndate"_s, today},
+                    {u"CcdSss5"_s, 0}, {u"CcdTcnt"_s, 0}, {u"CcdTvelda"_s, Currency()}, {u"CcdTjumsu"_s, Currency()},
+                    {u"CcdCnt"_s, 0}, {u"CcdVelda"_s, Currency()}, {u"CcdJumsu"_s, Currency()}});
     }
     // Store settings: the multi-table layout, the receipt's heading line (under the store's name,
     // which the receipt prints itself) and closing lines, the partners' credit limit switched on,
@@ -235,6 +252,25 @@ void LoadMasters(Connection& conn, int goodsCount)
     trans.commit();
 }
 
+// The partner's ledger of the month on the main database: what he owed when the month began
+// (day 0) and a credit sale he half paid on the 1st, so its window (매출처 원장!!) has rows.
+void LoadPartnerLedger(Connection& conn, const QDate& today)
+{
+    const QString table = QStringLiteral("TrsMast") + today.toString(QStringLiteral("yyMM"));
+    if (!TableExists(conn, table) || !IsEmpty(conn, table))
+        return;
+    const QString month = today.toString(QStringLiteral("yyyyMM"));
+    TransScope trans(conn);
+    Insert(conn, table,
+           {{u"TmsYear"_s, today.year()}, {u"TmsMon"_s, today.month()}, {u"TmsTrsKey"_s, 2}, {u"TmsDay"_s, 0},
+            {u"TmsDate"_s, month + u"00"_s}, {u"TmsMcMisu"_s, Currency::fromInt(120000)}});
+    Insert(conn, table,
+           {{u"TmsYear"_s, today.year()}, {u"TmsMon"_s, today.month()}, {u"TmsTrsKey"_s, 2}, {u"TmsDay"_s, 1},
+            {u"TmsDate"_s, month + u"01"_s}, {u"TmsMech"_s, Currency::fromInt(64000)},
+            {u"TmsMcSugum"_s, Currency::fromInt(30000)}, {u"TmsMcMisu"_s, Currency::fromInt(34000)}});
+    trans.commit();
+}
+
 // The store's main database: every base table, TemData and the month's main tables.
 void BuildMain(const QString& mainText, const QString& localText, int goodsCount)
 {
@@ -253,6 +289,7 @@ void BuildMain(const QString& mainText, const QString& localText, int goodsCount
     const QDate today = platform::Today();
     EnsureMonthTables(int16_t((today.year() % 100) * 100 + today.month()));
     LoadMasters(main, goodsCount);
+    LoadPartnerLedger(main, today);
     if (!PosConn.sharesWith(main))
         LoadMasters(PosConn, goodsCount);
 }

@@ -231,6 +231,10 @@ void frmPanSerch::ListSales(int32_t chtNo)
         ShowSalesTotals();
     if (chtNo != 0)
         SelectSlip(QString::number(chtNo));
+    // The cursor starts on the first row, as the old grid's did: F4 (or Enter) right after the
+    // window opens otherwise found no row and did nothing.
+    if (vaSpread1->currentRow() < 0 && vaSpread1->rowCount() > 0)
+        vaSpread1->setCurrentCell(0, 0);
 }
 
 void frmPanSerch::ShowSalesTotals()

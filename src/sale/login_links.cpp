@@ -14,7 +14,6 @@
 #include "ui/window_routines.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>

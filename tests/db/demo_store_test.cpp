@@ -50,7 +50,7 @@ TEST_P(DemoStoreTest, StoreHasACashierGoodsTheWalkInAccountAndSettings)
     EXPECT_GE(conn().query(u"SELECT RegInt FROM ZevRegistry WHERE RegKey = 'ZevMainVersion'"_s).getInt(0), 200);
     EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ComCode"_s).getInt(0), 1);
     // A member with a card, a partner on credit with a limit, the receipt's heading.
-    Recordset member = conn().query(u"SELECT CcdNo, CcdBarcode FROM CstCode"_s);
+    Recordset member = conn().query(u"SELECT CcdNo, CcdBarcode FROM CstCode WHERE CcdBarcode <> ''"_s);
     ASSERT_EQ(member.recordCount(), 1);
     EXPECT_EQ(member.getInt(0), kDemoMemberNo);
     EXPECT_EQ(member.getText(1), QString::fromUtf16(kDemoMemberCard));
@@ -59,6 +59,16 @@ TEST_P(DemoStoreTest, StoreHasACashierGoodsTheWalkInAccountAndSettings)
     ASSERT_EQ(partner.recordCount(), 1);
     EXPECT_EQ(partner.getMoney(0), Currency::fromInt(kDemoPartnerLimit));
     EXPECT_EQ(partner.getInt(1), 1);
+    // Every customer has a mobile number whose last four digits find him alone; the partner's
+    // ledger of the month has his carried-forward balance and one day.
+    Recordset phones = conn().query(u"SELECT CcdHp FROM CstCode"_s);
+    QSet<QString> endings;
+    for (; !phones.eof(); phones.moveNext())
+        endings.insert(phones.getText(0).trimmed().right(4));
+    EXPECT_EQ(phones.recordCount(), 3);
+    EXPECT_EQ(endings.size(), 3);
+    const QString ledger = u"TrsMast"_s + platform::Today().toString(u"yyMM"_s);
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM "_s + ledger + u" WHERE TmsTrsKey = 2"_s).getInt(0), 2);
     // The heading line under the store's name is not the name again (the receipt prints that).
     const QString printedName = conn().query(u"SELECT ComPrtName FROM ComCode"_s).getText(0);
     EXPECT_EQ(printedName, u"제브 데모마트"_s);
@@ -93,13 +103,15 @@ TEST_P(DemoStoreTest, StoreHasACashierGoodsTheWalkInAccountAndSettings)
     pos.open(local);
     EXPECT_EQ(pos.query(u"SELECT COUNT(*) FROM LogOn"_s).getInt(0), 1);
     EXPECT_EQ(pos.query(u"SELECT COUNT(*) FROM GdsCode"_s).getInt(0), 250);
-    EXPECT_EQ(pos.query(u"SELECT COUNT(*) FROM CstCode"_s).getInt(0), 1);
+    EXPECT_EQ(pos.query(u"SELECT COUNT(*) FROM CstCode"_s).getInt(0), 3);
     EXPECT_EQ(pos.query(u"SELECT GcdBarcode FROM GdsCode WHERE GcdKey = 3"_s).getText(0), DemoGoodsBarcode(3));
     EXPECT_TRUE(TableExists(pos, u"PanChitT"_s + month.mid(7)));
 
     // A second run adds nothing.
     CreateDemoStore({connText(), local, 250});
     EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM GdsCode"_s).getInt(0), 250);
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM CstCode"_s).getInt(0), 3);
+    EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM "_s + ledger).getInt(0), 2);
     EXPECT_EQ(conn().query(u"SELECT COUNT(*) FROM ZevRegistry"_s).getInt(0), 9);
     // The membership service is on, with its stand-in's client code.
     EXPECT_EQ(conn().query(u"SELECT RegChar FROM ZevRegistry WHERE RegKey='OneMoaClientCode'"_s).getText(0).trimmed(),

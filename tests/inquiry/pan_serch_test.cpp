@@ -265,6 +265,29 @@ TEST_P(PanSerchTest, ReprintRefusedOfflineFromTheOnlineFileElseRebuilt)
     EXPECT_EQ(CurrentCstRec.CcdName, QStringLiteral("화면의 고객"));
 }
 
+TEST_P(PanSerchTest, CursorStartsOnTheFirstSlipSoF4AtOnceReprintsIt)
+{
+    QTemporaryDir dir;
+    const QString lpt = dir.filePath(QStringLiteral("lpt1"));
+    EnvVar port("ZEVPOS_PORT_LPT1", lpt);
+    PosSettings.gsSetPrnPort = QStringLiteral("LPT1");
+    PosSettings.giSetPrint = 1;
+    createTables({"TrsCode", "PanList:PanList2107", "CstCode", "ComCode", "ZevRegistry"});
+    insert(QStringLiteral("ComCode"), {{"ComName", u"젤다"}, {"ComPrtName", u"젤다마트"}});
+    frmPanSerch w;
+    EXPECT_EQ(w.vaSpread1->currentRow(), 0);
+    // The cashier's F4 as the window opens, wherever its focus is.
+    QTest::keyClick(w.dtpDate, Qt::Key_F4);
+    CapturePrinterSink rebuilt;
+    PrintReceiptTo(rebuilt, QStringLiteral("20210715"), 12, 6, 1);
+    EXPECT_EQ(ReadAll(lpt), rebuilt.bytes);
+    EXPECT_FALSE(rebuilt.bytes.isEmpty());
+    // A refreshed list (credit only) starts on its first row too.
+    w.PanSelt1Opt->click();
+    EXPECT_EQ(w.vaSpread1->currentRow(), 0);
+    EXPECT_TRUE(services.msg.boxes.empty());
+}
+
 TEST_P(PanSerchTest, OpensFromTheRegistryAndClosesOnEsc)
 {
     RegisterInquiryWindows();

@@ -46,9 +46,13 @@ open(path, "w", encoding="utf-8").write(text)
 PY
 }
 
-# The program on the X server; its pid in pos_pid, its output in $dir/pos.log.
+# The program on the X server; its pid in pos_pid, its output in $dir/pos.log. The session has no
+# message bus, and one that cannot be reached is refused at once: without an address the bus
+# library would fork a launcher while the program starts its threads, and a sanitized build's
+# child could hang there before its exec (the login window then never comes).
 start_pos() {
-  QT_QPA_PLATFORM=xcb "$build/zevpos" "${dirs[@]}" >"$dir/pos.log" 2>&1 </dev/null &
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus" QT_QPA_PLATFORM=xcb "$build/zevpos" "${dirs[@]}" \
+    >"$dir/pos.log" 2>&1 </dev/null &
   pos_pid=$!
 }
 
