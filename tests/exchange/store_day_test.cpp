@@ -25,7 +25,6 @@
 #include <QProcessEnvironment>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
 
 namespace {
@@ -74,9 +73,9 @@ public:
     }
     // Reads lines until one starts with any of the prefixes; false when the process ends first or
     // the bound passes.
-    bool waitLine(const QStringList& prefixes, QString* found = nullptr, int timeoutMs = 240000)
+    bool waitLine(const QStringList& prefixes, QString* found = nullptr)
     {
-        QDeadlineTimer deadline(timeoutMs);
+        QDeadlineTimer deadline(boundMs);
         for (;;) {
             while (proc_->canReadLine()) {
                 const QString line = QString::fromUtf8(proc_->readLine()).trimmed();
@@ -129,6 +128,7 @@ public:
     QString output() const { return lines.join(u'\n'); }
 
     const int pos, psn;
+    int boundMs = 240000;   // for one command's answer
     std::unique_ptr<TcpRelay> relay;
     QStringList lines;
     std::vector<QString> closings;   // the total of each closing, as the closing computed it
@@ -208,6 +208,8 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
     for (const auto& [pos, psn] : who) {
         t.push_back(std::make_unique<DayTerminal>(pos, psn, mainText, cstText, dirs.filePath(QStringLiteral("day%1/pos%2").arg(days_).arg(pos))));
         ASSERT_TRUE(t.back()->relay->started()) << t.back()->relay->error().toStdString();
+        // An upload of the offline part of the day: a few seconds a slip at most, sanitized.
+        t.back()->boundMs = std::max(240000, k * 3 * 3000);
         ASSERT_TRUE(t.back()->start(date, 1));
     }
     DayTerminal &a = *t[0], &b = *t[1], &c = *t[2];
@@ -275,9 +277,6 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
         ASSERT_NO_FATAL_FAILURE(close(*x));
     for (auto& x : t)
         EXPECT_TRUE(x->quit()) << x->pos;
-    if (qEnvironmentVariableIsSet("DAYDEBUG"))
-        for (auto& x : t)
-            std::printf("=== %d\n%s\n", x->pos, x->output().toUtf8().constData());
     checkBooks(t, mainText);
 }
 
