@@ -6,22 +6,52 @@
 //
 // Each sale carries the terminal number in PctSss5 and its own index in PctChk. Prints one line
 // per sale, "OK index number" or "FAIL index text", and exits with the number of failures.
+//
+//   zevpos_sale_peer --main TEXT --local FILE --pos N --commands [--date yyyymmdd] [--psn K] [--from N]
+//
+// A whole terminal through a day, one command a line on stdin, each answered by its lines and
+// "DONE command" (or "FAIL command text"): "login" (connect, tables, the upload of what was kept
+// offline, the terminal copies restored), "login hold N" (the same, stopping before the upload's
+// Nth main COMMIT with "HELD" until a line "go" comes), "sell N" (N sales through the sale commit,
+// the link probed before each as the sales screen does), "close" (the cashier's closing reset on
+// the totals the closing window would show), "quit". The program's messages print as "MSG text".
+// Sales are indexed from --from on (a terminal started again goes on where the last stopped).
+// With --cst-db NAME --cst-port N the store keeps its customers on a customer server (store 12,
+// user postgres on 127.0.0.1): "sell N member K" sells every second sale to customer K and posts
+// it there (or stages it), and the login sends the queue.
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/settings_store.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "platform/services.h"
+#include "exchange/cst_queue_send.h"
+#include "exchange/cst_server.h"
+#include "exchange/cst_server_post.h"
+#include "exchange/local_copies.h"
+#include "exchange/offline_upload.h"
+#include "exchange/online_switch.h"
+#include "exchange/screen_exchange.h"
+#include "exchange/server_tables.h"
+#include "slips/audit_records.h"
+#include "slips/closing_send.h"
+#include "slips/closing_totals.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "slips/sale_records.h"
+#include "slips/paid_sale_write.h"
 #include "slips/sale_write.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QDateTime>
+#include <QTime>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -32,7 +62,7 @@ void Print(const QString& text)
     std::fflush(stdout);
 }
 
-void FillSale(const QString& date, int16_t pos, int32_t index)
+void FillSale(const QString& date, int16_t pos, int32_t index, Currency psnKey = Currency())
 {
     ClearPanChitRec();
     ClearPanGodsRec();
@@ -47,17 +77,259 @@ void FillSale(const QString& date, int16_t pos, int32_t index)
     PanChitRec.PctDay = WorkDate.Day;
     PanChitRec.PctDate = date;
     PanChitRec.PctPosNo = pos;
+    PanChitRec.PctPsnKey = psnKey;
+    PanChitRec.PctWrtdate = date;
+    PanChitRec.PctWrttime = QTime::currentTime().toString(QStringLiteral("HHmmss"));
+    PanChitRec.PctMoney = Currency::fromInt(1000 + index);
+    PanChitRec.PctRGum = PanChitRec.PctMoney;
+    PanListRec.PclPsnKey = psnKey;
     PanChitRec.PctHab = Currency::fromInt(1000 + index);
     PanChitRec.PctSss5 = pos;
     PanChitRec.PctChk = index;
+    PanListRec.PclYear = WorkDate.Year;
+    PanListRec.PclMon = WorkDate.Month;
+    PanListRec.PclDay = WorkDate.Day;
     PanListRec.PclDate = date;
     PanListRec.PclPosNo = pos;
+    PanListRec.PclGum01 = PanChitRec.PctHab;
     for (int line = 1; line <= 3; ++line) {
+        PanGodsRec.PcgYear[line] = WorkDate.Year;
+        PanGodsRec.PcgMon[line] = WorkDate.Month;
+        PanGodsRec.PcgDay[line] = WorkDate.Day;
         PanGodsRec.PcgDate[line] = date;
         PanGodsRec.PcgSeqNo[line] = line;
         PanGodsRec.PcgGdsKey[line] = Currency::fromInt(100 + line);
         PanGodsRec.PcgSu[line] = Currency::fromInt(1);
+        PanGodsRec.PcgGum[line] = Currency::fromInt(line == 1 ? 1000 + index - 200 : 100);
     }
+}
+
+// The sale as sold to a member: the totals as read, raised by the sale.
+void ForMember(int key)
+{
+    CurrentCstRec.CcdKey = Currency::fromInt(key);
+    NoteCstTotalsAsRead();
+    PanChitRec.PctCstKey = CurrentCstRec.CcdKey;
+    CurrentCstRec.CcdTcnt = CurrentCstRec.CcdTcnt + Currency::fromInt(1);
+    CurrentCstRec.CcdCnt = CurrentCstRec.CcdCnt + Currency::fromInt(1);
+    CurrentCstRec.CcdTvelda = CurrentCstRec.CcdTvelda + PanChitRec.PctHab;
+    CurrentCstRec.CcdVelda = CurrentCstRec.CcdVelda + PanChitRec.PctHab;
+}
+
+// What the program shows the cashier goes to the test, one line each.
+class PrintedMessages : public platform::MessageService {
+public:
+    int msgBox(const QString& text, int, const QString&) override
+    {
+        Print(QStringLiteral("MSG ") + QString(text).replace(u'\n', u' ').replace(u'\r', u' '));
+        return platform::vbOK;
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&, bool) override { return std::nullopt; }
+};
+
+// One terminal of a store's day (see the commands at the top).
+class Terminal {
+public:
+    Terminal(QString date, int16_t pos, Currency psnKey, int32_t firstIndex)
+        : date_(std::move(date)), pos_(pos), psnKey_(psnKey), index_(firstIndex - 1)
+    {
+    }
+
+    // The login's database part: online when the main database answers, else on the local one.
+    // Returns "" or why the upload stopped (the terminal then goes on offline).
+    QString login(int holdAt)
+    {
+        PosOnLineMode = 1;
+        if (DBConnect(MainConn, 0) != 0) {
+            offline();
+            return QStringLiteral("no main database");
+        }
+        if (DBConnect(PosConn, 1) != 0)
+            return QStringLiteral("no local database");
+        try {
+            CreateTables();
+            EnsureMonthTables(int16_t((WorkDate.Year % 100) * 100 + WorkDate.Month));
+            for (int16_t kind : {int16_t(1), int16_t(2)}) {
+                CreatePanChitOnOffTable(kind);
+                CreatePanListOnOffTable(kind);
+            }
+            int commits = 0;
+            if (holdAt > 0)
+                // A main COMMIT goes while the batch of local marks is open; the local one
+                // closes the batch.
+                SetStatementHook([&](const QString& sql) {
+                    if (PosConn.transDepth() > 0 && sql.trimmed().compare(QStringLiteral("COMMIT"), Qt::CaseInsensitive) == 0
+                        && ++commits == holdAt) {
+                        Print(QStringLiteral("HELD"));
+                        std::string line;
+                        while (std::getline(std::cin, line) && line != "go") {
+                        }
+                    }
+                });
+            UploadProgress progress;
+            UploadOfflineSales(progress);
+            SetStatementHook({});
+            const LocalCopiesRestored copies = RestoreLocalCopies(pos_, WorkDate.Year, WorkDate.Month);
+            if (!copies.Error.isEmpty())
+                Print(QStringLiteral("MSG ") + copies.Error);
+            if (cst) {
+                const QString why = sendQueue();
+                if (!why.isEmpty())
+                    return QStringLiteral("customer server: ") + why;
+            }
+        } catch (const PosError& e) {
+            SetStatementHook({});
+            offline();
+            return e.description();
+        }
+        return QString();
+    }
+
+    // count sales, each tried again (as the cashier presses save again) after a failure; with a
+    // member every second one is the member's.
+    int sell(int count, int member)
+    {
+        int failures = 0;
+        for (int n = 0; n < count; ++n) {
+            const int32_t index = ++index_;
+            QString why;
+            bool written = false;
+            for (int attempt = 0; attempt < 3 && !written; ++attempt) {
+                if (CheckOnline())
+                    Print(QStringLiteral("OFFLINE"));
+                FillSale(date_, pos_, index, psnKey_);
+                if (member != 0 && index % 2 == 1)
+                    ForMember(member);
+                const PaidSaleResult r = WritePaidSale({date_, 0, 0, QStringLiteral("%1,%1").arg(1000 + index)});
+                written = r.Outcome == PaidSaleOutcome::Written;
+                why = written ? r.LocalCopyError + r.InDoubtText : r.ErrorText;
+            }
+            if (written && !CurrentCstRec.CcdKey.isZero())
+                why += postToCustomerServer();
+            if (written) {
+                // The next sale's audit row names this one, as after a sale at the tender window.
+                SaveSetting(QStringLiteral("goSetBFChtNo"), QString::number(PanChitRec.PctChtNo));
+            }
+            if (written && why.isEmpty()) {
+                Print(QStringLiteral("OK %1 %2").arg(index).arg(PanChitRec.PctChtNo));
+            } else {
+                Print(QStringLiteral("FAIL %1 %2").arg(index).arg(why));
+                ++failures;
+            }
+        }
+        return failures;
+    }
+
+    // The cashier's closing: the totals of the open slips, then the summary sent and the shift
+    // closed. Prints the summary's number and total.
+    QString close()
+    {
+        try {
+            const ClosingMonthsRec months = LoadClosingMonths(WorkDate);
+            const TerminateTotals t = ComputeTerminateTotals(months, psnKey_, pos_);
+            const ClosingSendOutcome out = SendAndSaveTerminate(
+                {t, t, months, date_, date_, QStringLiteral("090000")}, QDateTime::currentDateTime());
+            if (out.result != ClosingSendOutcome::Closed)
+                return out.error ? out.error->description() : QStringLiteral("not closed");
+            Print(QStringLiteral("CLOSED %1 %2 %3").arg(TemDataRec.TemChtNo).arg(t.txtPctHab.toString(), out.keptForUpload ? QStringLiteral("kept") : QStringLiteral("sent")));
+        } catch (const PosError& e) {
+            return e.description();
+        }
+        return QString();
+    }
+
+    bool cst = false;
+
+private:
+    // What the tender window's commit does after the sale is written, for a member's sale.
+    static QString postToCustomerServer()
+    {
+        try {
+            screenExchange().CheckCustomerServerOnline();
+            const bool online = PosOnLineMode == 1;
+            if (CstServerState == 2 && online)
+                WriteSaleToServerOrStage(0);
+            else if (CstServerState == 1 && online)
+                WriteSaleStagingOn(0);
+            else if (CstServerState != 0)
+                WriteSaleStagingOff(0);
+        } catch (const PosError& e) {
+            return e.description();
+        }
+        return QString();
+    }
+
+    // The customer server at login: linked again, its month's tables, the queue sent.
+    QString sendQueue()
+    {
+        // A new link, as a login makes it (the old one may have died with the server).
+        CstServerState = 1;
+        screenExchange().OpenServerConnection();
+        if (CstServerState != 2)
+            return QStringLiteral("no customer server");
+        try {
+            EnsureServerTables(int16_t((WorkDate.Year % 100) * 100 + WorkDate.Month));
+        } catch (const PosError& e) {
+            return e.description();
+        }
+        const QueueSendResult sent = SendQueuedSales();
+        Print(QStringLiteral("QUEUE %1 of %2").arg(sent.Sent).arg(sent.Queued));
+        return sent.Error;
+    }
+
+    void offline()
+    {
+        PosOnLineMode = 2;
+        DBConnect(MainConn, 1);
+        EnsureMonthTables(int16_t((WorkDate.Year % 100) * 100 + WorkDate.Month));
+    }
+
+    QString date_;
+    int16_t pos_;
+    Currency psnKey_;
+    int32_t index_ = 0;
+};
+
+int RunCommands(const QString& date, int16_t pos, Currency psnKey, int32_t firstIndex, const QString& cstDb,
+                const QString& cstPort)
+{
+    PrintedMessages messages;
+    platform::setMessageService(&messages);
+    Terminal terminal(date, pos, psnKey, firstIndex);
+    if (!cstDb.isEmpty()) {
+        CstServerSettings = {12, QStringLiteral("127.0.0.1"), cstDb, QStringLiteral("postgres"), QString(), cstPort};
+        CstServerState = 1;
+        terminal.cst = true;
+    }
+    int failures = 0;
+    std::string raw;
+    while (std::getline(std::cin, raw)) {
+        const QStringList words = QString::fromStdString(raw).simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        const QString& command = words[0];
+        QString why;
+        if (command == u"quit")
+            break;
+        if (command == u"login")
+            why = terminal.login(words.size() > 2 && words[1] == u"hold" ? words[2].toInt() : 0);
+        else if (command == u"sell")
+            why = terminal.sell(words.value(1).toInt(), words.value(2) == u"member" ? words.value(3).toInt() : 0) == 0 ? QString() : QStringLiteral("some sales failed");
+        else if (command == u"close")
+            why = terminal.close();
+        else
+            why = QStringLiteral("unknown command");
+        if (why.isEmpty()) {
+            Print(QStringLiteral("DONE ") + command);
+        } else {
+            Print(QStringLiteral("FAIL ") + command + u' ' + why);
+            ++failures;
+        }
+    }
+    platform::setMessageService(nullptr);
+    WaitForSettingsWrites();
+    CstServerConn.close();
+    return failures;
 }
 
 } // namespace
@@ -69,6 +341,10 @@ int main(int argc, char** argv)
     QString mainText, localFile, date = QStringLiteral("20210715");
     int16_t pos = 1;
     int count = 10;
+    int psn = 0;
+    int from = 1;
+    QString cstDb, cstPort;
+    bool commands = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
         if (args[i] == u"--main")
@@ -81,6 +357,16 @@ int main(int argc, char** argv)
             count = next().toInt();
         else if (args[i] == u"--date")
             date = next();
+        else if (args[i] == u"--psn")
+            psn = next().toInt();
+        else if (args[i] == u"--from")
+            from = next().toInt();
+        else if (args[i] == u"--cst-db")
+            cstDb = next();
+        else if (args[i] == u"--cst-port")
+            cstPort = next();
+        else if (args[i] == u"--commands")
+            commands = true;
     }
     if (mainText.isEmpty() || localFile.isEmpty()) {
         Print(QStringLiteral("usage: zevpos_sale_peer --main TEXT --local FILE --pos N --count N [--date yyyymmdd]"));
@@ -94,6 +380,14 @@ int main(int argc, char** argv)
         ConnParts local;
         local.driver = QStringLiteral("SQLite");
         local.database = localFile;
+        if (commands) {
+            PosSettings.gsSetMainDB = mainText;
+            PosSettings.gsSetPosDB = MakeConnText(local);
+            LoginUser.LogPsnKey = Currency::fromInt(psn);
+            failures = RunCommands(date, pos, LoginUser.LogPsnKey, from, cstDb, cstPort);
+            ClearDbState();
+            return failures;
+        }
         MainConn.open(mainText, ShareMode::Separate);
         PosConn.open(MakeConnText(local), ShareMode::Separate);
         PosOnLineMode = 1;

@@ -303,6 +303,8 @@ void frmMain::Form_Unload()
     try {
         if (CstServerState == 2)
             screenExchange().CloseServerConnection();
+        else
+            CstServerConn.close();   // the link a lost server left must not outlive the driver
     } catch (const std::exception&) {
     }
     ports.CloseAll();

@@ -75,15 +75,16 @@ void SetTerminateSendData(const ResetInputs& in, const QDateTime& now)
 int32_t InsertTemDataRow(Connection& conn)
 {
     const TemDataRow& r = TemDataRec;
-    // The same closing sent before (a retry after a COMMIT whose answer was lost): sent once.
+    // The same closing sent before (a retry after a COMMIT whose answer was lost): sent once. Its
+    // total too: another closing of the cashier within the same second is another row.
     Recordset rs;
     if (RsOpen(conn, rs,
                QStringLiteral(" SELECT TemChtNo FROM TemData "
                               " WHERE TemYear=? AND TemMon=? AND TemDay=? AND TemPosNo=? AND TemPsnKey=? "
-                              "   AND TemWrtDate=? AND TemWrtTime=? "
+                              "   AND TemWrtDate=? AND TemWrtTime=? AND TemHab=? "
                               " ORDER BY TemChtNo LIMIT 1"),
                {BoundValue(r.TemYear), BoundValue(r.TemMon), BoundValue(r.TemDay), BoundValue(r.TemPosNo),
-                BoundValue(r.TemPsnKey), BoundValue(r.TemWrtDate), BoundValue(r.TemWrtTime)})
+                BoundValue(r.TemPsnKey), BoundValue(r.TemWrtDate), BoundValue(r.TemWrtTime), BoundValue(r.TemHab)})
         > 0)
         return ToInt32(CurNz(rs.value(0)));
     int32_t number = r.TemChtNo;

@@ -33,7 +33,7 @@ void SetTerminateSendData(const ResetInputs& in, const QDateTime& now);
 
 // Writes TemDataRec as one TemData row on conn and returns the closing number it took: the
 // record's TemChtNo, raised until it is free for the day. A closing already stored there (same
-// day, terminal, cashier and write stamp) is not written again: its number is returned. Runs no
+// day, terminal, cashier, write stamp and total) is not written again: its number is returned. Runs no
 // transaction of its own; errors reach the caller. The record is not changed.
 int32_t InsertTemDataRow(Connection& conn);
 

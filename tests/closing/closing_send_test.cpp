@@ -265,6 +265,11 @@ TEST_P(ClosingSend, SummaryRowRoundTripsHostileTextTakesAFreeNumberAndIsNeverSto
     EXPECT_EQ(InsertTemDataRow(MainConn), 2);
     EXPECT_EQ(InsertTemDataRow(MainConn), 2);
     EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM TemData")), 2);
+    // Another closing of the cashier in the same second (its own total) is a row of its own, once.
+    TemDataRec.TemHab = Money("4042");
+    EXPECT_EQ(InsertTemDataRow(MainConn), 3);
+    EXPECT_EQ(InsertTemDataRow(MainConn), 3);
+    EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM TemData")), 3);
     Recordset rs = MainConn.query(QStringLiteral("SELECT * FROM TemData WHERE TemChtNo=2"));
     ClearTemDataRec();
     ReadTemDataRec(rs);

@@ -70,6 +70,17 @@ TEST_P(OnlineMarks, LostCustomerServerMarksTheLabelAndTheButton)
     EXPECT_EQ(CstServerState, 1);
 }
 
+// The link a lost customer server left open goes with the screen: a connection left to the end of
+// the program is destroyed after the database driver and crashes it on the way out.
+TEST_P(OnlineMarks, LeavingTheScreenReleasesTheLinkOfALostCustomerServer)
+{
+    frmMain& s = open();
+    CstServerConn.open(connText(), ShareMode::Separate);
+    CstServerState = 1;
+    s.Form_Unload();
+    EXPECT_FALSE(CstServerConn.isOpen());
+}
+
 TEST_P(OnlineMarks, PointsLabelLinksAgainAndMakesTheMonthTables)
 {
     if (!isPostgres())

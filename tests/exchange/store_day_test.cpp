@@ -1,0 +1,394 @@
+// A store's day on three terminals through a server outage: each terminal a process of its own
+// (tools/zevpos_sale_peer in its command mode) with its own settings and data folders and SQLite
+// file, reaching the main database through its own relay. Terminals 3 and 13 share the last digit
+// of their number. Online sales, the server lost, offline sales and an offline closing, the server
+// back, one terminal uploading while the others sell (one still offline) with its upload cut once,
+// every closing. The store's customers are kept on a customer server (another database of the
+// cluster, reached through the same relays): every second sale is a member's, posted there online
+// and staged offline. Then the books: every sale and every closing on the main database once, the
+// member's sales on the customer server once and the member's totals raised by each once.
+// PostgreSQL only (the relays cut network links).
+#include "exchange/upload_fixture.h"
+
+#include "support/tcp_relay.h"
+
+#include "db/conn_text.h"
+#include "exchange/cst_server.h"
+#include "exchange/server_tables.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// One terminal: its relay, its folders and its process, driven one command at a time.
+class DayTerminal {
+public:
+    DayTerminal(int pos, int psn, const QString& mainText, const QString& cstText, const QString& dir)
+        : pos(pos), psn(psn), dir_(dir), cstDb_(ParseConnText(cstText).database)
+    {
+        const auto [host, port] = ConnServer(mainText);
+        relay = std::make_unique<TcpRelay>(host, port);
+        relayed_ = RelayedConnText(mainText, *relay);
+        QDir(dir).mkpath(u"config"_s);
+        QDir(dir).mkpath(u"data"_s);
+    }
+    ~DayTerminal()
+    {
+        // Killed by its own process handle, never by name.
+        if (proc_ && proc_->state() != QProcess::NotRunning) {
+            proc_->kill();
+            proc_->waitForFinished(10000);
+        }
+    }
+    QString local() const { return dir_ + u"/pos.sqlite"_s; }
+
+    // Starts (or starts again) the terminal's process, its sales indexed from first on.
+    bool start(const QString& date, int first)
+    {
+        proc_ = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"ZEVPOS_CONFIG_DIR"_s, dir_ + u"/config"_s);
+        env.insert(u"ZEVPOS_DATA_DIR"_s, dir_ + u"/data"_s);
+        proc_->setProcessEnvironment(env);
+        proc_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc_->start(QCoreApplication::applicationDirPath() + u"/../zevpos_sale_peer"_s,
+                     {u"--main"_s, relayed_, u"--local"_s, local(), u"--pos"_s, QString::number(pos), u"--psn"_s,
+                      QString::number(psn), u"--date"_s, date, u"--from"_s, QString::number(first), u"--cst-db"_s, cstDb_,
+                      u"--cst-port"_s, QString::number(relay->port()), u"--commands"_s});
+        return proc_->waitForStarted(30000);
+    }
+    void send(const QString& line)
+    {
+        proc_->write((line + u'\n').toUtf8());
+        proc_->waitForBytesWritten(10000);
+    }
+    // Reads lines until one starts with any of the prefixes; false when the process ends first or
+    // the bound passes.
+    bool waitLine(const QStringList& prefixes, QString* found = nullptr)
+    {
+        QDeadlineTimer deadline(boundMs);
+        for (;;) {
+            while (proc_->canReadLine()) {
+                const QString line = QString::fromUtf8(proc_->readLine()).trimmed();
+                lines << line;
+                for (const QString& p : prefixes)
+                    if (line.startsWith(p)) {
+                        if (found)
+                            *found = line;
+                        return true;
+                    }
+            }
+            if (deadline.hasExpired() || proc_->state() == QProcess::NotRunning)
+                return false;
+            proc_->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        }
+    }
+    // A command to its end: true for "DONE command".
+    bool finish(const QString& command, QString* found = nullptr)
+    {
+        const QString word = command.section(u' ', 0, 0);
+        QString line;
+        if (!waitLine({u"DONE "_s + word, u"FAIL "_s + word}, &line))
+            return false;
+        if (found)
+            *found = line;
+        return line.startsWith(u"DONE"_s);
+    }
+    bool run(const QString& command)
+    {
+        send(command);
+        return finish(command);
+    }
+    void kill()
+    {
+        proc_->kill();
+        proc_->waitForFinished(10000);
+    }
+    bool quit()
+    {
+        send(u"quit"_s);
+        return proc_->waitForFinished(60000) && proc_->exitStatus() == QProcess::NormalExit;
+    }
+    int count(const QString& prefix) const
+    {
+        int n = 0;
+        for (const QString& l : lines)
+            n += l.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+    QString output() const { return lines.join(u'\n'); }
+
+    const int pos, psn;
+    int boundMs = 240000;   // for one command's answer
+    std::unique_ptr<TcpRelay> relay;
+    QStringList lines;
+    std::vector<QString> closings;   // the total of each closing, as the closing computed it
+
+private:
+    QString dir_, cstDb_, relayed_;
+    std::unique_ptr<QProcess> proc_;
+};
+
+enum class UploadFault { CutMidway, CutAtLastSlipCommit, KilledMidway };
+
+class StoreDayTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!isPostgres())
+            GTEST_SKIP() << "the relays cut network links";
+        const QDate today = QDate::currentDate();
+        date = today.toString(u"yyyyMMdd"_s);
+        sfx = MonthSuffix(MonthCode(today.year(), today.month()));
+    }
+    void TearDown() override
+    {
+        MainConn.close();
+        PosConn.close();
+        CstServerConn.close();
+        DbTest::TearDown();
+    }
+
+    // The main database as the store's server holds it in the morning.
+    QString makeMain()
+    {
+        const QString mainText = makeDatabase();
+        MainConn.open(mainText, ShareMode::Separate);
+        PosConn.open(u"server=;driver={SQLite};uid=;pwd=;database="_s + dirs.filePath(u"setup.sqlite"_s), ShareMode::Separate);
+        CreateTables();
+        for (const char* t : {"ZevRegistry", "CstCode", "PsnCode", "TrsCode", "WatChit", "WatGods", "ComCode"})
+            if (!SchemaTableExists(MainConn, QLatin1String(t)))
+                CreateCatalogueTable(MainConn, QLatin1String(t), QLatin1String(t));
+        const QDate today = QDate::currentDate();
+        EnsureMonthTables(int16_t(today.year() % 100 * 100 + today.month()));
+        MainConn.close();
+        PosConn.close();
+        // The customer server with the member: 10 visits, 1000 won of sales.
+        cstText = makeDatabase();
+        CstServerConn.open(cstText, ShareMode::Separate);
+        // ComCode: the link's probe reads it.
+        for (const char* t : {"CstCode", "ZevRegistry", "ComCode"})
+            CreateCatalogueTable(CstServerConn, QLatin1String(t), QLatin1String(t));
+        EnsureServerTables(int16_t(today.year() % 100 * 100 + today.month()));
+        testrows::InsertRow(CstServerConn, u"CstCode"_s,
+                            {{u"CcdKey"_s, kMember}, {u"CcdNo"_s, 1005}, {u"CcdName"_s, u"단골'손님"_s}, {u"CcdSss1"_s, 12},
+                             {u"CcdTcnt"_s, 10}, {u"CcdTvelda"_s, 1000}, {u"CcdCnt"_s, 10}, {u"CcdVelda"_s, 1000}});
+        CstServerConn.close();
+        return mainText;
+    }
+    static constexpr int kMember = 5;
+
+    // The day with sales per phase on each terminal; the upload of terminal 3 meets fault.
+    void runDay(int perPhase, UploadFault fault);
+    void checkBooks(std::vector<std::unique_ptr<DayTerminal>>& terminals, const QString& mainText);
+
+    IsolatedDirs dirs;
+    QString date, sfx, cstText;
+    int days_ = 0;
+};
+
+void StoreDayTest::runDay(const int k, const UploadFault fault)
+{
+    const QString mainText = makeMain();
+    ++days_;   // each day on terminals of its own
+    std::vector<std::unique_ptr<DayTerminal>> t;
+    const std::pair<int, int> who[] = {{3, 31}, {13, 32}, {4, 33}};
+    for (const auto& [pos, psn] : who) {
+        t.push_back(std::make_unique<DayTerminal>(pos, psn, mainText, cstText, dirs.filePath(QStringLiteral("day%1/pos%2").arg(days_).arg(pos))));
+        ASSERT_TRUE(t.back()->relay->started()) << t.back()->relay->error().toStdString();
+        // An upload of the offline part of the day: a few seconds a slip at most, sanitized.
+        t.back()->boundMs = std::max(240000, k * 3 * 3000);
+        ASSERT_TRUE(t.back()->start(date, 1));
+    }
+    DayTerminal &a = *t[0], &b = *t[1], &c = *t[2];
+    auto all = [&](const QString& command) {
+        for (auto& x : t)
+            x->send(command);
+        for (auto& x : t)
+            ASSERT_TRUE(x->finish(command)) << x->pos << ": " << x->output().toStdString();
+    };
+    auto close = [&](DayTerminal& x) {
+        x.send(u"close"_s);
+        QString line;
+        ASSERT_TRUE(x.waitLine({u"CLOSED"_s, u"FAIL close"_s}, &line) && line.startsWith(u"CLOSED"_s)) << x.output().toStdString();
+        x.closings.push_back(line.section(u' ', 2, 2));
+        ASSERT_TRUE(x.finish(u"close"_s));
+    };
+
+    // Morning: every terminal logs in online and sells.
+    all(u"login"_s);
+    all(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
+    for (auto& x : t)
+        EXPECT_EQ(x->count(u"OFFLINE"_s), 0) << x->pos;
+
+    // The server is lost: every link reset, none made again.
+    for (auto& x : t) {
+        ASSERT_TRUE(x->relay->refuse());
+        ASSERT_TRUE(x->relay->resetAll());
+    }
+    all(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
+    ASSERT_NO_FATAL_FAILURE(close(a));   // an offline closing, then the cashier sells on
+    ASSERT_TRUE(a.run(QStringLiteral("sell %1 member %2").arg(k).arg(kMember))) << a.output().toStdString();
+    for (auto& x : t) {
+        EXPECT_EQ(x->count(u"OFFLINE"_s), 1) << x->pos << ": " << x->output().toStdString();
+        EXPECT_EQ(x->count(u"MSG 오프라인으로 전환합니다 !"_s), 1) << x->pos;
+        EXPECT_EQ(x->count(u"MSG 통합고객 오프라인으로 전환합니다 !"_s), 1) << x->pos;
+    }
+
+    // The server is back. Terminal 13 logs in again and sells; terminal 4 sells on offline while
+    // terminal 3 uploads, its upload cut once.
+    for (auto& x : t)
+        ASSERT_TRUE(x->relay->pass());
+    ASSERT_TRUE(b.run(u"login"_s)) << b.output().toStdString();
+    b.send(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
+    c.send(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
+    const int offlineSlipsOfA = 2 * k;
+    const int holdAt = fault == UploadFault::CutAtLastSlipCommit ? offlineSlipsOfA : std::max(1, offlineSlipsOfA / 2);
+    a.send(QStringLiteral("login hold %1").arg(holdAt));
+    ASSERT_TRUE(a.waitLine({u"HELD"_s})) << a.output().toStdString();
+    if (fault == UploadFault::KilledMidway) {
+        a.kill();
+        ASSERT_TRUE(a.start(date, 1000));
+    } else {
+        ASSERT_TRUE(a.relay->resetAll());
+        a.send(u"go"_s);
+        EXPECT_FALSE(a.finish(u"login"_s)) << "the upload was not cut: " << a.output().toStdString();
+    }
+    ASSERT_TRUE(a.run(u"login"_s)) << a.output().toStdString();
+    ASSERT_TRUE(b.finish(u"sell"_s)) << b.output().toStdString();
+    ASSERT_TRUE(c.finish(u"sell"_s)) << c.output().toStdString();
+    EXPECT_EQ(c.count(u"OFFLINE"_s), 1);
+    ASSERT_TRUE(c.run(u"login"_s)) << c.output().toStdString();
+
+    // Evening: every cashier closes.
+    for (auto& x : t)
+        ASSERT_NO_FATAL_FAILURE(close(*x));
+    for (auto& x : t)
+        EXPECT_TRUE(x->quit()) << x->pos;
+    checkBooks(t, mainText);
+}
+
+void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& terminals, const QString& mainText)
+{
+    MainConn.open(mainText, ShareMode::Separate);
+    CstServerConn.open(cstText, ShareMode::Separate);
+    auto one = [](Connection& conn, const QString& sql, const SqlArgs& args = {}) {
+        return conn.query(sql, args).getMoney(0).toString().toStdString();
+    };
+    for (auto& x : terminals) {
+        SCOPED_TRACE(x->pos);
+        PosConn.open(u"server=;driver={SQLite};uid=;pwd=;database="_s + x->local(), ShareMode::Separate);
+        const SqlArgs pos{x->pos};
+        // Slips, lines and tenders on main as the terminal's own copies hold them.
+        EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos),
+                  one(PosConn, u"SELECT count(*) FROM PanChitT"_s + sfx));
+        EXPECT_EQ(one(MainConn, u"SELECT sum(PctHab) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos),
+                  one(PosConn, u"SELECT sum(PctHab) FROM PanChitT"_s + sfx));
+        EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM PanGods"_s + sfx + u" g JOIN PanChit"_s + sfx
+                                    + u" c ON c.PctDate=g.PcgDate AND c.PctChtNo=g.PcgChtNo WHERE c.PctPosNo=?"_s,
+                      pos),
+                  one(PosConn, u"SELECT count(*) FROM PanGodsT"_s + sfx));
+        EXPECT_EQ(one(MainConn, u"SELECT sum(g.PcgGum) FROM PanGods"_s + sfx + u" g JOIN PanChit"_s + sfx
+                                    + u" c ON c.PctDate=g.PcgDate AND c.PctChtNo=g.PcgChtNo WHERE c.PctPosNo=?"_s,
+                      pos),
+                  one(PosConn, u"SELECT sum(PcgGum) FROM PanGodsT"_s + sfx));
+        EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM PanList"_s + sfx + u" WHERE PclPosNo=?"_s, pos),
+                  one(PosConn, u"SELECT count(*) FROM PanListT"_s + sfx));
+        EXPECT_EQ(one(MainConn, u"SELECT sum(PclGum01) FROM PanList"_s + sfx + u" WHERE PclPosNo=?"_s, pos),
+                  one(PosConn, u"SELECT sum(PclGum01) FROM PanListT"_s + sfx));
+        // Every sale once, as the terminal wrote it (its index in PctChk).
+        EXPECT_EQ(one(MainConn, u"SELECT count(DISTINCT PctChk) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos),
+                  one(MainConn, u"SELECT count(*) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos));
+        // Nothing left unsent or staged.
+        for (const QString& sql : {u"SELECT count(*) FROM PanChit"_s + sfx + u" WHERE PctJunsong=0"_s,
+                                   u"SELECT count(*) FROM PanGods"_s + sfx + u" WHERE PcgJunsong=0"_s,
+                                   u"SELECT count(*) FROM PosLogs"_s + sfx + u" WHERE PlgSss1=0"_s,
+                                   u"SELECT count(*) FROM TemData"_s, u"SELECT count(*) FROM PanChitOff"_s,
+                                   u"SELECT count(*) FROM PanListOff"_s})
+            EXPECT_EQ(one(PosConn, sql), "0") << sql.toStdString();
+        // An audit row of every sale once.
+        EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM PosLogs"_s + sfx + u" WHERE PlgPosNo=? AND PlgSel=9"_s, pos),
+                  one(PosConn, u"SELECT count(*) FROM PanChitT"_s + sfx));
+        // Each closing once, with the totals the closing computed.
+        Recordset rs = MainConn.query(u"SELECT TemHab FROM TemData WHERE TemPosNo=? ORDER BY TemWrtTime, TemChtNo"_s, pos);
+        std::vector<QString> summaries;
+        for (; !rs.eof(); rs.moveNext())
+            summaries.push_back(rs.getMoney(0).toString());
+        EXPECT_EQ(summaries, x->closings);
+        // The member's sales on the customer server as on main.
+        for (const char* what : {"count(*)", "sum(PctHab)"})
+            EXPECT_EQ(one(CstServerConn, u"SELECT "_s + QLatin1String(what) + u" FROM PanChitT"_s + sfx + u" WHERE PctPosNo=?"_s, pos),
+                      one(MainConn, u"SELECT "_s + QLatin1String(what) + u" FROM PanChit"_s + sfx + u" WHERE PctPosNo=? AND PctCstKey=?"_s,
+                          {x->pos, kMember}))
+                << what;
+        for (const char* t : {"PanChitOn", "PanListOn"})
+            EXPECT_EQ(one(PosConn, u"SELECT count(*) FROM "_s + QLatin1String(t)), "0") << t;
+        PosConn.close();
+    }
+    // The member's totals raised by each sale once.
+    EXPECT_NE(one(CstServerConn, u"SELECT count(*) FROM PanChitT"_s + sfx), "0");
+    EXPECT_EQ(one(CstServerConn, u"SELECT CcdTcnt - 10 FROM CstCode WHERE CcdKey=?"_s, {kMember}),
+              one(CstServerConn, u"SELECT count(*) FROM PanChitT"_s + sfx));
+    EXPECT_EQ(one(CstServerConn, u"SELECT CcdTvelda - 1000 FROM CstCode WHERE CcdKey=?"_s, {kMember}),
+              one(CstServerConn, u"SELECT sum(PctHab) FROM PanChitT"_s + sfx));
+    EXPECT_EQ(one(CstServerConn, u"SELECT count(*) FROM (SELECT PctDate, PctPosNo, PctChtNo FROM PanChitT"_s + sfx
+                                     + u" GROUP BY PctDate, PctPosNo, PctChtNo HAVING count(*) > 1) x"_s),
+              "0");
+    CstServerConn.close();
+    // No natural key twice on main: a slip by its number, or by its terminal, cashier and stamp.
+    EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM (SELECT PctDate, PctChtNo FROM PanChit"_s + sfx
+                                + u" GROUP BY PctDate, PctChtNo HAVING count(*) > 1) x"_s),
+              "0");
+    EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM (SELECT PctPosNo, PctChk FROM PanChit"_s + sfx
+                                + u" GROUP BY PctPosNo, PctChk HAVING count(*) > 1) x"_s),
+              "0");
+    EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM (SELECT PlgDate, PlgPosNo, PlgChtNo, PlgSel, PlgSeq, PlgTime, PlgText1 FROM PosLogs"_s
+                                + sfx + u" GROUP BY PlgDate, PlgPosNo, PlgChtNo, PlgSel, PlgSeq, PlgTime, PlgText1 HAVING count(*) > 1) x"_s),
+              "0");
+    MainConn.close();
+}
+
+TEST_P(StoreDayTest, EverySaleAndClosingOnTheBooksOnceWhateverCutsTheUpload)
+{
+    const std::pair<UploadFault, const char*> faults[] = {{UploadFault::CutMidway, "cut midway"},
+                                                          {UploadFault::CutAtLastSlipCommit, "cut at the last slip's commit"},
+                                                          {UploadFault::KilledMidway, "killed midway"}};
+    for (const auto& [fault, name] : faults) {
+        SCOPED_TRACE(name);
+        runDay(4, fault);
+        if (HasFailure())
+            return;
+    }
+}
+
+// The full day (600 slips a terminal), under the load label only: its wall time and rows a second.
+TEST_P(StoreDayTest, FullDayUnderLoad)
+{
+    const int slips = qEnvironmentVariableIntValue("ZEVPOS_STORE_DAY_SLIPS");
+    if (slips <= 0)
+        GTEST_SKIP() << "run by the load label (ZEVPOS_STORE_DAY_SLIPS)";
+    QElapsedTimer wall;
+    wall.start();
+    // Each terminal sells in three phases of the day.
+    const int perPhase = slips / 3;
+    runDay(perPhase, UploadFault::CutMidway);
+    const double seconds = double(wall.elapsed()) / 1000.0;
+    const int rows = perPhase * 9;
+    std::printf("store day: %d slips, %.1f s wall, %.1f slips a second\n", rows, seconds, rows / seconds);
+}
+
+ZEVPOS_DB_TEST(StoreDayTest);
+
+} // namespace
