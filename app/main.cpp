@@ -36,6 +36,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::RefuseBusLauncher();
     std::jthread fonts(&platform::LoadFontConfiguration);
     QApplication app(argc, argv);
     std::jthread bus(&platform::ConnectSessionBus);

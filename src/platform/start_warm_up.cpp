@@ -1,6 +1,8 @@
 #include "platform/start_warm_up.h"
 
 #include <QDBusConnection>
+#include <QDir>
+#include <QFileInfo>
 #include <dlfcn.h>
 
 namespace platform {
@@ -16,6 +18,18 @@ void LoadFontConfiguration()
 void ConnectSessionBus()
 {
     QDBusConnection::sessionBus();
+}
+
+QString RefuseBusLauncher()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return {};
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return {};
+    const QString address = QStringLiteral("unix:path=") + QDir::tempPath() + QStringLiteral("/zevpos-no-session-bus");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
+    return address;
 }
 
 } // namespace platform
