@@ -1,6 +1,6 @@
 #pragma once
 // frmGdsNew "신규상품등록": registers a goods item whose barcode the sales screen did not find.
-// The caller leaves the barcode in GdsNewBarcode; the window asks name, specification, box
+// The caller leaves the barcode in GdsNewBarcode; the window asks name, size, box
 // quantity, tax kind and the two prices, and writes the goods with its barcode and name rows
 // (online only). Its two buttons ask the goods price service (XgsViewFrm) for prices or a name.
 #include "core/currency.h"

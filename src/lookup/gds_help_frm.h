@@ -117,7 +117,7 @@ public:
     bool IsMarked(int row) const;
     void SetMarked(int row, bool marked);
     void ChtSeltCmd_Click();
-    void ToggleSelectedGoods(int flag, const QString& number, const QString& name, const QString& spec,
+    void ToggleSelectedGoods(int flag, const QString& number, const QString& name, const QString& size,
                              const QString& barcode, const QString& key);
     void ChtTotalCmd_Click();
     void ChtCancelCmd_Click();

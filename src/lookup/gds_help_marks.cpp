@@ -129,7 +129,7 @@ void GdsHelpFrm::ChtSeltCmd_Click()
     FocusGrid();
 }
 
-void GdsHelpFrm::ToggleSelectedGoods(int flag, const QString& number, const QString& name, const QString& spec,
+void GdsHelpFrm::ToggleSelectedGoods(int flag, const QString& number, const QString& name, const QString& size,
                                      const QString& barcode, const QString& key)
 {
     platform::SpreadGrid& list = *vaSpread2;
@@ -145,7 +145,7 @@ void GdsHelpFrm::ToggleSelectedGoods(int flag, const QString& number, const QStr
             return;
         const int r = list.maxRows() + 1;
         list.setMaxRows(r);
-        const QString cells[] = {number, name, spec, barcode, QString(), key};
+        const QString cells[] = {number, name, size, barcode, QString(), key};
         list.setRow(r);
         for (int c = 1; c <= 6; ++c) {
             list.setCol(c);

@@ -49,7 +49,7 @@ void DesignGoodsGrid(platform::SpreadGrid& grid);
 // marked row when there is one.
 void ShowGoodsRows(platform::SpreadGrid& grid, const GoodsGridFill& fill);
 
-// Sorts rows by the order mode's keys: 0 number; 1 name, specification, number; 2 barcode,
+// Sorts rows by the order mode's keys: 0 number; 1 name, size, number; 2 barcode,
 // number; 3 last trade descending, number.
 void SortGoodsRows(std::vector<GoodsGridRow>& rows, int mode);
 

@@ -60,7 +60,7 @@ void BarcodePart(Builder& b, const QString& text, bool anywhere)
     }
 }
 
-// Name (or specification) holds the word: the name may be asked to start with it.
+// Name (or size) holds the word: the name may be asked to start with it.
 void WordPart(Builder& b, const QString& word, bool nameStarts)
 {
     b.add(QStringLiteral("( (")).like(QStringLiteral("GcdName"), word, !nameStarts);

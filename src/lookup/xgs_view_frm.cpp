@@ -70,8 +70,8 @@ XgsViewFrm::XgsViewFrm(QWidget* parent) : QDialog(parent)
         grid->installEventFilter(this);
         v->addWidget(grid);
         auto* h = new QHBoxLayout;
-        for (const auto& [slot, spec] : buttons) {
-            *slot = NewGoodsButton(w, spec.first, QString::fromUtf16(spec.second));
+        for (const auto& [slot, button] : buttons) {
+            *slot = NewGoodsButton(w, button.first, QString::fromUtf16(button.second));
             h->addWidget(*slot);
         }
         v->addLayout(h);

@@ -1,7 +1,7 @@
 #pragma once
 // XgsViewFrm "상품가격,이름 찾기..": what the goods price service knows of one barcode, asked
 // while the window loads (the wait is bounded by the service's time-out). The cashier picks a
-// purchase price, a sale price, both, or a name with its specification; the request and the
+// purchase price, a sale price, both, or a name with its size; the request and the
 // picks travel in XgsViewParams, the outcome in HelpParams.Result (0 cancelled, 1 prices, 2 name).
 #include "exchange/price_service.h"
 

@@ -14,17 +14,10 @@
 
 namespace {
 
-QStringList g_calls;
 CommitLinks g_defaultLinks;
 CommitLinks* g_links = &g_defaultLinks;
 
 } // namespace
-
-void CommitLinks::record(const QString& call)
-{
-    g_calls << call;
-    qInfo().noquote() << "commit link:" << call << "(not built yet)";
-}
 
 void CommitLinks::WriteSaleToServer(int16_t repayment)
 {
@@ -80,5 +73,3 @@ void CommitLinks::ReprintReceiptFile(const QString& fileName, int16_t banner)
 
 CommitLinks& commitLinks() { return *g_links; }
 void SetCommitLinks(CommitLinks* links) { g_links = links ? links : &g_defaultLinks; }
-const QStringList& CommitLinkCalls() { return g_calls; }
-void ClearCommitLinkCalls() { g_calls.clear(); }

@@ -31,9 +31,6 @@ public:
     virtual void PrintReceiptFile(const QString& chitDate, int32_t chitNo, int16_t kind, int16_t reload);
     virtual void PrintReceipt(const QString& chitDate, int32_t chitNo, int16_t kind, int16_t reload);
     virtual void ReprintReceiptFile(const QString& fileName, int16_t banner);
-
-protected:
-    static void record(const QString& call);
 };
 
 // What the cashier is told when the customer server refused a sale that was then queued.
@@ -43,7 +40,3 @@ inline constexpr int16_t kLogCodeCustomerPostStaged = 533;
 
 CommitLinks& commitLinks();
 void SetCommitLinks(CommitLinks* links);   // nullptr restores the default links
-
-// Calls of the default links that are not built yet ("WriteOneMoaChit", ...).
-const QStringList& CommitLinkCalls();
-void ClearCommitLinkCalls();

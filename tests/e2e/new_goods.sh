@@ -49,7 +49,7 @@ login ONLINE
 
 key_scan "$barcode"
 focus_window '^신규상품등록$' "new-goods window" >/dev/null
-# From the name box: specification, box quantity, tax, purchase, sale price, then "가격".
+# From the name box: size, box quantity, tax, purchase, sale price, then "가격".
 xdotool key Tab Tab Tab Tab Tab Tab space
 focus_window '^상품가격,이름 찾기\.\.$' "price lookup" >/dev/null
 xdotool key F3

@@ -104,7 +104,7 @@ TEST_P(GdsNewTest, RefusalsWriteNothing)
         {"barcode of 14 characters", [](NewGoodsInput& in) { in.barcode = QStringLiteral("88099990000171"); }},
         // 25 Hangul syllables are 50 bytes: the column's width; one more byte is refused.
         {"name wider than 50 bytes", [](NewGoodsInput& in) { in.name = QString(25, QChar(u'똠')) + u'x'; }},
-        {"specification wider than 20 bytes", [](NewGoodsInput& in) { in.kyg = QString(11, QChar(u'가')); }},
+        {"size wider than 20 bytes", [](NewGoodsInput& in) { in.kyg = QString(11, QChar(u'가')); }},
     };
     for (const auto& c : cases) {
         NewGoodsInput in = input();

@@ -200,7 +200,6 @@ void ResetProcessState()
     SetTenderCardStep({});
     ClearCommitValues();
     SetCommitLinks(nullptr);
-    ClearCommitLinkCalls();
 
     // Closing, audit and float records.
     ClearInitGumRec();
