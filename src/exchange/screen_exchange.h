@@ -30,8 +30,6 @@ public:
     // The master tables from the main database into the local one, by table dumps; tables that
     // kept their old rows are told in a message box.
     virtual void DownloadMasterData();
-    // False for a stand-in of DownloadMasterData: the code receive then stamps no day.
-    virtual bool MasterDownloadBuilt() const { return true; }
     // Sets the computer's clock from the support page; nothing changes when it cannot.
     virtual void SyncClockFromWeb();
 };

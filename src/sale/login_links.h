@@ -17,9 +17,6 @@ public:
     virtual void UploadOfflineSales() = 0;
     virtual void DownloadMasterData() = 0;
     virtual void ShowMsgReceive() = 0;
-    // Whether the daily download of that kind (on the server: frmMsgReceive) exists; the login
-    // stamps the day only before one that does.
-    virtual bool MasterDownloadBuilt(bool /*onServer*/) { return true; }
 
     // Modal windows of the maintenance tools.
     virtual void ShowDbSettings(QWidget* parent) = 0;     // frmDBSet

@@ -78,10 +78,7 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
         progress.Step(LoginStep::LocalCopiesChecked);
     }
 
-    if (DailyDownloadDue(today) && !links.MasterDownloadBuilt(PosSettings.giSetCcBcp != 0)) {
-        // A day stamped before a download that does not exist would suppress the real one.
-        qInfo() << "daily master download not built yet: not run, day not stamped";
-    } else if (DailyDownloadDue(today)) {
+    if (DailyDownloadDue(today)) {
         // Stored before the download runs, so a failing download is not retried the same day.
         PosSettings.gsCodeDate = today.toString(QStringLiteral("yyyyMMdd"));
         SaveSetting(QStringLiteral("gsCodeDate"), PosSettings.gsCodeDate);

@@ -20,7 +20,8 @@ QHash<QString, ModalOpener>& openers()
     return map;
 }
 
-// The windows the sales screen opens whose subsystems are not built yet, with their captions.
+// Captions for the message shown when a window is opened that this program never registered (a
+// test program registers only the windows it opens).
 struct Placeholder {
     const char16_t* name;
     const char16_t* caption;
@@ -28,7 +29,6 @@ struct Placeholder {
 constexpr Placeholder kPlaceholders[] = {
     {u"frmTerminate", u"영업마감"},      {u"frmCash", u"계산결과"},
     {u"frmWait", u"대기현황 조회"},
-    // The closing window's report options come later.
     {u"frmSelPrint", u"마감출력"},
 };
 
@@ -53,7 +53,7 @@ void ResetWindowResults(const QString& name)
 void ShowPlaceholder(const QString& name, const QString& caption)
 {
     ResetWindowResults(name);
-    qInfo().noquote() << "window" << name << "(not built yet)";
+    qInfo().noquote() << "window" << name << "(not registered)";
     ShowNotBuilt(caption);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The windows of other subsystems that the sales screen opens modally, by their window names
-// ("frmTerminate", "frmPanSerch", ...). Each subsystem registers its window when it is
-// built; until then a placeholder records the call, resets every result record the window stands
-// for (as a window closed without a result), and tells the cashier the window is not built yet.
-// A caller writes, stamps and clears nothing on a placeholder's answer.
+// ("frmTerminate", "frmPanSerch", ...). Each subsystem registers its window at start-up; a name
+// nobody registered (a test program registers only what it opens) records the call, resets every
+// result record the window stands for (as a window closed without a result), and tells the cashier
+// the window is not there. A caller writes, stamps and clears nothing on that answer.
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -125,12 +125,6 @@ CodeReceiveOutcome CodeReceive(QWidget* parent)
                          platform::vbInformation, QStringLiteral("코드수신"));
         return CodeReceiveOutcome::NeedsServer;
     }
-    const bool built = PosSettings.giSetCcBcp != 0 ? !IsPlaceholderWindow(QStringLiteral("frmMsgReceive"))
-                                                   : screenExchange().MasterDownloadBuilt();
-    if (!built) {
-        ShowNotBuilt(QStringLiteral("코드수신"));
-        return CodeReceiveOutcome::NotBuilt;
-    }
     const int answer = platform::MsgBox(QStringLiteral("* 코드 수신작업을 할까요 ?"),
                                         platform::vbInformation | platform::vbYesNo, QStringLiteral("코드수신"));
     if (answer != platform::vbYes)
@@ -157,11 +151,6 @@ bool CustomerDownload(QWidget* parent)
                                         platform::vbInformation | platform::vbYesNo, QStringLiteral("고객수신"));
     if (answer != platform::vbYes)
         return false;
-    // No day stamped for a download that does not exist yet: it would suppress the real one.
-    if (IsPlaceholderWindow(QStringLiteral("frmMsgRecvCst"))) {
-        ShowNotBuilt(QStringLiteral("고객수신"));
-        return false;
-    }
     PosSettings.gsCstTsDate = platform::Today().toString(QStringLiteral("yyyyMMdd"));
     SaveSetting(QStringLiteral("gsCstTsDate"), PosSettings.gsCstTsDate);
     ShowModalWindow(QStringLiteral("frmMsgRecvCst"), parent);
@@ -186,10 +175,6 @@ bool AfterCustomerServerLinked(QWidget* parent)
     const QString today = platform::Today().toString(QStringLiteral("yyyyMMdd"));
     if (PosSettings.giSetCcNot != 0 || PosSettings.giSetCcBcp != 1 || PosSettings.gsCstTsDate == today)
         return false;
-    if (IsPlaceholderWindow(QStringLiteral("frmMsgRecvCst"))) {
-        qInfo() << "customer download not built yet: day not stamped";
-        return false;
-    }
     // The day is taken before the download, so a failed one is not repeated on the same day.
     PosSettings.gsCstTsDate = today;
     SaveSetting(QStringLiteral("gsCstTsDate"), today);

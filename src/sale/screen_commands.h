@@ -34,7 +34,6 @@ enum class CodeReceiveOutcome {
     NeedsServer,    // not online after the probe: told so, nothing else
     Declined,       // answered No
     SameDatabase,   // the two connection settings are equal or empty
-    NotBuilt,       // the download does not exist yet: told so, no day stamped
     Received,       // the download ran and "gsCodeDate" is today
 };
 CodeReceiveOutcome CodeReceive(QWidget* parent);

@@ -60,8 +60,6 @@ public:
     }
     void OpenServerConnection() override { step(QStringLiteral("OpenServerConnection")); }
     void DownloadMasterData() override { step(QStringLiteral("DownloadMasterData")); }
-    bool downloadBuilt = true;
-    bool MasterDownloadBuilt() const override { return downloadBuilt; }
     void SyncClockFromWeb() override { step(QStringLiteral("SyncClockFromWeb")); }
     void EnsureServerTables(int16_t yymm) override { step(QStringLiteral("EnsureServerTables %1").arg(yymm)); }
     bool serverConfigured = false;
@@ -459,30 +457,6 @@ TEST_P(SalesScreen, CodeReceiveOnlineAsksThenDownloads)
     EXPECT_EQ(GetSetting(QStringLiteral("gsCodeDate")), QStringLiteral("20210715"));
     ASSERT_EQ(services.msg.boxes.size(), 2u);
     EXPECT_EQ(services.msg.boxes[1].text, QStringLiteral("* 코드 수신작업을 할까요 ?"));
-}
-
-// A download that does not exist yet is neither asked for nor run, and stamps no day: the day's
-// real download must not be suppressed. The same for the download on the server while its window
-// is a placeholder.
-TEST_P(SalesScreen, CodeReceiveWithoutADownloadStampsNoDay)
-{
-    frmMain& s = open();
-    exchange.downloadBuilt = false;
-    for (int16_t onServer : {0, 1}) {
-        SCOPED_TRACE(onServer);
-        PosSettings.giSetCcBcp = onServer;
-        services.msg.boxes.clear();
-        services.msg.answers = {vbYes};
-        ClearModalWindowCalls();
-        click(s.CmdCC);
-        ASSERT_EQ(services.msg.boxes.size(), 1u);
-        EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("코드수신"));
-        EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("만들어지지 않은")));
-        EXPECT_FALSE(exchange.calls.contains(QStringLiteral("DownloadMasterData")));
-        EXPECT_TRUE(ModalWindowCalls().isEmpty());
-        EXPECT_TRUE(GetSetting(QStringLiteral("gsCodeDate")).isEmpty());
-        EXPECT_TRUE(PosSettings.gsCodeDate.isEmpty());
-    }
 }
 
 TEST_P(SalesScreen, ModalWindowsOpenThroughTheRegistry)

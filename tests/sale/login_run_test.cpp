@@ -74,7 +74,6 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
         int16_t ccBcp = 0;
         const char* codeDate = "";
         bool dropAuditTable = false;
-        bool downloadBuilt = true;
         R want = R::LoggedIn;
         std::optional<S> lastStep = S::AuditRowDone;
         QStringList calls = {};
@@ -89,8 +88,6 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
          .calls = {upload, download}, .mainRows = 1},
         {.name = "online, CC+ ticked: the download on the server",
          .ccBcp = 1, .calls = {upload, onServer}, .mainRows = 1},
-        {.name = "online, the download not built yet: neither run nor its day stamped",
-         .downloadBuilt = false, .calls = {upload}, .mainRows = 1},
         {.name = "online, downloaded today already",
          .codeDate = "20210715", .calls = {upload}, .mainRows = 1},
         {.name = "offline: no upload, no download, the row on the local database",
@@ -135,7 +132,6 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
         const int mainBefore = loginRows(conn());
         const int localBefore = loginRows(local);
         HookedLoginLinks hooked;
-        hooked.downloadBuilt = c.downloadBuilt;
         if (c.dropAuditTable)
             hooked.onUpload = [this] { conn().execute(QStringLiteral("Drop Table PosLogs2107")); };
         ScriptedLoginProgress progress;

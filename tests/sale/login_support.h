@@ -26,8 +26,6 @@ public:
     void UploadOfflineSales() override { calls << QStringLiteral("UploadOfflineSales"); }
     void DownloadMasterData() override { calls << QStringLiteral("DownloadMasterData"); }
     void ShowMsgReceive() override { calls << QStringLiteral("ShowMsgReceive"); }
-    bool downloadBuilt = true;
-    bool MasterDownloadBuilt(bool) override { return downloadBuilt; }
     void ShowDbSettings(QWidget*) override { calls << QStringLiteral("frmDBSet"); }
     void ShowSetup(QWidget*) override { calls << QStringLiteral("frmSetup"); }
     void ShowRemoteSupport(QWidget*) override { calls << QStringLiteral("PcAnyFrm"); }
