@@ -286,5 +286,5 @@ void ShowMasterDownloadNotice(const MasterDownloadResult& result)
 {
     const QString notice = MasterDownloadNotice(result);
     if (!notice.isEmpty())
-        platform::MsgBox(notice, platform::vbExclamation, QStringLiteral("코드수신"));
+        platform::MsgBox(notice, platform::vbCritical, QStringLiteral("전송오류!!"));
 }

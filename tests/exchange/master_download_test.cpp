@@ -256,8 +256,8 @@ TEST_P(MasterDownloadTest, UnreadableSourceTableKeepsItsOldRowsAndIsTold)
         EXPECT_EQ(PosConn.transDepth(), 0);
         ShowMasterDownloadNotice(r);
         ASSERT_FALSE(services.msg.boxes.empty());
-        EXPECT_EQ(services.msg.boxes.back().style, platform::vbExclamation);
-        EXPECT_EQ(services.msg.boxes.back().title, u"코드수신"_qs);
+        EXPECT_EQ(services.msg.boxes.back().style, platform::vbCritical);
+        EXPECT_EQ(services.msg.boxes.back().title, u"전송오류!!"_qs);
         EXPECT_TRUE(services.msg.boxes.back().text.contains(u"GdsCode"_qs));
         PosConn.execute(u"Delete From BarCode"_qs);
     }
