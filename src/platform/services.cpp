@@ -4,8 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cerrno>
 #include <cstdlib>
@@ -51,6 +56,41 @@ public:
     bool startProgram(const QString& program, const QStringList& args) override
     {
         return QProcess::startDetached(program, args);
+    }
+    int stopPrograms(const QString& program) override
+    {
+        const QString target = QFileInfo(program).canonicalFilePath();
+        if (target.isEmpty())
+            return 0;
+        int stopped = 0;
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool number = false;
+            const int id = pid.toInt(&number);
+            if (!number || pid == self || !RunsProgram(pid, target))
+                continue;
+            if (::kill(id, SIGTERM) == 0)
+                ++stopped;
+        }
+        return stopped;
+    }
+
+private:
+    // The process runs the file itself, or an interpreter runs it as its script.
+    static bool RunsProgram(const QString& pid, const QString& target)
+    {
+        const QString proc = QStringLiteral("/proc/") + pid;
+        if (QFileInfo(proc + QStringLiteral("/exe")).canonicalFilePath() == target)
+            return true;
+        QFile cmdline(proc + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        for (qsizetype i = 1; i < std::min<qsizetype>(args.size(), 3); ++i)
+            if (!args[i].isEmpty() && !args[i].startsWith('-')
+                && QFileInfo(QString::fromLocal8Bit(args[i])).canonicalFilePath() == target)
+                return true;
+        return false;
     }
 };
 

@@ -58,6 +58,8 @@ public:
     virtual ~ProgramControl() = default;
     virtual void endProgram(int code) = 0;                                  // does not return
     virtual bool startProgram(const QString& program, const QStringList& args) = 0;
+    // Ends every running copy of the program at that path (this process never); how many.
+    virtual int stopPrograms(const QString& program) = 0;
 };
 
 // The installed services. Without windows, message boxes write to the log and answer as a

@@ -67,8 +67,10 @@ void SetCheck(QCheckBox* box, int value) { box->setChecked(value == 1); }
 frmMain::frmMain(QWidget* parent) : QWidget(parent)
 {
     buildControls();
-    // Creation: the speech program's prompts withdrawn, the polling interval, the grids' rows.
+    // Creation: a speech program left running ended and a new one started, the polling interval,
+    // the grids' rows.
     StopTts();
+    StartTts();
     ports.tmrScan.setInterval(ScanIntervalFor(PosSettings.giSetInterVal));
     vaSpread1->setMaxRows(150);
     vaSpread2->setMaxRows(150);

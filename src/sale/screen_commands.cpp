@@ -1,5 +1,6 @@
 #include "sale/screen_commands.h"
 
+#include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -13,6 +14,8 @@
 #include "slips/text_date_routines.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <exception>
 
 int16_t NextOiPrnSu(int16_t current)
@@ -79,8 +82,11 @@ QStringList HelpLines(const QString& julBarcode)
     };
 }
 
+QString TtsProgramPath() { return QDir(DataDir()).filePath(QStringLiteral("tts.exe")); }
+
 void StopTts()
 {
+    platform::program().stopPrograms(TtsProgramPath());
     for (const char* key : {"giSetWavStart", "giSetWavEnd", "giSetWavCard", "giSetWavAmt"}) {
         try {
             SaveSetting(QString::fromLatin1(key), QStringLiteral("0"));
@@ -88,6 +94,13 @@ void StopTts()
             // A store that cannot be written keeps its prompts; nothing else depends on them.
         }
     }
+}
+
+void StartTts()
+{
+    const QString path = TtsProgramPath();
+    if (QFileInfo(path).isFile() && !platform::program().startProgram(path, {}))
+        qWarning().noquote() << "speech program not started:" << path;
 }
 
 void StoreOption(const QString& key, int value) { SaveSetting(key, QString::number(value)); }
@@ -112,7 +125,8 @@ bool ExitProgram(const std::function<void()>& closePorts)
         PosConn.close();
     } catch (const std::exception&) {
     }
-    StopTts();
+    if (QFileInfo(TtsProgramPath()).isFile())
+        StopTts();
     platform::EndProgram(0);
 }
 

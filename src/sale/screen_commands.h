@@ -18,8 +18,13 @@ QStringList HelpLines(const QString& julBarcode);
 // Six groups of two places filled from the right, single blanks between ("  21 22" ...).
 QString JulBarcodeGroups(const QString& julBarcode);
 
-// Withdraws the four spoken-prompt flags of the speech program (there is none to stop here).
+// The outside speech program, "tts.exe" in the data folder beside the updater. It reads the four
+// spoken-prompt flags the screen writes; the screen only starts and stops it.
+QString TtsProgramPath();
+// Ends every running copy of the speech program and withdraws its four prompt flags.
 void StopTts();
+// Starts the speech program when its file is there; the screen does not wait for it.
+void StartTts();
 
 // Stores an option box's value at once, as "0" or "1".
 void StoreOption(const QString& key, int value);

@@ -34,6 +34,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -299,6 +302,40 @@ TEST_P(SalesScreen, ExitAsksAndEndsOnlyOnYes)
     EXPECT_FALSE(MainConn.isOpen());
     EXPECT_FALSE(PosConn.isOpen());
     EXPECT_EQ(GetSetting(QStringLiteral("giSetWavStart")), QStringLiteral("0"));
+}
+
+// The speech program: a copy left running is ended and a new one started when the screen is made,
+// and ended at the exit, only where its file is in the data folder; its flags are withdrawn.
+TEST_P(SalesScreen, SpeechProgramStartsAndStopsOnlyWhereItsFileIs)
+{
+    const QString tts = TtsProgramPath();
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "tts.exe there" : "no tts.exe");
+        if (present) {
+            QDir().mkpath(QFileInfo(tts).path());
+            QFile file(tts);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        services.prog.started.clear();
+        services.prog.stopped.clear();
+        SaveSetting(QStringLiteral("giSetWavCard"), QStringLiteral("1"));
+        frmMain& s = open();
+        EXPECT_EQ(services.prog.stopped, QStringList{tts});
+        ASSERT_EQ(services.prog.started.size(), present ? 1u : 0u);
+        if (present) {
+            EXPECT_EQ(services.prog.started[0].first, tts);
+        }
+        EXPECT_EQ(GetSetting(QStringLiteral("giSetWavCard")), QStringLiteral("0"));
+
+        services.prog.stopped.clear();
+        services.msg.answers = {vbYes};
+        EXPECT_THROW(s.cmdExit_Click(), platform::ProgramEnded);
+        EXPECT_EQ(services.prog.stopped, present ? QStringList{tts} : QStringList());
+        w.reset();
+        PosConn.open(connText());
+        MainConn.open(connText());
+    }
+    QFile::remove(tts);
 }
 
 TEST_P(SalesScreen, WorkDateWindowRefusesOutsideAndMakesTheMonthsTables)

@@ -59,6 +59,12 @@ public:
         started.emplace_back(program, args);
         return startResult;
     }
+    QStringList stopped;
+    int stopPrograms(const QString& program) override
+    {
+        stopped << program;
+        return 0;
+    }
 };
 
 // Installs scripted services for the life of a test and restores the real ones after.
