@@ -8,17 +8,22 @@
 // per sale, "OK index number" or "FAIL index text", and exits with the number of failures.
 //
 //   zevpos_sale_peer --main TEXT --local FILE --pos N --commands [--date yyyymmdd] [--psn K] [--from N]
+//                    [--printer FILE]
 //
 // A whole terminal through a day, one command a line on stdin, each answered by its lines and
 // "DONE command" (or "FAIL command text"): "login" (connect, tables, the upload of what was kept
-// offline, the terminal copies restored), "login hold N" (the same, stopping before the upload's
-// Nth main COMMIT with "HELD" until a line "go" comes), "sell N" (N sales through the sale commit,
-// the link probed before each as the sales screen does), "close" (the cashier's closing reset on
-// the totals the closing window would show), "quit". The program's messages print as "MSG text".
+// offline, the terminal copies restored, the day's master download when it is due, printed as
+// "DOWNLOAD renewed failed"), "login hold N" (the same, stopping before the upload's Nth main
+// COMMIT with "HELD" until a line "go" comes), "sell N" (N sales through the sale commit, the link
+// probed before each as the sales screen does), "drop N" (a cash drop of N won), "interim" (an
+// interim closing saved, printed as "INTERIM number details"), "close" (the closing report printed
+// when --printer names a file, then the cashier's closing reset on the totals the closing window
+// would show), "quit". The program's messages print as "MSG text".
 // Sales are indexed from --from on (a terminal started again goes on where the last stopped).
 // With --cst-db NAME --cst-port N the store keeps its customers on a customer server (store 12,
 // user postgres on 127.0.0.1): "sell N member K" sells every second sale to customer K and posts
 // it there (or stages it), and the login sends the queue.
+#include "closing/closing_report.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -26,26 +31,32 @@
 #include "db/connection.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
+#include "devices/printer_port.h"
 #include "platform/services.h"
 #include "exchange/cst_queue_send.h"
 #include "exchange/cst_server.h"
 #include "exchange/cst_server_post.h"
 #include "exchange/local_copies.h"
+#include "exchange/master_download.h"
 #include "exchange/offline_upload.h"
 #include "exchange/online_switch.h"
 #include "exchange/screen_exchange.h"
 #include "exchange/server_tables.h"
+#include "sale/login_sequence.h"
 #include "slips/audit_records.h"
+#include "slips/cash_drops.h"
 #include "slips/closing_send.h"
 #include "slips/closing_totals.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
+#include "slips/interim_closing.h"
 #include "slips/sale_records.h"
 #include "slips/paid_sale_write.h"
 #include "slips/sale_write.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QStringList>
 #include <QDateTime>
 #include <QTime>
@@ -172,6 +183,7 @@ public:
             const LocalCopiesRestored copies = RestoreLocalCopies(pos_, WorkDate.Year, WorkDate.Month);
             if (!copies.Error.isEmpty())
                 Print(QStringLiteral("MSG ") + copies.Error);
+            masterDownload();
             if (cst) {
                 const QString why = sendQueue();
                 if (!why.isEmpty())
@@ -220,13 +232,66 @@ public:
         return failures;
     }
 
-    // The cashier's closing: the totals of the open slips, then the summary sent and the shift
-    // closed. Prints the summary's number and total.
+    // A cash drop as the cash-drop window saves it: the boxes as shown once the drop is taken off.
+    QString drop(const Currency amount)
+    {
+        try {
+            const MidInputList shown = QueryMidInput(LoadClosingMonths(WorkDate), psnKey_, pos_);
+            if (const std::optional<PosError> failed =
+                    SaveMidInput(date_, {shown.initGum, shown.hab, shown.nowGum - amount, amount},
+                                 QDateTime::currentDateTime()))
+                return failed->description();
+        } catch (const PosError& e) {
+            return e.description();
+        }
+        return QString();
+    }
+
+    // An interim closing under the next free number of the day, as the save dialog proposes it.
+    QString interim()
+    {
+        try {
+            const QDateTime now = QDateTime::currentDateTime();
+            const int32_t number = NextTemChtNo(now.toString(QStringLiteral("yyyyMMdd")), psnKey_);
+            if (const std::optional<QString> failed =
+                    SaveInterimClosing(number, QStringLiteral("중간'마감"), LoadClosingMonths(WorkDate), now))
+                return *failed;
+            const Recordset details =
+                PosConn.query(QStringLiteral("SELECT count(*) FROM TemDetail WHERE TmdPsnKey=? AND TmdChtNo=?"),
+                              {slips::BoundValue(psnKey_), number});
+            Print(QStringLiteral("INTERIM %1 %2").arg(number).arg(details.getInt64(0)));
+        } catch (const PosError& e) {
+            return e.description();
+        }
+        return QString();
+    }
+
+    // The cashier's closing: the totals of the open slips, the report printed (F7), then the
+    // summary sent and the shift closed (F6). Prints the summary's number and total.
     QString close()
     {
         try {
             const ClosingMonthsRec months = LoadClosingMonths(WorkDate);
             const TerminateTotals t = ComputeTerminateTotals(months, psnKey_, pos_);
+            if (!PosSettings.gsSetPrnPort.isEmpty()) {
+                const FloatTotals f = QueryFloatTotals(psnKey_, pos_);
+                ClosingReportInput in;
+                in.boxes = ClosingReportBoxes(t);
+                in.WorkDateText = date_;
+                in.InitGumDate = f.floatDate;
+                in.InitGumTime = f.floatTime;
+                in.drops = f.drops;
+                in.sql = {months, psnKey_};
+                in.posNo = pos_;
+                in.cashierNo = LoginUser.PcdNo.toString();
+                in.cashierName = LoginUser.PcdName;
+                in.van = PosSettings.giSetVan;
+                in.now = QDateTime::currentDateTime();
+                PortPrinterSink sink(PosSettings.gsSetPrnPort, PortMapFromSettings());
+                PrintClosingReport(sink, in,
+                                   GetSetting(QStringLiteral("PosSalePrn8")).toInt() != 0 ? ClosingReportKind::PrintTerminateSum
+                                                                                          : ClosingReportKind::PrintTerminate);
+            }
             const ClosingSendOutcome out = SendAndSaveTerminate(
                 {t, t, months, date_, date_, QStringLiteral("090000")}, QDateTime::currentDateTime());
             if (out.result != ClosingSendOutcome::Closed)
@@ -241,6 +306,20 @@ public:
     bool cst = false;
 
 private:
+    // The daily download of the masters, when due, as the login sequence runs it: the day
+    // stamped first, so that a failing download is not tried again the same day.
+    static void masterDownload()
+    {
+        const QDate today = QDate::currentDate();
+        if (!DailyDownloadDue(today))
+            return;
+        PosSettings.gsCodeDate = today.toString(QStringLiteral("yyyyMMdd"));
+        SaveSetting(QStringLiteral("gsCodeDate"), PosSettings.gsCodeDate);
+        const MasterDownloadResult r = DownloadMasterTables();
+        ShowMasterDownloadNotice(r);
+        Print(QStringLiteral("DOWNLOAD %1 %2").arg(r.Renewed.size()).arg(r.Failed.size()));
+    }
+
     // What the tender window's commit does after the sale is written, for a member's sale.
     static QString postToCustomerServer()
     {
@@ -315,6 +394,10 @@ int RunCommands(const QString& date, int16_t pos, Currency psnKey, int32_t first
             why = terminal.login(words.size() > 2 && words[1] == u"hold" ? words[2].toInt() : 0);
         else if (command == u"sell")
             why = terminal.sell(words.value(1).toInt(), words.value(2) == u"member" ? words.value(3).toInt() : 0) == 0 ? QString() : QStringLiteral("some sales failed");
+        else if (command == u"drop")
+            why = terminal.drop(Currency::fromInt(words.value(1).toInt()));
+        else if (command == u"interim")
+            why = terminal.interim();
         else if (command == u"close")
             why = terminal.close();
         else
@@ -343,7 +426,7 @@ int main(int argc, char** argv)
     int count = 10;
     int psn = 0;
     int from = 1;
-    QString cstDb, cstPort;
+    QString cstDb, cstPort, printer;
     bool commands = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -365,6 +448,8 @@ int main(int argc, char** argv)
             cstDb = next();
         else if (args[i] == u"--cst-port")
             cstPort = next();
+        else if (args[i] == u"--printer")
+            printer = next();
         else if (args[i] == u"--commands")
             commands = true;
     }
@@ -384,6 +469,15 @@ int main(int argc, char** argv)
             PosSettings.gsSetMainDB = mainText;
             PosSettings.gsSetPosDB = MakeConnText(local);
             LoginUser.LogPsnKey = Currency::fromInt(psn);
+            LoginUser.PcdNo = LoginUser.LogPsnKey;
+            LoginUser.PcdName = QStringLiteral("계산원%1").arg(psn);
+            // The day's download is stamped in the terminal's settings, as by the program.
+            PosSettings.gsCodeDate = GetSetting(QStringLiteral("gsCodeDate"));
+            if (!printer.isEmpty()) {
+                // The printer port as a file, as the demo store sets it.
+                PosSettings.gsSetPrnPort = QStringLiteral("LPT1");
+                SaveSetting(QStringLiteral("gsPortDevLPT1"), printer);
+            }
             failures = RunCommands(date, pos, LoginUser.LogPsnKey, from, cstDb, cstPort);
             ClearDbState();
             return failures;
