@@ -15,7 +15,8 @@
 // offline, the terminal copies restored, the day's master download when it is due, printed as
 // "DOWNLOAD renewed failed"), "login hold N" (the same, stopping before the upload's Nth main
 // COMMIT with "HELD" until a line "go" comes), "sell N" (N sales through the sale commit, the link
-// probed before each as the sales screen does), "drop N" (a cash drop of N won), "interim" (an
+// probed before each as the sales screen does; "sell N card" has each approved by the card
+// network's simulator through the card dialog and paid by card), "drop N" (a cash drop of N won), "interim" (an
 // interim closing saved, printed as "INTERIM number details"), "close" (the closing report printed
 // when --printer names a file, then the cashier's closing reset on the totals the closing window
 // would show), "quit". The program's messages print as "MSG text".
@@ -37,6 +38,8 @@
 #include "exchange/cst_server.h"
 #include "exchange/cst_server_post.h"
 #include "exchange/local_copies.h"
+#include "payment/frm_card_chk.h"
+#include "payment/tender_records.h"
 #include "exchange/master_download.h"
 #include "exchange/offline_upload.h"
 #include "exchange/online_switch.h"
@@ -44,6 +47,7 @@
 #include "exchange/server_tables.h"
 #include "sale/login_sequence.h"
 #include "slips/audit_records.h"
+#include "slips/card_result.h"
 #include "slips/cash_drops.h"
 #include "slips/closing_send.h"
 #include "slips/closing_totals.h"
@@ -51,11 +55,14 @@
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "slips/interim_closing.h"
+#include "slips/open_approvals.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
 #include "slips/sale_records.h"
 #include "slips/paid_sale_write.h"
 #include "slips/sale_write.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QStringList>
 #include <QDateTime>
@@ -198,23 +205,36 @@ public:
     }
 
     // count sales, each tried again (as the cashier presses save again) after a failure; with a
-    // member every second one is the member's.
-    int sell(int count, int member)
+    // member every second one is the member's; by card each is approved first.
+    int sell(int count, int member, bool byCard)
     {
         int failures = 0;
         for (int n = 0; n < count; ++n) {
             const int32_t index = ++index_;
             QString why;
             bool written = false;
+            if (byCard && !approveCard(Currency::fromInt(1000 + index))) {
+                Print(QStringLiteral("FAIL %1 card not approved").arg(index));
+                ++failures;
+                continue;
+            }
             for (int attempt = 0; attempt < 3 && !written; ++attempt) {
                 if (CheckOnline())
                     Print(QStringLiteral("OFFLINE"));
                 FillSale(date_, pos_, index, psnKey_);
                 if (member != 0 && index % 2 == 1)
                     ForMember(member);
+                if (byCard)
+                    paidByCard();
                 const PaidSaleResult r = WritePaidSale({date_, 0, 0, QStringLiteral("%1,%1").arg(1000 + index)});
                 written = r.Outcome == PaidSaleOutcome::Written;
                 why = written ? r.LocalCopyError + r.InDoubtText : r.ErrorText;
+            }
+            if (byCard) {
+                // The sale holds its approval now (or the approval stays open for cancelling).
+                if (written)
+                    ClearPendingApprovals();
+                ClearCardResult();
             }
             if (written && !CurrentCstRec.CcdKey.isZero())
                 why += postToCustomerServer();
@@ -306,6 +326,31 @@ public:
     bool cst = false;
 
 private:
+    // The card dialog as the tender window opens it for the amount, the approval asked at once
+    // (the card read by the network's agent). True when the network approved it.
+    static bool approveCard(Currency amount)
+    {
+        ClearCardResult();
+        CardApprovalResult.ApprovedAmount = amount;
+        frmCardChk dialog;
+        dialog.Form_Load();
+        dialog.Form_Activate();
+        dialog.cmdiCommit_Click();
+        dialog.Unload();
+        return CardApproved == 1 && !CardApprovalResult.ApprovalNo.isEmpty();
+    }
+    // The tender window's amounts of a sale paid whole by the approved card, into the records.
+    static void paidByCard()
+    {
+        TenderEntry e;
+        e.ChtNoText = QString::number(PanChitRec.PctChtNo);
+        e.Received = PanChitRec.PctHab;
+        e.Card = PanChitRec.PctHab;
+        TenderToSale(e);
+        SpreadTenders(e.ChtNoText);
+        TenderToSaleExtra(e);
+    }
+
     // The daily download of the masters, when due, as the login sequence runs it: the day
     // stamped first, so that a failing download is not tried again the same day.
     static void masterDownload()
@@ -393,7 +438,11 @@ int RunCommands(const QString& date, int16_t pos, Currency psnKey, int32_t first
         if (command == u"login")
             why = terminal.login(words.size() > 2 && words[1] == u"hold" ? words[2].toInt() : 0);
         else if (command == u"sell")
-            why = terminal.sell(words.value(1).toInt(), words.value(2) == u"member" ? words.value(3).toInt() : 0) == 0 ? QString() : QStringLiteral("some sales failed");
+            why = terminal.sell(words.value(1).toInt(), words.value(2) == u"member" ? words.value(3).toInt() : 0,
+                                words.contains(QStringLiteral("card")))
+                          == 0
+                      ? QString()
+                      : QStringLiteral("some sales failed");
         else if (command == u"drop")
             why = terminal.drop(Currency::fromInt(words.value(1).toInt()));
         else if (command == u"interim")
@@ -419,7 +468,10 @@ int RunCommands(const QString& date, int16_t pos, Currency psnKey, int32_t first
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The card dialog is a window, never shown: the peer needs no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString mainText, localFile, date = QStringLiteral("20210715");
     int16_t pos = 1;
@@ -473,6 +525,12 @@ int main(int argc, char** argv)
             LoginUser.PcdName = QStringLiteral("계산원%1").arg(psn);
             // The day's download is stamped in the terminal's settings, as by the program.
             PosSettings.gsCodeDate = GetSetting(QStringLiteral("gsCodeDate"));
+            // Cards go to the networks' simulator (KIS), without a signature.
+            van::sim::RegisterSimulators();
+            SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+            SaveSetting(QStringLiteral("giSetSignNotUse"), QStringLiteral("1"));
+            PosSettings.giSetVan = kVanKis;
+            PosSettings.gsSetServerIp = QStringLiteral("127.0.0.1");
             if (!printer.isEmpty()) {
                 // The printer port as a file, as the demo store sets it.
                 PosSettings.gsSetPrnPort = QStringLiteral("LPT1");

@@ -2,7 +2,8 @@
 // (tools/zevpos_sale_peer in its command mode) with its own settings and data folders and SQLite
 // file, reaching the main database through its own relay. Terminals 3 and 13 share the last digit
 // of their number. Morning logins with the day's master download (the day's goods on every
-// terminal, the download once a day), online sales, the server lost, offline sales and, on
+// terminal, the download once a day), online sales (the morning's by card through the networks'
+// simulator), the server lost, offline sales in cash and, on
 // terminal 3, a cash drop, an interim closing and a closing, the server back, one terminal
 // uploading while the others sell (one still offline) with its upload cut once, every closing with
 // its report printed to a file. The store's customers are kept on a customer server (another database of the
@@ -141,6 +142,7 @@ public:
     QStringList lines;
     std::vector<QString> closings;   // the total of each closing, as the closing computed it
     int interimDetails = -1;         // the slips of the interim closing, when one was saved
+    int cardSales = 0;               // sales paid by card (online only: offline no card is approved)
 
 private:
     QString dir_, cstDb_, relayed_;
@@ -246,9 +248,11 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
         ASSERT_TRUE(x.finish(u"close"_s));
     };
 
-    // Morning: every terminal logs in online and sells.
+    // Morning: every terminal logs in online and sells by card.
     all(u"login"_s);
-    all(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
+    all(QStringLiteral("sell %1 member %2 card").arg(k).arg(kMember));
+    for (auto& x : t)
+        x->cardSales += k;
     for (auto& x : t)
         EXPECT_EQ(x->count(u"OFFLINE"_s), 0) << x->pos;
 
@@ -282,7 +286,8 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
     for (auto& x : t)
         ASSERT_TRUE(x->relay->pass());
     ASSERT_TRUE(b.run(u"login"_s)) << b.output().toStdString();
-    b.send(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
+    b.send(QStringLiteral("sell %1 member %2 card").arg(k).arg(kMember));
+    b.cardSales += k;
     c.send(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
     const int offlineSlipsOfA = 2 * k;
     const int holdAt = fault == UploadFault::CutAtLastSlipCommit ? offlineSlipsOfA : std::max(1, offlineSlipsOfA / 2);
@@ -338,6 +343,17 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
                   one(PosConn, u"SELECT count(*) FROM PanListT"_s + sfx));
         EXPECT_EQ(one(MainConn, u"SELECT sum(PclGum01) FROM PanList"_s + sfx + u" WHERE PclPosNo=?"_s, pos),
                   one(PosConn, u"SELECT sum(PclGum01) FROM PanListT"_s + sfx));
+        // Card tenders: the card slips, their amounts and the card shares of their lines.
+        EXPECT_EQ(one(PosConn, u"SELECT count(*) FROM PanChitT"_s + sfx + u" WHERE PctCard<>0 AND PctCmitNo<>''"_s),
+                  std::to_string(x->cardSales));
+        for (const char* what : {"count(*)", "sum(PctCard)"})
+            EXPECT_EQ(one(MainConn, u"SELECT "_s + QLatin1String(what) + u" FROM PanChit"_s + sfx + u" WHERE PctPosNo=? AND PctCard<>0"_s, pos),
+                      one(PosConn, u"SELECT "_s + QLatin1String(what) + u" FROM PanChitT"_s + sfx + u" WHERE PctCard<>0"_s))
+                << what;
+        EXPECT_EQ(one(MainConn, u"SELECT sum(g.PcgCardgum) FROM PanGods"_s + sfx + u" g JOIN PanChit"_s + sfx
+                                    + u" c ON c.PctDate=g.PcgDate AND c.PctChtNo=g.PcgChtNo WHERE c.PctPosNo=?"_s,
+                      pos),
+                  one(PosConn, u"SELECT sum(PcgCardgum) FROM PanGodsT"_s + sfx));
         // Every sale once, as the terminal wrote it (its index in PctChk).
         EXPECT_EQ(one(MainConn, u"SELECT count(DISTINCT PctChk) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos),
                   one(MainConn, u"SELECT count(*) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos));
