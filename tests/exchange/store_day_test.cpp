@@ -3,13 +3,13 @@
 // file, reaching the main database through its own relay. Terminals 3 and 13 share the last digit
 // of their number. Morning logins with the day's master download (the day's goods on every
 // terminal, the download once a day), online sales (the morning's by card through the networks'
-// simulator), the server lost, offline sales in cash and, on
-// terminal 3, a cash drop, an interim closing and a closing, the server back, one terminal
-// uploading while the others sell (one still offline) with its upload cut once, every closing with
-// its report printed to a file. The store's customers are kept on a customer server (another database of the
-// cluster, reached through the same relays): every second sale is a member's, posted there online
-// and staged offline. Then the books: every sale and every closing on the main database once, the
-// member's sales on the customer server once and the member's totals raised by each once.
+// simulator), the server lost, offline sales in cash and, on terminal 3, a cash drop, an interim
+// closing and a closing, the server back, one terminal uploading while the others sell (one still
+// offline) with its upload cut once, every closing with its report printed to a file. The store's
+// customers are kept on a customer server (another database of the cluster, reached through the
+// same relays): every second sale is a member's, posted there online and staged offline. Then the
+// books: every sale and every closing on the main database once, the member's sales on the
+// customer server once and the member's totals raised by each once.
 // PostgreSQL only (the relays cut network links).
 #include "exchange/upload_fixture.h"
 
