@@ -15,11 +15,11 @@
 // offline, the terminal copies restored, the day's master download when it is due, printed as
 // "DOWNLOAD renewed failed"), "login hold N" (the same, stopping before the upload's Nth main
 // COMMIT with "HELD" until a line "go" comes), "sell N" (N sales through the sale commit, the link
-// probed before each as the sales screen does; "sell N card" has each approved by the card
-// network's simulator through the card dialog and paid by card), "drop N" (a cash drop of N won), "interim" (an
-// interim closing saved, printed as "INTERIM number details"), "close" (the closing report printed
-// when --printer names a file, then the cashier's closing reset on the totals the closing window
-// would show), "quit". The program's messages print as "MSG text".
+// probed before each as the sales screen does; "sell N card" has each approved through the card
+// dialog by the card networks' simulator and paid by card), "drop N" (a cash drop of N won),
+// "interim" (an interim closing saved, printed as "INTERIM number details"), "close" (the closing
+// report printed when --printer names a file, then the cashier's closing reset on the totals the
+// closing window would show), "quit". The program's messages print as "MSG text".
 // Sales are indexed from --from on (a terminal started again goes on where the last stopped).
 // With --cst-db NAME --cst-port N the store keeps its customers on a customer server (store 12,
 // user postgres on 127.0.0.1): "sell N member K" sells every second sale to customer K and posts
@@ -38,13 +38,13 @@
 #include "exchange/cst_server.h"
 #include "exchange/cst_server_post.h"
 #include "exchange/local_copies.h"
-#include "payment/frm_card_chk.h"
-#include "payment/tender_records.h"
 #include "exchange/master_download.h"
 #include "exchange/offline_upload.h"
 #include "exchange/online_switch.h"
 #include "exchange/screen_exchange.h"
 #include "exchange/server_tables.h"
+#include "payment/frm_card_chk.h"
+#include "payment/tender_records.h"
 #include "sale/login_sequence.h"
 #include "slips/audit_records.h"
 #include "slips/card_result.h"
@@ -56,11 +56,11 @@
 #include "slips/hold_records.h"
 #include "slips/interim_closing.h"
 #include "slips/open_approvals.h"
-#include "van/van_steps.h"
-#include "van_sim.h"
 #include "slips/sale_records.h"
 #include "slips/paid_sale_write.h"
 #include "slips/sale_write.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
 
 #include <QApplication>
 #include <QDate>
