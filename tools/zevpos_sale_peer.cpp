@@ -8,17 +8,23 @@
 // per sale, "OK index number" or "FAIL index text", and exits with the number of failures.
 //
 //   zevpos_sale_peer --main TEXT --local FILE --pos N --commands [--date yyyymmdd] [--psn K] [--from N]
+//                    [--printer FILE]
 //
 // A whole terminal through a day, one command a line on stdin, each answered by its lines and
 // "DONE command" (or "FAIL command text"): "login" (connect, tables, the upload of what was kept
-// offline, the terminal copies restored), "login hold N" (the same, stopping before the upload's
-// Nth main COMMIT with "HELD" until a line "go" comes), "sell N" (N sales through the sale commit,
-// the link probed before each as the sales screen does), "close" (the cashier's closing reset on
-// the totals the closing window would show), "quit". The program's messages print as "MSG text".
+// offline, the terminal copies restored, the day's master download when it is due, printed as
+// "DOWNLOAD renewed failed"), "login hold N" (the same, stopping before the upload's Nth main
+// COMMIT with "HELD" until a line "go" comes), "sell N" (N sales through the sale commit, the link
+// probed before each as the sales screen does; "sell N card" has each approved through the card
+// dialog by the card networks' simulator and paid by card), "drop N" (a cash drop of N won),
+// "interim" (an interim closing saved, printed as "INTERIM number details"), "close" (the closing
+// report printed when --printer names a file, then the cashier's closing reset on the totals the
+// closing window would show), "quit". The program's messages print as "MSG text".
 // Sales are indexed from --from on (a terminal started again goes on where the last stopped).
 // With --cst-db NAME --cst-port N the store keeps its customers on a customer server (store 12,
 // user postgres on 127.0.0.1): "sell N member K" sells every second sale to customer K and posts
 // it there (or stages it), and the login sends the queue.
+#include "closing/closing_report.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -26,26 +32,38 @@
 #include "db/connection.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
+#include "devices/printer_port.h"
 #include "platform/services.h"
 #include "exchange/cst_queue_send.h"
 #include "exchange/cst_server.h"
 #include "exchange/cst_server_post.h"
 #include "exchange/local_copies.h"
+#include "exchange/master_download.h"
 #include "exchange/offline_upload.h"
 #include "exchange/online_switch.h"
 #include "exchange/screen_exchange.h"
 #include "exchange/server_tables.h"
+#include "payment/frm_card_chk.h"
+#include "payment/tender_records.h"
+#include "sale/login_sequence.h"
 #include "slips/audit_records.h"
+#include "slips/card_result.h"
+#include "slips/cash_drops.h"
 #include "slips/closing_send.h"
 #include "slips/closing_totals.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
+#include "slips/interim_closing.h"
+#include "slips/open_approvals.h"
 #include "slips/sale_records.h"
 #include "slips/paid_sale_write.h"
 #include "slips/sale_write.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDate>
 #include <QStringList>
 #include <QDateTime>
 #include <QTime>
@@ -172,6 +190,7 @@ public:
             const LocalCopiesRestored copies = RestoreLocalCopies(pos_, WorkDate.Year, WorkDate.Month);
             if (!copies.Error.isEmpty())
                 Print(QStringLiteral("MSG ") + copies.Error);
+            masterDownload();
             if (cst) {
                 const QString why = sendQueue();
                 if (!why.isEmpty())
@@ -186,23 +205,36 @@ public:
     }
 
     // count sales, each tried again (as the cashier presses save again) after a failure; with a
-    // member every second one is the member's.
-    int sell(int count, int member)
+    // member every second one is the member's; by card each is approved first.
+    int sell(int count, int member, bool byCard)
     {
         int failures = 0;
         for (int n = 0; n < count; ++n) {
             const int32_t index = ++index_;
             QString why;
             bool written = false;
+            if (byCard && !approveCard(Currency::fromInt(1000 + index))) {
+                Print(QStringLiteral("FAIL %1 card not approved").arg(index));
+                ++failures;
+                continue;
+            }
             for (int attempt = 0; attempt < 3 && !written; ++attempt) {
                 if (CheckOnline())
                     Print(QStringLiteral("OFFLINE"));
                 FillSale(date_, pos_, index, psnKey_);
                 if (member != 0 && index % 2 == 1)
                     ForMember(member);
+                if (byCard)
+                    paidByCard();
                 const PaidSaleResult r = WritePaidSale({date_, 0, 0, QStringLiteral("%1,%1").arg(1000 + index)});
                 written = r.Outcome == PaidSaleOutcome::Written;
                 why = written ? r.LocalCopyError + r.InDoubtText : r.ErrorText;
+            }
+            if (byCard) {
+                // The sale holds its approval now (or the approval stays open for cancelling).
+                if (written)
+                    ClearPendingApprovals();
+                ClearCardResult();
             }
             if (written && !CurrentCstRec.CcdKey.isZero())
                 why += postToCustomerServer();
@@ -220,13 +252,66 @@ public:
         return failures;
     }
 
-    // The cashier's closing: the totals of the open slips, then the summary sent and the shift
-    // closed. Prints the summary's number and total.
+    // A cash drop as the cash-drop window saves it: the boxes as shown once the drop is taken off.
+    QString drop(const Currency amount)
+    {
+        try {
+            const MidInputList shown = QueryMidInput(LoadClosingMonths(WorkDate), psnKey_, pos_);
+            if (const std::optional<PosError> failed =
+                    SaveMidInput(date_, {shown.initGum, shown.hab, shown.nowGum - amount, amount},
+                                 QDateTime::currentDateTime()))
+                return failed->description();
+        } catch (const PosError& e) {
+            return e.description();
+        }
+        return QString();
+    }
+
+    // An interim closing under the next free number of the day, as the save dialog proposes it.
+    QString interim()
+    {
+        try {
+            const QDateTime now = QDateTime::currentDateTime();
+            const int32_t number = NextTemChtNo(now.toString(QStringLiteral("yyyyMMdd")), psnKey_);
+            if (const std::optional<QString> failed =
+                    SaveInterimClosing(number, QStringLiteral("중간'마감"), LoadClosingMonths(WorkDate), now))
+                return *failed;
+            const Recordset details =
+                PosConn.query(QStringLiteral("SELECT count(*) FROM TemDetail WHERE TmdPsnKey=? AND TmdChtNo=?"),
+                              {slips::BoundValue(psnKey_), number});
+            Print(QStringLiteral("INTERIM %1 %2").arg(number).arg(details.getInt64(0)));
+        } catch (const PosError& e) {
+            return e.description();
+        }
+        return QString();
+    }
+
+    // The cashier's closing: the totals of the open slips, the report printed (F7), then the
+    // summary sent and the shift closed (F6). Prints the summary's number and total.
     QString close()
     {
         try {
             const ClosingMonthsRec months = LoadClosingMonths(WorkDate);
             const TerminateTotals t = ComputeTerminateTotals(months, psnKey_, pos_);
+            if (!PosSettings.gsSetPrnPort.isEmpty()) {
+                const FloatTotals f = QueryFloatTotals(psnKey_, pos_);
+                ClosingReportInput in;
+                in.boxes = ClosingReportBoxes(t);
+                in.WorkDateText = date_;
+                in.InitGumDate = f.floatDate;
+                in.InitGumTime = f.floatTime;
+                in.drops = f.drops;
+                in.sql = {months, psnKey_};
+                in.posNo = pos_;
+                in.cashierNo = LoginUser.PcdNo.toString();
+                in.cashierName = LoginUser.PcdName;
+                in.van = PosSettings.giSetVan;
+                in.now = QDateTime::currentDateTime();
+                PortPrinterSink sink(PosSettings.gsSetPrnPort, PortMapFromSettings());
+                PrintClosingReport(sink, in,
+                                   GetSetting(QStringLiteral("PosSalePrn8")).toInt() != 0 ? ClosingReportKind::PrintTerminateSum
+                                                                                          : ClosingReportKind::PrintTerminate);
+            }
             const ClosingSendOutcome out = SendAndSaveTerminate(
                 {t, t, months, date_, date_, QStringLiteral("090000")}, QDateTime::currentDateTime());
             if (out.result != ClosingSendOutcome::Closed)
@@ -241,6 +326,45 @@ public:
     bool cst = false;
 
 private:
+    // The card dialog as the tender window opens it for the amount, the approval asked at once
+    // (the card read by the network's agent). True when the network approved it.
+    static bool approveCard(Currency amount)
+    {
+        ClearCardResult();
+        CardApprovalResult.ApprovedAmount = amount;
+        frmCardChk dialog;
+        dialog.Form_Load();
+        dialog.Form_Activate();
+        dialog.cmdiCommit_Click();
+        dialog.Unload();
+        return CardApproved == 1 && !CardApprovalResult.ApprovalNo.isEmpty();
+    }
+    // The tender window's amounts of a sale paid whole by the approved card, into the records.
+    static void paidByCard()
+    {
+        TenderEntry e;
+        e.ChtNoText = QString::number(PanChitRec.PctChtNo);
+        e.Received = PanChitRec.PctHab;
+        e.Card = PanChitRec.PctHab;
+        TenderToSale(e);
+        SpreadTenders(e.ChtNoText);
+        TenderToSaleExtra(e);
+    }
+
+    // The daily download of the masters, when due, as the login sequence runs it: the day
+    // stamped first, so that a failing download is not tried again the same day.
+    static void masterDownload()
+    {
+        const QDate today = QDate::currentDate();
+        if (!DailyDownloadDue(today))
+            return;
+        PosSettings.gsCodeDate = today.toString(QStringLiteral("yyyyMMdd"));
+        SaveSetting(QStringLiteral("gsCodeDate"), PosSettings.gsCodeDate);
+        const MasterDownloadResult r = DownloadMasterTables();
+        ShowMasterDownloadNotice(r);
+        Print(QStringLiteral("DOWNLOAD %1 %2").arg(r.Renewed.size()).arg(r.Failed.size()));
+    }
+
     // What the tender window's commit does after the sale is written, for a member's sale.
     static QString postToCustomerServer()
     {
@@ -314,7 +438,15 @@ int RunCommands(const QString& date, int16_t pos, Currency psnKey, int32_t first
         if (command == u"login")
             why = terminal.login(words.size() > 2 && words[1] == u"hold" ? words[2].toInt() : 0);
         else if (command == u"sell")
-            why = terminal.sell(words.value(1).toInt(), words.value(2) == u"member" ? words.value(3).toInt() : 0) == 0 ? QString() : QStringLiteral("some sales failed");
+            why = terminal.sell(words.value(1).toInt(), words.value(2) == u"member" ? words.value(3).toInt() : 0,
+                                words.contains(QStringLiteral("card")))
+                          == 0
+                      ? QString()
+                      : QStringLiteral("some sales failed");
+        else if (command == u"drop")
+            why = terminal.drop(Currency::fromInt(words.value(1).toInt()));
+        else if (command == u"interim")
+            why = terminal.interim();
         else if (command == u"close")
             why = terminal.close();
         else
@@ -336,14 +468,17 @@ int RunCommands(const QString& date, int16_t pos, Currency psnKey, int32_t first
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The card dialog is a window, never shown: the peer needs no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString mainText, localFile, date = QStringLiteral("20210715");
     int16_t pos = 1;
     int count = 10;
     int psn = 0;
     int from = 1;
-    QString cstDb, cstPort;
+    QString cstDb, cstPort, printer;
     bool commands = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -365,6 +500,8 @@ int main(int argc, char** argv)
             cstDb = next();
         else if (args[i] == u"--cst-port")
             cstPort = next();
+        else if (args[i] == u"--printer")
+            printer = next();
         else if (args[i] == u"--commands")
             commands = true;
     }
@@ -384,6 +521,21 @@ int main(int argc, char** argv)
             PosSettings.gsSetMainDB = mainText;
             PosSettings.gsSetPosDB = MakeConnText(local);
             LoginUser.LogPsnKey = Currency::fromInt(psn);
+            LoginUser.PcdNo = LoginUser.LogPsnKey;
+            LoginUser.PcdName = QStringLiteral("계산원%1").arg(psn);
+            // The day's download is stamped in the terminal's settings, as by the program.
+            PosSettings.gsCodeDate = GetSetting(QStringLiteral("gsCodeDate"));
+            // Cards go to the networks' simulator (KIS), without a signature.
+            van::sim::RegisterSimulators();
+            SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+            SaveSetting(QStringLiteral("giSetSignNotUse"), QStringLiteral("1"));
+            PosSettings.giSetVan = kVanKis;
+            PosSettings.gsSetServerIp = QStringLiteral("127.0.0.1");
+            if (!printer.isEmpty()) {
+                // The printer port as a file, as the demo store sets it.
+                PosSettings.gsSetPrnPort = QStringLiteral("LPT1");
+                SaveSetting(QStringLiteral("gsPortDevLPT1"), printer);
+            }
             failures = RunCommands(date, pos, LoginUser.LogPsnKey, from, cstDb, cstPort);
             ClearDbState();
             return failures;

@@ -445,3 +445,22 @@ bool PrintClosingReport(PrinterSink& sink, const ClosingReportInput& in, Closing
     job.end();
     return true;
 }
+
+QHash<QString, QString> ClosingReportBoxes(const TerminateTotals& t)
+{
+    const std::pair<const char16_t*, Currency> money[] = {
+        {u"txtInitGum", t.txtInitGum},   {u"txtMidGum", t.txtMidGum},       {u"txtPctHab", t.txtPctHab},
+        {u"txtPctMoney", t.txtPctMoney}, {u"txtPclJa", t.txtPclJa},         {u"txtPclTa", t.txtPclTa},
+        {u"txtPctCard", t.txtPctCard},   {u"txtPctOiSang", t.txtPctOiSang}, {u"txtPctCSobi", t.txtPctCSobi},
+        {u"txtPclGum05", t.txtPclGum05}, {u"txtPclGum06", t.txtPclGum06},   {u"txtOiReturn", t.txtOiReturn},
+        {u"txtOiMoney", t.txtOiMoney},   {u"txtOiCard", t.txtOiCard},       {u"txtNowMoney", t.txtNowMoney},
+        {u"txtRealMoney", t.txtRealMoney}, {u"txtRealCard", t.txtRealCard}, {u"txtRealSang", t.txtRealSang},
+        {u"txtBanGum", t.txtBanGum},     {u"txtPctGum", t.txtPctGum},       {u"txtPctBuga", t.txtPctBuga},
+        {u"txtPctNtx", t.txtPctNtx},     {u"txtCmsGum", t.txtCmsGum},       {u"txtDcGum", t.txtDcGum}};
+    QHash<QString, QString> boxes;
+    for (const auto& [name, value] : money)
+        boxes.insert(S(name), Money(value));
+    boxes.insert(S(u"txtBanSu"), t.txtBanSu.toString());
+    boxes.insert(S(u"txtCmsSu"), t.txtCmsSu.toString());
+    return boxes;
+}

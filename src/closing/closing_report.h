@@ -49,6 +49,10 @@ CoinCountTable GetCoinCount();
 // "TemChtNo" 0). Section queries run on PosConn.
 std::vector<QByteArray> ComposeClosingReport(const ClosingReportInput& in, ClosingReportKind kind);
 
+// The closing window's boxes as they show the totals: the money boxes grouped ("1,234,567"), the
+// two counts plain. For a report printed without the window.
+QHash<QString, QString> ClosingReportBoxes(const TerminateTotals& t);
+
 // Composes the report and writes it on the sink: false (the sink never opened) when there was
 // nothing to print.
 bool PrintClosingReport(PrinterSink& sink, const ClosingReportInput& in, ClosingReportKind kind);

@@ -98,10 +98,10 @@ bool InsertServerPosLog(const QString& suffix)
 void UploadPosLogs(const UploadMonth& m, UploadProgress& progress)
 {
     const QString table = QStringLiteral("PosLogs") + m.suffix;
-    Recordset rs = PosConn.queryKept(QStringLiteral("SELECT * FROM ") + table
-                                     + QStringLiteral(" WHERE PlgYear=? AND PlgMon=? AND PlgDay>0 AND PlgChtNo>0 "
-                                                      "AND PlgSss1=0 "
-                                                      "ORDER BY PlgYear, PlgMon, PlgDay, PlgChtNo, PlgTime, PlgNo, PlgSeq"),
+    Recordset rs = PosConn.queryKept(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE PlgYear=? AND PlgMon=? AND ")
+                                         + QString::fromUtf16(kPosLogEventRow)
+                                         + QStringLiteral(" AND PlgSss1=0 "
+                                                          "ORDER BY PlgYear, PlgMon, PlgDay, PlgChtNo, PlgTime, PlgNo, PlgSeq"),
                                  {BoundValue(m.year), BoundValue(m.month)});
     const int count = rs.recordCount();
     LocalMarks marks;

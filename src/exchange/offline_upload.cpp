@@ -151,7 +151,7 @@ std::vector<int16_t> OlderUnsentMonths(int16_t current, int16_t previous)
     static const QHash<QString, QString> unsent{
         {QStringLiteral("panchit"), QStringLiteral(" WHERE PctJunsong=0 AND PctDay>0 AND PctChtNo>0")},
         {QStringLiteral("panmoney"), QStringLiteral(" WHERE PmoJunsong=0 AND PmoDay>0 AND PmoNo>0")},
-        {QStringLiteral("poslogs"), QStringLiteral(" WHERE PlgSss1=0 AND PlgDay>0 AND PlgChtNo>0")},
+        {QStringLiteral("poslogs"), QStringLiteral(" WHERE PlgSss1=0 AND ") + QString::fromUtf16(kPosLogEventRow)},
     };
     std::set<int16_t> months;
     for (const QString& name : TableNames(PosConn)) {

@@ -26,5 +26,10 @@ public:
 // stays sent, the row that failed stays unsent.
 void UploadOfflineSales(UploadProgress& progress);
 
+// The audit rows the upload sends (a condition on PosLogs): every event with a day and a kind. A
+// row without both is a blank record, never sent. Its slip number is that of the last sale before
+// it, 0 on a terminal that has written none yet: such a row is an event all the same.
+inline constexpr char16_t kPosLogEventRow[] = u"PlgDay>0 AND (PlgChtNo>0 OR PlgSel>0)";
+
 // The upload's months: year and month of today (yyyyMMdd from the clock).
 void TakeTodayParts(int16_t& year, int16_t& month);

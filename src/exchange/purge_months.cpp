@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/db_settings.h"
 #include "db/schema.h"
+#include "exchange/offline_upload.h"
 #include "platform/services.h"
 #include "slips/text_date_routines.h"
 
@@ -29,7 +30,7 @@ constexpr MarkedFamily kMarked[] = {
     {u"pangods", u" Where PcgJunsong=0 And PcgDay>0 And PcgChtNo>0"},
     {u"dlvchit", u" Where DlvJunsong=0 And DlvDay>0 And DlvNo>0"},
     {u"panmoney", u" Where PmoJunsong=0 And PmoDay>0 And PmoNo>0"},
-    {u"poslogs", u" Where PlgSss1=0 And PlgDay>0 And PlgChtNo>0"},
+    {u"poslogs", u" Where PlgSss1=0 And "},   // and an event (kPosLogEventRow)
 };
 
 QStringList SortedTableNames()
@@ -52,7 +53,10 @@ QSet<QString> HeldMonths(const QStringList& tables, const QString& limit, QStrin
             continue;
         const MarkedFamily* family =
             std::find_if(std::begin(kMarked), std::end(kMarked), [&](const MarkedFamily& f) { return m.captured(1) == f.base; });
-        if (PosConn.query(QStringLiteral("Select 1 From ") + name + QString::fromUtf16(family->unsent)
+        QString where = QString::fromUtf16(family->unsent);
+        if (m.captured(1) == u"poslogs")
+            where += QString::fromUtf16(kPosLogEventRow);
+        if (PosConn.query(QStringLiteral("Select 1 From ") + name + where
                           + QStringLiteral(" Limit 1"))
                 .recordCount()
             > 0) {

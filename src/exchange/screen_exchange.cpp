@@ -1,10 +1,12 @@
 #include "exchange/screen_exchange.h"
 
+#include "core/daily_log.h"
 #include "core/pos_error.h"
 #include "core/scrambler.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
 #include "db/db_settings.h"
+#include "db/schema.h"
 #include "exchange/cst_server.h"
 #include "exchange/master_download.h"
 #include "exchange/online_switch.h"
@@ -69,6 +71,16 @@ void ScreenExchange::OpenServerConnection()
         CstServerConn.close();
         CstServerConn.open(MakeConnText({server, QStringLiteral("PostgreSQL"), s.UserID, s.Password, s.Database}),
                            ShareMode::Separate, kCstServerConnectSecs);
+        // The link is probed through the store table before every customer's sale: on a server
+        // without it the first probe would drop the link and every member sale would be queued
+        // with no word of why. Such a server is not linked, and the cashier is told.
+        if (SchemaTableExists(CstServerConn, QStringLiteral("ComCode")) == 0) {
+            CstServerConn.close();
+            const QString text = QString::fromUtf16(kCstServerNoProbeTable);
+            WriteLog(kLogCodeCstServerNoProbeTable, text);
+            platform::MsgBox(text, platform::vbExclamation, QStringLiteral("통신오류"));
+            return;
+        }
         CstServerState = 2;
     } catch (const std::exception& e) {
         const auto* p = dynamic_cast<const PosError*>(&e);

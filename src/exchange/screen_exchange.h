@@ -22,6 +22,8 @@ public:
     // Reads the store number and the server keys; CstServerState 1 when configured, else 0.
     virtual void ReadServerSettings();
     // Opens CstServerConn from the settings; CstServerState 2 on success, unchanged on failure.
+    // A server without the table the probe reads (ComCode) is not linked: the cashier is told
+    // (kCstServerNoProbeTable) and the daily log keeps it.
     virtual void OpenServerConnection();
     // Closes CstServerConn when it is open.
     virtual void CloseServerConnection();
@@ -35,6 +37,11 @@ public:
 };
 
 ScreenExchange& screenExchange();
+
+inline constexpr auto kCstServerNoProbeTable =
+    u"통합고객 서버에 ComCode 테이블이 없어 연결하지 않습니다.\r\n통합고객 판매는 대기로 저장됩니다.";
+// Daily-log code of a customer server left unlinked for that table.
+inline constexpr int16_t kLogCodeCstServerNoProbeTable = 536;
 
 // Online, MainConn answered a statement within the last moment (kProbeFreshMs): a probe of it
 // would tell nothing new. Every Enter of the sales grid probes only when this is false; a lookup

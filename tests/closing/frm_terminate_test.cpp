@@ -5,6 +5,7 @@
 #include "closing/closing_window_fixture.h"
 
 #include "closing/amount_box.h"
+#include "closing/closing_report.h"
 #include "closing/frm_coin_comp.h"
 #include "closing/frm_init_gum.h"
 #include "closing/frm_init_log.h"
@@ -58,6 +59,21 @@ TEST_P(ClosingWindow, SalesButtonOpensTheClosingOfTheOpenSlips)
     QTest::mouseClick(screen().cmdTerMinate, Qt::LeftButton);
     EXPECT_TRUE(check.ran());
     EXPECT_EQ(ModalWindowCalls(), QStringList{QStringLiteral("frmTerminate")});
+}
+
+// A report printed without the window (the headless terminals of the store's day) reads the
+// boxes as the window shows them: every money box grouped, the counts plain.
+TEST_P(ClosingWindow, ReportBoxesOfTheTotalsAreTheWindowsOwn)
+{
+    slip(1, 1234567);
+    slip(2, -2500);
+    slip(3, 999);
+    frmTerminate& t = open();
+    const QHash<QString, QString> shown = t.reportInput().boxes;
+    const QHash<QString, QString> computed =
+        ClosingReportBoxes(ComputeTerminateTotals(t.ClosingMonths, LoginUser.LogPsnKey, PosSettings.giSetPosNo));
+    EXPECT_EQ(shown.value(QStringLiteral("txtPctHab")), QStringLiteral("1,233,066"));
+    EXPECT_EQ(computed, shown);
 }
 
 TEST_P(ClosingWindow, FloatByF1EscSavesNothingTwoChangesLogTwice)

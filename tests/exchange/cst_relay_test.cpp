@@ -28,6 +28,8 @@ protected:
         const ConnParts p = ParseConnText(serverText);
         CstServerSettings = {12, u"127.0.0.1"_qs, p.database, p.uid, u"trusted"_qs, QString::number(relay->port())};
         direct.open(serverText, ShareMode::Separate);
+        // The store table the link's probe reads: without it the server is not linked.
+        CreateCatalogueTable(direct, u"ComCode"_qs, u"ComCode"_qs);
         CstServerConn.close();
         CstServerState = 1;
         screenExchange().OpenServerConnection();

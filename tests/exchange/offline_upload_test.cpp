@@ -121,7 +121,7 @@ TEST_P(OfflineUpload, OlderMonthsAndLooseRowsOfMonthsWithoutSlipsAreSent)
     addLooseMoney(2021, 6, 2, "090100");
     addLog(2021, 6, 1, u"서랍 'x'"_s);
     addLog(2021, 6, 2, u"서랍 'x'"_s);     // alike but its sequence: another row
-    addLog(2021, 6, 3, u"never"_s, 0);     // no slip number: never sent
+    addLog(2021, 6, 3, u"never"_s, 0, 0);  // a blank record (no slip, no kind): never sent
     CreateCatalogueTable(MainConn, u"PosLogs"_s, u"PosLogs2106"_s);
     testrows::InsertRow(MainConn, u"PosLogs2106"_s, u"PosLogs"_s,   // another terminal's row holds sequence 1
                         {{u"PlgYear"_s, 2021}, {u"PlgMon"_s, 6}, {u"PlgDay"_s, 4}, {u"PlgDate"_s, u"20210604"_s},
@@ -151,6 +151,47 @@ TEST_P(OfflineUpload, OlderMonthsAndLooseRowsOfMonthsWithoutSlipsAreSent)
     // Nothing older left: the next login walks its two months only.
     EXPECT_EQ(upload().texts.filter(u"PanChit"_s).size(), 2);
     EXPECT_EQ(onMain(u"PosLogs2106"_s), 3);
+}
+
+// An audit row names the last sale before it: on a terminal that has written none yet that is 0,
+// and the event (its first sale made offline, the login before it) goes up all the same, once.
+TEST_P(OfflineUpload, EventsBeforeTheTerminalsFirstSaleGoUpOnceBlankRecordsNever)
+{
+    struct Case {
+        const char16_t* text;
+        int month, chtNo, sel, day;
+        bool sent;
+    };
+    const Case cases[] = {
+        {u"first sale, offline", 7, 0, 9, 4, true},
+        {u"login before it", 7, 0, 91, 4, true},
+        {u"numbered, no kind", 7, 5, 0, 4, true},
+        {u"blank record", 7, 0, 0, 4, false},
+        {u"no day", 7, 0, 9, 0, false},
+        {u"an older month's only event", 4, 0, 9, 4, true},
+    };
+    localMonth(2021, 4);
+    int seq = 0;
+    for (const Case& c : cases)
+        addLog(2021, c.month, ++seq, QString::fromUtf16(c.text), c.chtNo, c.sel, c.day);
+    const auto onMainByText = [&](const Case& c) {
+        return count(MainConn, u"SELECT count(*) FROM PosLogs"_s + Sfx(2021, c.month) + u" WHERE PlgText1=?"_s,
+                     {QString::fromUtf16(c.text)});
+    };
+    const auto unsentByText = [&](const Case& c) {
+        return count(PosConn, u"SELECT count(*) FROM PosLogs"_s + Sfx(2021, c.month) + u" WHERE PlgSss1=0 AND PlgText1=?"_s,
+                     {QString::fromUtf16(c.text)});
+    };
+    upload();
+    // Sent again after the local marks were lost: found on main, only marked.
+    for (int m : {4, 7})
+        PosConn.execute(u"UPDATE PosLogs"_s + Sfx(2021, m) + u" SET PlgSss1=0"_s);
+    upload();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(onMainByText(c), c.sent ? 1 : 0);
+        EXPECT_EQ(unsentByText(c), c.sent ? 0 : 1);
+    }
 }
 
 TEST_P(OfflineUpload, RowsTheMainDatabaseHoldsAlreadyAreOnlyMarked)

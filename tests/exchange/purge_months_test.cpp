@@ -129,6 +129,23 @@ TEST_P(PurgeMonthsTest, AMonthWithAnUnsentRowIsKeptWholeAndNamed)
     EXPECT_EQ(CardDates(), u"20201231,20210131"_qs);
 }
 
+// An audit event of a terminal that has written no sale yet (slip number 0) is unsent like any
+// other and holds its month; a blank record (no kind) holds nothing.
+TEST_P(PurgeMonthsTest, AnEventBeforeAnySaleHoldsItsMonthABlankRecordDoesNot)
+{
+    using testrows::InsertRow;
+    InsertRow(PosConn, u"PosLogs2001"_qs, u"PosLogs"_qs,
+              {{u"PlgYear"_qs, 2020}, {u"PlgMon"_qs, 1}, {u"PlgDay"_qs, 2}, {u"PlgChtNo"_qs, 0}, {u"PlgSel"_qs, 9}, {u"PlgSss1"_qs, 0}});
+    InsertRow(PosConn, u"PosLogs2011"_qs, u"PosLogs"_qs,
+              {{u"PlgYear"_qs, 2020}, {u"PlgMon"_qs, 11}, {u"PlgDay"_qs, 2}, {u"PlgChtNo"_qs, 0}, {u"PlgSel"_qs, 0}, {u"PlgSss1"_qs, 0}});
+    SetMonth(2020, 12);
+    const PurgeResult r = PurgeOldMonths();
+    EXPECT_EQ(r.Unsent, QStringList{u"poslogs2001"_qs});
+    const QStringList left = MonthTables();
+    EXPECT_TRUE(left.contains(u"poslogs2001"_qs));
+    EXPECT_FALSE(left.contains(u"poslogs2011"_qs));
+}
+
 TEST_P(PurgeMonthsTest, NothingOfflineUnsetOrInTheClocksMonth)
 {
     struct Case {

@@ -160,6 +160,31 @@ TEST_P(RelaySwitchTest, CustomerServerCutThenLinkedAgain)
     SetStatementHook({});
 }
 
+// A customer server without the store table the probe reads would be linked, then dropped at the
+// first customer's sale, every time: it is not linked, and the cashier is told why.
+TEST_P(RelaySwitchTest, CustomerServerWithoutTheProbesTableIsNotLinkedAndSaysWhy)
+{
+    conn().execute(u"DROP TABLE ComCode"_s);
+    ConfigureCustomerServer();
+    screenExchange().OpenServerConnection();
+    EXPECT_EQ(CstServerState, 1);
+    EXPECT_FALSE(CstServerConn.isOpen());
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].text, QString::fromUtf16(kCstServerNoProbeTable));
+    EXPECT_EQ(services.msg.boxes[0].title, u"통신오류"_s);
+    // Nothing for the switch to say: the link was never made.
+    EXPECT_FALSE(CheckCustomerServerOnline());
+    EXPECT_EQ(services.msg.boxes.size(), 1u);
+
+    // The table made on the server: the next click links it, silently, and it stays linked.
+    conn().execute(u"CREATE TABLE ComCode (CcdKey INT)"_s);
+    screenExchange().OpenServerConnection();
+    ASSERT_EQ(CstServerState, 2);
+    EXPECT_FALSE(CheckCustomerServerOnline());
+    EXPECT_EQ(CstServerState, 2);
+    EXPECT_EQ(services.msg.boxes.size(), 1u);
+}
+
 TEST_P(RelaySwitchTest, StoresConnectingAtOneMomentAllSucceed)
 {
     const QString peer = QCoreApplication::applicationDirPath() + u"/../zevpos_schema_peer"_s;

@@ -1,19 +1,25 @@
 // A store's day on three terminals through a server outage: each terminal a process of its own
 // (tools/zevpos_sale_peer in its command mode) with its own settings and data folders and SQLite
 // file, reaching the main database through its own relay. Terminals 3 and 13 share the last digit
-// of their number. Online sales, the server lost, offline sales and an offline closing, the server
-// back, one terminal uploading while the others sell (one still offline) with its upload cut once,
-// every closing. The store's customers are kept on a customer server (another database of the
-// cluster, reached through the same relays): every second sale is a member's, posted there online
-// and staged offline. Then the books: every sale and every closing on the main database once, the
-// member's sales on the customer server once and the member's totals raised by each once.
+// of their number. Morning logins with the day's master download (the day's goods on every
+// terminal, the download once a day), online sales (the morning's by card through the networks'
+// simulator), the server lost, offline sales in cash and, on terminal 3, a cash drop, an interim
+// closing and a closing, the server back, one terminal uploading while the others sell (one still
+// offline) with its upload cut once, every closing with its report printed to a file. The store's
+// customers are kept on a customer server (another database of the cluster, reached through the
+// same relays): every second sale is a member's, posted there online and staged offline. Then the
+// books: every sale and every closing on the main database once, the member's sales on the
+// customer server once and the member's totals raised by each once.
 // PostgreSQL only (the relays cut network links).
 #include "exchange/upload_fixture.h"
 
 #include "support/tcp_relay.h"
 
+#include "core/cp949.h"
+#include "core/values.h"
 #include "db/conn_text.h"
 #include "exchange/cst_server.h"
+#include "exchange/master_download.h"
 #include "exchange/server_tables.h"
 
 #include <QCoreApplication>
@@ -23,6 +29,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -50,6 +57,8 @@ public:
         }
     }
     QString local() const { return dir_ + u"/pos.sqlite"_s; }
+    // The printer port as a file: the closing reports.
+    QString printer() const { return dir_ + u"/data/report.prn"_s; }
 
     // Starts (or starts again) the terminal's process, its sales indexed from first on.
     bool start(const QString& date, int first)
@@ -63,7 +72,7 @@ public:
         proc_->start(QCoreApplication::applicationDirPath() + u"/../zevpos_sale_peer"_s,
                      {u"--main"_s, relayed_, u"--local"_s, local(), u"--pos"_s, QString::number(pos), u"--psn"_s,
                       QString::number(psn), u"--date"_s, date, u"--from"_s, QString::number(first), u"--cst-db"_s, cstDb_,
-                      u"--cst-port"_s, QString::number(relay->port()), u"--commands"_s});
+                      u"--cst-port"_s, QString::number(relay->port()), u"--printer"_s, printer(), u"--commands"_s});
         return proc_->waitForStarted(30000);
     }
     void send(const QString& line)
@@ -132,6 +141,8 @@ public:
     std::unique_ptr<TcpRelay> relay;
     QStringList lines;
     std::vector<QString> closings;   // the total of each closing, as the closing computed it
+    int interimDetails = -1;         // the slips of the interim closing, when one was saved
+    int cardSales = 0;               // sales paid by card (online only: offline no card is approved)
 
 private:
     QString dir_, cstDb_, relayed_;
@@ -173,6 +184,14 @@ protected:
                 CreateCatalogueTable(MainConn, QLatin1String(t), QLatin1String(t));
         const QDate today = QDate::currentDate();
         EnsureMonthTables(int16_t(today.year() % 100 * 100 + today.month()));
+        // The masters of the morning's download, the day's goods and prices among them.
+        for (const QString& t : MasterTables(MonthCode(today.year(), today.month())))
+            if (!SchemaTableExists(MainConn, t))
+                CreateCatalogueTable(MainConn, t.startsWith(u"TrsMast"_s) ? u"TrsMast"_s : t, t);
+        for (int key : kNewGoods)
+            testrows::InsertRow(MainConn, u"GdsCode"_s,
+                                {{u"GcdKey"_s, key}, {u"GcdNo"_s, key}, {u"GcdName"_s, QStringLiteral("오늘'상품%1").arg(key)},
+                                 {u"GcdSalega"_s, key * 10}});
         MainConn.close();
         PosConn.close();
         // The customer server with the member: 10 visits, 1000 won of sales.
@@ -189,6 +208,8 @@ protected:
         return mainText;
     }
     static constexpr int kMember = 5;
+    static constexpr int kNewGoods[] = {901, 902, 903};
+    static constexpr int kDrop = 500;   // terminal 3's cash drop, taken offline
 
     // The day with sales per phase on each terminal; the upload of terminal 3 meets fault.
     void runDay(int perPhase, UploadFault fault);
@@ -227,9 +248,11 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
         ASSERT_TRUE(x.finish(u"close"_s));
     };
 
-    // Morning: every terminal logs in online and sells.
+    // Morning: every terminal logs in online and sells by card.
     all(u"login"_s);
-    all(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
+    all(QStringLiteral("sell %1 member %2 card").arg(k).arg(kMember));
+    for (auto& x : t)
+        x->cardSales += k;
     for (auto& x : t)
         EXPECT_EQ(x->count(u"OFFLINE"_s), 0) << x->pos;
 
@@ -239,7 +262,18 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
         ASSERT_TRUE(x->relay->resetAll());
     }
     all(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
-    ASSERT_NO_FATAL_FAILURE(close(a));   // an offline closing, then the cashier sells on
+    // Terminal 3's cashier takes a cash drop and an interim closing offline, then closes and
+    // sells on.
+    ASSERT_TRUE(a.run(QStringLiteral("drop %1").arg(kDrop))) << a.output().toStdString();
+    {
+        a.send(u"interim"_s);
+        QString line;
+        ASSERT_TRUE(a.waitLine({u"INTERIM"_s, u"FAIL interim"_s}, &line) && line.startsWith(u"INTERIM"_s)) << a.output().toStdString();
+        ASSERT_TRUE(a.finish(u"interim"_s));
+        a.interimDetails = line.section(u' ', 2, 2).toInt();
+        EXPECT_EQ(a.interimDetails, 2 * k);   // the morning's sales and the offline ones
+    }
+    ASSERT_NO_FATAL_FAILURE(close(a));
     ASSERT_TRUE(a.run(QStringLiteral("sell %1 member %2").arg(k).arg(kMember))) << a.output().toStdString();
     for (auto& x : t) {
         EXPECT_EQ(x->count(u"OFFLINE"_s), 1) << x->pos << ": " << x->output().toStdString();
@@ -252,7 +286,8 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
     for (auto& x : t)
         ASSERT_TRUE(x->relay->pass());
     ASSERT_TRUE(b.run(u"login"_s)) << b.output().toStdString();
-    b.send(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
+    b.send(QStringLiteral("sell %1 member %2 card").arg(k).arg(kMember));
+    b.cardSales += k;
     c.send(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
     const int offlineSlipsOfA = 2 * k;
     const int holdAt = fault == UploadFault::CutAtLastSlipCommit ? offlineSlipsOfA : std::max(1, offlineSlipsOfA / 2);
@@ -308,6 +343,17 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
                   one(PosConn, u"SELECT count(*) FROM PanListT"_s + sfx));
         EXPECT_EQ(one(MainConn, u"SELECT sum(PclGum01) FROM PanList"_s + sfx + u" WHERE PclPosNo=?"_s, pos),
                   one(PosConn, u"SELECT sum(PclGum01) FROM PanListT"_s + sfx));
+        // Card tenders: the card slips, their amounts and the card shares of their lines.
+        EXPECT_EQ(one(PosConn, u"SELECT count(*) FROM PanChitT"_s + sfx + u" WHERE PctCard<>0 AND PctCmitNo<>''"_s),
+                  std::to_string(x->cardSales));
+        for (const char* what : {"count(*)", "sum(PctCard)"})
+            EXPECT_EQ(one(MainConn, u"SELECT "_s + QLatin1String(what) + u" FROM PanChit"_s + sfx + u" WHERE PctPosNo=? AND PctCard<>0"_s, pos),
+                      one(PosConn, u"SELECT "_s + QLatin1String(what) + u" FROM PanChitT"_s + sfx + u" WHERE PctCard<>0"_s))
+                << what;
+        EXPECT_EQ(one(MainConn, u"SELECT sum(g.PcgCardgum) FROM PanGods"_s + sfx + u" g JOIN PanChit"_s + sfx
+                                    + u" c ON c.PctDate=g.PcgDate AND c.PctChtNo=g.PcgChtNo WHERE c.PctPosNo=?"_s,
+                      pos),
+                  one(PosConn, u"SELECT sum(PcgCardgum) FROM PanGodsT"_s + sfx));
         // Every sale once, as the terminal wrote it (its index in PctChk).
         EXPECT_EQ(one(MainConn, u"SELECT count(DISTINCT PctChk) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos),
                   one(MainConn, u"SELECT count(*) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos));
@@ -335,6 +381,38 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
                 << what;
         for (const char* t : {"PanChitOn", "PanListOn"})
             EXPECT_EQ(one(PosConn, u"SELECT count(*) FROM "_s + QLatin1String(t)), "0") << t;
+        // The morning's download, once a day: the day's goods and prices on the terminal.
+        const QStringList downloads = x->lines.filter(QRegularExpression(u"^DOWNLOAD "_s));
+        EXPECT_EQ(downloads.size(), 1) << x->output().toStdString();
+        EXPECT_EQ(downloads.value(0).section(u' ', 2, 2), u"0"_s) << "tables kept old rows: " << x->output().toStdString();
+        EXPECT_EQ(one(PosConn, u"SELECT count(*) FROM GdsCode WHERE GcdKey IN (901, 902, 903) AND GcdName LIKE '오늘''상품%'"_s), "3");
+        EXPECT_EQ(one(PosConn, u"SELECT sum(GcdSalega) FROM GdsCode WHERE GcdKey IN (901, 902, 903)"_s), "27060");
+        // The cash drops in the closings on main as the terminal's float log holds them.
+        EXPECT_EQ(one(MainConn, u"SELECT sum(TemMnyDpsGum) FROM TemData WHERE TemPosNo=?"_s, pos),
+                  one(PosConn, u"SELECT sum(IntMidGum) FROM InitGumLog WHERE IntPsnKey=? AND IntGuBun=0 AND IntGuBun1<>3"_s, {x->psn}));
+        // The interim closing stays on the terminal; each slip it names is on main once.
+        if (x->interimDetails >= 0) {
+            EXPECT_EQ(one(PosConn, u"SELECT count(*) FROM TemChit WHERE TemPsnKey=?"_s, {x->psn}), "1");
+            Recordset details = PosConn.query(u"SELECT c.PctChk FROM TemDetail d JOIN PanChitT"_s + sfx
+                                              + u" c ON c.PctDate=d.TmdPctDate AND c.PctChtNo=d.TmdPctChtNo WHERE d.TmdPsnKey=?"_s,
+                                              {x->psn});
+            EXPECT_EQ(details.recordCount(), x->interimDetails);
+            for (; !details.eof(); details.moveNext())
+                EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM PanChit"_s + sfx + u" WHERE PctPosNo=? AND PctChk=?"_s,
+                              {x->pos, details.getMoney(0)}),
+                          "1");
+        }
+        // Each closing's report in the printer file, with the total the closing computed.
+        QFile printed(x->printer());
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << x->printer().toStdString();
+        const QString report = FromCp949(printed.readAll());
+        EXPECT_EQ(report.count(u"판매합계 : "_s), int(x->closings.size()));
+        for (const QString& total : x->closings)
+            EXPECT_TRUE(report.contains(QRegularExpression(u"판매합계 : +"_s + QRegularExpression::escape(FmtMoney(CurNz(total), 0)) + u"(?![0-9,])"_s)))
+                << total.toStdString();
+        if (x->pos == 3) {
+            EXPECT_TRUE(report.contains(QRegularExpression(u"중간출금 : +"_s + FmtMoney(Currency::fromInt(kDrop), 0) + u"(?![0-9,])"_s)));
+        }
         PosConn.close();
     }
     // The member's totals raised by each sale once.

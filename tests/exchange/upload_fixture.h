@@ -151,12 +151,12 @@ protected:
                              {u"PmoNo"_s, no}, {u"PmoPosNo"_s, 3}, {u"PmoHab"_s, 500},
                              {u"PmoWrtTime"_s, QLatin1String(wrttime)}, {u"PmoJunsong"_s, 0}});
     }
-    void addLog(int y, int m, int seq, const QString& text, int chtNo = 1)
+    void addLog(int y, int m, int seq, const QString& text, int chtNo = 1, int sel = 6, int day = 4)
     {
         testrows::InsertRow(PosConn, u"PosLogs"_s + Sfx(y, m), u"PosLogs"_s,
-                            {{u"PlgYear"_s, y}, {u"PlgMon"_s, m}, {u"PlgDay"_s, 4}, {u"PlgDate"_s, Date(y, m, 4)},
+                            {{u"PlgYear"_s, y}, {u"PlgMon"_s, m}, {u"PlgDay"_s, day}, {u"PlgDate"_s, Date(y, m, 4)},
                              {u"PlgChtNo"_s, chtNo}, {u"PlgTime"_s, u"101010"_s}, {u"PlgNo"_s, 1}, {u"PlgSeq"_s, seq},
-                             {u"PlgPosNo"_s, 3}, {u"PlgPsnKey"_s, 7}, {u"PlgSel"_s, 6}, {u"PlgText1"_s, text}, {u"PlgSss1"_s, 0}});
+                             {u"PlgPosNo"_s, 3}, {u"PlgPsnKey"_s, 7}, {u"PlgSel"_s, sel}, {u"PlgText1"_s, text}, {u"PlgSss1"_s, 0}});
     }
     void addClosing(int no, const char* wrttime)
     {
