@@ -10,8 +10,10 @@
 // PostgreSQL only (the relays cut network links).
 #include "exchange/upload_fixture.h"
 
+#include "support/table_rows.h"
 #include "support/tcp_relay.h"
 
+#include "core/scrambler.h"
 #include "db/conn_text.h"
 #include "exchange/cst_server.h"
 #include "exchange/server_tables.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -41,7 +44,7 @@ public:
         QDir(dir).mkpath(u"config"_s);
         QDir(dir).mkpath(u"data"_s);
     }
-    ~DayTerminal()
+    virtual ~DayTerminal()
     {
         // Killed by its own process handle, never by name.
         if (proc_ && proc_->state() != QProcess::NotRunning) {
@@ -49,10 +52,10 @@ public:
             proc_->waitForFinished(10000);
         }
     }
-    QString local() const { return dir_ + u"/pos.sqlite"_s; }
+    virtual QString local() const { return dir_ + u"/pos.sqlite"_s; }
 
     // Starts (or starts again) the terminal's process, its sales indexed from first on.
-    bool start(const QString& date, int first)
+    virtual bool start(const QString& date, int first)
     {
         proc_ = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -66,7 +69,7 @@ public:
                       u"--cst-port"_s, QString::number(relay->port()), u"--commands"_s});
         return proc_->waitForStarted(30000);
     }
-    void send(const QString& line)
+    virtual void send(const QString& line)
     {
         proc_->write((line + u'\n').toUtf8());
         proc_->waitForBytesWritten(10000);
@@ -132,11 +135,14 @@ public:
     std::unique_ptr<TcpRelay> relay;
     QStringList lines;
     std::vector<QString> closings;   // the total of each closing, as the closing computed it
+    QString saleStamp = u"PctChk"_s;   // what tells the terminal's sales apart on main
 
-private:
+protected:
     QString dir_, cstDb_, relayed_;
     std::unique_ptr<QProcess> proc_;
 };
+
+#include "exchange/day_gui_terminal.h"   // after DayTerminal
 
 enum class UploadFault { CutMidway, CutAtLastSlipCommit, KilledMidway };
 
@@ -175,7 +181,8 @@ protected:
         EnsureMonthTables(int16_t(today.year() % 100 * 100 + today.month()));
         MainConn.close();
         PosConn.close();
-        // The customer server with the member: 10 visits, 1000 won of sales.
+        // The customer server with the member: 10 visits, 1000 won of sales; his card, which the
+    // customer search hands to the sale.
         cstText = makeDatabase();
         CstServerConn.open(cstText, ShareMode::Separate);
         // ComCode: the link's probe reads it.
@@ -183,7 +190,8 @@ protected:
             CreateCatalogueTable(CstServerConn, QLatin1String(t), QLatin1String(t));
         EnsureServerTables(int16_t(today.year() % 100 * 100 + today.month()));
         testrows::InsertRow(CstServerConn, u"CstCode"_s,
-                            {{u"CcdKey"_s, kMember}, {u"CcdNo"_s, 1005}, {u"CcdName"_s, u"단골'손님"_s}, {u"CcdSss1"_s, 12},
+                            {{u"CcdKey"_s, kMember}, {u"CcdNo"_s, 1005}, {u"CcdName"_s, u"단골'손님"_s},
+                             {u"CcdBarcode"_s, u"2900000010055"_s}, {u"CcdSss1"_s, 12},
                              {u"CcdTcnt"_s, 10}, {u"CcdTvelda"_s, 1000}, {u"CcdCnt"_s, 10}, {u"CcdVelda"_s, 1000}});
         CstServerConn.close();
         return mainText;
@@ -206,7 +214,13 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
     std::vector<std::unique_ptr<DayTerminal>> t;
     const std::pair<int, int> who[] = {{3, 31}, {13, 32}, {4, 33}};
     for (const auto& [pos, psn] : who) {
-        t.push_back(std::make_unique<DayTerminal>(pos, psn, mainText, cstText, dirs.filePath(QStringLiteral("day%1/pos%2").arg(days_).arg(pos))));
+        const QString dir = dirs.filePath(QStringLiteral("day%1/pos%2").arg(days_).arg(pos));
+        // Terminal 4, which sells on offline while another uploads, is the real program in the
+        // first version of the small day.
+        if (pos == 4 && days_ == 1 && k <= 10 && DayGuiTerminal::Available())
+            t.push_back(std::make_unique<DayGuiTerminal>(pos, psn, mainText, cstText, dir));
+        else
+            t.push_back(std::make_unique<DayTerminal>(pos, psn, mainText, cstText, dir));
         ASSERT_TRUE(t.back()->relay->started()) << t.back()->relay->error().toStdString();
         // An upload of the offline part of the day: a few seconds a slip at most, sanitized.
         t.back()->boundMs = std::max(240000, k * 3 * 3000);
@@ -309,7 +323,7 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
         EXPECT_EQ(one(MainConn, u"SELECT sum(PclGum01) FROM PanList"_s + sfx + u" WHERE PclPosNo=?"_s, pos),
                   one(PosConn, u"SELECT sum(PclGum01) FROM PanListT"_s + sfx));
         // Every sale once, as the terminal wrote it (its index in PctChk).
-        EXPECT_EQ(one(MainConn, u"SELECT count(DISTINCT PctChk) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos),
+        EXPECT_EQ(one(MainConn, u"SELECT count(DISTINCT "_s + x->saleStamp + u") FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos),
                   one(MainConn, u"SELECT count(*) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos));
         // Nothing left unsent or staged.
         for (const QString& sql : {u"SELECT count(*) FROM PanChit"_s + sfx + u" WHERE PctJunsong=0"_s,
@@ -341,8 +355,11 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
     EXPECT_NE(one(CstServerConn, u"SELECT count(*) FROM PanChitT"_s + sfx), "0");
     EXPECT_EQ(one(CstServerConn, u"SELECT CcdTcnt - 10 FROM CstCode WHERE CcdKey=?"_s, {kMember}),
               one(CstServerConn, u"SELECT count(*) FROM PanChitT"_s + sfx));
+    // Each sale raises the amount by its points base as its tender list carries it (the real
+    // program's is what earns points; a headless terminal's is the whole sale).
     EXPECT_EQ(one(CstServerConn, u"SELECT CcdTvelda - 1000 FROM CstCode WHERE CcdKey=?"_s, {kMember}),
-              one(CstServerConn, u"SELECT sum(PctHab) FROM PanChitT"_s + sfx));
+              one(CstServerConn, u"SELECT sum(PclGum01) FROM PanListT"_s + sfx));
+    EXPECT_EQ(one(CstServerConn, u"SELECT count(*) FROM PanListT"_s + sfx), one(CstServerConn, u"SELECT count(*) FROM PanChitT"_s + sfx));
     EXPECT_EQ(one(CstServerConn, u"SELECT count(*) FROM (SELECT PctDate, PctPosNo, PctChtNo FROM PanChitT"_s + sfx
                                      + u" GROUP BY PctDate, PctPosNo, PctChtNo HAVING count(*) > 1) x"_s),
               "0");
@@ -351,9 +368,12 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
     EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM (SELECT PctDate, PctChtNo FROM PanChit"_s + sfx
                                 + u" GROUP BY PctDate, PctChtNo HAVING count(*) > 1) x"_s),
               "0");
-    EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM (SELECT PctPosNo, PctChk FROM PanChit"_s + sfx
-                                + u" GROUP BY PctPosNo, PctChk HAVING count(*) > 1) x"_s),
-              "0");
+    for (auto& x : terminals)
+        EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM (SELECT "_s + x->saleStamp + u" FROM PanChit"_s + sfx + u" WHERE PctPosNo=? GROUP BY "_s
+                                    + x->saleStamp + u" HAVING count(*) > 1) x"_s,
+                      {x->pos}),
+                  "0")
+            << x->pos;
     EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM (SELECT PlgDate, PlgPosNo, PlgChtNo, PlgSel, PlgSeq, PlgTime, PlgText1 FROM PosLogs"_s
                                 + sfx + u" GROUP BY PlgDate, PlgPosNo, PlgChtNo, PlgSel, PlgSeq, PlgTime, PlgText1 HAVING count(*) > 1) x"_s),
               "0");
