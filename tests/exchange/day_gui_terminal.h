@@ -3,6 +3,7 @@
 // of its own by tests/e2e/lib/day_terminal.sh, which speaks the headless terminals' protocol.
 // Included by the store day's test after its DayTerminal, inside its namespace: the headers below
 // come first with the test's own.
+#include "core/cp949.h"
 #include "core/scrambler.h"
 #include "db/conn_text.h"
 #include "support/table_rows.h"
@@ -80,6 +81,16 @@ public:
         if (words.size() > 1 && words[0] == u"sell")
             words[1] = QString::number(std::min(words[1].toInt(), kMostSales));
         DayTerminal::send(words.join(u' '));
+    }
+
+    // The printer file: a receipt (at least one copy) of each sale, each closing's report once.
+    void checkPrinted(int sales) const
+    {
+        QFile f(dir_ + u"/data/receipts.prn"_s);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QString text = FromCp949(f.readAll());
+        EXPECT_GE(text.count(u"식별번호"_s), sales);
+        EXPECT_EQ(text.count(u"[영업 마감 내역]"_s), qsizetype(closings.size()));
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "support/table_rows.h"
 #include "support/tcp_relay.h"
 
+#include "core/cp949.h"
 #include "core/scrambler.h"
 #include "db/conn_text.h"
 #include "exchange/cst_server.h"
@@ -349,6 +350,8 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
                 << what;
         for (const char* t : {"PanChitOn", "PanListOn"})
             EXPECT_EQ(one(PosConn, u"SELECT count(*) FROM "_s + QLatin1String(t)), "0") << t;
+        if (const auto* gui = dynamic_cast<const DayGuiTerminal*>(x.get()))
+            gui->checkPrinted(PosConn.query(u"SELECT count(*) FROM PanChitT"_s + sfx).getInt(0));
         PosConn.close();
     }
     // The member's totals raised by each sale once.
