@@ -62,16 +62,11 @@ need_tools Xvfb xdotool socat import python3 psql
 make_store --main "$main_text"
 local_db=$dir/data/pos.db
 printer=$dir/data/receipts.prn
-socat -d -d pty,raw,echo=0 pty,raw,echo=0 2>"$dir/socat.log" </dev/null &
-socat_pid=$!
-wait_for 100 grep -q "starting data transfer loop" "$dir/socat.log" || fail "socat gave no pty pair"
-mapfile -t ptys < <(sed -n 's/.*PTY is \(\S*\).*/\1/p' "$dir/socat.log")
-exec 7<>"${ptys[1]}"
-scan() { printf '%s\r' "$1" >&7; }
+start_scanner
 set_setting giSetPosNo "$pos_no"
 set_setting gsSetScan "9600,N,8,1"
 set_setting giSetScanPort 1
-set_setting gsPortDevCOM1 "${ptys[0]}"
+set_setting gsPortDevCOM1 "$scanner_port"
 # The customers are fetched from the customer server at the day's first link, for the offline
 # hours.
 set_setting giSetCcBcp 1
