@@ -1,6 +1,7 @@
 // A store's day on three terminals through a server outage: each terminal a process of its own
 // (tools/zevpos_sale_peer in its command mode) with its own settings and data folders and SQLite
-// file, reaching the main database through its own relay. Terminals 3 and 13 share the last digit
+// file, reaching the main database through its own relay; in the first day terminal 4 is the real
+// program driven through its windows (day_gui_terminal.h). Terminals 3 and 13 share the last digit
 // of their number. Online sales, the server lost, offline sales and an offline closing, the server
 // back, one terminal uploading while the others sell (one still offline) with its upload cut once,
 // every closing. The store's customers are kept on a customer server (another database of the
@@ -183,7 +184,7 @@ protected:
         MainConn.close();
         PosConn.close();
         // The customer server with the member: 10 visits, 1000 won of sales; his card, which the
-    // customer search hands to the sale.
+        // customer search hands to the sale.
         cstText = makeDatabase();
         CstServerConn.open(cstText, ShareMode::Separate);
         // ComCode: the link's probe reads it.
@@ -323,7 +324,7 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
                   one(PosConn, u"SELECT count(*) FROM PanListT"_s + sfx));
         EXPECT_EQ(one(MainConn, u"SELECT sum(PclGum01) FROM PanList"_s + sfx + u" WHERE PclPosNo=?"_s, pos),
                   one(PosConn, u"SELECT sum(PclGum01) FROM PanListT"_s + sfx));
-        // Every sale once, as the terminal wrote it (its index in PctChk).
+        // Every sale once, as the terminal wrote it (its stamp: a headless one's index in PctChk).
         EXPECT_EQ(one(MainConn, u"SELECT count(DISTINCT "_s + x->saleStamp + u") FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos),
                   one(MainConn, u"SELECT count(*) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos));
         // Nothing left unsent or staged.

@@ -2,8 +2,8 @@
 # One terminal of a store's day in the real program, driven through its windows by the line
 # protocol of the headless sale peer's command mode. A command a line on stdin, each answered by
 # "DONE command" or "FAIL command why":
-#   login            the login window (online while the main database answers; the offline
-#                    sales go up there); a logged-in terminal quits and starts again first
+#   login            the login window, online (the sales kept offline go up there); a
+#                    logged-in terminal quits and starts again first
 #   sell N [member K] N sales by scanner, paid in the tender window, the receipt printed; every
 #                    second to customer K (found by his number through the customer search),
 #                    every third by card through the approving simulator
@@ -160,6 +160,7 @@ quit_pos() {
   until_ready "the program did not end" 600 eval '! kill -0 "$pos_pid" 2>/dev/null'
   wait "$pos_pid" 2>/dev/null || true
   pos_pid=""
+  report_messages || true
 }
 unsent() {
   echo $(($(sql "$local_db" "select count(*) from PanChit$yymm where PctJunsong = 0") \
