@@ -19,7 +19,8 @@ public:
     DayGuiTerminal(int pos, int psn, const QString& mainText, const QString& cstText, const QString& dir)
         : DayTerminal(pos, psn, mainText, cstText, dir), mainText_(mainText), cstText_(cstText)
     {
-        // Its sales are told apart by the second each was written (each takes seconds).
+        // Its sales are told apart by the second each was written (the script sells one a second
+        // at most).
         saleStamp = u"PctWrttime"_s;
         // One picture of the day's real terminal at a time: the last run's goes.
         QFile::remove(picture());

@@ -200,9 +200,13 @@ print_receipt() {
   until_ready "no receipt printed" 600 printed_more "$size"
 }
 
+# A sale's stamp is its second: the next one starts in a later second.
+sold_at=0
+second_passed() { [ "$(date +%s)" -gt "$sold_at" ]; }
 sell_one() {   # sell_one MEMBER-NUMBER (empty for none)
   index=$((index + 1))
   local member=$1 goods=$((index % 7 + 1)) n
+  until_ready "the clock stood still" 50 second_passed
   back_to_screen
   n=$(audits 1)
   scan "$(barcode "$goods")"
@@ -251,6 +255,7 @@ sell_one() {   # sell_one MEMBER-NUMBER (empty for none)
   fi
   print_receipt "$size"
   until_ready "the sale was not written" 600 more_copies "$slips"
+  sold_at=$(date +%s)
   report_messages || true
   say "OK $index $(sql "$local_db" "select max(PctChtNo) from PanChitT$yymm")"
 }
