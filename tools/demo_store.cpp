@@ -230,7 +230,8 @@ void LoadMasters(Connection& conn, int goodsCount)
         else
             Insert(conn, QStringLiteral("ZevRegistry"), {{u"RegKey"_s, key}, {u"RegInt"_s, r.number}});
     }
-    if (IsEmpty(conn, QStringLiteral("GdsCode"))) {
+    // Goods of the store's own above the demo's numbers leave room for the demo's.
+    if (conn.query(QStringLiteral("SELECT COUNT(*) FROM GdsCode WHERE GcdKey BETWEEN 1 AND ?"), {goodsCount}).getInt64(0) == 0) {
         for (const Goods& g : MakeGoods(goodsCount)) {
             const QString name = Fit(u"GdsCode"_s, u"GcdName"_s, g.name);
             const QString size = Fit(u"GdsCode"_s, u"GcdKyg"_s, g.size);

@@ -220,7 +220,10 @@ QString Connection::connText() const
 Connection::Link& Connection::link() const
 {
     if (!isOpen())
-        throw PosError(kErrDbClosed, QStringLiteral("데이터베이스 연결이 열려 있지 않습니다."), PosError::NotConnected);
+        // An open link the server dropped reads as closed once the driver has seen it: it is lost,
+        // as its callers know a lost link (online, the terminal goes offline), not one never made.
+        throw PosError(kErrDbClosed, QStringLiteral("데이터베이스 연결이 열려 있지 않습니다."),
+                       link_ ? PosError::ConnectionLost : PosError::NotConnected);
     return *link_;
 }
 

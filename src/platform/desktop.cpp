@@ -6,6 +6,7 @@
 #include "platform/services.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDialog>
 #include <QMessageBox>
 #include <QWindow>
@@ -17,6 +18,9 @@ class RealMessages : public MessageService {
 public:
     int msgBox(const QString& text, int style, const QString& title) override
     {
+        // What the cashier was told goes to the log too, on one line: support reads it after the
+        // fact, and the end-to-end runs follow the program by it.
+        qInfo().noquote() << "message:" << QString(text).replace(u'\n', u' ').replace(u'\r', u' ');
         QMessageBox box;
         box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
         box.setText(text);

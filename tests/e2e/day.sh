@@ -81,15 +81,6 @@ click_in() {   # click_in WINDOW FROM-RIGHT FROM-BOTTOM
 }
 click_button() { click_in "$screen" "$@"; }
 
-# The serial scanner: the program opens one end of a pty pair, the test writes at the other.
-start_scanner() {
-  socat -d -d pty,raw,echo=0 pty,raw,echo=0 2>"$dir/socat.log" </dev/null &
-  socat_pid=$!
-  wait_for 100 grep -q "starting data transfer loop" "$dir/socat.log" || fail "socat gave no pty pair"
-  mapfile -t ptys < <(sed -n 's/.*PTY is \(\S*\).*/\1/p' "$dir/socat.log")
-  exec 7<>"${ptys[1]}"
-}
-scan() { printf '%s\r' "$1" >&7; }
 
 # The paid sale's receipt question: the print choice (PgUp prints) or the yes/no question.
 print_receipt() {

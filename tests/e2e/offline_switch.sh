@@ -37,6 +37,7 @@ fail() {
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"
+source "$(dirname "$0")/lib/pos.sh"
 need_tools Xvfb xdotool python3 import socat psql
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 lib=$(cd "$(dirname "$0")/lib" && pwd)
@@ -65,12 +66,7 @@ local_db=$dir/data/pos.db
 main="pg:$host:$port:$user:$pg_db"
 
 # The scanner on a pty pair, as the sale test has it.
-socat -d -d pty,raw,echo=0 pty,raw,echo=0 2>"$dir/socat.log" </dev/null &
-socat_pid=$!
-wait_for 100 grep -q "starting data transfer loop" "$dir/socat.log" || fail "socat gave no pty pair"
-mapfile -t ptys < <(sed -n 's/.*PTY is \(\S*\).*/\1/p' "$dir/socat.log")
-exec 7<>"${ptys[1]}"
-scan() { printf '%s\r' "$1" >&7; }
+start_scanner
 set_setting() {   # set_setting KEY VALUE: as the program keeps them (INI, section ZevPosSet)
   python3 - "$dir/config/ZevVelda.ini" "$1" "$2" <<'PY'
 import re, sys

@@ -41,16 +41,6 @@ need_tools Xvfb xdotool python3 import socat psql pg_dump
 # The X server, shared by both passes.
 start_xvfb "$work"
 
-# A serial line: the program opens one end as its scanner port, the test writes at the other.
-start_scanner() {
-  socat -d -d pty,raw,echo=0 pty,raw,echo=0 2>"$dir/socat.log" </dev/null &
-  socat_pid=$!
-  wait_for 100 grep -q "starting data transfer loop" "$dir/socat.log" || fail "socat gave no pty pair"
-  mapfile -t ptys < <(sed -n 's/.*PTY is \(\S*\).*/\1/p' "$dir/socat.log")
-  scanner_port=${ptys[0]}
-  exec 7<>"${ptys[1]}"   # held open: the pair lives while the test's end does
-}
-scan() { printf '%s\r' "$1" >&7; }
 
 # The card stage, in the tender window: F2 and the cash part typed into the cash box, then F3
 # asks the card network for the rest. The approval dialog comes up with sixteen zeros in its

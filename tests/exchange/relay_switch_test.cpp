@@ -99,6 +99,26 @@ TEST_P(RelaySwitchTest, ResetLinkSwitchesOnceAndTheSaleGoesOnLocally)
     EXPECT_EQ(services.msg.boxes.size(), 1u);
 }
 
+// A statement that met the dropped link first (a step of the idle sales screen) leaves the driver
+// calling the link closed: the statements after it must still read a lost link, or the next scan
+// takes "not found" for its goods instead of switching offline.
+TEST_P(RelaySwitchTest, LinkSeenDroppedStaysLostForTheStatementsAfter)
+{
+    ASSERT_TRUE(relay->resetAll());
+    ASSERT_TRUE(relay->refuse());
+    for (int i = 0; i < 2; ++i) {
+        try {
+            MainConn.query(u"SELECT count(*) FROM ComCode"_s);
+            ADD_FAILURE() << "statement " << i << " ran on a dropped link";
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.kind(), PosError::ConnectionLost) << "statement " << i << ": " << e.description().toStdString();
+        }
+    }
+    EXPECT_TRUE(CheckOnline());
+    EXPECT_EQ(PosOnLineMode, 2);
+    EXPECT_TRUE(MainConn.sharesWith(PosConn));
+}
+
 TEST_P(RelaySwitchTest, BlackHoledServerSwitchesWithinTheProbeBound)
 {
     ASSERT_TRUE(relay->blackHole());

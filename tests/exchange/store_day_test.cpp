@@ -1,6 +1,7 @@
 // A store's day on three terminals through a server outage: each terminal a process of its own
 // (tools/zevpos_sale_peer in its command mode) with its own settings and data folders and SQLite
-// file, reaching the main database through its own relay. Terminals 3 and 13 share the last digit
+// file, reaching the main database through its own relay; in the first day terminal 4 is the real
+// program driven through its windows (day_gui_terminal.h). Terminals 3 and 13 share the last digit
 // of their number. Morning logins with the day's master download (the day's goods on every
 // terminal, the download once a day), online sales (the morning's by card through the networks'
 // simulator), the server lost, offline sales in cash and, on terminal 3, a cash drop, an interim
@@ -13,10 +14,12 @@
 // PostgreSQL only (the relays cut network links).
 #include "exchange/upload_fixture.h"
 
+#include "support/table_rows.h"
 #include "support/tcp_relay.h"
 
 #include "core/cp949.h"
 #include "core/values.h"
+#include "core/scrambler.h"
 #include "db/conn_text.h"
 #include "exchange/cst_server.h"
 #include "exchange/master_download.h"
@@ -30,6 +33,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -48,7 +52,7 @@ public:
         QDir(dir).mkpath(u"config"_s);
         QDir(dir).mkpath(u"data"_s);
     }
-    ~DayTerminal()
+    virtual ~DayTerminal()
     {
         // Killed by its own process handle, never by name.
         if (proc_ && proc_->state() != QProcess::NotRunning) {
@@ -56,12 +60,15 @@ public:
             proc_->waitForFinished(10000);
         }
     }
-    QString local() const { return dir_ + u"/pos.sqlite"_s; }
+    virtual QString local() const { return dir_ + u"/pos.sqlite"_s; }
     // The printer port as a file: the closing reports.
-    QString printer() const { return dir_ + u"/data/report.prn"_s; }
+    virtual QString printer() const { return dir_ + u"/data/report.prn"_s; }
+    // The real program (day_gui_terminal.h): it pays by card as its script chooses and tells no
+    // download of its own.
+    virtual bool gui() const { return false; }
 
     // Starts (or starts again) the terminal's process, its sales indexed from first on.
-    bool start(const QString& date, int first)
+    virtual bool start(const QString& date, int first)
     {
         proc_ = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -75,7 +82,7 @@ public:
                       u"--cst-port"_s, QString::number(relay->port()), u"--printer"_s, printer(), u"--commands"_s});
         return proc_->waitForStarted(30000);
     }
-    void send(const QString& line)
+    virtual void send(const QString& line)
     {
         proc_->write((line + u'\n').toUtf8());
         proc_->waitForBytesWritten(10000);
@@ -143,11 +150,14 @@ public:
     std::vector<QString> closings;   // the total of each closing, as the closing computed it
     int interimDetails = -1;         // the slips of the interim closing, when one was saved
     int cardSales = 0;               // sales paid by card (online only: offline no card is approved)
+    QString saleStamp = u"PctChk"_s;   // what tells the terminal's sales apart on main
 
-private:
+protected:
     QString dir_, cstDb_, relayed_;
     std::unique_ptr<QProcess> proc_;
 };
+
+#include "exchange/day_gui_terminal.h"   // after DayTerminal
 
 enum class UploadFault { CutMidway, CutAtLastSlipCommit, KilledMidway };
 
@@ -194,7 +204,8 @@ protected:
                                  {u"GcdSalega"_s, key * 10}});
         MainConn.close();
         PosConn.close();
-        // The customer server with the member: 10 visits, 1000 won of sales.
+        // The customer server with the member: 10 visits, 1000 won of sales; his card, which the
+        // customer search hands to the sale.
         cstText = makeDatabase();
         CstServerConn.open(cstText, ShareMode::Separate);
         // ComCode: the link's probe reads it.
@@ -202,7 +213,8 @@ protected:
             CreateCatalogueTable(CstServerConn, QLatin1String(t), QLatin1String(t));
         EnsureServerTables(int16_t(today.year() % 100 * 100 + today.month()));
         testrows::InsertRow(CstServerConn, u"CstCode"_s,
-                            {{u"CcdKey"_s, kMember}, {u"CcdNo"_s, 1005}, {u"CcdName"_s, u"단골'손님"_s}, {u"CcdSss1"_s, 12},
+                            {{u"CcdKey"_s, kMember}, {u"CcdNo"_s, 1005}, {u"CcdName"_s, u"단골'손님"_s},
+                             {u"CcdBarcode"_s, u"2900000010055"_s}, {u"CcdSss1"_s, 12},
                              {u"CcdTcnt"_s, 10}, {u"CcdTvelda"_s, 1000}, {u"CcdCnt"_s, 10}, {u"CcdVelda"_s, 1000}});
         CstServerConn.close();
         return mainText;
@@ -227,7 +239,13 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
     std::vector<std::unique_ptr<DayTerminal>> t;
     const std::pair<int, int> who[] = {{3, 31}, {13, 32}, {4, 33}};
     for (const auto& [pos, psn] : who) {
-        t.push_back(std::make_unique<DayTerminal>(pos, psn, mainText, cstText, dirs.filePath(QStringLiteral("day%1/pos%2").arg(days_).arg(pos))));
+        const QString dir = dirs.filePath(QStringLiteral("day%1/pos%2").arg(days_).arg(pos));
+        // Terminal 4, which sells on offline while another uploads, is the real program in the
+        // first version of the small day.
+        if (pos == 4 && days_ == 1 && k <= 10 && DayGuiTerminal::Available())
+            t.push_back(std::make_unique<DayGuiTerminal>(pos, psn, mainText, cstText, dir));
+        else
+            t.push_back(std::make_unique<DayTerminal>(pos, psn, mainText, cstText, dir));
         ASSERT_TRUE(t.back()->relay->started()) << t.back()->relay->error().toStdString();
         // An upload of the offline part of the day: a few seconds a slip at most, sanitized.
         t.back()->boundMs = std::max(240000, k * 3 * 3000);
@@ -252,7 +270,7 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
     all(u"login"_s);
     all(QStringLiteral("sell %1 member %2 card").arg(k).arg(kMember));
     for (auto& x : t)
-        x->cardSales += k;
+        x->cardSales += x->gui() ? 0 : k;
     for (auto& x : t)
         EXPECT_EQ(x->count(u"OFFLINE"_s), 0) << x->pos;
 
@@ -287,7 +305,7 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
         ASSERT_TRUE(x->relay->pass());
     ASSERT_TRUE(b.run(u"login"_s)) << b.output().toStdString();
     b.send(QStringLiteral("sell %1 member %2 card").arg(k).arg(kMember));
-    b.cardSales += k;
+    b.cardSales += b.gui() ? 0 : k;
     c.send(QStringLiteral("sell %1 member %2").arg(k).arg(kMember));
     const int offlineSlipsOfA = 2 * k;
     const int holdAt = fault == UploadFault::CutAtLastSlipCommit ? offlineSlipsOfA : std::max(1, offlineSlipsOfA / 2);
@@ -344,8 +362,10 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
         EXPECT_EQ(one(MainConn, u"SELECT sum(PclGum01) FROM PanList"_s + sfx + u" WHERE PclPosNo=?"_s, pos),
                   one(PosConn, u"SELECT sum(PclGum01) FROM PanListT"_s + sfx));
         // Card tenders: the card slips, their amounts and the card shares of their lines.
-        EXPECT_EQ(one(PosConn, u"SELECT count(*) FROM PanChitT"_s + sfx + u" WHERE PctCard<>0 AND PctCmitNo<>''"_s),
-                  std::to_string(x->cardSales));
+        if (!x->gui()) {
+            EXPECT_EQ(one(PosConn, u"SELECT count(*) FROM PanChitT"_s + sfx + u" WHERE PctCard<>0 AND PctCmitNo<>''"_s),
+                      std::to_string(x->cardSales));
+        }
         for (const char* what : {"count(*)", "sum(PctCard)"})
             EXPECT_EQ(one(MainConn, u"SELECT "_s + QLatin1String(what) + u" FROM PanChit"_s + sfx + u" WHERE PctPosNo=? AND PctCard<>0"_s, pos),
                       one(PosConn, u"SELECT "_s + QLatin1String(what) + u" FROM PanChitT"_s + sfx + u" WHERE PctCard<>0"_s))
@@ -354,8 +374,8 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
                                     + u" c ON c.PctDate=g.PcgDate AND c.PctChtNo=g.PcgChtNo WHERE c.PctPosNo=?"_s,
                       pos),
                   one(PosConn, u"SELECT sum(PcgCardgum) FROM PanGodsT"_s + sfx));
-        // Every sale once, as the terminal wrote it (its index in PctChk).
-        EXPECT_EQ(one(MainConn, u"SELECT count(DISTINCT PctChk) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos),
+        // Every sale once, as the terminal wrote it (its stamp: a headless one's index in PctChk).
+        EXPECT_EQ(one(MainConn, u"SELECT count(DISTINCT "_s + x->saleStamp + u") FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos),
                   one(MainConn, u"SELECT count(*) FROM PanChit"_s + sfx + u" WHERE PctPosNo=?"_s, pos));
         // Nothing left unsent or staged.
         for (const QString& sql : {u"SELECT count(*) FROM PanChit"_s + sfx + u" WHERE PctJunsong=0"_s,
@@ -382,9 +402,12 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
         for (const char* t : {"PanChitOn", "PanListOn"})
             EXPECT_EQ(one(PosConn, u"SELECT count(*) FROM "_s + QLatin1String(t)), "0") << t;
         // The morning's download, once a day: the day's goods and prices on the terminal.
+        // (The real terminal tells no download: its goods show it.)
         const QStringList downloads = x->lines.filter(QRegularExpression(u"^DOWNLOAD "_s));
-        EXPECT_EQ(downloads.size(), 1) << x->output().toStdString();
-        EXPECT_EQ(downloads.value(0).section(u' ', 2, 2), u"0"_s) << "tables kept old rows: " << x->output().toStdString();
+        if (!x->gui()) {
+            EXPECT_EQ(downloads.size(), 1) << x->output().toStdString();
+            EXPECT_EQ(downloads.value(0).section(u' ', 2, 2), u"0"_s) << "tables kept old rows: " << x->output().toStdString();
+        }
         EXPECT_EQ(one(PosConn, u"SELECT count(*) FROM GdsCode WHERE GcdKey IN (901, 902, 903) AND GcdName LIKE '오늘''상품%'"_s), "3");
         EXPECT_EQ(one(PosConn, u"SELECT sum(GcdSalega) FROM GdsCode WHERE GcdKey IN (901, 902, 903)"_s), "27060");
         // The cash drops in the closings on main as the terminal's float log holds them.
@@ -402,6 +425,8 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
                               {x->pos, details.getMoney(0)}),
                           "1");
         }
+        if (const auto* gui = dynamic_cast<const DayGuiTerminal*>(x.get()))
+            gui->checkPrinted(PosConn.query(u"SELECT count(*) FROM PanChitT"_s + sfx).getInt(0));
         // Each closing's report in the printer file, with the total the closing computed.
         QFile printed(x->printer());
         ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << x->printer().toStdString();
@@ -419,8 +444,11 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
     EXPECT_NE(one(CstServerConn, u"SELECT count(*) FROM PanChitT"_s + sfx), "0");
     EXPECT_EQ(one(CstServerConn, u"SELECT CcdTcnt - 10 FROM CstCode WHERE CcdKey=?"_s, {kMember}),
               one(CstServerConn, u"SELECT count(*) FROM PanChitT"_s + sfx));
+    // Each sale raises the amount by its points base as its tender list carries it (the real
+    // program's is what earns points; a headless terminal's is the whole sale).
     EXPECT_EQ(one(CstServerConn, u"SELECT CcdTvelda - 1000 FROM CstCode WHERE CcdKey=?"_s, {kMember}),
-              one(CstServerConn, u"SELECT sum(PctHab) FROM PanChitT"_s + sfx));
+              one(CstServerConn, u"SELECT sum(PclGum01) FROM PanListT"_s + sfx));
+    EXPECT_EQ(one(CstServerConn, u"SELECT count(*) FROM PanListT"_s + sfx), one(CstServerConn, u"SELECT count(*) FROM PanChitT"_s + sfx));
     EXPECT_EQ(one(CstServerConn, u"SELECT count(*) FROM (SELECT PctDate, PctPosNo, PctChtNo FROM PanChitT"_s + sfx
                                      + u" GROUP BY PctDate, PctPosNo, PctChtNo HAVING count(*) > 1) x"_s),
               "0");
@@ -429,9 +457,12 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
     EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM (SELECT PctDate, PctChtNo FROM PanChit"_s + sfx
                                 + u" GROUP BY PctDate, PctChtNo HAVING count(*) > 1) x"_s),
               "0");
-    EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM (SELECT PctPosNo, PctChk FROM PanChit"_s + sfx
-                                + u" GROUP BY PctPosNo, PctChk HAVING count(*) > 1) x"_s),
-              "0");
+    for (auto& x : terminals)
+        EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM (SELECT "_s + x->saleStamp + u" FROM PanChit"_s + sfx + u" WHERE PctPosNo=? GROUP BY "_s
+                                    + x->saleStamp + u" HAVING count(*) > 1) x"_s,
+                      {x->pos}),
+                  "0")
+            << x->pos;
     EXPECT_EQ(one(MainConn, u"SELECT count(*) FROM (SELECT PlgDate, PlgPosNo, PlgChtNo, PlgSel, PlgSeq, PlgTime, PlgText1 FROM PosLogs"_s
                                 + sfx + u" GROUP BY PlgDate, PlgPosNo, PlgChtNo, PlgSel, PlgSeq, PlgTime, PlgText1 HAVING count(*) > 1) x"_s),
               "0");

@@ -57,4 +57,31 @@ TEST(MessageBox, ButtonsSpeakKoreanAndAnswerAsClicked)
     }
 }
 
+QStringList g_boxLogLines;
+void KeepBoxLogLine(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtInfoMsg)
+        g_boxLogLines << text;
+}
+
+// What the cashier is told is in the program's log too, one line a box however many lines it
+// had: support reads it, and the end-to-end runs follow the program by it.
+TEST(MessageBox, TextGoesToTheLogOnOneLine)
+{
+    g_boxLogLines.clear();
+    const QtMessageHandler before = qInstallMessageHandler(KeepBoxLogLine);
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            box->accept();
+        }
+    });
+    answer.start();
+    platform::MsgBox(QStringLiteral("오프라인으로\r\n전환합니다 !"), platform::vbInformation, QStringLiteral("통신오류"));
+    qInstallMessageHandler(before);
+    EXPECT_EQ(g_boxLogLines, QStringList{QStringLiteral("message: 오프라인으로  전환합니다 !")});
+}
+
 } // namespace

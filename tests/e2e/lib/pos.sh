@@ -46,6 +46,18 @@ open(path, "w", encoding="utf-8").write(text)
 PY
 }
 
+# The serial scanner: the program opens one end of a pty pair (scanner_port), the test writes at
+# the other (fd 7, held open: the pair lives while the test's end does); socat's pid in socat_pid.
+start_scanner() {
+  socat -d -d pty,raw,echo=0 pty,raw,echo=0 2>"$dir/socat.log" </dev/null &
+  socat_pid=$!
+  wait_for 100 grep -q "starting data transfer loop" "$dir/socat.log" || fail "socat gave no pty pair"
+  mapfile -t ptys < <(sed -n 's/.*PTY is \(\S*\).*/\1/p' "$dir/socat.log")
+  scanner_port=${ptys[0]}
+  exec 7<>"${ptys[1]}"
+}
+scan() { printf '%s\r' "$1" >&7; }
+
 # The program on the X server; its pid in pos_pid, its output in $dir/pos.log. The session has no
 # message bus, and one that cannot be reached is refused at once: without an address the bus
 # library would fork a launcher while the program starts its threads, and a sanitized build's
