@@ -86,6 +86,11 @@ QByteArray ToCp949(const QString& text)
     return out;
 }
 
+char* WriteCp949(QStringView text, char* o)
+{
+    return Encode(text.utf16(), text.size(), o);
+}
+
 void AppendCp949(QByteArray& out, const QString& text)
 {
     const qsizetype had = out.size();

@@ -45,6 +45,27 @@ void AppendPrinterBytes(QByteArray& out, const QString& text)
     AppendCp949(out, t);
 }
 
+void AppendPrinterLine(QByteArray& out, const QString& text)
+{
+    // A loop of its own: on a receipt line it costs less than the call of a search.
+    bool won = false;
+    for (const QChar c : text)
+        won |= c.unicode() == 0x20A9;
+    if (won) {
+        AppendPrinterBytes(out, text);
+        out += kPrinterLineEnd;
+        return;
+    }
+    // One resize for the text and its line end: a receipt writes hundreds of lines.
+    const qsizetype had = out.size();
+    out.resize(had + text.size() * 2 + 2);
+    char* const start = out.data();
+    char* o = WriteCp949(text, start + had);
+    *o++ = '\r';
+    *o++ = '\n';
+    out.truncate(o - start);
+}
+
 DevicePrinterSink::~DevicePrinterSink()
 {
     close();

@@ -27,8 +27,7 @@ ReceiptSinkFlags StoredFileReceiptFlags()
 
 void PrinterReceiptOutput::line(const QString& text)
 {
-    AppendPrinterBytes(pending_, text);
-    pending_ += kPrinterLineEnd;
+    AppendPrinterLine(pending_, text);
     flush();
 }
 
