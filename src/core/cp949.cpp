@@ -41,8 +41,9 @@ Converters& conv()
 
 namespace {
 
-// Writes the code page 949 form of n units at u into o (room for 2n bytes); returns its end.
-char* Encode(const char16_t* u, qsizetype n, char* o)
+// Writes the code page 949 form of n units at u into o (room for 2n bytes); returns its end. The
+// won sign, which the code page lacks, becomes wonSign.
+char* Encode(const char16_t* u, qsizetype n, char* o, char wonSign = kCp949Unmappable)
 {
     // ASCII is itself in code page 949: a leading run needs no converter, and an ASCII text (most
     // receipt and report lines) none at all.
@@ -62,7 +63,7 @@ char* Encode(const char16_t* u, qsizetype n, char* o)
     while (inLeft > 0 && iconv(cd, &in, &inLeft, &o, &oLeft) == size_t(-1)) {
         const qsizetype i = (reinterpret_cast<const char16_t*>(in) - u);
         const qsizetype len = QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]) ? 2 : 1;
-        *o++ = kCp949Unmappable;
+        *o++ = u[i] == 0x20A9 ? wonSign : kCp949Unmappable;
         --oLeft;
         in += len * 2;
         inLeft -= size_t(len) * 2;
@@ -86,9 +87,9 @@ QByteArray ToCp949(const QString& text)
     return out;
 }
 
-char* WriteCp949(QStringView text, char* o)
+char* WriteCp949(QStringView text, char* o, char wonSign)
 {
-    return Encode(text.utf16(), text.size(), o);
+    return Encode(text.utf16(), text.size(), o, wonSign);
 }
 
 void AppendCp949(QByteArray& out, const QString& text)

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSerialPort>
 
+#include <algorithm>
+
 namespace {
 
 // A serial line at 9600 baud moves about 960 bytes a second; one write is one receipt line.
@@ -34,36 +36,29 @@ QByteArray PrinterBytes(const QString& text)
     return out;
 }
 
+namespace {
+
+// The text's bytes, then extra, written on at the end of out with one resize.
+void AppendWithEnd(QByteArray& out, const QString& text, QByteArrayView extra)
+{
+    const qsizetype had = out.size();
+    out.resize(had + text.size() * 2 + extra.size());
+    char* const start = out.data();
+    char* o = WriteCp949(text, start + had, '\\');
+    o = std::copy(extra.begin(), extra.end(), o);
+    out.truncate(o - start);
+}
+
+} // namespace
+
 void AppendPrinterBytes(QByteArray& out, const QString& text)
 {
-    if (!text.contains(QChar(0x20A9))) {
-        AppendCp949(out, text);
-        return;
-    }
-    QString t = text;
-    t.replace(QChar(0x20A9), u'\\');
-    AppendCp949(out, t);
+    AppendWithEnd(out, text, {});
 }
 
 void AppendPrinterLine(QByteArray& out, const QString& text)
 {
-    // A loop of its own: on a receipt line it costs less than the call of a search.
-    bool won = false;
-    for (const QChar c : text)
-        won |= c.unicode() == 0x20A9;
-    if (won) {
-        AppendPrinterBytes(out, text);
-        out += kPrinterLineEnd;
-        return;
-    }
-    // One resize for the text and its line end: a receipt writes hundreds of lines.
-    const qsizetype had = out.size();
-    out.resize(had + text.size() * 2 + 2);
-    char* const start = out.data();
-    char* o = WriteCp949(text, start + had);
-    *o++ = '\r';
-    *o++ = '\n';
-    out.truncate(o - start);
+    AppendWithEnd(out, text, kPrinterLineEnd);
 }
 
 DevicePrinterSink::~DevicePrinterSink()

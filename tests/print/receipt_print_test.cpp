@@ -291,11 +291,11 @@ TEST_P(ReceiptPrintTest, AFailureMidCopyClosesThePortAndSaysSo)
     Totals(1000, 909, 91, 0, 1000, 0);
     const int32_t no = Write();
     ClearSaleRecords();
-    sink.failAtWrite = 6;
+    sink.failAtWrite = 1;   // the first copy's write
 
     EXPECT_EQ(PrintReceiptTo(sink, QStringLiteral("20210715"), no, kReceiptReprint, 1), ReceiptOutcome::Failed);
     EXPECT_FALSE(sink.isOpen());
-    EXPECT_EQ(sink.writes, 6);   // nothing after the failed write, no second copy
+    EXPECT_EQ(sink.writes, 1);   // nothing after the failed write, no second copy
     EXPECT_FALSE(sink.bytes.contains(ReceiptPrinterCommands::Cut));
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_Velda)"));
