@@ -4,6 +4,9 @@
 
 #include <iconv.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // One pair of converters per thread: a converter may not be shared between threads, and opening
@@ -48,6 +51,14 @@ char* Encode(const char16_t* u, qsizetype n, char* o, char wonSign = kCp949Unmap
     // ASCII is itself in code page 949: a leading run needs no converter, and an ASCII text (most
     // receipt and report lines) none at all.
     qsizetype ascii = 0;
+    // Four units at a time while all four are ASCII (a receipt's lines are mostly ASCII).
+    for (uint64_t w; ascii + 4 <= n; ascii += 4, o += 4) {
+        std::memcpy(&w, u + ascii, sizeof w);
+        if (w & 0xFF80FF80FF80FF80ULL)
+            break;
+        for (int k = 0; k < 4; ++k)
+            o[k] = char(u[ascii + k]);
+    }
     while (ascii < n && u[ascii] < 0x80)
         *o++ = char(u[ascii++]);
     if (ascii == n)
