@@ -11,7 +11,8 @@
 
 namespace {
 
-// A serial line at 9600 baud moves about 960 bytes a second; one write is one receipt line.
+// A serial line at 9600 baud moves about 960 bytes a second; a receipt copy is one write, which
+// the port takes in pieces as the line drains, each well within the wait.
 constexpr int kSerialWriteWaitMs = 5000;
 
 PosError DeviceError(const QString& name, const QString& why)

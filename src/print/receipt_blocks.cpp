@@ -299,7 +299,8 @@ void ReceiptComposer::footer()
         if (PanListRec.PclSss5 == kSimulatedApprovalMark && !hasApproval())
             out_.line(kSimulatedApprovalLine);
     }
-    const QString id = c.PctDate.mid(2, 6) + LastDigits(c.PctChtNo, 6) + LastDigits(ChitBarcodeCheck(c.PctHab, src_.regInt(QStringLiteral("PosChitBar1M"))), 2);
+    const int16_t check = ChitBarcodeCheck(c.PctHab, src_.regInt(QStringLiteral("PosChitBar1M")));
+    const QString id = c.PctDate.mid(2, 6) + LastDigits(c.PctChtNo, 6) + LastDigits(check, 2);
     out_.line(QStringLiteral("식별번호: ") + id);
     out_.line(QString());
 }
