@@ -111,8 +111,10 @@ void ReceiptComposer::header()
         storeHeading(*s);
     }
     out_.control(ReceiptPrinterCommands::DoubleWidth);
-    for (int i = 1; i <= 3; ++i) {
-        const QString head = src_.regChar(QStringLiteral("PosPrnHead%1").arg(i));
+    static const QString kHeadKeys[] = {QStringLiteral("PosPrnHead1"), QStringLiteral("PosPrnHead2"),
+                                        QStringLiteral("PosPrnHead3")};
+    for (const QString& key : kHeadKeys) {
+        const QString head = src_.regChar(key);
         if (!head.isEmpty())
             out_.line(head);
     }
@@ -241,7 +243,7 @@ void ReceiptComposer::goodsLine(int i, int& counter, Currency& qtyTotal)
     putLine(o);
 }
 
-// Every goods line is at most 40 units: fields fill their widths or less.
+// Every line written in place is at most 40 units: fields fill their widths or less.
 char16_t* ReceiptComposer::lineRoom()
 {
     line_.resize(48);
@@ -264,8 +266,15 @@ void ReceiptComposer::keepLastGoods()
 void ReceiptComposer::taxLine()
 {
     const PanChitRow& c = PanChitRec;
-    out_.line(QStringLiteral("[공급가") + NumField(PlainNum(c.PctGum), 8) + QStringLiteral("세액")
-              + NumField(PlainNum(c.PctBuga), 8) + QStringLiteral("면세") + NumField(PlainNum(c.PctNtx), 8) + u']');
+    const auto label = [](char16_t* o, std::u16string_view text) { return std::copy(text.begin(), text.end(), o); };
+    char16_t* o = label(lineRoom(), u"[공급가");
+    o = WriteNumField(o, PlainNum(c.PctGum), 8);
+    o = label(o, u"세액");
+    o = WriteNumField(o, PlainNum(c.PctBuga), 8);
+    o = label(o, u"면세");
+    o = WriteNumField(o, PlainNum(c.PctNtx), 8);
+    *o++ = u']';
+    putLine(o);
 }
 
 void ReceiptComposer::totals(Currency qtyTotal)

@@ -229,15 +229,23 @@ QString JoinCuts(const QString& text, std::initializer_list<int> cuts, QChar sep
 QString AtFormat(const QString& text, const QString& pattern)
 {
     const qsizetype places = pattern.count(u'@');
-    QString t = text;
-    if (t.size() < places)
-        t = QString(places - t.size(), u' ') + t;
-    // Characters beyond the places stand before the pattern.
-    const qsizetype extra = t.size() - places;
-    QString out = t.left(extra);
+    // Missing characters are blanks before the text; characters beyond the places stand before
+    // the pattern.
+    qsizetype blanks = qMax<qsizetype>(places - text.size(), 0);
+    const qsizetype extra = qMax<qsizetype>(text.size() - places, 0);
+    QString out(extra + pattern.size(), Qt::Uninitialized);
+    QChar* o = std::copy_n(text.constData(), extra, out.data());
     qsizetype next = extra;
-    for (const QChar c : pattern)
-        out += c == u'@' ? t.at(next++) : c;
+    for (const QChar c : pattern) {
+        if (c != u'@') {
+            *o++ = c;
+        } else if (blanks > 0) {
+            *o++ = u' ';
+            --blanks;
+        } else {
+            *o++ = text.at(next++);
+        }
+    }
     return out;
 }
 
@@ -248,24 +256,26 @@ QString DigitPattern(const QString& text, const QString& pattern)
         return {};
     if (!IsAllDigits(t))
         return text;
-    QString digits = t;
-    while (digits.size() > 1 && digits.startsWith(u'0'))
-        digits.remove(0, 1);
+    // Leading zeros go; a number of zeros only is no number.
+    qsizetype z = 0;
+    while (z + 1 < t.size() && t.at(z) == u'0')
+        ++z;
+    QStringView digits = QStringView(t).mid(z);
     if (digits == u"0")
-        digits.clear();
+        digits = {};
     // Digits fill the "#" places from the right; extra digits go in front.
-    QString out;
+    QString out(pattern.size(), Qt::Uninitialized);
+    qsizetype w = out.size();
     qsizetype d = digits.size();
     for (qsizetype i = pattern.size() - 1; i >= 0; --i) {
         const QChar c = pattern.at(i);
-        if (c == u'#') {
-            if (d > 0)
-                out.prepend(digits.at(--d));
-        } else {
-            out.prepend(c);
-        }
+        if (c != u'#')
+            out[--w] = c;
+        else if (d > 0)
+            out[--w] = digits[--d];
     }
-    return digits.left(d) + out;
+    out.remove(0, w);
+    return out.prepend(digits.left(d));
 }
 
 QString ZeroPad(int64_t value, int width)
