@@ -4,6 +4,9 @@
 
 #include <iconv.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // One pair of converters per thread: a converter may not be shared between threads, and opening
@@ -41,12 +44,21 @@ Converters& conv()
 
 namespace {
 
-// Writes the code page 949 form of n units at u into o (room for 2n bytes); returns its end.
-char* Encode(const char16_t* u, qsizetype n, char* o)
+// Writes the code page 949 form of n units at u into o (room for 2n bytes); returns its end. The
+// won sign, which the code page lacks, becomes wonSign.
+char* Encode(const char16_t* u, qsizetype n, char* o, char wonSign = kCp949Unmappable)
 {
     // ASCII is itself in code page 949: a leading run needs no converter, and an ASCII text (most
     // receipt and report lines) none at all.
     qsizetype ascii = 0;
+    // Four units at a time while all four are ASCII (a receipt's lines are mostly ASCII).
+    for (uint64_t w; ascii + 4 <= n; ascii += 4, o += 4) {
+        std::memcpy(&w, u + ascii, sizeof w);
+        if (w & 0xFF80FF80FF80FF80ULL)
+            break;
+        for (int k = 0; k < 4; ++k)
+            o[k] = char(u[ascii + k]);
+    }
     while (ascii < n && u[ascii] < 0x80)
         *o++ = char(u[ascii++]);
     if (ascii == n)
@@ -62,7 +74,7 @@ char* Encode(const char16_t* u, qsizetype n, char* o)
     while (inLeft > 0 && iconv(cd, &in, &inLeft, &o, &oLeft) == size_t(-1)) {
         const qsizetype i = (reinterpret_cast<const char16_t*>(in) - u);
         const qsizetype len = QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]) ? 2 : 1;
-        *o++ = kCp949Unmappable;
+        *o++ = u[i] == 0x20A9 ? wonSign : kCp949Unmappable;
         --oLeft;
         in += len * 2;
         inLeft -= size_t(len) * 2;
@@ -84,6 +96,11 @@ QByteArray ToCp949(const QString& text)
     char* const begin = out.data();
     out.truncate(Encode(Units(text), text.size(), begin) - begin);
     return out;
+}
+
+char* WriteCp949(QStringView text, char* o, char wonSign)
+{
+    return Encode(text.utf16(), text.size(), o, wonSign);
 }
 
 void AppendCp949(QByteArray& out, const QString& text)

@@ -11,6 +11,9 @@ constexpr char kCp949Unmappable = '?';
 QByteArray ToCp949(const QString& text);
 // The same written on at the end of out (whose room is kept).
 void AppendCp949(QByteArray& out, const QString& text);
+// The same written at o, which has room for two bytes a unit; returns the end of what it wrote.
+// The won sign U+20A9, which the code page lacks, becomes wonSign.
+char* WriteCp949(QStringView text, char* o, char wonSign = kCp949Unmappable);
 // Invalid or cut sequences decode as U+FFFD; never fails.
 QString FromCp949(const QByteArray& bytes);
 // Display width in columns: the code page 949 byte length.

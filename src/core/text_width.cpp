@@ -233,20 +233,28 @@ QString MidByte(const QString& text, int start, const QVariant& length)
 
 void AppendLeftBytePadded(QString& out, QStringView text, int width)
 {
+    if (width < 0) {   // nothing for a text of blanks only, else the invalid call; out stays
+        WriteLeftBytePadded(nullptr, text, width);
+        return;
+    }
+    const qsizetype had = out.size();
+    out.resize(had + width);   // every unit out is at least one column
+    char16_t* const start = reinterpret_cast<char16_t*>(out.data()) + had;
+    out.truncate(had + (WriteLeftBytePadded(start, text, width) - start));
+}
+
+char16_t* WriteLeftBytePadded(char16_t* o, QStringView text, int width)
+{
     const char16_t* u = text.utf16();
     const qsizetype size = text.size();
     qsizetype i = 0;
     while (i < size && u[i] == u' ')
         ++i;
     if (i == size)
-        return;
+        return o;
     if (width < 0)
         InvalidCall();
     // As CutBytes from byte 0: one unit out per character, the blanks after the text to width.
-    const qsizetype had = out.size();
-    out.resize(had + width);   // every unit out is at least one column
-    char16_t* const start = reinterpret_cast<char16_t*>(out.data()) + had;
-    char16_t* o = start;
     qint64 pos = 0;
     for (i = 0; i < size && pos < width;) {
         const char16_t c = u[i];
@@ -265,7 +273,7 @@ void AppendLeftBytePadded(QString& out, QStringView text, int width)
     }
     for (; pos < width; ++pos)
         *o++ = u' ';
-    out.truncate(had + (o - start));
+    return o;
 }
 
 int LenByte(const QString& text)

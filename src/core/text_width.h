@@ -39,6 +39,8 @@ int LenByte(const QString& text);
 // MidByte(text + width blanks, 1, width) written on at the end of out, without the temporaries:
 // nothing for a text of blanks only, else exactly width columns. A negative width throws.
 void AppendLeftBytePadded(QString& out, QStringView text, int width);
+// The same written at o, which has room for width units; returns the end of what it wrote.
+char16_t* WriteLeftBytePadded(char16_t* o, QStringView text, int width);
 
 // Spaces (U+0020 only) removed from both ends.
 QString TrimBlanks(const QString& text);

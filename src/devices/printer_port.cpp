@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QSerialPort>
 
+#include <algorithm>
+
 namespace {
 
-// A serial line at 9600 baud moves about 960 bytes a second; one write is one receipt line.
+// A serial line at 9600 baud moves about 960 bytes a second; a receipt copy is one write, which
+// the port takes in pieces as the line drains, each well within the wait.
 constexpr int kSerialWriteWaitMs = 5000;
 
 PosError DeviceError(const QString& name, const QString& why)
@@ -34,15 +37,29 @@ QByteArray PrinterBytes(const QString& text)
     return out;
 }
 
+namespace {
+
+// The text's bytes, then extra, written on at the end of out with one resize.
+void AppendWithEnd(QByteArray& out, const QString& text, QByteArrayView extra)
+{
+    const qsizetype had = out.size();
+    out.resize(had + text.size() * 2 + extra.size());
+    char* const start = out.data();
+    char* o = WriteCp949(text, start + had, '\\');
+    o = std::copy(extra.begin(), extra.end(), o);
+    out.truncate(o - start);
+}
+
+} // namespace
+
 void AppendPrinterBytes(QByteArray& out, const QString& text)
 {
-    if (!text.contains(QChar(0x20A9))) {
-        AppendCp949(out, text);
-        return;
-    }
-    QString t = text;
-    t.replace(QChar(0x20A9), u'\\');
-    AppendCp949(out, t);
+    AppendWithEnd(out, text, {});
+}
+
+void AppendPrinterLine(QByteArray& out, const QString& text)
+{
+    AppendWithEnd(out, text, kPrinterLineEnd);
 }
 
 DevicePrinterSink::~DevicePrinterSink()

@@ -30,6 +30,8 @@ QString PrinterPortSpec(const QString& prnPort);
 QByteArray PrinterBytes(const QString& text);
 // The same written on at the end of out.
 void AppendPrinterBytes(QByteArray& out, const QString& text);
+// The same followed by the line end.
+void AppendPrinterLine(QByteArray& out, const QString& text);
 
 // Where a job's bytes go. open() and write() throw PosError; close() never fails and may be
 // called on a closed sink.

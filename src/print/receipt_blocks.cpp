@@ -284,8 +284,11 @@ void ReceiptComposer::footer()
     out_.line(kReceiptDashes);
     if (shortCardCopy())
         return;
-    for (int i = 1; i <= 5; ++i) {
-        const QString msg = src_.regChar(QStringLiteral("PosPrnMsg%1").arg(i));
+    static const QString kMessageKeys[] = {QStringLiteral("PosPrnMsg1"), QStringLiteral("PosPrnMsg2"),
+                                           QStringLiteral("PosPrnMsg3"), QStringLiteral("PosPrnMsg4"),
+                                           QStringLiteral("PosPrnMsg5")};
+    for (const QString& key : kMessageKeys) {
+        const QString msg = src_.regChar(key);
         if (!msg.isEmpty())
             out_.line(msg);
     }
@@ -296,7 +299,8 @@ void ReceiptComposer::footer()
         if (PanListRec.PclSss5 == kSimulatedApprovalMark && !hasApproval())
             out_.line(kSimulatedApprovalLine);
     }
-    const QString id = c.PctDate.mid(2, 6) + LastDigits(c.PctChtNo, 6) + LastDigits(ChitBarcodeCheck(c.PctHab), 2);
+    const int16_t check = ChitBarcodeCheck(c.PctHab, src_.regInt(QStringLiteral("PosChitBar1M")));
+    const QString id = c.PctDate.mid(2, 6) + LastDigits(c.PctChtNo, 6) + LastDigits(check, 2);
     out_.line(QStringLiteral("식별번호: ") + id);
     out_.line(QString());
 }

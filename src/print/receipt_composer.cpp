@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace {
 
@@ -110,8 +111,10 @@ void ReceiptComposer::header()
         storeHeading(*s);
     }
     out_.control(ReceiptPrinterCommands::DoubleWidth);
-    for (int i = 1; i <= 3; ++i) {
-        const QString head = src_.regChar(QStringLiteral("PosPrnHead%1").arg(i));
+    static const QString kHeadKeys[] = {QStringLiteral("PosPrnHead1"), QStringLiteral("PosPrnHead2"),
+                                        QStringLiteral("PosPrnHead3")};
+    for (const QString& key : kHeadKeys) {
+        const QString head = src_.regChar(key);
         if (!head.isEmpty())
             out_.line(head);
     }
@@ -182,15 +185,14 @@ void ReceiptComposer::goodsLine(int i, int& counter, Currency& qtyTotal)
     const Currency danga = g.PcgDanga[i];
     const Currency gum = g.PcgGum[i];
     qtyTotal += su;
-    QString& l = line_;
 
     if (prnFreeze_ != 0) {
-        l.resize(0);
-        AppendLeftBytes(l, name, 20);
-        AppendAmountField(l, su, 4);
-        AppendAmountField(l, danga, 8);
-        AppendAmountField(l, gum, 8);
-        out_.line(l);
+        char16_t* o = lineRoom();
+        o = WriteLeftBytes(o, name, 20);
+        o = WriteAmountField(o, su, 4);
+        o = WriteAmountField(o, danga, 8);
+        o = WriteAmountField(o, gum, 8);
+        putLine(o);
         return;
     }
     if (!lineSettingsRead_) {
@@ -203,40 +205,55 @@ void ReceiptComposer::goodsLine(int i, int& counter, Currency& qtyTotal)
     char16_t number[25];
     qsizetype n = IntText(counter, number);
     number[n++] = g.PcgTax[i] == Currency::fromInt(1) ? u'*' : u':';
-    l.resize(0);
-    AppendNumField(l, QStringView(number, n), 4);
-    l.append(gd.GcdPSel3 == 1 ? u'@' : u' ');
+    char16_t* o = lineRoom();
+    o = WriteNumField(o, QStringView(number, n), 4);
+    *o++ = gd.GcdPSel3 == 1 ? u'@' : u' ';
     if (mechDisp_ != 1 && gd.GcdMech > Currency() && danga != gd.GcdMech) {
-        AppendLeftBytes(l, name, 18);
-        l.append(u"[정상단가]");
-        AppendAmountField(l, gd.GcdMech, 7);
+        o = WriteLeftBytes(o, name, 18);
+        constexpr std::u16string_view kNormalPriceMark = u"[정상단가]";
+        o = std::copy(kNormalPriceMark.begin(), kNormalPriceMark.end(), o);
+        o = WriteAmountField(o, gd.GcdMech, 7);
     } else {
-        AppendLeftBytes(l, name, 35);
+        o = WriteLeftBytes(o, name, 35);
     }
-    out_.line(l);
+    putLine(o);
 
     int64_t rate = LineDiscountRate(gd.GcdMech, danga, su, gum, gd.GcdBarcode);
     if (dcPrint_ != 0)
         rate = 0;
-    l.resize(0);
+    o = lineRoom();
     if (gd.GcdBarcode.isEmpty())
-        AppendLeftChars(l, PlainNum(gd.GcdNo), 13);
+        o = WriteLeftChars(o, PlainNum(gd.GcdNo), 13);
     else
-        AppendLeftChars(l, gd.GcdBarcode, 13);
+        o = WriteLeftChars(o, gd.GcdBarcode, 13);
     if (rate != 0) {
-        AppendAmountField(l, su, 5);
-        AppendAmountField(l, danga, 8);
-        l.append(u"Dc");
+        o = WriteAmountField(o, su, 5);
+        o = WriteAmountField(o, danga, 8);
+        *o++ = u'D';
+        *o++ = u'c';
         char16_t digits[24];
-        AppendNumField(l, QStringView(digits, IntText(rate, digits)), 2);
-        l.append(u'%');
-        AppendAmountField(l, gum, 9);
+        o = WriteNumField(o, QStringView(digits, IntText(rate, digits)), 2);
+        *o++ = u'%';
+        o = WriteAmountField(o, gum, 9);
     } else {
-        AppendAmountField(l, su, 5);
-        AppendAmountField(l, danga, 10);
-        AppendAmountField(l, gum, 12);
+        o = WriteAmountField(o, su, 5);
+        o = WriteAmountField(o, danga, 10);
+        o = WriteAmountField(o, gum, 12);
     }
-    out_.line(l);
+    putLine(o);
+}
+
+// Every line written in place is at most 40 units: fields fill their widths or less.
+char16_t* ReceiptComposer::lineRoom()
+{
+    line_.resize(48);
+    return reinterpret_cast<char16_t*>(line_.data());
+}
+
+void ReceiptComposer::putLine(const char16_t* end)
+{
+    line_.truncate(end - reinterpret_cast<const char16_t*>(line_.constData()));
+    out_.line(line_);
 }
 
 void ReceiptComposer::keepLastGoods()
@@ -249,8 +266,15 @@ void ReceiptComposer::keepLastGoods()
 void ReceiptComposer::taxLine()
 {
     const PanChitRow& c = PanChitRec;
-    out_.line(QStringLiteral("[공급가") + NumField(PlainNum(c.PctGum), 8) + QStringLiteral("세액")
-              + NumField(PlainNum(c.PctBuga), 8) + QStringLiteral("면세") + NumField(PlainNum(c.PctNtx), 8) + u']');
+    const auto label = [](char16_t* o, std::u16string_view text) { return std::copy(text.begin(), text.end(), o); };
+    char16_t* o = label(lineRoom(), u"[공급가");
+    o = WriteNumField(o, PlainNum(c.PctGum), 8);
+    o = label(o, u"세액");
+    o = WriteNumField(o, PlainNum(c.PctBuga), 8);
+    o = label(o, u"면세");
+    o = WriteNumField(o, PlainNum(c.PctNtx), 8);
+    *o++ = u']';
+    putLine(o);
 }
 
 void ReceiptComposer::totals(Currency qtyTotal)

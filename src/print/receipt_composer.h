@@ -94,6 +94,8 @@ private:
     void storeHeading(const StoreHeading& s);
     void body();
     void goodsLine(int line, int& counter, Currency& qtyTotal);
+    char16_t* lineRoom();
+    void putLine(const char16_t* end);
     void keepLastGoods();
     void taxLine();
     void totals(Currency qtyTotal);

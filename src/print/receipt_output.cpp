@@ -25,11 +25,19 @@ ReceiptSinkFlags StoredFileReceiptFlags()
     return f;
 }
 
+PrinterReceiptOutput::~PrinterReceiptOutput()
+{
+    try {
+        sendComposedLines();
+    } catch (...) {
+        // Unwinding from the failure that stopped the receipt: that one is reported.
+    }
+}
+
 void PrinterReceiptOutput::line(const QString& text)
 {
-    AppendPrinterBytes(pending_, text);
-    pending_ += kPrinterLineEnd;
-    flush();
+    AppendPrinterLine(pending_, text);
+    wholeLines_ = pending_.size();
 }
 
 void PrinterReceiptOutput::openText(const QString& text)
@@ -46,12 +54,27 @@ void PrinterReceiptOutput::control(const QByteArray& bytes)
 
 void PrinterReceiptOutput::flush()
 {
-    if (pending_.isEmpty())
+    send(pending_.size());
+}
+
+void PrinterReceiptOutput::sendComposedLines()
+{
+    send(wholeLines_);
+}
+
+void PrinterReceiptOutput::send(qsizetype bytes)
+{
+    if (bytes == 0)
         return;
-    // The room stays for the next line; what failed to go out is dropped all the same.
+    // Whatever fails to go out is dropped all the same; the room stays for the next copy.
     struct Drop {
         QByteArray& b;
-        ~Drop() { b.resize(0); }
-    } drop{pending_};
-    job_.command(pending_);
+        qsizetype& whole;
+        ~Drop()
+        {
+            b.resize(0);
+            whole = 0;
+        }
+    } drop{pending_, wholeLines_};
+    job_.command(bytes == pending_.size() ? pending_ : pending_.first(bytes));
 }

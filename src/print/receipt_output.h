@@ -56,17 +56,23 @@ private:
     ReceiptSinkFlags flags_;
 };
 
-// The printer port of an open job: code page 949, CR LF line ends, commands as they are. Each
-// printed line goes out in one write; a cut goes out at once.
+// The printer port of an open job: code page 949, CR LF line ends, commands as they are. A copy's
+// bytes go out in one write at its cut (a write per line costs a system call each on a real port).
+// When composing fails, sendComposedLines() sends what was composed up to the last whole line, as
+// a line by line printer would have printed it; destroyed with such lines unsent, it sends them.
 class PrinterReceiptOutput : public ReceiptOutput {
 public:
     explicit PrinterReceiptOutput(PrinterJob& job) : ReceiptOutput(PrinterReceiptFlags()), job_(job) {}
+    ~PrinterReceiptOutput() override;
     void line(const QString& text) override;
     void openText(const QString& text) override;
     void control(const QByteArray& bytes) override;
     void flush() override;
+    void sendComposedLines();
 
 private:
+    void send(qsizetype bytes);
     PrinterJob& job_;
     QByteArray pending_;
+    qsizetype wholeLines_ = 0;   // bytes of pending_ up to the end of its last whole line
 };

@@ -258,7 +258,14 @@ ReceiptOutcome PrintReceiptTo(PrinterSink& sink, const QString& chitDate, int32_
     PrinterJob job(sink);   // a port that cannot be opened reaches the caller
     PrinterReceiptOutput out(job);
     try {
-        ComposeReceipt(out, src, call);
+        try {
+            ComposeReceipt(out, src, call);
+        } catch (const std::exception&) {
+            // The lines composed before the failure are printed, as line by line they would have
+            // been; a printer failing on them failed first and is the one shown.
+            out.sendComposedLines();
+            throw;
+        }
     } catch (const std::exception& e) {
         job.end();
         ShowReceiptFailure(e, out.flags().failureTitle);

@@ -76,32 +76,67 @@ QString AmountField(Currency value, int width)
     return out;
 }
 
+char16_t* WriteNumField(char16_t* o, QStringView number, int width)
+{
+    if (number.size() > width)
+        return std::fill_n(o, width, u'*');
+    o = std::fill_n(o, width - number.size(), u' ');
+    // Short fields: a plain loop beats a call to memmove.
+    for (const QChar c : number)
+        *o++ = c.unicode();
+    return o;
+}
+
+char16_t* WriteAmountField(char16_t* o, Currency value, int width)
+{
+    const HashText h = HashOf(value);
+    if (h.size > width)
+        return std::fill_n(o, width, u'*');
+    std::fill_n(o, width - h.size, u' ');
+    WriteHash(h, reinterpret_cast<QChar*>(o + width));
+    return o + width;
+}
+
+char16_t* WriteLeftChars(char16_t* o, QStringView text, int width)
+{
+    const qsizetype take = qMin<qsizetype>(text.size(), width);
+    for (qsizetype i = 0; i < width; ++i)
+        o[i] = i < take ? text[i].unicode() : u' ';
+    return o + width;
+}
+
+char16_t* WriteLeftBytes(char16_t* o, QStringView text, int width)
+{
+    return WriteLeftBytePadded(o, text, width);
+}
+
+namespace {
+
+// out grown by width units, written by write at their start, and cut to what it wrote.
+template <class Write>
+void AppendField(QString& out, int width, Write write)
+{
+    const qsizetype had = out.size();
+    out.resize(had + width);
+    char16_t* const start = reinterpret_cast<char16_t*>(out.data()) + had;
+    out.truncate(had + (write(start) - start));
+}
+
+} // namespace
+
 void AppendNumField(QString& out, QStringView number, int width)
 {
-    if (number.size() > width) {
-        out.append(QString(width, u'*'));
+    if (width <= 0)
         return;
-    }
-    const qsizetype had = out.size();
-    const qsizetype blanks = width - number.size();
-    out.resize(had + width);
-    QChar* o = out.data() + had;
-    std::fill_n(o, blanks, QChar(u' '));
-    std::copy_n(number.data(), number.size(), o + blanks);
+    AppendField(out, width, [&](char16_t* o) { return WriteNumField(o, number, width); });
 }
 
 void AppendAmountField(QString& out, Currency value, int width)
 {
-    const HashText h = HashOf(value);
-    if (h.size > width) {
-        out.append(QString(width, u'*'));
+    (void)HashOf(value);   // beyond the money range: throws before out grows
+    if (width <= 0)
         return;
-    }
-    const qsizetype had = out.size();
-    out.resize(had + width);
-    QChar* o = out.data() + had;
-    std::fill_n(o, width - h.size, QChar(u' '));
-    WriteHash(h, o + width);
+    AppendField(out, width, [&](char16_t* o) { return WriteAmountField(o, value, width); });
 }
 
 void AppendLeftChars(QString& out, QStringView text, int width)
@@ -110,12 +145,7 @@ void AppendLeftChars(QString& out, QStringView text, int width)
         out += LeftChars(text.toString(), width);
         return;
     }
-    const qsizetype take = qMin<qsizetype>(text.size(), width);
-    const qsizetype had = out.size();
-    out.resize(had + width);
-    QChar* o = out.data() + had;
-    std::copy_n(text.data(), take, o);
-    std::fill_n(o + take, width - take, QChar(u' '));
+    AppendField(out, width, [&](char16_t* o) { return WriteLeftChars(o, text, width); });
 }
 
 void AppendLeftBytes(QString& out, QStringView text, int width)
@@ -199,15 +229,23 @@ QString JoinCuts(const QString& text, std::initializer_list<int> cuts, QChar sep
 QString AtFormat(const QString& text, const QString& pattern)
 {
     const qsizetype places = pattern.count(u'@');
-    QString t = text;
-    if (t.size() < places)
-        t = QString(places - t.size(), u' ') + t;
-    // Characters beyond the places stand before the pattern.
-    const qsizetype extra = t.size() - places;
-    QString out = t.left(extra);
+    // Missing characters are blanks before the text; characters beyond the places stand before
+    // the pattern.
+    qsizetype blanks = qMax<qsizetype>(places - text.size(), 0);
+    const qsizetype extra = qMax<qsizetype>(text.size() - places, 0);
+    QString out(extra + pattern.size(), Qt::Uninitialized);
+    QChar* o = std::copy_n(text.constData(), extra, out.data());
     qsizetype next = extra;
-    for (const QChar c : pattern)
-        out += c == u'@' ? t.at(next++) : c;
+    for (const QChar c : pattern) {
+        if (c != u'@') {
+            *o++ = c;
+        } else if (blanks > 0) {
+            *o++ = u' ';
+            --blanks;
+        } else {
+            *o++ = text.at(next++);
+        }
+    }
     return out;
 }
 
@@ -218,24 +256,26 @@ QString DigitPattern(const QString& text, const QString& pattern)
         return {};
     if (!IsAllDigits(t))
         return text;
-    QString digits = t;
-    while (digits.size() > 1 && digits.startsWith(u'0'))
-        digits.remove(0, 1);
+    // Leading zeros go; a number of zeros only is no number.
+    qsizetype z = 0;
+    while (z + 1 < t.size() && t.at(z) == u'0')
+        ++z;
+    QStringView digits = QStringView(t).mid(z);
     if (digits == u"0")
-        digits.clear();
+        digits = {};
     // Digits fill the "#" places from the right; extra digits go in front.
-    QString out;
+    QString out(pattern.size(), Qt::Uninitialized);
+    qsizetype w = out.size();
     qsizetype d = digits.size();
     for (qsizetype i = pattern.size() - 1; i >= 0; --i) {
         const QChar c = pattern.at(i);
-        if (c == u'#') {
-            if (d > 0)
-                out.prepend(digits.at(--d));
-        } else {
-            out.prepend(c);
-        }
+        if (c != u'#')
+            out[--w] = c;
+        else if (d > 0)
+            out[--w] = digits[--d];
     }
-    return digits.left(d) + out;
+    out.remove(0, w);
+    return out.prepend(digits.left(d));
 }
 
 QString ZeroPad(int64_t value, int width)
@@ -273,7 +313,10 @@ namespace {
 int64_t RoundRate(double r)
 {
     if (std::fabs(r) < 1e9) {
-        const double whole = std::floor(r);
+        // floor without the library call: every goods line of a receipt asks
+        double whole = double(int64_t(r));
+        if (whole > r)
+            whole -= 1;
         const double frac = r - whole;
         if (std::fabs(frac - 0.5) > 1e-3)
             return int64_t(frac < 0.5 ? whole : whole + 1);

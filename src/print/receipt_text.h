@@ -29,6 +29,12 @@ void AppendNumField(QString& out, QStringView number, int width);
 void AppendAmountField(QString& out, Currency value, int width);
 void AppendLeftChars(QString& out, QStringView text, int width);
 void AppendLeftBytes(QString& out, QStringView text, int width);
+// The same written at o, which has room for width units (width above 0); each returns the end of
+// what it wrote. A receipt's goods lines are written with these straight into one room.
+char16_t* WriteNumField(char16_t* o, QStringView number, int width);
+char16_t* WriteAmountField(char16_t* o, Currency value, int width);
+char16_t* WriteLeftChars(char16_t* o, QStringView text, int width);
+char16_t* WriteLeftBytes(char16_t* o, QStringView text, int width);
 
 // A text right-aligned (the last width characters of blanks and the text) or left-aligned (the
 // first width characters of the text and blanks), by characters.

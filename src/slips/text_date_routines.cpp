@@ -129,7 +129,7 @@ QString GetCstBarcode(Currency customerKey)
     return barcode;
 }
 
-int16_t ChitBarcodeCheck(Currency amount)
+int16_t ChitBarcodeCheck(Currency amount, int32_t chitBar1M)
 {
     const QString text = CurToText(amount, 0);
     long long sum = 0;
@@ -140,7 +140,7 @@ int16_t ChitBarcodeCheck(Currency amount)
         if (c >= u'0' && c <= u'9')
             sum += (c.unicode() - u'0') * weight;
     }
-    if (GetRegInt(QStringLiteral("PosChitBar1M")) == 1) {
+    if (chitBar1M == 1) {
         const Currency steps[] = {Currency::fromInt(50000), Currency::fromInt(40000), Currency::fromInt(30000),
                                   Currency::fromInt(20000), Currency::fromInt(10000)};
         const int values[] = {50, 40, 30, 20, 10};
@@ -153,6 +153,11 @@ int16_t ChitBarcodeCheck(Currency amount)
         }
     }
     return int16_t(sum % 100);
+}
+
+int16_t ChitBarcodeCheck(Currency amount)
+{
+    return ChitBarcodeCheck(amount, GetRegInt(QStringLiteral("PosChitBar1M")));
 }
 
 void EmptyHook() {}

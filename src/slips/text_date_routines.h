@@ -26,4 +26,6 @@ void ExpandDashedBarcode(QString& code, int16_t split);
 QString GetCstBarcode(Currency customerKey);
 // The two-digit check number of a receipt identification number, from the slip's total.
 int16_t ChitBarcodeCheck(Currency amount);
+// The same with the store setting "PosChitBar1M" given.
+int16_t ChitBarcodeCheck(Currency amount, int32_t chitBar1M);
 void EmptyHook();

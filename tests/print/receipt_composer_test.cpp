@@ -218,4 +218,40 @@ TEST_F(GoodsLines, SettingsLeaveOutTheNormalPriceAndTheDiscount)
     EXPECT_EQ(GdsCodeRec.GcdName, S("우유"));
 }
 
+// The printer output sends a copy in one write at its cut and the rest at the flush; when
+// composing stops on a failure, the lines composed before it go out and the open text does not.
+TEST(PrinterReceiptOutput, ACopyGoesOutAtItsCutAndWholeLinesWhenComposingStops)
+{
+    CapturePrinterSink sink;
+    {
+        PrinterJob job(sink);
+        PrinterReceiptOutput out(job);
+        out.line(S("가"));
+        out.openText(S("b"));
+        out.control(ReceiptPrinterCommands::DoubleWidth);
+        EXPECT_EQ(sink.writes, 0);
+        out.control(ReceiptPrinterCommands::Cut);
+        EXPECT_EQ(sink.writes, 1);
+        EXPECT_EQ(sink.bytes, QByteArray("\xb0\xa1\r\nb\x1b\x21\x20\x1b\x69"));
+        out.line(S("c"));
+        out.flush();
+        EXPECT_EQ(sink.writes, 2);
+        out.flush();
+        EXPECT_EQ(sink.writes, 2);   // nothing left, nothing written
+    }
+    sink.bytes.clear();
+    const auto composeAndFail = [&] {
+        PrinterJob job(sink);
+        PrinterReceiptOutput out(job);
+        out.line(S("x"));
+        out.control(ReceiptPrinterCommands::Normal);
+        out.line(S("y"));
+        out.openText(S("open"));
+        throw PosError(-1, QStringLiteral("lost"), PosError::ConnectionLost);
+    };
+    EXPECT_THROW(composeAndFail(), PosError);
+    EXPECT_EQ(sink.bytes, QByteArray("x\r\n\x1b\x21\x00y\r\n", 9));
+    EXPECT_FALSE(sink.isOpen());
+}
+
 } // namespace

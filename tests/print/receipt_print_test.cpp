@@ -291,11 +291,11 @@ TEST_P(ReceiptPrintTest, AFailureMidCopyClosesThePortAndSaysSo)
     Totals(1000, 909, 91, 0, 1000, 0);
     const int32_t no = Write();
     ClearSaleRecords();
-    sink.failAtWrite = 6;
+    sink.failAtWrite = 1;   // the first copy's write
 
     EXPECT_EQ(PrintReceiptTo(sink, QStringLiteral("20210715"), no, kReceiptReprint, 1), ReceiptOutcome::Failed);
     EXPECT_FALSE(sink.isOpen());
-    EXPECT_EQ(sink.writes, 6);   // nothing after the failed write, no second copy
+    EXPECT_EQ(sink.writes, 1);   // nothing after the failed write, no second copy
     EXPECT_FALSE(sink.bytes.contains(ReceiptPrinterCommands::Cut));
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_Velda)"));
@@ -307,6 +307,42 @@ TEST_P(ReceiptPrintTest, AFailureMidCopyClosesThePortAndSaysSo)
     sink.failOpen = true;
     EXPECT_THROW(PrintReceiptTo(sink, QStringLiteral("20210715"), no, kReceiptReprint, 1), PosError);
     EXPECT_EQ(services.msg.boxes.size(), 1u);
+}
+
+// A database failure while a copy is composed, at each goods line in turn: the lines composed
+// before it are printed as they stand, the cut is not, the port is closed and the failure is shown.
+TEST_P(ReceiptPrintTest, ADatabaseFailureMidCopyPrintsTheLinesComposedBeforeIt)
+{
+    FillSale();
+    Line(1, 101, 2, 900, 1800);
+    Line(2, 102, 1, 1200, 1200, 1);
+    Line(3, 103, 1, 500, 500);
+    Totals(3500, 2091, 209, 1200, 3500, 0);
+    const int32_t no = Write();
+    ASSERT_EQ(PrintReceiptTo(sink, QStringLiteral("20210715"), no, kReceiptReprint, 1), ReceiptOutcome::Printed);
+    const QByteArray whole = sink.bytes;
+
+    for (int failAt = 1; failAt <= 3; ++failAt) {
+        sink.bytes.clear();
+        services.msg.boxes.clear();
+        int goodsReads = 0;
+        SetStatementHook([&](const QString& sql) {
+            if (sql.contains(QStringLiteral("From GdsCode Where GcdKey=?")) && ++goodsReads == failAt)
+                throw PosError(-1, QStringLiteral("server closed the connection"), PosError::ConnectionLost);
+        });
+        EXPECT_EQ(PrintReceiptTo(sink, QStringLiteral("20210715"), no, kReceiptReprint, 1), ReceiptOutcome::Failed)
+            << failAt;
+        SetStatementHook({});
+        EXPECT_FALSE(sink.isOpen()) << failAt;
+        // Everything up to the failing goods line, which starts what is missing.
+        EXPECT_TRUE(sink.bytes.endsWith(kPrinterLineEnd)) << failAt;
+        EXPECT_TRUE(whole.startsWith(sink.bytes)) << failAt;
+        EXPECT_TRUE(whole.mid(sink.bytes.size()).startsWith("  " + QByteArray::number(failAt))) << failAt;
+        EXPECT_FALSE(sink.bytes.contains(ReceiptPrinterCommands::Cut)) << failAt;
+        ASSERT_EQ(services.msg.boxes.size(), 1u) << failAt;
+        EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_Velda)"));
+        EXPECT_EQ(services.msg.boxes[0].text, S("server closed the connection"));
+    }
 }
 
 TEST_P(ReceiptPrintTest, APointsUnitOfZeroStillPrintsWithoutTheSpentAmountLine)

@@ -106,6 +106,9 @@ TEST(ReceiptText, Patterns)
     EXPECT_EQ(DigitPattern(S("12345"), S("###-##-#####")), S("--12345"));
     EXPECT_EQ(DigitPattern(QString(), S("###-##-#####")), QString());
     EXPECT_EQ(DigitPattern(S("12-ab"), S("###-##-#####")), S("12-ab"));
+    EXPECT_EQ(AtFormat(S("1234567890"), S("@@@@.@@.@@")), S("123456.78.90"));
+    EXPECT_EQ(DigitPattern(S(" 000 "), S("###-##-#####")), S("--"));
+    EXPECT_EQ(DigitPattern(S("0012345678901"), S("###-##-#####")), S("1234-56-78901"));
     EXPECT_EQ(ZeroPad(42, 5), S("00042"));
     EXPECT_EQ(ZeroPad(123456, 5), S("123456"));
     EXPECT_EQ(LastDigits(1234567, 6), S("234567"));

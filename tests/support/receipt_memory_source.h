@@ -5,11 +5,12 @@
 #include "slips/goods_customer_records.h"
 
 #include <map>
+#include <unordered_map>
 
 class MemoryReceiptSource : public ReceiptSource {
 public:
     std::optional<StoreHeading> heading;
-    std::map<int64_t, GdsCodeRow> goodsByKey;   // by raw key
+    std::unordered_map<int64_t, GdsCodeRow> goodsByKey;   // by raw key
     std::map<QString, int32_t> ints;
     std::map<QString, QString> chars;
     std::map<QString, QString> settings;
