@@ -40,6 +40,11 @@ int main(int argc, char** argv)
     std::jthread fonts(&platform::LoadFontConfiguration);
     QApplication app(argc, argv);
     std::jthread bus(&platform::ConnectSessionBus);
+    std::jthread fallbacks([&fonts] {
+        // After the font configuration: fontconfig would otherwise read it twice at once.
+        fonts.join();
+        platform::LoadKoreanFallbacks();
+    });
     QApplication::setApplicationName(QStringLiteral("ZevPOS"));
     platform::InstallDesktop();
     platform::LoadQtKoreanTexts();

@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <dlfcn.h>
 
 namespace platform {
@@ -13,6 +15,11 @@ void LoadFontConfiguration()
     using FcInitFn = int (*)();
     if (auto init = reinterpret_cast<FcInitFn>(dlsym(RTLD_DEFAULT, "FcInit")))
         init();
+}
+
+void LoadKoreanFallbacks()
+{
+    QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("로그인"));
 }
 
 void ConnectSessionBus()

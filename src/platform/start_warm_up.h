@@ -10,8 +10,12 @@ namespace platform {
 
 // Before the application object exists.
 void LoadFontConfiguration();
-// Once the application object exists; the thread must end before it goes.
+// Once the application object exists; the threads must end before it goes.
 void ConnectSessionBus();
+// Qt's list of fonts and its fallback fonts for Hangul are kept for the whole program: measuring a
+// Korean word in the application's font on a thread makes them ready before the login window lays
+// out its texts (the glyphs themselves are cached per thread, so those stay with the window).
+void LoadKoreanFallbacks();
 
 // First thing in main, before any thread: where the session has no message bus (no address and no
 // bus socket in the runtime folder), an address that is refused at once is set, so the bus library

@@ -1,4 +1,6 @@
-// The movie graph on Qt Multimedia. Only this file sees its headers.
+// The movie graph on Qt Multimedia, built as a module of its own (libzevpos_movie.so) that the
+// program loads at its first movie: Qt Multimedia and its audio libraries then cost the start of
+// the program nothing. Only this file sees their headers.
 #include "ui/movie.h"
 
 #include <QAudioOutput>
@@ -167,12 +169,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<MovieGraph> NewQtMovieGraph()
+extern "C" __attribute__((visibility("default"))) MovieGraph* ZevposNewMovieGraph()
 {
     // Qt's GStreamer backend crashes while it builds a player when GStreamer's base plugins are
     // missing; its FFmpeg backend needs only the libraries it is linked with. Chosen before the
     // first player, unless the environment names a backend.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    return std::make_unique<QtMovieGraph>();
+    return new QtMovieGraph;
 }

@@ -1,6 +1,7 @@
 // The movie player over a stand-in graph: the limits of every setting, play at the start, middle
 // and end, a file with sound only, a missing file, a new file replacing the graph; and the Qt
-// player with a missing file and with a file that is no movie.
+// player with a missing file and with a file that is no movie, from its module loaded at the first
+// movie.
 #include "fake_movie.h"
 #include "support/isolated_dirs.h"
 #include "ui/movie.h"
@@ -12,6 +13,12 @@
 #include <limits>
 
 namespace {
+
+bool MovieModuleMapped(const QString& library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && QString::fromLatin1(maps.readAll()).contains(u'/' + library);
+}
 
 class MovieTest : public ::testing::Test {
 protected:
@@ -140,6 +147,19 @@ TEST(MovieQt, MissingOrUnplayableFileLeavesAnEmptyPlayer)
         EXPECT_EQ(movie.Position(), 0);
         EXPECT_TRUE(owner.findChildren<QWidget*>().isEmpty());
     }
+}
+
+TEST(MovieQt, PlayerIsLoadedFromItsModule)
+{
+    // Qt Multimedia comes with the module, not with the program: a module that is not found would
+    // leave every movie blank without a word to the cashier.
+    qunsetenv("QT_MEDIA_BACKEND");
+    const std::unique_ptr<MovieGraph> graph = NewQtMovieGraph();
+    ASSERT_TRUE(graph);
+    EXPECT_TRUE(MovieModuleMapped(QStringLiteral("libzevpos_movie.so")));
+    EXPECT_TRUE(MovieModuleMapped(QStringLiteral("libQt6Multimedia.so")));
+    // The module's player chose its backend: the graph is the real one, not the blank stand-in.
+    EXPECT_EQ(qEnvironmentVariable("QT_MEDIA_BACKEND"), QStringLiteral("ffmpeg"));
 }
 
 } // namespace
