@@ -20,9 +20,6 @@ build=$(cd "${1:?usage: day.sh BUILD_DIR}" && pwd)
 
 work=$(mktemp -d /tmp/zevpos-e2e-day.XXXXXX)
 xvfb_pid="" pos_pid="" socat_pid=""
-stop() {   # stop PID: ends a process this script started
-  [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
-}
 # The store's main database: a SQLite file, or a database of this run's own on the PostgreSQL
 # cluster that ZEVPOS_TEST_PG names (dropped at the end).
 pg_db=""

@@ -12,9 +12,6 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/zevpos-e2e-newgoods.XXXXXX)
 dir=$work
 xvfb_pid="" pos_pid="" sim_pid=""
-stop() {   # stop PID: ends a process this script started
-  [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
-}
 cleanup() {
   stop "$pos_pid"; stop "$sim_pid"; stop "$xvfb_pid"
   rm -rf "$work"

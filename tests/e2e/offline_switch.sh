@@ -15,9 +15,6 @@ fi
 
 work=$(mktemp -d /tmp/zevpos-e2e-offline.XXXXXX)
 xvfb_pid="" pos_pid="" socat_pid="" relay_pid="" pg_db=""
-stop() {   # stop PID: ends a process this script started
-  [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
-}
 read -r host port user < <(
   server=$(sed -n 's/.*server=\([^;]*\).*/\1/p' <<<"$ZEVPOS_TEST_PG")
   uid=$(sed -n 's/.*uid=\([^;]*\).*/\1/p' <<<"$ZEVPOS_TEST_PG")

@@ -17,9 +17,6 @@ build=$(cd "${1:?usage: sale.sh BUILD_DIR}" && pwd)
 
 work=$(mktemp -d /tmp/zevpos-e2e-sale.XXXXXX)
 xvfb_pid="" pos_pid="" socat_pid=""
-stop() {   # stop PID: ends a process this script started
-  [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
-}
 cleanup() {
   exec 7>&- 2>/dev/null || true
   stop "$pos_pid"; stop "$socat_pid"; stop "$xvfb_pid"

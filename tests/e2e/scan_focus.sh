@@ -11,9 +11,6 @@ build=$(cd "${1:?usage: scan_focus.sh BUILD_DIR}" && pwd)
 work=$(mktemp -d /tmp/zevpos-e2e-focus.XXXXXX)
 dir=$work
 xvfb_pid="" pos_pid=""
-stop() {   # stop PID: ends a process this script started
-  [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
-}
 cleanup() {
   stop "$pos_pid"; stop "$xvfb_pid"
   rm -rf "$work"

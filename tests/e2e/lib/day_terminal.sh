@@ -30,9 +30,6 @@ exec 5>&1 >>"$dir/script.log" 2>&1
 say() { printf '%s\n' "$*" >&5; echo ">> $*"; }
 
 command="" xvfb_pid="" pos_pid="" socat_pid=""
-stop() {   # stop PID: ends a process this script started
-  [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
-}
 cleanup() {
   exec 7>&- 2>/dev/null || true
   stop "$pos_pid"; stop "$socat_pid"; stop "$xvfb_pid"

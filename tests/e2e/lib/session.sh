@@ -10,6 +10,11 @@ need_tools() {
   done
 }
 
+# stop PID: ends a process the script started (its cleanup calls it at exit).
+stop() {
+  [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
+}
+
 # Polls a condition for at most $1 tenths of a second.
 wait_for() {
   local tries=$1; shift
