@@ -15,13 +15,13 @@
 #include "slips/audit_records.h"
 #include "slips/closing_send.h"
 #include "slips/hold_records.h"
+#include "support/child_test.h"
 #include "support/isolated_dirs.h"
 #include "support/scripted_services.h"
 #include "support/table_rows.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <csignal>
 #include <cstdio>
@@ -417,18 +417,12 @@ TEST(ClosingKillChild, OneReset)
 TEST_P(ClosingSend, KilledAtEachStatementLeavesOneSummaryOrNone)
 {
     auto runChild = [&](int killAt, QString* out) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEVPOS_RESET_MAIN"), MainConn.connText());
-        env.insert(QStringLiteral("ZEVPOS_RESET_LOCAL"), PosSettings.gsSetPosDB);
-        env.insert(QStringLiteral("ZEVPOS_RESET_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0"));
-        env.insert(QStringLiteral("ZEVPOS_RESET_KILL_AT"), QString::number(killAt));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ClosingKillChild.OneReset")});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        if (out)
-            *out = QString::fromUtf8(p.readAllStandardOutput());
-        return p.exitStatus() == QProcess::CrashExit;
+        return RunChildTest(QStringLiteral("ClosingKillChild.OneReset"),
+                            {{QStringLiteral("ZEVPOS_RESET_MAIN"), MainConn.connText()},
+                             {QStringLiteral("ZEVPOS_RESET_LOCAL"), PosSettings.gsSetPosDB},
+                             {QStringLiteral("ZEVPOS_RESET_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0")},
+                             {QStringLiteral("ZEVPOS_RESET_KILL_AT"), QString::number(killAt)}},
+                            out);
     };
     QString listing;
     ASSERT_FALSE(runChild(0, &listing));

@@ -2,6 +2,7 @@
 // tables, the customer's totals raised once however often a sale is sent, and nothing lost when
 // a statement fails or the process dies at any step.
 #include "cst_exchange_fixture.h"
+#include "support/child_test.h"
 #include "support/isolated_dirs.h"
 
 #include "exchange/cst_queue_send.h"
@@ -172,17 +173,11 @@ TEST(CstQueueKillChild, Send)
 TEST_P(CstQueueSendTest, KilledAtEachStatementSendsEverySaleOnceAfterRestart)
 {
     auto runChild = [&](int killAt, QString* out) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEVPOS_QUEUE_LOCAL"), connText());
-        env.insert(QStringLiteral("ZEVPOS_QUEUE_SERVER"), serverText);
-        env.insert(QStringLiteral("ZEVPOS_QUEUE_KILL_AT"), QString::number(killAt));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CstQueueKillChild.Send")});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        if (out)
-            *out = QString::fromUtf8(p.readAllStandardOutput());
-        return p.exitStatus() == QProcess::CrashExit;
+        return RunChildTest(QStringLiteral("CstQueueKillChild.Send"),
+                            {{QStringLiteral("ZEVPOS_QUEUE_LOCAL"), connText()},
+                             {QStringLiteral("ZEVPOS_QUEUE_SERVER"), serverText},
+                             {QStringLiteral("ZEVPOS_QUEUE_KILL_AT"), QString::number(killAt)}},
+                            out);
     };
     EnsureServerTables(2105);
     auto reset = [&] {

@@ -3,6 +3,7 @@
 // files overwritten; and whatever fails (each statement and COMMIT in turn, the source unreadable
 // at one table, the process killed at each table) every local table holds its old rows or its
 // new ones, never none.
+#include "support/child_test.h"
 #include "support/db_fixture.h"
 #include "support/isolated_dirs.h"
 #include "support/table_rows.h"
@@ -383,16 +384,13 @@ TEST_P(MasterDownloadTest, KilledAtEachTableLeavesOldOrNewRows)
             const Shot old = Local();
             MainConn.close();
             PosConn.close();
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"ZEVPOS_MASTER_MAIN"_qs, mainText);
-            env.insert(u"ZEVPOS_MASTER_LOCAL"_qs, connText());
-            env.insert(u"ZEVPOS_MASTER_KILL_TABLE"_qs, table);
-            env.insert(u"ZEVPOS_MASTER_DIRECT"_qs, direct ? u"1"_qs : u"0"_qs);
-            p.setProcessEnvironment(env);
-            p.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=MasterDownloadKillChild.OneDownload"_qs});
-            ASSERT_TRUE(p.waitForFinished(120000));
-            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "the child was not killed";
+            const auto p = StartChildTest(u"MasterDownloadKillChild.OneDownload"_qs,
+                                          {{u"ZEVPOS_MASTER_MAIN"_qs, mainText},
+                                           {u"ZEVPOS_MASTER_LOCAL"_qs, connText()},
+                                           {u"ZEVPOS_MASTER_KILL_TABLE"_qs, table},
+                                           {u"ZEVPOS_MASTER_DIRECT"_qs, direct ? u"1"_qs : u"0"_qs}});
+            ASSERT_TRUE(p->waitForFinished(120000));
+            EXPECT_EQ(p->exitStatus(), QProcess::CrashExit) << "the child was not killed";
             MainConn.open(mainText, ShareMode::Separate);
             PosConn.open(connText());
             const Shot now = Local();

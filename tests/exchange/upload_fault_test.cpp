@@ -4,11 +4,11 @@
 // After each, the next login's upload completes and every row is on the main database once.
 #include "exchange/upload_fixture.h"
 
+#include "support/child_test.h"
 #include "support/tcp_relay.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <csignal>
@@ -185,14 +185,9 @@ TEST(UploadKillChild, Upload)
 // Starts the child on these databases (local: another terminal's file); returns its process.
 std::unique_ptr<QProcess> StartUploadChild(const QString& mainText, const QString& local, int killAt)
 {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"ZEVPOS_UPLOAD_MAIN"_s, mainText);
-    env.insert(u"ZEVPOS_UPLOAD_LOCAL"_s, local);
-    env.insert(u"ZEVPOS_UPLOAD_KILL_AT"_s, QString::number(killAt));
-    p->setProcessEnvironment(env);
-    p->start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=UploadKillChild.Upload"_s});
-    return p;
+    return StartChildTest(u"UploadKillChild.Upload"_s, {{u"ZEVPOS_UPLOAD_MAIN"_s, mainText},
+                                                        {u"ZEVPOS_UPLOAD_LOCAL"_s, local},
+                                                        {u"ZEVPOS_UPLOAD_KILL_AT"_s, QString::number(killAt)}});
 }
 
 TEST_P(UploadFaults, KilledAtEachStatementLosesAndDoublesNothing)

@@ -13,13 +13,13 @@
 #include "sale/sale_grid.h"
 #include "sale/screen_state.h"
 #include "slips/sale_records.h"
+#include "support/child_test.h"
 #include "support/isolated_dirs.h"
 #include "support/scripted_services.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -192,18 +192,12 @@ TEST(CollectionKillChild, OneCollection)
 TEST_P(CollectionFaults, KilledAtEachStatementLeavesNoHalfCollection)
 {
     auto runChild = [&](int killAt, QString* out) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEVPOS_COLLECT_MAIN"), MainConn.connText());
-        env.insert(QStringLiteral("ZEVPOS_COLLECT_LOCAL"), PosSettings.gsSetPosDB);
-        env.insert(QStringLiteral("ZEVPOS_COLLECT_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0"));
-        env.insert(QStringLiteral("ZEVPOS_COLLECT_KILL_AT"), QString::number(killAt));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CollectionKillChild.OneCollection")});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        if (out)
-            *out = QString::fromUtf8(p.readAllStandardOutput());
-        return p.exitStatus() == QProcess::CrashExit;
+        return RunChildTest(QStringLiteral("CollectionKillChild.OneCollection"),
+                            {{QStringLiteral("ZEVPOS_COLLECT_MAIN"), MainConn.connText()},
+                             {QStringLiteral("ZEVPOS_COLLECT_LOCAL"), PosSettings.gsSetPosDB},
+                             {QStringLiteral("ZEVPOS_COLLECT_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0")},
+                             {QStringLiteral("ZEVPOS_COLLECT_KILL_AT"), QString::number(killAt)}},
+                            out);
     };
 
     QString listing;

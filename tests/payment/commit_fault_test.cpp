@@ -22,6 +22,7 @@
 #include "slips/open_approvals.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
+#include "support/child_test.h"
 #include "support/isolated_dirs.h"
 #include "support/table_rows.h"
 #include "van/van_steps.h"
@@ -30,7 +31,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <csignal>
 #include <cstdio>
@@ -386,18 +386,12 @@ TEST(CommitKillChild, OneSale)
 TEST_P(CommitFaults, KilledAtEachStatementLeavesNoHalfWrittenSlip)
 {
     auto runChild = [&](int killAt, QString* out) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEVPOS_COMMIT_MAIN"), MainConn.connText());
-        env.insert(QStringLiteral("ZEVPOS_COMMIT_LOCAL"), PosSettings.gsSetPosDB);
-        env.insert(QStringLiteral("ZEVPOS_COMMIT_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0"));
-        env.insert(QStringLiteral("ZEVPOS_COMMIT_KILL_AT"), QString::number(killAt));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CommitKillChild.OneSale")});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        if (out)
-            *out = QString::fromUtf8(p.readAllStandardOutput());
-        return p.exitStatus() == QProcess::CrashExit;
+        return RunChildTest(QStringLiteral("CommitKillChild.OneSale"),
+                            {{QStringLiteral("ZEVPOS_COMMIT_MAIN"), MainConn.connText()},
+                             {QStringLiteral("ZEVPOS_COMMIT_LOCAL"), PosSettings.gsSetPosDB},
+                             {QStringLiteral("ZEVPOS_COMMIT_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0")},
+                             {QStringLiteral("ZEVPOS_COMMIT_KILL_AT"), QString::number(killAt)}},
+                            out);
     };
 
     // The statements of an undisturbed commit, and the stretch from the first BEGIN to the last COMMIT.

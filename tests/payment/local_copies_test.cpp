@@ -12,11 +12,11 @@
 #include "sale/frm_main.h"
 #include "sale/login_links.h"
 #include "sale/login_run.h"
+#include "support/child_test.h"
 #include "support/table_rows.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 using namespace committest;
@@ -99,18 +99,12 @@ protected:
 // statement numbered killAt, or listing its statements with 0.
 bool RunSaleChild(int killAt, QString* listing)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZEVPOS_COMMIT_MAIN"), MainConn.connText());
-    env.insert(QStringLiteral("ZEVPOS_COMMIT_LOCAL"), PosSettings.gsSetPosDB);
-    env.insert(QStringLiteral("ZEVPOS_COMMIT_OFFLINE"), QStringLiteral("0"));
-    env.insert(QStringLiteral("ZEVPOS_COMMIT_KILL_AT"), QString::number(killAt));
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CommitKillChild.OneSale")});
-    EXPECT_TRUE(p.waitForFinished(120000));
-    if (listing)
-        *listing = QString::fromUtf8(p.readAllStandardOutput());
-    return p.exitStatus() == QProcess::CrashExit;
+    return RunChildTest(QStringLiteral("CommitKillChild.OneSale"),
+                        {{QStringLiteral("ZEVPOS_COMMIT_MAIN"), MainConn.connText()},
+                         {QStringLiteral("ZEVPOS_COMMIT_LOCAL"), PosSettings.gsSetPosDB},
+                         {QStringLiteral("ZEVPOS_COMMIT_OFFLINE"), QStringLiteral("0")},
+                         {QStringLiteral("ZEVPOS_COMMIT_KILL_AT"), QString::number(killAt)}},
+                        listing);
 }
 
 TEST_P(LocalCopies, SaleKilledBeforeTheTerminalsCommitIsCopiedDownAtTheNextOnlineLogin)
