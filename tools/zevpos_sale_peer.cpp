@@ -358,8 +358,7 @@ private:
         const QDate today = QDate::currentDate();
         if (!DailyDownloadDue(today))
             return;
-        PosSettings.gsCodeDate = today.toString(QStringLiteral("yyyyMMdd"));
-        SaveSetting(QStringLiteral("gsCodeDate"), PosSettings.gsCodeDate);
+        StampDailyDownload(today);
         const MasterDownloadResult r = DownloadMasterTables();
         ShowMasterDownloadNotice(r);
         Print(QStringLiteral("DOWNLOAD %1 %2").arg(r.Renewed.size()).arg(r.Failed.size()));

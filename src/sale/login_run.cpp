@@ -79,9 +79,7 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
     }
 
     if (DailyDownloadDue(today)) {
-        // Stored before the download runs, so a failing download is not retried the same day.
-        PosSettings.gsCodeDate = today.toString(QStringLiteral("yyyyMMdd"));
-        SaveSetting(QStringLiteral("gsCodeDate"), PosSettings.gsCodeDate);
+        StampDailyDownload(today);
         if (PosSettings.giSetCcBcp == 0)
             links.DownloadMasterData();
         else

@@ -100,6 +100,12 @@ bool DailyDownloadDue(const QDate& today)
         && PosOnLineMode == 1 && s.gsSetMainDB != s.gsSetPosDB;
 }
 
+void StampDailyDownload(const QDate& today)
+{
+    PosSettings.gsCodeDate = today.toString(QStringLiteral("yyyyMMdd"));
+    SaveSetting(QStringLiteral("gsCodeDate"), PosSettings.gsCodeDate);
+}
+
 void WriteLoginLog(int32_t row, int16_t kind, const QString& text1, const QString& text2, const QString& text3)
 {
     // The login's rows number from 0 when nothing shares their date, slip, time and row.

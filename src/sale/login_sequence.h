@@ -46,6 +46,9 @@ bool CheckLoginUser(const QString& id, const QString& password);
 // Whether the daily master download runs now: not switched off ("giSetCcNot" 0), online, not yet
 // run today ("gsCodeDate"), and the main and local connection settings differ.
 bool DailyDownloadDue(const QDate& today);
+// Marks today's download as taken ("gsCodeDate", held and stored) before it runs, so a failing one
+// is not retried at the next login of the day.
+void StampDailyDownload(const QDate& today);
 
 // The login audit row: every field of PosLogsRec from the clock, the settings, the cashier and the
 // work date, numbered from 0, into the month's PosLogs on MainConn. Errors reach the caller.

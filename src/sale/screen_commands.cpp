@@ -9,6 +9,7 @@
 #include "exchange/cst_server.h"
 #include "exchange/screen_exchange.h"
 #include "platform/services.h"
+#include "sale/login_sequence.h"
 #include "sale/modal_windows.h"
 #include "slips/audit_records.h"
 #include "slips/text_date_routines.h"
@@ -147,8 +148,7 @@ CodeReceiveOutcome CodeReceive(QWidget* parent)
     const QString main = PosSettings.gsSetMainDB;
     if (pos.isEmpty() || main.isEmpty() || pos == main)
         return CodeReceiveOutcome::SameDatabase;
-    PosSettings.gsCodeDate = platform::Today().toString(QStringLiteral("yyyyMMdd"));
-    SaveSetting(QStringLiteral("gsCodeDate"), PosSettings.gsCodeDate);
+    StampDailyDownload(platform::Today());
     if (PosSettings.giSetCcBcp != 0)
         ShowModalWindow(QStringLiteral("frmMsgReceive"), parent);
     else
