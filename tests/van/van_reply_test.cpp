@@ -61,7 +61,7 @@ TEST(VanReply, ParseVanReplyTable)
 TEST(VanReply, ParseVanReplyRefusesMoreFieldsThanItCanHold)
 {
     const QString head = QStringLiteral("cb({SUC:'00',RS04:'0000',RS09:'30012345',RS07:'210715103000'");
-    for (const int padding : {10000 - 4, 10000 - 3, 50000}) {
+    for (const int padding : {10000 - 4, 10000 - 3, 20000}) {
         SCOPED_TRACE(padding);
         QString reply = head;
         for (int i = 0; i < padding; ++i)
