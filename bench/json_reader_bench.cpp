@@ -1,7 +1,9 @@
 // The lenient JSON reader over 1 MB of repeated misspelt literals beside 1 MB of valid JSON of the
-// same size, read in turns in one run. The malformed text, "{k0:[tx] k1:[tx] ...}", makes an
-// error line at every member and is read to its end (a misspelt literal ends only its own array).
-// ratio_to_valid is the malformed text's time over the valid text's.
+// same size, read in turns in one run. Two malformed texts: "{k0:tx k1:tx ...}" (argument 0, a
+// malformed membership reply: the first misspelt literal ends the object) and "{k0:[tx] k1:[tx]
+// ...}" (argument 1: a misspelt literal ends only its own array, so every member adds an error
+// line and the text is read to its end). ratio_to_valid is the malformed text's time over the
+// valid text's.
 #include "customer/json_reader.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +31,8 @@ double JsonBenchSeconds(const QString& text)
 
 void BM_JsonMalformedLiterals(benchmark::State& state)
 {
-    const QString malformed = JsonBenchRepeat(QStringLiteral("{"), QStringLiteral("k%1:[tx] "), QStringLiteral("}"));
+    const QString malformed = JsonBenchRepeat(
+        QStringLiteral("{"), state.range(0) == 0 ? QStringLiteral("k%1:tx ") : QStringLiteral("k%1:[tx] "), QStringLiteral("}"));
     const QString valid = JsonBenchRepeat(QStringLiteral("["), QStringLiteral("{\"k%1\":true},"), QStringLiteral("{}]"));
     double malformedSecs = 0, validSecs = 0;
     for (auto _ : state) {
@@ -42,6 +45,6 @@ void BM_JsonMalformedLiterals(benchmark::State& state)
     state.counters["malformed_ms"] = malformedSecs * 1e3 / double(state.iterations());
     state.counters["valid_ms"] = validSecs * 1e3 / double(state.iterations());
 }
-BENCHMARK(BM_JsonMalformedLiterals)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonMalformedLiterals)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

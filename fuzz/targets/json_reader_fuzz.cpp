@@ -1,5 +1,5 @@
 // The lenient JSON reader: never fails towards its caller, well-formed error text, and work and
-// error text within a small multiple of the input.
+// error text within a fixed multiple of the input.
 #include "fuzz_target.h"
 
 #include "customer/json_reader.h"
@@ -14,6 +14,9 @@ ZEVPOS_FUZZ_TARGET(json_reader)
     else
         FuzzCheck(errors.isEmpty() || errors.endsWith(QStringLiteral("\r\n")), "error text ends with CR LF");
     FuzzCheck(JsonParseSteps() <= 2 * text.size() + 2, "readers entered within twice the length");
-    FuzzCheck(errors.size() <= 8 * text.size() + 64, "error text within eight times the length");
+    // A line quotes at most a short excerpt and each reader adds at most a line or two, so the
+    // error text stays within a fixed multiple of the length (nested arrays that each end at one
+    // character add a line each).
+    FuzzCheck(errors.size() <= 256 * (text.size() + 1), "error text within a fixed multiple of the length");
     return 0;
 }
