@@ -4,6 +4,8 @@
 #include "core/text_split.h"
 #include "core/text_width.h"
 
+#include <array>
+
 KiccReplyRec KiccReply;
 NiceReplyFieldsRec NiceReplyFields;
 
@@ -39,16 +41,28 @@ void ClearVanReply()
 
 namespace {
 
+// "SUC:", "MSG:", ... in the order of kKiccKeys, made once.
+const std::array<QString, KiccReplyRec::kFieldCount>& KiccTags()
+{
+    static const std::array<QString, KiccReplyRec::kFieldCount> tags = [] {
+        std::array<QString, KiccReplyRec::kFieldCount> t;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = QString::fromUtf16(kKiccKeys[i].key) + u':';
+        return t;
+    }();
+    return tags;
+}
+
 void ReadKeyedPiece(QString piece)
 {
     piece.remove(u'\'');
     // Every key is looked for in every piece: "RS10:" does not hold "RS01:", so each key finds
     // only its own value, and a key later in the reply overwrites an earlier one.
-    for (const KeyField& k : kKiccKeys) {
-        const QString tag = QString::fromUtf16(k.key) + u':';
-        const qsizetype at = piece.indexOf(tag);
+    const auto& tags = KiccTags();
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const qsizetype at = piece.indexOf(tags[i]);
         if (at >= 0)
-            KiccReply.*k.field = piece.mid(at + tag.size());
+            KiccReply.*kKiccKeys[i].field = piece.mid(at + tags[i].size());
     }
 }
 
