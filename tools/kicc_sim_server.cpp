@@ -120,9 +120,16 @@ void KiccSimServer::respond(QTcpSocket* socket, const QString& callback)
         break;
     }
     case KiccAnswer::Reply:
-    case KiccAnswer::TooLate:
-        body = ToCp949(JsonpBody(callback, reply));
+    case KiccAnswer::TooLate: {
+        auto pairs = reply;
+        if (paddedReplies > 0) {
+            --paddedReplies;
+            for (int i = 0; i < kPaddedFields; ++i)
+                pairs.emplace_back(QStringLiteral("PAD"), QString());
+        }
+        body = ToCp949(JsonpBody(callback, pairs));
         break;
+    }
     }
     QByteArray out = "HTTP/1.1 " + status + "\r\nContent-Type: text/javascript\r\nContent-Length: " +
                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;

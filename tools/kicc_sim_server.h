@@ -28,6 +28,10 @@ public:
     KiccAnswer answer = KiccAnswer::Reply;
     // The reply's keys and values in order (an approval by default).
     std::vector<std::pair<QString, QString>> reply = ApprovalReply();
+    // The next this-many replies carry kPaddedFields more (empty) fields after their own: more
+    // than a reply can be read with.
+    int paddedReplies = 0;
+    static constexpr int kPaddedFields = 10001;
     // TooLate: the answer comes after this many milliseconds; below 0 never.
     int lateMs = -1;
 

@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "slips/float_entry.h"
+#include "ui/amount_box_change.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -59,14 +60,16 @@ void frmInitGum::Form_KeyDown(int& keyCode, int& shift)
     }
 }
 
+namespace {
+
+// The float: a whole amount, never below zero.
+const AmountBoxShape kInitGumBox{MoneyBoxRange()};
+
+} // namespace
+
 void frmInitGum::txtInitGum_Change()
 {
-    const QString shown = FmtMoney(ParseAmount(txtInitGum->text()), 0);
-    if (shown == txtInitGum->text())
-        return;
-    const QSignalBlocker block(txtInitGum);
-    txtInitGum->setText(shown);
-    txtInitGum->setCursorPosition(int(shown.size()));
+    TakeAmountBoxChange(txtInitGum, kInitGumBox);
 }
 
 void frmInitGum::cmdOK_Click()
@@ -80,7 +83,7 @@ void frmInitGum::SaveInitGum()
     std::optional<PosError> failed;
     {
         platform::WaitCursor wait;
-        failed = ::SaveInitGum(ParseAmount(txtInitGum->text()));
+        failed = ::SaveInitGum(AmountBoxValue(txtInitGum, kInitGumBox));
     }
     if (failed)
         platform::MsgBox(QStringLiteral("오류번호:") + QString::number(failed->number()) + QStringLiteral("\r\n오류내용:")

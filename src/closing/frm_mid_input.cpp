@@ -13,6 +13,7 @@
 #include "platform/wait_cursor.h"
 #include "sale/modal_windows.h"
 #include "print/receipt_text.h"
+#include "ui/amount_box_change.h"
 #include "ui/grid_routines.h"
 
 #include <QGridLayout>
@@ -31,6 +32,10 @@ Currency BoxAmount(const QLineEdit* box)
 {
     return ParseAmount(QString(box->text()).remove(u','));
 }
+
+// The drop the cashier types: a whole amount of either sign (F10 types the minus); empty and a
+// minus alone stay as typed, and 0 shows empty.
+const AmountBoxShape kMidGumBox{MoneyBoxRange(true), 1, true};
 
 } // namespace
 
@@ -140,6 +145,10 @@ void frmMidInput::showEvent(QShowEvent* e)
 
 void frmMidInput::reformat(QLineEdit* box)
 {
+    if (box == txtMidGum) {
+        TakeAmountBoxChange(txtMidGum, kMidGumBox);
+        return;
+    }
     QString kept;
     for (QChar c : box->text())
         if ((c >= u'0' && c <= u'9') || c == u'-')
@@ -225,7 +234,7 @@ void frmMidInput::fcMidInputSerch()
 
 void frmMidInput::txtMidGum_Enter()
 {
-    const Currency amount = BoxAmount(txtMidGum);
+    const Currency amount = AmountBoxValue(txtMidGum, kMidGumBox);
     if (amount > BoxAmount(txtNowGum)) {
         platform::MsgBox(QStringLiteral("입금금액이 현재잔액보다 클수없습니다."), platform::vbInformation,
                          QStringLiteral("입력정보"));

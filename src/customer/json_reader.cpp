@@ -7,7 +7,9 @@ namespace {
 struct ReaderState {
     QString errors;
     int depth = 0;
-    bool stop = false;   // nesting too deep: every open reader ends at once
+    bool stop = false;      // nesting too deep: every open reader ends at once
+    bool badLiteral = false; // a boolean or null that is neither: its object or array ends there
+    qsizetype steps = 0;
 };
 ReaderState g_json;
 
@@ -31,9 +33,18 @@ QChar At(const QString& text, qsizetype pos)
     return Within(text, pos) ? text[pos - 1] : QChar();
 }
 
-QString From(const QString& text, qsizetype pos, qsizetype n = -1)
+// The excerpt an error line quotes. Never the whole rest: one line per fault of a long malformed
+// reply would copy the reply over and over.
+constexpr qsizetype kExcerpt = 20;
+
+QString From(const QString& text, qsizetype pos)
 {
-    return pos < 1 ? QString() : text.mid(pos - 1, n);
+    return pos < 1 ? QString() : text.mid(pos - 1, kExcerpt);
+}
+
+QStringView Word(const QString& text, qsizetype pos, qsizetype n)
+{
+    return pos < 1 ? QStringView() : QStringView(text).mid(pos - 1, n);
 }
 
 QString Pos(qsizetype pos)
@@ -64,7 +75,7 @@ public:
     {
         ++g_json.depth;
         if (g_json.depth > kJsonMaxDepth && !g_json.stop) {
-            AddLine(QStringLiteral("Nested too deeply at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos, 20));
+            AddLine(QStringLiteral("Nested too deeply at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
             g_json.stop = true;
         }
     }
@@ -76,7 +87,17 @@ public:
 // A reader that consumed nothing would be asked again at the same place for ever.
 void NothingRead(const QString& text, qsizetype pos)
 {
-    AddLine(QStringLiteral("Nothing read at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos, 20));
+    AddLine(QStringLiteral("Nothing read at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+}
+
+// A misspelt true, false or null is not stored, and its object or array ends there with that one
+// line: reading on from the unread word would only add lines about the same fault.
+bool EndsAtBadLiteral()
+{
+    if (!g_json.badLiteral)
+        return false;
+    g_json.badLiteral = false;
+    return true;
 }
 
 } // namespace
@@ -84,6 +105,11 @@ void NothingRead(const QString& text, qsizetype pos)
 const QString& JsonParseErrors()
 {
     return g_json.errors;
+}
+
+qsizetype JsonParseSteps()
+{
+    return g_json.steps;
 }
 
 std::optional<JsonValue> JsonParse(const QString& text)
@@ -138,6 +164,7 @@ void JsonSkipSpace(const QString& text, qsizetype& pos)
 
 JsonValue JsonParseValue(const QString& text, qsizetype& pos)
 {
+    ++g_json.steps;
     JsonSkipSpace(text, pos);
     const QChar c = At(text, pos);
     if (c == u'{')
@@ -188,6 +215,8 @@ JsonValue JsonParseObject(const QString& text, qsizetype& pos)
             AddLine(e.description + QStringLiteral(": ") + key);
             return obj;
         }
+        if (EndsAtBadLiteral())
+            return obj;
         if (!obj.Add(key, value)) {
             AddLine(kDuplicateKey + QStringLiteral(": ") + key);
             return obj;
@@ -206,7 +235,7 @@ JsonValue JsonParseArray(const QString& text, qsizetype& pos)
     JsonValue arr = JsonValue::array();
     JsonSkipSpace(text, pos);
     if (At(text, pos) != u'[') {
-        AddLine(QStringLiteral("Invalid Array at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos, 20));
+        AddLine(QStringLiteral("Invalid Array at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
         return arr;
     }
     const DepthScope depth(text, pos);
@@ -228,12 +257,16 @@ JsonValue JsonParseArray(const QString& text, qsizetype& pos)
             return arr;
         }
         const qsizetype start = pos;
+        JsonValue value;
         try {
-            arr.Add(JsonParseValue(text, pos));
+            value = JsonParseValue(text, pos);
         } catch (const JsonConversionError& e) {
-            AddLine(e.description + QStringLiteral(": ") + From(text, pos, 20));
+            AddLine(e.description + QStringLiteral(": ") + From(text, pos));
             return arr;
         }
+        if (EndsAtBadLiteral())
+            return arr;
+        arr.Add(value);
         if (g_json.stop)
             return arr;
         if (pos == start) {
@@ -312,31 +345,34 @@ JsonValue JsonParseNumber(const QString& text, qsizetype& pos)
 JsonValue JsonParseBoolean(const QString& text, qsizetype& pos)
 {
     JsonSkipSpace(text, pos);
-    if (From(text, pos, 4) == u"true") {
+    if (Word(text, pos, 4) == u"true") {
         pos += 4;
         return JsonValue::boolean(true);
     }
-    if (From(text, pos, 5) == u"false") {
+    if (Word(text, pos, 5) == u"false") {
         pos += 5;
         return JsonValue::boolean(false);
     }
     AddLine(QStringLiteral("Invalid Boolean at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+    g_json.badLiteral = true;
     return JsonValue::boolean(false);
 }
 
 JsonValue JsonParseNull(const QString& text, qsizetype& pos)
 {
     JsonSkipSpace(text, pos);
-    if (From(text, pos, 4) == u"null") {
+    if (Word(text, pos, 4) == u"null") {
         pos += 4;
         return JsonValue::null();
     }
     AddLine(QStringLiteral("Invalid null value at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+    g_json.badLiteral = true;
     return {};
 }
 
 QString JsonParseKey(const QString& text, qsizetype& pos)
 {
+    ++g_json.steps;
     JsonSkipSpace(text, pos);
     QString key;
     bool inDouble = false, inSingle = false;

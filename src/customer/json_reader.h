@@ -2,7 +2,9 @@
 // A lenient JSON reader for the membership service's replies and the JSON scripts: single quotes,
 // bare keys, comments, parentheses and missing commas are accepted. It never fails towards its
 // caller: every problem adds one line (ended by CR LF) to the error text of the last JsonParse,
-// and the reader returns what it has read. Positions are 1-based UTF-16 indexes.
+// and the reader returns what it has read. Positions are 1-based UTF-16 indexes. A line quotes at
+// most 20 characters of the text, and a misspelt true, false or null ends its object or array
+// without being stored, so reading stays linear in the text however malformed it is.
 #include "customer/json_value.h"
 
 #include <QString>
@@ -15,6 +17,9 @@ inline constexpr int kJsonMaxDepth = 128;
 // space and comments, begins with neither "{" nor "[". Text after the root is not looked at.
 std::optional<JsonValue> JsonParse(const QString& text);
 const QString& JsonParseErrors();
+// The single readers the last JsonParse entered: each one reads on or ends its object or array,
+// so the count stays within a small multiple of the text's length.
+qsizetype JsonParseSteps();
 
 // The single readers, each starting at pos and leaving it just after what it read.
 void JsonSkipSpace(const QString& text, qsizetype& pos);

@@ -77,7 +77,13 @@ bool KiccRoad(const QString& request, const KiccTimeouts& timeouts, const RoadTr
     Request(tag, trace);
     const QString reply = KiccExchange(PosSettings.gsSetServerIp, PosSettings.gsSetServerPort, request, timeouts);
     Returned(tag, trace);
-    const bool ok = ParseVanReply(reply) == u"00";
+    bool ok = false;
+    try {
+        ok = ParseVanReply(reply) == u"00";
+    } catch (const PosError&) {
+        Verdict(tag, false, trace);
+        throw;
+    }
     Verdict(tag, ok, trace);
     return ok;
 }

@@ -32,7 +32,8 @@ bool KisExecute(KisPosAgent& agent, const RoadTrace& trace);
 
 // KICC: trace, the exchange with the local agent, trace, then ParseVanReply of the reply into
 // KiccReply; the verdict (SUC "00") is returned. A failed exchange (refused, broken off, timed out)
-// throws after the first trace row.
+// throws after the first trace row; an unreadable reply (kErrVanReplyUnreadable) throws after the
+// failed verdict's row.
 bool KiccRoad(const QString& request, const KiccTimeouts& timeouts, const RoadTrace& trace);
 
 // SMARTRO: trace, the wait code emptied, method 5, events run until the wait code is set by the

@@ -206,8 +206,9 @@ void ExtHelpFrm::RunExtCodeSearch()
                     g.setBackColor(back);
                 }
             }
-            GridSet(g, row, 1, levels_ || HasLevels(category_) ? (QStringLiteral("0000000000") + n).right(10)
-                                                                 : (QStringLiteral("      ") + n).right(6));
+            // Padded to the column's width, never cut: the pick reads the number back from here.
+            GridSet(g, row, 1, levels_ || HasLevels(category_) ? n.rightJustified(10, u'0')
+                                                                 : n.rightJustified(6, u' '));
             GridSet(g, row, 2, StrNz(rs.value(2)).trimmed());
             GridSet(g, row, 3, rs.value(3).toBool() ? QStringLiteral("타사") : QString());
             GridSet(g, row, 4, StrNz(rs.value(4)).trimmed());

@@ -13,6 +13,7 @@
 #include "sale/screen_state.h"
 #include "slips/goods_register.h"
 #include "ui/window_routines.h"
+#include "ui/amount_box_change.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,8 @@ namespace {
 constexpr uint32_t kGreyBack = 0x00E0E0E0;
 constexpr uint32_t kEditBack = 0x00C0FFFF;
 constexpr int kAmountLength = 10;
+// The box quantity and the two prices: whole amounts, 0 shown empty.
+const AmountBoxShape kGdsNewAmountBox{MoneyBoxRange(), 1};
 
 } // namespace
 
@@ -73,13 +76,11 @@ frmGdsNew::frmGdsNew(QWidget* parent) : QDialog(parent)
         b->setMaxLength(kAmountLength);
         b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         connect(b, &QLineEdit::textChanged, this, [b](const QString& text) {
-            if (text.isEmpty())
+            if (text.isEmpty()) {
+                KeepAmountBoxText(b, QString());
                 return;
-            const QString shown = AmountBoxText(text);
-            if (shown != text) {
-                b->setText(shown);
-                b->setCursorPosition(int(shown.size()));
             }
+            TakeAmountBoxChange(b, kGdsNewAmountBox);
         });
     }
     connect(txtGcdTax, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -140,10 +141,10 @@ void frmGdsNew::cmdSave_Click()
     in.barcode = txtGcdBarCode->text().trimmed();
     in.name = txtGcdName->text();
     in.kyg = txtGcdKyg->text();
-    in.boxSu = ParseAmount(txtGcdBoxSu->text());
+    in.boxSu = AmountBoxValue(txtGcdBoxSu, kGdsNewAmountBox);
     in.tax = txtGcdTax->text() == u"1" ? 1 : 0;
-    in.meip = ParseAmount(txtGcdMeip->text());
-    in.danga = ParseAmount(txtGcdDanga->text());
+    in.meip = AmountBoxValue(txtGcdMeip, kGdsNewAmountBox);
+    in.danga = AmountBoxValue(txtGcdDanga, kGdsNewAmountBox);
     txtGcdNo1->setText(QStringLiteral("99"));
     txtGcdNo2->setText(QStringLiteral("99"));
     int item = ToInt32(ReadLeadingNumber(txtGcdNo3->text()));

@@ -13,6 +13,7 @@
 #include "platform/services.h"
 #include "print/receipt_text.h"
 #include "sale/screen_state.h"
+#include "ui/amount_box_change.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -218,21 +219,35 @@ void GdsEditFrm::RecalcMargins()
     }
 }
 
-void GdsEditFrm::LeaveStep(QLineEdit* box)
+bool GdsEditFrm::LeaveStep(QLineEdit* box)
 {
-    const Currency value = ParseAmount(box->text());
-    box->setText(FmtMoney(value, 0));
-    (box == GdsMechTxt ? mech_ : mech2_) = value;
-    RecalcMargins();
+    Currency& kept = box == GdsMechTxt ? mech_ : mech2_;
+    // A price the guarded reader cannot take whole ("1x", "1e3") keeps the price the box held.
+    const std::optional<Currency> value = ReadAmountBox(box->text(), MoneyBoxRange(true));
+    box->setText(FmtMoney(value.value_or(kept), 0));
     platform::SetBackColor(box, platform::kWinWhite);
+    if (!value) {
+        const AmountBoxRefusal refusal;
+        platform::MsgBox(refusal.text, refusal.style, refusal.title);
+        return false;
+    }
+    kept = *value;
+    RecalcMargins();
+    return true;
 }
 
 void GdsEditFrm::GdsEnterCmd_Click()
 {
     confirmed_ = 1;
     closing_ = true;
-    LeaveStep(GdsMechTxt);
-    LeaveStep(GdsMech2Txt);
+    const bool first = LeaveStep(GdsMechTxt);
+    if (!first || !LeaveStep(GdsMech2Txt)) {
+        // Nothing is saved from a misread; the cashier types the price again.
+        confirmed_ = 0;
+        closing_ = false;
+        (first ? GdsMech2Txt : GdsMechTxt)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     try {
         SaveSellingPrices(key_, mech_, mech2_);
     } catch (const PosError& e) {

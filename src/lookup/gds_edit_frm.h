@@ -65,7 +65,8 @@ private:
     // The purchase price and the rates, masked when the store hides them ("PosGdsDangaNot" 1).
     void ShowFigure(QLineEdit* box, const QString& text);
     bool PriceKeyDown(QLineEdit* box, QKeyEvent* e);
-    void LeaveStep(QLineEdit* box);
+    // False when the box held no price the guarded reader takes: it shows its last price again.
+    bool LeaveStep(QLineEdit* box);
     QLineEdit* displayBox(const char* name);
 
     int16_t confirmed_ = 0;

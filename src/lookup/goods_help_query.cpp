@@ -1,5 +1,6 @@
 #include "lookup/goods_help_query.h"
 
+#include "core/pos_error.h"
 #include "core/text_split.h"
 #include "lookup/partner_query.h"
 
@@ -79,17 +80,17 @@ void TextSearch(Builder& b, const GoodsSearchRequest& r)
         return;
     }
     b.add(QStringLiteral(" And ( "));
-    int words = 0;
+    // The words between runs of blanks; a text of more is refused before any statement is built.
+    QStringList words;
     if (r.OptMulti == 1)
-        words = SplitTextSmall(t, 3, 0);
-    if (words > 0) {
-        WordPart(b, SplitPiecesSmall[1], r.OptStartName == 1);
-        for (int i = 2; i <= words; ++i) {
-            const QString w = SplitPiecesSmall[i];
-            if (w.isEmpty())
-                continue;
+        words = t.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() > kGoodsSearchMostWords)
+        throw PosError(kErrSubscript, kGoodsSearchTooManyWords);
+    if (!words.isEmpty()) {
+        WordPart(b, words[0], r.OptStartName == 1);
+        for (qsizetype i = 1; i < words.size(); ++i) {
             b.add(QStringLiteral(" And "));
-            WordPart(b, w, false);
+            WordPart(b, words[i], false);
         }
     } else {
         WordPart(b, t, r.OptStartName == 1);

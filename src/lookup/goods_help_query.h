@@ -64,7 +64,11 @@ struct GoodsStatement {
 QString GoodsSearchTextOf(const QString& text, bool* barcodeForm = nullptr);
 
 // The statement of one search on the engine of the dialect (the stock sum is its money sum).
+// A text of more words than kGoodsSearchMostWords (with the words option) raises
+// PosError(kErrSubscript) whose description is kGoodsSearchTooManyWords, for the cashier.
 GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& request, const Dialect& dialect);
+inline constexpr int kGoodsSearchMostWords = 1000;
+inline const QString kGoodsSearchTooManyWords = QStringLiteral("검색어의 단어가 너무 많습니다. 1,000단어 이하로 입력하십시오.");
 
 // The last-purchase window: the first day of the month stepped back 3, 6 or 12 times, through
 // day 31 of the work month (as text, so February ends on the 31st too).

@@ -166,11 +166,18 @@ bool CancelAtNetwork(const PendingApprovalRec& a)
 
 namespace {
 
-void Settle(const PendingApprovalRec& a)
+// What the cashier and the daily log are told of a settled approval, by why it is settled.
+struct SettleTexts {
+    QString cancelledLog;
+    QString cancelledLead;
+    QString failedLead;
+};
+
+void Settle(const PendingApprovalRec& a, const SettleTexts& t)
 {
     if (CancelAtNetwork(a)) {
-        Log(QStringLiteral("승인취소(판매 미저장)"), a);
-        platform::MsgBox(CancelledText(a), platform::vbInformation, kTitle);
+        Log(t.cancelledLog, a);
+        platform::MsgBox(t.cancelledLead + CancelledText(a), platform::vbInformation, kTitle);
         return;
     }
     QString kept;
@@ -182,10 +189,14 @@ void Settle(const PendingApprovalRec& a)
         kept = QStringLiteral("보관도 하지 못했습니다(") + ErrorOf(e) + QStringLiteral("). 이 승인을 적어 두고 취소하십시오.");
         Log(QStringLiteral("취소실패, 보관실패: ") + ErrorOf(e), a);
     }
-    platform::MsgBox(QStringLiteral("판매가 저장되지 않았으나 ") + ApprovalKindName(a)
-                         + QStringLiteral("승인을 취소하지 못했습니다.\r\n") + ApprovalLine(a) + QStringLiteral("\r\n")
-                         + kept,
+    platform::MsgBox(t.failedLead + ApprovalKindName(a) + QStringLiteral("승인을 취소하지 못했습니다.\r\n")
+                         + ApprovalLine(a) + QStringLiteral("\r\n") + kept,
                      platform::vbCritical, kTitle);
+}
+
+void Settle(const PendingApprovalRec& a)
+{
+    Settle(a, {QStringLiteral("승인취소(판매 미저장)"), QString(), QStringLiteral("판매가 저장되지 않았으나 ")});
 }
 
 } // namespace
@@ -239,4 +250,16 @@ int OfferOpenApprovals()
         platform::MsgBox(CancelledText(r.Approval), platform::vbInformation, kTitle);
     }
     return left;
+}
+
+void SettleApprovalInDoubt(const PendingApprovalRec& a)
+{
+    if (a.ApprovalNo.isEmpty()) {
+        Log(QStringLiteral("응답 판독 불가, 승인번호 없음"), a);
+        platform::MsgBox(QStringLiteral("카드사의 응답을 읽을 수 없습니다.\r\n승인되었는지 카드사에 확인하십시오."),
+                         platform::vbCritical, kTitle);
+        return;
+    }
+    Settle(a, {QStringLiteral("응답 판독 불가, 승인취소"), QStringLiteral("카드사의 응답을 읽을 수 없어 "),
+               QStringLiteral("카드사의 응답을 읽을 수 없는데 ")});
 }

@@ -33,5 +33,10 @@ void SettlePendingApproval();
 // failure is shown and logged; nothing else reaches the caller.
 int OfferOpenApprovals();
 
+// A request the network answered with a reply that cannot be read: it may have approved. The
+// approval the reply's readable keys name is cancelled at once with the road's cancellation, or
+// kept open when that fails; without an approval number the cashier is told to ask the network.
+void SettleApprovalInDoubt(const PendingApprovalRec& a);
+
 // Daily-log code of the cancellations and kept approvals.
 inline constexpr int16_t kLogCodeApprovalCancel = 522;

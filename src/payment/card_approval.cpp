@@ -17,6 +17,7 @@
 #include "slips/sale_records.h"
 #include "ui/window_routines.h"
 #include "van/card_requests.h"
+#include "van/van_reply.h"
 #include "van/van_steps.h"
 
 #include <QApplication>
@@ -152,6 +153,28 @@ void ClearAfterFailure()
         f->clear();
 }
 
+// The agent answered after the request went out, but not readably: an approval may stand.
+// A cancellation whose answer cannot be read is left to the card log.
+void KiccReplyInDoubt(const Inputs& in, bool cancel)
+{
+    if (cancel) {
+        platform::MsgBox(QStringLiteral("카드사의 응답을 읽을 수 없습니다.\r\n취소되었는지 카드로그(8000)에서 확인하십시오."),
+                         platform::vbCritical, QStringLiteral("승인취소실패"));
+        return;
+    }
+    PendingApprovalRec a;
+    a.Kind = 0;
+    a.VanGbn = kVanKicc;
+    a.ApprovalNo = KiccReply.RS09.trimmed();
+    a.ApprovalDate = KiccReply.RS07.left(6);
+    a.Amount = ReadLeadingCurrency(in.amount);
+    a.Instalments = int16_t(in.inst2.toInt());
+    a.CardNo = ResultCardNo(KiccReply.RQ04.trimmed());
+    a.Vat = PanChitRec.PctBuga;
+    a.TaxFree = PanChitRec.PctNtx;
+    SettleApprovalInDoubt(a);
+}
+
 } // namespace
 
 int KisExchange(frmCardChk& d, const CardRequestTarget& t)
@@ -215,7 +238,17 @@ int KiccExchange(frmCardChk& d, const CardRequestTarget& t)
     else if (way == SignWay::Skipped)
         PanListRec.PclSss2 = 0;
     const int w = VanReplyWaitMs();
-    const bool ok = KiccRoad(request, KiccTimeouts{w, w, w, w}, TraceOf(in));
+    bool ok = false;
+    try {
+        ok = KiccRoad(request, KiccTimeouts{w, w, w, w}, TraceOf(in));
+    } catch (const PosError& e) {
+        if (e.number() != kErrVanReplyUnreadable)
+            throw;
+        EndSignPhase(d);
+        Refused();
+        KiccReplyInDoubt(in, t.cancel);
+        return kCardRefused;
+    }
     EndSignPhase(d);
     bool approved = ok;
     if (ok) {

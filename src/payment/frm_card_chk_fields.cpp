@@ -9,6 +9,7 @@
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "van/card_codes.h"
+#include "ui/amount_box_change.h"
 #include "van/card_mirror.h"
 
 #include <QFocusEvent>
@@ -80,10 +81,13 @@ void frmCardChk::txtiNo_Change()
 
 void frmCardChk::txtiGum_Change()
 {
-    if (txtiGum->text().isEmpty())
+    if (txtiGum->text().isEmpty()) {
+        KeepAmountBoxText(txtiGum, QString());
         return;
-    Put(txtiGum, FmtMoney(ParseAmount(Kept(FoldWideDigits(txtiGum->text()), false)), 1));
-    CardMirror.Amount = ParseAmount(txtiGum->text());
+    }
+    // A whole amount, 0 shown empty.
+    if (const std::optional<Currency> read = TakeAmountBoxChange(txtiGum, {MoneyBoxRange(), 1}))
+        CardMirror.Amount = *read;
 }
 
 void frmCardChk::ResultLabel_Change(QLabel* label)

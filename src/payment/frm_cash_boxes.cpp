@@ -13,6 +13,7 @@
 #include "sale/screen_state.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
+#include "ui/amount_box_change.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kLongestAmountText = 13;   // "9,999,999,999"
 constexpr int16_t kNoCardNetwork = 3;
 
 // Boxes whose getting the focus tests the customer amount first.
@@ -57,6 +57,8 @@ void frmCash::afterBoxText(int index)
 {
     QLineEdit* b = boxes_[std::size_t(index)];
     TenderMirror[std::size_t(kMirrorCash + index)] = ParseAmount(b->text());
+    // What a refused change puts back.
+    KeepAmountBoxText(b, b->text());
     // F10 put the same amount into both boxes; another customer amount ends the deduction.
     if (index == kBoxCustomer && b->text() != txtDisCoinPoint->text())
         switchDeductionOff();
@@ -68,29 +70,12 @@ void frmCash::Box_Change(int index)
     if (quietWrites_ > 0)
         return;
     QLineEdit* b = boxes_[std::size_t(index)];
-    // Full-width digits are digits. Text the reader cannot take whole would become another
-    // amount without a word: it is refused as an over-long one is, but the box keeps the amount
-    // it held, so a slip of the finger loses nothing.
-    QString text = FoldWideDigits(b->text());
-    const bool tooLong = text.size() > kLongestAmountText;
-    const bool unreadable = !tooLong && !ReadsWholeAsAmount(text);
-    const bool overflow = tooLong || unreadable;
-    if (overflow) {
-        platform::MsgBox(QStringLiteral("입력된 숫자가 범위를 넘었습니다."), platform::vbInformation,
-                         QStringLiteral("입력오류"));
-        text = unreadable ? FmtMoney(TenderMirror[std::size_t(kMirrorCash + index)], 0) : QString();
-    }
-    const QString shown = FmtMoney(ParseAmount(text), 0);
-    if (b->text() != shown) {
-        ++quietWrites_;
-        b->setText(shown);
-        --quietWrites_;
-    }
-    b->setCursorPosition(int(shown.size()));
+    // A refused change leaves the box as it was: nothing is computed from it.
+    const std::optional<Currency> read = TakeAmountBoxChange(b, {MoneyBoxRange(true)});
+    if (!read)
+        return;
     RecalcTender();
     afterBoxText(index);
-    if (overflow)
-        b->setFocus(Qt::OtherFocusReason);
 }
 
 void frmCash::DisCoinPoint_Change()

@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "sale/modal_windows.h"
 #include "slips/text_date_routines.h"
+#include "ui/amount_box_change.h"
 #include "ui/frm_msg_box.h"
 #include "ui/window_routines.h"
 #include "van/van_steps.h"
@@ -336,13 +337,8 @@ void frmSupyoChk::txtSuGum_Change()
 {
     if (rebuilding_ > 0)
         return;
-    const QString shown = FmtMoney(ParseAmount(FoldWideDigits(txtSuGum->text())), 1);
-    if (shown != txtSuGum->text()) {
-        ++rebuilding_;
-        txtSuGum->setText(shown);
-        --rebuilding_;
-    }
-    txtSuGum->setCursorPosition(int(shown.size()));
+    // A whole amount, 0 shown empty.
+    TakeAmountBoxChange(txtSuGum, {MoneyBoxRange(), 1});
 }
 
 void frmSupyoChk::ResidentCheck()

@@ -276,8 +276,15 @@ int MatchScalePrefix(const ScalePrefixes& p, const QString& code)
 ScaleCode ReadScaleCode(const QString& code, bool fourDigitItem)
 {
     ScaleCode s;
+    // A price part that is not all digits ("1e9999", "0x100") would be read as another price or
+    // overflow: the code is unreadable.
+    const QString priceAndCheckText = code.right(fourDigitItem ? 7 : 6);
+    if (code.size() != 13 || !IsAllDigits(priceAndCheckText)) {
+        s.rejected = true;
+        return s;
+    }
     // A wrong check digit is let through only when the price and the check digit are all zeros.
-    const Currency priceAndCheck = ReadLeadingCurrency(code.right(fourDigitItem ? 7 : 6));
+    const Currency priceAndCheck = ReadLeadingCurrency(priceAndCheckText);
     s.rejected = EanValid(code).endsWith(u'X') && !priceAndCheck.isZero();
     if (fourDigitItem) {
         s.keyBarcode = code.left(2) + u'0' + code.mid(2, 4) + QStringLiteral("000000");

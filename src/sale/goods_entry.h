@@ -45,7 +45,8 @@ int MatchScalePrefix(const ScalePrefixes& p, const QString& code);
 struct ScaleCode {
     QString keyBarcode;   // the goods' barcode: the item part with the price zeroed
     Currency price;       // whole won
-    bool rejected = false; // wrong check digit with a price (or check digit) that is not zero
+    bool rejected = false; // wrong check digit with a price (or check digit) that is not zero, or
+                           // a price part that is not all digits
 };
 ScaleCode ReadScaleCode(const QString& code, bool fourDigitItem);
 

@@ -1,5 +1,6 @@
 #include "sale/whole_sale_dc.h"
 
+#include "core/amount_read.h"
 #include "core/settings.h"
 #include "core/values.h"
 #include "db/db_settings.h"
@@ -76,6 +77,6 @@ void ApplyAllDc(platform::SpreadGrid& grid, int16_t remove, Currency rate, const
 
 Currency AllDcRateFromText(const QString& text)
 {
-    const Currency rate = ParseAmount(text);
-    return InRange(rate) ? rate : Currency();
+    // The guarded reader: "1a2" or "7.9" is no rate, as one out of range is none.
+    return ReadAmountBox(text, {Currency::fromInt(1), Currency::fromInt(30), 0}).value_or(Currency());
 }

@@ -1,6 +1,10 @@
 #include "van/van_reply.h"
 
+#include "core/pos_error.h"
 #include "core/text_split.h"
+#include "core/text_width.h"
+
+#include <array>
 
 KiccReplyRec KiccReply;
 NiceReplyFieldsRec NiceReplyFields;
@@ -35,6 +39,35 @@ void ClearVanReply()
     KiccReply = KiccReplyRec{};
 }
 
+namespace {
+
+// "SUC:", "MSG:", ... in the order of kKiccKeys, made once.
+const std::array<QString, KiccReplyRec::kFieldCount>& KiccTags()
+{
+    static const std::array<QString, KiccReplyRec::kFieldCount> tags = [] {
+        std::array<QString, KiccReplyRec::kFieldCount> t;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = QString::fromUtf16(kKiccKeys[i].key) + u':';
+        return t;
+    }();
+    return tags;
+}
+
+void ReadKeyedPiece(QString piece)
+{
+    piece.remove(u'\'');
+    // Every key is looked for in every piece: "RS10:" does not hold "RS01:", so each key finds
+    // only its own value, and a key later in the reply overwrites an earlier one.
+    const auto& tags = KiccTags();
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const qsizetype at = piece.indexOf(tags[i]);
+        if (at >= 0)
+            KiccReply.*kKiccKeys[i].field = piece.mid(at + tags[i].size());
+    }
+}
+
+} // namespace
+
 QString ParseVanReply(const QString& reply)
 {
     ClearVanReply();
@@ -44,21 +77,18 @@ QString ParseVanReply(const QString& reply)
         text = text.mid(open + 2);
     if (text.endsWith(u"})"))
         text.chop(2);
+    // More pieces than the split list holds is no reply of the agent's format; what its keys say
+    // is kept for the caller, who must treat the request as answered in an unknown way.
+    if (const qsizetype pieces = text.count(u',') + 1; pieces > SplitPieces.capacity()) {
+        for (const QString& piece : text.split(u','))
+            ReadKeyedPiece(TrimBlanks(piece));
+        throw PosError(kErrVanReplyUnreadable, QStringLiteral("KICC reply unreadable: %1 fields").arg(pieces));
+    }
     const int count = SplitText(text, 1, 0);
     if (count == 0)
         return QString();
-    for (int i = 1; i <= count; ++i) {
-        QString piece = SplitPieces[i];
-        piece.remove(u'\'');
-        // Every key is looked for in every piece: "RS10:" does not hold "RS01:", so each key
-        // finds only its own value, and a key later in the reply overwrites an earlier one.
-        for (const KeyField& k : kKiccKeys) {
-            const QString tag = QString::fromUtf16(k.key) + u':';
-            const qsizetype at = piece.indexOf(tag);
-            if (at >= 0)
-                KiccReply.*k.field = piece.mid(at + tag.size());
-        }
-    }
+    for (int i = 1; i <= count; ++i)
+        ReadKeyedPiece(SplitPieces[i]);
     return KiccReply.SUC;
 }
 

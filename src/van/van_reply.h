@@ -39,8 +39,11 @@ inline constexpr QChar kNiceFieldSeparator = QChar(28);
 
 // Fills KiccReply from an agent reply ("callback({SUC:'00',MSG:'...',...})") and returns SUC; ""
 // when the reply yields no pieces. A value holding a comma is cut there, as the agent's format
-// has no escape for it.
+// has no escape for it. A reply of more than 10,000 pieces raises PosError(kErrVanReplyUnreadable)
+// with KiccReply holding what its keys said: the agent may have approved, so the caller holds the
+// request in doubt and cancels it.
 QString ParseVanReply(const QString& reply);
+constexpr long kErrVanReplyUnreadable = 13001;
 void ClearVanReply();
 
 // Fills NiceReplyFields from the pieces of `text` before each separator, up to the separator

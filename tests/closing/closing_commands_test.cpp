@@ -4,6 +4,7 @@
 #include "closing/closing_window_fixture.h"
 
 #include "closing/amount_box.h"
+#include "closing/frm_init_gum.h"
 #include "closing/frm_mid_input.h"
 #include "closing/frm_tem_load.h"
 #include "closing/frm_tem_save.h"
@@ -116,6 +117,56 @@ TEST_P(ClosingCommands, DropsAreRefusedAboveTheBalanceNumberedAfterTheDayAndDele
     OnModal<frmMidInput> fromSales([&](frmMidInput& d) { key(d, Qt::Key_Escape); });
     ShowModalWindow(QStringLiteral("frmMidInput"), &screen());
     EXPECT_TRUE(fromSales.ran());
+}
+
+// The float and the drop boxes read by the one guarded reader: a text put into a box holding 500
+// (as a paste or an input method puts it) is taken whole or refused with the message, the box
+// keeping 500 and the focus.
+TEST_P(ClosingCommands, AmountBoxesTakePlainAmountsWholeAndRefuseTheRest)
+{
+    frmInitGum initGum;
+    frmMidInput midInput;
+    initGum.show();
+    midInput.show();
+    const struct {
+        const char16_t* typed;
+        const char* initShown;   // nullptr: refused
+        const char* midShown;
+    } cases[] = {
+        {u"1e3", nullptr, nullptr},                  // once 13
+        {u"0x10", nullptr, nullptr},                 // once 10
+        {u"10^15", nullptr, nullptr},                // once 1015
+        {u"\uFF11\uFF12\uFF13", "123", "123"},      // once 0
+        {u"1234567890123456", nullptr, nullptr},     // once cut to 14 digits
+        {u"-0", "0", ""},
+        {u"", "0", ""},
+        {u"-700", nullptr, "-700"},                  // no float below zero
+        {u"1,234", "1,234", "1,234"},
+    };
+    for (QLineEdit* box : {initGum.txtInitGum, midInput.txtMidGum}) {
+        const bool init = box == initGum.txtInitGum;
+        for (const auto& c : cases) {
+            const QString typed = QString::fromUtf16(c.typed);
+            SCOPED_TRACE(box->objectName().toStdString() + " " + typed.toStdString());
+            box->setText(QStringLiteral("500"));
+            box->window()->activateWindow();
+            box->setFocus(Qt::OtherFocusReason);
+            services.msg.boxes.clear();
+            box->setText(typed);
+            const char* shown = init ? c.initShown : c.midShown;
+            EXPECT_EQ(box->text(), shown ? QString::fromLatin1(shown) : QStringLiteral("500"));
+            ASSERT_EQ(services.msg.boxes.size(), shown ? 0u : 1u);
+            if (!shown) {
+                EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
+                EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("입력오류"));
+            }
+        }
+    }
+    // What stays in the float box after a refusal is what is saved.
+    initGum.txtInitGum->setText(QStringLiteral("500"));
+    initGum.txtInitGum->setText(QStringLiteral("5e5"));
+    initGum.cmdOK_Click();
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT IntInitGum FROM InitGum")), 500);
 }
 
 TEST_P(ClosingCommands, InterimSaveResetAndRecallShowTheTotalsOfTheSave)

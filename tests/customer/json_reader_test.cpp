@@ -64,8 +64,15 @@ TEST(JsonReader, RulesAndEdgeCases)
         {QStringLiteral("['\\u4"), QStringLiteral("['\u0004']"), QStringLiteral("Missing ']': ['\\u4") + crlf},
         {QStringLiteral("['runs to the end"), QStringLiteral("['runs to the end']"),
          QStringLiteral("Missing ']': ['runs to the end") + crlf},
-        {QStringLiteral("{'a':tru}"), QStringLiteral("{a:false,tru}:~}"),
-         QStringLiteral("Invalid Boolean at position 6 : tru}") + crlf + QStringLiteral("Missing '}': {'a':tru}") + crlf},
+        // A misspelt literal is not stored and ends its object or array with one line.
+        {QStringLiteral("{'a':tru}"), QStringLiteral("{}"), QStringLiteral("Invalid Boolean at position 6 : tru}") + crlf},
+        {QStringLiteral("[1,nul]"), QStringLiteral("[1]"), QStringLiteral("Invalid null value at position 4 : nul]") + crlf},
+        {QStringLiteral("[tru]"), QStringLiteral("[]"), QStringLiteral("Invalid Boolean at position 2 : tru]") + crlf},
+        {QStringLiteral("{a:[1,fals],b:2}"), QStringLiteral("{a:[1],fals],b:2}"),
+         QStringLiteral("Invalid Boolean at position 7 : fals],b:2}") + crlf},
+        // The quoted excerpt is 20 characters however long the rest of the text.
+        {QStringLiteral("[nulx,") + QString(50, u'1') + u']', QStringLiteral("[]"),
+         QStringLiteral("Invalid null value at position 2 : nulx,") + QString(15, u'1') + crlf},
         {QStringLiteral("[true,false,null]"), QStringLiteral("[true,false,null]"), QString()},
         {QStringLiteral("[-0, 1.50, 2e3, -1.5E-2, .5, +7]"), QStringLiteral("[0,1.5,2000,-0.015,0.5,7]"), QString()},
         {QStringLiteral("[79228162514264337593543950335, 0.0000000000000000000000000001]"),
@@ -80,10 +87,8 @@ TEST(JsonReader, RulesAndEdgeCases)
         {QStringLiteral("{\"a\":{\"b\":[1,{\"c\":null}]}}"), QStringLiteral("{a:{b:[1,{c:null}]}}"), QString()},
         {QStringLiteral("[1 2 3]"), QStringLiteral("[1,2,3]"), QString()},
         // A cut value that reads nothing ends its array with one line instead of asking again.
-        {QStringLiteral("[nul"), QStringLiteral("[~]"),
-         QStringLiteral("Invalid null value at position 2 : nul") + crlf + QStringLiteral("Nothing read at position 2 : nul") + crlf},
-        {QStringLiteral("[tru, 1]"), QStringLiteral("[false]"),
-         QStringLiteral("Invalid Boolean at position 2 : tru, 1]") + crlf + QStringLiteral("Nothing read at position 2 : tru, 1]") + crlf},
+        {QStringLiteral("[nul"), QStringLiteral("[]"), QStringLiteral("Invalid null value at position 2 : nul") + crlf},
+        {QStringLiteral("[tru, 1]"), QStringLiteral("[]"), QStringLiteral("Invalid Boolean at position 2 : tru, 1]") + crlf},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Parsed(c.text), c.tree) << c.text.toStdString();
@@ -129,6 +134,40 @@ TEST(JsonReader, NestingIsBounded)
     const QString objects = QString(5000, u'{').replace(QStringLiteral("{"), QStringLiteral("{a:"));
     JsonParse(objects);
     EXPECT_EQ(JsonParseErrors().count(QStringLiteral("Nested too deeply")), 1);
+}
+
+// Malformed replies of growing size: the error text and the readers entered stay within a small
+// multiple of the text's length, so a long malformed reply costs no more than reading it once.
+TEST(JsonReader, MalformedTextIsReadInLinearWork)
+{
+    struct Shape {
+        const char* name;
+        QString head, unit, tail;
+    };
+    const Shape shapes[] = {
+        {"bare keys with misspelt literals", QStringLiteral("{"), QStringLiteral("k%1:tx "), QStringLiteral("}")},
+        {"a line at every member", QStringLiteral("{"), QStringLiteral("k%1:[tx] "), QStringLiteral("}")},
+        {"misspelt nulls in an array", QStringLiteral("["), QStringLiteral("nul,"), QStringLiteral("]")},
+        {"misspelt literals in nested arrays", QStringLiteral("{a:"), QStringLiteral("[tru "), QString()},
+        {"objects that end early", QStringLiteral("["), QStringLiteral("{a:fal},"), QStringLiteral("]")},
+        {"keys that never meet a colon", QStringLiteral("{"), QStringLiteral("'k' x "), QStringLiteral("}")},
+        {"numbers that do not convert", QStringLiteral("["), QStringLiteral("[1.2.3],"), QStringLiteral("]")},
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        for (const qsizetype size : {qsizetype(1) << 10, qsizetype(1) << 14, qsizetype(1) << 18}) {
+            QString text = s.head;
+            for (int i = 0; text.size() < size; ++i)
+                text += s.unit.contains(u"%1") ? s.unit.arg(i) : s.unit;
+            text += s.tail;
+            JsonParse(text);
+            // Asserted: a quadratic reader would take hours over the largest text.
+            ASSERT_LE(JsonParseErrors().size(), 8 * text.size()) << size;
+            ASSERT_LE(JsonParseSteps(), 2 * text.size() + 2) << size;
+            for (const QStringView line : QStringView(JsonParseErrors()).split(u"\r\n"))
+                ASSERT_LE(line.size(), 80) << line.toString().toStdString();
+        }
+    }
 }
 
 // Every prefix of real replies, and random mutations of them, read to an end without a crash

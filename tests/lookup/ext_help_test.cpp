@@ -162,12 +162,14 @@ TEST_P(ExtHelpTest, CategoriesWithoutLevels)
     HelpParams.Category = 301;
     ExtHelpFrm w;
     EXPECT_TRUE(w.BmnViewFme->isHidden());
-    EXPECT_EQ(numbers(w), (QStringList{u"    12"_qs, u"234567"_qs}));
+    // A code longer than the column's six characters shows whole and is picked whole.
+    EXPECT_EQ(numbers(w), (QStringList{u"    12"_qs, u"1234567"_qs}));
     w.MakeActive(2);
     w.ExtOnCmd->click();   // nothing: no levels
     EXPECT_EQ(numbers(w).size(), 2);
     w.ExtInputCmd->click();
-    EXPECT_EQ(HelpParams.Number, Currency::fromInt(234567));   // its last six digits
+    EXPECT_EQ(HelpParams.Number, Currency::fromInt(1234567));
+    EXPECT_EQ(HelpParams.Key, Currency::fromInt(7));
     HelpParams.Category = 999;
     ExtHelpFrm other;
     EXPECT_EQ(other.windowTitle(), QStringLiteral("기타 코드 조회 ()"));

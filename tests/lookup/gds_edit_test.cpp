@@ -6,6 +6,7 @@
 #include "support/wait_for.h"
 
 #include "core/settings.h"
+#include "core/values.h"
 #include "db/connection.h"
 #include "lookup/gds_edit_frm.h"
 #include "lookup/goods_windows.h"
@@ -141,7 +142,9 @@ TEST_P(GdsEditTest, TypingOverThePricesAndEnterSavesBoth)
     EXPECT_EQ(price("GcdMech", 7), Currency::fromInt(1000));   // no other goods touched
 }
 
-TEST_P(GdsEditTest, TextAndNegativePricesSaveAsParsed)
+// Text the guarded reader cannot take whole is refused with the message and nothing is saved
+// from it; a negative price typed with the POS keyboard's minus is a price.
+TEST_P(GdsEditTest, TextIsRefusedAndNegativePricesSave)
 {
     PosSettings.giSetKey = 1;
     GdsEditFrm w;
@@ -151,11 +154,27 @@ TEST_P(GdsEditTest, TextAndNegativePricesSaveAsParsed)
     QTest::keyClicks(w.GdsMech2Txt, QStringLiteral("70"));
     EXPECT_EQ(w.GdsMech2Txt->text(), QStringLiteral("-70"));
     QTest::keyClick(w.GdsMech2Txt, Qt::Key_Up);
-    QTest::keyClicks(w.GdsMechTxt, QStringLiteral("1x"));
-    QTest::keyClick(w.GdsMechTxt, Qt::Key_A);
+    const Currency before = price("GcdMech");
+    const Currency before2 = price("GcdMech2");
+    const QString shown = FmtMoney(before, 0);
+    for (const char* typed : {"1xa", "1e3", "0x10", "10^15", "1234567890123456"}) {
+        SCOPED_TRACE(typed);
+        services.msg.boxes.clear();
+        w.GdsMechTxt->setFocus(Qt::OtherFocusReason);
+        w.GdsMechTxt->setText(QString::fromLatin1(typed));
+        QTest::keyClick(w.GdsMechTxt, Qt::Key_F1);
+        EXPECT_EQ(w.confirmed(), 0);
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
+        EXPECT_EQ(w.GdsMechTxt->text(), shown);
+        EXPECT_EQ(price("GcdMech"), before);
+        EXPECT_EQ(price("GcdMech2"), before2);
+    }
+    w.GdsMechTxt->setText(QString::fromUtf16(u"\uFF11\uFF12\uFF13"));
     QTest::keyClick(w.GdsMechTxt, Qt::Key_F1);
     EXPECT_EQ(w.confirmed(), 1);
-    EXPECT_EQ(price("GcdMech"), Currency::fromInt(1));
+    EXPECT_EQ(price("GcdMech"), Currency::fromInt(123));
     EXPECT_EQ(price("GcdMech2"), Currency::fromInt(-70));
 }
 

@@ -253,6 +253,42 @@ TEST_P(GdsNewTest, TheWindowsBoxesKeysAndSave)
     EXPECT_EQ(g.getMoney(QStringLiteral("GcdMech")), Currency::fromInt(1500));
 }
 
+// The amount boxes read by the one guarded reader: a paste it cannot take whole is refused with
+// the message and the box keeps its amount, so nothing is registered from a misread.
+TEST_P(GdsNewTest, AmountBoxesRefuseWhatTheyCannotReadWhole)
+{
+    frmGdsNew w;
+    ASSERT_TRUE(ShowActive(w));
+    const struct {
+        const char16_t* typed;
+        const char* shown;   // nullptr: refused, the box keeps "1,500"
+    } cases[] = {
+        {u"1e3", nullptr}, {u"0x10", nullptr}, {u"10^15", nullptr}, {u"1234567890123456", nullptr},
+        {u"-5", nullptr},  {u"\uFF11\uFF12\uFF13", "123"},   {u"-0", ""},          {u"", ""},
+    };
+    for (QLineEdit* box : {w.txtGcdBoxSu, w.txtGcdMeip, w.txtGcdDanga}) {
+        for (const auto& c : cases) {
+            const QString typed = QString::fromUtf16(c.typed);
+            SCOPED_TRACE(box->objectName().toStdString() + " " + typed.toStdString());
+            box->setText(QStringLiteral("1500"));
+            services.msg.boxes.clear();
+            box->setText(typed);
+            EXPECT_EQ(box->text(), c.shown ? QString::fromLatin1(c.shown) : QStringLiteral("1,500"));
+            EXPECT_EQ(services.msg.boxes.size(), c.shown ? 0u : 1u);
+        }
+    }
+    // What stays after a refusal is what is registered.
+    w.txtGcdName->setText(QStringLiteral("Chips"));
+    w.txtGcdDanga->setText(QStringLiteral("1500"));
+    w.txtGcdDanga->setText(QStringLiteral("1e3"));
+    services.msg.boxes.clear();
+    w.cmdSave->click();
+    EXPECT_TRUE(services.msg.boxes.empty());
+    const Recordset g = conn().query(QStringLiteral("SELECT GcdMech FROM GdsCode WHERE GcdNo=990990001"));
+    ASSERT_EQ(g.recordCount(), 1);
+    EXPECT_EQ(g.getMoney(0), Currency::fromInt(1500));
+}
+
 TEST_P(GdsNewTest, TheLookupsPicksFillTheBoxes)
 {
     int opened = 0;

@@ -116,6 +116,29 @@ TEST_P(GoodsHelpQueryTest, PartnerColumnsStockAndMarks)
         EXPECT_EQ(months.getMoney(QStringLiteral("GdsJego")), Currency());
 }
 
+TEST_P(GoodsHelpQueryTest, WordsUpToTheBoundAndNoMore)
+{
+    for (const int words : {kGoodsSearchMostWords, kGoodsSearchMostWords + 1, 3 * kGoodsSearchMostWords}) {
+        SCOPED_TRACE(words);
+        GoodsSearchRequest r = request();
+        r.OptMulti = 1;
+        QStringList typed;
+        for (int i = 0; i < words; ++i)
+            typed << QStringLiteral("milk");
+        r.SearchText = typed.join(u' ');
+        if (words <= kGoodsSearchMostWords) {
+            EXPECT_NO_THROW(BuildGoodsQuery(r, dialect()));
+            continue;
+        }
+        try {
+            BuildGoodsQuery(r, dialect());
+            ADD_FAILURE() << "built";
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.description(), kGoodsSearchTooManyWords);
+        }
+    }
+}
+
 ZEVPOS_DB_TEST(GoodsHelpQueryTest);
 
 TEST(GoodsHelpQueryText, WindowsAndTheBarcodeForm)

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "sale/screen_state.h"
 #include "slips/card_result.h"
+#include "slips/open_approvals.h"
 #include "slips/tender_values.h"
 #include "support/test_values.h"
 #include "van/card_mirror.h"
@@ -216,6 +217,50 @@ TEST_P(CardApproval, KiccRefusedByTheNetworkKeepsItsSlipLineAndShownValues)
     w.cmdiCommit_Click();
     EXPECT_TRUE(boxes().isEmpty());
     MsgBoxOpen = 0;
+}
+
+// A reply that cannot be read after the request went out may hide an approval: the approval its
+// keys name is cancelled with the road's cancellation at once, or kept open when the
+// cancellation's reply cannot be read either; the cashier is told which, and nothing stands.
+TEST_P(CardApproval, KiccReplyThatCannotBeReadIsCancelledAsAnApprovalInDoubt)
+{
+    createTables({"CardOpen"});
+    PosSettings.giSetVan = kVanKicc;
+    const struct {
+        const char* name;
+        int paddedReplies;
+        QStringList boxStarts;   // title|start of text
+        int keptOpen;
+    } cases[] = {
+        {"cancelled", 1, {Q("승인취소|카드사의 응답을 읽을 수 없어 카드승인이 취소되었습니다.")}, 0},
+        {"cancellation unreadable too", 2,
+         {Q("승인취소실패|카드사의 응답을 읽을 수 없습니다."),
+          Q("승인취소|카드사의 응답을 읽을 수 없는데 카드승인을 취소하지 못했습니다.")},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.msg.boxes.clear();
+        kicc.requests.clear();
+        conn().execute(Q("DELETE FROM CardOpen"));
+        kicc.paddedReplies = c.paddedReplies;
+        frmCardChk& w = open();
+        w.cmdiCommit_Click();
+        ASSERT_EQ(kicc.requests.size(), 2);
+        EXPECT_TRUE(kicc.requests[1].startsWith(Q("D4^^7000^00^210715^30012345^"))) << kicc.requests[1].toStdString();
+        const QStringList shown = boxes();
+        ASSERT_EQ(shown.size(), c.boxStarts.size()) << shown.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            EXPECT_TRUE(shown[i].startsWith(c.boxStarts[i])) << shown[i].toStdString();
+        const std::vector<OpenApprovalRow> open = LoadOpenApprovals();
+        ASSERT_EQ(int(open.size()), c.keptOpen);
+        if (c.keptOpen > 0) {
+            EXPECT_EQ(open[0].Approval.ApprovalNo, Q("30012345"));
+            EXPECT_EQ(open[0].Approval.Amount, N(7000));
+        }
+        EXPECT_TRUE(PendingApprovals.empty());
+        expectBackToIdle(c.name);
+    }
 }
 
 TEST_P(CardApproval, WaitsAreBoundedAndEndThroughTheNetworksFailurePath)
@@ -498,6 +543,25 @@ TEST_P(CardApproval, EntryBoxesAndTheMaskedMirror)
     w.txtiGum->setText(Q("0"));
     EXPECT_EQ(w.txtiGum->text(), QString());
     EXPECT_EQ(CardMirror.Amount, Currency());
+    // The amount box's guarded reading: a paste it cannot take whole is refused with the message,
+    // the box and the mirror keeping the amount; a letter typed is dropped where it comes.
+    services.msg.boxes.clear();
+    w.txtiGum->setText(Q("7000"));
+    for (const char* pasted : {"1e3", "0x10", "10^15", "1234567890123456", "-5"}) {
+        w.txtiGum->setText(Q(pasted));
+        EXPECT_EQ(w.txtiGum->text(), Q("7,000")) << pasted;
+    }
+    EXPECT_EQ(boxes(), QStringList(5, Q("입력오류|입력된 숫자가 범위를 넘었습니다.")));
+    EXPECT_EQ(CardMirror.Amount, N(7000));
+    w.txtiGum->setText(QString::fromUtf16(u"\uFF11\uFF12\uFF13"));
+    EXPECT_EQ(w.txtiGum->text(), Q("123"));
+    EXPECT_EQ(CardMirror.Amount, N(123));
+    type(w.txtiGum, Q("1a2"));
+    EXPECT_EQ(w.txtiGum->text(), Q("12"));
+    w.txtiGum->setText(Q("-0"));
+    EXPECT_EQ(w.txtiGum->text(), QString());
+    EXPECT_EQ(services.msg.boxes.size(), 5u);
+    services.msg.boxes.clear();
     w.txtiHalbu->clear();
     EXPECT_EQ(CardMirror.Instalments, Q("12"));   // an emptied box leaves its slot
 

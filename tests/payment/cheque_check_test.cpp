@@ -282,6 +282,23 @@ TEST_P(ChequeDialogTest, BoxesKeepDigitsAndCountThemAndTheAmountIsFormatted)
     EXPECT_EQ(w.txtSuGum->text(), QStringLiteral("1,234,000"));
     EXPECT_EQ(w.txtSuGum->cursorPosition(), 9);
     EXPECT_EQ(platform::BackColor(w.txtSuGum), kChequeFocusBack);
+    // The guarded reading: a paste it cannot take whole is refused with the message and the box
+    // keeps its amount; a letter typed is dropped where it comes, without a message box.
+    boxes().clear();
+    for (const char* pasted : {"1e3", "0x10", "10^15", "1234567890123456", "-5"}) {
+        w.txtSuGum->setText(QString::fromLatin1(pasted));
+        EXPECT_EQ(w.txtSuGum->text(), QStringLiteral("1,234,000")) << pasted;
+    }
+    ASSERT_EQ(boxes().size(), 5u);
+    EXPECT_EQ(boxes()[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
+    QTest::keyClicks(w.txtSuGum, QStringLiteral("x"));
+    EXPECT_EQ(w.txtSuGum->text(), QStringLiteral("1,234,000"));
+    w.txtSuGum->setText(QString::fromUtf16(u"\uFF11\uFF12\uFF13"));
+    EXPECT_EQ(w.txtSuGum->text(), QStringLiteral("123"));
+    w.txtSuGum->setText(QStringLiteral("-0"));
+    EXPECT_EQ(w.txtSuGum->text(), QString());
+    EXPECT_EQ(boxes().size(), 5u);
+    boxes().clear();
     w.opt1->click();
     EXPECT_TRUE(w.txtSuGum->isHidden());
     // SMARTRO's hint.

@@ -242,11 +242,15 @@ TEST_P(TenderWindow, BoxesStayFormattedAndRefuseTheFourteenthCharacter)
     EXPECT_EQ(TenderMirror[kMirrorCash], N(12345));
     EXPECT_EQ(c.lblRGum->text(), QStringLiteral("12,345"));
     EXPECT_EQ(c.lblReGum->text(), QStringLiteral("2,345"));
-    // A letter is refused and the amount stays; deleting everything leaves "0".
+    // A letter is refused where it is typed, without a message box that would swallow the keys
+    // typed after it: they land in the box.
     QTest::keyClicks(c.txtPayGum, QStringLiteral("a"));
     EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("12,345"));
-    ASSERT_EQ(services.msg.boxes.size(), 1u);
-    services.msg.boxes.clear();
+    EXPECT_EQ(c.txtPayGum->cursorPosition(), 6);
+    QTest::keyClicks(c.txtPayGum, QStringLiteral("6"));
+    EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("123,456"));
+    EXPECT_TRUE(services.msg.boxes.empty());
+    // Deleting everything leaves "0".
     c.txtPayGum->selectAll();
     QTest::keyClick(c.txtPayGum, Qt::Key_Backspace);
     EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("0"));
@@ -256,14 +260,18 @@ TEST_P(TenderWindow, BoxesStayFormattedAndRefuseTheFourteenthCharacter)
     QTest::keyClicks(c.txtPayGum, QStringLiteral("9999999999"));
     EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("9,999,999,999"));
     EXPECT_TRUE(services.msg.boxes.empty());
-    QTest::keyClicks(c.txtPayGum, QStringLiteral("9"));
-    ASSERT_NE(lastBox(), nullptr);
+    const QString change = c.lblReGum->text();
+    // Each nine beyond the range is refused before anything is computed or shown from it.
+    QTest::keyClicks(c.txtPayGum, QStringLiteral("99999"));
+    ASSERT_EQ(services.msg.boxes.size(), 5u);
     EXPECT_EQ(lastBox()->text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
     EXPECT_EQ(lastBox()->title, QStringLiteral("입력오류"));
     EXPECT_EQ(lastBox()->style, platform::vbInformation);
-    EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("0"));
+    EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("9,999,999,999"));
     EXPECT_TRUE(c.txtPayGum->hasFocus());
-    EXPECT_EQ(TenderMirror[kMirrorCash], N(0));
+    EXPECT_EQ(TenderMirror[kMirrorCash], N(9999999999));
+    EXPECT_EQ(c.lblReGum->text(), change);
+    EXPECT_EQ(change, QStringLiteral("9,999,989,999"));
 }
 
 TEST_P(TenderWindow, TextTheBoxCannotReadWholeIsRefusedAndFullWidthDigitsCount)
@@ -282,7 +290,10 @@ TEST_P(TenderWindow, TextTheBoxCannotReadWholeIsRefusedAndFullWidthDigitsCount)
         {u"\uFF11\uFF12\uFF13", "123", false},   // full-width, once 0
         {u"\uFF11,\uFF10\uFF10\uFF10", "1,000", false},
         {u"1,234", "1,234", false},         // separators as ever
-        {u"1234.56", "1,234", false},       // the point ends the amount, as ever
+        {u"1234.56", "500", true},          // once 1,234: whole won only
+        {u"1234.00", "1,234", false},
+        {u"12345678901234567", "500", true},  // once cut to 14 digits
+        {u"-0", "0", false},
         {u"-700", "-700", false},
         {u"", "0", false},
     };
@@ -303,13 +314,14 @@ TEST_P(TenderWindow, TextTheBoxCannotReadWholeIsRefusedAndFullWidthDigitsCount)
             }
         }
     }
-    // Typed key by key the same: the letter is refused where it comes, the amount before it stays.
+    // Typed key by key: the letter is dropped where it comes, without a message box, and the
+    // keys after it count.
     focus(c.txtPayGum);
     c.txtPayGum->selectAll();
     services.msg.boxes.clear();
     QTest::keyClicks(c.txtPayGum, QStringLiteral("1e3"));
     EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("13"));
-    EXPECT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_TRUE(services.msg.boxes.empty());
     EXPECT_EQ(TenderMirror[kMirrorCash], N(13));
 }
 

@@ -1,5 +1,6 @@
 // The card networks' replies as read, the SMARTRO error texts, the card company lists, the card
 // number mask and the traced amount.
+#include "core/pos_error.h"
 #include "core/settings.h"
 #include "support/test_values.h"
 #include "van/card_codes.h"
@@ -53,6 +54,33 @@ TEST(VanReply, ParseVanReplyTable)
     EXPECT_EQ(KiccReply.SUC, QString());
     EXPECT_EQ(KiccReply.RS20, QString());
     EXPECT_EQ(KiccReply.field(u"RS21"), nullptr);
+}
+
+// A reply of more pieces than the split list holds is no agent reply: the unreadable reply's own
+// error, with the keys it carries read for the cancellation; up to the bound it reads as ever.
+TEST(VanReply, ParseVanReplyRefusesMoreFieldsThanItCanHold)
+{
+    const QString head = QStringLiteral("cb({SUC:'00',RS04:'0000',RS09:'30012345',RS07:'210715103000'");
+    for (const int padding : {10000 - 4, 10000 - 3, 20000}) {
+        SCOPED_TRACE(padding);
+        QString reply = head;
+        for (int i = 0; i < padding; ++i)
+            reply += QStringLiteral(",PAD:''");
+        reply += QStringLiteral("})");
+        if (padding + 4 <= 10000) {
+            EXPECT_EQ(ParseVanReply(reply), QStringLiteral("00"));
+            continue;
+        }
+        try {
+            ParseVanReply(reply);
+            ADD_FAILURE() << "read";
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.number(), kErrVanReplyUnreadable);
+        }
+        EXPECT_EQ(KiccReply.SUC, QStringLiteral("00"));
+        EXPECT_EQ(KiccReply.RS09, QStringLiteral("30012345"));
+        EXPECT_EQ(KiccReply.RS07, QStringLiteral("210715103000"));
+    }
 }
 
 QString Fs(std::initializer_list<const char*> pieces)
