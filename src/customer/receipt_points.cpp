@@ -117,7 +117,7 @@ QString ReceiptPostingRefusal(const PointsReceiptRec& r, const PointsCustomerRec
     return {};
 }
 
-bool PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomerRec& c, bool server)
+ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomerRec& c, bool server)
 {
     const QDateTime now = platform::Now();
     const QString yymm = FormatYymm(r.year, r.month);
@@ -144,13 +144,18 @@ bool PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomerRec& c, bo
     std::optional<TransScope> other;
     if (server)
         other.emplace(CstServerConn);
-    MainConn.execute(QStringLiteral("UPDATE PanChit") + yymm
-                         + QStringLiteral(" SET PctCstKey=? WHERE PctYear=? AND PctMon=? AND PctDay=? AND PctChtNo=?"),
-                     {c.key, r.year, r.month, r.day, r.chtNo});
+    // The receipt as loaded may have been taken by another terminal since: only a receipt still
+    // unattached is taken, and then by this posting alone.
+    const int taken = MainConn.execute(QStringLiteral("UPDATE PanChit") + yymm
+                                           + QStringLiteral(" SET PctCstKey=? WHERE PctYear=? AND PctMon=? AND PctDay=? "
+                                                            "AND PctChtNo=? AND COALESCE(PctCstKey,0)=0"),
+                                       {c.key, r.year, r.month, r.day, r.chtNo});
+    if (taken == 0)
+        return ReceiptPosting::AlreadyRegistered;   // both roll back
     if (!PostLedger(customers, p).written)
-        return false;   // both roll back
+        return ReceiptPosting::CustomerGone;   // both roll back
     main.commit();
     if (other)
         other->commit();
-    return true;
+    return ReceiptPosting::Posted;
 }

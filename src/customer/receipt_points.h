@@ -47,7 +47,13 @@ PointsCustomerRec LoadCustomerForPoints(Connection& conn, int mode, int32_t numb
 // The first refusal of a posting, in the order the cashier is told them; empty when it may go.
 QString ReceiptPostingRefusal(const PointsReceiptRec& r, const PointsCustomerRec& c, int16_t workYear, int16_t workMonth);
 
+enum class ReceiptPosting {
+    Posted,
+    CustomerGone,        // the customer row is not there: nothing written
+    AlreadyRegistered,   // another posting attached the receipt first: nothing written
+};
+
 // Posts on the store's tables (server false: everything on MainConn, ledger CstWnjg) or with the
 // customer on the customer server (its CstWnjgT of the receipt's month, with the store number).
-// False when the customer is gone (nothing written); database errors roll back and reach the caller.
-bool PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomerRec& c, bool server);
+// Database errors roll back and reach the caller.
+ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomerRec& c, bool server);

@@ -11,6 +11,7 @@
 using slips::BoundValue;
 
 int16_t ServerWriteMode = 0;
+int16_t SaleQueuedKind = 0;
 
 namespace {
 
@@ -26,6 +27,36 @@ QString StagingTable(const char* base, int16_t kind)
 }
 
 bool Replacing() { return ServerWriteMode == 1; }
+
+// Whether the sale in hand already waits in that queue; either way the row is taken.
+bool TakeQueued(int16_t kind)
+{
+    const bool queued = SaleQueuedKind == kind;
+    SaleQueuedKind = 0;
+    return queued;
+}
+
+// The live post of a queued sale: the server's rows and the queue row's removal end together, the
+// server's first, so that a failure between the two leaves the row for the sender, which then
+// replaces the rows there without counting the customer again.
+void PostQueuedSale(int16_t mode)
+{
+    ServerWriteMode = mode;
+    TransScope local(PosConn);
+    TransScope server(CstServerConn);
+    WriteServerPanChitT();
+    WriteServerPanListT();
+    UpdateServerCstTotals();
+    const PanChitTsRec& c = PanChitTsLive;
+    const SqlArgs key = {BoundValue(c.PctYear), BoundValue(c.PctMon), BoundValue(c.PctDay), BoundValue(c.PctChtNo)};
+    PosConn.execute(QStringLiteral(" Delete From PanChitOn Where PctYear=? And PctMon=? And PctDay=? And PctChtNo=? "),
+                    key);
+    PosConn.execute(
+        QStringLiteral(" Delete From PanListOn Where PclYear=? And PclMon=? And PclDay=? And PclChtNo=? And PclSel=0 "),
+        key);
+    server.commit();
+    local.commit();
+}
 
 void Staging(int16_t mode, int16_t kind)
 {
@@ -93,18 +124,44 @@ void WriteSaleToServer(int16_t mode)
     trans.commit();
 }
 
-void WriteSaleStagingOn(int16_t mode) { Staging(mode, 1); }
-void WriteSaleStagingOff(int16_t mode) { Staging(mode, 2); }
+void WriteSaleStagingOn(int16_t mode)
+{
+    if (!TakeQueued(1))
+        Staging(mode, 1);
+}
+
+void WriteSaleStagingOff(int16_t mode)
+{
+    if (!TakeQueued(2))
+        Staging(mode, 2);
+}
+
+int16_t QueueSaleForServer(int16_t mode)
+{
+    SaleQueuedKind = 0;
+    if (CstServerState == 0)
+        return 0;
+    const int16_t kind = PosOnLineMode == 1 ? 1 : 2;
+    ServerWriteMode = mode;
+    WritePanChitOnOff(kind);
+    WritePanListOnOff(kind);
+    SaleQueuedKind = kind;
+    return kind;
+}
 
 QString WriteSaleToServerOrStage(int16_t mode)
 {
+    const bool queued = TakeQueued(1);
     QString why;
     try {
-        WriteSaleToServer(mode);
+        queued ? PostQueuedSale(mode) : WriteSaleToServer(mode);
         return QString();
     } catch (const PosError& e) {
         why = e.description();
     }
+    // The sale's own queue row stays for the sender.
+    if (queued)
+        return why;
     // A commit in doubt may have reached the server: the sender then replaces its rows and leaves
     // the totals as they are.
     if (PosOnLineMode == 1)

@@ -37,6 +37,16 @@ void WritePanListOnOff(int16_t kind);
 int PutChitRow(Connection& conn, const QString& table, const PanChitTsRec& r, bool replace);
 void PutListRow(Connection& conn, const QString& table, const PanListTsRec& r, bool replace);
 
+// The sale's queue row, written by the sale writer inside its own transaction on PosConn so that a
+// sale stopped after its commit still reaches the customer server: PanChitOn/PanListOn online
+// (kind 1), PanChitOff/PanListOff offline (kind 2), nothing (0) without a customer server. Returns
+// the kind. The entries find it there: the live post removes it in the same pair of transactions
+// that writes the server, the staging entries leave it as it is.
+int16_t QueueSaleForServer(int16_t mode);
+// The kind of the queued row of the sale in hand (0 none): set by QueueSaleForServer; cleared when
+// the sale's local commit failed (the row went with it) and once an entry took the row.
+extern int16_t SaleQueuedKind;
+
 // WriteSaleToServer; when the server refuses the sale, that transaction is rolled back and the
 // sale staged instead (the queue online, the offline table offline) so that it is sent later.
 // Returns why the server refused it ("" when it took the sale); a failure of the staging itself

@@ -91,6 +91,22 @@ void RaiseCustomerTotals(Currency key)
     CstTotalsSent(MainConn);
 }
 
+// Whether the main database already holds the loaded slip's sale (this slip of its terminal and
+// day with the same write stamp, under whatever number): its customer was counted then.
+bool SaleOnMain(const QString& suffix)
+{
+    const QString table = QStringLiteral("PanChit") + suffix;
+    if (!TableExists(MainConn, table))
+        return false;
+    const PanChitRow& c = PanChitRec;
+    return MainConn
+               .query(QStringLiteral("Select count(*) From ") + table
+                          + QStringLiteral(" Where PctDate=? And PctPosNo=? And PctWrtdate=? And PctWrttime=?"),
+                      {c.PctDate.trimmed(), BoundValue(c.PctPosNo), c.PctWrtdate, c.PctWrttime})
+               .getInt(0)
+           > 0;
+}
+
 // The work date moved to each slip's day for the writer and put back as it was.
 class WorkDateKept {
 public:
@@ -104,12 +120,13 @@ private:
 };
 
 // Writes the loaded slip; "" or why it failed.
-QString WriteSlip(bool withCustomerTotals)
+QString WriteSlip(bool withCustomerTotals, const QString& suffix)
 {
     const Currency customer = PanChitRec.PctCstKey;
     try {
         TransScope main(MainConn);
         TransScope pos(PosConn);
+        const bool counted = withCustomerTotals && SaleOnMain(suffix);
         LoadSlipCustomer(customer);
         QString failed;
         {
@@ -120,7 +137,7 @@ QString WriteSlip(bool withCustomerTotals)
         }
         if (!failed.isEmpty())
             return failed;
-        if (withCustomerTotals)
+        if (withCustomerTotals && !counted)
             RaiseCustomerTotals(customer);
         main.commit();
         pos.commit();
@@ -131,6 +148,19 @@ QString WriteSlip(bool withCustomerTotals)
 }
 
 } // namespace
+
+int DaySlipsOnMain(const QDate& day)
+{
+    if (PosSettings.gsSetMainDB.isEmpty() || PosSettings.gsSetPosDB.isEmpty())
+        return 0;
+    const QString table = QStringLiteral("PanChit") + MonthSuffix(MonthCode(day.year(), day.month()));
+    if (!TableExists(MainConn, table))
+        return 0;
+    return MainConn
+        .query(QStringLiteral("Select count(*) From ") + table + QStringLiteral(" Where PctDate=? And PctPosNo=?"),
+               {day.toString(QStringLiteral("yyyyMMdd")), BoundValue(PosSettings.giSetPosNo)})
+        .getInt(0);
+}
 
 ResendDayResult ResendDay(const QDate& day, bool withCustomerTotals, const std::function<void(int percent)>& progress)
 {
@@ -149,7 +179,7 @@ ResendDayResult ResendDay(const QDate& day, bool withCustomerTotals, const std::
         r.Slips = slips.recordCount();
         for (int i = 1; !slips.eof(); ++i, slips.moveNext()) {
             LoadSlip(slips, suffix);
-            r.Error = WriteSlip(withCustomerTotals);
+            r.Error = WriteSlip(withCustomerTotals, suffix);
             if (!r.Error.isEmpty())
                 return r;
             ++r.Sent;

@@ -293,8 +293,12 @@ void CstPaddFrm::cmdAction_Click(int index)
     cmdSave->setEnabled(false);
     try {
         const platform::WaitCursor busy;
-        posted = PostReceiptPoints(PointsReceipt, PointsCustomer, ledgerTarget_ == 1);
-        if (!posted)
+        const ReceiptPosting outcome = PostReceiptPoints(PointsReceipt, PointsCustomer, ledgerTarget_ == 1);
+        posted = outcome == ReceiptPosting::Posted;
+        // Another terminal posted the receipt after this window loaded it.
+        if (outcome == ReceiptPosting::AlreadyRegistered)
+            platform::MsgBox(QStringLiteral("* 이미 등록한 전표입니다 ..... !"), platform::vbOKOnly, kSaveTitle);
+        else if (!posted)
             platform::MsgBox(QStringLiteral("* 기록 중 오류발생...... !"), platform::vbOKOnly, QStringLiteral("확인"));
     } catch (const PosError& e) {
         platform::MsgBox(QStringLiteral("* 기록 중 오류발생...... !\r\n") + e.description(), platform::vbOKOnly,

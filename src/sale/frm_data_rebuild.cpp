@@ -1,5 +1,7 @@
 #include "sale/frm_data_rebuild.h"
 
+#include "core/daily_log.h"
+#include "core/pos_error.h"
 #include "exchange/resend_day.h"
 #include "platform/desktop.h"
 #include "platform/services.h"
@@ -48,9 +50,32 @@ void frmDataRebuild::Form_Load()
 
 void frmDataRebuild::cmdOk_Click()
 {
+    // Every slip of the day is written again under a new number: how many of them the main
+    // database already holds is counted before the cashier is asked, and named to him.
+    const QDate day = dtpFromDate->date();
+    int onMain = 0;
+    try {
+        onMain = DaySlipsOnMain(day);
+    } catch (const PosError& e) {
+        WriteLog(kLogCodeResendCheck, QStringLiteral("재전송 전 전표 확인 실패: ") + e.description());
+        platform::MsgBox(QStringLiteral("서버의 전표를 확인하지 못했습니다.\r\n연결을 확인한 뒤 다시 하십시오."),
+                         platform::vbCritical, QStringLiteral("데이타전송 실패"));
+        return;
+    }
     if (platform::MsgBox(QStringLiteral("데이타 재전송 작업을 하시겠습니까 ?"), platform::vbQuestion | platform::vbYesNo,
                          QStringLiteral("데이타재전송"))
         != platform::vbYes)
+        return;
+    if (onMain > 0
+        && platform::MsgBox(day.toString(QStringLiteral("yyyy-MM-dd"))
+                                + QStringLiteral(" 이 포스의 전표 %1건이 이미 매출에 기록되어 있습니다.\r\n"
+                                                 "재전송하면 이 전표들이 새 번호로 한 번 더 기록됩니다.\r\n"
+                                                 "(이미 기록된 전표의 고객포인트는 다시 더하지 않습니다)\r\n"
+                                                 "그래도 재전송 하시겠습니까 ?")
+                                      .arg(onMain),
+                            platform::vbQuestion | platform::vbYesNo | platform::vbDefaultButton2,
+                            QStringLiteral("데이타재전송"))
+               != platform::vbYes)
         return;
     ResendDay();
 }

@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/month_tables.h"
 #include "exchange/cst_server.h"
+#include "exchange/cst_server_post.h"
 #include "exchange/screen_exchange.h"
 #include "slips/audit_records.h"
 #include "slips/commit_values.h"
@@ -165,9 +166,11 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
         PresetChtFlag = presetFlag;
         PresetChtNo = presetNo;
     };
+    SaleQueuedKind = 0;
     auto fail = [&](PaidSaleOutcome outcome, const QString& text) {
         QuietRollback(MainConn);
         QuietRollback(PosConn);
+        SaleQueuedKind = 0;
         restore();
         out.Outcome = outcome;
         out.ErrorText = text;
@@ -199,8 +202,12 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
                 }))
                 out.AuditError = e->description();
         }
-        if (!CurrentCstRec.CcdKey.isZero())
+        if (!CurrentCstRec.CcdKey.isZero()) {
             screenExchange().CheckCustomerServerOnline();
+            // Queued with the sale itself: a sale stopped before its post still reaches the
+            // customer server from the queue.
+            QueueSaleForServer(in.CreditRepaymentMode);
+        }
     } catch (const RepaidSlipMissing&) {
         return fail(PaidSaleOutcome::RepaidSlipMissing, QStringLiteral("외상전표를 찾을수없습니다."));
     } catch (const PosError& e) {
@@ -224,8 +231,10 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
             return fail(PaidSaleOutcome::Failed, QStringLiteral("[저장오류:") + mainFailed->description() + u']');
     }
     if (!shared) {
-        if (std::optional<PosError> e = Commit(PosConn))
+        if (std::optional<PosError> e = Commit(PosConn)) {
             out.LocalCopyError = e->description();
+            SaleQueuedKind = 0;   // the queue row went with the copy: the post goes as before
+        }
     }
     out.Outcome = PaidSaleOutcome::Written;
     return out;

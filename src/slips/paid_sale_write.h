@@ -2,8 +2,9 @@
 // The database part of the sale commit: the paid sale in the records (PanChitRec, PanGodsRec,
 // PanListRec, PanMoneyRec, CurrentCstRec) written in one transaction on MainConn and one on
 // PosConn (offline, where the two share one database, in one shared transaction): in a credit
-// repayment the credit slip's rows taken out first, then the sale write, the terminal's copy and
-// the money slip of an approved cash receipt.
+// repayment the credit slip's rows taken out first, then the sale write, the terminal's copy, the
+// sale's queue row for the customer server (a sale naming a customer) and the money slip of an
+// approved cash receipt.
 //
 // A failure before or during the main database's commit rolls both back and puts the three sale
 // records back as they were: nothing is written. Once the main database has committed the sale

@@ -1,6 +1,7 @@
 // Re-posting a day's sales from the terminal's copies: new main slips with their progress, the
-// customers' totals raised exactly once per slip when asked, the work date as it was, and a
-// failing slip rolled back with the earlier ones kept; online and offline.
+// customers' totals raised exactly once per slip when asked and never for a slip already on the
+// main database, a second question naming the terminal's slips already there, the work date as
+// it was, and a failing slip rolled back with the earlier ones kept; online and offline.
 #include "upload_fixture.h"
 
 #include "core/session.h"
@@ -48,7 +49,8 @@ protected:
         testrows::InsertRow(PosConn, u"PanChitT2107"_s, u"PanChitT"_s,
                             {{u"PctYear"_s, 2021}, {u"PctMon"_s, 7}, {u"PctDay"_s, day}, {u"PctDate"_s, date},
                              {u"PctChtNo"_s, no}, {u"PctPosNo"_s, 3}, {u"PctHab"_s, 1000}, {u"PctCstKey"_s, customer},
-                             {u"PctCdComName"_s, u"O'Neil; --"_s}});
+                             {u"PctCdComName"_s, u"O'Neil; --"_s}, {u"PctWrtdate"_s, date},
+                             {u"PctWrttime"_s, QStringLiteral("10%1").arg(no, 4, 10, QLatin1Char('0'))}});
         testrows::InsertRow(PosConn, u"PanGodsT2107"_s, u"PanGodsT"_s,
                             {{u"PcgYear"_s, 2021}, {u"PcgMon"_s, 7}, {u"PcgDay"_s, day}, {u"PcgDate"_s, date},
                              {u"PcgChtNo"_s, no}, {u"PcgSeqNo"_s, 1}, {u"PcgGdsKey"_s, 100}, {u"PcgSu"_s, 1}});
@@ -57,6 +59,17 @@ protected:
                              {u"PclChtNo"_s, no}, {u"PclPosNo"_s, 3}, {u"PclGum01"_s, 1000}, {u"PclGum02"_s, 10}});
     }
     int64_t mainCount(const QString& sql) { return MainConn.query(sql).getInt64(0); }
+    // The local copy of a slip as the main database got it when the sale was made (its own
+    // number and write stamp), or under another terminal's number.
+    void onMain(int no, int posNo = 3)
+    {
+        const Recordset rs = PosConn.query(u"Select * From PanChitT2107 Where PctChtNo=?"_s, {no});
+        testrows::InsertRow(MainConn, u"PanChit2107"_s, u"PanChit"_s,
+                            {{u"PctYear"_s, 2021}, {u"PctMon"_s, 7}, {u"PctDay"_s, rs.getInt(u"PctDay"_s)},
+                             {u"PctDate"_s, rs.getText(u"PctDate"_s)}, {u"PctChtNo"_s, no}, {u"PctPosNo"_s, posNo},
+                             {u"PctHab"_s, 1000}, {u"PctCstKey"_s, rs.getInt(u"PctCstKey"_s)},
+                             {u"PctWrtdate"_s, rs.getText(u"PctWrtdate"_s)}, {u"PctWrttime"_s, rs.getText(u"PctWrttime"_s)}});
+    }
     // CcdCnt, CcdTcnt, CcdVelda, CcdJumsu of customer 55.
     QString customer()
     {
@@ -112,6 +125,70 @@ TEST_P(ResendDayTest, ACustomerOnTwoSlipsGainsOneVisitAndSalePerSlip)
         EXPECT_EQ(customer(), u"12/12/3000/20"_s);
         EXPECT_EQ(MainConn.query(u"Select CcdLpdate From CstCode Where CcdKey=55"_s).getText(0), u"20210715"_s);
     }
+}
+
+TEST_P(ResendDayTest, ASlipAlreadyOnTheMainDatabaseNeverCountsItsCustomerAgain)
+{
+    for (bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        if (!online)
+            offline();
+        const QDate day(2021, 7, 10);
+        // Slip 101 reached the main database with its sale; another terminal's slip of the day too.
+        onMain(101);
+        onMain(102, 4);
+        EXPECT_EQ(DaySlipsOnMain(day), 1);
+        EXPECT_EQ(DaySlipsOnMain(QDate(2021, 7, 11)), 0);
+        EXPECT_EQ(DaySlipsOnMain(QDate(2021, 6, 10)), 0);   // no month table there
+        // Only slip 102 of this terminal is missing there: its customer gains one visit and sale.
+        ASSERT_EQ(ResendDay(day, true).Error, QString());
+        EXPECT_EQ(DaySlipsOnMain(day), 4);
+        const QString once = customer();
+        EXPECT_EQ(once, u"11/11/2000/10"_s);
+        // Every run after that writes the day again, but no customer is counted twice.
+        ASSERT_EQ(ResendDay(day, true).Error, QString());
+        EXPECT_EQ(DaySlipsOnMain(day), 7);
+        EXPECT_EQ(customer(), once);
+        for (const char* t : {"PanChit2107", "PanGods2107", "PanList2107"})
+            MainConn.execute(QStringLiteral("Delete From ") + QLatin1String(t));
+    }
+}
+
+TEST_P(ResendDayTest, WindowNamesTheSlipsAlreadyOnTheMainDatabaseInASecondQuestion)
+{
+    frmDataRebuild w;
+    w.dtpFromDate->setDate(QDate(2021, 7, 10));
+    // None there yet: the one question.
+    services.msg.answers = {platform::vbYes};
+    w.cmdOk_Click();
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    ASSERT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
+    const QString second = u"2021-07-10 이 포스의 전표 3건이 이미 매출에 기록되어 있습니다.\r\n"
+                           u"재전송하면 이 전표들이 새 번호로 한 번 더 기록됩니다.\r\n"
+                           u"(이미 기록된 전표의 고객포인트는 다시 더하지 않습니다)\r\n"
+                           u"그래도 재전송 하시겠습니까 ?"_s;
+    struct Case {
+        const char* what;
+        int answer;
+        int64_t slips;
+    };
+    for (const Case& c : {Case{"no", platform::vbNo, 3}, Case{"yes", platform::vbYes, 6}}) {
+        SCOPED_TRACE(c.what);
+        services.msg.boxes.clear();
+        services.msg.answers = {platform::vbYes, c.answer};
+        w.cmdOk_Click();
+        ASSERT_EQ(services.msg.boxes.size(), 2u);
+        EXPECT_EQ(services.msg.boxes[0].text, u"데이타 재전송 작업을 하시겠습니까 ?"_s);
+        EXPECT_EQ(services.msg.boxes[1].text, second);
+        EXPECT_EQ(services.msg.boxes[1].title, u"데이타재전송"_s);
+        EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), c.slips);
+    }
+    // The first question refused: nothing is counted or asked further.
+    services.msg.boxes.clear();
+    services.msg.answers = {platform::vbNo};
+    w.cmdOk_Click();
+    EXPECT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 6);
 }
 
 TEST_P(ResendDayTest, AFailingSlipIsRolledBackTheEarlierStayAndTheWorkDateIsBack)

@@ -1,11 +1,14 @@
 // A member's sale paid at the tender window reaches the customer server: queued while the server
 // is away, sent when the points label links again, and posted live once linked; the customer's
-// totals on the server grow once per sale.
+// totals on the server grow once per sale, also when the process is killed at any statement
+// between the sale's first BEGIN and the post's COMMIT.
 #include "commit_fixture.h"
 
 #include "core/scrambler.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "db/conn_text.h"
+#include "db/connection.h"
 #include "db/schema.h"
 #include "exchange/cst_queue_send.h"
 #include "exchange/cst_server.h"
@@ -19,10 +22,15 @@
 #include "slips/goods_customer_records.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
+#include "support/child_test.h"
+#include "support/isolated_dirs.h"
+#include "support/scripted_services.h"
 #include "support/table_rows.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -139,6 +147,134 @@ TEST_P(CstPosting, SaleQueuedWhileTheServerIsAwayReachesItOnceWhenLinkedAgain)
     EXPECT_EQ(totals.getMoney(1), Currency::fromInt(6));
     const Currency sold = CstServerConn.query(QStringLiteral("Select sum(PclGum01) From PanListT2107")).getMoney(0);
     EXPECT_EQ(totals.getMoney(2), Currency::fromInt(8000) + sold);
+}
+
+// Runs in a child process (the parent starts this program filtered to it): one member's cash sale
+// with the customer server linked, on the parent's databases, SIGKILLed when the statement
+// numbered ZEVPOS_CSTPOST_KILL_AT is about to go out; with 0 it lists its statements instead.
+TEST(CstPostKillChild, MemberSale)
+{
+    const QString mainText = qEnvironmentVariable("ZEVPOS_CSTPOST_MAIN");
+    if (mainText.isEmpty())
+        GTEST_SKIP() << "run by CstPosting.KilledAtEachStatementTheSaleReachesTheServerOnce";
+    const bool offline = qEnvironmentVariableIntValue("ZEVPOS_CSTPOST_OFFLINE") == 1;
+    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_CSTPOST_KILL_AT");
+    IsolatedDirs dirs;
+    platform::ScriptedServices services;
+    PosSettings.giSetPosNo = 3;
+    LoginUser.LogID = QStringLiteral("demo");
+    LoginUser.LogPsnKey = Currency::fromInt(7);
+    LoginUser.PcdName = QStringLiteral("김계산");
+    WorkDate = {2021, 7, 15};
+    const QString local = qEnvironmentVariable("ZEVPOS_CSTPOST_LOCAL");
+    MainConn.open(mainText, offline ? ShareMode::Shared : ShareMode::Separate);
+    PosConn.open(local, offline ? ShareMode::Shared : ShareMode::Separate);
+    PosOnLineMode = offline ? 2 : 1;
+    PosSettings.gsSetPosDB = local;
+    CstServerConn.open(qEnvironmentVariable("ZEVPOS_CSTPOST_SERVER"), ShareMode::Separate);
+    CstServerState = 2;
+    CstServerSettings.SupTrsNo = 7;
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    ReadCurrentCstRec(CstServerConn.query(QStringLiteral("Select * From CstCode Where CcdKey=55")));
+    NoteCstTotalsAsRead();
+    FillSale(screen);
+    frmCash w(&screen);
+    w.Form_Load();
+    w.show();
+    w.SelectTender(kTenderCash);
+    int seen = 0;
+    SetStatementHook([&](const QString& sql) {
+        if (++seen == killAt)
+            std::raise(SIGKILL);
+        if (killAt == 0)
+            std::printf("STMT %d %s\n", seen, sql.simplified().toUtf8().constData());
+    });
+    w.CommitSaleNow();
+    SetStatementHook({});
+    std::fflush(stdout);
+    EXPECT_EQ(SalePaidFlag, 1);
+    CstServerConn.close();
+}
+
+TEST_P(CstPosting, KilledAtEachStatementTheSaleReachesTheServerOnce)
+{
+    CstServerConn.open(serverText, ShareMode::Separate);
+    EnsureServerTables(2107);   // as the link does when it comes up
+    auto runChild = [&](int killAt, QString* out) {
+        return RunChildTest(QStringLiteral("CstPostKillChild.MemberSale"),
+                            {{QStringLiteral("ZEVPOS_CSTPOST_MAIN"), MainConn.connText()},
+                             {QStringLiteral("ZEVPOS_CSTPOST_LOCAL"), PosSettings.gsSetPosDB},
+                             {QStringLiteral("ZEVPOS_CSTPOST_SERVER"), serverText},
+                             {QStringLiteral("ZEVPOS_CSTPOST_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0")},
+                             {QStringLiteral("ZEVPOS_CSTPOST_KILL_AT"), QString::number(killAt)}},
+                            out);
+    };
+    const QString staged = offline() ? QStringLiteral("PanChitOff") : QStringLiteral("PanChitOn");
+    auto reset = [&] {
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107"})
+            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanChitOn", "PanListOn", "PanChitOff",
+                              "PanListOff"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107"})
+            CstServerConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        CstServerConn.execute(QStringLiteral("UPDATE CstCode SET CcdTcnt=4, CcdCnt=4, CcdTvelda=8000 WHERE CcdKey=55"));
+    };
+    auto visits = [&] { return CstServerConn.query(QStringLiteral("Select CcdTcnt From CstCode Where CcdKey=55")).getMoney(0); };
+
+    // The statements of an undisturbed sale and post, from the first BEGIN to the last COMMIT.
+    QString listing;
+    ASSERT_FALSE(runChild(0, &listing));
+    ASSERT_EQ(mainGroup(), Sale()) << listing.toStdString();
+    ASSERT_EQ(localGroup(), Sale());
+    if (!offline()) {
+        EXPECT_EQ(ServerCount(QStringLiteral("Select count(*) From PanChitT2107")), 1);
+        EXPECT_EQ(visits(), Currency::fromInt(5));
+    }
+    EXPECT_EQ(saletest::Count(PosConn, QStringLiteral("Select count(*) From ") + staged), offline() ? 1 : 0);
+    int first = 0;
+    int last = 0;
+    for (const QString& line : listing.split(u'\n')) {
+        if (!line.startsWith(u"STMT "))
+            continue;
+        const int n = line.section(u' ', 1, 1).toInt();
+        const QString sql = line.section(u' ', 2);
+        if (first == 0 && sql.startsWith(u"BEGIN", Qt::CaseInsensitive))
+            first = n;
+        if (sql.compare(u"COMMIT", Qt::CaseInsensitive) == 0)
+            last = n;
+    }
+    ASSERT_GT(first, 0);
+    ASSERT_GT(last, first);
+    reset();
+
+    for (int n = first; n <= last + 1; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
+        const bool sold = mainGroup() == Sale();
+        const bool copied = localGroup() == Sale();
+        if (offline()) {
+            // The sale and its row for the next online login's upload are one transaction.
+            EXPECT_EQ(saletest::Count(PosConn, QStringLiteral("Select count(*) From PanChitOff")), sold ? 1 : 0);
+        } else {
+            // Whatever is left queued goes now, as at the next link.
+            EXPECT_EQ(SendQueuedSales().Error, QString());
+            EXPECT_EQ(saletest::Count(PosConn, QStringLiteral("Select count(*) From PanChitOn")), 0);
+            const int64_t onServer = ServerCount(QStringLiteral("Select count(*) From PanChitT2107"));
+            // A sale the terminal kept reaches the server once; one it never wrote, never.
+            if (copied) {
+                EXPECT_EQ(onServer, 1);
+            }
+            if (!sold) {
+                EXPECT_EQ(onServer, 0);
+            }
+            EXPECT_LE(onServer, 1);
+            EXPECT_EQ(visits(), Currency::fromInt(4 + onServer));
+        }
+        reset();
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(CstPosting);

@@ -1,7 +1,8 @@
 // Points from an earlier receipt on both engines: the barcode parse, the refusals in their order
 // with the date limit across a January work date, the posting on the store's tables and on the
 // customer server's month table (running totals only for sales), every statement and COMMIT of a
-// posting failed in turn, the slips' bytes, and the window from a typed barcode to the slip.
+// posting failed in turn, a receipt two terminals loaded credited once, the slips' bytes, and the
+// window from a typed barcode to the slip.
 #include "sale/screen_fixture.h"
 
 #include "core/cp949.h"
@@ -97,10 +98,45 @@ protected:
     {
         return count(QStringLiteral("SELECT PctCstKey FROM PanChit2106 WHERE PctChtNo=%1").arg(no));
     }
-    std::pair<PointsReceiptRec, PointsCustomerRec> loaded(int no)
+    std::pair<PointsReceiptRec, PointsCustomerRec> loaded(int no, bool server = false)
     {
-        const PointsReceiptRec r = LoadReceiptForPoints(2021, 6, 9, no, MainConn);
-        return {r, LoadCustomerForPoints(MainConn, 0, 55, {}, r)};
+        Connection& customers = server ? CstServerConn : MainConn;
+        const PointsReceiptRec r = LoadReceiptForPoints(2021, 6, 9, no, customers);
+        return {r, LoadCustomerForPoints(customers, 0, 55, {}, r)};
+    }
+    // The customer server: a database of its own with the customer and the month's ledger table.
+    void openCustomerServer()
+    {
+        const QString server = makeDatabase();
+        CstServerConn.open(server, ShareMode::Separate);
+        CreateCatalogueTable(CstServerConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"));
+        for (const QString& sql : CstWnjgTStatements(QStringLiteral("CstWnjgT2106"), engine()))
+            CstServerConn.execute(sql);
+        testrows::InsertRow(CstServerConn, QStringLiteral("CstCode"),
+                            {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55}, {QStringLiteral("CcdVelda"), 50000},
+                             {QStringLiteral("CcdJumsu"), 800}, {QStringLiteral("CcdTvelda"), 90000}, {QStringLiteral("CcdTjumsu"), 900}});
+        CstServerSettings.SupTrsNo = 12;
+    }
+    // The receipt typed into the window by its barcode and the customer by his card.
+    void typeReceiptAndCustomer(CstPaddFrm& w)
+    {
+        const int16_t check = ChitBarcodeCheck(Currency::fromInt(12000));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
+        w.PanStringTxt->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return w.PanStringTxt->hasFocus(); }));
+        QTest::keyClicks(w.PanStringTxt, QStringLiteral("21-0609-000123-%1").arg(check, 2, 10, QLatin1Char('0')));
+        QTest::keyClick(w.PanStringTxt, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return !w.PanHabLbl->text().isEmpty(); }));
+        EXPECT_EQ(w.PanHabLbl->text(), QStringLiteral("12,000"));
+        EXPECT_EQ(w.PanChitTxt->text(), QStringLiteral("123"));
+        EXPECT_TRUE(w.PanStringTxt->text().isEmpty());
+        ASSERT_TRUE(WaitFor([&] { return w.CstStringTxt->hasFocus(); }));
+        QTest::keyClicks(w.CstStringTxt, QStringLiteral("2900000000555"));
+        QTest::keyClick(w.CstStringTxt, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return w.CstNameLbl->text() == u"홍길동"; }));
+        EXPECT_EQ(w.CstNpointLbl->text(), QStringLiteral("920"));
     }
 };
 
@@ -111,7 +147,7 @@ TEST_P(ReceiptPoints, PostingOnTheStoresTables)
     EXPECT_EQ(r.amount, Currency::fromInt(12000));
     EXPECT_EQ(c.newAmount, Currency::fromInt(62000));
     EXPECT_EQ(c.newPoints, Currency::fromInt(920));
-    ASSERT_TRUE(PostReceiptPoints(r, c, false));
+    ASSERT_EQ(PostReceiptPoints(r, c, false), ReceiptPosting::Posted);
     EXPECT_EQ(totals(conn()), QStringLiteral("62000/920/102000/1020"));
     EXPECT_EQ(attached(123), 55);
     const Recordset row = conn().query(QStringLiteral("SELECT CwjChtNo, CwjYVelda, CwjVelda, CwjNVelda, CwjNJumsu, CwjSss1, "
@@ -128,14 +164,14 @@ TEST_P(ReceiptPoints, PostingOnTheStoresTables)
     // A return: the current figures drop, the running totals stay.
     receipt(124, -12000, -120);
     auto [rr, cc] = loaded(124);
-    ASSERT_TRUE(PostReceiptPoints(rr, cc, false));
+    ASSERT_EQ(PostReceiptPoints(rr, cc, false), ReceiptPosting::Posted);
     EXPECT_EQ(totals(conn()), QStringLiteral("50000/800/102000/1020"));
 
     // The customer gone: nothing at all, the receipt not attached either.
     receipt(125, 1000, 10);
     auto [r3, c3] = loaded(125);
     conn().execute(QStringLiteral("UPDATE CstCode SET CcdKey=56 WHERE CcdKey=55"));
-    EXPECT_FALSE(PostReceiptPoints(r3, c3, false));
+    EXPECT_EQ(PostReceiptPoints(r3, c3, false), ReceiptPosting::CustomerGone);
     EXPECT_EQ(attached(125), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM CstWnjg")), 2);
 }
@@ -143,19 +179,9 @@ TEST_P(ReceiptPoints, PostingOnTheStoresTables)
 TEST_P(ReceiptPoints, PostingOnTheCustomerServersMonthTable)
 {
     MainConn.open(connText());
-    // The customer server: a database of its own with the customer and the month's ledger table.
-    const QString server = makeDatabase();
-    CstServerConn.open(server, ShareMode::Separate);
-    CreateCatalogueTable(CstServerConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"));
-    for (const QString& sql : CstWnjgTStatements(QStringLiteral("CstWnjgT2106"), engine()))
-        CstServerConn.execute(sql);
-    testrows::InsertRow(CstServerConn, QStringLiteral("CstCode"),
-                        {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55}, {QStringLiteral("CcdVelda"), 50000},
-                         {QStringLiteral("CcdJumsu"), 800}, {QStringLiteral("CcdTvelda"), 90000}, {QStringLiteral("CcdTjumsu"), 900}});
-    CstServerSettings.SupTrsNo = 12;
-    const PointsReceiptRec r = LoadReceiptForPoints(2021, 6, 9, 123, CstServerConn);
-    const PointsCustomerRec c = LoadCustomerForPoints(CstServerConn, 0, 55, {}, r);
-    ASSERT_TRUE(PostReceiptPoints(r, c, true));
+    openCustomerServer();
+    auto [r, c] = loaded(123, true);
+    ASSERT_EQ(PostReceiptPoints(r, c, true), ReceiptPosting::Posted);
     EXPECT_EQ(attached(123), 55);
     EXPECT_EQ(totals(CstServerConn), QStringLiteral("62000/920/102000/1020"));
     EXPECT_EQ(totals(conn()), QStringLiteral("50000/800/90000/900"));   // the store's copy is not the ledger's
@@ -203,6 +229,64 @@ TEST_P(ReceiptPoints, EachStatementAndCommitFailedInTurn)
     }
 }
 
+TEST_P(ReceiptPoints, AReceiptTwoTerminalsLoadedIsCreditedOnce)
+{
+    MainConn.open(connText());
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "customer server" : "store's tables");
+        conn().execute(QStringLiteral("UPDATE PanChit2106 SET PctCstKey=0"));
+        if (server)
+            openCustomerServer();
+        Connection& customers = server ? CstServerConn : conn();
+        const QString before = totals(customers);
+        const QString ledger = server ? QStringLiteral("CstWnjgT2106") : QStringLiteral("CstWnjg");
+        const int rows = int(customers.query(QStringLiteral("SELECT count(*) FROM ") + ledger).getInt64(0));
+        // Both terminals loaded the receipt while it was still unattached.
+        auto [r1, c1] = loaded(123, server);
+        auto [r2, c2] = loaded(123, server);
+        EXPECT_EQ(PostReceiptPoints(r1, c1, server), ReceiptPosting::Posted);
+        EXPECT_EQ(PostReceiptPoints(r2, c2, server), ReceiptPosting::AlreadyRegistered);
+        EXPECT_EQ(before, QStringLiteral("50000/800/90000/900"));
+        EXPECT_EQ(totals(customers), QStringLiteral("62000/920/102000/1020"));
+        EXPECT_EQ(int(customers.query(QStringLiteral("SELECT count(*) FROM ") + ledger).getInt64(0)), rows + 1);
+        EXPECT_EQ(attached(123), 55);
+        EXPECT_EQ(MainConn.transDepth(), 0);
+        if (server) {
+            EXPECT_EQ(CstServerConn.transDepth(), 0);
+            CstServerConn.close();
+        }
+    }
+}
+
+TEST_P(ReceiptPoints, TheWindowRefusesAReceiptAnotherTerminalPostedMeanwhile)
+{
+    open();
+    CapturePrinterSink printer;
+    SetPointsSlipSink(&printer);
+    PosSettings.giSetPrint = 2;
+    CstPaddMode = 0;
+    CstPaddFrm w;
+    typeReceiptAndCustomer(w);
+    if (HasFatalFailure())
+        return;
+    // Another terminal posts the same receipt while this window shows it unattached.
+    auto [r, c] = loaded(123);
+    ASSERT_EQ(PostReceiptPoints(r, c, false), ReceiptPosting::Posted);
+    services.msg.boxes.clear();
+    HelpParams.Result = 0;
+    w.cmdAction_Click(0);
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("* 이미 등록한 전표입니다 ..... !"));
+    EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("저장오류"));
+    EXPECT_EQ(HelpParams.Result, 0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.cmdSave->isEnabled());
+    EXPECT_TRUE(printer.bytes.isEmpty());
+    EXPECT_EQ(totals(conn()), QStringLiteral("62000/920/102000/1020"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM CstWnjg")), 1);
+    SetPointsSlipSink(nullptr);
+}
+
 TEST_P(ReceiptPoints, TheWindowFromABarcodeToTheSlip)
 {
     frmMain& s = open();
@@ -212,25 +296,11 @@ TEST_P(ReceiptPoints, TheWindowFromABarcodeToTheSlip)
     PosSettings.giSetPrint = 2;
     platform::FixedClock clock(QDateTime(QDate(2021, 7, 15), QTime(10, 30, 5)));
     platform::setClock(&clock);
-    const int16_t check = ChitBarcodeCheck(Currency::fromInt(12000));
     CstPaddMode = 0;
     CstPaddFrm w;
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
-    w.PanStringTxt->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return w.PanStringTxt->hasFocus(); }));
-    QTest::keyClicks(w.PanStringTxt, QStringLiteral("21-0609-000123-%1").arg(check, 2, 10, QLatin1Char('0')));
-    QTest::keyClick(w.PanStringTxt, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return !w.PanHabLbl->text().isEmpty(); }));
-    EXPECT_EQ(w.PanHabLbl->text(), QStringLiteral("12,000"));
-    EXPECT_EQ(w.PanChitTxt->text(), QStringLiteral("123"));
-    EXPECT_TRUE(w.PanStringTxt->text().isEmpty());
-    ASSERT_TRUE(WaitFor([&] { return w.CstStringTxt->hasFocus(); }));
-    QTest::keyClicks(w.CstStringTxt, QStringLiteral("2900000000555"));
-    QTest::keyClick(w.CstStringTxt, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return w.CstNameLbl->text() == u"홍길동"; }));
-    EXPECT_EQ(w.CstNpointLbl->text(), QStringLiteral("920"));
+    typeReceiptAndCustomer(w);
+    if (HasFatalFailure())
+        return;
     QTest::keyClick(&w, Qt::Key_F2);
     EXPECT_TRUE(w.CstPrintChk->isChecked());
     w.cmdAction_Click(0);

@@ -217,6 +217,7 @@ void ResetProcessState()
     Reset(CstServerRec);
     Reset(CstServerChange);
     ServerWriteMode = 0;
+    SaleQueuedKind = 0;
     Reset(PanChitTsLive);
     Reset(PanChitTsStaged);
     Reset(PanListTsLive);
