@@ -19,6 +19,7 @@
 #include "support/isolated_dirs.h"
 #include "support/scripted_services.h"
 #include "support/table_rows.h"
+#include "support/sweep_slice.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -321,7 +322,11 @@ TEST_P(ClosingSend, EachStatementAndCommitFailedInTurnSendsOnceAndClosesOnceOrNo
         if (IsCommit(clean[n - 1]))
             runs.push_back({n, PosError::ConnectionLost});
     }
+    const SweepSlice slice;
+    int step = 0;
     for (const Run& r : runs) {
+        if (!slice.takes(++step))
+            continue;
         SCOPED_TRACE(std::to_string(r.nth) + (r.kind == PosError::ConnectionLost ? " lost: " : ": ")
                      + clean[r.nth - 1].left(80).toStdString());
         Arrange();
@@ -442,7 +447,10 @@ TEST_P(ClosingSend, KilledAtEachStatementLeavesOneSummaryOrNone)
     }
     ASSERT_GT(first, 0);
     ASSERT_GT(last, first);
+    const SweepSlice slice;
     for (int n = first; n <= total + 1; ++n) {
+        if (!slice.takes(n - first + 1))
+            continue;
         SCOPED_TRACE(n);
         Arrange();
         EXPECT_EQ(runChild(n, nullptr), n <= total) << "killed or not";

@@ -4,6 +4,7 @@
 #include "cst_exchange_fixture.h"
 #include "support/child_test.h"
 #include "support/isolated_dirs.h"
+#include "support/sweep_slice.h"
 
 #include "exchange/cst_queue_send.h"
 #include "exchange/cst_server_post.h"
@@ -195,7 +196,10 @@ TEST_P(CstQueueSendTest, KilledAtEachStatementSendsEverySaleOnceAfterRestart)
     ASSERT_GT(statements, 10) << listing.toStdString();
     ExpectThreeSentOnce();
 
+    const SweepSlice slice;
     for (int n = 1; n <= statements; ++n) {
+        if (!slice.takes(n))
+            continue;
         SCOPED_TRACE(n);
         reset();
         EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";

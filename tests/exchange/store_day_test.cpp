@@ -241,8 +241,8 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
     for (const auto& [pos, psn] : who) {
         const QString dir = dirs.filePath(QStringLiteral("day%1/pos%2").arg(days_).arg(pos));
         // Terminal 4, which sells on offline while another uploads, is the real program in the
-        // first version of the small day.
-        if (pos == 4 && days_ == 1 && k <= 10 && DayGuiTerminal::Available())
+        // small day whose upload is cut midway.
+        if (pos == 4 && fault == UploadFault::CutMidway && k <= 10 && DayGuiTerminal::Available())
             t.push_back(std::make_unique<DayGuiTerminal>(pos, psn, mainText, cstText, dir));
         else
             t.push_back(std::make_unique<DayTerminal>(pos, psn, mainText, cstText, dir));
@@ -469,17 +469,21 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
     MainConn.close();
 }
 
-TEST_P(StoreDayTest, EverySaleAndClosingOnTheBooksOnceWhateverCutsTheUpload)
+// Every sale and closing on the books once, whatever cuts the upload; each cut is a day of its own,
+// so the three spread over the cores.
+TEST_P(StoreDayTest, EverySaleAndClosingOnTheBooksOnceWhenTheUploadIsCutMidway)
 {
-    const std::pair<UploadFault, const char*> faults[] = {{UploadFault::CutMidway, "cut midway"},
-                                                          {UploadFault::CutAtLastSlipCommit, "cut at the last slip's commit"},
-                                                          {UploadFault::KilledMidway, "killed midway"}};
-    for (const auto& [fault, name] : faults) {
-        SCOPED_TRACE(name);
-        runDay(4, fault);
-        if (HasFailure())
-            return;
-    }
+    runDay(4, UploadFault::CutMidway);
+}
+
+TEST_P(StoreDayTest, EverySaleAndClosingOnTheBooksOnceWhenTheUploadIsCutAtItsLastSlipsCommit)
+{
+    runDay(4, UploadFault::CutAtLastSlipCommit);
+}
+
+TEST_P(StoreDayTest, EverySaleAndClosingOnTheBooksOnceWhenTheUploaderIsKilledMidway)
+{
+    runDay(4, UploadFault::KilledMidway);
 }
 
 // The full day (600 slips a terminal), under the load label only: its wall time and rows a second.

@@ -5,6 +5,7 @@
 #include "exchange/upload_fixture.h"
 
 #include "support/child_test.h"
+#include "support/sweep_slice.h"
 #include "support/tcp_relay.h"
 
 #include <QCoreApplication>
@@ -128,7 +129,11 @@ TEST_P(UploadFaults, EachStatementAndCommitFailedInTurnSendsEveryRowOnce)
             runs.push_back({n, PosError::ConnectionLost, true});
         }
     }
+    const SweepSlice slice;
+    int step = 0;
     for (const Run& r : runs) {
+        if (!slice.takes(++step))
+            continue;
         SCOPED_TRACE(std::to_string(r.nth) + (r.commitThrough ? " through" : r.kind == PosError::ConnectionLost ? " lost" : "")
                      + ": " + clean[r.nth - 1].left(80).toStdString());
         resetDay();
@@ -204,7 +209,10 @@ TEST_P(UploadFaults, KilledAtEachStatementLosesAndDoublesNothing)
     reopen();
     expectAllSentOnce();
     ASSERT_GT(listing.size(), 40);
+    const SweepSlice slice;
     for (int n = 1; n <= listing.size(); ++n) {
+        if (!slice.takes(n))
+            continue;
         SCOPED_TRACE(listing[n - 1].left(100).toStdString());
         resetDay();
         MainConn.close();

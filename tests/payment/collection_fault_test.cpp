@@ -16,6 +16,7 @@
 #include "support/child_test.h"
 #include "support/isolated_dirs.h"
 #include "support/scripted_services.h"
+#include "support/sweep_slice.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -99,9 +100,13 @@ TEST_P(CollectionFaults, EachStatementAndCommitFailedInTurnWritesTheCollectionOn
 
     int written = 0;
     int refused = 0;
+    const SweepSlice slice;
+    int step = 0;
     for (int n = 1; n <= clean.size(); ++n) {
         for (const PosError::Kind kind : {PosError::Other, PosError::ConnectionLost}) {
             if (kind == PosError::ConnectionLost && clean[n - 1].compare(u"COMMIT", Qt::CaseInsensitive) != 0)
+                continue;
+            if (!slice.takes(++step))
                 continue;
             SCOPED_TRACE(std::to_string(n) + (kind == PosError::ConnectionLost ? " lost: " : ": ")
                          + clean[n - 1].left(80).toStdString());
@@ -220,7 +225,10 @@ TEST_P(CollectionFaults, KilledAtEachStatementLeavesNoHalfCollection)
     ASSERT_GT(last, first);
     clearSlips();
 
+    const SweepSlice slice;
     for (int n = first; n <= last + 1; ++n) {
+        if (!slice.takes(n - first + 1))
+            continue;
         SCOPED_TRACE(n);
         EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
         const Group m = mainGroup();

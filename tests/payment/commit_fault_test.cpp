@@ -28,6 +28,7 @@
 #include "van/van_steps.h"
 #include "van_sim.h"
 #include "support/scripted_services.h"
+#include "support/sweep_slice.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -150,7 +151,11 @@ TEST_P(CommitFaults, EachStatementAndCommitFailedInTurnWritesTheSaleOnceOrNotAtA
         if (IsCommit(clean[n - 1]))
             runs.push_back({n, PosError::ConnectionLost});
     }
+    const SweepSlice slice;
+    int step = 0;
     for (const Run& r : runs) {
+        if (!slice.takes(++step))
+            continue;
         const std::string what = std::to_string(r.nth) + (r.kind == PosError::ConnectionLost ? " lost: " : ": ")
                                  + clean[r.nth - 1].left(80).toStdString();
         services.msg.boxes.clear();
@@ -293,7 +298,11 @@ TEST_P(CardCommitFaults, EachStatementFailedInTurnLeavesNoApprovalWithoutASaleOr
     }
     int stored = 0;
     int cancelled = 0;
+    const SweepSlice slice;
+    int step = 0;
     for (const Run& r : runs) {
+        if (!slice.takes(++step))
+            continue;
         const std::string what = std::to_string(r.nth) + (r.kind == PosError::ConnectionLost ? " lost: " : ": ")
                                  + clean[r.nth - 1].left(80).toStdString();
         SCOPED_TRACE(what);
@@ -415,7 +424,10 @@ TEST_P(CommitFaults, KilledAtEachStatementLeavesNoHalfWrittenSlip)
     ASSERT_GT(last, first);
     clearSales();
 
+    const SweepSlice slice;
     for (int n = first; n <= last + 1; ++n) {
+        if (!slice.takes(n - first + 1))
+            continue;
         SCOPED_TRACE(n);
         EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
         const Group m = mainGroup();
