@@ -1,33 +1,13 @@
-#include "closing/frm_terminate.h"
 #include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/program_start.h"
 #include "exchange/web_pages.h"
-#include "inquiry/frm_oi_return.h"
-#include "inquiry/frm_oisang.h"
-#include "inquiry/inquiry_windows.h"
-#include "payment/card_step.h"
-#include "payment/frm_card_cancel.h"
-#include "payment/frm_card_ok.h"
-#include "payment/frm_cash_seams.h"
-#include "payment/frm_money_chk.h"
-#include "payment/frm_supyo_chk.h"
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
 #include "platform/services.h"
 #include "platform/start_warm_up.h"
-#include "points/cst_onemoa_frm.h"
-#include "points/cst_padd_frm.h"
-#include "points/frm_cst_edit.h"
-#include "print/frm_bdl_chit.h"
-#include "print/frm_speed_print.h"
-#include "lookup/frm_trs_help.h"
-#include "lookup/gds_help_frm.h"
-#include "lookup/goods_windows.h"
+#include "sale/all_windows.h"
 #include "sale/frm_log.h"
-#include "sale/frm_data_rebuild.h"
-#include "sale/frm_msg_cst.h"
-#include "sale/frm_wait.h"
 #include "onemoa_sim.h"
 #include "van_sim.h"
 
@@ -54,28 +34,7 @@ int main(int argc, char** argv)
     // Available to the card dialogs only while the setting giSetVanSim chooses them.
     van::sim::RegisterSimulators();
     van::sim::StartOneMoaSimIfChosen();
-    RegisterTenderWindow();
-    RegisterManualCardRecord();
-    RegisterChequeCheck();
-    RegisterCardLogViewer();
-    RegisterSpeedPrintWindow();
-    RegisterCardWindows();
-    RegisterDeliveryWindows();
-    RegisterCashReceiptWindow();
-    RegisterHeldSalesBoard();
-    RegisterSaleLookups();
-    RegisterGoodsLookup();
-    RegisterGoodsWindows();
-    RegisterInquiryWindows();
-    RegisterClosingWindows();
-    RegisterCustomerServerWindows();
-    RegisterCodeReceiveWindow();
-    RegisterDataRebuildWindow();
-    RegisterCreditSalesWindow();
-    RegisterMemberWindow();
-    RegisterPointsWindows();
-    RegisterReceiptPointsWindow();
-    RegisterCreditCollectionWindow();
+    RegisterAllWindows();
     try {
         Main(&frmLog::ShowLogin);
     } catch (const PosError& e) {

@@ -71,6 +71,9 @@ frmMidInput::frmMidInput(QWidget* parent) : QDialog(parent)
         vaSpread1->setColHeader(c, QString::fromUtf16(columns[c - 1].first));
         vaSpread1->setColWidthUnits(c, columns[c - 1].second);
     }
+    // Amounts grouped as every amount on screen; the cells keep their plain values.
+    for (int c : {MidColInitGum, MidColHab, MidColNGum, MidColMidGum})
+        vaSpread1->setNumberCell(c, Currency::fromInt(-99999999999999), Currency::fromInt(99999999999999), 0, true);
     top->addWidget(vaSpread1);
 
     auto* totals = new QGridLayout;
@@ -107,9 +110,16 @@ frmMidInput::frmMidInput(QWidget* parent) : QDialog(parent)
 
     preview_ = new platform::KeyPreview(this);
     connect(preview_, &platform::KeyPreview::KeyDown, this, [this](int& k, int& s) { Form_KeyDown(k, s); });
-    connect(preview_, &platform::KeyPreview::KeyPress, this, [](int& a) {
-        if (a == platform::vbKeyReturn || a == platform::vbKeyEscape)
+    connect(preview_, &platform::KeyPreview::KeyPress, this, [this](int& a) {
+        if (a == platform::vbKeyReturn || a == platform::vbKeyEscape) {
             a = 0;
+        } else if (a >= '0' && a <= '9' && focusWidget() != txtMidGum) {
+            // An amount typed while the list has the keys starts a new drop in the amount box:
+            // the locked list would take it and show nothing.
+            txtMidGum->setFocus(Qt::OtherFocusReason);
+            txtMidGum->setText(QString(QChar(a)));
+            a = 0;
+        }
     });
     connect(cmdInput, &QPushButton::clicked, this, [this] { txtMidGum->setFocus(Qt::OtherFocusReason); });
     connect(cmdDelete, &QPushButton::clicked, this, &frmMidInput::cmdDelete_Click);
@@ -260,6 +270,8 @@ void frmMidInput::txtMidGum_Enter()
         platform::MsgBox(QStringLiteral("오류번호:") + QString::number(failed->number()) + QStringLiteral("\r\n오류내용:")
                              + failed->description(),
                          platform::vbCritical, QStringLiteral("저장실패"));
+    else
+        txtMidGum->clear();   // the amount is taken: left in the box, a second Enter would drop it again
     fcMidInputSerch();
     focusList();
 }

@@ -16,6 +16,7 @@
 #include "exchange/local_copies.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
+#include "platform/fit_columns.h"
 #include "platform/grid.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
@@ -129,6 +130,10 @@ void frmTerminate::buildControls()
         vaSpread1->setColHeader(c, QString::fromUtf16(columns[c - 1].first));
         vaSpread1->setColWidthUnits(c, columns[c - 1].second);
     }
+    // Amounts grouped as every amount on screen; the cells keep their plain values.
+    vaSpread1->setNumberCell(GoodsColGum, Currency::fromInt(-99999999999999), Currency::fromInt(99999999999999), 0, true);
+    // Barcodes and names whole: the widths follow what the list holds.
+    platform::FitColumnsToText(vaSpread1);
     middle->addWidget(vaSpread1, 3);
 
     auto* boxes = new QGridLayout;
@@ -183,12 +188,16 @@ void frmTerminate::buildControls()
     middle->addLayout(boxes, 2);
     top->addLayout(middle);
 
-    auto* commands = new QHBoxLayout;
+    // Twelve commands in two rows of six: in one row they made the window wider than a
+    // 1024-pixel screen.
+    auto* commands = new QGridLayout;
+    int placed = 0;
     auto button = [&](const char* name, const char16_t* caption) {
         auto* b = new QPushButton(QString::fromUtf16(caption), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
-        commands->addWidget(b);
+        commands->addWidget(b, placed / 6, placed % 6);
+        ++placed;
         return b;
     };
     cmdInitGum = button("cmdInitGum", u"초기잔액(F1)");

@@ -71,18 +71,20 @@ void frmHabGum::Form_Load()
     for (int r = 0; r < int(lines.size()); ++r) {
         const HabGumLine& l = lines[std::size_t(r)];
         const Currency lineCash = HabGumCash(l);
+        // Amounts grouped as every amount on screen; the cashier's number and the count plain.
+        auto amount = [](Currency v) { return FmtMoneyDecOpt(v, 0); };
         const QStringList cells = {l.psnNo.toString(),
                                    l.cashier ? l.psnName : HabGumHourLabel(CurNz(l.hour)),
                                    l.count.toString(),
-                                   l.hab.toString(),
-                                   l.rGum.toString(),
+                                   amount(l.hab),
+                                   amount(l.rGum),
                                    QString(),
                                    l.cashier ? QStringLiteral("1") : QString(),
-                                   HabGumAverage(l.hab, l.count).toString(),
-                                   lineCash.toString(),
-                                   l.card.toString(),
-                                   l.cSobi.toString(),
-                                   l.oiSang.toString()};
+                                   amount(HabGumAverage(l.hab, l.count)),
+                                   amount(lineCash),
+                                   amount(l.card),
+                                   amount(l.cSobi),
+                                   amount(l.oiSang)};
         for (int c = 0; c < kHabGumCols; ++c) {
             auto* item = new QTableWidgetItem(cells.value(c));
             if (c >= 2)

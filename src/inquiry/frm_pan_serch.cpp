@@ -36,6 +36,10 @@ constexpr uint32_t kCreditBack = 0x0080FFFF, kCreditFore = 0x00FF00FF;
 constexpr uint32_t kOtherBack = 0x0080FF80, kOtherFore = 0x00FF0000;
 
 QString Text(const Currency& v) { return v.toString(); }
+// An amount as every amount on screen: grouped, its decimals only where it has them. The cell
+// keeps the exact value beside (kValueRole) for the totals.
+QString Amount(const Currency& v) { return FmtMoneyDecOpt(v, 0); }
+constexpr int kValueRole = Qt::UserRole + 1;
 
 // Runs a step of the window; a failure is shown and the window stays.
 template <class F>
@@ -215,8 +219,16 @@ void frmPanSerch::ListSales(int32_t chtNo)
             cells[ColDanga] = Text(r.danga);
             cells[ColTax] = QString::number(r.tax);
         }
+        QString exact[kPanSerchCols];
+        exact[ColGum] = cells[ColGum];
+        exact[ColDanga] = cells[ColDanga];
+        for (int c : {ColDanga, ColGum})
+            if (!cells[c].isEmpty())
+                cells[c] = Amount(CurNz(cells[c]));
         for (int c = 0; c < kPanSerchCols; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
+            if (!exact[c].isEmpty())
+                item->setData(kValueRole, exact[c]);
             if (c == ColNo || c == ColSeq || (c >= ColSu && c <= ColGum))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (summary) {
@@ -240,7 +252,13 @@ void frmPanSerch::ListSales(int32_t chtNo)
 void frmPanSerch::ShowSalesTotals()
 {
     std::vector<SalesSearchLine> lines;
-    auto cell = [&](int r, int c) { return vaSpread1->item(r, c) ? vaSpread1->item(r, c)->text() : QString(); };
+    auto cell = [&](int r, int c) {
+        const QTableWidgetItem* item = vaSpread1->item(r, c);
+        if (!item)
+            return QString();
+        const QVariant exact = item->data(kValueRole);
+        return exact.isValid() ? exact.toString() : item->text();
+    };
     for (int r = 0; r < vaSpread1->rowCount(); ++r) {
         if (CurNz(cell(r, ColSeq)).isZero())
             continue;

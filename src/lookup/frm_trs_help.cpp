@@ -8,6 +8,7 @@
 #include "lookup/partner_query.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
+#include "platform/fit_columns.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/services.h"
@@ -146,6 +147,8 @@ frmTrsHelp::frmTrsHelp(QWidget* parent) : QDialog(parent)
         if (widths[c - 1] > 0)
             vaSpread1->setColWidthUnits(c, widths[c - 1]);
     }
+    // Partner numbers and names whole: the widths follow what the list holds.
+    platform::FitColumnsToText(vaSpread1);
     layout->addWidget(vaSpread1, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -416,6 +419,19 @@ void frmTrsHelp::HeaderBold(bool bold)
     QFont f = vaSpread1->horizontalHeader()->font();
     f.setBold(bold);
     vaSpread1->horizontalHeader()->setFont(f);
+}
+
+void frmTrsHelp::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // As in the other pickers, the list has the keys at once, on the first partner (row 1 is the
+    // empty row): Up, Down and Enter work without a click. With no window manager nobody else
+    // gives the window the keyboard.
+    vaSpread1->setRow(vaSpread1->maxRows() >= 2 ? 2 : 1);
+    vaSpread1->setCol(1);
+    vaSpread1->setAction(platform::SpreadGrid::ActionActiveCell);
+    activateWindow();
+    FocusList();
 }
 
 void frmTrsHelp::FocusList() { vaSpread1->setFocus(Qt::OtherFocusReason); }

@@ -234,8 +234,20 @@ void GdsHelpFrm::Form_Load()
     for (int i = 1; i <= 100; ++i)
         ColWidths2[std::size_t(i)] = i <= vaSpread2->maxCols() ? vaSpread2->columnWidth(i - 1) : 0;
     gdsHelpLinks().LoadColSize(*vaSpread2, kFormName + u'G');
-    platform::KeepColumnsInView(vaSpread1);
-    platform::KeepColumnsInView(vaSpread2);
+    // Widths the cashier stored stand; otherwise codes and names show whole and empty columns
+    // give way, whatever the list holds.
+    auto stored = [](platform::SpreadGrid& g, const std::array<double, 101>& before) {
+        for (int c = 1; c <= g.maxCols() && c <= 100; ++c)
+            if (g.columnWidth(c - 1) != int(before[std::size_t(c)]))
+                return true;
+        return false;
+    };
+    for (auto [grid, before] : {std::pair{vaSpread1, &ColWidths1}, std::pair{vaSpread2, &ColWidths2}}) {
+        if (stored(*grid, *before))
+            platform::KeepColumnsInView(grid);
+        else
+            platform::FitColumnsToText(grid);
+    }
 
     Options = LoadGoodsHelpSettings(LoginUser.LogID);
     HelpParams.Mode = ModeOfStoredOrder(Options.OptOrder);

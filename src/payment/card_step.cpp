@@ -83,6 +83,8 @@ void SelectTenderCardStep(frmCash& w, int16_t kind)
         }
         OpenCardDialog(w, QStringLiteral("frmDisCard"), amount);
     }
+    // The card window has closed: its notice no longer holds, and the print choice comes next.
+    w.CardMsgLbl->hide();
     if (w.unloaded())
         return;
     const CardApprovalResultRec& r = CardApprovalResult;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
@@ -50,8 +51,31 @@ public:
         fit();
     }
 
+    // From now on the widths follow the cells' texts.
+    void followText()
+    {
+        if (followText_)
+            return;
+        followText_ = true;
+        QAbstractItemModel* model = view_->model();
+        connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::schedule);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &ColumnFitter::schedule);
+        connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFitter::schedule);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFitter::schedule);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &ColumnFitter::schedule);
+        // A width the cashier drags stays; the fitter's own changes pass.
+        connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int width) {
+            if (!fitting_ && c < int(design_.size())) {
+                design_[size_t(c)] = width;
+                userSized_.push_back(c);
+            }
+        });
+        fit();
+    }
+
     void fit()
     {
+        pending_ = false;
         QHeaderView* header = view_->horizontalHeader();
         std::vector<int> design, minimum, columns;
         const int count = std::min<int>(int(design_.size()), view_->model()->columnCount());
@@ -63,6 +87,8 @@ public:
             design.push_back(design_[size_t(c)]);
             minimum.push_back(header->fontMetrics().horizontalAdvance(text) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4);
         }
+        if (followText_)
+            fitToText(columns, design, minimum);
         const std::vector<int> widths = FittedWidths(design, minimum, view_->viewport()->width());
         fitting_ = true;
         for (size_t i = 0; i < columns.size(); ++i)
@@ -79,19 +105,92 @@ protected:
     }
 
 private:
+    void schedule()
+    {
+        if (pending_)
+            return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (pending_)
+                fit();
+        });
+    }
+
+    // Designs and minimums after the texts: a column with text is at least as wide as its widest
+    // text (never cut, unless even the minimums of all columns overflow the view, when the widest
+    // column gives way); one without text shrinks to its header. A resized column stays as is.
+    void fitToText(const std::vector<int>& columns, std::vector<int>& design, std::vector<int>& minimum) const
+    {
+        const QAbstractItemModel* model = view_->model();
+        const int rows = std::min(model->rowCount(), kMeasuredRows);
+        if (rows == 0)
+            return;
+        QStyle* style = view_->style();
+        const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + (view_->showGrid() ? 1 : 0);
+        const QFontMetrics fm(view_->font());
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int c = columns[i];
+            if (std::find(userSized_.begin(), userSized_.end(), c) != userSized_.end()) {
+                minimum[i] = design[i];
+                continue;
+            }
+            int text = 0;
+            for (int r = 0; r < rows; ++r) {
+                if (view_->isRowHidden(r))
+                    continue;
+                const QModelIndex index = model->index(r, c);
+                const QString s = index.data(Qt::DisplayRole).toString().trimmed();
+                if (s.isEmpty())
+                    continue;
+                const QVariant f = index.data(Qt::FontRole);
+                text = std::max(text, (f.isValid() ? QFontMetrics(f.value<QFont>()) : fm).horizontalAdvance(s) + margin);
+            }
+            if (text == 0) {
+                design[i] = std::min(design[i], minimum[i]);
+            } else {
+                design[i] = std::max(design[i], text);
+                minimum[i] = std::max(minimum[i], text);
+            }
+        }
+        const int room = view_->viewport()->width();
+        const long long floor = std::accumulate(minimum.begin(), minimum.end(), 0LL);
+        if (floor > room && !minimum.empty()) {
+            auto widest = std::max_element(minimum.begin(), minimum.end());
+            *widest = std::max(fm.averageCharWidth() * 4, int(*widest - (floor - room)));
+        }
+    }
+
+    static constexpr int kMeasuredRows = 500;   // a lookup list's first rows stand for the rest
+
     QPointer<QTableView> view_;
     std::vector<int> design_;
+    std::vector<int> userSized_;
     bool fitting_ = false;
+    bool followText_ = false;
+    bool pending_ = false;
 };
+
+ColumnFitter* FitterOf(QTableView* view)
+{
+    return static_cast<ColumnFitter*>(view->findChild<QObject*>(QStringLiteral("columnFitter"), Qt::FindDirectChildrenOnly));
+}
 
 } // namespace
 
 void KeepColumnsInView(QTableView* view)
 {
-    if (auto* fitter = view->findChild<QObject*>(QStringLiteral("columnFitter"), Qt::FindDirectChildrenOnly))
-        static_cast<ColumnFitter*>(fitter)->fit();
+    if (ColumnFitter* fitter = FitterOf(view))
+        fitter->fit();
     else
         new ColumnFitter(view);
+}
+
+void FitColumnsToText(QTableView* view)
+{
+    ColumnFitter* fitter = FitterOf(view);
+    if (!fitter)
+        fitter = new ColumnFitter(view);
+    fitter->followText();
 }
 
 } // namespace platform

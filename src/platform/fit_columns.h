@@ -12,6 +12,13 @@ namespace platform {
 // view now, and so does every resize of the view (call it again after hiding or showing columns).
 void KeepColumnsInView(QTableView* view);
 
+// As KeepColumnsInView, and the widths follow what the list holds: a column whose codes, numbers
+// or names would show cut grows to its widest text, and a column with nothing in it gives its room
+// to the others down to its header text, whenever the cells change. An empty list keeps the
+// design, and a column the cashier resized keeps that width. A list given stored widths calls
+// KeepColumnsInView alone: those widths are the cashier's.
+void FitColumnsToText(QTableView* view);
+
 // The widths for a view of `room` pixels: designs shrunk in proportion down to each minimum; the
 // designs themselves when they fit; the minimums when even those do not.
 std::vector<int> FittedWidths(const std::vector<int>& design, const std::vector<int>& minimum, int room);

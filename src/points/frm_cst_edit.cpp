@@ -93,9 +93,10 @@ frmCstEdit::frmCstEdit(QWidget* parent) : QDialog(parent)
     auto* hint = new QLabel(QStringLiteral("* 고객번호,전화번호,핸드폰 검색시 [/]검색어 사용, [+] [-]"), this);
     platform::SetForeColor(hint, 0x000000C0);
     grid->addWidget(hint, 9, 0, 1, 3);
-    GdsEnterCmd = new QPushButton(this);
+    // Captions, so that a cashier sees which button confirms and which closes.
+    GdsEnterCmd = new QPushButton(QStringLiteral("확인"), this);
     GdsEnterCmd->setObjectName(QStringLiteral("GdsEnterCmd"));
-    GdsExitCmd = new QPushButton(this);
+    GdsExitCmd = new QPushButton(QStringLiteral("닫기"), this);
     GdsExitCmd->setObjectName(QStringLiteral("GdsExitCmd"));
     for (QPushButton* b : {GdsEnterCmd, GdsExitCmd})
         b->setAutoDefault(false);

@@ -51,7 +51,6 @@ namespace {
 
 QPointer<frmMain> g_mainScreen;
 
-constexpr uint32_t kOfflineColor = 0x008080FF;    // light red
 
 // Restores the normal pointer however the step ends.
 struct WaitCursor {
@@ -143,7 +142,7 @@ void frmMain::ShowWorkDate(const QDate& d)
 void frmMain::CheckOnline()
 {
     if (screenExchange().CheckOnline())
-        lblLine->setText(QStringLiteral("오프라인"));
+        ShowOfflineMark(lblLine);
 }
 
 void frmMain::Form_Load()
@@ -190,8 +189,7 @@ void frmMain::Form_Load()
     if (PosOnLineMode == 1) {
         lblLine->setText(QStringLiteral("온 라 인"));
     } else {
-        lblLine->setText(QStringLiteral("오프라인"));
-        platform::SetForeColor(lblLine, kOfflineColor);
+        ShowOfflineMark(lblLine);
     }
     ReceiptPrintToggle = 1;
     CoinToggle = 0;

@@ -9,6 +9,7 @@
 #include "exchange/cst_server.h"
 #include "exchange/screen_exchange.h"
 #include "platform/colors.h"
+#include "sale/screen_switch_marks.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/services.h"
@@ -301,7 +302,7 @@ void frmMain::CmdCC_Click()
         const bool wasOnline = PosOnLineMode == 1;
         CodeReceive(this);
         if (wasOnline && PosOnLineMode != 1) {
-            lblLine->setText(QStringLiteral("오프라인"));
+            ShowOfflineMark(lblLine);
             CmdCC->setEnabled(false);
         }
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // The sales screen's clock, scanner input, grid events and small entry boxes: each handler
 // forwards to its routine.
 #include "core/pos_error.h"
+#include "db/connection.h"
 #include "devices/comm_port.h"
 #include "platform/colors.h"
 #include "platform/grid.h"
@@ -113,7 +114,8 @@ void frmMain::MSComm2_OnComm()
 void frmMain::vaSpread1_GotFocus()
 {
     GridHasFocus = 1;
-    lblLine->setAutoFillBackground(false);
+    // The offline mark keeps its red whatever has the focus.
+    lblLine->setAutoFillBackground(PosOnLineMode != 1);
 }
 
 void frmMain::vaSpread1_LostFocus()

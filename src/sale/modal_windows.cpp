@@ -107,3 +107,10 @@ QStringList PlaceholderWindows()
             names << QString::fromUtf16(p.name);
     return names;
 }
+
+QStringList RegisteredWindows()
+{
+    QStringList names = openers().keys();
+    names.sort();
+    return names;
+}

@@ -29,3 +29,5 @@ void ShowNotBuilt(const QString& caption);
 const QStringList& ModalWindowCalls();
 void ClearModalWindowCalls();
 QStringList PlaceholderWindows();
+// The names that have an opener now, sorted.
+QStringList RegisteredWindows();

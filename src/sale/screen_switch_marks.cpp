@@ -9,8 +9,20 @@
 #include <QPushButton>
 
 namespace {
-constexpr uint32_t kOfflineColor = 0x008080FF;       // light red
+constexpr uint32_t kOfflineFore = 0x00FFFFFF;        // white
+constexpr uint32_t kOfflineBack = 0x000000FF;        // red
 constexpr uint32_t kLinkOfflineColor = 0x000080FF;   // orange
+}
+
+void ShowOfflineMark(QLabel* line)
+{
+    line->setText(QStringLiteral("오프라인"));
+    QFont bold = line->font();
+    bold.setBold(true);
+    line->setFont(bold);
+    platform::SetForeColor(line, kOfflineFore);
+    platform::SetBackColor(line, kOfflineBack);
+    line->setAutoFillBackground(true);
 }
 
 ScreenSwitchMarks::ScreenSwitchMarks(frmMain* w) : QObject(w), w_(w)
@@ -43,8 +55,7 @@ void ScreenSwitchMarks::SetWait(bool on)
 
 void ScreenSwitchMarks::ShowOffline()
 {
-    w_->lblLine->setText(QStringLiteral("오프라인"));
-    platform::SetForeColor(w_->lblLine, kOfflineColor);
+    ShowOfflineMark(w_->lblLine);
 }
 
 void ScreenSwitchMarks::ShowCustomerServerOffline()

@@ -6,7 +6,12 @@
 
 #include <QObject>
 
+class QLabel;
 class frmMain;
+
+// The line state's label offline: "오프라인" in bold white on red, its background painted whatever
+// has the focus, so that no cashier takes it for the online mark.
+void ShowOfflineMark(QLabel* line);
 
 class ScreenSwitchMarks : public QObject, public SwitchSignals {
 public:

@@ -92,6 +92,23 @@ TEST_P(ClosingCommands, DropsAreRefusedAboveTheBalanceNumberedAfterTheDayAndDele
         EXPECT_EQ(GridText(*d.vaSpread1, 1, MidColSeqNo), QStringLiteral("5"));
         EXPECT_EQ(d.txtNowGum->text(), QStringLiteral("11,000"));
         EXPECT_EQ(d.txtMHabGum->text(), QStringLiteral("4,000"));
+        // The list shows the amounts as every amount on screen; the values stay plain numbers.
+        d.vaSpread1->setRow(1);
+        for (int c : {MidColInitGum, MidColHab, MidColNGum, MidColMidGum}) {
+            d.vaSpread1->setCol(c);
+            EXPECT_EQ(d.vaSpread1->text(), FmtMoney(ParseAmount(d.vaSpread1->value()), 0)) << c;
+        }
+        d.vaSpread1->setCol(MidColMidGum);
+        EXPECT_EQ(d.vaSpread1->text(), QStringLiteral("4,000"));
+        // The drop is taken: its box is emptied, and the next amount typed goes into the box at once
+        // (not into the list, where nothing would show it).
+        EXPECT_EQ(d.txtMidGum->text(), QString());
+        for (char digit : {'2', '5', '0', '0'}) {   // each key to whatever has the keyboard then
+            ASSERT_TRUE(d.focusWidget());
+            QTest::keyClick(d.focusWidget(), digit);
+        }
+        EXPECT_EQ(d.txtMidGum->text(), QStringLiteral("2,500"));
+        EXPECT_EQ(d.focusWidget(), d.txtMidGum);
         d.vaSpread1->setFocus(Qt::OtherFocusReason);
         key(*d.vaSpread1, Qt::Key_F2);
         EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("줄1을 삭제하시겠습니까??"));

@@ -61,6 +61,35 @@ TEST_P(ClosingWindow, SalesButtonOpensTheClosingOfTheOpenSlips)
     EXPECT_EQ(ModalWindowCalls(), QStringList{QStringLiteral("frmTerminate")});
 }
 
+// The goods sold: amounts grouped as every amount on screen (their values stay plain numbers),
+// and the barcode and the amount whole in their columns.
+TEST_P(ClosingWindow, GoodsListShowsAmountsGroupedAndCodesWhole)
+{
+    slip(1, 1536000);
+    const QString name = QStringLiteral("푸른들 유기농 현미 찹쌀 오곡 혼합 5kg");
+    testrows::InsertRow(MainConn, QStringLiteral("GdsCode"),
+                        {{QStringLiteral("GcdKey"), 3}, {QStringLiteral("GcdNo"), 1234567890},
+                         {QStringLiteral("GcdBarcode"), QStringLiteral("8809876543210")}, {QStringLiteral("GcdName"), name}});
+    testrows::InsertRow(PosConn, QStringLiteral("PanGodsT2107"), QStringLiteral("PanGodsT"),
+                        {{QStringLiteral("PcgDate"), QStringLiteral("20210715")}, {QStringLiteral("PcgChtNo"), 1},
+                         {QStringLiteral("PcgSeqNo"), 1}, {QStringLiteral("PcgGdsKey"), 3}, {QStringLiteral("PcgSu"), 12},
+                         {QStringLiteral("PcgGum"), 1536000}});
+    frmTerminate& t = open();
+    ASSERT_EQ(t.vaSpread1->maxRows(), 1);
+    t.vaSpread1->setRow(1);
+    t.vaSpread1->setCol(GoodsColGum);
+    EXPECT_EQ(t.vaSpread1->text(), QStringLiteral("1,536,000"));
+    EXPECT_EQ(t.vaSpread1->value(), QStringLiteral("1536000"));
+    t.vaSpread1->setCol(GoodsColBarcode);
+    EXPECT_EQ(t.vaSpread1->text(), QStringLiteral("8809876543210"));
+    // Whole: the column is at least as wide as the text and the cell's margins.
+    for (int c : {GoodsColBarcode, GoodsColGum}) {
+        t.vaSpread1->setCol(c);
+        const int need = t.vaSpread1->fontMetrics().horizontalAdvance(t.vaSpread1->text()) + 6;
+        EXPECT_GE(t.vaSpread1->columnWidth(c - 1), need) << c;
+    }
+}
+
 // A report printed without the window (the headless terminals of the store's day) reads the
 // boxes as the window shows them: every money box grouped, the counts plain.
 TEST_P(ClosingWindow, ReportBoxesOfTheTotalsAreTheWindowsOwn)

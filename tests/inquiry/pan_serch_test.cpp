@@ -138,14 +138,15 @@ TEST_P(PanSerchTest, OpensOnTheCashiersSlipsOfTheWorkDateSummariesBeforeTheirLin
     EXPECT_EQ(w.txtSaNo->text(), QStringLiteral("3"));
     EXPECT_EQ(w.lblSaName->text(), QStringLiteral("김하늘"));
     ASSERT_EQ(w.vaSpread1->rowCount(), 5);
-    EXPECT_EQ(rowOf(w, 0), (QStringList{"20210715", "12", "0", "* 판매 시간 : 14:30:05", "3", "", "11000", "현금카드", "",
+    // Prices and amounts with thousands separators, as every amount on screen.
+    EXPECT_EQ(rowOf(w, 0), (QStringList{"20210715", "12", "0", "* 판매 시간 : 14:30:05", "3", "", "11,000", "현금카드", "",
                                         "143005", "20210715"}));
-    EXPECT_EQ(rowOf(w, 1), (QStringList{"8801234567893", "12", "1", "상품201[1kg]", "2", "3000", "5500", "", "0", "143005",
+    EXPECT_EQ(rowOf(w, 1), (QStringList{"8801234567893", "12", "1", "상품201[1kg]", "2", "3,000", "5,500", "", "0", "143005",
                                         "20210715"}));
-    EXPECT_EQ(rowOf(w, 2), (QStringList{"202", "12", "2", "상품202", "1", "5500", "5500", "", "0", "143005", "20210715"}));
-    EXPECT_EQ(rowOf(w, 3), (QStringList{"20210715", "120", "0", "* 판매 시간 : 9:30:05", "1", "", "3000", "현금외상", "",
+    EXPECT_EQ(rowOf(w, 2), (QStringList{"202", "12", "2", "상품202", "1", "5,500", "5,500", "", "0", "143005", "20210715"}));
+    EXPECT_EQ(rowOf(w, 3), (QStringList{"20210715", "120", "0", "* 판매 시간 : 9:30:05", "1", "", "3,000", "현금외상", "",
                                         "093005", "20210715"}));
-    EXPECT_EQ(rowOf(w, 4), (QStringList{"0", "120", "1", "", "1", "3000", "3000", "", "1", "093005", "20210715"}));
+    EXPECT_EQ(rowOf(w, 4), (QStringList{"0", "120", "1", "", "1", "3,000", "3,000", "", "1", "093005", "20210715"}));
     EXPECT_EQ(w.vaSpread1->item(0, 4)->background().color(), platform::WinColor(0x0080FF80));
     EXPECT_EQ(w.vaSpread1->item(0, 4)->foreground().color(), platform::WinColor(0x00FF0000));
     EXPECT_EQ(w.vaSpread1->item(3, 4)->background().color(), platform::WinColor(0x0080FFFF));

@@ -153,6 +153,28 @@ TEST_P(TrsHelpTest, SalesScreenOpeningListsSalesPartnersByNameAndPicksTheWholeNu
     EXPECT_FALSE(w.isVisible());
 }
 
+// As the other pickers: once open, the list has the keyboard with the first partner current, so
+// Up, Down and Enter work without a click first.
+TEST_P(TrsHelpTest, TheListTakesTheKeysAtOnceFromTheFirstPartner)
+{
+    frmTrsHelp w;
+    activate(w);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == w.vaSpread1; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    EXPECT_EQ(w.vaSpread1->activeRow(), 2);   // row 1 is the empty row
+    auto press = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    ASSERT_EQ(w.vaSpread1->activeRow(), 3);
+    EXPECT_TRUE(w.TrsHelpOpt[2]->isChecked());   // the keys moved the list, not the options
+    const QString second = cell(w, 3, 2);
+    press(Qt::Key_Return);
+    EXPECT_EQ(HelpParams.Result, 1);
+    EXPECT_EQ(HelpParams.Key, Currency::fromInt(second == u"ABC마트" ? 13 : 0)) << second.toStdString();
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_P(TrsHelpTest, AllSidesMarksPurchasePartnersAndThePersonsRows)
 {
     HelpParams.Side = 0;

@@ -97,7 +97,20 @@ TEST_P(CardStep, CashThenCardIsApprovedAndWrittenAtOnce)
         asked = d.txtiGum->text();
         d.cmdiCommit_Click();
     });
+    // The card window is closed by the time the receipt is asked about: its notice is gone.
+    bool callingShown = false, callingAtQuestion = true;
+    services.msg.onBox = [&](const platform::MsgCall& box) {
+        if (box.text == Q("영수증을 출력하시겠습니까?"))
+            callingAtQuestion = w.CardMsgLbl->isVisibleTo(&w);
+    };
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { callingShown = callingShown || w.CardMsgLbl->isVisibleTo(&w); });
+    watch.start(5);
     cardKey(w);
+    watch.stop();
+    services.msg.onBox = {};
+    EXPECT_TRUE(callingShown);   // while the card window was up
+    EXPECT_FALSE(callingAtQuestion);
     EXPECT_EQ(asked, Q("7,000"));
     EXPECT_TRUE(w.unloaded());
     EXPECT_EQ(SalePaidFlag, 1);

@@ -68,6 +68,9 @@ TEST_P(PointsWindow, AnAmountTypedAndEnterPostsRowTotalsAndAudit)
 {
     frmCstEdit& w = openWindow();
     EXPECT_EQ(w.GdsBarcdTxt->text(), QStringLiteral("2900000000555"));
+    // The confirm and close buttons say what they do.
+    EXPECT_EQ(w.GdsEnterCmd->text(), QStringLiteral("확인"));
+    EXPECT_EQ(w.GdsExitCmd->text(), QStringLiteral("닫기"));
     find(w);
     EXPECT_EQ(w.GdsNameTxt->text(), QStringLiteral("홍길동"));
     EXPECT_EQ(w.CcdJsTxt->text(), QStringLiteral("345"));

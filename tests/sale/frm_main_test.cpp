@@ -216,7 +216,10 @@ TEST_P(SalesScreen, OfflineLoadShowsTheLineAndLeavesTheServerButtonsOff)
     PosSettings.giSetCoin = 2;
     frmMain& s = open();
     EXPECT_EQ(s.lblLine->text(), QStringLiteral("오프라인"));
-    EXPECT_EQ(platform::ForeColor(s.lblLine), 0x008080FFu);
+    // The offline mark as every path shows it: bold white on red, painted with the grid focused.
+    EXPECT_EQ(platform::ForeColor(s.lblLine), 0x00FFFFFFu);
+    EXPECT_EQ(platform::BackColor(s.lblLine), 0x000000FFu);
+    EXPECT_TRUE(s.lblLine->autoFillBackground());
     EXPECT_FALSE(s.CmdCC->isEnabled());
     EXPECT_FALSE(s.cmdPrint->isEnabled());
     EXPECT_EQ(ReceiptPrintToggle, 0);

@@ -49,7 +49,17 @@ TEST_P(OnlineMarks, LostMainDatabaseMarksTheScreenOffline)
     failProbe = true;
     s.CheckOnline();
     EXPECT_EQ(s.lblLine->text(), u"오프라인"_s);
-    EXPECT_EQ(platform::ForeColor(s.lblLine), 0x008080FFu);
+    // Unmistakable at a glance: white on red, painted whether or not the grid has the focus.
+    EXPECT_EQ(platform::ForeColor(s.lblLine), 0x00FFFFFFu);
+    EXPECT_EQ(platform::BackColor(s.lblLine), 0x000000FFu);
+    EXPECT_TRUE(s.lblLine->font().bold());
+    for (bool gridFocus : {true, false}) {
+        if (gridFocus)
+            s.vaSpread1_GotFocus();
+        else
+            s.vaSpread1_LostFocus();
+        EXPECT_TRUE(s.lblLine->autoFillBackground()) << gridFocus;
+    }
     EXPECT_EQ(PosOnLineMode, 2);
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);   // the wait pointer is gone

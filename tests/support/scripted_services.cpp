@@ -7,6 +7,8 @@ namespace platform {
 int ScriptedMessages::msgBox(const QString& text, int style, const QString& title)
 {
     boxes.push_back({text, style, title});
+    if (onBox)
+        onBox(boxes.back());
     if (!answers.empty()) {
         int a = answers.front();
         answers.pop_front();

@@ -5,6 +5,7 @@
 #include "platform/services.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -21,6 +22,8 @@ public:
     std::vector<MsgCall> inputs;                         // every input box shown (style 1 = password)
     std::deque<int> answers;                             // next message box answers; vbOK/vbYes when empty
     std::deque<std::optional<QString>> inputAnswers;     // next input box answers; cancel when empty
+    // Called with each message box as it is shown (what else is on screen at that moment).
+    std::function<void(const MsgCall&)> onBox;
 
     int msgBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
