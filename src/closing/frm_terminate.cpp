@@ -246,7 +246,7 @@ void frmTerminate::Form_Load()
     } catch (const PosError& e) {
         platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("영업마감"));
     }
-    runStep("ClosingMonths", [this] { ClosingMonths = LoadClosingMonths(WorkDate); });
+    loadMonths();
     tmrTime->start();
 }
 
@@ -277,12 +277,26 @@ void frmTerminate::Form_Activate()
         return;
     }
     lblLoad->setText(QStringLiteral("O"));
+    // Without the months the queries read no slips and would show a closing of 0: a check that
+    // failed at load runs again, and until it succeeds the totals stay unread and the reset refused.
+    if (!monthsLoaded() && !loadMonths())
+        return;
     // Failures of a recalled closing's queries say nothing about the live totals.
     failed_.clear();
     fcPanGdsSerch();
     fcInitGumSerch();
     fcOiReturnSerch();
     fcPanChitSerch();
+}
+
+bool frmTerminate::loadMonths()
+{
+    return runStep(kMonthsStep, [this] { ClosingMonths = LoadClosingMonths(WorkDate); });
+}
+
+bool frmTerminate::monthsLoaded() const
+{
+    return !failed_.contains(QString::fromLatin1(kMonthsStep));
 }
 
 void frmTerminate::Form_KeyDown(int& keyCode, int& shift)

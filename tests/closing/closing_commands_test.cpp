@@ -10,11 +10,13 @@
 #include "core/session.h"
 #include "core/settings_store.h"
 #include "core/text_width.h"
+#include "db/dialect.h"
 #include "sale/frm_main.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace saletest;
 using namespace closingtest;
@@ -50,6 +52,26 @@ protected:
                                   .arg(seqNo));
     }
     QString lastBox() const { return services.msg.boxes.empty() ? QString() : services.msg.boxes.back().text; }
+    bool shown(const QString& text) const
+    {
+        return std::any_of(services.msg.boxes.begin(), services.msg.boxes.end(),
+                           [&](const platform::MsgCall& b) { return b.text == text; });
+    }
+};
+
+// Fails every table check (either engine's) while on.
+class ClosingTableCheckFault {
+public:
+    bool on = true;
+    ClosingTableCheckFault()
+    {
+        SetStatementHook([this, checks = QStringList{PosConn.dialect().tableExistsSql(), MainConn.dialect().tableExistsSql()}](
+                             const QString& sql) {
+            if (on && checks.contains(sql))
+                throw PosError(5, QStringLiteral("database is locked"));
+        });
+    }
+    ~ClosingTableCheckFault() { SetStatementHook({}); }
 };
 
 TEST_P(ClosingCommands, DropsAreRefusedAboveTheBalanceNumberedAfterTheDayAndDeletedByTheirOwnKey)
@@ -239,6 +261,39 @@ TEST_P(ClosingCommands, LocalFailurePurgesNothingAndSendsNothing)
     EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM PanChitT2107 WHERE PctSss3=1")), 0);
     EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSel IN (7, 8)")), 0);
     EXPECT_EQ(t.txtPctHab->text(), QStringLiteral("1,000"));
+}
+
+TEST_P(ClosingCommands, FailedMonthCheckAtLoadRefusesTheResetUntilALoadRunsThrough)
+{
+    slip(1, 1000);
+    floatRow(5000);
+    logRow(3, 7, 1, 2, 500);
+    ClosingTableCheckFault fault;
+    frmTerminate& t = open();
+    ASSERT_FALSE(services.msg.boxes.empty());
+    EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("ClosingMonths"));
+    EXPECT_FALSE(t.totalsValid());
+
+    // Still failing at F6: refused with its reason, nothing asked, sent or closed.
+    services.msg.inputAnswers = {LoginUser.LogPwd};
+    key(t, Qt::Key_F6);
+    EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("삭제하기"));
+    EXPECT_EQ(lastBox(), QStringLiteral("마감할 달의 판매 자료를 불러오지 못해 마감할 수 없습니다.\r\n"
+                                        "연결을 확인한 뒤 다시 마감하세요."));
+    EXPECT_FALSE(shown(QStringLiteral("삭제하시겠습니까??")));
+    EXPECT_TRUE(services.msg.inputs.empty());
+    EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM TemData")), 0);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM InitGum")), 1);
+    EXPECT_EQ(guBun1(3, 1), 2);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM PanChitT2107 WHERE PctSss3=1")), 0);
+
+    // The next F6 loads the months again; with them the shift closes on its real figures.
+    fault.on = false;
+    key(t, Qt::Key_F6);
+    EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM TemData WHERE TemHab=1000 AND TemMnyInitGum=5000")), 1);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM PanChitT2107 WHERE PctSss3=1")), 1);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM InitGum")), 0);
+    EXPECT_TRUE(t.totalsValid());
 }
 
 ZEVPOS_SALE_DB_TEST(ClosingCommands);
