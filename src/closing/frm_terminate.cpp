@@ -332,8 +332,26 @@ void frmTerminate::openChild(const QString& name)
     Form_Activate();
 }
 
+bool frmTerminate::leaveRecalled(const QString& title)
+{
+    if (!SettingSet(u"TemChitLoad"))
+        return true;
+    try {
+        SaveSetting(QStringLiteral("TemChitLoad"), QStringLiteral("0"));
+    } catch (const PosError& e) {
+        platform::MsgBox(e.description(), platform::vbExclamation, title);
+        return false;
+    }
+    Form_Activate();
+    return true;
+}
+
 void frmTerminate::cmdInitGum_Click()
 {
+    // The float and the balances its log row records are the live closing's: a recalled interim
+    // closing gives way first, or the window would show the saved figures mixed with live ones.
+    if (!leaveRecalled(QStringLiteral("초기잔액")))
+        return;
     try {
         PrepareFloatRecords(shownTotals(), platform::Now());
         frmInitGum dialog(this);
@@ -341,18 +359,15 @@ void frmTerminate::cmdInitGum_Click()
     } catch (const PosError& e) {
         platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("초기잔액"));
     }
-    if (SettingSet(u"TemChitLoad")) {
-        fcInitGumSerch();
-        fcOiReturnSerch();
-        fcPanChitSerch();
-    } else {
-        Form_Activate();
-    }
+    Form_Activate();
     WriteLog(12, QString());
 }
 
 void frmTerminate::cmdMidGum_Click()
 {
+    // The drops are counted against the live balance, as the float above.
+    if (!leaveRecalled(QStringLiteral("중간입금")))
+        return;
     try {
         PrepareFloatRecords(shownTotals(), platform::Now());
         InitGumLogRec.IntGuBun1 = 2;

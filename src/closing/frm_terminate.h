@@ -136,6 +136,9 @@ private:
     bool runStep(const char* name, const std::function<void()>& step);
     static constexpr const char* kMonthsStep = "ClosingMonths";
     bool loadMonths();
+    // A recalled interim closing gives way to the live one (setting, mark, boxes and grid); false,
+    // after its message titled title, when the setting cannot be written.
+    bool leaveRecalled(const QString& title);
     // The four queries' display, for the live closing (recalled null) or a saved one.
     void showGoods(const char* name, const InterimKey* recalled);
     void showFloat(const char* name, const FloatTotals& f, bool withDrops);
