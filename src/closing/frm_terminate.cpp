@@ -255,7 +255,7 @@ void frmTerminate::Form_Load()
     } catch (const PosError& e) {
         platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("영업마감"));
     }
-    runStep("ClosingMonths", [this] { ClosingMonths = LoadClosingMonths(WorkDate); });
+    loadMonths();
     tmrTime->start();
 }
 
@@ -286,12 +286,26 @@ void frmTerminate::Form_Activate()
         return;
     }
     lblLoad->setText(QStringLiteral("O"));
+    // Without the months the queries read no slips and would show a closing of 0: a check that
+    // failed at load runs again, and until it succeeds the totals stay unread and the reset refused.
+    if (!monthsLoaded() && !loadMonths())
+        return;
     // Failures of a recalled closing's queries say nothing about the live totals.
     failed_.clear();
     fcPanGdsSerch();
     fcInitGumSerch();
     fcOiReturnSerch();
     fcPanChitSerch();
+}
+
+bool frmTerminate::loadMonths()
+{
+    return runStep(kMonthsStep, [this] { ClosingMonths = LoadClosingMonths(WorkDate); });
+}
+
+bool frmTerminate::monthsLoaded() const
+{
+    return !failed_.contains(QString::fromLatin1(kMonthsStep));
 }
 
 void frmTerminate::Form_KeyDown(int& keyCode, int& shift)
@@ -327,8 +341,26 @@ void frmTerminate::openChild(const QString& name)
     Form_Activate();
 }
 
+bool frmTerminate::leaveRecalled(const QString& title)
+{
+    if (!SettingSet(u"TemChitLoad"))
+        return true;
+    try {
+        SaveSetting(QStringLiteral("TemChitLoad"), QStringLiteral("0"));
+    } catch (const PosError& e) {
+        platform::MsgBox(e.description(), platform::vbExclamation, title);
+        return false;
+    }
+    Form_Activate();
+    return true;
+}
+
 void frmTerminate::cmdInitGum_Click()
 {
+    // The float and the balances its log row records are the live closing's: a recalled interim
+    // closing gives way first, or the window would show the saved figures mixed with live ones.
+    if (!leaveRecalled(QStringLiteral("초기잔액")))
+        return;
     try {
         PrepareFloatRecords(shownTotals(), platform::Now());
         frmInitGum dialog(this);
@@ -336,18 +368,15 @@ void frmTerminate::cmdInitGum_Click()
     } catch (const PosError& e) {
         platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("초기잔액"));
     }
-    if (SettingSet(u"TemChitLoad")) {
-        fcInitGumSerch();
-        fcOiReturnSerch();
-        fcPanChitSerch();
-    } else {
-        Form_Activate();
-    }
+    Form_Activate();
     WriteLog(12, QString());
 }
 
 void frmTerminate::cmdMidGum_Click()
 {
+    // The drops are counted against the live balance, as the float above.
+    if (!leaveRecalled(QStringLiteral("중간입금")))
+        return;
     try {
         PrepareFloatRecords(shownTotals(), platform::Now());
         InitGumLogRec.IntGuBun1 = 2;

@@ -91,6 +91,8 @@ public:
     void fcOiReturnSerch();
     void fcPanChitSerch();
     bool totalsValid() const { return failed_.isEmpty(); }
+    // The month slots of the closing were read (at load, or again at an activation after a failure).
+    bool monthsLoaded() const;
 
     // The same four over the slips of a saved interim closing, with its saved float figures; the
     // discount box sums the closing's own slips.
@@ -132,6 +134,11 @@ private:
     // Opens a registered window over this one, then activates this one again.
     void openChild(const QString& name);
     bool runStep(const char* name, const std::function<void()>& step);
+    static constexpr const char* kMonthsStep = "ClosingMonths";
+    bool loadMonths();
+    // A recalled interim closing gives way to the live one (setting, mark, boxes and grid); false,
+    // after its message titled title, when the setting cannot be written.
+    bool leaveRecalled(const QString& title);
     // The four queries' display, for the live closing (recalled null) or a saved one.
     void showGoods(const char* name, const InterimKey* recalled);
     void showFloat(const char* name, const FloatTotals& f, bool withDrops);

@@ -46,6 +46,14 @@ void frmTerminate::cmdDelete_Click()
         }
     }
     Form_Activate();
+    // Without the closing's months the totals are 0 and the shift's slips would stay open behind
+    // a summary of 0.
+    if (!monthsLoaded()) {
+        platform::MsgBox(QStringLiteral("마감할 달의 판매 자료를 불러오지 못해 마감할 수 없습니다.\r\n"
+                                        "연결을 확인한 뒤 다시 마감하세요."),
+                         platform::vbCritical, kTitle);
+        return;
+    }
     // A closing sent with totals that could not be read would close the real slips for good.
     if (!totalsValid()) {
         platform::MsgBox(QStringLiteral("마감 합계를 읽지 못해 마감할 수 없습니다.\r\n합계를 다시 계산한 뒤 마감하세요."),

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "db/month_tables.h"
 #include "slips/audit_records.h"
 #include "slips/float_records.h"
 #include "slips/hold_records.h"
@@ -32,6 +33,46 @@ void QuietRollback(Connection& conn)
             conn.rollbackTrans();
     } catch (const PosError&) {
     }
+}
+
+// The closing's audit row as filled now, before any database numbers it.
+PosLogsRow TerminatePosLogRow(int32_t row, int16_t kind, const QString& text1, int32_t chtNo)
+{
+    PosLogsRow r = MakePosLogsRow(row, kind, text1, QString(), QString());
+    r.PlgChtNo = chtNo;
+    return r;
+}
+
+// Numbers and stores r in its month's table on conn, in one round trip; PosLogsRec ends as stored.
+void InsertPosLogRow(Connection& conn, PosLogsRow r)
+{
+    const BoundSql insert = PosLogsInsNextSeqBound(r, 1);
+    const Recordset rs = conn.queryKept(insert.sql + QStringLiteral(" RETURNING PlgSeq"), insert.args);
+    r.PlgSeq = PosLogsSeqFrom(rs.eof() ? QVariant() : rs.value(0), 1);
+    PosLogsRec = r;
+}
+
+// The main database is out of reach (or the answer to a COMMIT was lost): an audit row it did not
+// surely take is kept on the terminal, unsent, for the next login's upload, which sends it once.
+bool KeepAuditLocally(const PosError& e)
+{
+    if (MainConn.sharesWith(PosConn))
+        return false;
+    switch (e.kind()) {
+    case PosError::ConnectionLost:
+    case PosError::NotConnected:
+    case PosError::CommitInDoubt:
+        WriteLog(12, QStringLiteral("closing audit rows kept for the upload: ") + e.description());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EnsureLocalPosLogsMonth(int16_t yymm)
+{
+    if (!ExistsPosLogsTable(QString(), yymm, 1))
+        CreatePosLogsTable(QString(), yymm, 1);
 }
 
 } // namespace
@@ -219,14 +260,9 @@ ClosingSendOutcome SendAndSaveTerminate(const ResetInputs& in, const QDateTime& 
 
 void WriteTerminatePosLog(int32_t row, int16_t kind, const QString& text1, int32_t chtNo)
 {
-    PosLogsRec = MakePosLogsRow(row, kind, text1, QString(), QString());
-    PosLogsRow& r = PosLogsRec;
-    r.PlgChtNo = chtNo;
-    EnsurePosLogsMonth(PosLogsMonth(r));
-    // One round trip numbers and stores the row and hands back the number it took.
-    const BoundSql insert = PosLogsInsNextSeqBound(r, 1);
-    const Recordset rs = MainConn.queryKept(insert.sql + QStringLiteral(" RETURNING PlgSeq"), insert.args);
-    r.PlgSeq = PosLogsSeqFrom(rs.eof() ? QVariant() : rs.value(0), 1);
+    PosLogsRec = TerminatePosLogRow(row, kind, text1, chtNo);
+    EnsurePosLogsMonth(PosLogsMonth(PosLogsRec));
+    InsertPosLogRow(MainConn, PosLogsRec);
 }
 
 void PurgeHeldSales(int16_t posNo, Currency psnKey)
@@ -271,15 +307,33 @@ void PurgeHeldSales(int16_t posNo, Currency psnKey)
     }
     RsClose(rs);
     // The audit rows first, all in one transaction: a held sale is never gone without its row.
-    {
-        TransScope trans(MainConn);
-        for (const Held& h : held)
-            if (!h.lines.isEmpty())
-                WriteTerminatePosLog(1, kLogClosingHoldRemoved, h.lines.join(u';'), h.chtNo + 8000);
-        trans.commit();
+    std::vector<PosLogsRow> rows;
+    for (const Held& h : held)
+        if (!h.lines.isEmpty())
+            rows.push_back(TerminatePosLogRow(1, kLogClosingHoldRemoved, h.lines.join(u';'), h.chtNo + 8000));
+    bool keptLocally = false;
+    if (!rows.empty()) {
+        try {
+            TransScope trans(MainConn);
+            for (const PosLogsRow& r : rows) {
+                EnsurePosLogsMonth(PosLogsMonth(r));
+                InsertPosLogRow(MainConn, r);
+            }
+            trans.commit();
+        } catch (const PosError& e) {
+            // The shift is closed already: the rows go up later with the held sales' removal.
+            if (!KeepAuditLocally(e))
+                throw;
+            keptLocally = true;
+            for (const PosLogsRow& r : rows)
+                EnsureLocalPosLogsMonth(PosLogsMonth(r));
+        }
     }
-    // Then the held sales, whole, in one transaction.
+    // Then the held sales, whole, in one transaction (with their rows when kept here).
     TransScope trans(PosConn);
+    if (keptLocally)
+        for (const PosLogsRow& r : rows)
+            InsertPosLogRow(PosConn, r);
     for (const Held& h : held) {
         const SqlArgs key{BoundValue(h.date), BoundValue(h.chtNo)};
         PosConn.executeKept(QStringLiteral("DELETE FROM WatChitT WHERE WctDate=? AND WctChtNo=?"), key);
@@ -291,7 +345,18 @@ void PurgeHeldSales(int16_t posNo, Currency psnKey)
 
 void WriteResetLogRow(Currency initGum, Currency pctHab, Currency nowMoney)
 {
-    WriteTerminatePosLog(1, kLogClosingReset,
-                         initGum.toString() + u',' + pctHab.toString() + u',' + nowMoney.toString(),
-                         WatChitRec.WctChtNo + 8000);
+    // The same row, to the second, goes to either database: the upload knows a copy by it.
+    const PosLogsRow r = TerminatePosLogRow(1, kLogClosingReset,
+                                            initGum.toString() + u',' + pctHab.toString() + u',' + nowMoney.toString(),
+                                            WatChitRec.WctChtNo + 8000);
+    PosLogsRec = r;
+    try {
+        EnsurePosLogsMonth(PosLogsMonth(r));
+        InsertPosLogRow(MainConn, r);
+    } catch (const PosError& e) {
+        if (!KeepAuditLocally(e))
+            throw;
+        EnsureLocalPosLogsMonth(PosLogsMonth(r));
+        InsertPosLogRow(PosConn, r);
+    }
 }

@@ -62,9 +62,11 @@ void WriteTerminatePosLog(int32_t row, int16_t kind, const QString& text1, int32
 // Removes every held sale of the terminal and cashier, each with an audit row of kind 7 listing
 // its lines (none for a sale without lines): first all audit rows in one transaction on MainConn,
 // then all held sales in one local transaction, so a held sale never goes without its row and
-// never in part. WatChitRec holds the last sale found. A failure (raised) leaves the held sales.
+// never in part. With the link to the main database lost (or the answer to its COMMIT), the rows
+// are written unsent in the local PosLogs inside the held sales' transaction instead, for the next
+// login's upload. WatChitRec holds the last sale found. A failure (raised) leaves the held sales.
 void PurgeHeldSales(int16_t posNo, Currency psnKey);
 
 // The last audit row of the reset (kind 8): float, sales total and balance, WctChtNo of WatChitRec
-// plus 8000 as its slip number.
+// plus 8000 as its slip number. Kept locally for the upload as above when the link is lost.
 void WriteResetLogRow(Currency initGum, Currency pctHab, Currency nowMoney);

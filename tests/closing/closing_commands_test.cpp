@@ -11,11 +11,13 @@
 #include "core/session.h"
 #include "core/settings_store.h"
 #include "core/text_width.h"
+#include "db/dialect.h"
 #include "sale/frm_main.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace saletest;
 using namespace closingtest;
@@ -51,6 +53,33 @@ protected:
                                   .arg(seqNo));
     }
     QString lastBox() const { return services.msg.boxes.empty() ? QString() : services.msg.boxes.back().text; }
+    void goodsLine(int chtNo, int gdsKey, int gum)
+    {
+        testrows::InsertRow(PosConn, QStringLiteral("PanGodsT2107"), QStringLiteral("PanGodsT"),
+                            {{QStringLiteral("PcgDate"), QStringLiteral("20210715")}, {QStringLiteral("PcgChtNo"), chtNo},
+                             {QStringLiteral("PcgSeqNo"), 1}, {QStringLiteral("PcgGdsKey"), gdsKey},
+                             {QStringLiteral("PcgSu"), 1}, {QStringLiteral("PcgGum"), gum}});
+    }
+    bool shown(const QString& text) const
+    {
+        return std::any_of(services.msg.boxes.begin(), services.msg.boxes.end(),
+                           [&](const platform::MsgCall& b) { return b.text == text; });
+    }
+};
+
+// Fails every table check (either engine's) while on.
+class ClosingTableCheckFault {
+public:
+    bool on = true;
+    ClosingTableCheckFault()
+    {
+        SetStatementHook([this, checks = QStringList{PosConn.dialect().tableExistsSql(), MainConn.dialect().tableExistsSql()}](
+                             const QString& sql) {
+            if (on && checks.contains(sql))
+                throw PosError(5, QStringLiteral("database is locked"));
+        });
+    }
+    ~ClosingTableCheckFault() { SetStatementHook({}); }
 };
 
 TEST_P(ClosingCommands, DropsAreRefusedAboveTheBalanceNumberedAfterTheDayAndDeletedByTheirOwnKey)
@@ -307,6 +336,96 @@ TEST_P(ClosingCommands, LocalFailurePurgesNothingAndSendsNothing)
     EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM PanChitT2107 WHERE PctSss3=1")), 0);
     EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSel IN (7, 8)")), 0);
     EXPECT_EQ(t.txtPctHab->text(), QStringLiteral("1,000"));
+}
+
+TEST_P(ClosingCommands, FailedMonthCheckAtLoadRefusesTheResetUntilALoadRunsThrough)
+{
+    slip(1, 1000);
+    floatRow(5000);
+    logRow(3, 7, 1, 2, 500);
+    ClosingTableCheckFault fault;
+    frmTerminate& t = open();
+    ASSERT_FALSE(services.msg.boxes.empty());
+    EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("ClosingMonths"));
+    EXPECT_FALSE(t.totalsValid());
+
+    // Still failing at F6: refused with its reason, nothing asked, sent or closed.
+    services.msg.inputAnswers = {LoginUser.LogPwd};
+    key(t, Qt::Key_F6);
+    EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("삭제하기"));
+    EXPECT_EQ(lastBox(), QStringLiteral("마감할 달의 판매 자료를 불러오지 못해 마감할 수 없습니다.\r\n"
+                                        "연결을 확인한 뒤 다시 마감하세요."));
+    EXPECT_FALSE(shown(QStringLiteral("삭제하시겠습니까??")));
+    EXPECT_TRUE(services.msg.inputs.empty());
+    EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM TemData")), 0);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM InitGum")), 1);
+    EXPECT_EQ(guBun1(3, 1), 2);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM PanChitT2107 WHERE PctSss3=1")), 0);
+
+    // The next F6 loads the months again; with them the shift closes on its real figures.
+    fault.on = false;
+    key(t, Qt::Key_F6);
+    EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM TemData WHERE TemHab=1000 AND TemMnyInitGum=5000")), 1);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM PanChitT2107 WHERE PctSss3=1")), 1);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM InitGum")), 0);
+    EXPECT_TRUE(t.totalsValid());
+}
+
+TEST_P(ClosingCommands, FloatOrDropsOnARecalledClosingReturnTheWholeWindowToTheLiveFigures)
+{
+    slip(1, 1000);
+    goodsLine(1, 101, 1000);
+    floatRow(5000);
+    frmTerminate& t = open();
+    OnModal<frmTemSave> save([&](frmTemSave& d) { key(*d.txtTemBigo, Qt::Key_F1); });
+    key(t, Qt::Key_F5);
+    ASSERT_TRUE(save.ran());
+    // After the save: a sale with a line of its own and a drop.
+    slip(2, 2000);
+    goodsLine(2, 102, 2000);
+    logRow(3, 7, 1, 2, 500);
+    QStringList printed;
+    RegisterModalWindow(QString::fromUtf16(kSelPrintWindow),
+                        [](QWidget*) { SaveSetting(QStringLiteral("PosSalePrnOK"), QStringLiteral("1")); });
+    for (const char* name : {"PrintTerminate", "PrintTerminateSum", "PrintTemTerminate", "PrintTemTerminateSum"})
+        RegisterModalWindow(QString::fromLatin1(name), [&printed, name](QWidget*) { printed << QString::fromLatin1(name); });
+
+    for (const Qt::Key k : {Qt::Key_F1, Qt::Key_F2}) {
+        SCOPED_TRACE(k == Qt::Key_F1 ? "F1" : "F2");
+        OnModal<frmTemLoad> pick([&](frmTemLoad& l) { QTest::mouseClick(l.cmdOk, Qt::LeftButton); });
+        key(t, Qt::Key_F4);
+        ASSERT_TRUE(pick.ran());
+        ASSERT_EQ(t.lblLoad->text(), QStringLiteral("L"));
+        ASSERT_EQ(t.txtPctHab->text(), QStringLiteral("1,000"));
+        ASSERT_EQ(t.txtMidGum->text(), QStringLiteral("0"));
+        ASSERT_EQ(t.vaSpread1->maxRows(), 1);
+
+        // The float and drop dialogs already work on the live closing.
+        QStringList inDialog;
+        const auto look = [&] { inDialog = {t.lblLoad->text(), t.txtPctHab->text(), t.txtMidGum->text()}; };
+        if (k == Qt::Key_F1) {
+            OnModal<frmInitGum> dialog([&](frmInitGum& d) {
+                look();
+                key(*d.txtInitGum, Qt::Key_Escape);
+            });
+            key(t, k);
+            ASSERT_TRUE(dialog.ran());
+        } else {
+            OnModal<frmMidInput> dialog([&](frmMidInput& d) {
+                look();
+                key(d, Qt::Key_Escape);
+            });
+            key(t, k);
+            ASSERT_TRUE(dialog.ran());
+        }
+        const QStringList live{QStringLiteral("O"), QStringLiteral("3,000"), QStringLiteral("500")};
+        EXPECT_EQ(inDialog, live);
+        EXPECT_EQ((QStringList{t.lblLoad->text(), t.txtPctHab->text(), t.txtMidGum->text()}), live);
+        EXPECT_EQ(t.vaSpread1->maxRows(), 2);
+        EXPECT_EQ(GetSetting(QStringLiteral("TemChitLoad")), QStringLiteral("0"));
+        key(t, Qt::Key_F7);
+        EXPECT_EQ(printed.value(printed.size() - 1), QStringLiteral("PrintTerminate"));
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(ClosingCommands);

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "exchange/offline_upload.h"
 #include "platform/services.h"
 #include "slips/audit_records.h"
 #include "slips/closing_send.h"
@@ -285,6 +286,67 @@ TEST_P(ClosingSend, SummaryRowRoundTripsHostileTextTakesAFreeNumberAndIsNeverSto
             }
         });
     });
+}
+
+// The link to the main database lost after the summary went up: the held sales are purged all
+// the same, and the audit rows the main database did not take wait on the terminal for the next
+// login's upload, which sends each once (also when the answer to their COMMIT was lost).
+TEST_P(ClosingSend, LinkLostAfterTheSummaryKeepsThePurgeAndItsAuditRowsForTheNextLogin)
+{
+    if (offline())
+        GTEST_SKIP() << "one local database: no link to lose";
+    enum class Cut { LinkClosed, LostAtTheAuditRow, CommitAnswerLost };
+    const std::pair<Cut, const char*> cuts[] = {
+        {Cut::LinkClosed, "link closed"}, {Cut::LostAtTheAuditRow, "lost at the audit row"},
+        {Cut::CommitAnswerLost, "answer to the audit rows' COMMIT lost"}};
+    const QString mainText = MainConn.connText();
+    for (const auto& [cut, name] : cuts) {
+        SCOPED_TRACE(name);
+        Arrange();
+        PosConn.execute(QStringLiteral("DELETE FROM PosLogs2107"));
+        const ResetInputs in = Inputs();
+        ASSERT_EQ(SendAndSaveTerminate(in, kNow).result, ClosingSendOutcome::Closed);
+        bool cutDone = false;
+        if (cut == Cut::LinkClosed) {
+            MainConn.close();
+        } else {
+            // The main database's statements come first: its audit insert and its COMMIT.
+            SetStatementHook([&, cut = cut](const QString& sql) {
+                if (cutDone)
+                    return;
+                if (cut == Cut::LostAtTheAuditRow && sql.contains(QStringLiteral("INSERT INTO PosLogs"), Qt::CaseInsensitive)) {
+                    cutDone = true;
+                    throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+                }
+                if (cut == Cut::CommitAnswerLost && IsCommit(sql)) {
+                    cutDone = true;
+                    QSqlQuery(MainConn.database()).exec(QStringLiteral("COMMIT"));
+                    throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+                }
+            });
+        }
+        EXPECT_NO_THROW(PurgeHeldSales(3, Currency::fromInt(7)));
+        EXPECT_NO_THROW(WriteResetLogRow(in.dec.txtInitGum, in.dec.txtPctHab, in.dec.txtNowMoney));
+        SetStatementHook({});
+        EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatChitT")), 1);
+        EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatGodsT")), 0);
+        EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatGodsTSpeed")), 0);
+        EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSss1=0 AND PlgSel=7")), 1);
+
+        // The next login: the link back, the upload.
+        if (cut == Cut::LinkClosed)
+            MainConn.open(mainText, ShareMode::Separate);
+        PosSettings.gsSetMainDB = mainText;
+        UploadProgress progress;
+        ASSERT_NO_THROW(UploadOfflineSales(progress));
+        QStringList onMain;
+        for (Recordset r = MainConn.query(QStringLiteral("SELECT PlgSel, PlgChtNo, PlgText1 FROM PosLogs2107 ORDER BY PlgSel"));
+             !r.eof(); r.moveNext())
+            onMain << QStringLiteral("%1 %2 %3").arg(r.getInt(0)).arg(r.getInt(1)).arg(r.getText(2));
+        EXPECT_EQ(onMain, (QStringList{QStringLiteral("7 8005 1,101,1,500,500;2,102,2,500,1000"),
+                                       QStringLiteral("8 8005 50000,12500.5,59500.5")}));
+        EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSss1=0")), 0);
+    }
 }
 
 // Fails the nth statement sent from now on, once, as kind.
