@@ -220,15 +220,34 @@ void GdsEditFrm::RecalcMargins()
 
 void GdsEditFrm::LeaveStep(QLineEdit* box)
 {
-    const Currency value = ParseAmount(box->text());
-    box->setText(FmtMoney(value, 0));
-    (box == GdsMechTxt ? mech_ : mech2_) = value;
-    RecalcMargins();
+    // A box that holds no price keeps what was typed, for confirm to refuse; read as an amount,
+    // "1x" or "-70" would become a price nobody typed.
+    if (const std::optional<Currency> value = ReadSellingPrice(box->text())) {
+        box->setText(FmtMoney(*value, 0));
+        (box == GdsMechTxt ? mech_ : mech2_) = *value;
+        RecalcMargins();
+    }
     platform::SetBackColor(box, platform::kWinWhite);
+}
+
+bool GdsEditFrm::PricesValid()
+{
+    for (QLineEdit* box : {GdsMechTxt, GdsMech2Txt}) {
+        if (ReadSellingPrice(box->text()))
+            continue;
+        const QString label = box == GdsMechTxt ? QStringLiteral("판매가") : QStringLiteral("판매가2");
+        platform::MsgBox(SellingPriceRefusedText(label), platform::vbExclamation, windowTitle());
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return false;
+    }
+    return true;
 }
 
 void GdsEditFrm::GdsEnterCmd_Click()
 {
+    if (!PricesValid())
+        return;
     confirmed_ = 1;
     closing_ = true;
     LeaveStep(GdsMechTxt);

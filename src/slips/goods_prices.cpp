@@ -72,8 +72,52 @@ Currency MarginRate(Currency price, Currency purchase, Currency divisor)
     }
 }
 
+namespace {
+
+// The largest whole amount of a money column.
+Currency LargestWholePrice()
+{
+    return Currency::fromRaw(Currency::max().raw() / Currency::kScale * Currency::kScale);
+}
+
+bool IsSellingPrice(Currency price)
+{
+    return !(price < Currency()) && price.raw() % Currency::kScale == 0;
+}
+
+} // namespace
+
+std::optional<Currency> ReadSellingPrice(QStringView text)
+{
+    const QString t = FoldWideDigits(text).trimmed();
+    const qsizetype point = t.indexOf(u'.');
+    QString whole = point < 0 ? t : t.left(point);
+    whole.remove(u',');
+    const QString fraction = point < 0 ? QString() : t.mid(point + 1);
+    if (whole.isEmpty() || !IsAllDigits(whole))
+        return std::nullopt;
+    for (QChar c : fraction)
+        if (c != u'0')
+            return std::nullopt;
+    const std::optional<Currency> price = Currency::fromDecimalText(whole);
+    if (!price || LargestWholePrice() < *price)
+        return std::nullopt;
+    return price;
+}
+
+QString SellingPriceRefusedText(const QString& label)
+{
+    return label + QStringLiteral("는 0부터 ") + FmtMoney(LargestWholePrice(), 0)
+        + QStringLiteral("까지의 원 단위 금액으로 입력하십시오.");
+}
+
 void SaveSellingPrices(Currency goodsKey, Currency mech, Currency mech2)
 {
+    // A negative or fractional price on the main database would reach every terminal's sales.
+    if (!IsSellingPrice(mech))
+        throw PosError(kErrDbFail, SellingPriceRefusedText(QStringLiteral("판매가")));
+    if (!IsSellingPrice(mech2))
+        throw PosError(kErrDbFail, SellingPriceRefusedText(QStringLiteral("판매가2")));
     const int rows = MainConn.execute(QStringLiteral("UPDATE GdsCode SET GcdMech=?, GcdMech2=? WHERE GcdKey=?"),
                                       {mech, mech2, goodsKey});
     if (rows == 0)
