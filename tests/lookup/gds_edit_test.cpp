@@ -170,8 +170,9 @@ TEST(SellingPriceText, WholeAmountsFromZeroToTheMoneyLimitOnly)
         SCOPED_TRACE(text.toStdString());
         const std::optional<Currency> read = ReadSellingPrice(text);
         ASSERT_EQ(read.has_value(), c.price.has_value());
-        if (read)
+        if (read) {
             EXPECT_EQ(*read, Currency::fromInt(*c.price));
+        }
     }
 }
 
