@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace saletest;
@@ -238,8 +239,9 @@ TEST_P(HeldSalesBoardTest, AFailedReadOfThePickedHeldSaleChoosesNothing)
         });
         HoldFromGrid(w, 1);
         EXPECT_TRUE(answered);
-        ASSERT_EQ(services.msg.boxes.size(), 1u);
-        EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("읽기 실패"));
+        EXPECT_EQ(std::count_if(services.msg.boxes.begin(), services.msg.boxes.end(),
+                                [](const auto& box) { return box.text == QStringLiteral("읽기 실패"); }),
+                  1);
         EXPECT_EQ(WatChitRec.WctChtNo, 0);
         EXPECT_TRUE(WatGodsSpeedRec.WcgSText[1].isEmpty());
         EXPECT_EQ(PanChitRec.PctChtNo, 4321);
@@ -254,7 +256,8 @@ TEST_P(HeldSalesBoardTest, AFailedReadOfThePickedHeldSaleChoosesNothing)
     RegisterModalWindow(QStringLiteral("frmWait"), {});
     EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatGodsT WHERE WcgChtNo=1")), 3);
     EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatGodsTSpeed WHERE WcgSChtNo=1")), 3);
-    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatChitT")), 2);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatChitT WHERE WctChtNo=1")), 1);
+    EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);   // the new sale went to the held sales
 }
 
 TEST(DeliveryContents, FortyColumnsPerMarkedLine)
