@@ -7,7 +7,6 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "slips/goods_customer_records.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -149,8 +148,10 @@ void frmTrsIODay::LoadPartnerLedger()
 {
     vaSpread1->setRowCount(0);
     std::vector<QStringList> lines;
+    // The sale's account, the one the sales screen's panel shows: the customer record's own account
+    // key is 0 for an account typed in directly, or another customer's.
     try {
-        lines = PartnerLedgerLines(ReadPartnerLedger(MainConn, dtpWrkDate->date(), CurrentCstRec.CcdTrsKey));
+        lines = PartnerLedgerLines(ReadPartnerLedger(MainConn, dtpWrkDate->date(), SaleTrs.TcdKey));
     } catch (const PosError& e) {
         // The grid stays empty and the cashier sees why.
         platform::MsgBox(e.description(), platform::vbCritical);

@@ -1,5 +1,5 @@
 #pragma once
-// frmTrsIODay: the current customer's credit account ledger of one month, a line per day of
+// frmTrsIODay: the sale's credit account (SaleTrs) ledger of one month, a line per day of
 // movement: the balance carried forward, each day's sales, discount, collected amount and running
 // balance, and a total line. The month comes from the date picker; the window only reads.
 #include "core/currency.h"

@@ -13,7 +13,6 @@
 #include "platform/services.h"
 #include "print/receipt_text.h"
 #include "sale/screen_state.h"
-#include "ui/amount_box_change.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -219,35 +218,40 @@ void GdsEditFrm::RecalcMargins()
     }
 }
 
-bool GdsEditFrm::LeaveStep(QLineEdit* box)
+void GdsEditFrm::LeaveStep(QLineEdit* box)
 {
-    Currency& kept = box == GdsMechTxt ? mech_ : mech2_;
-    // A price the guarded reader cannot take whole ("1x", "1e3") keeps the price the box held.
-    const std::optional<Currency> value = ReadAmountBox(box->text(), MoneyBoxRange(true));
-    box->setText(FmtMoney(value.value_or(kept), 0));
+    // A box that holds no price keeps what was typed, for confirm to refuse; read as an amount,
+    // "1x" or "-70" would become a price nobody typed.
+    if (const std::optional<Currency> value = ReadSellingPrice(box->text())) {
+        box->setText(FmtMoney(*value, 0));
+        (box == GdsMechTxt ? mech_ : mech2_) = *value;
+        RecalcMargins();
+    }
     platform::SetBackColor(box, platform::kWinWhite);
-    if (!value) {
-        const AmountBoxRefusal refusal;
-        platform::MsgBox(refusal.text, refusal.style, refusal.title);
+}
+
+bool GdsEditFrm::PricesValid()
+{
+    for (QLineEdit* box : {GdsMechTxt, GdsMech2Txt}) {
+        if (ReadSellingPrice(box->text()))
+            continue;
+        const QString label = box == GdsMechTxt ? QStringLiteral("판매가") : QStringLiteral("판매가2");
+        platform::MsgBox(SellingPriceRefusedText(label), platform::vbExclamation, windowTitle());
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
         return false;
     }
-    kept = *value;
-    RecalcMargins();
     return true;
 }
 
 void GdsEditFrm::GdsEnterCmd_Click()
 {
+    if (!PricesValid())
+        return;
     confirmed_ = 1;
     closing_ = true;
-    const bool first = LeaveStep(GdsMechTxt);
-    if (!first || !LeaveStep(GdsMech2Txt)) {
-        // Nothing is saved from a misread; the cashier types the price again.
-        confirmed_ = 0;
-        closing_ = false;
-        (first ? GdsMech2Txt : GdsMechTxt)->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    LeaveStep(GdsMechTxt);
+    LeaveStep(GdsMech2Txt);
     try {
         SaveSellingPrices(key_, mech_, mech2_);
     } catch (const PosError& e) {

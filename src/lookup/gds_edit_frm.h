@@ -1,8 +1,9 @@
 #pragma once
 // GdsEditFrm "상품등록정보 (J)": the goods of one sale line with its purchase price, selling
 // prices, event price and their margin rates; the cashier changes the two selling prices and
-// confirms, which writes both back. HelpParams.Key in, HelpParams.Result out (1 only when the
-// prices were saved).
+// confirms, which writes both back (a box that holds no whole price from 0 up is refused and
+// nothing is written). HelpParams.Key in, HelpParams.Result out (1 only when the prices were
+// saved).
 #include "core/currency.h"
 #include "slips/goods_prices.h"
 
@@ -65,8 +66,9 @@ private:
     // The purchase price and the rates, masked when the store hides them ("PosGdsDangaNot" 1).
     void ShowFigure(QLineEdit* box, const QString& text);
     bool PriceKeyDown(QLineEdit* box, QKeyEvent* e);
-    // False when the box held no price the guarded reader takes: it shows its last price again.
-    bool LeaveStep(QLineEdit* box);
+    void LeaveStep(QLineEdit* box);
+    // Both boxes hold a whole price in range; else the cashier is told and the box takes the focus.
+    bool PricesValid();
     QLineEdit* displayBox(const char* name);
 
     int16_t confirmed_ = 0;

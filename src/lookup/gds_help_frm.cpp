@@ -522,7 +522,7 @@ void GdsHelpFrm::CdeInsertCmd_Click()
     HelpParams.NumberPart1 = 0;
     HelpParams.NumberPart2 = 0;
     HelpParams.NumberPart3 = 0;
-    HelpParams.PartnerKey() = Currency();
+    // The partner stays: partner-goods marks made afterwards are still this partner's.
     CdeInsertCmd->setEnabled(true);
     FocusGrid();
 }

@@ -265,6 +265,11 @@ void GdsHelpFrm::TgoSeltCmd_Click()
         FocusGrid();
         return;
     }
+    if (HelpParams.PartnerKey().isZero()) {
+        platform::MsgBox(PartnerGoodsNoPartnerText(), platform::vbExclamation, windowTitle());
+        FocusGrid();
+        return;
+    }
     const QString p = GridText(row, 12);
     const QString before = GridText(row, 13);
     const QString g = before == u"*" ? QString() : QStringLiteral("*");

@@ -255,8 +255,16 @@ void ClearGoodsConditions(GdsSetConditionsRec& record)
     record = GdsSetConditionsRec();
 }
 
+QString PartnerGoodsNoPartnerText()
+{
+    return QStringLiteral("거래처가 지정되지 않아 거래상품을 등록할 수 없습니다.");
+}
+
 void WritePartnerGoods(Connection& conn, int16_t side, Currency trsKey, Currency goodsKey, int mark)
 {
+    // Rows under partner 0 belong to no partner and would show as every lookup's marks.
+    if (trsKey.isZero())
+        throw PosError(kErrPartnerGoodsNoPartner, PartnerGoodsNoPartnerText());
     conn.beginTrans();
     try {
         conn.execute(QStringLiteral("Delete From TrsGods Where TgoIO=? And TgoTrsKey=? And TgoGdsKey=?"),

@@ -82,5 +82,8 @@ PurchaseWindow LastPurchaseWindow(int16_t workYear, int16_t workMonth, int16_t s
 void ClearGoodsConditions(GdsSetConditionsRec& record);
 
 // Marks (mark 1) or unmarks (0) goods as the partner's on a side in TrsGods: the old row goes and
-// the new one comes in one transaction, so a failure leaves the mark the database had.
+// the new one comes in one transaction, so a failure leaves the mark the database had. Without a
+// partner (key 0) nothing is written and a PosError with PartnerGoodsNoPartnerText is raised.
 void WritePartnerGoods(Connection& conn, int16_t side, Currency trsKey, Currency goodsKey, int mark);
+QString PartnerGoodsNoPartnerText();
+inline constexpr long kErrPartnerGoodsNoPartner = 3272;

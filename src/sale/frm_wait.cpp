@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -151,7 +152,35 @@ QString DeliveryContentsLine(const QString& name, const QString& size, const QSt
     return PadWidth(TrimBlanks(name), 20) + PadWidth(TrimBlanks(size), 16) + RightChars(TrimBlanks(qty), 4);
 }
 
-bool ReadHeldSale(const QString& date, int32_t chtNo)
+namespace {
+
+// Every record a pick touches, so that a read that fails half-way leaves them all as they were:
+// a header without its lines would let the next hold or sale delete the stored lines.
+class HeldSaleRecordsKept {
+public:
+    HeldSaleRecordsKept()
+        : panChit_(PanChitRec), panGods_(PanGodsRec), watChit_(WatChitRec), watGods_(WatGodsRec),
+          watSpeed_(WatGodsSpeedRec)
+    {
+    }
+    void restore() const
+    {
+        PanChitRec = panChit_;
+        PanGodsRec = panGods_;
+        WatChitRec = watChit_;
+        WatGodsRec = watGods_;
+        WatGodsSpeedRec = watSpeed_;
+    }
+
+private:
+    PanChitRow panChit_;
+    PanGodsLines panGods_;
+    WatChitRow watChit_;
+    WatGodsLines watGods_;
+    WatGodsSpeedLines watSpeed_;
+};
+
+bool ReadHeldSaleRecords(const QString& date, int32_t chtNo)
 {
     ClearPanChitRec();
     ClearPanGodsRec();
@@ -175,6 +204,19 @@ bool ReadHeldSale(const QString& date, int32_t chtNo)
          !rs.eof() && i < slips::kLastLine; rs.moveNext())
         ReadWatGodsSpeedRec(rs, ++i);
     return true;
+}
+
+} // namespace
+
+bool ReadHeldSale(const QString& date, int32_t chtNo)
+{
+    const auto kept = std::make_unique<HeldSaleRecordsKept>();
+    try {
+        return ReadHeldSaleRecords(date, chtNo);
+    } catch (...) {
+        kept->restore();
+        throw;
+    }
 }
 
 frmWait::frmWait(QWidget* parent) : QDialog(parent)
@@ -307,6 +349,8 @@ void frmWait::ChooseHeldSale(int row)
             ReadHeldSale(Cell(vaSpread1, row, kDate), ParseLongText(Cell(vaSpread1, row, kChtNo)));
         } catch (const PosError& e) {
             platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+            // Nothing is chosen: the board stays for another try or Esc.
+            return;
         }
     }
     accept();

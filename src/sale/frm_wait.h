@@ -2,7 +2,8 @@
 // The held-sales board frmWait ("대기현황 조회"): the work date's open held sales that this
 // terminal's cashier parked, newest first (at most 20), the goods lines of the one under the
 // cursor, and the pick that reads a held sale into WatChitRec, WatGodsRec and WatGodsSpeedRec for
-// the sales screen to load. Closed without a pick, the records stay as they were. The board
+// the sales screen to load. Closed without a pick, or after a pick whose read failed (the board
+// then stays open), the records stay as they were. The board
 // reads the local database only and changes no held sale.
 #include "core/currency.h"
 
@@ -42,7 +43,8 @@ std::vector<HeldSaleLine> HeldSaleLines(const QString& date, int32_t chtNo);
 QString DeliveryContentsLine(const QString& name, const QString& size, const QString& qty);
 
 // Reads the held sale into the held-sale records (PanChitRec and PanGodsRec cleared first). False,
-// the records untouched, when there is no such held sale.
+// the records untouched, when there is no such held sale. A failed read reaches the caller with
+// every one of these records as it was before the call.
 bool ReadHeldSale(const QString& date, int32_t chtNo);
 
 class frmWait : public QDialog {

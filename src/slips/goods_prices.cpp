@@ -1,9 +1,12 @@
 #include "slips/goods_prices.h"
 
+#include "core/amount_read.h"
+
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "slips/goods_customer_records.h"
 
+#include <algorithm>
 #include <cmath>
 
 GoodsEvent GoodsEvent::of(const GdsCodeRow& row)
@@ -72,8 +75,43 @@ Currency MarginRate(Currency price, Currency purchase, Currency divisor)
     }
 }
 
+namespace {
+
+// The largest whole amount of a money column.
+Currency LargestWholePrice()
+{
+    return Currency::fromRaw(Currency::max().raw() / Currency::kScale * Currency::kScale);
+}
+
+bool IsSellingPrice(Currency price)
+{
+    return !(price < Currency()) && price.raw() % Currency::kScale == 0;
+}
+
+} // namespace
+
+std::optional<Currency> ReadSellingPrice(QStringView text)
+{
+    // A box without a digit ("", ".") holds no price; anything else is read by the guarded reader.
+    const QString folded = FoldWideDigits(text);
+    if (std::none_of(folded.begin(), folded.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    return ReadAmountBox(text, AmountBoxRange{Currency(), LargestWholePrice(), 0});
+}
+
+QString SellingPriceRefusedText(const QString& label)
+{
+    return label + QStringLiteral("는 0부터 ") + FmtMoney(LargestWholePrice(), 0)
+        + QStringLiteral("까지의 원 단위 금액으로 입력하십시오.");
+}
+
 void SaveSellingPrices(Currency goodsKey, Currency mech, Currency mech2)
 {
+    // A negative or fractional price on the main database would reach every terminal's sales.
+    if (!IsSellingPrice(mech))
+        throw PosError(kErrDbFail, SellingPriceRefusedText(QStringLiteral("판매가")));
+    if (!IsSellingPrice(mech2))
+        throw PosError(kErrDbFail, SellingPriceRefusedText(QStringLiteral("판매가2")));
     const int rows = MainConn.execute(QStringLiteral("UPDATE GdsCode SET GcdMech=?, GcdMech2=? WHERE GcdKey=?"),
                                       {mech, mech2, goodsKey});
     if (rows == 0)

@@ -38,8 +38,15 @@ inline Currency MarkupOnPurchase(Currency price, Currency purchase) { return Mar
 
 // Both selling prices of one goods item in one statement on MainConn. A failure, or a goods item
 // that is no longer there, reaches the caller as a PosError: nothing is reported saved that
-// was not.
+// was not. A price that is not a whole amount from 0 up is refused the same way, unwritten.
 void SaveSellingPrices(Currency goodsKey, Currency mech, Currency mech2);
+
+// A selling price as typed: a whole number of won, thousands separators and full-width digits
+// allowed, a decimal part only of zeros, from 0 to the largest whole amount a money column holds.
+// nullopt for anything else (a sign, a fraction, letters, an empty box, too many digits).
+std::optional<Currency> ReadSellingPrice(QStringView text);
+// What the cashier is told when the price box named label ("판매가", "판매가2") holds no such price.
+QString SellingPriceRefusedText(const QString& label);
 
 // The digits of a price-check entry in order, every other character dropped, at most the first 13.
 QString PriceCheckDigits(const QString& entry);

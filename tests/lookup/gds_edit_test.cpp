@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 class GdsEditTest : public StoreTest {
 protected:
@@ -133,49 +134,113 @@ TEST_P(GdsEditTest, TypingOverThePricesAndEnterSavesBoth)
     EXPECT_EQ(w.GdsMechTxt->text(), QStringLiteral("1,500"));
     QTest::keyClick(w.GdsMech2Txt, Qt::Key_Delete);   // Delete as the first key empties
     EXPECT_EQ(w.GdsMech2Txt->text(), QString());
-    QTest::keyClicks(w.GdsMech2Txt, QStringLiteral("3,000.75"));
+    QTest::keyClicks(w.GdsMech2Txt, QStringLiteral("3,000.00"));
     QTest::keyClick(w.GdsMech2Txt, Qt::Key_Return);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.confirmed(), 1);
     EXPECT_EQ(price("GcdMech"), Currency::fromInt(1500));
-    EXPECT_EQ(price("GcdMech2"), Currency::fromInt(3000));   // the decimals dropped
+    EXPECT_EQ(price("GcdMech2"), Currency::fromInt(3000));
     EXPECT_EQ(price("GcdMech", 7), Currency::fromInt(1000));   // no other goods touched
 }
 
-// Text the guarded reader cannot take whole is refused with the message and nothing is saved
-// from it; a negative price typed with the POS keyboard's minus is a price.
-TEST_P(GdsEditTest, TextIsRefusedAndNegativePricesSave)
+TEST(SellingPriceText, WholeAmountsFromZeroToTheMoneyLimitOnly)
+{
+    const struct {
+        const char16_t* text;
+        std::optional<long long> price;
+    } cases[] = {
+        {u"0", 0},
+        {u"1,500", 1500},
+        {u" 250 ", 250},
+        {u"3,000.00", 3000},
+        {u"１２０", 120},   // a Korean input method's full-width digits
+        {u"922,337,203,685,477", 922337203685477LL},
+        {u"922337203685478", std::nullopt},
+        {u"99999999999999999999", std::nullopt},
+        {u"-70", std::nullopt},
+        {u"+70", 70},
+        {u"1x", std::nullopt},
+        {u"x1", std::nullopt},
+        {u"3,000.75", std::nullopt},
+        {u"", std::nullopt},
+        {u".", std::nullopt},
+        {u"1 000", std::nullopt},
+        {u"1e3", std::nullopt},
+        {u"0x10", std::nullopt},
+        {u"10^15", std::nullopt},
+        {u"1234567890123456", std::nullopt},   // a 16-digit paste
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<Currency> read = ReadSellingPrice(text);
+        ASSERT_EQ(read.has_value(), c.price.has_value());
+        if (read) {
+            EXPECT_EQ(*read, Currency::fromInt(*c.price));
+        }
+    }
+}
+
+// A box that holds no whole price in range is refused on confirm: the window's message, the
+// focus in that box, nothing written, the dialog open.
+TEST_P(GdsEditTest, PricesThatAreNotWholeAmountsInRangeAreRefused)
 {
     PosSettings.giSetKey = 1;
+    const struct {
+        const char* name;
+        bool first;         // the first box (판매가), else the second (판매가2)
+        const char* typed;  // "~" stands for F10, the minus of the POS keyboard
+    } cases[] = {
+        {"minus key", false, "~70"},   {"typed minus", true, "-70"},     {"letters", true, "1x"},
+        {"a fraction", false, "3,000.75"}, {"empty", false, ""},          {"past the column", true, "922337203685478"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.msg.boxes.clear();
+        GdsEditFrm w;
+        ASSERT_TRUE(ShowActive(w));
+        ASSERT_TRUE(WaitFor([&] { return w.GdsMech2Txt->hasFocus(); }));
+        QLineEdit* box = w.GdsMech2Txt;
+        if (c.first) {
+            QTest::keyClick(w.GdsMech2Txt, Qt::Key_Up);
+            box = w.GdsMechTxt;
+            ASSERT_TRUE(box->hasFocus());
+        }
+        QTest::keyClick(box, Qt::Key_Delete);   // the first key empties the box
+        for (const char* p = c.typed; *p; ++p) {
+            if (*p == '~')
+                QTest::keyClick(box, Qt::Key_F10);
+            else
+                QTest::keyClicks(box, QString(QLatin1Char(*p)));
+        }
+        // Leaving the box keeps what was typed for confirm to judge.
+        if (!c.first)
+            QTest::keyClick(box, Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.confirmed(), 0);
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_EQ(services.msg.boxes[0].text,
+                  SellingPriceRefusedText(c.first ? QStringLiteral("판매가") : QStringLiteral("판매가2")));
+        EXPECT_EQ(services.msg.boxes[0].style & 0x70, int(platform::vbExclamation));
+        EXPECT_TRUE(WaitFor([&] { return box->hasFocus(); }));
+        EXPECT_EQ(price("GcdMech"), Currency::fromInt(150));
+        EXPECT_EQ(price("GcdMech2"), Currency());
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(w.confirmed(), 0);
+    }
+    // The largest whole amount the column holds is a price.
     GdsEditFrm w;
     ASSERT_TRUE(ShowActive(w));
     ASSERT_TRUE(WaitFor([&] { return w.GdsMech2Txt->hasFocus(); }));
-    QTest::keyClick(w.GdsMech2Txt, Qt::Key_F10);   // the minus of the POS keyboard
-    QTest::keyClicks(w.GdsMech2Txt, QStringLiteral("70"));
-    EXPECT_EQ(w.GdsMech2Txt->text(), QStringLiteral("-70"));
-    QTest::keyClick(w.GdsMech2Txt, Qt::Key_Up);
-    const Currency before = price("GcdMech");
-    const Currency before2 = price("GcdMech2");
-    const QString shown = FmtMoney(before, 0);
-    for (const char* typed : {"1xa", "1e3", "0x10", "10^15", "1234567890123456"}) {
-        SCOPED_TRACE(typed);
-        services.msg.boxes.clear();
-        w.GdsMechTxt->setFocus(Qt::OtherFocusReason);
-        w.GdsMechTxt->setText(QString::fromLatin1(typed));
-        QTest::keyClick(w.GdsMechTxt, Qt::Key_F1);
-        EXPECT_EQ(w.confirmed(), 0);
-        EXPECT_TRUE(w.isVisible());
-        ASSERT_EQ(services.msg.boxes.size(), 1u);
-        EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
-        EXPECT_EQ(w.GdsMechTxt->text(), shown);
-        EXPECT_EQ(price("GcdMech"), before);
-        EXPECT_EQ(price("GcdMech2"), before2);
-    }
-    w.GdsMechTxt->setText(QString::fromUtf16(u"\uFF11\uFF12\uFF13"));
-    QTest::keyClick(w.GdsMechTxt, Qt::Key_F1);
+    QTest::keyClicks(w.GdsMech2Txt, QStringLiteral("922337203685477"));
+    QTest::keyClick(w.GdsMech2Txt, Qt::Key_Return);
     EXPECT_EQ(w.confirmed(), 1);
-    EXPECT_EQ(price("GcdMech"), Currency::fromInt(123));
-    EXPECT_EQ(price("GcdMech2"), Currency::fromInt(-70));
+    EXPECT_EQ(price("GcdMech2"), Currency::fromInt(922337203685477LL));
+    // Nor does the write itself take what the window refuses.
+    EXPECT_THROW(SaveSellingPrices(Currency::fromInt(2107071530), Currency::fromInt(-70), Currency()), PosError);
+    EXPECT_THROW(SaveSellingPrices(Currency::fromInt(2107071530), Currency(), Currency::fromRaw(30007500)), PosError);
+    EXPECT_EQ(price("GcdMech"), Currency::fromInt(150));
 }
 
 TEST_P(GdsEditTest, AFailedWriteIsReportedAndTheDialogStaysOpen)

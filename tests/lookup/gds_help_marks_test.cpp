@@ -173,6 +173,44 @@ TEST_P(GdsHelpMarksTest, PartnerGoodsMarkOnScreenAndInTheDatabase)
     EXPECT_EQ(again.vaSpread1->value(), QStringLiteral("*"));
 }
 
+// 신규등록 (Insert, Shift+F3) keeps the request's partner, so F9 afterwards still marks partner 11's
+// goods; with no partner at all F9 writes nothing and says why.
+TEST_P(GdsHelpMarksTest, PartnerGoodsAreNeverWrittenWithoutAPartner)
+{
+    const auto noPartnerRows = [this] { return count(QStringLiteral("Select Count(*) From TrsGods Where TgoTrsKey=0")); };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int goods, row;
+    } inserts[] = {{"Insert", Qt::Key_Insert, Qt::NoModifier, 4, 3}, {"Shift+F3", Qt::Key_F3, Qt::ShiftModifier, 6, 6}};
+    GdsHelpFrm w;
+    list(w);
+    for (const auto& c : inserts) {
+        SCOPED_TRACE(c.name);
+        press(w, 0, c.key, c.mods);
+        EXPECT_EQ(HelpParams.PartnerKey(), Currency::fromInt(11));
+        press(w, c.row, Qt::Key_F9);
+        EXPECT_EQ(tgoRows(2, c.goods), 1);
+        EXPECT_EQ(noPartnerRows(), 0);
+    }
+    EXPECT_TRUE(services.msg.boxes.empty());
+
+    // The request's partner gone while the window is open: refused, the mark cell as it was.
+    HelpParams.PartnerKey() = Currency();
+    press(w, 8, Qt::Key_F9);
+    EXPECT_EQ(noPartnerRows(), 0);
+    w.vaSpread1->setRow(8);
+    w.vaSpread1->setCol(13);
+    EXPECT_EQ(w.vaSpread1->value(), QString());
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].text, PartnerGoodsNoPartnerText());
+    for (int mark : {1, 0})
+        EXPECT_THROW(WritePartnerGoods(MainConn, 2, Currency(), Currency::fromInt(8), mark), PosError);
+    EXPECT_EQ(noPartnerRows(), 0);
+    EXPECT_EQ(MainConn.transDepth(), 0);
+}
+
 TEST_P(GdsHelpMarksTest, AFailedInsertLeavesTheMarkAsItWas)
 {
     GdsHelpFrm w;

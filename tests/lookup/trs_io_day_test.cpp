@@ -1,5 +1,5 @@
-// The partner ledger by day: the running balance and its day-0 resets, the sales sent to the
-// server beside the ledger rows, months without their tables, and the window's month picker; the
+// The partner ledger by day of the sale's account: the running balance and its day-0 resets, the
+// sales sent to the server beside the ledger rows, months without their tables, and the window's month picker; the
 // statements on both engines.
 #include "support/on_modal.h"
 #include "support/scripted_services.h"
@@ -62,10 +62,12 @@ protected:
         sale(2, 12, 5, 4000, 0, 4000, 0);
         ledger(QStringLiteral("TrsMast2106"), 2021, 6, 0, 5, 0, 0, 0, 300);
         ledger(QStringLiteral("TrsMast2106"), 2021, 6, 20, 5, 100, 0, 0, 100);
-        CurrentCstRec.CcdTrsKey = Won(5);
+        SaleTrs.TcdKey = Won(5);
+        CurrentCstRec.CcdTrsKey = Won(6);   // the customer record's own account is not the sale's
     }
     void TearDown() override
     {
+        ClearSaleTrs();
         ClearCurrentCstRec();
         StoreTest::TearDown();
     }
@@ -129,9 +131,9 @@ TEST_P(TrsIODayTest, LedgerAndSentSalesOfTheAccountInTheMonthOfThePicker)
     EXPECT_TRUE(services.msg.boxes.empty());
 }
 
-TEST_P(TrsIODayTest, CustomerWithoutAnAccountReadsTheRowsOfKeyZero)
+TEST_P(TrsIODayTest, SaleWithoutAnAccountReadsTheRowsOfKeyZero)
 {
-    CurrentCstRec.CcdTrsKey = Currency();
+    SaleTrs.TcdKey = Currency();
     frmTrsIODay w;
     EXPECT_EQ(gridOf(w), (std::vector<QStringList>{{"2021.07.04", "40", "", "", "40"}, {"합      계", "40", "", "", "40"}}));
 }

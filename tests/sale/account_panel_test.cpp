@@ -4,6 +4,7 @@
 
 #include "platform/colors.h"
 #include "lookup/frm_trs_help.h"
+#include "lookup/frm_trs_io_day.h"
 #include "platform/grid.h"
 #include "sale/account_panel.h"
 #include "sale/modal_windows.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 namespace {
@@ -273,6 +275,44 @@ TEST_P(AccountPanel, TheRealLookupLoadsASevenDigitPartnerWholeAtItsLevel)
     EXPECT_EQ(s.Combo1->currentIndex(), 3);
     for (const char* name : {"frmTrsHelp", "frmCust", "KeyPadAllFrm"})
         RegisterModalWindow(QString::fromLatin1(name), {});
+}
+
+// 원장보기 opens the ledger of the account the panel shows, whatever account the customer record
+// carries (none for an account typed in, or another customer's).
+TEST_P(AccountPanel, LedgerButtonShowsTheLedgerOfThePanelsAccount)
+{
+    for (const auto& [key, misu] : {std::pair{7, 700}, std::pair{9, 900}, std::pair{0, 100}})
+        insert(QStringLiteral("TrsMast2107"),
+               {{"TmsYear", 2021}, {"TmsMon", 7}, {"TmsDay", 2}, {"TmsTrsKey", key}, {"TmsDate", u"20210702"},
+                {"TmsMcMisu", misu}},
+               "TrsMast");
+    frmMain& s = open();
+    typeAccount(QStringLiteral("123"));
+    ASSERT_TRUE(s.cmdTrsMast->isVisible());
+    std::vector<QStringList> shown;
+    RegisterModalWindow(QStringLiteral("frmTrsIODay"), [&](QWidget* parent) {
+        frmTrsIODay ledger(parent);
+        for (int r = 0; r < ledger.vaSpread1->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < ledger.vaSpread1->columnCount(); ++c)
+                row << (ledger.vaSpread1->item(r, c) ? ledger.vaSpread1->item(r, c)->text() : QString());
+            shown.push_back(row);
+        }
+    });
+    const std::vector<QStringList> account7 = {{"2021.07.02", "", "", "", "700"}, {"합      계", "", "", "", "700"}};
+    const struct {
+        const char* name;
+        int customerAccount;
+    } cases[] = {{"account typed in, no customer account", 0}, {"another customer's account on the record", 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentCstRec.CcdTrsKey = Currency::fromInt(c.customerAccount);
+        shown.clear();
+        s.cmdTrsMast->click();
+        EXPECT_EQ(shown, account7);
+    }
+    RegisterModalWindow(QStringLiteral("frmTrsIODay"), {});
+    EXPECT_TRUE(services.msg.boxes.empty());
 }
 
 TEST_P(AccountPanel, ClearCstPanelPutsTheWalkInAccountBack)

@@ -15,6 +15,7 @@
 #include "sale/sale_grid.h"
 #include "sale/sale_totals_calc.h"
 #include "slips/hold_records.h"
+#include "slips/sale_records.h"
 #include "support/table_rows.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace saletest;
@@ -207,6 +209,55 @@ TEST_P(HeldSalesBoardTest, PgDnOnTheSalesScreenRecallsThePickedHeldSale)
     EXPECT_TRUE(answered);
     EXPECT_NE(WatChitRec.WctChtNo, 0);
     EXPECT_EQ(GridPicture(w), sale);
+}
+
+// A pick whose read fails at any of its three statements chooses nothing: the board stays, the
+// records stay as they were, and the sales screen neither loads a header without its lines nor
+// lets the next hold replace the stored held sale.
+TEST_P(HeldSalesBoardTest, AFailedReadOfThePickedHeldSaleChoosesNothing)
+{
+    Store({1, "090000", 3});
+    frmMain& w = screen();
+    RegisterHeldSalesBoard();
+    const char* const reads[] = {"From WatChitT Where", "From WatGodsT Where", "From WatGodsTSpeed Where"};
+    for (const char* read : reads) {
+        SCOPED_TRACE(read);
+        services.msg.boxes.clear();
+        ClearWatChitRec();
+        PanChitRec.PctChtNo = 4321;   // what the screen held before the board
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* board = qobject_cast<frmWait*>(QApplication::activeModalWidget());
+            ASSERT_NE(board, nullptr);
+            {
+                FailStatement fail(QString::fromLatin1(read), 1, -3, QStringLiteral("읽기 실패"));
+                QTest::keyClick(board->vaSpread1, Qt::Key_Return);
+            }
+            EXPECT_TRUE(board->isVisible());
+            QTest::keyClick(board->vaSpread1, Qt::Key_Escape);
+            answered = true;
+        });
+        HoldFromGrid(w, 1);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(std::count_if(services.msg.boxes.begin(), services.msg.boxes.end(),
+                                [](const auto& box) { return box.text == QStringLiteral("읽기 실패"); }),
+                  1);
+        EXPECT_EQ(WatChitRec.WctChtNo, 0);
+        EXPECT_TRUE(WatGodsSpeedRec.WcgSText[1].isEmpty());
+        EXPECT_EQ(PanChitRec.PctChtNo, 4321);
+        EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
+    }
+    // A new sale held now is stored beside the untouched held sale.
+    ClearPanChitRec();
+    SetRow(w, 1, {{1, "8801"}, {2, "우유"}, {3, "1"}, {4, "1000"}, {5, "1000"}, {8, "101"}});
+    w.lblHabGum->setText(QStringLiteral("1,000"));
+    RecalcTotals(w, 0);
+    HoldFromGrid(w, 1);
+    RegisterModalWindow(QStringLiteral("frmWait"), {});
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatGodsT WHERE WcgChtNo=1")), 3);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatGodsTSpeed WHERE WcgSChtNo=1")), 3);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatChitT WHERE WctChtNo=1")), 1);
+    EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);   // the new sale went to the held sales
 }
 
 TEST(DeliveryContents, FortyColumnsPerMarkedLine)
