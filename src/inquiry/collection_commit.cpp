@@ -141,6 +141,9 @@ CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen)
     const int32_t presetNo = PresetChtNo;
     PresetChtFlag = 0;
     PresetChtNo = 0;
+    // The points step adds the collection to the customer in memory: a write that fails takes it
+    // back, or Enter again would count it twice.
+    const CstCodeRow customer = CurrentCstRec;
     PaidSaleResult written;
     try {
         ClearPanChitRec();
@@ -162,6 +165,7 @@ CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen)
         written.ErrorText = QStringLiteral("[저장오류:") + err.description() + u']';
     }
     if (written.Outcome != PaidSaleOutcome::Written) {
+        CurrentCstRec = customer;
         PresetChtFlag = presetFlag;
         PresetChtNo = presetNo;
         out.Outcome = CollectionOutcome::Failed;

@@ -34,8 +34,9 @@ struct CollectionResult {
     QString ErrorText;   // Failed: the writer's error text
 };
 
-// The whole commit. Nothing: the road's own amount is 0. Failed: nothing is written and the
-// records stay as the attempt filled them. Written: the slip is on the main database; what
+// The whole commit. Nothing: the road's own amount is 0. Failed: nothing is written, the records
+// stay as the attempt filled them and the customer's totals as they were before it, so that Enter
+// again counts the collection once. Written: the slip is on the main database; what
 // followed it has run (each failure told), and the records, the card result, the preset slip
 // number and the screen's grid are cleared for the next customer.
 CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen);
