@@ -17,6 +17,7 @@
 #include "slips/card_result.h"
 #include "slips/customer_points.h"
 #include "slips/goods_customer_records.h"
+#include "slips/open_approvals.h"
 #include "slips/paid_sale_write.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
@@ -141,6 +142,9 @@ CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen)
     const int32_t presetNo = PresetChtNo;
     PresetChtFlag = 0;
     PresetChtNo = 0;
+    // The points step adds the collection to the customer in memory: a write that fails takes it
+    // back, or Enter again would count it twice.
+    const CstCodeRow customer = CurrentCstRec;
     PaidSaleResult written;
     try {
         ClearPanChitRec();
@@ -162,6 +166,7 @@ CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen)
         written.ErrorText = QStringLiteral("[저장오류:") + err.description() + u']';
     }
     if (written.Outcome != PaidSaleOutcome::Written) {
+        CurrentCstRec = customer;
         PresetChtFlag = presetFlag;
         PresetChtNo = presetNo;
         out.Outcome = CollectionOutcome::Failed;
@@ -170,6 +175,8 @@ CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen)
     }
     out.Outcome = CollectionOutcome::Written;
     const PanChitRow& c = PanChitRec;
+    // The slip holds its card approval now: closing the window must not cancel it.
+    ReleaseCardApproval(e.ApprovalsFrom, c.PctCmitNo);
     if (!written.LocalCopyError.isEmpty())
         AfterSale(QStringLiteral("저장확인"), [&] {
             throw PosError(-1, QStringLiteral("외매회수는 저장되었으나 포스의 사본을 저장하지 못했습니다. (%1)")

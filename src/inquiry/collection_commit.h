@@ -7,6 +7,7 @@
 #include "core/currency.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 class frmMain;
@@ -19,6 +20,7 @@ struct CollectionEntry {
     int16_t SignFlag = 0;   // the card dialog's signature flag
     QString PartnerName;    // lblTsName
     bool CardRoad = false;  // Enter in the card box (or a card dialog's result)
+    std::size_t ApprovalsFrom = 0;   // where the window's own approvals start in PendingApprovals
 };
 
 // The records of the collection slip (PanChitRec, PanListRec) from the entry, the sale's account,
@@ -34,8 +36,10 @@ struct CollectionResult {
     QString ErrorText;   // Failed: the writer's error text
 };
 
-// The whole commit. Nothing: the road's own amount is 0. Failed: nothing is written and the
-// records stay as the attempt filled them. Written: the slip is on the main database; what
-// followed it has run (each failure told), and the records, the card result, the preset slip
-// number and the screen's grid are cleared for the next customer.
+// The whole commit. Nothing: the road's own amount is 0. Failed: nothing is written, the records
+// stay as the attempt filled them and the customer's totals as they were before it, so that Enter
+// again counts the collection once. Written: the slip is on the main database and holds its card
+// approval (no window cancels it any more); what followed it has run (each failure told), and the
+// records, the card result, the preset slip number and the screen's grid are cleared for the next
+// customer.
 CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen);

@@ -70,7 +70,7 @@ void frmHabGum::Form_Load()
     vaSpread1->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
         const HabGumLine& l = lines[std::size_t(r)];
-        const Currency lineCash = HabGumCash(l);
+        const Currency lineCash = l.cash;
         // Amounts grouped as every amount on screen; the cashier's number and the count plain.
         auto amount = [](Currency v) { return FmtMoneyDecOpt(v, 0); };
         const QStringList cells = {l.psnNo.toString(),
@@ -105,7 +105,7 @@ void frmHabGum::Form_Load()
     }
     lblSum[1]->setText(FmtMoney(count, 1));
     lblSum[2]->setText(FmtMoney(hab, 1));
-    lblSum[3]->setText(FmtMoney(cash + cashFloat.initGum - cashFloat.midGum, 1));
+    lblSum[3]->setText(FmtMoney(HabGumDrawerCash(lines, cashFloat), 1));
     lblSum[5]->setText(count.isZero() || hab.isZero() ? QStringLiteral("0") : FmtMoney(HabGumAverage(hab, count), 1));
     lblSum[6]->setText(FmtMoney(cash, 1));
     lblSum[7]->setText(FmtMoney(card, 1));

@@ -8,6 +8,7 @@
 #include "core/values.h"
 #include "inquiry/collection_commit.h"
 #include "inquiry/receivable.h"
+#include "payment/approval_cancel.h"
 #include "platform/desktop.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
@@ -42,7 +43,7 @@ Currency BoxAmount(const QLineEdit* box)
 
 } // namespace
 
-frmOiReturn::frmOiReturn(QWidget* parent) : QDialog(parent)
+frmOiReturn::frmOiReturn(QWidget* parent) : QDialog(parent), approvalsFrom_(PendingApprovals.size())
 {
     setWindowTitle(QStringLiteral("외매회수"));
     setModal(true);
@@ -87,6 +88,17 @@ frmOiReturn::frmOiReturn(QWidget* parent) : QDialog(parent)
     preview_ = new platform::KeyPreview(this);
     connect(preview_, &platform::KeyPreview::KeyDown, this, [this](int& k, int& s) { Form_KeyDown(k, s); });
     Form_Load();
+}
+
+frmOiReturn::~frmOiReturn()
+{
+    SettlePendingApproval(approvalsFrom_);
+}
+
+void frmOiReturn::done(int result)
+{
+    SettlePendingApproval(approvalsFrom_);
+    QDialog::done(result);
 }
 
 void frmOiReturn::Form_Load()
@@ -261,6 +273,7 @@ void frmOiReturn::Commit(bool cardRoad)
     e.SignFlag = signFlag_;
     e.PartnerName = lblTsName->text();
     e.CardRoad = cardRoad;
+    e.ApprovalsFrom = approvalsFrom_;
     if ((cardRoad ? e.Card : e.Cash).isZero())
         return;
     DisableControls(this);

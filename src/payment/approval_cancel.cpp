@@ -201,13 +201,13 @@ void Settle(const PendingApprovalRec& a)
 
 } // namespace
 
-void SettlePendingApproval()
+void SettlePendingApproval(std::size_t from)
 {
-    if (PendingApprovals.empty())
+    if (from >= PendingApprovals.size())
         return;
     // Taken out first: whatever happens below, no approval is ever settled twice.
-    const std::vector<PendingApprovalRec> held = std::move(PendingApprovals);
-    ClearPendingApprovals();
+    const std::vector<PendingApprovalRec> held(PendingApprovals.begin() + std::ptrdiff_t(from), PendingApprovals.end());
+    ReleasePendingApprovals(from);
     for (const PendingApprovalRec& a : held) {
         if (a.Simulated)
             PanListRec.PclSss5 = 0;

@@ -24,9 +24,10 @@ void TraceSimulatedApproval(int16_t traceBase);
 // gives false. The card result and the sale records are left as they were.
 bool CancelAtNetwork(const PendingApprovalRec& a);
 
-// The tender window is closing: each approval still held (its sale not stored) is cancelled at
-// once, or, when that fails, kept open. The cashier is told which, with amount and number.
-void SettlePendingApproval();
+// A window is closing: each approval it took (held from position `from` on) and its slip did not
+// store is cancelled at once, or, when that fails, kept open. The cashier is told which, with
+// amount and number. Approvals held before the window opened are not its own and stay held.
+void SettlePendingApproval(std::size_t from = 0);
 
 // The open approvals kept so far: when there are any, the cashier is asked whether to cancel
 // them now, and each the network cancels is closed. Returns how many stay open. A database

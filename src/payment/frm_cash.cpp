@@ -76,7 +76,8 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-frmCash::frmCash(QWidget* parent, platform::CommPort* pole) : QDialog(parent), pole_(pole)
+frmCash::frmCash(QWidget* parent, platform::CommPort* pole)
+    : QDialog(parent), pole_(pole), approvalsFrom_(PendingApprovals.size())
 {
     buildControls();
     preview_ = new platform::KeyPreview(this);
@@ -478,7 +479,7 @@ void frmCash::Unload()
 void frmCash::Form_Unload()
 {
     // Every way out without a stored sale: an approval given for it is cancelled (or kept open).
-    SettlePendingApproval();
+    SettlePendingApproval(approvalsFrom_);
     CardMsgLbl->hide();
     keyPreview_ = true;
     Timer1.stop();

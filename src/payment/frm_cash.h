@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class QCheckBox;
@@ -115,6 +116,8 @@ public:
     // What the records take from the window.
     TenderEntry entry() const;
     bool unloaded() const { return unloaded_; }
+    // Where the approvals this window takes start in PendingApprovals.
+    std::size_t approvalsFrom() const { return approvalsFrom_; }
     bool keyPreview() const { return keyPreview_; }
     // The sales screen's pole display port the window was opened with (none in tests).
     platform::CommPort* pole() const;
@@ -185,5 +188,7 @@ private:
     bool keyPreview_ = true;
     bool unloaded_ = false;
     bool activatedOnce_ = false;
+    // Approvals held before the window opened are another window's.
+    std::size_t approvalsFrom_ = 0;
     int quietWrites_ = 0;
 };

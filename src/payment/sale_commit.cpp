@@ -317,8 +317,8 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
         Unsaved(w, result.ErrorText);
         return;
     }
-    // The sale holds its approvals now: nothing is left to cancel.
-    ClearPendingApprovals();
+    // The sale holds its approvals now: nothing of this window's is left to cancel.
+    ReleasePendingApprovals(w.approvalsFrom());
     AfterWrittenSale(w, result, repayment, points);
 }
 

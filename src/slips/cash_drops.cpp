@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "slips/drawer_cash.h"
 #include "slips/slip_values.h"
 
 using namespace slips;
@@ -36,31 +37,16 @@ MidInputList QueryMidInput(const ClosingMonthsRec& months, Currency psnKey, int3
     }
     RsClose(rs);
 
-    Currency cSobi, oiSang;
-    if (!months.existing().isEmpty()) {
-        const Dialect& d = PosConn.dialect();
-        QStringList parts;
-        SqlArgs args;
-        for (const QString& yymm : months.existing()) {
-            parts << QStringLiteral(" SELECT ") + d.moneySum(QStringLiteral("PctHab")) + QStringLiteral(" AS PctHab, ")
-                         + d.moneySum(QStringLiteral("PctCSobi")) + QStringLiteral(" AS PctCSobi, ")
-                         + d.moneySum(QStringLiteral("PctOiSang")) + QStringLiteral(" AS PctOiSang FROM PanChitT")
-                         + yymm + QStringLiteral(" WHERE PctPsnKey=? AND PctSss3=0");
-            args.emplace_back(psnKey);
-        }
-        RsOpen(PosConn, rs, parts.join(QStringLiteral(" UNION ALL ")), args);
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            out.hab += CurNz(rs.value(0));
-            cSobi += CurNz(rs.value(1));
-            oiSang += CurNz(rs.value(2));
-        }
-        RsClose(rs);
-    }
+    // The same open slips and collections as the cashier's closing counts: card sales, credit and
+    // gift certificates are not cash in the drawer, a collection's cash is.
+    const SlipSums sums = QuerySlipSums(months, psnKey);
+    const CollectionTotals collected = QueryCollectionTotals(months, psnKey);
+    out.hab = sums.PctHab;
     if (RsOpen(PosConn, rs, QStringLiteral("SELECT IntInitGum FROM InitGum WHERE IntPosNo=? AND IntPsnKey=?"),
                {posNo, psnKey})
         > 0)
         out.initGum = CurNz(rs.value(0));
-    out.nowGum = out.initGum + out.hab - cSobi - oiSang - out.midGum;
+    out.nowGum = DrawerCash(out.initGum, sums, collected.oiMoney, out.midGum);
     return out;
 }
 

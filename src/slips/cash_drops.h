@@ -25,7 +25,7 @@ struct MidInputList {
     Currency initGum;    // the float of this terminal
     Currency midGum;     // the active drops
     Currency hab;        // sales total of the open slips
-    Currency nowGum;     // float + sales - company use - credit - drops
+    Currency nowGum;     // the cash that should be in the drawer (DrawerCash) after the drops
 };
 
 // The cashier's active drops of this terminal and the four figures. Errors reach the caller.

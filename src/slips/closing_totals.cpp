@@ -1,4 +1,5 @@
 #include "slips/closing_totals.h"
+#include "slips/drawer_cash.h"
 
 #include "core/values.h"
 #include "db/connection.h"
@@ -254,6 +255,11 @@ SlipSums QuerySlipSums(const ClosingMonthsRec& months, Currency psnKey, const In
     return s;
 }
 
+Currency DrawerCash(Currency initGum, const SlipSums& s, Currency collectedCash, Currency midGum)
+{
+    return initGum + s.cashFigure() + collectedCash + s.PclGum06 - s.PclJaSangPum - s.PclTaSangPum - midGum;
+}
+
 void ApplyFloatTotals(TerminateTotals& t, const FloatTotals& f)
 {
     t.txtInitGum = f.initGum;
@@ -291,8 +297,7 @@ void ApplySlipSums(TerminateTotals& t, const SlipSums& s)
     t.txtPctNtx = s.PctNtx;
     // The balance starts from the whole sales total: card sales and gift certificates stay in it.
     t.txtNowMoney = t.txtInitGum + t.txtPctHab + t.txtOiReturn - t.txtMidGum - t.txtPctOiSang - t.txtPctCSobi;
-    t.txtRealMoney = t.txtInitGum + s.cashFigure() + t.txtOiMoney + t.txtPclGum06 - s.PclJaSangPum
-        - s.PclTaSangPum - t.txtMidGum;
+    t.txtRealMoney = DrawerCash(t.txtInitGum, s, t.txtOiMoney, t.txtMidGum);
     t.txtRealCard = t.txtPctCard + t.txtOiCard;
     t.txtRealSang = t.txtPclJa + t.txtPclTa;
     t.txtDcGum = s.PctSss4;

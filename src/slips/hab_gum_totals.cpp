@@ -7,16 +7,21 @@
 
 namespace {
 
-// The open slips of one month's table, one row each, with the cashier's number and name.
+// The open slips of one month's table, one row each, with the cashier's number and name, the
+// slip's cash (HabGumCash) and its tender list's corrections of it.
 QString SlipRows(const QString& yymm)
 {
-    return QStringLiteral(" Select   substr(A.PctWrtTime,1,2) As Hr, Coalesce(B.PcdNo,0) As PcdNo, "
-                          "          Coalesce(B.PcdName,'') As PcdName, A.PctChtNo, A.PctHab, A.PctRGum, "
-                          "          A.PctMoney, A.PctCard, A.PctOisang, A.PctCSobi "
-                          " From     PanChitT")
-           + yymm
-           + QStringLiteral(" A Left Join PsnCode B On A.PctPsnKey=B.PcdKey "
-                            " Where    Coalesce(A.PctSss3,0)<>1 ");
+    QString sql = QStringLiteral(
+        " Select   substr(A.PctWrtTime,1,2) As Hr, Coalesce(B.PcdNo,0) As PcdNo, "
+        "          Coalesce(B.PcdName,'') As PcdName, A.PctChtNo, A.PctHab, A.PctRGum, "
+        "          A.PctMoney, A.PctCard, A.PctOisang, A.PctCSobi, "
+        "          Case When Coalesce(A.PctHab,0)=0 Then Coalesce(A.PctMoney,0) "
+        "               Else Coalesce(A.PctMoney,0)+A.PctHab-Coalesce(A.PctRGum,0) End As PctCash, "
+        "          Coalesce(L.PclGum06,0)-Coalesce(L.PclJaSangPum,0)-Coalesce(L.PclTaSangPum,0) As PclNotCash "
+        " From     PanChitT<yymm> A Left Join PsnCode B On A.PctPsnKey=B.PcdKey "
+        "          Left Join PanListT<yymm> L On A.PctDate=L.PclDate And A.PctChtNo=L.PclChtNo "
+        " Where    Coalesce(A.PctSss3,0)<>1 ");
+    return sql.replace(QStringLiteral("<yymm>"), yymm);
 }
 
 } // namespace
@@ -33,7 +38,7 @@ std::vector<HabGumLine> QueryHabGumLines(const ClosingMonthsRec& months)
     const QString slips = QStringLiteral(" From (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") A ");
     const Dialect& d = PosConn.dialect();
     QString sums;
-    for (const char* f : {"PctHab", "PctRGum", "PctMoney", "PctCard", "PctOisang", "PctCSobi"})
+    for (const char* f : {"PctHab", "PctRGum", "PctMoney", "PctCard", "PctOisang", "PctCSobi", "PctCash", "PclNotCash"})
         sums += QStringLiteral(", ") + d.moneySum(QLatin1String(f)) + QStringLiteral(" As ") + QLatin1String(f);
     const QString sql = QStringLiteral(" Select 0 As Ord, '' As Hr, A.PcdNo, A.PcdName, Count(A.PctChtNo) As PctChtNo")
                         + sums + slips + QStringLiteral(" Group by A.PcdNo, A.PcdName ")
@@ -47,7 +52,8 @@ std::vector<HabGumLine> QueryHabGumLines(const ClosingMonthsRec& months)
               count = rs.fieldIndex(QStringLiteral("PctChtNo")), hab = rs.fieldIndex(QStringLiteral("PctHab")),
               rGum = rs.fieldIndex(QStringLiteral("PctRGum")), money = rs.fieldIndex(QStringLiteral("PctMoney")),
               card = rs.fieldIndex(QStringLiteral("PctCard")), oiSang = rs.fieldIndex(QStringLiteral("PctOisang")),
-              cSobi = rs.fieldIndex(QStringLiteral("PctCSobi"));
+              cSobi = rs.fieldIndex(QStringLiteral("PctCSobi")), cash = rs.fieldIndex(QStringLiteral("PctCash")),
+              notCash = rs.fieldIndex(QStringLiteral("PclNotCash"));
     for (; !rs.eof(); rs.moveNext()) {
         HabGumLine l;
         l.cashier = rs.getMoney(ord).isZero();
@@ -61,6 +67,8 @@ std::vector<HabGumLine> QueryHabGumLines(const ClosingMonthsRec& months)
         l.card = rs.getMoney(card);
         l.oiSang = rs.getMoney(oiSang);
         l.cSobi = rs.getMoney(cSobi);
+        l.cash = rs.getMoney(cash);
+        l.notCash = rs.getMoney(notCash);
         lines.push_back(l);
     }
     RsClose(rs);
@@ -70,10 +78,12 @@ std::vector<HabGumLine> QueryHabGumLines(const ClosingMonthsRec& months)
 HabGumFloat QueryHabGumFloat(int32_t posNo)
 {
     const Dialect& d = PosConn.dialect();
-    const Recordset rs = PosConn.query(QStringLiteral(" Select ") + d.moneySum(QStringLiteral("IntInitGum"))
-                                           + QStringLiteral(" As IntInitGum, ") + d.moneySum(QStringLiteral("IntMidGum"))
-                                           + QStringLiteral(" As IntMidGum From InitGum Where IntPosNo=? "),
-                                       {posNo});
+    // The drops as the cash-drop window and the closing count them: the open ones (IntGuBun1 2).
+    const Recordset rs = PosConn.query(
+        QStringLiteral(" Select (Select ") + d.moneySum(QStringLiteral("IntInitGum"))
+            + QStringLiteral(" From InitGum Where IntPosNo=?) As IntInitGum, (Select ") + d.moneySum(QStringLiteral("IntMidGum"))
+            + QStringLiteral(" From InitGumLog Where IntPosNo=? And IntGuBun1=2) As IntMidGum "),
+        {posNo, posNo});
     if (rs.eof())
         return {};
     return {rs.getMoney(QStringLiteral("IntInitGum")), rs.getMoney(QStringLiteral("IntMidGum"))};
@@ -82,6 +92,15 @@ HabGumFloat QueryHabGumFloat(int32_t posNo)
 Currency HabGumCash(const HabGumLine& l)
 {
     return l.hab.isZero() ? l.money : l.money + l.hab - l.rGum;
+}
+
+Currency HabGumDrawerCash(const std::vector<HabGumLine>& lines, const HabGumFloat& cashFloat)
+{
+    Currency cash = cashFloat.initGum - cashFloat.midGum;
+    for (const HabGumLine& l : lines)
+        if (l.cashier)
+            cash += l.cash + l.notCash;
+    return cash;
 }
 
 Currency HabGumAverage(Currency hab, Currency count)

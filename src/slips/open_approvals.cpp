@@ -9,6 +9,7 @@
 #include "db/table_catalogue.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <memory>
 
 std::vector<PendingApprovalRec> PendingApprovals;
@@ -16,6 +17,23 @@ std::vector<PendingApprovalRec> PendingApprovals;
 void ClearPendingApprovals()
 {
     PendingApprovals.clear();
+}
+
+void ReleasePendingApprovals(std::size_t from)
+{
+    if (from < PendingApprovals.size())
+        PendingApprovals.resize(from);
+}
+
+void ReleaseCardApproval(std::size_t from, const QString& approvalNo)
+{
+    const QString no = approvalNo.trimmed();
+    if (no.isEmpty() || from >= PendingApprovals.size())
+        return;
+    const auto first = PendingApprovals.begin() + std::ptrdiff_t(from);
+    PendingApprovals.erase(std::remove_if(first, PendingApprovals.end(),
+                                          [&](const PendingApprovalRec& a) { return a.Kind == 0 && a.ApprovalNo == no; }),
+                           PendingApprovals.end());
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/currency.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct PendingApprovalRec {
 };
 extern std::vector<PendingApprovalRec> PendingApprovals;
 void ClearPendingApprovals();
+// A window holds the approvals taken while it is open: those from the position PendingApprovals
+// had when it opened. A stored sale keeps all of its own; a stored collection only the card
+// approval its slip carries (an earlier one the cashier replaced is still to be cancelled).
+void ReleasePendingApprovals(std::size_t from);
+void ReleaseCardApproval(std::size_t from, const QString& approvalNo);
 
 // One row of CardOpen: the approval and its key.
 struct OpenApprovalRow {

@@ -47,7 +47,8 @@ protected:
         StoreTest::SetUp();
         if (IsSkipped())
             return;
-        createTables({"PsnCode", "InitGum", "PanChitT:PanChitT2106", "PanChitT:PanChitT2107"});
+        createTables({"PsnCode", "InitGum", "InitGumLog", "PanChitT:PanChitT2106", "PanChitT:PanChitT2107",
+                      "PanListT:PanListT2106", "PanListT:PanListT2107"});
         insert(QStringLiteral("PsnCode"), {{"PcdKey", 7}, {"PcdNo", 3}, {"PcdName", u"김하늘"}});
         PosSettings.giSetPosNo = 3;
         //   month, slip, cashier, time, total, received, cash tendered, card, closed
@@ -60,6 +61,20 @@ protected:
         insert(QStringLiteral("InitGum"), {{"IntPosNo", 3}, {"IntPsnKey", 7}, {"IntInitGum", 50000}, {"IntMidGum", 20000}});
         insert(QStringLiteral("InitGum"), {{"IntPosNo", 3}, {"IntPsnKey", 8}, {"IntInitGum", 10000}, {"IntMidGum", 10000}});
         insert(QStringLiteral("InitGum"), {{"IntPosNo", 4}, {"IntPsnKey", 7}, {"IntInitGum", 99999}});
+        // The withdrawals are the drops still open on this terminal, whoever took them; a drop
+        // deleted, one a closing took in and one of another terminal do not count.
+        //   terminal, number, cashier, state, amount
+        drop(3, 1, 7, 2, 20000);
+        drop(3, 2, 8, 2, 10000);
+        drop(3, 3, 7, 3, 5000);
+        drop(3, 4, 7, 1, 4000);
+        drop(4, 1, 7, 2, 7000);
+    }
+    void drop(int posNo, int seqNo, int psn, int guBun1, int amount)
+    {
+        insert(QStringLiteral("InitGumLog"), {{"IntYear", 2021}, {"IntMon", 7}, {"IntDay", 1}, {"IntDate", QStringLiteral("20210701")},
+                                              {"IntSeqNo", seqNo}, {"IntPosNo", posNo}, {"IntPsnKey", psn}, {"IntMidGum", amount},
+                                              {"IntGuBun", 0}, {"IntGuBun1", guBun1}});
     }
     void slip(const QString& yymm, int no, int psn, const char* time, int hab, int rGum, int money, int card, int closed)
     {

@@ -270,6 +270,13 @@ TEST_P(ApprovalCancel, ATraceRowLostAfterTheApprovalLeavesTheSaleApproved)
 TEST_P(ApprovalCancel, ACardApprovalAndACashReceiptHeldTogetherAreBothCancelled)
 {
     startRoad(kRoads[0]);
+    // Held before the window opened: another window's, which this one leaves alone.
+    PendingApprovalRec before;
+    before.ApprovalNo = Q("20098765");
+    before.Amount = N(9000);
+    before.VanGbn = kVanKis;
+    PendingApprovals.push_back(before);
+    frmCash& w = open();
     CardApprovalResult.ApprovalNo = Q("30012345");
     CardApprovalResult.ApprovalDate = Q("210715");
     CardApprovalResult.ApprovedAmount = N(6000);
@@ -279,16 +286,18 @@ TEST_P(ApprovalCancel, ACardApprovalAndACashReceiptHeldTogetherAreBothCancelled)
     receipt.idNo = Q("01012345678");
     receipt.amount = N(4000);
     HoldCashReceiptApproval(receipt, Q("40054321"), Q("210715"));
-    ASSERT_EQ(PendingApprovals.size(), 2u);
+    ASSERT_EQ(PendingApprovals.size(), 3u);
 
-    open().Unload();
+    w.Unload();
     QStringList codes;
     for (const auto& r : van::sim::CurrentScript().kisRequests)
         codes << r.at(van::kKisTranCode) + u' ' + r.at(van::kKisCancelNo).trimmed();
     EXPECT_EQ(codes, (QStringList{Q("D2 30012345"), Q("CR 40054321")}));
     EXPECT_EQ(boxTexts(), (QStringList{Q("카드승인이 취소되었습니다.\r\n금액 6,000원, 승인번호 30012345, 카드 941085******7890"),
                                        Q("현금영수증승인이 취소되었습니다.\r\n금액 4,000원, 승인번호 40054321")}));
-    EXPECT_TRUE(PendingApprovals.empty());
+    ASSERT_EQ(PendingApprovals.size(), 1u);
+    EXPECT_EQ(PendingApprovals[0].ApprovalNo, Q("20098765"));
+    ClearPendingApprovals();
     EXPECT_TRUE(LoadOpenApprovals().empty());
 }
 

@@ -1,6 +1,7 @@
 // The credit collection's card keys: the amount each dialog is handed and the sign its result is
 // collected with (F2 approval, F3 by hand, F4 cancellation), the signature flag, the dialog closed
-// without a card, the reachability question, and one approval through the card network simulator.
+// without a card, the reachability question, and approvals through the card network simulator that
+// stand with a stored collection and are cancelled without one.
 #include "payment/commit_fixture.h"
 
 #include "core/host_lookup.h"
@@ -11,10 +12,12 @@
 #include "inquiry/frm_oi_return.h"
 #include "payment/card_step.h"
 #include "payment/frm_card_chk.h"
+#include "payment/frm_cash.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
 #include "slips/card_result.h"
+#include "slips/open_approvals.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/scripted_services.h"
@@ -27,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace committest;
 
@@ -102,6 +106,35 @@ protected:
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     }
 
+    // The card network simulator behind the real card dialogs.
+    void useSimulator()
+    {
+        van::sim::RegisterSimulators();
+        SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+        RegisterCardWindows();
+        van::sim::ResetScript();
+    }
+    // F2 with the card box's amount; the approval dialog, run modally inside the key, approves
+    // once it is up.
+    void approveThroughSimulator()
+    {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&timer] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<frmCardChk*>(top); d && d->isVisible() && !d->unloaded()) {
+                    timer.stop();
+                    EXPECT_TRUE(d->txtiGum->isEnabled());   // the collection's amount can be changed
+                    d->cmdiCommit_Click();
+                    if (!d->unloaded())
+                        d->Unload();
+                    return;
+                }
+        });
+        timer.start(10);
+        key(Qt::Key_F2);
+        timer.stop();
+    }
+
     std::unique_ptr<frmOiReturn> window;
     QStringList opened;
     Currency handed;
@@ -170,33 +203,70 @@ TEST_P(CollectionCardKeys, ADialogClosedWithoutACardWritesNothingAndGivesTheCash
 
 TEST_P(CollectionCardKeys, AnApprovalThroughTheNetworkSimulatorIsCollected)
 {
-    van::sim::RegisterSimulators();
-    SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
-    RegisterCardWindows();
-    van::sim::ResetScript();
+    useSimulator();
     frmOiReturn& w = openWindow();
     w.txtOiIpCard->setText(QStringLiteral("9000"));
-    QTimer timer;
-    // The approval dialog runs modally inside the key: approve once it is up with its amount.
-    QObject::connect(&timer, &QTimer::timeout, [&timer] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<frmCardChk*>(top); d && d->isVisible() && !d->unloaded()) {
-                timer.stop();
-                EXPECT_TRUE(d->txtiGum->isEnabled());   // the collection's amount can be changed
-                d->cmdiCommit_Click();
-                if (!d->unloaded())
-                    d->Unload();
-                return;
-            }
-    });
-    timer.start(10);
-    key(Qt::Key_F2);
-    timer.stop();
+    approveThroughSimulator();
     EXPECT_TRUE(w.isHidden());
     EXPECT_EQ(slipValue(QStringLiteral("PctCard")), QStringLiteral("9000"));
     EXPECT_EQ(slipValue(QStringLiteral("PctSss2")), QStringLiteral("9"));
     EXPECT_NE(slipValue(QStringLiteral("PctCmitNo")).trimmed(), QString());
     EXPECT_EQ(van::sim::CurrentScript().kisRequests.size(), 1u);
+}
+
+// The card collection's approval belongs to the collection: a stored collection keeps it whatever
+// window follows, one that is not stored is cancelled when its window closes, and a retry after a
+// failed write stores it with the approval standing.
+TEST_P(CollectionCardKeys, AStoredCollectionKeepsItsApprovalAndAnUnstoredOneIsCancelled)
+{
+    struct Case {
+        const char* what;
+        bool writeFails;   // the first write of the collection fails
+        bool retry;        // then Enter again in the card box; otherwise Esc
+        int slips;
+        QStringList network;   // the approval requests (D1) and cancellations (D2) sent
+    };
+    const Case cases[] = {
+        {"stored", false, false, 1, {QStringLiteral("D1")}},
+        {"failed, then closed", true, false, 0, {QStringLiteral("D1"), QStringLiteral("D2")}},
+        {"failed, then stored", true, true, 1, {QStringLiteral("D1")}},
+    };
+    useSimulator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+        ClearCardResult();
+        FillSale(screen());
+        frmOiReturn& w = openWindow();
+        w.txtOiIpCard->setText(QStringLiteral("9000"));
+        {
+            std::optional<saletest::FailStatement> fail;
+            if (c.writeFails)
+                fail.emplace(QStringLiteral("PanListT2107"), 1, -1, QStringLiteral("디스크 가득"));
+            approveThroughSimulator();
+        }
+        if (c.writeFails) {
+            ASSERT_FALSE(w.isHidden());
+            ASSERT_TRUE(ShowActive(w));
+            key(c.retry ? Qt::Key_Return : Qt::Key_Escape);
+        }
+        EXPECT_TRUE(w.isHidden());
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107")), c.slips);
+        EXPECT_TRUE(PendingApprovals.empty());
+        // A tender window opened and closed without a sale afterwards cancels nothing of it.
+        FillSale(screen());
+        open().Unload();
+        QStringList sent;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            sent << r.at(van::kKisTranCode);
+        EXPECT_EQ(sent, c.network);
+        const QString told = boxTexts().join(u'|');
+        EXPECT_EQ(told.contains(QStringLiteral("카드승인이 취소되었습니다.\r\n금액 9,000원")), c.slips == 0) << told.toStdString();
+        EXPECT_TRUE(LoadOpenApprovals().empty());
+        clearSlips();
+        window.reset();
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(CollectionCardKeys);

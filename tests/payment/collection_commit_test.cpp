@@ -361,6 +361,71 @@ TEST_P(CollectionTest, CustomerTotalsAndPointsFollowTheirSettings)
     CstServerState = 0;
 }
 
+TEST_P(CollectionTest, AFailedWriteRetriedCountsTheCustomerOnce)
+{
+    saletest::SetRegInt(QStringLiteral("PosBnsOisangNot"), 1);
+    saletest::SetRegInt(QStringLiteral("PosCstCard"), 0);
+    saletest::SetRegInt(QStringLiteral("PosCstJumsu"), 1000);
+    saletest::SetRegInt(QStringLiteral("PosCstJumsuPoint"), 0);
+    ZevSetCstIrt = 1;
+    struct Case {
+        const char* failing;   // the statement that fails once, on the first Enter
+        bool exact;
+    };
+    const Case cases[] = {
+        {"Update CstCode", false},   // the customer's own row
+        {"PanListT2107", false},     // the terminal's copy, after the customer's row
+        {"COMMIT", true},            // the first commit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        for (const char* t : {"PanChit2107", "PanList2107", "PosLogs2107"})
+            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        MainConn.execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));
+        testrows::InsertRow(MainConn, QStringLiteral("CstCode"),
+                            {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55},
+                             {QStringLiteral("CcdName"), QStringLiteral("홍길동")}, {QStringLiteral("CcdVelda"), 1000},
+                             {QStringLiteral("CcdJumsu"), 10}, {QStringLiteral("CcdCnt"), 0}});
+        CstServerState = 0;
+        ClearCurrentCstRec();
+        CurrentCstRec.CcdKey = Currency::fromInt(55);
+        CurrentCstRec.CcdVelda = Currency::fromInt(1000);
+        CurrentCstRec.CcdJumsu = Currency::fromInt(10);
+        NoteCstTotalsAsRead();
+        services.msg.boxes.clear();
+        frmOiReturn& w = openWindow();
+        type(w.txtOiIpgum, QStringLiteral("15500"));
+        {
+            saletest::FailStatement fail(QLatin1String(c.failing), 1, -1, QStringLiteral("디스크 가득"), c.exact);
+            key(Qt::Key_Return);
+        }
+        ASSERT_FALSE(w.isHidden());
+        EXPECT_EQ(mainGroup(), None());
+        // Nothing counted yet, in memory or stored.
+        EXPECT_EQ(CurrentCstRec.CcdVelda, Currency::fromInt(1000));
+        EXPECT_EQ(CurrentCstRec.CcdJumsu, Currency::fromInt(10));
+        EXPECT_EQ(CurrentCstRec.CcdCnt, Currency());
+
+        w.txtOiIpgum->setFocus(Qt::OtherFocusReason);
+        key(Qt::Key_Return);
+        ASSERT_TRUE(w.isHidden()) << (services.msg.last() ? services.msg.last()->text.toStdString() : std::string());
+        const Recordset rs = MainConn.query(QStringLiteral("SELECT CcdVelda, CcdJumsu, CcdCnt, CcdTcnt FROM CstCode WHERE CcdKey=55"));
+        EXPECT_EQ(rs.getMoney(0), Currency::fromInt(16500));
+        EXPECT_EQ(rs.getMoney(1), Currency::fromInt(26));
+        EXPECT_EQ(rs.getMoney(2), Currency::fromInt(1));
+        EXPECT_EQ(rs.getMoney(3), Currency::fromInt(1));
+        // The slip's tender list carries the totals as counted once.
+        const Recordset list = MainConn.query(QStringLiteral("SELECT PclGum03, PclGum04 FROM PanList2107"));
+        ASSERT_FALSE(list.eof());
+        EXPECT_EQ(list.getMoney(0), Currency::fromInt(16500));
+        EXPECT_EQ(list.getMoney(1), Currency::fromInt(26));
+        window.reset();
+    }
+    CstServerState = 0;
+}
+
 ZEVPOS_SALE_DB_TEST(CollectionTest);
 
 } // namespace
