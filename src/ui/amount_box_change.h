@@ -23,7 +23,7 @@ struct AmountBoxShape {
     AmountBoxRange range;
     int16_t blank = 0;        // the money format's blank flag: 1 shows "" for 0
     bool keepEmpty = false;   // an empty box (or a sign alone) stays as typed
-    AmountBoxRefusal refusal;
+    AmountBoxRefusal refusal = {};
 };
 
 // Call from the box's change handler. The amount now in the box, or nullopt when the change was
