@@ -31,7 +31,7 @@ void UploadMoneySlips(const UploadMonth& m, UploadProgress& progress)
                                                       "ORDER BY PmoYear, PmoMon, PmoDay, PmoNo, PmoChtNo"),
                                  {BoundValue(m.year), BoundValue(m.month)});
     const int count = rs.recordCount();
-    UploadUnits units(1, kSlipsPerLocalCommit);
+    UploadUnits units(kLooseRowsPerUnit, 1);
     for (int i = 1; !rs.eof(); ++i, rs.moveNext()) {
         progress.Bar(50 + i * 10 / count);
         progress.Text(CountText(m, QStringLiteral("PanMoney"), i, count));
@@ -102,7 +102,7 @@ void UploadPosLogs(const UploadMonth& m, UploadProgress& progress)
                                                           "ORDER BY PlgYear, PlgMon, PlgDay, PlgChtNo, PlgTime, PlgNo, PlgSeq"),
                                  {BoundValue(m.year), BoundValue(m.month)});
     const int count = rs.recordCount();
-    UploadUnits units(1, kSlipsPerLocalCommit);
+    UploadUnits units(kLooseRowsPerUnit, 1);
     for (int i = 1; !rs.eof(); ++i, rs.moveNext()) {
         progress.Bar(60 + i * 40 / count);
         progress.Text(CountText(m, QStringLiteral("PosLogs"), i, count));
@@ -125,7 +125,7 @@ void UploadTemData()
 {
     Recordset rs = PosConn.queryKept(QStringLiteral("SELECT * FROM TemData WHERE TemDay>0 AND TemChtNo>0 AND TemSss1=0 "
                                                 "ORDER BY TemYear, TemMon, TemDay, TemChtNo"));
-    UploadUnits units(1, kSlipsPerLocalCommit);
+    UploadUnits units(kLooseRowsPerUnit, 1);
     for (; !rs.eof(); rs.moveNext()) {
         ReadTemDataRec(rs);
         const TemDataRow& r = TemDataRec;

@@ -64,7 +64,7 @@ int32_t FreeNumber(Connection& conn, const QString& table, const QString& number
 void InsertRetrying(Connection& conn, const std::function<void()>& attempt);
 
 // The transactions of an upload loop. Rows go to the main database in units (a slip with
-// everything that belongs to it, or one loose or audit row), one main transaction each; a
+// everything that belongs to it, or a run of loose or audit rows), one main transaction each; a
 // unit's local statements (its marks) wait under a savepoint of the local batch, kept once the
 // unit's main COMMIT went through, and the local batch commits after a number of units. When a row
 // fails, its unit is undone on both sides and the marks of every unit committed before it are
@@ -92,8 +92,10 @@ private:
     int units_ = 0;
 };
 
-// Each row its own main unit, the marks committed locally every so many rows.
+// Slips: each its own main unit, their marks committed locally every so many slips.
 inline constexpr int kSlipsPerLocalCommit = 50;
+// Loose money slips, audit rows and closing records: this many rows a main transaction.
+inline constexpr int kLooseRowsPerUnit = 200;
 
 // The slip loaded in PanChitRec, PanListRec, DlvChitRec, PanGodsRec, PanCardRec, the money slips
 // and the staged customer-server records, to the main database (unless it is there already) and
