@@ -331,8 +331,9 @@ TEST_P(MasterDownloadTest, SourceColumnsAreMatchedByName)
             const QString missing = c.leaveOut.isEmpty() ? c.added : c.leaveOut;
             EXPECT_TRUE(r.Failed[0].contains(missing, Qt::CaseInsensitive)) << r.Failed[0].toStdString();
             EXPECT_EQ(RowsOf(PosConn, u"GdsCode"_qs, shown), old);
-            if (!direct)
+            if (!direct) {
                 EXPECT_TRUE(r.Renewed.contains(u"BarCode"_qs));
+            }
         }
     }
 }
