@@ -1,4 +1,5 @@
 #include "bench_end.h"
+#include "upload_child.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -8,6 +9,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (int code = 0; RunUploadTerminalChild(code))
+        return code;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     RunBenchEnd();

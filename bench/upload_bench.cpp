@@ -1,10 +1,15 @@
 // A day offline uploaded at the next online login (600 slips of 12 lines, 11,400 audit rows) beside
-// the bare driver inserts of the same rows into the main database: one prepared statement per
-// table, values bound, committed in the same units as the upload commits them (a slip with its
-// lines, one audit row). The counter "ratio" is the upload's time over the bare inserts' time;
-// "slips_per_s" counts the slips the upload sent per second of its whole run.
+// the same rows inserted through the engine's own client library (libpq, or SQLite's C library):
+// each statement prepared once, values bound, one transaction per slip with its lines and the
+// audit rows in runs of the upload's own size. The counter "ratio" is the upload's time over that
+// baseline's; "slips_per_s" counts the slips the upload sent per second of its whole run; the
+// label names the main server's durability settings and the machine's load.
+#include "upload_child.h"
+
+#include "db/conn_text.h"
 #include "db/connection.h"
 #include "exchange/offline_upload.h"
+#include "exchange/upload_rows.h"
 #include "sale_bench_dbs.h"
 #include "slips/audit_records.h"
 #include "slips/sale_records.h"
@@ -12,8 +17,14 @@
 #include "support/scripted_services.h"
 
 #include <QElapsedTimer>
-#include <QSqlQuery>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDriver>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -24,22 +35,24 @@ constexpr int kDayLines = 12;
 constexpr int kDayLogs = 19;   // per slip: 11,400 in all
 
 // The offline day in the terminal's month tables, every row unsent.
-void FillOfflineDay(Connection& c)
+void FillOfflineDay(Connection& c, int terminal = 3)
 {
     const QString series =
         QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 0 UNION ALL SELECT g+1 FROM s WHERE g<%1) ").arg(kDaySlips - 1);
-    const QString no = QStringLiteral("(100003+g*10)");
+    // Each terminal numbers its slips with its own last digit, as a store's terminals do.
+    const QString no = QStringLiteral("(100000+g*10+%1)").arg(terminal);
+    const QString pos = QString::number(terminal);
     const QString time = QStringLiteral("substr('000000' || (80000+g*37), -6, 6)");
     c.beginTrans();
     c.execute(series + QStringLiteral("INSERT INTO PanChit2107 (PctYear, PctMon, PctDay, PctDate, PctChtNo, PctPosNo, "
                                       "PctPsnKey, PctTrsKey, PctHab, PctMoney, PctCdComName, PctWrtdate, PctWrttime, "
-                                      "PctJunsong) SELECT 2021, 7, 15, '20210715', %1, 3, 7, 0, 12000+g, 12000+g, "
+                                      "PctJunsong) SELECT 2021, 7, 15, '20210715', %1, %3, 7, 0, 12000+g, 12000+g, "
                                       "'국민카드', '20210715', %2, 0 FROM s")
-                           .arg(no, time));
+                           .arg(no, time, pos));
     c.execute(series + QStringLiteral("INSERT INTO PanList2107 (PclYear, PclMon, PclDay, PclDate, PclChtNo, PclPosNo, "
-                                      "PclPsnKey, PclSel, PclGum01) SELECT 2021, 7, 15, '20210715', %1, 3, 7, 0, 12000+g "
+                                      "PclPsnKey, PclSel, PclGum01) SELECT 2021, 7, 15, '20210715', %1, %2, 7, 0, 12000+g "
                                       "FROM s")
-                           .arg(no));
+                           .arg(no, pos));
     for (int line = 1; line <= kDayLines; ++line)
         c.execute(series + QStringLiteral("INSERT INTO PanGods2107 (PcgYear, PcgMon, PcgDay, PcgDate, PcgChtNo, "
                                           "PcgSeqNo, PcgGdsKey, PcgSu, PcgDanga, PcgGum, PcgJunsong) SELECT 2021, 7, 15, "
@@ -48,9 +61,9 @@ void FillOfflineDay(Connection& c)
     for (int seq = 1; seq <= kDayLogs; ++seq)
         c.execute(series + QStringLiteral("INSERT INTO PosLogs2107 (PlgYear, PlgMon, PlgDay, PlgDate, PlgChtNo, PlgTime, "
                                           "PlgNo, PlgSeq, PlgPosNo, PlgPsnKey, PlgSel, PlgText1, PlgText2, PlgText3, "
-                                          "PlgSetDate, PlgSss1) SELECT 2021, 7, 15, '20210715', %1, %2, %3, 1, 3, 7, 1, "
+                                          "PlgSetDate, PlgSss1) SELECT 2021, 7, 15, '20210715', %1, %2, %3, 1, %4, 7, 1, "
                                           "'상품 ' || g, '', '', '20210715', 0 FROM s")
-                               .arg(no, time, QString::number(seq)));
+                               .arg(no, time, QString::number(seq), pos));
     c.commitTrans();
 }
 
@@ -111,11 +124,125 @@ DayRows ReadDay()
     return d;
 }
 
-void Run(QSqlQuery& q, const SqlArgs& args)
+// One insert prepared on the main connection's own handle, run with bound values.
+class NativeInsert {
+public:
+    NativeInsert(const QSqlDatabase& db, DbEngine engine, const QString& sql, const char* name) : name_(name)
+    {
+        const QVariant h = db.driver()->handle();
+        if (engine == DbEngine::SQLite) {
+            lite_ = *static_cast<sqlite3* const*>(h.data());
+            sqlite3_prepare_v3(lite_, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+            return;
+        }
+        pg_ = *static_cast<PGconn* const*>(h.data());
+        QString numbered;
+        int n = 0;
+        for (QChar c : sql)
+            numbered += c == u'?' ? QStringLiteral("$%1").arg(++n) : QString(c);
+        PQclear(PQprepare(pg_, name, numbered.toUtf8().constData(), 0, nullptr));
+    }
+    ~NativeInsert()
+    {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+        if (pg_)
+            PQclear(PQexec(pg_, (QByteArray("DEALLOCATE ") + name_).constData()));
+    }
+    NativeInsert(const NativeInsert&) = delete;
+    NativeInsert& operator=(const NativeInsert&) = delete;
+
+    bool run(const SqlArgs& args)
+    {
+        if (stmt_) {
+            for (std::size_t i = 0; i < args.size(); ++i) {
+                const QVariant& v = args[i].variant();
+                const int at = int(i) + 1;
+                if (v.isNull())
+                    sqlite3_bind_null(stmt_, at);
+                else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                    sqlite3_bind_int64(stmt_, at, v.toLongLong());
+                else if (v.typeId() == QMetaType::Double)
+                    sqlite3_bind_double(stmt_, at, v.toDouble());
+                else {
+                    const QString text = v.toString();
+                    sqlite3_bind_text16(stmt_, at, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+                }
+            }
+            const bool ok = sqlite3_step(stmt_) == SQLITE_DONE;
+            sqlite3_reset(stmt_);
+            return ok;
+        }
+        texts_.clear();
+        for (const SqlValue& a : args)
+            texts_.push_back(a.variant().isNull() ? QByteArray() : a.variant().toString().toUtf8());
+        params_.clear();
+        for (std::size_t i = 0; i < args.size(); ++i)
+            params_.push_back(args[i].variant().isNull() ? nullptr : texts_[i].constData());
+        PGresult* r = PQexecPrepared(pg_, name_, int(params_.size()), params_.data(), nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return ok;
+    }
+
+private:
+    const char* name_;
+    sqlite3* lite_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    PGconn* pg_ = nullptr;
+    std::vector<QByteArray> texts_;
+    std::vector<const char*> params_;
+};
+
+void NativeExec(const QSqlDatabase& db, DbEngine engine, const char* sql)
 {
-    for (std::size_t i = 0; i < args.size(); ++i)
-        q.bindValue(int(i), args[i].variant());
-    q.exec();
+    const QVariant h = db.driver()->handle();
+    if (engine == DbEngine::SQLite)
+        sqlite3_exec(*static_cast<sqlite3* const*>(h.data()), sql, nullptr, nullptr, nullptr);
+    else
+        PQclear(PQexec(*static_cast<PGconn* const*>(h.data()), sql));
+}
+
+// The baseline: the day's rows on the native library, a slip a transaction, audit rows in runs.
+// Returns false when a row was refused.
+bool NativeDay(const QSqlDatabase& db, DbEngine engine, const DayRows& day)
+{
+    NativeInsert chit(db, engine, day.chitSql, "bench_up_chit");
+    NativeInsert list(db, engine, day.listSql, "bench_up_list");
+    NativeInsert gods(db, engine, day.godsSql, "bench_up_gods");
+    NativeInsert log(db, engine, day.logSql, "bench_up_log");
+    bool ok = true;
+    for (const DayRows::Slip& s : day.slips) {
+        NativeExec(db, engine, "BEGIN");
+        ok = chit.run(s.chit) && list.run(s.list) && ok;
+        for (const SqlArgs& g : s.gods)
+            ok = gods.run(g) && ok;
+        NativeExec(db, engine, "COMMIT");
+    }
+    for (std::size_t i = 0; i < day.logs.size(); ++i) {
+        if (i % upload::kLooseRowsPerUnit == 0)
+            NativeExec(db, engine, "BEGIN");
+        ok = log.run(day.logs[i]) && ok;
+        if ((i + 1) % upload::kLooseRowsPerUnit == 0 || i + 1 == day.logs.size())
+            NativeExec(db, engine, "COMMIT");
+    }
+    return ok;
+}
+
+// What makes a commit durable on the main database, and the machine's load.
+std::string DurabilityLabel(DbEngine engine)
+{
+    QString label;
+    if (engine == DbEngine::PostgreSQL)
+        label = QStringLiteral("fsync=%1 synchronous_commit=%2")
+                    .arg(MainConn.query(QStringLiteral("SHOW fsync")).getText(0),
+                         MainConn.query(QStringLiteral("SHOW synchronous_commit")).getText(0));
+    else
+        label = QStringLiteral("synchronous=%1").arg(MainConn.query(QStringLiteral("PRAGMA synchronous")).getText(0));
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        label += QStringLiteral(" load=") + QString::fromLatin1(load.readAll().split(' ').value(0));
+    return label.toStdString();
 }
 
 void BM_UploadOfflineDay(benchmark::State& state, DbEngine mainEngine)
@@ -150,24 +277,10 @@ void BM_UploadOfflineDay(benchmark::State& state, DbEngine mainEngine)
         }
 
         ClearMain();
-        QSqlQuery chit(mainDb), list(mainDb), gods(mainDb), log(mainDb);
-        chit.prepare(day.chitSql);
-        list.prepare(day.listSql);
-        gods.prepare(day.godsSql);
-        log.prepare(day.logSql);
         t.restart();
-        for (const DayRows::Slip& s : day.slips) {
-            mainDb.transaction();
-            Run(chit, s.chit);
-            Run(list, s.list);
-            for (const SqlArgs& g : s.gods)
-                Run(gods, g);
-            mainDb.commit();
-        }
-        for (const SqlArgs& l : day.logs) {
-            mainDb.transaction();
-            Run(log, l);
-            mainDb.commit();
+        if (!NativeDay(mainDb, mainEngine, day)) {
+            state.SkipWithError("the native inserts refused a row");
+            break;
         }
         const double b = double(t.nsecsElapsed()) / 1e9;
         uploadSecs += u;
@@ -179,10 +292,134 @@ void BM_UploadOfflineDay(benchmark::State& state, DbEngine mainEngine)
         state.counters["slips_per_s"] = double(kDaySlips) * double(state.iterations()) / uploadSecs;
         state.counters["bare_s"] = bareSecs / double(state.iterations());
     }
+    state.SetLabel(DurabilityLabel(mainEngine));
+}
+
+// One terminal's upload in a process of its own, as each terminal of a store runs it.
+std::unique_ptr<QProcess> StartTerminal(const QString& local)
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEVPOS_BENCH_UPLOAD_MAIN"), MainConn.connText());
+    env.insert(QStringLiteral("ZEVPOS_BENCH_UPLOAD_LOCAL"), local);
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationFilePath(), {});
+    return p;
+}
+
+// Runs the terminals' uploads at once; their wall time, or a negative one when one failed.
+double RunTerminals(const QStringList& locals)
+{
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const QString& local : locals)
+        running.push_back(StartTerminal(local));
+    bool ok = true;
+    for (auto& p : running)
+        ok = p->waitForFinished(600000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && ok;
+    const double secs = double(t.nsecsElapsed()) / 1e9;
+    return ok ? secs : -1;
+}
+
+// Every terminal's day unsent again.
+void ResetTerminals(const QStringList& locals)
+{
+    const Connection mine = PosConn;
+    for (const QString& local : locals) {
+        PosConn.open(local, ShareMode::Separate);
+        PosConn.execute(QStringLiteral("UPDATE PanChit2107 SET PctJunsong=0"));
+        PosConn.execute(QStringLiteral("UPDATE PanGods2107 SET PcgJunsong=0"));
+        PosConn.execute(QStringLiteral("UPDATE PosLogs2107 SET PlgSss1=0"));
+        PosConn.close();
+    }
+    PosConn = mine;
+}
+
+// The store-wide case: eight terminals, each with its own day offline, uploading at once, beside
+// one of them uploading alone (each a process of its own). "ratio" is eight's time over one's.
+void BM_UploadOfflineDayEightTerminals(benchmark::State& state, DbEngine mainEngine)
+{
+    constexpr int kTerminals = 8;
+    platform::ScriptedServices services;
+    SaleDbs dbs(mainEngine, false);
+    if (!dbs.ok) {
+        state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
+        return;
+    }
+    EnsureMonthTables(2106);
+    const Connection first = PosConn;
+    QStringList locals;
+    for (int n = 1; n <= kTerminals; ++n) {
+        ConnParts p;
+        p.driver = QStringLiteral("SQLite");
+        p.database = dbs.dir.filePath(QStringLiteral("terminal%1.db").arg(n));
+        locals << MakeConnText(p);
+        PosConn.open(locals.last(), ShareMode::Separate);
+        CreateTables();
+        EnsureMonthTables(2107);
+        EnsureMonthTables(2106);
+        FillOfflineDay(PosConn, n);
+        PosConn.close();
+    }
+    PosConn = first;
+    double oneSecs = 0;
+    double eightSecs = 0;
+    for (auto _ : state) {
+        ClearMain();
+        ResetTerminals(locals);
+        const double one = RunTerminals(locals.mid(0, 1));
+        ClearMain();
+        ResetTerminals(locals);
+        const double eight = RunTerminals(locals);
+        if (one < 0 || eight < 0
+            || MainConn.query(QStringLiteral("SELECT count(*) FROM PanChit2107")).getInt(0) != kTerminals * kDaySlips) {
+            state.SkipWithError("a terminal did not send its day");
+            break;
+        }
+        oneSecs += one;
+        eightSecs += eight;
+        state.SetIterationTime(eight);
+    }
+    if (oneSecs > 0) {
+        state.counters["one_s"] = oneSecs / double(state.iterations());
+        state.counters["ratio"] = eightSecs / oneSecs;
+        state.counters["slips_per_s"] = double(kTerminals * kDaySlips) * double(state.iterations()) / eightSecs;
+    }
+    state.SetLabel(DurabilityLabel(mainEngine));
 }
 
 } // namespace
 
+bool RunUploadTerminalChild(int& exitCode)
+{
+    const QString main = qEnvironmentVariable("ZEVPOS_BENCH_UPLOAD_MAIN");
+    if (main.isEmpty())
+        return false;
+    platform::ScriptedServices services;
+    PosSettings.gsSetMainDB = main;
+    PosSettings.gsSetPosDB = qEnvironmentVariable("ZEVPOS_BENCH_UPLOAD_LOCAL");
+    exitCode = 0;
+    try {
+        MainConn.open(main, ShareMode::Separate);
+        PosConn.open(PosSettings.gsSetPosDB, ShareMode::Separate);
+        PosOnLineMode = 1;
+        UploadProgress quiet;
+        UploadOfflineSales(quiet);
+    } catch (const PosError& e) {
+        std::fprintf(stderr, "upload: %s\n", e.description().toUtf8().constData());
+        exitCode = 1;
+    }
+    MainConn.close();
+    PosConn.close();
+    return true;
+}
+
+BENCHMARK_CAPTURE(BM_UploadOfflineDayEightTerminals, SQLiteMain, DbEngine::SQLite)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_UploadOfflineDayEightTerminals, PostgreSQLMain, DbEngine::PostgreSQL)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_UploadOfflineDay, SQLiteMain, DbEngine::SQLite)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_UploadOfflineDay, PostgreSQLMain, DbEngine::PostgreSQL)

@@ -1,6 +1,6 @@
 #pragma once
 // Every table of the main and the local database, defined once: columns in their binding order
-// (the master download loads by column position), types, keys. The DDL of either engine is
+// (the order inserts bind them in), types, keys. The DDL of either engine is
 // rendered from here; code that cuts text to a column's width reads the width from here too.
 #include "db/dialect.h"
 

@@ -1,21 +1,48 @@
 #include "db/table_copy.h"
 
+#include <algorithm>
+
+QStringList TableColumnNames(Connection& conn, const QString& table)
+{
+    const Recordset shape = conn.query(QStringLiteral(" Select * From ") + table + QStringLiteral(" Where 1=0 "));
+    QStringList names;
+    for (int i = 0; i < shape.fieldCount(); ++i)
+        names << shape.fieldName(i);
+    return names;
+}
+
+QStringList MatchColumnsByName(const QString& table, const QStringList& sourceColumns, const QStringList& tableColumns)
+{
+    QStringList matched;
+    QStringList onlySource;
+    for (const QString& name : sourceColumns) {
+        const auto found = std::find_if(tableColumns.begin(), tableColumns.end(), [&](const QString& c) {
+            return c.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (found == tableColumns.end() || matched.contains(*found, Qt::CaseInsensitive))
+            onlySource << name;
+        else
+            matched << *found;
+    }
+    QStringList onlyTable;
+    for (const QString& c : tableColumns)
+        if (!matched.contains(c, Qt::CaseInsensitive))
+            onlyTable << c;
+    if (onlySource.isEmpty() && onlyTable.isEmpty())
+        return matched;
+    QStringList why;
+    if (!onlySource.isEmpty())
+        why << QStringLiteral("받은 자료에만 있는 열 ") + onlySource.join(QStringLiteral(", "));
+    if (!onlyTable.isEmpty())
+        why << QStringLiteral("테이블에만 있는 열 ") + onlyTable.join(QStringLiteral(", "));
+    throw PosError(kErrCopyColumns, table + QStringLiteral(": ") + why.join(QStringLiteral(", ")));
+}
+
 int64_t CopyTableStreamed(Connection& from, const QString& selectSql, const SqlArgs& args, Connection& to,
                           const QString& table)
 {
-    const QStringList columns = [&] {
-        const Recordset shape = to.query(QStringLiteral(" Select * From ") + table + QStringLiteral(" Where 1=0 "));
-        QStringList names;
-        for (int i = 0; i < shape.fieldCount(); ++i)
-            names << shape.fieldName(i);
-        return names;
-    }();
-    QString insert = QStringLiteral(" Insert Into ") + table + QStringLiteral(" (") + columns.join(u',')
-                     + QStringLiteral(") Values (");
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        insert += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    insert += u')';
-
+    const QStringList columns = TableColumnNames(to, table);
+    QString insert;
     int64_t copied = 0;
     TransScope trans(to);
     to.execute(QStringLiteral(" Delete From ") + table);
@@ -23,11 +50,11 @@ int64_t CopyTableStreamed(Connection& from, const QString& selectSql, const SqlA
     from.queryEach(
         selectSql, args,
         [&](const QStringList& names) {
-            if (names.size() != columns.size())
-                throw PosError(kErrCopyColumns, QStringLiteral("%1: 받은 열 %2개, 테이블의 열 %3개로 서로 다릅니다.")
-                                                    .arg(table)
-                                                    .arg(names.size())
-                                                    .arg(columns.size()));
+            // The source's order decides the insert's.
+            const QStringList ordered = MatchColumnsByName(table, names, columns);
+            insert = QStringLiteral(" Insert Into ") + table + QStringLiteral(" (") + ordered.join(u',')
+                     + QStringLiteral(") Values (?") + QStringLiteral(",?").repeated(ordered.size() - 1)
+                     + QStringLiteral(")");
         },
         [&](const std::vector<QVariant>& row) {
             values.clear();

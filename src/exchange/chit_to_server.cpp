@@ -82,27 +82,75 @@ std::optional<int32_t> MainCopyNumber(const QString& table, const Identity& id, 
     return ToInt32(copies.getMoney(0));
 }
 
-LocalMarks::~LocalMarks() = default;   // an open batch rolls back
-
-void LocalMarks::begin()
+UploadUnits::UploadUnits(int rowsPerUnit, int unitsPerLocalCommit)
+    : rowsPerUnit_(rowsPerUnit), unitsPerLocal_(unitsPerLocalCommit)
 {
-    if (!batch_)
-        batch_ = std::make_unique<TransScope>(PosConn);
 }
 
-void LocalMarks::rowDone()
+UploadUnits::~UploadUnits()
 {
-    constexpr int kBatchRows = 50;
-    if (++rows_ % kBatchRows == 0)
-        finish();
-}
-
-void LocalMarks::finish()
-{
-    if (!batch_)
+    main_.reset();   // rolls back
+    bool undone = true;
+    if (unitMarks_) {
+        try {
+            unitMarks_->rollback();
+        } catch (...) {
+            undone = false;
+        }
+        unitMarks_.reset();
+    }
+    if (!local_)
         return;
-    std::unique_ptr<TransScope> batch = std::move(batch_);
-    batch->commit();
+    // The marks of the units main committed; when the open unit's could not be undone, none (the
+    // next upload finds the committed ones on main and only marks them).
+    std::unique_ptr<TransScope> local = std::move(local_);
+    if (undone) {
+        try {
+            local->commit();
+        } catch (...) {
+        }
+    }
+}
+
+void UploadUnits::begin()
+{
+    if (!local_)
+        local_ = std::make_unique<TransScope>(PosConn);
+    if (!main_) {
+        unitMarks_ = std::make_unique<Savepoint>(PosConn);
+        main_ = std::make_unique<TransScope>(MainConn);
+    }
+}
+
+void UploadUnits::rowDone()
+{
+    if (++rows_ >= rowsPerUnit_)
+        commitUnit();
+}
+
+void UploadUnits::commitUnit()
+{
+    rows_ = 0;
+    if (!main_)
+        return;
+    main_->commit();
+    main_.reset();
+    // Main holds the unit now: its marks stay, whatever comes next.
+    std::unique_ptr<Savepoint> marks = std::move(unitMarks_);
+    marks->release();
+    if (++units_ % unitsPerLocal_ == 0 && local_) {
+        std::unique_ptr<TransScope> local = std::move(local_);
+        local->commit();
+    }
+}
+
+void UploadUnits::finish()
+{
+    commitUnit();
+    if (!local_)
+        return;
+    std::unique_ptr<TransScope> local = std::move(local_);
+    local->commit();
 }
 
 int32_t FreeNumber(Connection& conn, const QString& table, const QString& numberCol, const QString& keyWhere,

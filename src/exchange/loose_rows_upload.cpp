@@ -31,24 +31,22 @@ void UploadMoneySlips(const UploadMonth& m, UploadProgress& progress)
                                                       "ORDER BY PmoYear, PmoMon, PmoDay, PmoNo, PmoChtNo"),
                                  {BoundValue(m.year), BoundValue(m.month)});
     const int count = rs.recordCount();
-    LocalMarks marks;
+    UploadUnits units(kLooseRowsPerUnit, 1);
     for (int i = 1; !rs.eof(); ++i, rs.moveNext()) {
         progress.Bar(50 + i * 10 / count);
         progress.Text(CountText(m, QStringLiteral("PanMoney"), i, count));
         ReadPanMoneyRec(rs);
         const PanMoneyRow row = PanMoneyRec;
-        marks.begin();
-        TransScope onMain(MainConn);
+        units.begin();
         InsertServerPanMoney(m.suffix, row, 0);
         PosConn.executeKept(QStringLiteral("UPDATE ") + table
                             + QStringLiteral(" SET PmoJunsong=1 WHERE PmoYear=? AND PmoMon=? AND PmoDay=? "
                                              "AND PmoDate=? AND PmoNo=? AND PmoChtNo=?"),
                         {BoundValue(row.PmoYear), BoundValue(row.PmoMon), BoundValue(row.PmoDay), BoundValue(row.PmoDate),
                          BoundValue(row.PmoNo), BoundValue(row.PmoChtNo)});
-        onMain.commit();
-        marks.rowDone();
+        units.rowDone();
     }
-    marks.finish();
+    units.finish();
 }
 
 bool InsertServerPosLog(const QString& suffix)
@@ -104,14 +102,13 @@ void UploadPosLogs(const UploadMonth& m, UploadProgress& progress)
                                                           "ORDER BY PlgYear, PlgMon, PlgDay, PlgChtNo, PlgTime, PlgNo, PlgSeq"),
                                  {BoundValue(m.year), BoundValue(m.month)});
     const int count = rs.recordCount();
-    LocalMarks marks;
+    UploadUnits units(kLooseRowsPerUnit, 1);
     for (int i = 1; !rs.eof(); ++i, rs.moveNext()) {
         progress.Bar(60 + i * 40 / count);
         progress.Text(CountText(m, QStringLiteral("PosLogs"), i, count));
         ReadPosLogsRec(rs);
         const PosLogsRow& r = PosLogsRec;
-        marks.begin();
-        TransScope onMain(MainConn);
+        units.begin();
         InsertServerPosLog(m.suffix);
         PosConn.executeKept(QStringLiteral("UPDATE ") + table
                             + QStringLiteral(" SET PlgSss1=1 WHERE PlgYear=? AND PlgMon=? AND PlgDay=? AND PlgDate=? "
@@ -119,32 +116,29 @@ void UploadPosLogs(const UploadMonth& m, UploadProgress& progress)
                         {BoundValue(r.PlgYear), BoundValue(r.PlgMon), BoundValue(r.PlgDay), BoundValue(r.PlgDate),
                          BoundValue(r.PlgChtNo),
                          BoundValue(r.PlgTime), BoundValue(r.PlgNo), BoundValue(r.PlgSeq)});
-        onMain.commit();
-        marks.rowDone();
+        units.rowDone();
     }
-    marks.finish();
+    units.finish();
 }
 
 void UploadTemData()
 {
     Recordset rs = PosConn.queryKept(QStringLiteral("SELECT * FROM TemData WHERE TemDay>0 AND TemChtNo>0 AND TemSss1=0 "
                                                 "ORDER BY TemYear, TemMon, TemDay, TemChtNo"));
-    LocalMarks marks;
+    UploadUnits units(kLooseRowsPerUnit, 1);
     for (; !rs.eof(); rs.moveNext()) {
         ReadTemDataRec(rs);
         const TemDataRow& r = TemDataRec;
-        marks.begin();
-        TransScope onMain(MainConn);
+        units.begin();
         // A closing the main database holds already (same day, terminal, cashier, stamp) is kept.
         InsertRetrying(MainConn, [] { InsertTemDataRow(MainConn); });
         PosConn.executeKept(QStringLiteral("DELETE FROM TemData WHERE TemYear=? AND TemMon=? AND TemDay=? AND TemDate=? "
                                             "AND TemChtNo=?"),
                         {BoundValue(r.TemYear), BoundValue(r.TemMon), BoundValue(r.TemDay), BoundValue(r.TemDate),
                          BoundValue(r.TemChtNo)});
-        onMain.commit();
-        marks.rowDone();
+        units.rowDone();
     }
-    marks.finish();
+    units.finish();
 }
 
 } // namespace upload

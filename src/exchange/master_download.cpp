@@ -64,15 +64,6 @@ SqlValue ReadDumpField(QStringView field)
     return SqlValue(out);
 }
 
-QStringList LocalColumns(Connection& conn, const QString& table)
-{
-    const Recordset shape = conn.query(QStringLiteral(" Select * From ") + table + QStringLiteral(" Where 1=0 "));
-    QStringList names;
-    for (int i = 0; i < shape.fieldCount(); ++i)
-        names << shape.fieldName(i);
-    return names;
-}
-
 // The main database on a link of our own: streaming from it must not meet other work on MainConn.
 Connection OpenMainSource()
 {
@@ -163,13 +154,13 @@ int64_t ImportTableDump(const QString& file, Connection& to, const QString& tabl
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         throw PosError(kErrMasterDump, file + QStringLiteral(": ") + in.errorString());
-    const QStringList columns = LocalColumns(to, table);
-    const QString header = QString::fromUtf8(in.readLine()).chopped(1);
-    if (header.split(u'\t').size() != columns.size())
-        throw PosError(kErrMasterDump, QStringLiteral("%1: 파일의 열 %2개, 테이블의 열 %3개로 서로 다릅니다.")
-                                           .arg(table)
-                                           .arg(header.split(u'\t').size())
-                                           .arg(columns.size()));
+    QByteArray head = in.readLine();
+    if (!head.endsWith('\n'))
+        throw PosError(kErrMasterDump, file + QStringLiteral(": 열 이름 줄이 없습니다."));
+    head.chop(1);
+    // The file's columns by name, in the file's order: the main table may order them otherwise.
+    const QStringList columns =
+        MatchColumnsByName(table, QString::fromUtf8(head).split(u'\t'), TableColumnNames(to, table));
     QString insert = QStringLiteral(" Insert Into ") + table + QStringLiteral(" (") + columns.join(u',')
                      + QStringLiteral(") Values (?") + QStringLiteral(",?").repeated(columns.size() - 1)
                      + QStringLiteral(")");

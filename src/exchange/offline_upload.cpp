@@ -204,7 +204,7 @@ void UploadMonthChits(const UploadMonth& m, int16_t multiCard, UploadProgress& p
                                    {BoundValue(m.year), BoundValue(m.month)});
     const int count = list.recordCount();
     std::vector<PanMoneyRow> money;
-    LocalMarks marks;
+    UploadUnits units(1, kSlipsPerLocalCommit);
     for (int i = 1; !list.eof(); ++i, list.moveNext()) {
         progress.Bar(i * 50 / count);
         progress.Text(QStringLiteral("* %1/%2 PanChit%3 (%4/%5) *").arg(m.pass).arg(m.passes).arg(s).arg(i).arg(count));
@@ -214,17 +214,15 @@ void UploadMonthChits(const UploadMonth& m, int16_t multiCard, UploadProgress& p
         const QString named = QStringLiteral("전표 %1-%2").arg(PanChitRec.PctDate).arg(PanChitRec.PctChtNo);
         try {
             const LoadedCounts c = LoadChit(s, money, multiCard);
-            marks.begin();
-            TransScope onMain(MainConn);
+            units.begin();
             WriteChitToServer(m, c, money, multiCard);
             MarkChitSent(s);
-            onMain.commit();
-            marks.rowDone();
+            units.rowDone();
         } catch (const PosError& e) {
             Rethrow(e, named);
         }
     }
-    marks.finish();
+    units.finish();
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The pieces of the offline upload: one slip to the main database, the loose money slips, audit
 // rows and closing records, and the identity and free-number look-ups they share. Every statement
-// binds its values. Nothing here begins or ends a transaction except the Upload... loops, which run
-// one pair per row; errors reach the caller.
+// binds its values. Nothing here begins or ends a transaction except the Upload... loops, through
+// UploadUnits; errors reach the caller.
 #include "db/connection.h"
 #include "slips/money_slip.h"
 
@@ -63,23 +63,39 @@ int32_t FreeNumber(Connection& conn, const QString& table, const QString& number
 // the number first (a unique violation), a bounded number of times.
 void InsertRetrying(Connection& conn, const std::function<void()>& attempt);
 
-// The local side of the rows sent: their marks commit in batches, each after the main COMMITs of
-// the rows it marks. A batch cut before its COMMIT leaves rows the main database holds unmarked,
-// which the next upload finds there and only marks.
-class LocalMarks {
+// The transactions of an upload loop. Rows go to the main database in units (a slip with
+// everything that belongs to it, or a run of loose or audit rows), one main transaction each; a
+// unit's local statements (its marks) wait under a savepoint of the local batch, kept once the
+// unit's main COMMIT went through, and the local batch commits after a number of units. When a row
+// fails, its unit is undone on both sides and the marks of every unit committed before it are
+// committed locally; only a cut of the local COMMIT itself leaves rows the main database holds
+// unmarked, which the next upload finds there and only marks.
+class UploadUnits {
 public:
-    LocalMarks() = default;
-    ~LocalMarks();
-    LocalMarks(const LocalMarks&) = delete;
-    LocalMarks& operator=(const LocalMarks&) = delete;
-    void begin();     // before a row's local statements: opens a batch when none is open
-    void rowDone();   // after the row's main COMMIT
-    void finish();    // commits the open batch
+    UploadUnits(int rowsPerUnit, int unitsPerLocalCommit);
+    ~UploadUnits();   // an open unit is undone on both sides, the units before it stay marked
+    UploadUnits(const UploadUnits&) = delete;
+    UploadUnits& operator=(const UploadUnits&) = delete;
+    void begin();     // before a row's statements: opens the unit when none is open
+    void rowDone();   // after them: a full unit commits on main, then its marks are kept
+    void finish();    // commits the open unit and the local batch
 
 private:
-    std::unique_ptr<TransScope> batch_;
+    void commitUnit();
+
+    int rowsPerUnit_;
+    int unitsPerLocal_;
+    std::unique_ptr<TransScope> local_;
+    std::unique_ptr<Savepoint> unitMarks_;
+    std::unique_ptr<TransScope> main_;
     int rows_ = 0;
+    int units_ = 0;
 };
+
+// Slips: each its own main unit, their marks committed locally every so many slips.
+inline constexpr int kSlipsPerLocalCommit = 50;
+// Loose money slips, audit rows and closing records: this many rows a main transaction.
+inline constexpr int kLooseRowsPerUnit = 200;
 
 // The slip loaded in PanChitRec, PanListRec, DlvChitRec, PanGodsRec, PanCardRec, the money slips
 // and the staged customer-server records, to the main database (unless it is there already) and

@@ -14,6 +14,7 @@
 #include "db/conn_text.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
+#include "db/table_catalogue.h"
 #include "exchange/master_download.h"
 #include "sale/frm_msg_cst.h"
 #include "sale/modal_windows.h"
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -269,6 +271,70 @@ TEST_P(MasterDownloadTest, UnreadableSourceTableKeepsItsOldRowsAndIsTold)
         const MasterDownloadResult r = Run(direct);
         ASSERT_EQ(r.Failed.size(), 1);
         EXPECT_EQ(Local(), old);
+    }
+}
+
+// The main database's GdsCode made again as the back office may have it: columns in another
+// order, one left out, one added.
+void RebuildMainGdsCode(bool reversed, const QString& leaveOut, const QString& added)
+{
+    const db::TableDef* def = db::FindTableDef(u"GdsCode");
+    QStringList columns;
+    for (const db::ColumnDef& c : def->columns)
+        if (leaveOut.compare(QLatin1String(c.name), Qt::CaseInsensitive) != 0)
+            columns << QLatin1String(c.name) + u' ' + db::ColumnTypeSql(c, MainConn.engine());
+    if (reversed)
+        std::reverse(columns.begin(), columns.end());
+    if (!added.isEmpty())
+        columns << added + u" INT"_qs;
+    MainConn.execute(u"Drop Table GdsCode"_qs);
+    MainConn.execute(u"Create Table GdsCode ("_qs + columns.join(u", "_qs) + u')');
+}
+
+TEST_P(MasterDownloadTest, SourceColumnsAreMatchedByName)
+{
+    struct Case {
+        const char* name;
+        bool reversed;
+        QString leaveOut;    // a column the main table lacks
+        QString added;       // a column only the main table has
+        bool renewed;
+    };
+    const Case cases[] = {
+        {"same columns in another order", true, {}, {}, true},
+        {"a column only on main", true, {}, u"GcdBackOffice"_qs, false},
+        {"a column only locally", true, u"GcdKyg"_qs, {}, false},
+    };
+    const QString shown = u"GcdKey, GcdNo, GcdName, GcdDanga, GcdSaleDanga, GcdTax"_qs;
+    for (const Case& c : cases) {
+        RebuildMainGdsCode(c.reversed, c.leaveOut, c.added);
+        for (int key : {10, 11})
+            testrows::InsertRow(MainConn, u"GdsCode"_qs,
+                                {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key + 1000}, {u"GcdName"_qs, QStringLiteral("상품%1").arg(key)},
+                                 {u"GcdDanga"_qs, key * 100}, {u"GcdSaleDanga"_qs, key * 150}, {u"GcdTax"_qs, 1}});
+        for (bool direct : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (direct ? ", direct" : ", dumps"));
+            SeedLocal();
+            const QStringList old = RowsOf(PosConn, u"GdsCode"_qs, shown);
+            const MasterDownloadResult r = Run(direct);
+            EXPECT_EQ(PosConn.transDepth(), 0);
+            if (c.renewed) {
+                EXPECT_EQ(r.Failed, QStringList());
+                const QStringList main = RowsOf(MainConn, u"GdsCode"_qs, shown);
+                EXPECT_EQ(main.size(), 2);
+                EXPECT_TRUE(main.value(0).startsWith(u"10|1010|상품10|1000"_qs)) << main.value(0).toStdString();
+                EXPECT_EQ(RowsOf(PosConn, u"GdsCode"_qs, shown), main);
+                continue;
+            }
+            ASSERT_EQ(r.Failed.size(), 1);
+            EXPECT_TRUE(r.Failed[0].startsWith(u"GdsCode: "_qs)) << r.Failed[0].toStdString();
+            const QString missing = c.leaveOut.isEmpty() ? c.added : c.leaveOut;
+            EXPECT_TRUE(r.Failed[0].contains(missing, Qt::CaseInsensitive)) << r.Failed[0].toStdString();
+            EXPECT_EQ(RowsOf(PosConn, u"GdsCode"_qs, shown), old);
+            if (!direct) {
+                EXPECT_TRUE(r.Renewed.contains(u"BarCode"_qs));
+            }
+        }
     }
 }
 

@@ -157,6 +157,60 @@ TEST_P(UploadFaults, EachStatementAndCommitFailedInTurnSendsEveryRowOnce)
     }
 }
 
+// An upload stopped by a failure keeps the local marks of every row the main database committed
+// before it: the local sent marks match the main rows table by table, before any next login.
+TEST_P(UploadFaults, FailureKeepsTheMarksOfEveryRowMainCommitted)
+{
+    day(4);
+    upload();   // the month tables made, so every run sends the same statements
+    resetDay();
+    // The local COMMITs are left out: a batch of marks that cannot commit is found on main next time.
+    std::vector<bool> localCommit;
+    SetStatementHook([&](const QString& sql) { localCommit.push_back(IsUploadCommit(sql) && MainConn.transDepth() == 0); });
+    upload();
+    SetStatementHook({});
+    const int total = int(localCommit.size());
+    ASSERT_GT(total, 40);
+    struct Marked {
+        const char* main;
+        const char* localSent;
+    };
+    const Marked tables[] = {
+        {"PanChit2107", "SELECT count(*) FROM PanChit2107 WHERE PctJunsong=1"},
+        {"PanGods2107", "SELECT count(*) FROM PanGods2107 WHERE PcgJunsong=1"},
+        {"PanMoney2107", "SELECT count(*) FROM PanMoney2107 WHERE PmoJunsong=1"},
+        {"PanMoney2106", "SELECT count(*) FROM PanMoney2106 WHERE PmoJunsong=1"},
+        {"PosLogs2107", "SELECT count(*) FROM PosLogs2107 WHERE PlgSss1=1"},
+        {"PosLogs2106", "SELECT count(*) FROM PosLogs2106 WHERE PlgSss1=1"},
+        {"TemData", "SELECT 2-count(*) FROM TemData"},
+    };
+    for (int nth = 1; nth <= total; ++nth) {
+        if (localCommit[std::size_t(nth - 1)])
+            continue;
+        resetDay();
+        QString failed;
+        int seen = 0;
+        SetStatementHook([&](const QString& sql) {
+            if (++seen == nth) {
+                failed = sql.simplified().left(80);
+                throw PosError(-1, QStringLiteral("장애 %1").arg(nth));
+            }
+        });
+        try {
+            upload();
+        } catch (const PosError&) {
+        }
+        SetStatementHook({});
+        SCOPED_TRACE(std::to_string(nth) + ": " + failed.toStdString());
+        EXPECT_EQ(MainConn.transDepth(), 0);
+        EXPECT_EQ(PosConn.transDepth(), 0);
+        for (const Marked& t : tables)
+            EXPECT_EQ(onLocal(QLatin1String(t.localSent)), onMain(QLatin1String(t.main))) << t.main;
+        if (HasFailure())
+            return;
+    }
+}
+
 // Runs in a child process: the upload on the parent's databases, SIGKILLed when the statement
 // numbered ZEVPOS_UPLOAD_KILL_AT is about to go out (0: lists the statements, -1: runs whole).
 TEST(UploadKillChild, Upload)
