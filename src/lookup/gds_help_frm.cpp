@@ -1,7 +1,9 @@
 #include "lookup/gds_help_frm.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
+#include "core/text_split.h"
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/db_settings.h"
@@ -386,8 +388,11 @@ void GdsHelpFrm::RunGoodsSearch()
         Recordset rs = MainConn.queryKept(st.Sql, st.Args);
         fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, PricedOnly);
     } catch (const PosError& e) {
-        // The list stays as it was; the cashier sees why.
-        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        // The list stays as it was; the cashier reads what to change.
+        ShowFailure(e.number() == kErrSubscript
+                        ? QStringLiteral("검색어의 낱말이 너무 많습니다. 낱말을 줄여 다시 찾으십시오.")
+                        : QStringLiteral("상품을 찾지 못했습니다. 다시 찾으십시오."),
+                    QStringLiteral("RunGoodsSearch"), e, windowTitle(), platform::vbCritical);
         FocusGrid();
         return;
     }

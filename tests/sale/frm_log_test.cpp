@@ -3,6 +3,7 @@
 #include "login_support.h"
 
 #include "core/cp949.h"
+#include "core/pos_error.h"
 #include "core/settings_store.h"
 #include "db/dialect.h"
 #include "db/month_tables.h"
@@ -11,6 +12,7 @@
 #include "exchange/cst_server.h"
 #include "platform/colors.h"
 #include "support/env_var.h"
+#include "support/failure_box.h"
 #include "support/pty_pair.h"
 #include "support/scripted_services.h"
 #include "support/table_rows.h"
@@ -718,6 +720,52 @@ TEST_P(LoginSequence, AuditFailureStillLogsIn)
     EXPECT_TRUE(w->loggedIn());
     EXPECT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(dropping.calls.last(), QStringLiteral("frmMain"));
+}
+
+// A step of the login that fails is told in plain words: the upload that it goes on at the next
+// login, the download what to check; the engine's words are in the daily log under the reference.
+TEST_P(LoginSequence, FailedUploadOrDownloadIsToldInKoreanWithTheDetailLogged)
+{
+    storeSettings();
+    struct Failing : RecordingLoginLinks {
+        QString step;
+        void UploadOfflineSales() override
+        {
+            RecordingLoginLinks::UploadOfflineSales();
+            if (step == u"upload")
+                throw PosError(-1, QStringLiteral("ERROR:  column \"pcgmon\" of relation \"pangods2107\" does not exist"));
+        }
+        void DownloadMasterData() override
+        {
+            RecordingLoginLinks::DownloadMasterData();
+            if (step == u"download")
+                throw PosError(-1, QStringLiteral("ERROR:  column \"pcgmon\" of relation \"pangods2107\" does not exist"));
+        }
+    };
+    const struct {
+        const char* step;
+        const char16_t* said;
+    } cases[] = {
+        {"upload", u"전표를 서버에 보내지 못했습니다. 다시 로그인하면 이어서 보냅니다. (참조 "},
+        {"download", u"서버의 코드 자료를 받지 못했습니다. 연결을 확인한 뒤 다시 로그인하십시오. (참조 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        Failing failing;
+        failing.step = QLatin1String(c.step);
+        SetLoginLinks(&failing);
+        auto w = loadWindow();
+        FailureLog log;
+        services.msg.boxes.clear();
+        login(*w, QStringLiteral("demo"), QStringLiteral("1234"));
+        EXPECT_FALSE(w->loggedIn());
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QString::fromUtf16(c.said))) << services.msg.boxes[0].text.toStdString();
+        ExpectFailureBox(services.msg.boxes[0], log.text(), QStringLiteral("relation \"pangods2107\" does not exist"));
+        EXPECT_TRUE(failing.calls.filter(QStringLiteral("frmMain")).isEmpty());
+        w.reset();
+        SetLoginLinks(&links);
+    }
 }
 
 TEST_P(LoginSequence, SalesScreenTitleAfterARealHandOver)
