@@ -32,7 +32,8 @@ QString NoteFailure(const QString& where, const QString& detail)
     // One line: a statement spread over lines would split the log's records.
     const QString line = QStringLiteral("참조 ") + ref + u' ' + where + QStringLiteral(": ") + detail.simplified();
     qWarning().noquote() << line;
-    WriteLog(kLogCodeFailure, line);
+    // Kept whatever the log switch says: the box points support at this line.
+    WriteLogAlways(kLogCodeFailure, line);
     return ref;
 }
 

@@ -15,8 +15,8 @@ inline constexpr int16_t kLogCodeFailure = 540;
 // The technical text of a failure: "[number] description" for a PosError, what() otherwise.
 QString FailureDetail(const std::exception& e);
 
-// Writes "참조 <ref> <where>: <detail>" to the daily log (and the program's warnings) and returns
-// the fresh reference, e.g. "E10301501".
+// Writes "참조 <ref> <where>: <detail>" to the daily log, also when the log is switched off (and
+// to the program's warnings), and returns the fresh reference, e.g. "E10301501".
 QString NoteFailure(const QString& where, const QString& detail);
 QString NoteFailure(const QString& where, const std::exception& e);
 

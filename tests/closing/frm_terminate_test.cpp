@@ -279,7 +279,9 @@ TEST_P(ClosingWindow, ClosingStartWorkRunsFirstAndItsFailureIsShown)
     SetClosingStartWork({});
     EXPECT_EQ(seen, QStringList{QStringLiteral("start")});
     ASSERT_FALSE(services.msg.boxes.empty());
-    EXPECT_EQ(services.msg.boxes.front().text, QStringLiteral("main database unreachable"));
+    EXPECT_TRUE(services.msg.boxes.front().text.startsWith(QStringLiteral("서버의 판매 전표를 가져오지 못했습니다.")));
+    ExpectFailureBox(services.msg.boxes.front(), FailureLog().text(), QStringLiteral("[3]main database unreachable"),
+                     QStringLiteral("영업마감"));
     EXPECT_EQ(t.txtPctHab->text(), QStringLiteral("1,000"));
 }
 

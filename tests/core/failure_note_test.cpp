@@ -64,6 +64,16 @@ TEST_F(FailureNote, BoxShowsPlainWordsAndTheLogKeepsTheDetailUnderTheSameReferen
     EXPECT_EQ(refs.size(), 2);
 }
 
+TEST_F(FailureNote, DetailIsKeptWhenTheLogIsSwitchedOffAndOtherLinesAreNot)
+{
+    PosSettings.giSetLog = 0;
+    WriteLog(12, QStringLiteral("마감"));
+    const QString ref = NoteFailure(QStringLiteral("closing"), QStringLiteral("disk I/O error"));
+    const QString log = this->log.text();
+    EXPECT_FALSE(log.contains(QStringLiteral(",12,마감")));
+    EXPECT_TRUE(FailureLogLine(log, ref).endsWith(QStringLiteral("closing: disk I/O error"))) << log.toStdString();
+}
+
 TEST_F(FailureNote, NumberedLayoutKeepsItsNumberAndPutsPlainWordsAfterIt)
 {
     EXPECT_EQ(NumberedFailureText(19, QStringLiteral("저장하지 못했습니다."), QStringLiteral("E10300001")),

@@ -4,7 +4,6 @@
 // same reference.
 #include "core/cp949.h"
 #include "core/daily_log.h"
-#include "core/settings.h"
 #include "platform/services.h"
 #include "support/read_all.h"
 #include "support/scripted_services.h"
@@ -44,22 +43,15 @@ inline QString CashierTextFault(QString text, const QStringList& allowed = {})
     return QString();
 }
 
-// The daily log switched on in the folders the test already has (a window test's fixture keeps
-// its own), read back for the scripted clock's day.
+// The day's log in the folders the test already has (a window test's fixture keeps its own), read
+// back for the scripted clock's day. Failure lines are written whatever the log switch says.
 class FailureLog {
 public:
-    FailureLog() : wasOn_(PosSettings.giSetLog) { PosSettings.giSetLog = 1; }
-    ~FailureLog() { PosSettings.giSetLog = wasOn_; }
-    FailureLog(const FailureLog&) = delete;
-    FailureLog& operator=(const FailureLog&) = delete;
     QString text() const
     {
         const QString day = platform::Today().toString(QStringLiteral("yyyyMMdd"));
         return FromCp949(ReadAll(QDir(LogFolder()).filePath(QStringLiteral("Log%1.txt").arg(day))));
     }
-
-private:
-    int16_t wasOn_;
 };
 
 // The log line that holds ref, "" when none does.
