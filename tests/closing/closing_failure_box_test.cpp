@@ -52,6 +52,7 @@ TEST_P(ClosingFailureBoxes, EveryFailedStepTellsTheCashierInKoreanAndLogsTheEngi
         {"collections", "", [](frmTerminate& t) { t.fcOiReturnSerch(); }, "마감집계"},
         {"slip sums", "", [](frmTerminate& t) { t.fcPanChitSerch(); }, "마감집계"},
         {"float log", "", [](frmTerminate&) { frmInitLog l; l.fcInitLogSerch(); }, "기초잔액 로그조회!!"},
+        {"drop months", "= lower(?)", [](frmTerminate&) { frmMidInput d; d.Form_Load(); }, "중간입금 내역"},
         {"drops", "", [](frmTerminate&) { frmMidInput d; d.fcMidInputSerch(); }, "중간입금 내역"},
         {"interim list", "", [](frmTerminate&) { frmTemLoad l; l.fcTemChitSerch(); }, "영업마감 불러오기!!"},
         {"interim number", "", [](frmTerminate& t) { frmTemSave s(t.ClosingMonths); s.Form_Activate(); }, "영업마감저장"},

@@ -75,6 +75,7 @@ inline void ExpectFailureBox(const platform::MsgCall& box, const QString& log, c
     ASSERT_FALSE(ref.isEmpty()) << "no reference in: " << box.text.toStdString();
     const QString line = FailureLogLine(log, ref);
     EXPECT_FALSE(line.isEmpty()) << "nothing logged under " << ref.toStdString();
-    EXPECT_TRUE(line.contains(detail)) << "log under " << ref.toStdString() << ": " << line.toStdString()
+    // The log keeps each failure on one line, its blanks run together.
+    EXPECT_TRUE(line.contains(detail.simplified())) << "log under " << ref.toStdString() << ": " << line.toStdString()
                                        << "\nwanted: " << detail.toStdString();
 }
