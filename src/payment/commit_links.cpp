@@ -1,6 +1,7 @@
 #include "payment/commit_links.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "exchange/cst_server_post.h"
 #include "platform/services.h"

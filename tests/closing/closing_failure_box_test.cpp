@@ -82,7 +82,7 @@ TEST_P(ClosingFailureBoxes, EveryFailedStepTellsTheCashierInKoreanAndLogsTheEngi
         ASSERT_FALSE(services.msg.boxes.empty());
         const platform::MsgCall box = services.msg.boxes.back();
         ExpectFailureBox(box, log.text(), engine, QString::fromUtf8(f.title));
-        if (QByteArray(f.title) == "저장실패")
+        if (QString::fromUtf8(f.title) == QStringLiteral("저장실패"))
             EXPECT_TRUE(box.text.startsWith(QStringLiteral("오류번호:1234\r\n오류내용:"))) << box.text.toStdString();
         t.Form_Load();
     }

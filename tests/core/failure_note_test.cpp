@@ -69,9 +69,9 @@ TEST_F(FailureNote, DetailIsKeptWhenTheLogIsSwitchedOffAndOtherLinesAreNot)
     PosSettings.giSetLog = 0;
     WriteLog(12, QStringLiteral("마감"));
     const QString ref = NoteFailure(QStringLiteral("closing"), QStringLiteral("disk I/O error"));
-    const QString log = this->log.text();
-    EXPECT_FALSE(log.contains(QStringLiteral(",12,마감")));
-    EXPECT_TRUE(FailureLogLine(log, ref).endsWith(QStringLiteral("closing: disk I/O error"))) << log.toStdString();
+    const QString text = log.text();
+    EXPECT_FALSE(text.contains(QStringLiteral(",12,마감")));
+    EXPECT_TRUE(FailureLogLine(text, ref).endsWith(QStringLiteral("closing: disk I/O error"))) << text.toStdString();
 }
 
 TEST_F(FailureNote, NumberedLayoutKeepsItsNumberAndPutsPlainWordsAfterIt)
