@@ -18,7 +18,7 @@
 
 namespace {
 
-LoginOutcome Outcome(LoginResult result, const QString& error = QString()) { return {result, error}; }
+LoginOutcome Outcome(LoginResult result, const QString& error = QString()) { return {result, error, std::nullopt}; }
 
 LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks& links)
 {

@@ -4,6 +4,7 @@
 // be said: a wrong reset password, and the interim closing's save.
 #include "closing/closing_window_fixture.h"
 
+#include "closing/amount_box.h"
 #include "closing/frm_init_log.h"
 #include "closing/frm_mid_input.h"
 #include "closing/frm_tem_load.h"
@@ -82,8 +83,9 @@ TEST_P(ClosingFailureBoxes, EveryFailedStepTellsTheCashierInKoreanAndLogsTheEngi
         ASSERT_FALSE(services.msg.boxes.empty());
         const platform::MsgCall box = services.msg.boxes.back();
         ExpectFailureBox(box, log.text(), engine, QString::fromUtf8(f.title));
-        if (QString::fromUtf8(f.title) == QStringLiteral("저장실패"))
+        if (QString::fromUtf8(f.title) == QStringLiteral("저장실패")) {
             EXPECT_TRUE(box.text.startsWith(QStringLiteral("오류번호:1234\r\n오류내용:"))) << box.text.toStdString();
+        }
         t.Form_Load();
     }
 }

@@ -69,8 +69,9 @@ inline void ExpectFailureBox(const platform::MsgCall& box, const QString& log, c
 {
     EXPECT_EQ(CashierTextFault(box.text), QString()) << box.text.toStdString();
     EXPECT_EQ(CashierTextFault(box.title), QString()) << box.title.toStdString();
-    if (!title.isNull())
+    if (!title.isNull()) {
         EXPECT_EQ(box.title, title);
+    }
     const QString ref = FailureBoxRef(box.text);
     ASSERT_FALSE(ref.isEmpty()) << "no reference in: " << box.text.toStdString();
     const QString line = FailureLogLine(log, ref);
