@@ -11,6 +11,7 @@
 #include "closing/frm_tem_save.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "sale/frm_main.h"
 #include "support/failure_box.h"
 
 #include <QTemporaryDir>
