@@ -53,7 +53,7 @@ ReceiptExtras CurrentReceiptExtras();
 // slip's stored file (folder and name from PanChitRec, after the reload of the load flag). The
 // file is written whole or not at all: a failure at any step (folder, reload, a database read,
 // a write) leaves the previous file of that name, if any, as it was and shows the error's
-// description under "영수증저장실패". A slip that the load flag does not find, or
+// description under "프린트실패(Print_File)". A slip that the load flag does not find, or
 // records that hold no slip, write nothing and say nothing.
 ReceiptFileOutcome PrintReceiptFile(const QString& chitDate, int32_t chitNo, int16_t kind, int16_t loadFlag);
 

@@ -5,7 +5,7 @@
 ReceiptSinkFlags PrinterReceiptFlags()
 {
     ReceiptSinkFlags f;
-    f.failureTitle = QStringLiteral("프린트실패");
+    f.failureTitle = QStringLiteral("프린트실패(Print_Velda)");
     return f;
 }
 
@@ -21,7 +21,7 @@ ReceiptSinkFlags StoredFileReceiptFlags()
     f.cardReplyLines = true;
     f.cashReceiptLines = true;
     f.feedEndsLine = false;
-    f.failureTitle = QStringLiteral("영수증저장실패");
+    f.failureTitle = QStringLiteral("프린트실패(Print_File)");
     return f;
 }
 

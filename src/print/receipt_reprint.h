@@ -34,7 +34,7 @@ void ReprintReceiptFile(const QString& path, int16_t banner);
 // An explicit reprint of a written slip by the cashier, which never throws. With fromFile, the
 // slip's stored file (either online/offline digit) with the reprint banner, else the receipt
 // rebuilt from the database with the kind; without it, always rebuilt. A slip that is in neither
-// place says "영수증을 찾을수없습니다."; a failure is shown under "영수증저장실패" (the
+// place says "영수증을 찾을수없습니다."; a failure is shown under "프린트실패(Print_File)" (the
 // stored file) or by the printed receipt's own message.
 void ReprintChit(const QString& chitDate, int32_t chitNo, int16_t kind, bool fromFile);
 // The same with the stored file named by the caller ("" rebuilds the receipt).

@@ -121,7 +121,7 @@ TEST_F(ReceiptFileFlags, TheStoredFileDiffersOnlyWhereItsFlagsSay)
     EXPECT_TRUE(HasRun(second, {S("고 객 바코드 : [    55]") + QString(17, u' '), S("고 객  성 명 : ") + R(S("이고객"), 25)}));
     EXPECT_TRUE(HasRun(second, {S("원모아고객명 : ") + R(S("원모아"), 25), S("포인트=잔액= : ") + R(QStringLiteral("1,500"), 25),
                                 QString(40, u'-')}));
-    EXPECT_EQ(StoredFileReceiptFlags().failureTitle, S("영수증저장실패"));
+    EXPECT_EQ(StoredFileReceiptFlags().failureTitle, S("프린트실패(Print_File)"));
 }
 
 // The goods lines as printed: names cut by bytes (a double-byte character cut in half is a blank),

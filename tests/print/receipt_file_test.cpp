@@ -208,7 +208,7 @@ TEST_P(ReceiptFileTest, AFailedWriteLeavesNoPartialFile)
             EXPECT_EQ(PrintReceiptFile(kDate, no, kReceiptReprint, 1), ReceiptFileOutcome::Failed);
             SetReceiptFileWriteFault(0);
             ASSERT_EQ(services.msg.boxes.size(), 1u);
-            EXPECT_EQ(services.msg.boxes[0].title, S("영수증저장실패"));
+            EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_File)"));
             EXPECT_EQ(services.msg.boxes[0].style, 80);
             // What failed is in the daily log under the box's reference; the box is plain Korean.
             ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), c.message ? QLatin1String(c.message) : QString());
@@ -225,7 +225,7 @@ TEST_P(ReceiptFileTest, AFailedWriteLeavesNoPartialFile)
     FillSale(QStringLiteral("20210716"));
     EXPECT_EQ(PrintReceiptFile(QStringLiteral("20210716"), 1, kReceiptSale, 0), ReceiptFileOutcome::Failed);
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].title, S("영수증저장실패"));
+    EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_File)"));
 }
 
 TEST_P(ReceiptFileTest, AMissingSlipWithTheLoadFlagWritesNothingAndSaysNothing)
@@ -282,7 +282,7 @@ TEST_P(ReceiptFileTest, ExplicitReprintFindsTheFileUnderEitherDigitOrRebuildsOrS
     PosSettings.gsSetPrnPort = dir.filePath(QStringLiteral("missing/lpt"));
     ReprintChit(kDate, no, kReceiptReprint, true);
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].title, S("영수증저장실패"));
+    EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_File)"));
 }
 
 ZEVPOS_WRITER_TEST(ReceiptFileTest);

@@ -300,7 +300,7 @@ TEST_P(ReceiptPrintTest, AFailureMidCopyClosesThePortAndSaysSo)
     EXPECT_FALSE(sink.bytes.contains(ReceiptPrinterCommands::Cut));
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(services.msg.boxes[0].style, 80);
-    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), S("Device unavailable (capture: write refused)"), S("프린트실패"));
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), S("Device unavailable (capture: write refused)"), S("프린트실패(Print_Velda)"));
 
     // A port that cannot be opened reaches the caller, with no message.
     sink.failAtWrite = 0;
@@ -340,7 +340,7 @@ TEST_P(ReceiptPrintTest, ADatabaseFailureMidCopyPrintsTheLinesComposedBeforeIt)
         EXPECT_TRUE(whole.mid(sink.bytes.size()).startsWith("  " + QByteArray::number(failAt))) << failAt;
         EXPECT_FALSE(sink.bytes.contains(ReceiptPrinterCommands::Cut)) << failAt;
         ASSERT_EQ(services.msg.boxes.size(), 1u) << failAt;
-        ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), S("server closed the connection"), S("프린트실패"));
+        ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), S("server closed the connection"), S("프린트실패(Print_Velda)"));
     }
 }
 

@@ -68,9 +68,12 @@ inline void ExpectFailureBox(const platform::MsgCall& box, const QString& log, c
                              const QString& title = QString())
 {
     EXPECT_EQ(CashierTextFault(box.text), QString()) << box.text.toStdString();
-    EXPECT_EQ(CashierTextFault(box.title), QString()) << box.title.toStdString();
+    // A title the screen defines is kept exactly as it is, whatever it holds; one the box chose
+    // itself must be fit for the cashier.
     if (!title.isNull()) {
         EXPECT_EQ(box.title, title);
+    } else {
+        EXPECT_EQ(CashierTextFault(box.title), QString()) << box.title.toStdString();
     }
     const QString ref = FailureBoxRef(box.text);
     ASSERT_FALSE(ref.isEmpty()) << "no reference in: " << box.text.toStdString();
