@@ -48,7 +48,14 @@ TEST_P(ClosingFailureBoxes, EveryFailedStepTellsTheCashierInKoreanAndLogsTheEngi
 {
     const QString engine = QString::fromUtf8(kClosingEngineText);
     const ClosingFault faults[] = {
-        {"months", "= lower(?)", [](frmTerminate& t) { t.Form_Load(); }, "마감집계"},
+        // Online the server's sales come down first and run the same table check; that step has a
+        // test of its own, so here it is left out and the months' check is the one that fails.
+        {"months", "= lower(?)",
+         [](frmTerminate& t) {
+             SetClosingStartWork({});
+             t.Form_Load();
+         },
+         "마감집계"},
         {"goods", "", [](frmTerminate& t) { t.fcPanGdsSerch(); }, "마감집계"},
         {"float", "", [](frmTerminate& t) { t.fcInitGumSerch(); }, "마감집계"},
         {"collections", "", [](frmTerminate& t) { t.fcOiReturnSerch(); }, "마감집계"},

@@ -181,7 +181,7 @@ TEST_P(ResendDayTest, WindowAsksSendsAndShowsAFailure)
     SetStatementHook({});
     EXPECT_TRUE(services.msg.boxes.back().text.startsWith(u"3건 중 0건을 보낸 뒤 전송이 멈췄습니다."_s))
         << services.msg.boxes.back().text.toStdString();
-    ExpectFailureBox(services.msg.boxes.back(), log.text(), u"[DataSendPanIns:-1:끊김]"_s, u"데이타전송 실패"_s);
+    ExpectFailureBox(services.msg.boxes.back(), log.text(), u"[gsPanListInsSql:-1:끊김]"_s, u"데이타전송 실패"_s);
     EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
 }
 
