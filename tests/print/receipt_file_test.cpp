@@ -208,10 +208,10 @@ TEST_P(ReceiptFileTest, AFailedWriteLeavesNoPartialFile)
             EXPECT_EQ(PrintReceiptFile(kDate, no, kReceiptReprint, 1), ReceiptFileOutcome::Failed);
             SetReceiptFileWriteFault(0);
             ASSERT_EQ(services.msg.boxes.size(), 1u);
-            EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_File)"));
             EXPECT_EQ(services.msg.boxes[0].style, 80);
             // What failed is in the daily log under the box's reference; the box is plain Korean.
-            ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), c.message ? QLatin1String(c.message) : QString());
+            ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), c.message ? QLatin1String(c.message) : QString(),
+                             S("프린트실패(Print_File)"));
         }
         EXPECT_EQ(ReadAll(fileOf(kept)), keptBytes);
         EXPECT_FALSE(QFile::exists(fileOf(fresh)));
