@@ -1,5 +1,6 @@
 #include "closing/frm_coin_comp.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "platform/key_preview.h"
@@ -104,7 +105,8 @@ void frmCoinComp::SaveCoinCompCount()
     try {
         SaveCoinCounts(texts);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("잔돈계산기!!"));
+        ShowFailure(QStringLiteral("잔돈 수량을 저장하지 못했습니다. 다시 입력하십시오."), QStringLiteral("SaveCoinCounts"), e,
+                    QStringLiteral("잔돈계산기!!"));
     }
 }
 

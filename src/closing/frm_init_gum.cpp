@@ -1,5 +1,6 @@
 #include "closing/frm_init_gum.h"
 
+#include "core/failure_note.h"
 #include "core/values.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
@@ -86,7 +87,7 @@ void frmInitGum::SaveInitGum()
         failed = ::SaveInitGum(AmountBoxValue(txtInitGum, kInitGumBox));
     }
     if (failed)
-        platform::MsgBox(QStringLiteral("오류번호:") + QString::number(failed->number()) + QStringLiteral("\r\n오류내용:")
-                             + failed->description(),
+        platform::MsgBox(NumberedFailureText(failed->number(), QStringLiteral("준비금을 저장하지 못했습니다. 다시 입력하십시오."),
+                                             NoteFailure(QStringLiteral("SaveInitGum"), *failed)),
                          platform::vbCritical, QStringLiteral("저장실패"));
 }

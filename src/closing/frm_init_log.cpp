@@ -1,5 +1,6 @@
 #include "closing/frm_init_log.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "platform/grid.h"
@@ -92,7 +93,8 @@ void frmInitLog::fcInitLogSerch()
     try {
         lines = QueryFloatLog(dtpDate->date().toString(QStringLiteral("yyyyMM")), LoginUser.LogPsnKey);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbOKOnly, QStringLiteral("fcInitLogSerch"));
+        ShowFailure(QStringLiteral("준비금 내역을 읽지 못했습니다. 다시 조회하십시오."), QStringLiteral("fcInitLogSerch"), e,
+                    windowTitle(), platform::vbOKOnly);
         return;
     }
     vaSpread1->setMaxRows(int(lines.size()));

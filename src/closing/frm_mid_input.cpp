@@ -1,5 +1,6 @@
 #include "closing/frm_mid_input.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -140,7 +141,8 @@ void frmMidInput::Form_Load()
         months_ = LoadClosingMonths(WorkDate);
     } catch (const PosError& e) {
         months_ = ClosingMonthsFor(WorkDate);
-        platform::MsgBox(e.description(), platform::vbOKOnly, QStringLiteral("fcMidInputSerch"));
+        ShowFailure(QStringLiteral("중간입금 내역을 읽지 못했습니다. 창을 닫았다가 다시 여십시오."), QStringLiteral("LoadClosingMonths"), e,
+                    windowTitle(), platform::vbOKOnly);
     }
 }
 
@@ -215,7 +217,8 @@ void frmMidInput::fcMidInputSerch()
     try {
         list = QueryMidInput(months_, LoginUser.LogPsnKey, PosSettings.giSetPosNo);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbOKOnly, QStringLiteral("fcMidInputSerch"));
+        ShowFailure(QStringLiteral("중간입금 내역을 읽지 못했습니다. 창을 닫았다가 다시 여십시오."), QStringLiteral("fcMidInputSerch"), e,
+                    windowTitle(), platform::vbOKOnly);
         return;
     }
     lines_ = std::move(list.lines);
@@ -267,8 +270,8 @@ void frmMidInput::txtMidGum_Enter()
                               platform::Now());
     }
     if (failed)
-        platform::MsgBox(QStringLiteral("오류번호:") + QString::number(failed->number()) + QStringLiteral("\r\n오류내용:")
-                             + failed->description(),
+        platform::MsgBox(NumberedFailureText(failed->number(), QStringLiteral("중간입금을 저장하지 못했습니다. 다시 입력하십시오."),
+                                             NoteFailure(QStringLiteral("SaveMidInput"), *failed)),
                          platform::vbCritical, QStringLiteral("저장실패"));
     else
         txtMidGum->clear();   // the amount is taken: left in the box, a second Enter would drop it again
@@ -291,9 +294,8 @@ void frmMidInput::cmdDelete_Click()
         failed = DeleteMidInput(lines_[size_t(row - 1)], LoginUser.LogPsnKey);
     }
     if (failed)
-        platform::MsgBox(QStringLiteral("[Delete_Init:") + QString::number(failed->number()) + u':'
-                             + failed->description() + u']',
-                         platform::vbCritical);
+        ShowFailure(QStringLiteral("중간입금을 삭제하지 못했습니다. 다시 삭제하십시오."), QStringLiteral("Delete_Init"), *failed,
+                    QStringLiteral("중간입금삭제"), platform::vbCritical);
     fcMidInputSerch();
 }
 

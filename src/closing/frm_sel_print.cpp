@@ -1,6 +1,7 @@
 #include "closing/frm_sel_print.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/settings_store.h"
 #include "core/values.h"
@@ -78,7 +79,7 @@ void frmSelPrint::Form_Load()
         try {
             ticked = CurNz(GetSetting(OptionKey(i + 1))) == Currency::fromInt(1);
         } catch (const PosError& e) {
-            platform::MsgBox(e.description(), platform::vbExclamation, windowTitle());
+            ShowFailure(QStringLiteral("출력 선택을 읽지 못했습니다."), OptionKey(i + 1), e, windowTitle());
         }
         prtChk[size_t(i)]->setChecked(ticked);
     }
@@ -97,7 +98,7 @@ void frmSelPrint::store(const QString& key, const QString& value)
     try {
         SaveSetting(key, value);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbExclamation, windowTitle());
+        ShowFailure(QStringLiteral("출력 선택을 저장하지 못했습니다. 다시 고르십시오."), key, e, windowTitle());
     }
 }
 

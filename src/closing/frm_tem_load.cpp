@@ -1,5 +1,6 @@
 #include "closing/frm_tem_load.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings_store.h"
@@ -91,7 +92,8 @@ void frmTemLoad::fcTemChitSerch()
     try {
         lines_ = QueryTemChits(dtpWrkDate->date().toString(QStringLiteral("yyyyMM")), LoginUser.LogPsnKey);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbOKOnly, QStringLiteral("fcTemChitSerch"));
+        ShowFailure(QStringLiteral("저장한 영업마감 목록을 읽지 못했습니다. 다시 조회하십시오."), QStringLiteral("fcTemChitSerch"), e,
+                    QStringLiteral("영업마감 불러오기!!"), platform::vbOKOnly);
         return;
     }
     vaSpread1->setMaxRows(int(lines_.size()));
@@ -118,11 +120,13 @@ void frmTemLoad::PickTemChit(int row)
         store.setValue(QStringLiteral("TemDate"), l.temDate.trimmed());
         store.setValue(QStringLiteral("TemChtNo"), QString::number(l.temChtNo));
         if (!store.sync()) {
-            platform::MsgBox(store.errorText(), platform::vbExclamation, QStringLiteral("영업마감 불러오기!!"));
+            ShowFailure(QStringLiteral("영업마감을 불러오지 못했습니다. 다시 고르십시오."), QStringLiteral("frmTemLoad settings"),
+                        store.errorText(), QStringLiteral("영업마감 불러오기!!"));
             return;
         }
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("영업마감 불러오기!!"));
+        ShowFailure(QStringLiteral("영업마감을 불러오지 못했습니다. 다시 고르십시오."), QStringLiteral("frmTemLoad settings"), e,
+                    QStringLiteral("영업마감 불러오기!!"));
         return;
     }
     accept();

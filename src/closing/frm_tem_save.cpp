@@ -1,5 +1,6 @@
 #include "closing/frm_tem_save.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/values.h"
@@ -53,7 +54,8 @@ void frmTemSave::Form_Activate()
         const int32_t next = NextTemChtNo(platform::Now().toString(QStringLiteral("yyyyMMdd")), LoginUser.LogPsnKey);
         txtTemChtNo->setText(QString::number(next));
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbOKOnly, QStringLiteral("영업마감저장"));
+        ShowFailure(QStringLiteral("저장 번호를 정하지 못했습니다. 창을 닫았다가 다시 여십시오."), QStringLiteral("NextTemChtNo"), e,
+                    QStringLiteral("영업마감저장"), platform::vbOKOnly);
     }
 }
 
@@ -83,8 +85,12 @@ void frmTemSave::SaveTemAll()
         failed = SaveInterimClosing(number, txtTemBigo->text(), months_, platform::Now());
     }
     if (failed) {
-        platform::MsgBox(*failed, platform::vbOKOnly);
+        ShowFailure(QStringLiteral("영업마감을 저장하지 못했습니다. 다시 저장하십시오."), QStringLiteral("SaveInterimClosing"), *failed,
+                    QStringLiteral("영업마감저장"), platform::vbOKOnly);
         return;
     }
+    // The box closes at once: the cashier is told what was kept before it does.
+    platform::MsgBox(QStringLiteral("영업마감 %1번을 저장했습니다.\r\n판매합계 %2원").arg(number).arg(FmtMoney(SaleTotal, 0)),
+                     platform::vbInformation, QStringLiteral("영업마감저장"));
     accept();
 }

@@ -19,6 +19,8 @@ public:
 
     QLineEdit* txtTemChtNo = nullptr;
     QLineEdit* txtTemBigo = nullptr;
+    // The closing window's sale total, named in the confirmation.
+    Currency SaleTotal;
 
     void Form_KeyDown(int& keyCode, int& shift);
     // Proposes the number; a failing query is shown and the box keeps what it held.

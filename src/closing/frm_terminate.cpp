@@ -8,6 +8,7 @@
 #include "closing/frm_tem_load.h"
 #include "closing/frm_tem_save.h"
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -225,7 +226,8 @@ void frmTerminate::Form_Load()
             platform::WaitCursor wait;
             startWork()();
         } catch (const PosError& e) {
-            platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("영업마감"));
+            ShowFailure(QStringLiteral("서버의 판매 전표를 가져오지 못했습니다. 이 단말기의 전표로 마감 합계를 계산합니다."),
+                        QStringLiteral("frmTerminate.startWork"), e, QStringLiteral("영업마감"));
         }
     }
     WorkDateText = ::WorkDateText(WorkDate);
@@ -251,9 +253,11 @@ void frmTerminate::Form_Load()
         store.setValue(QStringLiteral("TemDate"), QString());
         store.setValue(QStringLiteral("TemChtNo"), QStringLiteral("0"));
         if (!store.sync())
-            platform::MsgBox(store.errorText(), platform::vbExclamation, QStringLiteral("영업마감"));
+            ShowFailure(QStringLiteral("마감 설정을 저장하지 못했습니다. 창을 닫았다가 다시 여십시오."), QStringLiteral("frmTerminate settings"),
+                        store.errorText(), QStringLiteral("영업마감"));
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("영업마감"));
+        ShowFailure(QStringLiteral("마감 설정을 저장하지 못했습니다. 창을 닫았다가 다시 여십시오."), QStringLiteral("frmTerminate settings"), e,
+                    QStringLiteral("영업마감"));
     }
     loadMonths();
     tmrTime->start();
@@ -366,7 +370,8 @@ void frmTerminate::cmdInitGum_Click()
         frmInitGum dialog(this);
         platform::ShowModal(dialog);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("초기잔액"));
+        ShowFailure(QStringLiteral("준비금 자료를 읽지 못했습니다. 다시 시도하십시오."), QStringLiteral("PrepareFloatRecords"), e,
+                    QStringLiteral("초기잔액"));
     }
     Form_Activate();
     WriteLog(12, QString());
@@ -441,7 +446,7 @@ void frmTerminate::cmdPrint_Click()
         try {
             SaveSetting(QStringLiteral("PosSalePrnOK"), QStringLiteral("0"));
         } catch (const PosError& e) {
-            platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("마감출력"));
+            ShowFailure(QStringLiteral("출력 설정을 저장하지 못했습니다."), QStringLiteral("PosSalePrnOK"), e, QStringLiteral("마감출력"));
         }
     }
     Form_Activate();
@@ -478,6 +483,8 @@ void RegisterClosingWindows()
         // The closing's month slots as the closing window fixed them.
         auto* closing = qobject_cast<frmTerminate*>(parent);
         frmTemSave w(closing ? closing->ClosingMonths : LoadClosingMonths(WorkDate), parent);
+        if (closing)
+            w.SaleTotal = CurNz(QString(closing->txtPctHab->text()).remove(u','));
         platform::ShowModal(w);
     });
 }

@@ -2,6 +2,7 @@
 #include "closing/frm_sel_print.h"
 #include "closing/frm_terminate.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -37,8 +38,8 @@ void frmTerminate::printReport(ClosingReportKind kind)
         PortPrinterSink sink(PosSettings.gsSetPrnPort, PortMapFromSettings());
         PrintClosingReport(sink, reportInput(), kind);
     } catch (const PosError& e) {
-        platform::MsgBox(QStringLiteral("마감 내역을 출력하지 못했습니다.\r\n") + e.description(), platform::vbExclamation,
-                         QStringLiteral("마감출력"));
+        ShowFailure(QStringLiteral("마감 내역을 출력하지 못했습니다.\r\n프린터의 전원과 용지를 확인한 뒤 다시 출력하십시오."),
+                    QStringLiteral("closing report printer"), e, QStringLiteral("마감출력"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "closing/amount_box.h"
 #include "closing/frm_terminate.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -26,8 +27,8 @@ Currency BoxValue(const AmountBox* box)
 
 void ShowSaveFailure(const PosError& e)
 {
-    platform::MsgBox(QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:")
-                         + e.description(),
+    const QString ref = NoteFailure(QStringLiteral("SendAndSaveTerminate"), e);
+    platform::MsgBox(NumberedFailureText(e.number(), QStringLiteral("마감을 저장하지 못해 마감하지 않았습니다. 다시 마감하십시오."), ref),
                      platform::vbCritical, QStringLiteral("저장실패"));
 }
 
@@ -41,7 +42,8 @@ void frmTerminate::cmdDelete_Click()
         try {
             SaveSetting(QStringLiteral("TemChitLoad"), QStringLiteral("0"));
         } catch (const PosError& e) {
-            platform::MsgBox(e.description(), platform::vbExclamation, kTitle);
+            ShowFailure(QStringLiteral("설정을 저장하지 못해 마감하지 않았습니다. 다시 마감하십시오."), QStringLiteral("TemChitLoad"), e,
+                        kTitle);
             return;
         }
     }
@@ -73,6 +75,9 @@ void frmTerminate::cmdDelete_Click()
         // Cancel aborts, also for a cashier without a password.
         if (entry && *entry == LoginUser.LogPwd)
             runReset(initGum, pctHab, nowMoney);
+        else if (entry)
+            platform::MsgBox(QStringLiteral("비밀번호가 맞지 않습니다. 마감하지 않았습니다."), platform::vbExclamation,
+                             QStringLiteral("비밀번호입력"));
     }
     ClearWatChitRec();
     ClearWatGodsRec();
@@ -91,8 +96,8 @@ void frmTerminate::runReset(Currency initGum, Currency pctHab, Currency nowMoney
     const ClosingSendOutcome out = SendAndSaveTerminate(in, platform::Now());
     switch (out.result) {
     case ClosingSendOutcome::SendFailed:
-        platform::MsgBox(QStringLiteral("마감자료를 전송하지 못해 마감하지 않았습니다.\r\n") + out.error->description(),
-                         platform::vbCritical, kTitle);
+        ShowFailure(QStringLiteral("마감자료를 전송하지 못해 마감하지 않았습니다.\r\n서버 연결을 확인한 뒤 다시 마감하십시오."),
+                    QStringLiteral("closing send"), *out.error, kTitle, platform::vbCritical);
         return;
     case ClosingSendOutcome::LocalFailed:
         // Nothing closed and nothing sent: the held sales stay and no reset row is written.
@@ -114,6 +119,7 @@ void frmTerminate::runReset(Currency initGum, Currency pctHab, Currency nowMoney
         PurgeHeldSales(PosSettings.giSetPosNo, LoginUser.LogPsnKey);
         WriteResetLogRow(initGum, pctHab, nowMoney);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical, kTitle);
+        ShowFailure(QStringLiteral("마감은 되었으나 보류 판매 정리나 마감 기록을 저장하지 못했습니다."), QStringLiteral("closing reset after"),
+                    e, kTitle, platform::vbCritical);
     }
 }

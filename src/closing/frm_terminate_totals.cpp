@@ -3,6 +3,7 @@
 #include "closing/amount_box.h"
 #include "closing/frm_terminate.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -25,6 +26,27 @@ QString PlainText(Currency v)
 
 } // namespace
 
+namespace {
+
+// What the cashier reads when a totals step fails: which sums are missing, and that closing waits.
+QString ClosingStepFailureText(const QString& step)
+{
+    QString what = QStringLiteral("마감 합계를 읽지 못했습니다.");
+    if (step == u"ClosingMonths")
+        what = QStringLiteral("마감할 달의 판매 자료를 찾지 못했습니다.");
+    else if (step.endsWith(u"PanGdsSerch"))
+        what = QStringLiteral("상품별 판매 합계를 읽지 못했습니다.");
+    else if (step.endsWith(u"InitGumSerch"))
+        what = QStringLiteral("준비금과 중간입금 합계를 읽지 못했습니다.");
+    else if (step.endsWith(u"OiReturnSerch"))
+        what = QStringLiteral("외상 입금 합계를 읽지 못했습니다.");
+    else if (step.endsWith(u"PanChitSerch"))
+        what = QStringLiteral("판매 전표 합계를 읽지 못했습니다.");
+    return what + QStringLiteral(" 창을 닫았다가 다시 열어 합계를 확인한 뒤 마감하십시오.");
+}
+
+} // namespace
+
 bool frmTerminate::runStep(const char* name, const std::function<void()>& step)
 {
     const QString title = QString::fromLatin1(name);
@@ -35,7 +57,8 @@ bool frmTerminate::runStep(const char* name, const std::function<void()>& step)
         return true;
     } catch (const PosError& e) {
         failed_.insert(title);
-        platform::MsgBox(e.description(), platform::vbOKOnly, title);
+        ShowFailure(ClosingStepFailureText(title), QStringLiteral("frmTerminate.") + title, e, QStringLiteral("마감집계"),
+                    platform::vbOKOnly);
         return false;
     }
 }

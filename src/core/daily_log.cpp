@@ -39,6 +39,11 @@ QString WriteLog(int16_t code, const QString& text)
 {
     if (PosSettings.giSetLog != 1)
         return QString();
+    return WriteLogAlways(code, text);
+}
+
+QString WriteLogAlways(int16_t code, const QString& text)
+{
     const QDateTime now = platform::Now();
     const QString folder = LogFolder();
     const QString path =

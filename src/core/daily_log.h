@@ -17,3 +17,5 @@ QString LogFolder();
 // Returns "" on success or when logging is off; a file that cannot be written never stops the
 // caller's step: the error text comes back (and goes to the program's warnings) and the line is lost.
 QString WriteLog(int16_t code, const QString& text);
+// The same line whatever "giSetLog" says: the detail of a failure the cashier was shown a reference to.
+QString WriteLogAlways(int16_t code, const QString& text);

@@ -1,5 +1,6 @@
 #include "devices/drawer_coin.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/values.h"
@@ -64,9 +65,8 @@ void CoinOutChange(const QString& change, const CoinSettings& settings)
             platform::MsgBox(QStringLiteral("입력금액 Error"), platform::vbOKOnly);
         else if (r > 0)
             platform::MsgBox(QStringLiteral("인출 부족 금액"), platform::vbOKOnly);
-    } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbOKOnly);
     } catch (const std::exception& e) {
-        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbOKOnly);
+        ShowFailure(QStringLiteral("동전을 내보내지 못했습니다. 동전기의 연결을 확인하십시오."), QStringLiteral("CoinOut"), e, QString(),
+                    platform::vbOKOnly);
     }
 }

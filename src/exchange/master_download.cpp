@@ -1,6 +1,7 @@
 #include "exchange/master_download.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "db/conn_text.h"
@@ -270,12 +271,16 @@ QString MasterDownloadNotice(const MasterDownloadResult& result)
 {
     if (result.Failed.isEmpty())
         return QString();
-    return QStringLiteral("코드 수신 실패: 아래 자료는 이전 자료를 그대로 사용합니다.\r\n") + result.Failed.join(u"\r\n");
+    // The tables and the engine's words are for the log; the cashier reads what it means.
+    return QStringLiteral("코드 수신 실패: 받지 못한 자료 %1가지는 이전 자료를 그대로 사용합니다.\r\n"
+                          "다음 로그인 때 다시 받습니다.")
+        .arg(result.Failed.size());
 }
 
 void ShowMasterDownloadNotice(const MasterDownloadResult& result)
 {
     const QString notice = MasterDownloadNotice(result);
     if (!notice.isEmpty())
-        platform::MsgBox(notice, platform::vbCritical, QStringLiteral("전송오류!!"));
+        platform::MsgBox(WithFailureRef(notice, NoteFailure(QStringLiteral("master download"), result.Failed.join(QStringLiteral("; ")))),
+                         platform::vbCritical, QStringLiteral("전송오류!!"));
 }

@@ -31,9 +31,10 @@ MasterDownloadResult DownloadMasterTables();
 // ends the copy (the main database is then most likely gone); the month table's failure does not.
 MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& table, int percent)>& progress = {});
 
-// The text that tells the cashier which tables kept their old rows; empty when none did.
+// The text that tells the cashier how many tables kept their old rows; empty when none did (the
+// tables and why go to the daily log).
 QString MasterDownloadNotice(const MasterDownloadResult& result);
-// Shows that notice when there is one.
+// Shows that notice when there is one, with the reference of its log line.
 void ShowMasterDownloadNotice(const MasterDownloadResult& result);
 
 // The dump folder: "ZevBackup" in the data folder, made when missing.

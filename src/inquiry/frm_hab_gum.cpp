@@ -1,5 +1,6 @@
 #include "inquiry/frm_hab_gum.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/settings.h"
 #include "core/values.h"
@@ -62,7 +63,8 @@ void frmHabGum::Form_Load()
         cashFloat = QueryHabGumFloat(PosSettings.giSetPosNo);
     } catch (const PosError& e) {
         // The window stays, empty; the sales screen goes on after Esc.
-        platform::MsgBox(e.description(), platform::vbCritical);
+        ShowFailure(QStringLiteral("판매 집계를 읽지 못했습니다. 창을 닫고 다시 여십시오."), QStringLiteral("frmHabGum.Form_Load"),
+                    e, QString(), platform::vbCritical);
         return;
     }
     Currency count, hab, cash, card, cSobi, oiSang;

@@ -1,5 +1,6 @@
 #include "inquiry/frm_oisang.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/text_width.h"
 #include "core/values.h"
@@ -33,9 +34,9 @@ QString Cell(const QTableWidget* g, int row, int col)
 QString Plain(Currency v) { return v.toString(); }
 
 // A query that fails (a month without its tables) is told, not left to end the event.
-void ShowFailure(const PosError& e)
+void ShowOisangFailure(const QString& said, const QString& where, const PosError& e)
 {
-    platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("외상현황 조회"));
+    ShowFailure(said, where, e, QStringLiteral("외상현황 조회"));
 }
 
 } // namespace
@@ -86,7 +87,7 @@ void frmOisang::Form_Load()
     try {
         rows = CreditSalesOfDay();
     } catch (const PosError& e) {
-        ShowFailure(e);
+        ShowOisangFailure(QStringLiteral("외상 내역을 읽지 못했습니다. 창을 닫고 다시 여십시오."), QStringLiteral("frmOisang.Form_Load"), e);
     }
     vaSpread1->setRowCount(int(rows.size()));
     const QColor card = platform::WinColor(kCardSlipColor);
@@ -158,7 +159,7 @@ void frmOisang::PickOisangChit(int row)
         platform::WaitCursor wait;
         picked = PickCreditSale(chtNo, CurNz(Cell(vaSpread1, row, 17)));
     } catch (const PosError& e) {
-        ShowFailure(e);
+        ShowOisangFailure(QStringLiteral("외상 전표를 불러오지 못했습니다. 다시 고르십시오."), QStringLiteral("PickCreditSale"), e);
     }
     if (picked)
         accept();

@@ -1,5 +1,6 @@
 #include "inquiry/frm_pan_serch.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -48,7 +49,8 @@ void Shown(F&& step)
     try {
         step();
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical);
+        ShowFailure(QStringLiteral("판매 내역을 읽지 못했습니다. 다시 조회하십시오."), QStringLiteral("frmPanSerch"), e, QString(),
+                    platform::vbCritical);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "lookup/frm_cust.h"
 
+#include "core/failure_note.h"
 #include "core/money_ops.h"
 #include "core/pos_error.h"
 #include "core/session.h"
@@ -230,9 +231,10 @@ void frmCust::CustomerQuery(int range)
     try {
         count = RsOpen(CustomerSearchConn(), rs, st.Sql, st.Args);
     } catch (const PosError& e) {
-        // The grid stays empty and the window open; the cashier sees why.
+        // The grid stays empty and the window open; the cashier is told.
         g.setMaxRows(0);
-        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        ShowFailure(QStringLiteral("고객을 찾지 못했습니다. 연결을 확인한 뒤 다시 찾으십시오."), QStringLiteral("frmCust"), e, windowTitle(),
+                    platform::vbCritical);
         return;
     }
     if (st.capped)

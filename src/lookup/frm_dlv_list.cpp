@@ -1,5 +1,6 @@
 #include "lookup/frm_dlv_list.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -124,7 +125,8 @@ void frmDlvList::FillDeliveryList()
     try {
         rows = ReadDeliveryList(MainConn, ListDate, PosSettings.giSetPosNo, LoginUser.LogPsnKey);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical);
+        ShowFailure(QStringLiteral("배달 목록을 읽지 못했습니다. 다시 조회하십시오."), QStringLiteral("ReadDeliveryList"), e, QString(),
+                    platform::vbCritical);
         return;
     }
     vaSpread1->setRowCount(0);
@@ -162,9 +164,10 @@ void frmDlvList::DlvDeltCmd_Click()
         DlvDeltCmd->setEnabled(false);
         DeleteDeliverySlip(MainConn, year, month, day, slip);
     } catch (const PosError& e) {
-        // The slip stays listed and the window open: the cashier sees why.
+        // The slip stays listed and the window open: the cashier is told.
         DlvDeltCmd->setEnabled(true);
-        platform::MsgBox(e.description(), platform::vbCritical);
+        ShowFailure(QStringLiteral("배달 전표를 삭제하지 못했습니다. 다시 삭제하십시오."), QStringLiteral("DeleteDeliverySlip"), e, QString(),
+                    platform::vbCritical);
         return;
     }
     DlvDeltCmd->setEnabled(true);

@@ -110,7 +110,8 @@ void frmGdsCode::Form_Load()
             MSComm1.setPortOpen(true);
         } catch (const PosError& e) {
             // Typed codes still work.
-            ShowGoodsError(e, QStringLiteral("스캐너"));
+            ShowGoodsError(e, QStringLiteral("스캐너 포트를 열지 못했습니다. 코드는 직접 입력할 수 있습니다."), QStringLiteral("frmGdsCode scanner"),
+                           QStringLiteral("스캐너"));
         }
     }
     tmrScan.start();

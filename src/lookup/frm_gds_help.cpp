@@ -1,5 +1,6 @@
 #include "lookup/frm_gds_help.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/values.h"
@@ -142,8 +143,9 @@ void frmGdsHelp::fcGdsSerch(const QString& numberText)
         platform::WaitCursor wait;
         count = RsOpen(MainConn, rs, st.Sql, st.Args);
     } catch (const PosError& e) {
-        // The list stays as it was; the cashier sees why.
-        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        // The list stays as it was.
+        ShowFailure(QStringLiteral("상품을 찾지 못했습니다. 다시 찾으십시오."), QStringLiteral("fcGdsSerch"), e, windowTitle(),
+                    platform::vbCritical);
         return;
     }
     platform::SpreadGrid& g = *vaSpread1;

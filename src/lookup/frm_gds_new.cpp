@@ -155,7 +155,8 @@ void frmGdsNew::cmdSave_Click()
         // Nothing was written; the typed values stay for another try from the item shown.
         if (item != start && item <= kMaxGoodsItem)
             txtGcdNo3->setText(QString::number(item));
-        ShowGoodsError(e, QStringLiteral("cmdSave_Click"));
+        ShowGoodsError(e, QStringLiteral("상품을 등록하지 못했습니다. 입력한 내용을 확인한 뒤 다시 저장하십시오."),
+                       QStringLiteral("RegisterNewGoods"), QStringLiteral("상품등록"));
         return;
     }
     txtGcdNo3->setText(QString::number(item));

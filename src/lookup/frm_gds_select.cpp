@@ -1,5 +1,6 @@
 #include "lookup/frm_gds_select.h"
 
+#include "core/failure_note.h"
 #include "core/text_width.h"
 #include "core/values.h"
 #include "db/connection.h"
@@ -96,7 +97,8 @@ void frmGdsSelect::FillPackButtons()
     try {
         RsOpen(MainConn, rs, GdsSelectResult.SelectSql);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical);
+        ShowFailure(QStringLiteral("상품 목록을 읽지 못했습니다. 다시 여십시오."), QStringLiteral("frmGdsSelect"), e, QString(),
+                    platform::vbCritical);
         return;
     }
     const auto fills = PackButtonsFromRows(rs);

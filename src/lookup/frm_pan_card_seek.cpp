@@ -1,5 +1,6 @@
 #include "lookup/frm_pan_card_seek.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "platform/desktop.h"
@@ -60,8 +61,9 @@ void frmPanCardSeek::FillCardReceiptList()
     try {
         n = RsOpen(MainConn, rs, CardSeekParams.SeekSql, CardSeekParams.SeekArgs);
     } catch (const PosError& e) {
-        // Nothing to pick from: shown, and the list stays empty (Esc gives 0).
-        platform::MsgBox(e.description(), platform::vbCritical);
+        // Nothing to pick from: told, and the list stays empty (Esc gives 0).
+        ShowFailure(QStringLiteral("승인번호로 전표를 찾지 못했습니다. 다시 찾으십시오."), QStringLiteral("frmPanCardSeek"), e, QString(),
+                    platform::vbCritical);
         return;
     }
     grid_->setRowCount(0);

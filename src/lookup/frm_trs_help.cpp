@@ -1,5 +1,6 @@
 #include "lookup/frm_trs_help.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/values.h"
@@ -254,7 +255,8 @@ void frmTrsHelp::PartnerQueryRun(int order, int range)
         vaSpread1->setMaxRows(1);
         rowKeys_.assign(1, Currency());
         rowNumbers_.assign(1, Currency());
-        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        ShowFailure(QStringLiteral("거래처를 찾지 못했습니다. 다시 찾으십시오."), QStringLiteral("frmTrsHelp"), e, windowTitle(),
+                    platform::vbCritical);
         return;
     }
     platform::SpreadGrid& g = *vaSpread1;

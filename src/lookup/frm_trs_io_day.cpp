@@ -1,5 +1,6 @@
 #include "lookup/frm_trs_io_day.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "db/connection.h"
@@ -153,8 +154,9 @@ void frmTrsIODay::LoadPartnerLedger()
     try {
         lines = PartnerLedgerLines(ReadPartnerLedger(MainConn, dtpWrkDate->date(), SaleTrs.TcdKey));
     } catch (const PosError& e) {
-        // The grid stays empty and the cashier sees why.
-        platform::MsgBox(e.description(), platform::vbCritical);
+        // The grid stays empty and the cashier is told.
+        ShowFailure(QStringLiteral("거래 내역을 읽지 못했습니다. 다시 조회하십시오."), QStringLiteral("ReadPartnerLedger"), e, QString(),
+                    platform::vbCritical);
         return;
     }
     vaSpread1->setRowCount(int(lines.size()));

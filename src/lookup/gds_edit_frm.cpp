@@ -258,7 +258,8 @@ void GdsEditFrm::GdsEnterCmd_Click()
         // Not saved: the sale line keeps its price and the cashier sees why.
         confirmed_ = 0;
         closing_ = false;
-        ShowGoodsError(e, QStringLiteral("GdsEnterCmd_Click"));
+        ShowGoodsError(e, QStringLiteral("판매가를 저장하지 못했습니다. 다시 저장하십시오."), QStringLiteral("SaveSellingPrices"),
+                       QStringLiteral("상품수정"));
         return;
     }
     accept();
@@ -359,6 +360,7 @@ void ShowGdsEdit(QWidget* parent)
             platform::ShowModal(w);
         HelpParams.Result = w.confirmed();
     } catch (const PosError& e) {
-        ShowGoodsError(e, QStringLiteral("GdsEditFrm"));
+        ShowGoodsError(e, QStringLiteral("상품 정보를 읽지 못했습니다. 다시 여십시오."), QStringLiteral("GdsEditFrm"),
+                       QStringLiteral("상품수정"));
     }
 }

@@ -1,7 +1,9 @@
 #include "lookup/gds_help_frm.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
+#include "core/text_split.h"
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/db_settings.h"
@@ -398,8 +400,13 @@ void GdsHelpFrm::RunGoodsSearch()
         Recordset rs = MainConn.queryKept(st.Sql, st.Args);
         fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, PricedOnly);
     } catch (const PosError& e) {
-        // The list stays as it was; the cashier sees why.
-        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        // The list stays as it was; the cashier reads what to change. Too many words is the
+        // cashier's text refused before any statement, not a failure to look up.
+        if (e.number() == kErrSubscript)
+            platform::MsgBox(kGoodsSearchTooManyWords, platform::vbExclamation, windowTitle());
+        else
+            ShowFailure(QStringLiteral("상품을 찾지 못했습니다. 다시 찾으십시오."), QStringLiteral("RunGoodsSearch"), e,
+                        windowTitle(), platform::vbCritical);
         FocusGrid();
         return;
     }

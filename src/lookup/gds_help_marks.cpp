@@ -2,6 +2,7 @@
 // its multi-pick, and the partner-goods mark written to TrsGods.
 #include "lookup/gds_help_frm.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "db/connection.h"
@@ -288,7 +289,8 @@ void GdsHelpFrm::TgoSeltCmd_Click()
     } catch (const PosError& e) {
         // Nothing was written: the screen shows the mark the database holds.
         paint(before);
-        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        ShowFailure(QStringLiteral("표시를 저장하지 못했습니다. 다시 누르십시오."), QStringLiteral("WritePartnerGoods"), e,
+                    windowTitle(), platform::vbCritical);
     }
     if (std::size_t(row - 1) < rows_.size()) {
         GoodsGridRow& kept = rows_[std::size_t(row - 1)];

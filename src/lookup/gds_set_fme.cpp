@@ -1,5 +1,6 @@
 #include "lookup/gds_set_fme.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/sql_text.h"
 #include "core/text_width.h"
@@ -236,8 +237,8 @@ void GdsSetPanel::ResetGoodsConditions()
 
 void GdsSetPanel::Report(const std::exception& e)
 {
-    const auto* pe = dynamic_cast<const PosError*>(&e);
-    platform::MsgBox(pe ? pe->description() : QString::fromLocal8Bit(e.what()), platform::vbCritical, title());
+    ShowFailure(QStringLiteral("상품 조건을 읽지 못했습니다. 다시 입력하십시오."), QStringLiteral("GdsSetPanel"), e, title(),
+                platform::vbCritical);
 }
 
 void GdsSetPanel::PartnerByNumber()

@@ -1,5 +1,6 @@
 #include "lookup/goods_windows.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "lookup/frm_gds_code.h"
@@ -25,10 +26,9 @@ bool EventInForceNow(const GoodsEvent& event)
     return EventInForce(event, DateNumber(WorkDate.Year, WorkDate.Month, WorkDate.Day), TimeNumber(t.hour(), t.minute()));
 }
 
-void ShowGoodsError(const PosError& e, const QString& title)
+void ShowGoodsError(const PosError& e, const QString& said, const QString& where, const QString& title)
 {
-    platform::MsgBox(QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:") + e.description(),
-                     platform::vbCritical, title);
+    platform::MsgBox(NumberedFailureText(e.number(), said, NoteFailure(where, e)), platform::vbCritical, title);
 }
 
 QPushButton* NewGoodsButton(QWidget* parent, const char* name, const QString& text)

@@ -14,8 +14,8 @@ class QWidget;
 QString EventPeriodText(const GoodsEvent& event);
 // EventInForce at the work date and the clock's present time.
 bool EventInForceNow(const GoodsEvent& event);
-// "오류번호:" n CR LF "오류내용:" text, critical icon, the title given.
-void ShowGoodsError(const PosError& e, const QString& title);
+// The numbered failure box of the goods windows: said is what did not happen, where goes to the log.
+void ShowGoodsError(const PosError& e, const QString& said, const QString& where, const QString& title);
 // A command button that never takes Enter from the window's own keys.
 QPushButton* NewGoodsButton(QWidget* parent, const char* name, const QString& text);
 

@@ -1,5 +1,6 @@
 #include "lookup/lookup_open.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "platform/services.h"
 #include "sale/modal_windows.h"
@@ -17,12 +18,10 @@ int16_t OpenGuardedLookup(const QString& name, QWidget* parent)
     bool failed = false;
     try {
         ShowModalWindow(name, parent);
-    } catch (const PosError& e) {
-        failed = true;
-        platform::MsgBox(e.description(), platform::vbCritical);
     } catch (const std::exception& e) {
         failed = true;
-        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbCritical);
+        ShowFailure(QStringLiteral("조회 창을 열지 못했습니다. 다시 여십시오."), QStringLiteral("lookup ") + name, e, QString(),
+                    platform::vbCritical);
     }
     // Every window of the family clears the guard first thing in its load: still up means the
     // window never loaded.

@@ -1,5 +1,6 @@
 #include "lookup/xgs_view_frm.h"
 
+#include "core/failure_note.h"
 #include "core/settings_store.h"
 #include "core/values.h"
 #include "db/db_settings.h"
@@ -128,8 +129,8 @@ void XgsViewFrm::Form_Load()
     }
     requests_ = q.requests;
     if (!q.reply.ok()) {
-        platform::MsgBox(QStringLiteral("상품가격 서비스에서 답을 받지 못했습니다.\r\n") + q.reply.error, platform::vbExclamation,
-                         windowTitle());
+        ShowFailure(QStringLiteral("상품가격 서비스에서 답을 받지 못했습니다.\r\n인터넷 연결을 확인한 뒤 다시 조회하십시오."),
+                    QStringLiteral("price service"), q.reply.error, windowTitle());
         return;
     }
     answered_ = true;

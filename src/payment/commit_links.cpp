@@ -1,6 +1,7 @@
 #include "payment/commit_links.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "exchange/cst_server_post.h"
 #include "platform/services.h"
@@ -58,7 +59,8 @@ void CommitLinks::PrintReceipt(const QString& chitDate, int32_t chitNo, int16_t 
     try {
         ::PrintReceipt(chitDate, chitNo, kind, reload);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("프린트실패(Print_Velda)"));
+        ShowFailure(QStringLiteral("영수증을 출력하지 못했습니다. 프린터의 전원과 연결을 확인하십시오."), QStringLiteral("PrintReceipt"), e,
+                    QStringLiteral("프린트실패(Print_Velda)"), platform::vbCritical);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "points/cst_padd_frm.h"
 
+#include "core/failure_note.h"
 #include "core/session.h"
 #include "core/settings_store.h"
 #include "core/values.h"
@@ -301,8 +302,8 @@ void CstPaddFrm::cmdAction_Click(int index)
         else if (!posted)
             platform::MsgBox(QStringLiteral("* 기록 중 오류발생...... !"), platform::vbOKOnly, QStringLiteral("확인"));
     } catch (const PosError& e) {
-        platform::MsgBox(QStringLiteral("* 기록 중 오류발생...... !\r\n") + e.description(), platform::vbOKOnly,
-                         QStringLiteral("확인"));
+        ShowFailure(QStringLiteral("* 기록 중 오류발생...... !\r\n점수를 추가하지 못했습니다. 다시 저장하십시오."),
+                    QStringLiteral("PostReceiptPoints"), e, QStringLiteral("확인"), platform::vbOKOnly);
     }
     cmdSave->setEnabled(true);
     // A posting that did not happen prints nothing and keeps the window.

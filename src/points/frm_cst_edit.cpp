@@ -1,5 +1,6 @@
 #include "points/frm_cst_edit.h"
 
+#include "core/failure_note.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -192,7 +193,8 @@ void frmCstEdit::FindCustomer()
                     shown = true;
                 }
             } catch (const PosError& e) {
-                platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("확인"));
+                ShowFailure(QStringLiteral("고객 정보를 읽지 못했습니다. 다시 찾으십시오."), QStringLiteral("frmCstEdit customer"), e,
+                            QStringLiteral("확인"));
             }
         }
     }
@@ -335,8 +337,8 @@ void frmCstEdit::GdsEnterCmd_Click()
         const platform::WaitCursor busy;
         r = PostLedger(conn(), p);
     } catch (const PosError& e) {
-        platform::MsgBox(QStringLiteral("기록중 오류발생...... !\r\n") + e.description(), platform::vbOKOnly,
-                         QStringLiteral("확인"));
+        ShowFailure(QStringLiteral("기록중 오류발생...... !\r\n점수를 추가하지 못했습니다. 다시 저장하십시오."), QStringLiteral("PostLedger"), e,
+                    QStringLiteral("확인"), platform::vbOKOnly);
         return;
     }
     if (!r.written) {
@@ -360,6 +362,11 @@ void frmCstEdit::GdsEnterCmd_Click()
     } catch (const PosError& e) {
         qWarning().noquote() << "points adjustment: the audit row cannot be written:" << e.description();
     }
+    // The window closes at once: the cashier is told what was added and what the customer holds now.
+    platform::MsgBox(QStringLiteral("%1 고객에게 점수 %2점, 금액 %3원을 추가했습니다.\r\n현재 점수 %4점, 누적금액 %5원")
+                         .arg(c.CcdName, FmtMoney(EditPoints, 0), FmtMoney(EditAmount, 0), FmtMoney(r.afterPoints, 0),
+                              FmtMoney(r.afterAmount, 0)),
+                     platform::vbInformation, QStringLiteral("점수추가"));
     HelpParams.Result = 1;
     accept();
 }

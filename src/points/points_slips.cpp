@@ -1,5 +1,6 @@
 #include "points/points_slips.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -75,7 +76,8 @@ void PrintPointsSlip(bool added, const QString& receiptText, const PointsCustome
         job.command(PointsSlipBytes(added, receiptText, c));
         job.end();
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("출력오류"));
+        ShowFailure(QStringLiteral("점수 전표를 출력하지 못했습니다. 프린터의 전원과 용지를 확인하십시오."), QStringLiteral("PrintPointsSlip"),
+                    e, QStringLiteral("출력오류"));
     }
 }
 

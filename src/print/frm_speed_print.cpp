@@ -1,5 +1,6 @@
 #include "print/frm_speed_print.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -183,7 +184,8 @@ void frmSpeedPrint::Form_Load()
         rows = SpeedPrintList(listDate_, PosSettings.giSetPosNo);
     } catch (const PosError& e) {
         QApplication::restoreOverrideCursor();
-        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        ShowFailure(QStringLiteral("영수증 목록을 읽지 못했습니다. 다시 여십시오."), QStringLiteral("SpeedPrintList"), e, windowTitle(),
+                    platform::vbCritical);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     vaSpread1->setMaxRows(0);

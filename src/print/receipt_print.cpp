@@ -1,5 +1,6 @@
 #include "print/receipt_print.h"
 
+#include "core/failure_note.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -239,9 +240,9 @@ void ComposeReceipt(ReceiptOutput& out, ReceiptSource& src, ReceiptCall& call, c
 
 void ShowReceiptFailure(const std::exception& e, const QString& title)
 {
-    const auto* pe = dynamic_cast<const PosError*>(&e);
-    platform::MsgBox(pe ? pe->description() : QString::fromLocal8Bit(e.what()),
-                     platform::vbCritical | platform::vbInformation, title);
+    ShowFailure(QStringLiteral("영수증을 출력하거나 저장하지 못했습니다. 프린터의 전원과 용지, 저장 공간을 확인하십시오."),
+                QStringLiteral("receipt ") + title,
+                e, title, platform::vbCritical | platform::vbInformation);
 }
 
 ReceiptOutcome PrintReceiptTo(PrinterSink& sink, const QString& chitDate, int32_t chitNo, int16_t kind,

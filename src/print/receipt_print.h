@@ -6,8 +6,8 @@
 // every copy the copy rules ask for, and closes the port.
 //
 // A failure while reloading or opening the port reaches the caller as PosError. A failure once
-// the port is open stops the print where it is, closes the port and shows the failure's
-// description under "프린트실패(Print_Velda)"; the call then returns Failed.
+// the port is open stops the print where it is, closes the port and tells the cashier in plain
+// words under "프린트실패(Print_Velda)" (the failure's own words go to the daily log); the call then returns Failed.
 #include "print/receipt_composer.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "sale/bundle_rules.h"
 
+#include "core/failure_note.h"
 #include "core/money_ops.h"
 #include "core/pos_error.h"
 #include "core/session.h"
@@ -269,6 +270,7 @@ void ApplyBundleRules(platform::SpreadGrid& grid)
         WriteGroup(grid, sales, rule.Su, rule.Mech, false);
         WriteGroup(grid, returns, rule.Su, rule.Mech, true);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbOKOnly);
+        ShowFailure(QStringLiteral("묶음 할인을 계산하지 못했습니다. 금액을 확인하십시오."), QStringLiteral("bundle rules"), e, QString(),
+                    platform::vbOKOnly);
     }
 }

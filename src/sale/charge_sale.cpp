@@ -1,6 +1,7 @@
 #include "sale/charge_sale.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings_store.h"
@@ -75,7 +76,8 @@ void FinishModifyJob(frmMain& w)
         // The reset below runs all the same: after a rewrite the corrected sale is already written
         // and must not be offered for payment again, and a cancel must not leave the next sale in
         // the reversal mode.
-        platform::MsgBox(e.description(), platform::vbCritical);
+        ShowFailure(QStringLiteral("수정할 전표를 불러오지 못했습니다. 다시 시도하십시오."), QStringLiteral("LoadReturnChit"), e, QString(),
+                    platform::vbCritical);
         SalePaidFlag = 0;
     }
     if (afterRewrite && SalePaidFlag != 1)

@@ -1,5 +1,6 @@
 #include "sale/customer_panel.h"
 
+#include "core/failure_note.h"
 #include "core/session.h"
 #include "core/values.h"
 #include "db/db_settings.h"
@@ -174,7 +175,12 @@ void CstSearchKeyDown(frmMain& w, int keyCode, int /*shift*/)
     w.CheckOnline();
     screenExchange().CheckCustomerServerOnline();
     CustomerSearchText = {};
-    CustomerSearchSql(StrNz(w.txtCstNo->text()));
+    const QString failed = CustomerSearchSql(StrNz(w.txtCstNo->text()));
+    if (!failed.isEmpty()) {
+        ShowFailure(QStringLiteral("고객을 찾지 못했습니다. 연결을 확인한 뒤 다시 찾으십시오."), QStringLiteral("CustomerSearchSql"),
+                    failed, QStringLiteral("고객검색"));
+        return;
+    }
     if (CustomerSearchText.isEmpty())
         return;
     struct Done {

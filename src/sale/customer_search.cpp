@@ -1,5 +1,6 @@
 #include "sale/customer_search.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/values.h"
@@ -145,19 +146,21 @@ Connection& CustomerSearchConn()
     return MainConn;
 }
 
-void CustomerSearchSql(const QString& text, bool pointsWindow)
+QString CustomerSearchSql(const QString& text, bool pointsWindow)
 {
     PointsExcludedAmount = Currency();
     GoodsBonusPoints = Currency();
     const QString table = CstServerState == 1 ? QStringLiteral("CstCodeTs") : QStringLiteral("CstCode");
     std::optional<CustomerSearchQuery> q = BuildCustomerSearch(text, table, pointsWindow);
     if (!q)
-        return;
+        return QString();
     CustomerSearchText = *q;
     try {
         if (CustomerSearchConn().query(CustomerSearchText.Sql, CustomerSearchText.Args).recordCount() <= 0)
             CustomerSearchText = {};
-    } catch (const PosError&) {
+    } catch (const PosError& e) {
         CustomerSearchText = {};
+        return FailureDetail(e) + u' ' + q->Sql.simplified();
     }
+    return QString();
 }

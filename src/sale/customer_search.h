@@ -41,7 +41,8 @@ std::optional<CustomerSearchQuery> BuildCustomerSearch(const QString& text, cons
 // Sets the points figures of the sale to 0 and CustomerSearchText to the statement of the text,
 // on the table and connection CstServerState chooses (CstCode on MainConn, its local copy
 // CstCodeTs on PosConn, CstCode on the customer server); it stays empty when the text gives no
-// statement or the statement finds nobody. A failing search counts as finding nobody.
-void CustomerSearchSql(const QString& text, bool pointsWindow = false);
+// statement or the statement finds nobody. A failing search leaves it empty too, and returns the
+// database's answer ("" when the search ran) for the caller to tell.
+QString CustomerSearchSql(const QString& text, bool pointsWindow = false);
 // The connection CustomerSearchText runs on, by CstServerState.
 Connection& CustomerSearchConn();

@@ -1,6 +1,7 @@
 #include "sale/frm_data_rebuild.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "exchange/resend_day.h"
 #include "platform/desktop.h"
@@ -93,8 +94,12 @@ void frmDataRebuild::ResendDay()
         });
         EnableControls(this);
     }
+    // The failing step and the database's answer are for the log; the cashier reads how far it got.
     if (!r.Error.isEmpty())
-        platform::MsgBox(r.Error, platform::vbCritical, QStringLiteral("데이타전송 실패"));
+        ShowFailure(QStringLiteral("%1건 중 %2건을 보낸 뒤 전송이 멈췄습니다. 보낸 전표는 그대로 두고 다시 전송하십시오.")
+                        .arg(r.Slips)
+                        .arg(r.Sent),
+                    QStringLiteral("ResendDay"), r.Error, QStringLiteral("데이타전송 실패"), platform::vbCritical);
 }
 
 void RegisterDataRebuildWindow()

@@ -1,5 +1,6 @@
 #include "sale/frm_log.h"
 
+#include "core/failure_note.h"
 #include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/session.h"
@@ -87,11 +88,15 @@ public:
         platform::MsgBox(QStringLiteral("메인프로그램과 버전호환이 맞지 않습니다..메인프로그램을 업데이트하세요"),
                          platform::vbInformation, QStringLiteral("버전정보"));
     }
-    void ReportAuditError(const QString& description) override { platform::MsgBox(description, platform::vbOKOnly); }
+    void ReportAuditError(const QString& description) override
+    {
+        ShowFailure(QStringLiteral("로그인 기록을 남기지 못했습니다. 판매는 그대로 할 수 있습니다."), QStringLiteral("WriteLoginLog"),
+                    description, QString(), platform::vbOKOnly);
+    }
     void ReportLocalCopyError(const QString& description) override
     {
-        platform::MsgBox(QStringLiteral("서버에만 있는 이 단말기의 판매전표를 단말기로 복사하지 못했습니다.\r\n") + description,
-                         platform::vbExclamation, QStringLiteral("전표복사"));
+        ShowFailure(QStringLiteral("서버에만 있는 이 단말기의 판매전표를 단말기로 복사하지 못했습니다.\r\n다음 로그인 때 다시 복사합니다."),
+                    QStringLiteral("RestoreLocalCopies"), description, QStringLiteral("전표복사"));
     }
 };
 
@@ -240,6 +245,7 @@ void frmLog::Form_Load()
         PrepareLoginSettings();
     } catch (const PosError& e) {
         // An unreadable or unwritable settings file: the operator must know before logging in.
+        // The store's own message names the file in plain words.
         platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("설정 파일 오류"));
     }
     PosOnLineMode = 1;
@@ -400,12 +406,10 @@ void frmLog::cmdOK_Click()
         runLogin();
     } catch (const platform::ProgramEnded&) {
         throw;
-    } catch (const PosError& e) {
-        Prs->setValue(0);
-        platform::MsgBox(e.description(), platform::vbOKOnly);
     } catch (const std::exception& e) {
         Prs->setValue(0);
-        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbOKOnly);
+        ShowFailure(QStringLiteral("로그인하지 못했습니다. 다시 로그인하십시오."), QStringLiteral("frmLog.runLogin"), e, QString(),
+                    platform::vbOKOnly);
     }
 }
 
@@ -434,7 +438,7 @@ void frmLog::runLogin()
         return;
     case LoginResult::Failed:
         Prs->setValue(0);
-        platform::MsgBox(outcome.error, platform::vbOKOnly);
+        ShowFailure(LoginFailureText(outcome), QStringLiteral("RunLoginSequence"), outcome.error, QString(), platform::vbOKOnly);
         return;
     case LoginResult::LoggedIn:
         break;
@@ -446,7 +450,8 @@ void frmLog::runLogin()
         loginLinks().ShowSalesScreen();
     } catch (const PosError& e) {
         // The login window has closed already: report, and bring it back.
-        platform::MsgBox(e.description(), platform::vbOKOnly);
+        ShowFailure(QStringLiteral("판매 화면을 열지 못했습니다. 다시 로그인하십시오."), QStringLiteral("ShowSalesScreen"), e, QString(),
+                    platform::vbOKOnly);
         loggedIn_ = false;
         salesScreenFailed_ = true;
     }
@@ -481,7 +486,8 @@ void frmLog::cmdSetPrn_Click()
     try {
         PrintHardwareSettings();
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbOKOnly);
+        ShowFailure(QStringLiteral("설정을 출력하지 못했습니다. 프린터를 확인하십시오."), QStringLiteral("PrintHardwareSettings"), e,
+                    QString(), platform::vbOKOnly);
     }
 }
 
@@ -500,6 +506,7 @@ void frmLog::chkCcBcp_Click()
     try {
         SaveSetting(QStringLiteral("giSetCcBcp"), QString::number(PosSettings.giSetCcBcp));
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbOKOnly);
+        ShowFailure(QStringLiteral("설정을 저장하지 못했습니다. 다시 고르십시오."), QStringLiteral("giSetCcBcp"), e, QString(),
+                    platform::vbOKOnly);
     }
 }

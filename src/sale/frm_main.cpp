@@ -1,6 +1,7 @@
 #include "sale/frm_main.h"
 #include "sale/screen_switch_marks.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -421,8 +422,8 @@ void ShowMainScreen()
         throw;
     } catch (const std::exception& e) {
         // The login window is gone and the sales screen did not come: nothing is left to work in.
-        const auto* p = dynamic_cast<const PosError*>(&e);
-        platform::MsgBox(p ? p->description() : QString::fromLocal8Bit(e.what()), platform::vbCritical);
+        ShowFailure(QStringLiteral("판매 화면을 열지 못해 프로그램을 마칩니다. 다시 실행하십시오."), QStringLiteral("MainScreen"), e,
+                    QString(), platform::vbCritical);
         screenExchange().CloseServerConnection();
         MainConn.close();
         PosConn.close();

@@ -1,5 +1,6 @@
 // The sales screen's buttons, options, links and work date: each forwards to its routine and
 // shows the outcome.
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -17,10 +18,12 @@
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
 #include "sale/onemoa_panel.h"
+#include "sale/sale_grid.h"
 #include "sale/screen_commands.h"
 #include "sale/screen_load.h"
 #include "sale/screen_state.h"
 #include "sale/work_date.h"
+#include "ui/grid_routines.h"
 #include "ui/window_routines.h"
 
 #include <QApplication>
@@ -55,12 +58,9 @@ struct ScannerHeld {
 };
 
 // Shows what a handler could not do; no exception leaves a handler.
-void ShowFailure(const std::exception& e)
+void ShowCommandFailure(const QString& said, const char* where, const std::exception& e)
 {
-    if (const auto* p = dynamic_cast<const PosError*>(&e))
-        platform::MsgBox(u'[' + QString::number(p->number()) + u']' + p->description(), platform::vbInformation);
-    else
-        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbInformation);
+    ShowFailure(said, QString::fromLatin1(where), e, QString(), platform::vbInformation);
 }
 
 } // namespace
@@ -111,7 +111,7 @@ void frmMain::cmdOIPrnSu_Click()
         lblOIPrnSu->setText(QString::number(PosSettings.giSetOiPrnSu));
         StoreOption(QStringLiteral("giSetOiPrnSu"), PosSettings.giSetOiPrnSu);
     } catch (const std::exception& e) {
-        ShowFailure(e);
+        ShowCommandFailure(QStringLiteral("외상 영수증 매수를 바꾸지 못했습니다. 다시 누르십시오."), "frmMain.cmdOIPrnSu_Click", e);
     }
     FocusGrid();
 }
@@ -169,7 +169,7 @@ void frmMain::CstCcCmd_Click()
         if (CustomerDownload(this))
             CstCcLbl->setText(DottedDate(PosSettings.gsCstTsDate));
     } catch (const std::exception& e) {
-        ShowFailure(e);
+        ShowCommandFailure(QStringLiteral("통합고객 자료를 받지 못했습니다. 잠시 후 다시 받으십시오."), "CustomerDownload", e);
     }
 }
 
@@ -209,10 +209,18 @@ void frmMain::fraExitCmd_Click()
 
 void frmMain::cmdExit_Click()
 {
-    if (!ExitProgram([this] {
-            unloaded_ = true;
-            ports.CloseAll();
-        }))
+    OpenSale open;
+    for (int r = 1; r <= vaSpread1->maxRows(); ++r)
+        if (!CurNz(GridGet(*vaSpread1, r, ColGoodsKey)).isZero())
+            ++open.lines;
+    if (open.lines > 0)
+        open.total = CurNz(QString(lblHabGum->text()).remove(u','));
+    if (!ExitProgram(
+            [this] {
+                unloaded_ = true;
+                ports.CloseAll();
+            },
+            open))
         FocusGrid();
 }
 
@@ -231,7 +239,7 @@ void frmMain::dtpWrkDate_Change()
         if (!ChangeWorkDate(dtpWrkDate->date()))
             ShowWorkDate(WorkDateValue());
     } catch (const std::exception& e) {
-        ShowFailure(e);
+        ShowCommandFailure(QStringLiteral("영업일자를 바꾸지 못했습니다. 다시 고르십시오."), "ChangeWorkDate", e);
     }
 }
 
@@ -287,7 +295,7 @@ void frmMain::TotPointLbl_Click()
             if (AfterCustomerServerLinked(this))
                 CstCcLbl->setText(DottedDate(PosSettings.gsCstTsDate));
         } catch (const std::exception& e) {
-            ShowFailure(e);
+            ShowCommandFailure(QStringLiteral("통합고객 자료를 받지 못했습니다. 잠시 후 다시 받으십시오."), "AfterCustomerServerLinked", e);
         }
     } else {
         TotPointLbl->setText(QStringLiteral("통합포인트오프라인"));
@@ -306,7 +314,7 @@ void frmMain::CmdCC_Click()
             CmdCC->setEnabled(false);
         }
     } catch (const std::exception& e) {
-        ShowFailure(e);
+        ShowCommandFailure(QStringLiteral("코드를 받지 못했습니다. 잠시 후 다시 받으십시오."), "CodeReceive", e);
     }
 }
 

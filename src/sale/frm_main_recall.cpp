@@ -39,12 +39,12 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 
 void frmMain::buildRecallPanels()
 {
-    // Slip recall: "식별14, 일자6-전표" names the 14-character identifier and the date-slip form.
+    // Slip recall: the prompt says where the number to type is printed.
     auto* chtNo = new QGridLayout(fraChtNo);
     txtChtNo = box(fraChtNo, "txtChtNo", 20);
     chtNo->addWidget(new QLabel(QStringLiteral("전표번호"), fraChtNo), 0, 0);
     chtNo->addWidget(txtChtNo, 0, 1);
-    chtNo->addWidget(new QLabel(QStringLiteral("식별14, 일자6-전표"), fraChtNo), 1, 0, 1, 2);
+    chtNo->addWidget(new QLabel(QStringLiteral("영수증 맨 아래 식별번호 14자리, 또는 일자6-전표"), fraChtNo), 1, 0, 1, 2);
 
     auto* card = new QGridLayout(fraCard);
     txtCommitNo = box(fraCard, "txtCommitNo", 10);
@@ -58,7 +58,7 @@ void frmMain::buildRecallPanels()
     txtChtNoX = box(side, "txtChtNoX", 20);
     grid->addWidget(new QLabel(QStringLiteral("전표번호"), side), 0, 0);
     grid->addWidget(txtChtNoX, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("식별14, 일자6-전표"), side), 1, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("영수증 맨 아래 식별번호 14자리, 또는 일자6-전표"), side), 1, 0, 1, 3);
     // Two slip labels to a row, the account's and the customer's each on a row of their own: the
     // panel lies over the sales grid and must leave room for the slip's lines.
     const struct {

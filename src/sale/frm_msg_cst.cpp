@@ -1,5 +1,7 @@
 #include "sale/frm_msg_cst.h"
 
+#include "core/failure_note.h"
+
 #include "exchange/cst_download.h"
 #include "exchange/cst_queue_send.h"
 #include "exchange/master_download.h"
@@ -70,8 +72,19 @@ void frmMsgSendCst::Form_Activate()
             ProgressBar1->setValue(percent);
             Repaint();
         });
-        if (!r.Error.isEmpty())
-            qInfo().noquote() << "customer queue:" << r.Sent << "of" << r.Queued << "sent:" << r.Error;
+        // The cashier hears of a stopped sending once, not after every member sale while the
+        // server stays away; a sending that completes makes the next stop worth telling again.
+        static bool told = false;
+        if (r.Error.isEmpty()) {
+            told = false;
+        } else if (!told) {
+            told = true;
+            const QString what = r.Queued > r.Sent ? QStringLiteral("통합고객 판매 %1건을").arg(r.Queued - r.Sent)
+                                                   : QStringLiteral("통합고객 판매를");
+            ShowFailure(what + QStringLiteral(" 서버에 보내지 못했습니다. 보관해 두었다가 다음에 다시 보냅니다."),
+                        QStringLiteral("SendQueuedSales %1/%2").arg(r.Sent).arg(r.Queued), r.Error,
+                        QStringLiteral("통합고객 전송"), platform::vbExclamation);
+        }
     }
     accept();
 }

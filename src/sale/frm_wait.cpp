@@ -1,5 +1,6 @@
 #include "sale/frm_wait.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -280,7 +281,8 @@ void frmWait::Form_Load()
         rows_ = HeldSaleList();
     } catch (const PosError& e) {
         rows_.clear();
-        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        ShowFailure(QStringLiteral("보류 판매 목록을 읽지 못했습니다. 창을 닫았다가 다시 여십시오."), QStringLiteral("frmWait.Form_Load"), e, windowTitle(),
+                    platform::vbCritical);
     }
     vaSpread1->setRowCount(int(rows_.size()));
     for (int r = 1; r <= int(rows_.size()); ++r) {
@@ -314,7 +316,8 @@ void frmWait::ShowHeldSaleLines()
     try {
         lines = HeldSaleLines(date, chtNo);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        ShowFailure(QStringLiteral("보류 판매의 상품을 읽지 못했습니다. 다시 고르십시오."), QStringLiteral("ShowHeldSaleLines"), e, windowTitle(),
+                    platform::vbCritical);
         return;
     }
     vaSpread2->setRowCount(int(lines.size()));
@@ -348,7 +351,8 @@ void frmWait::ChooseHeldSale(int row)
         try {
             ReadHeldSale(Cell(vaSpread1, row, kDate), ParseLongText(Cell(vaSpread1, row, kChtNo)));
         } catch (const PosError& e) {
-            platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+            ShowFailure(QStringLiteral("보류 판매를 불러오지 못했습니다. 다시 고르십시오."), QStringLiteral("ChooseHeldSale"), e, windowTitle(),
+                        platform::vbCritical);
             // Nothing is chosen: the board stays for another try or Esc.
             return;
         }

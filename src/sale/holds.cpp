@@ -1,6 +1,7 @@
 #include "sale/holds.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/settings.h"
 #include "core/values.h"
@@ -316,7 +317,8 @@ void HandOverToPayment(frmMain& w)
     try {
         BuildSaleRecords(w);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical);
+        ShowFailure(QStringLiteral("판매 내역을 정리하지 못해 계산 창을 열지 않았습니다. 다시 계산하십시오."), QStringLiteral("BuildSaleRecords"),
+                    e, QString(), platform::vbCritical);
         return;
     }
     const bool keepScanner = PosSettings.giSetKeyCheck == 1;

@@ -1,5 +1,6 @@
 #include "sale/key_steps.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "platform/grid.h"
@@ -32,10 +33,9 @@ void Shown(const std::function<void()>& f)
 {
     try {
         f();
-    } catch (const PosError& e) {
-        platform::MsgBox(u'[' + QString::number(e.number()) + u']' + e.description(), platform::vbInformation);
     } catch (const std::exception& e) {
-        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbInformation);
+        ShowFailure(QStringLiteral("요청한 작업을 하지 못했습니다. 다시 시도하십시오."), QStringLiteral("sales screen key"), e, QString(),
+                    platform::vbInformation);
     }
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-LoginOutcome Outcome(LoginResult result, const QString& error = QString()) { return {result, error}; }
+LoginOutcome Outcome(LoginResult result, const QString& error = QString()) { return {result, error, std::nullopt}; }
 
 LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks& links)
 {
@@ -98,15 +98,59 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
 
 } // namespace
 
+namespace {
+
+// Passes every report on and keeps the last step, so a failure can say what it stopped.
+class StepTracking : public LoginProgress {
+public:
+    explicit StepTracking(LoginProgress& inner) : inner_(inner) {}
+    std::optional<LoginStep> last;
+    void Step(LoginStep s) override
+    {
+        last = s;
+        inner_.Step(s);
+    }
+    std::optional<QString> AskAccessCode() override { return inner_.AskAccessCode(); }
+    void WarnOldMainVersion() override { inner_.WarnOldMainVersion(); }
+    void ReportAuditError(const QString& d) override { inner_.ReportAuditError(d); }
+    void ReportLocalCopyError(const QString& d) override { inner_.ReportLocalCopyError(d); }
+
+private:
+    LoginProgress& inner_;
+};
+
+} // namespace
+
 LoginOutcome RunLoginSequence(const LoginInput& in, LoginProgress& progress, LoginLinks& links)
 {
+    StepTracking tracking(progress);
+    LoginOutcome failed = Outcome(LoginResult::Failed);
     try {
-        return RunSteps(in, progress, links);
+        return RunSteps(in, tracking, links);
     } catch (const platform::ProgramEnded&) {
         throw;
     } catch (const PosError& e) {
-        return Outcome(LoginResult::Failed, e.description());
+        failed.error = u'[' + QString::number(e.number()) + u']' + e.description();
     } catch (const std::exception& e) {
-        return Outcome(LoginResult::Failed, QString::fromLocal8Bit(e.what()));
+        failed.error = QString::fromLocal8Bit(e.what());
     }
+    // The step under way is the one the sequence would have reported next.
+    if (tracking.last == LoginStep::UserFound)
+        failed.failedStep = PosOnLineMode == 1 ? LoginStep::SalesUploaded : LoginStep::MasterDownloaded;
+    else if (tracking.last == LoginStep::LocalCopiesChecked)
+        failed.failedStep = LoginStep::MasterDownloaded;
+    else if (tracking.last)
+        failed.failedStep = LoginStep(int(*tracking.last) + 1);
+    else
+        failed.failedStep = LoginStep::Connected;
+    return failed;
+}
+
+QString LoginFailureText(const LoginOutcome& outcome)
+{
+    if (outcome.failedStep == LoginStep::SalesUploaded)
+        return QStringLiteral("전표를 서버에 보내지 못했습니다. 다시 로그인하면 이어서 보냅니다.");
+    if (outcome.failedStep == LoginStep::MasterDownloaded)
+        return QStringLiteral("서버의 코드 자료를 받지 못했습니다. 연결을 확인한 뒤 다시 로그인하십시오.");
+    return QStringLiteral("로그인하지 못했습니다. 연결을 확인한 뒤 다시 로그인하십시오.");
 }

@@ -54,8 +54,12 @@ enum class LoginResult {
 
 struct LoginOutcome {
     LoginResult result = LoginResult::Failed;
-    QString error;
+    QString error;                       // the technical text, for the daily log
+    std::optional<LoginStep> failedStep; // the step that was running when it failed
 };
+
+// What the cashier reads when the sequence failed: what did not happen and what to do next.
+QString LoginFailureText(const LoginOutcome& outcome);
 
 // Runs the whole sequence from its first step (every OK starts again). Errors of the steps come
 // back as Failed; only the end of the program passes through.

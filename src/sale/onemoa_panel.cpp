@@ -10,6 +10,8 @@
 #include "slips/text_date_routines.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QGroupBox>
 
 namespace {

@@ -1,5 +1,6 @@
 #include "sale/recall_panels.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "platform/colors.h"
@@ -47,7 +48,8 @@ void Guarded(F&& work)
     try {
         work();
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical);
+        ShowFailure(QStringLiteral("전표를 불러오지 못했습니다. 다시 불러오십시오."), QStringLiteral("recall panel"), e, QString(),
+                    platform::vbCritical);
     }
 }
 

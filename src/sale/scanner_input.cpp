@@ -1,5 +1,6 @@
 #include "sale/scanner_input.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -188,10 +189,8 @@ void ScannerReceive(frmMain& w)
         try {
             guardAsked = !ScannerLine(w, line);
         } catch (const std::exception& e) {
-            const auto* p = dynamic_cast<const PosError*>(&e);
-            platform::MsgBox(p ? u'[' + QString::number(p->number()) + u']' + p->description()
-                               : QString::fromLocal8Bit(e.what()),
-                             platform::vbInformation);
+            ShowFailure(QStringLiteral("스캔한 상품을 처리하지 못했습니다. 다시 스캔하십시오."), QStringLiteral("ScannerLine ") + line, e,
+                        QString(), platform::vbInformation);
         }
     }
 }

@@ -1,10 +1,12 @@
 #include "sale/screen_commands.h"
 
+#include "core/failure_note.h"
 #include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
+#include "core/values.h"
 #include "db/connection.h"
 #include "exchange/cst_server.h"
 #include "exchange/screen_exchange.h"
@@ -106,10 +108,18 @@ void StartTts()
 
 void StoreOption(const QString& key, int value) { SaveSetting(key, QString::number(value)); }
 
-bool ExitProgram(const std::function<void()>& closePorts)
+bool ExitProgram(const std::function<void()>& closePorts, const OpenSale& open)
 {
-    const int answer = platform::MsgBox(QStringLiteral("정말 종료하시겠습니까 ?"),
-                                        platform::vbInformation | platform::vbYesNo, QStringLiteral("종료확인"));
+    const int answer =
+        open.lines > 0
+            ? platform::MsgBox(QStringLiteral("계산하지 않은 판매가 있습니다 (상품 %1줄, 합계 %2원).\r\n"
+                                              "보류하지 않고 종료하면 이 판매는 없어집니다.\r\n정말 종료하시겠습니까 ?")
+                                   .arg(open.lines)
+                                   .arg(FmtMoney(open.total, 0)),
+                               platform::vbExclamation | platform::vbYesNo | platform::vbDefaultButton2,
+                               QStringLiteral("종료확인"))
+            : platform::MsgBox(QStringLiteral("정말 종료하시겠습니까 ?"), platform::vbInformation | platform::vbYesNo,
+                               QStringLiteral("종료확인"));
     if (answer != platform::vbYes)
         return false;
     try {
@@ -203,10 +213,9 @@ bool RunGuardedStep(const QString& title, const std::function<void()>& step)
         return true;
     } catch (const platform::ProgramEnded&) {
         throw;
-    } catch (const PosError& e) {
-        platform::MsgBox(u'[' + QString::number(e.number()) + u']' + e.description(), platform::vbInformation, title);
     } catch (const std::exception& e) {
-        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbInformation, title);
+        ShowFailure(QStringLiteral("%1 작업을 마치지 못했습니다. 판매는 그대로 할 수 있습니다.").arg(title), title, e, title,
+                    platform::vbInformation);
     }
     return false;
 }

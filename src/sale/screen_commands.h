@@ -3,6 +3,8 @@
 // credit-receipt copies, the help text, the speech program's prompts, the exit, the code receive,
 // the customer download, the data re-send password, the customer-server link and the guarded
 // steps of the first activation.
+#include "core/currency.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -29,10 +31,17 @@ void StartTts();
 // Stores an option box's value at once, as "0" or "1".
 void StoreOption(const QString& key, int value);
 
+// A sale on the screen not yet paid: its goods lines and its total.
+struct OpenSale {
+    int lines = 0;
+    Currency total;
+};
+
 // The exit: asks, and on Yes writes the exit audit row, closes the connections and ends the
 // program (does not return). False when the cashier answered anything but Yes. `closePorts`
-// runs before the end; no step's failure stops the end.
-bool ExitProgram(const std::function<void()>& closePorts);
+// runs before the end; no step's failure stops the end. With an open sale the question names it
+// and says it is lost unless held, and No is the default.
+bool ExitProgram(const std::function<void()>& closePorts, const OpenSale& open = {});
 
 // What the code receive did.
 enum class CodeReceiveOutcome {

@@ -1,5 +1,6 @@
 #include "sale/screen_ports.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -22,8 +23,8 @@ void ShowPortFailure(const PosError& e, int portNo, const QString& device)
     if (e.number() == platform::kErrInvalidPortNumber)
         platform::MsgBox(InvalidPortMessage(portNo, device), platform::vbInformation | platform::vbOKOnly, title);
     else
-        platform::MsgBox(u'[' + QString::number(e.number()) + u']' + e.description(),
-                         platform::vbInformation | platform::vbYesNo, title);
+        ShowFailure(device + QStringLiteral(" 포트를 열지 못했습니다. 장치의 연결과 포트 설정을 확인하십시오."),
+                    QStringLiteral("port %1").arg(portNo), e, title, platform::vbInformation | platform::vbYesNo);
 }
 
 } // namespace

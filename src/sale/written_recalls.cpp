@@ -1,5 +1,6 @@
 #include "sale/written_recalls.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/text_width.h"
 #include "core/values.h"
@@ -199,9 +200,10 @@ void DropPartialRecall(frmMain& w, RecallScope& scope, bool wholeSlip)
     }
 }
 
-// Runs a recall's body in its scope; a failure is shown once the screen is usable again.
+// Runs a recall's body in its scope; a failure is shown once the screen is usable again. False
+// when the body failed.
 template <class Body>
-void RunRecall(frmMain& w, bool wholeSlip, Body&& body)
+bool RunRecall(frmMain& w, bool wholeSlip, Body&& body)
 {
     std::optional<PosError> failure;
     int missing = 0;
@@ -216,8 +218,10 @@ void RunRecall(frmMain& w, bool wholeSlip, Body&& body)
         missing = failure ? 0 : scope.missing;
     }
     if (failure)
-        platform::MsgBox(failure->description(), platform::vbCritical);
+        ShowFailure(QStringLiteral("전표를 불러오지 못했습니다. 다시 불러오십시오."), QStringLiteral("recall"), *failure, QString(),
+                    platform::vbCritical);
     ReportLinesNotRestored(missing);
+    return !failure;
 }
 
 } // namespace
@@ -252,11 +256,27 @@ SlipIdentification DecodeSlipIdentification(const QString& id, const WorkDateRec
     return out;
 }
 
+namespace {
+
+QString SlipNotFoundText(const SlipIdentification& slip)
+{
+    const QString where = QStringLiteral("영수증 맨 아래의 식별번호(14자리)를 입력하십시오.");
+    if (slip.form == SlipIdForm::None)
+        return QStringLiteral("전표번호를 읽을 수 없습니다. ") + where;
+    const QString day = slip.date.left(4) + u'.' + slip.date.mid(4, 2) + u'.' + slip.date.mid(6, 2);
+    return QStringLiteral("%1에 %2번 전표가 없습니다. ").arg(day).arg(slip.chtNo) + where;
+}
+
+} // namespace
+
 void RecallBySlipNo(frmMain& w, const QString& id)
 {
-    RunRecall(w, true, [&](RecallScope& scope) {
+    // A number that finds nothing is told: an empty grid alone looks like a recall that worked.
+    std::optional<QString> notFound;
+    const bool ran = RunRecall(w, true, [&](RecallScope& scope) {
         const ScalePrefixes prefixes = ReadScalePrefixes();
         const SlipIdentification slip = DecodeSlipIdentification(id, WorkDate);
+        notFound = SlipNotFoundText(slip);
         if (slip.form == SlipIdForm::None)
             return;
         const bool screenPrint = slip.form == SlipIdForm::ScreenPrint;
@@ -277,10 +297,13 @@ void RecallBySlipNo(frmMain& w, const QString& id)
                            {false, !screenPrint, scope.savedReturnMode() == 1}, prefixes, scope);
             ClearPanChitRec();
             ClearPanGodsRec();
+            notFound.reset();
         }
         RsClose(head);
         RecalcTotals(w, 0);
     });
+    if (ran && notFound && !id.trimmed().isEmpty())
+        platform::MsgBox(*notFound, platform::vbInformation, QStringLiteral("전표조회"));
 }
 
 void RecallByApproval(frmMain& w, const QString& approvalNo)
@@ -291,7 +314,8 @@ void RecallByApproval(frmMain& w, const QString& approvalNo)
         if (!TableExists(MainConn, table))
             return;
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical);
+        ShowFailure(QStringLiteral("승인번호로 전표를 찾지 못했습니다. 다시 불러오십시오."), QStringLiteral("RecallByApproval"), e, QString(),
+                    platform::vbCritical);
         return;
     }
     RunRecall(w, true, [&](RecallScope& scope) {

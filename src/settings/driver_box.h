@@ -4,6 +4,7 @@
 #include <QString>
 
 class QComboBox;
+class QObject;
 class QLineEdit;
 class QStyle;
 class QWidget;

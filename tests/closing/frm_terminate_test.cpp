@@ -19,6 +19,7 @@
 #include "sale/frm_main.h"
 #include "sale/modal_windows.h"
 #include "ui/grid_routines.h"
+#include "support/failure_box.h"
 #include "support/table_rows.h"
 #include "support/wait_for.h"
 
@@ -220,6 +221,7 @@ TEST_P(ClosingWindow, ActivationRecomputesTheLiveClosingOnly)
 
 TEST_P(ClosingWindow, FailingQueryShowsItsErrorAndBlocksTheResetUntilARecompute)
 {
+    FailureLog log;
     slip(1, 1000);
     frmTerminate& t = open();
     ASSERT_TRUE(t.totalsValid());
@@ -228,8 +230,8 @@ TEST_P(ClosingWindow, FailingQueryShowsItsErrorAndBlocksTheResetUntilARecompute)
         t.Form_Activate();
     }
     ASSERT_FALSE(services.msg.boxes.empty());
-    EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("fcPanChitSerch"));
-    EXPECT_TRUE(services.msg.boxes.back().text.contains(QStringLiteral("disk I/O error")));
+    EXPECT_TRUE(services.msg.boxes.back().text.startsWith(QStringLiteral("판매 전표 합계를 읽지 못했습니다.")));
+    ExpectFailureBox(services.msg.boxes.back(), log.text(), QStringLiteral("[5]disk I/O error"), QStringLiteral("마감집계"));
     EXPECT_FALSE(t.totalsValid());
 
     {
@@ -306,7 +308,9 @@ TEST_P(ClosingWindow, ClosingStartWorkRunsFirstAndItsFailureIsShown)
     SetClosingStartWork({});
     EXPECT_EQ(seen, QStringList{QStringLiteral("start")});
     ASSERT_FALSE(services.msg.boxes.empty());
-    EXPECT_EQ(services.msg.boxes.front().text, QStringLiteral("main database unreachable"));
+    EXPECT_TRUE(services.msg.boxes.front().text.startsWith(QStringLiteral("서버의 판매 전표를 가져오지 못했습니다.")));
+    ExpectFailureBox(services.msg.boxes.front(), FailureLog().text(), QStringLiteral("[3]main database unreachable"),
+                     QStringLiteral("영업마감"));
     EXPECT_EQ(t.txtPctHab->text(), QStringLiteral("1,000"));
 }
 

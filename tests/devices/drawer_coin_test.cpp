@@ -13,6 +13,7 @@
 #include "support/scripted_services.h"
 #include "support/store_fixture.h"
 #include "ui/device_routines.h"
+#include "support/failure_box.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -177,11 +178,11 @@ TEST_P(CoinOutTest, ConditionsAndHundreds)
     CoinOutChange(QStringLiteral("12,345"));
     EXPECT_EQ(coin.paid, (std::vector<int16_t>{340, 300, 340}));
 
-    // A failing dispenser call shows its description and goes no further.
+    // A failing dispenser call is told in plain words, its description logged, and goes no further.
     coin.failWith = 8002;
     CoinOutChange(QStringLiteral("500"));
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].text, u"coin dispenser failed");
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QStringLiteral("coin dispenser failed"));
 }
 
 ZEVPOS_DB_TEST(CoinOutTest);

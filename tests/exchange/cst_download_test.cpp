@@ -2,6 +2,7 @@
 // filter, the totals left on the server, both tables replaced together or not at all, and the
 // window with its daily mark.
 #include "cst_exchange_fixture.h"
+#include "support/failure_box.h"
 #include "support/isolated_dirs.h"
 
 #include "core/settings.h"
@@ -172,6 +173,38 @@ TEST_P(CstDownloadTest, WindowsShowTheirTitlesAndClose)
     send.Form_Activate();
     EXPECT_EQ(send.ProgressBar1->value(), 100);
     EXPECT_EQ(send.result(), QDialog::Accepted);
+}
+
+TEST_P(CstDownloadTest, StoppedSendingOfQueuedSalesIsToldOnceUntilASendingGoesThrough)
+{
+    FailureLog log;
+    const auto send = [] {
+        frmMsgSendCst w;
+        w.Form_Activate();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    };
+    const auto failing = [] {
+        SetStatementHook([](const QString& sql) {
+            if (sql.contains(QStringLiteral("PanChitOn"), Qt::CaseInsensitive))
+                throw PosError(-1, QStringLiteral("ERROR:  relation \"panchiton\" does not exist"));
+        });
+    };
+    failing();
+    send();
+    send();
+    SetStatementHook({});
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(
+        QStringLiteral("통합고객 판매를 서버에 보내지 못했습니다. 보관해 두었다가 다음에 다시 보냅니다.")));
+    ExpectFailureBox(services.msg.boxes[0], log.text(), QStringLiteral("relation \"panchiton\" does not exist"),
+                     QStringLiteral("통합고객 전송"));
+    // Once a sending goes through, the next stop is worth telling again.
+    send();
+    failing();
+    send();
+    SetStatementHook({});
+    EXPECT_EQ(services.msg.boxes.size(), 2u);
+    send();
 }
 
 ZEVPOS_DB_TEST(CstDownloadTest);

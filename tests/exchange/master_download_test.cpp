@@ -5,6 +5,7 @@
 // new ones, never none.
 #include "support/child_test.h"
 #include "support/db_fixture.h"
+#include "support/failure_box.h"
 #include "support/isolated_dirs.h"
 #include "support/table_rows.h"
 #include "support/test_values.h"
@@ -257,11 +258,13 @@ TEST_P(MasterDownloadTest, UnreadableSourceTableKeepsItsOldRowsAndIsTold)
         // Dumps go on with the other tables; the direct copy stops at the failing one.
         EXPECT_EQ(CountOf(PosConn, u"Select count(*) From BarCode"_qs), direct ? 0 : 1);
         EXPECT_EQ(PosConn.transDepth(), 0);
+        FailureLog log;
         ShowMasterDownloadNotice(r);
         ASSERT_FALSE(services.msg.boxes.empty());
         EXPECT_EQ(services.msg.boxes.back().style, platform::vbCritical);
-        EXPECT_EQ(services.msg.boxes.back().title, u"전송오류!!"_qs);
-        EXPECT_TRUE(services.msg.boxes.back().text.contains(u"GdsCode"_qs));
+        // The table and the engine's words are kept for support, under the box's reference.
+        ExpectFailureBox(services.msg.boxes.back(), log.text(), u"GdsCode: "_qs, u"전송오류!!"_qs);
+        EXPECT_TRUE(services.msg.boxes.back().text.startsWith(u"코드 수신 실패: 받지 못한 자료 1가지는"_qs));
         PosConn.execute(u"Delete From BarCode"_qs);
     }
     // The main database out of reach: one line says so, and nothing is touched.

@@ -9,6 +9,7 @@
 #include "sale/frm_data_rebuild.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
+#include "support/failure_box.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -233,6 +234,7 @@ TEST_P(ResendDayTest, ADayWithoutSlipsOrMonthTableSendsNothing)
 
 TEST_P(ResendDayTest, WindowAsksSendsAndShowsAFailure)
 {
+    FailureLog log;
     frmDataRebuild w;
     EXPECT_EQ(w.windowTitle(), u"데이타재전송~~"_s);
     EXPECT_EQ(w.dtpFromDate->date(), QDate(2021, 7, 15));
@@ -254,7 +256,9 @@ TEST_P(ResendDayTest, WindowAsksSendsAndShowsAFailure)
     services.msg.answers = {platform::vbYes};
     w.cmdOk_Click();
     SetStatementHook({});
-    EXPECT_EQ(services.msg.boxes.back().title, u"데이타전송 실패"_s);
+    EXPECT_TRUE(services.msg.boxes.back().text.startsWith(u"3건 중 0건을 보낸 뒤 전송이 멈췄습니다."_s))
+        << services.msg.boxes.back().text.toStdString();
+    ExpectFailureBox(services.msg.boxes.back(), log.text(), u"[gsPanListInsSql:-1:끊김]"_s, u"데이타전송 실패"_s);
     EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
 }
 

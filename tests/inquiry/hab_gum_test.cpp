@@ -1,11 +1,14 @@
 // The totals by cashier and hour: open slips of the three local months only, cashiers missing from
 // PsnCode, hour labels, cash and averages, the float; on both engines.
+#include "support/failure_box.h"
 #include "support/on_modal.h"
 #include "support/scripted_services.h"
 #include "support/store_fixture.h"
 
+#include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "db/connection.h"
 #include "inquiry/frm_hab_gum.h"
 #include "inquiry/inquiry_windows.h"
 #include "sale/modal_windows.h"
@@ -124,6 +127,28 @@ TEST_P(HabGumTest, CashierThenHourLinesOfTheOpenSlipsOfTheExistingMonths)
     // Cash on hand: 10,505 of cash sales, floats 60,000, withdrawals 30,000 (terminal 3 only).
     EXPECT_EQ(sums(w), (QStringList{"5", "12,506", "40,505", "", "2,501", "10,505", "2,501", "", ""}));
     EXPECT_TRUE(services.msg.boxes.empty());
+}
+
+// Each statement of the totals failed in turn: the window stays, empty, and the cashier reads plain
+// words while the engine's text goes to the daily log.
+TEST_P(HabGumTest, FailingStatementIsToldInKoreanWithTheDetailLogged)
+{
+    FailureLog log;
+    for (int nth = 1; nth <= 3; ++nth) {
+        SCOPED_TRACE(nth);
+        services.msg.boxes.clear();
+        int seen = 0;
+        SetStatementHook([&seen, nth](const QString&) {
+            if (++seen == nth)
+                throw PosError(-1, QStringLiteral("ERROR:  relation \"panchitt2107\" does not exist"));
+        });
+        frmHabGum w;
+        SetStatementHook({});
+        EXPECT_EQ(w.vaSpread1->rowCount(), 0);
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_EQ(services.msg.boxes[0].style, platform::vbCritical);
+        ExpectFailureBox(services.msg.boxes[0], log.text(), QStringLiteral("relation \"panchitt2107\" does not exist"));
+    }
 }
 
 TEST_P(HabGumTest, NoMonthTableShowsTheFloatAlone)

@@ -2,6 +2,7 @@
 // collapse and expand keeping the slip, find, the totals, and the reprint (refused offline, from
 // the stored online file, else rebuilt); on both engines.
 #include "support/env_var.h"
+#include "support/failure_box.h"
 #include "support/on_modal.h"
 #include "support/read_all.h"
 #include "support/scripted_services.h"
@@ -9,6 +10,7 @@
 
 #include "core/cp949.h"
 #include "core/paths.h"
+#include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "db/connection.h"
@@ -287,6 +289,20 @@ TEST_P(PanSerchTest, CursorStartsOnTheFirstSlipSoF4AtOnceReprintsIt)
     w.PanSelt1Opt->click();
     EXPECT_EQ(w.vaSpread1->currentRow(), 0);
     EXPECT_TRUE(services.msg.boxes.empty());
+}
+
+TEST_P(PanSerchTest, FailingSearchIsToldInKoreanWithTheDetailLogged)
+{
+    FailureLog log;
+    SetStatementHook([](const QString& sql) {
+        if (sql.contains(QStringLiteral("PanChit"), Qt::CaseInsensitive))
+            throw PosError(-1, QStringLiteral("ERROR:  column \"pctchtno\" does not exist LINE 1: SELECT A.PctChtNo"));
+    });
+    frmPanSerch w;
+    SetStatementHook({});
+    ASSERT_FALSE(services.msg.boxes.empty());
+    EXPECT_TRUE(services.msg.boxes.back().text.startsWith(QStringLiteral("판매 내역을 읽지 못했습니다.")));
+    ExpectFailureBox(services.msg.boxes.back(), log.text(), QStringLiteral("column \"pctchtno\" does not exist"));
 }
 
 TEST_P(PanSerchTest, OpensFromTheRegistryAndClosesOnEsc)

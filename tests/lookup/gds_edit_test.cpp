@@ -1,6 +1,7 @@
 // The goods edit dialog on both engines: what it shows (number parts, tax, rates, masking, the
 // event mark), the price boxes' keys, and the one write of both prices, which is reported and
 // leaves the dialog open when it fails.
+#include "support/failure_box.h"
 #include "support/store_fixture.h"
 #include "support/show_active.h"
 #include "support/wait_for.h"
@@ -245,6 +246,7 @@ TEST_P(GdsEditTest, PricesThatAreNotWholeAmountsInRangeAreRefused)
 
 TEST_P(GdsEditTest, AFailedWriteIsReportedAndTheDialogStaysOpen)
 {
+    FailureLog log;
     GdsEditFrm w;
     ASSERT_TRUE(ShowActive(w));
     ASSERT_TRUE(WaitFor([&] { return w.GdsMech2Txt->hasFocus(); }));
@@ -258,7 +260,8 @@ TEST_P(GdsEditTest, AFailedWriteIsReportedAndTheDialogStaysOpen)
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.confirmed(), 0);
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("오류번호:-7\r\n오류내용:디스크 가득"));
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("오류번호:-7\r\n오류내용:판매가를 저장하지 못했습니다.")));
+    ExpectFailureBox(services.msg.boxes[0], log.text(), QStringLiteral("[-7]디스크 가득"), QStringLiteral("상품수정"));
     EXPECT_EQ(services.msg.boxes[0].style, int(platform::vbCritical));
     EXPECT_EQ(price("GcdMech2"), Currency());
 

@@ -2,8 +2,11 @@
 // single picks (group headers, the ten-digit number), keys, the order and its stored value,
 // go-directly, the mark search and a failing search.
 #include "lookup/goods_help_fixture.h"
+#include "support/failure_box.h"
 #include "support/wait_for.h"
 
+#include "core/pos_error.h"
+#include "db/connection.h"
 #include "db/db_settings.h"
 #include "lookup/gds_help_frm.h"
 #include "platform/grid.h"
@@ -230,6 +233,39 @@ TEST_P(GdsHelpFrmTest, ASearchOfTooManyWordsIsRefused)
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(services.msg.boxes[0].text, kGoodsSearchTooManyWords);
     EXPECT_EQ(w.vaSpread1->maxRows(), shown);
+}
+
+// A search the database refuses: the cashier reads what to do in Korean, the list stays, and the
+// detail is in the daily log under the reference.
+TEST_P(GdsHelpFrmTest, AFailingSearchIsToldInKorean)
+{
+    FailureLog log;
+    HelpParams.Text = QStringLiteral("milk");
+    GdsHelpFrm w;
+    const int rows = w.vaSpread1->maxRows();
+    const struct {
+        const char* name;
+        QString text;
+        bool failStatement;
+        const char16_t* said;
+        const char* detail;
+    } cases[] = {
+        {"statement", QStringLiteral("milk"), true, u"상품을 찾지 못했습니다. 다시 찾으십시오.", "relation \"gdscode\" does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.msg.boxes.clear();
+        w.Options.OptMulti = 1;
+        w.SearchText = c.text;
+        if (c.failStatement)
+            SetStatementHook([](const QString&) { throw PosError(-1, QStringLiteral("ERROR:  relation \"gdscode\" does not exist")); });
+        w.RunGoodsSearch();
+        SetStatementHook({});
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QString::fromUtf16(c.said))) << services.msg.boxes[0].text.toStdString();
+        ExpectFailureBox(services.msg.boxes[0], log.text(), QString::fromUtf8(c.detail), w.windowTitle());
+        EXPECT_EQ(w.vaSpread1->maxRows(), rows);
+    }
 }
 
 ZEVPOS_DB_TEST(GdsHelpFrmTest);

@@ -2,6 +2,7 @@
 // multi-pick lists, and the partner-goods mark (the database and the screen agree, also when the
 // insert of a toggle fails after its delete).
 #include "lookup/goods_help_fixture.h"
+#include "support/failure_box.h"
 #include "support/wait_for.h"
 
 #include "core/pos_error.h"
@@ -237,7 +238,7 @@ TEST_P(GdsHelpMarksTest, AFailedInsertLeavesTheMarkAsItWas)
     w.vaSpread1->setCol(3);
     EXPECT_EQ(w.vaSpread1->foreColor(), 0x00000000u);
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("거부됨"));
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QStringLiteral("[547]거부됨"), services.msg.boxes[0].title);
     // A mark that exists stays when the insert of a re-mark fails: delete and insert go together.
     press(w, 8, Qt::Key_F9);
     ASSERT_EQ(tgoRows(2, 8), 1);

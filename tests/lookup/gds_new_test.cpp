@@ -1,6 +1,7 @@
 // New goods at the terminal on both engines: the key and number it chooses, what it stores, the
 // refusals (offline, too wide, a full class), every statement and the COMMIT failed in turn with
 // nothing written each time, and the window's boxes, keys and the lookup's picks.
+#include "support/failure_box.h"
 #include "support/store_fixture.h"
 #include "support/show_active.h"
 #include "support/wait_for.h"
@@ -182,6 +183,7 @@ TEST_P(GdsNewTest, EachStatementAndTheCommitFailedInTurnLeaveNothing)
 
 TEST_P(GdsNewTest, TheWindowsBoxesKeysAndSave)
 {
+    FailureLog log;
     frmGdsNew w;
     EXPECT_EQ(w.txtGcdBarCode->text(), QStringLiteral("8809999000017"));
     EXPECT_FALSE(w.txtGcdBarCode->isEnabled());
@@ -233,8 +235,8 @@ TEST_P(GdsNewTest, TheWindowsBoxesKeysAndSave)
     w.cmdSave->click();
     SetStatementHook({});
     ASSERT_EQ(services.msg.boxes.size(), 2u);
-    EXPECT_EQ(services.msg.boxes[1].text, QStringLiteral("오류번호:-5\r\n오류내용:꽉 참"));
-    EXPECT_EQ(services.msg.boxes[1].title, QStringLiteral("cmdSave_Click"));
+    EXPECT_TRUE(services.msg.boxes[1].text.startsWith(QStringLiteral("오류번호:-5\r\n오류내용:상품을 등록하지 못했습니다.")));
+    ExpectFailureBox(services.msg.boxes[1], log.text(), QStringLiteral("[-5]꽉 참"), QStringLiteral("상품등록"));
     EXPECT_EQ(services.msg.boxes[1].style, int(platform::vbCritical));
     EXPECT_EQ(written(), 1);
     EXPECT_TRUE(w.isVisible());

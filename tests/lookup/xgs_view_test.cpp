@@ -3,6 +3,7 @@
 // orange, the rates, every pick, the repeats after a malformed reply, a service that never
 // answers (the window is released at the time-out with a message) or refuses at once, and the
 // picks arriving in the new-goods window's boxes.
+#include "support/failure_box.h"
 #include "support/http_stub.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
@@ -175,6 +176,7 @@ TEST_P(XgsViewTest, AMalformedReplyIsAskedSixTimesAndShowsRed)
 
 TEST_P(XgsViewTest, TheStandInProgramLateNeverOrGone)
 {
+    FailureLog log;
     QProcess sim;
     sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../zevpos_http_sim"),
               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--never")});
@@ -199,6 +201,7 @@ TEST_P(XgsViewTest, TheStandInProgramLateNeverOrGone)
     EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("상품가격 서비스에서 답을 받지 못했습니다.")))
         << services.msg.boxes[0].text.toStdString();
     EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("상품가격,이름 찾기.."));
+    ExpectFailureBox(services.msg.boxes[0], log.text(), QString());
 
     sim.kill();
     sim.waitForFinished(5000);

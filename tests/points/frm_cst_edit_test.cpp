@@ -83,6 +83,11 @@ TEST_P(PointsWindow, AnAmountTypedAndEnterPostsRowTotalsAndAudit)
 
     EXPECT_EQ(w.CcdJs1Txt->text(), QStringLiteral("3"));   // 2.5 + 0.5, cut
     EXPECT_EQ(HelpParams.Result, 1);
+    // The window closes at once: the cashier is told what was added and what the customer holds.
+    ASSERT_FALSE(services.msg.boxes.empty());
+    EXPECT_EQ(services.msg.boxes.back().text,
+              QStringLiteral("홍길동 고객에게 점수 3점, 금액 2,500원을 추가했습니다.\r\n현재 점수 348점, 누적금액 127,500원"));
+    EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("점수추가"));
     EXPECT_EQ(totals(), QStringLiteral("127500/348/2500/3"));
     const Recordset row = conn().query(QStringLiteral("SELECT CwjChtNo, CwjVelda, CwjJumsu, CwjSss1, CwjGods FROM CstWnjg"));
     ASSERT_EQ(row.recordCount(), 1);

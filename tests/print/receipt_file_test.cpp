@@ -10,6 +10,7 @@
 #include "support/env_var.h"
 #include "support/read_all.h"
 #include "support/test_values.h"
+#include "support/failure_box.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,11 +208,10 @@ TEST_P(ReceiptFileTest, AFailedWriteLeavesNoPartialFile)
             EXPECT_EQ(PrintReceiptFile(kDate, no, kReceiptReprint, 1), ReceiptFileOutcome::Failed);
             SetReceiptFileWriteFault(0);
             ASSERT_EQ(services.msg.boxes.size(), 1u);
-            EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_File)"));
             EXPECT_EQ(services.msg.boxes[0].style, 80);
-            if (c.message) {
-                EXPECT_EQ(services.msg.boxes[0].text, QLatin1String(c.message));
-            }
+            // What failed is in the daily log under the box's reference; the box is plain Korean.
+            ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), c.message ? QLatin1String(c.message) : QString(),
+                             S("프린트실패(Print_File)"));
         }
         EXPECT_EQ(ReadAll(fileOf(kept)), keptBytes);
         EXPECT_FALSE(QFile::exists(fileOf(fresh)));

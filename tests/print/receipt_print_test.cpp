@@ -1,6 +1,7 @@
 // The printed receipt, byte for byte: sales written by the sale writer (main database on either
 // engine, or offline on the local file), reloaded and printed on a capture sink.
 #include "print/receipt_fixture.h"
+#include "support/failure_box.h"
 
 namespace {
 
@@ -298,9 +299,8 @@ TEST_P(ReceiptPrintTest, AFailureMidCopyClosesThePortAndSaysSo)
     EXPECT_EQ(sink.writes, 1);   // nothing after the failed write, no second copy
     EXPECT_FALSE(sink.bytes.contains(ReceiptPrinterCommands::Cut));
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_Velda)"));
     EXPECT_EQ(services.msg.boxes[0].style, 80);
-    EXPECT_EQ(services.msg.boxes[0].text, S("Device unavailable (capture: write refused)"));
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), S("Device unavailable (capture: write refused)"), S("프린트실패(Print_Velda)"));
 
     // A port that cannot be opened reaches the caller, with no message.
     sink.failAtWrite = 0;
@@ -340,8 +340,7 @@ TEST_P(ReceiptPrintTest, ADatabaseFailureMidCopyPrintsTheLinesComposedBeforeIt)
         EXPECT_TRUE(whole.mid(sink.bytes.size()).startsWith("  " + QByteArray::number(failAt))) << failAt;
         EXPECT_FALSE(sink.bytes.contains(ReceiptPrinterCommands::Cut)) << failAt;
         ASSERT_EQ(services.msg.boxes.size(), 1u) << failAt;
-        EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_Velda)"));
-        EXPECT_EQ(services.msg.boxes[0].text, S("server closed the connection"));
+        ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), S("server closed the connection"), S("프린트실패(Print_Velda)"));
     }
 }
 

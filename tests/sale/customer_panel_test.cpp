@@ -5,6 +5,8 @@
 #include "screen_fixture.h"
 
 #include "exchange/cst_server.h"
+#include "core/pos_error.h"
+#include "db/connection.h"
 #include "db/db_settings.h"
 #include "platform/keys.h"
 #include "sale/customer_panel.h"
@@ -13,6 +15,7 @@
 #include "sale/modal_windows.h"
 #include "sale/onemoa_link.h"
 #include "sale/sale_grid.h"
+#include "support/failure_box.h"
 #include "slips/audit_records.h"
 #include "slips/goods_customer_records.h"
 
@@ -300,6 +303,28 @@ TEST_P(CustomerPanel, NoSearchNoRowsOrNoPickHandsNothingOver)
     EXPECT_TRUE(dispatched.empty());
     EXPECT_TRUE(auditRows(kLogCustomerSet).isEmpty());
     EXPECT_TRUE(services.msg.boxes.empty());
+}
+
+TEST_P(CustomerPanel, AFailingSearchSaysSoInsteadOfFindingNobody)
+{
+    FailureLog log;
+    pickInLookup(QStringLiteral("2900000010017"));
+    ClearModalWindowCalls();
+    frmMain& s = openPanel();
+    type(QStringLiteral("/kim's"));
+    SetStatementHook([](const QString& sql) {
+        if (sql.contains(QStringLiteral("CstCode"), Qt::CaseInsensitive))
+            throw PosError(-1, QStringLiteral("ERROR:  relation \"cstcode\" does not exist"));
+    });
+    QTest::keyClick(s.txtCstNo, Qt::Key_Return);
+    SetStatementHook({});
+    closedAndBack();
+    EXPECT_TRUE(ModalWindowCalls().isEmpty());
+    EXPECT_TRUE(auditRows(kLogCustomerSet).isEmpty());
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("고객을 찾지 못했습니다.")));
+    ExpectFailureBox(services.msg.boxes[0], log.text(), QStringLiteral("relation \"cstcode\" does not exist"),
+                     QStringLiteral("고객검색"));
 }
 
 TEST_P(CustomerPanel, APickGoesIntoTheFirstFreeRowWhereverTheCursorStands)

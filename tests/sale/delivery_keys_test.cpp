@@ -21,6 +21,7 @@
 #include "support/test_values.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
+#include "support/failure_box.h"
 
 #include <QApplication>
 #include <QFile>
@@ -207,7 +208,7 @@ TEST_P(DeliveryKeysTest, F4OpensTheSlipWindowAndCode2702PrintsABlankSlipForTheCu
     PosSettings.gsSetPrnPort = dir.filePath(QStringLiteral("missing/printer.out"));
     typeCode(1, QStringLiteral("2702"));
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("missing")));
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QStringLiteral("missing"));
     EXPECT_EQ(CurrentCstRec.CcdKey, Currency::fromInt(55));
     EXPECT_EQ(CurrentCstRec.CcdTjumsu, Currency::fromInt(777));
 }

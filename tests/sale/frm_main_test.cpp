@@ -16,6 +16,7 @@
 #include "sale/modal_windows.h"
 #include "sale/sale_periods.h"
 #include "sale/sale_clear.h"
+#include "sale/sale_grid.h"
 #include "sale/screen_commands.h"
 #include "sale/screen_ports.h"
 #include "sale/screen_state.h"
@@ -25,9 +26,11 @@
 #include "slips/preset_cht.h"
 #include "slips/work_mode.h"
 #include "support/env_var.h"
+#include "support/failure_box.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
 #include "support/van_sim_scope.h"
+#include "ui/grid_routines.h"
 #include "ui/window_routines.h"
 
 #include <QApplication>
@@ -254,6 +257,7 @@ TEST_P(SalesScreen, InvalidScannerPortIsReportedOnceAndTheSwitchesStayQuiet)
 
 TEST_P(SalesScreen, FirstActivationRunsOnceAndSurvivesAFailingStep)
 {
+    FailureLog log;
     exchange.failing = QStringLiteral("PurgeOldMonths");
     exchange.serverConfigured = true;
     frmMain& s = open();
@@ -264,8 +268,8 @@ TEST_P(SalesScreen, FirstActivationRunsOnceAndSurvivesAFailingStep)
     EXPECT_EQ(exchange.calls.count(QStringLiteral("OpenServerConnection")), 1);
     EXPECT_EQ(SalesScreenActivated, 1);
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("[3146]purge failed"));
-    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("과거판매삭제"));
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("과거판매삭제 작업을 마치지 못했습니다. 판매는 그대로 할 수 있습니다.")));
+    ExpectFailureBox(services.msg.boxes[0], log.text(), QStringLiteral("[3146]purge failed"), QStringLiteral("과거판매삭제"));
     EXPECT_FALSE(s.PanDeltFme->isVisible());
     // The version row went in after the failed purge; the link shows it stayed offline.
     EXPECT_EQ(rows(QStringLiteral("ZevKorea"),
@@ -305,6 +309,25 @@ TEST_P(SalesScreen, ExitAsksAndEndsOnlyOnYes)
     EXPECT_FALSE(MainConn.isOpen());
     EXPECT_FALSE(PosConn.isOpen());
     EXPECT_EQ(GetSetting(QStringLiteral("giSetWavStart")), QStringLiteral("0"));
+}
+
+TEST_P(SalesScreen, ExitWithAnUnpaidSaleNamesItSaysItIsLostAndDefaultsToNo)
+{
+    frmMain& s = open();
+    GridSet(*s.vaSpread1, 1, ColGoodsKey, QStringLiteral("101"));
+    GridSet(*s.vaSpread1, 2, ColGoodsKey, QStringLiteral("102"));
+    s.lblHabGum->setText(QStringLiteral("12,500"));
+    services.msg.answers = {vbNo};
+    click(s.cmdExit);
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("계산하지 않은 판매가 있습니다 (상품 2줄, 합계 12,500원).\r\n"
+                                                         "보류하지 않고 종료하면 이 판매는 없어집니다.\r\n정말 종료하시겠습니까 ?"));
+    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("종료확인"));
+    EXPECT_EQ(services.msg.boxes[0].style & platform::vbDefaultButton2, int(platform::vbDefaultButton2));
+    EXPECT_EQ(services.msg.boxes[0].style & 0x7, int(platform::vbYesNo));
+    EXPECT_EQ(exitRows(), 0);
+    EXPECT_EQ(GridGet(*s.vaSpread1, 1, ColGoodsKey), QStringLiteral("101"));
+    EXPECT_TRUE(MainConn.isOpen());
 }
 
 // The speech program: a copy left running is ended and a new one started when the screen is made,

@@ -20,6 +20,7 @@
 #include "slips/work_mode.h"
 #include "support/table_rows.h"
 #include "ui/grid_routines.h"
+#include "support/failure_box.h"
 
 #include <QDir>
 #include <QFile>
@@ -323,7 +324,7 @@ TEST_P(ModifyJobTest, ReversalThatCannotBeLoadedAfterARewriteIsReportedAndTheScr
     }
     ASSERT_EQ(tender.openings.size(), 1u);   // the corrected sale only
     ASSERT_EQ(services.msg.boxes.size(), 2u);
-    EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("lost"));
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QStringLiteral("[3146]lost"));
     EXPECT_TRUE(services.msg.boxes[1].text.contains(QStringLiteral("2021.07.06 전표번호 15")));
     EXPECT_EQ(SaleWorkMode, 0);
     EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
@@ -372,8 +373,8 @@ TEST_P(ModifyJobTest, CancelWhoseReversalCannotBeLoadedLeavesTheNextSaleNormal)
         QTest::mouseClick(w.cmdSave, Qt::LeftButton);
     }
     EXPECT_TRUE(tender.openings.empty());
-    EXPECT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes.empty() ? QString() : services.msg.boxes[0].text, QStringLiteral("lost"));
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QStringLiteral("[3146]lost"));
     EXPECT_EQ(SaleWorkMode, 0);
     EXPECT_EQ(RecalledSlip.ChtNo, 0);
     EXPECT_EQ(w.CwtStatLbl->text(), QString());

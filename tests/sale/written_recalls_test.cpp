@@ -30,6 +30,7 @@
 #include "slips/screen_slip.h"
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
+#include "support/failure_box.h"
 #include "support/table_rows.h"
 #include "support/typed_ahead.h"
 #include "support/wait_for.h"
@@ -242,26 +243,38 @@ TEST_P(WrittenRecallsTest, EachIdentificationFormRecallsItsSlipOrNothing)
     frmMain& w = screen();
     slip(QStringLiteral("20210706"), 15, 1500, {{201, 1, 1500, 1500}});
     slip(QStringLiteral("20210715"), 7, 700, {{202, 1, 700, 700}});
+    // Nothing recalled is said, with where the number to type is printed.
+    const QString unreadable = QStringLiteral("전표번호를 읽을 수 없습니다. 영수증 맨 아래의 식별번호(14자리)를 입력하십시오.");
     const struct {
         const char* id;
         const char* line1;   // "" for nothing recalled
+        const char16_t* box; // what the cashier is told, nullptr for nothing
     } cases[] = {
-        {"7", "202,1,700,700"},
-        {"210706-15", "201,1,1500,1500"},
-        {"21070600001599", "201,1,1500,1500"},
-        {"0", ""},
-        {"1234567", ""},
-        {"210706-0", ""},
-        {"210706000015", ""},
-        {"210806-15", ""},   // no month table
-        {"210706-16", ""},   // no such slip
+        {"7", "202,1,700,700", nullptr},
+        {"210706-15", "201,1,1500,1500", nullptr},
+        {"21070600001599", "201,1,1500,1500", nullptr},
+        {"0", "", u"-"},
+        {"1234567", "", u"-"},
+        {"210706-0", "", u"-"},
+        {"210706000015", "", u"-"},
+        {"210806-15", "", u"2021.08.06에 15번 전표가 없습니다. 영수증 맨 아래의 식별번호(14자리)를 입력하십시오."},   // no month table
+        {"210706-16", "", u"2021.07.06에 16번 전표가 없습니다. 영수증 맨 아래의 식별번호(14자리)를 입력하십시오."},   // no such slip
+        {"3", "", u"2021.07.15에 3번 전표가 없습니다. 영수증 맨 아래의 식별번호(14자리)를 입력하십시오."},   // e.g. a tender number
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         ClearSale(w);
+        services.msg.boxes.clear();
         recallBySlipPanel(QLatin1String(c.id));
         EXPECT_EQ(cell(1, ColGoodsKey).isEmpty() ? QString() : line(1), QLatin1String(c.line1));
-        EXPECT_TRUE(services.msg.boxes.empty());
+        if (!c.box) {
+            EXPECT_TRUE(services.msg.boxes.empty());
+        } else {
+            ASSERT_EQ(services.msg.boxes.size(), 1u);
+            const QString want = QStringView(c.box) == u"-" ? unreadable : QString::fromUtf16(c.box);
+            EXPECT_EQ(services.msg.boxes[0].text, want);
+            EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("전표조회"));
+        }
         expectScreenUsable(0, *c.line1 ? 2 : 1);
     }
 }
@@ -305,6 +318,7 @@ TEST_P(WrittenRecallsTest, LinesOfDeletedGoodsAreSkippedAndReportedOnce)
 
 TEST_P(WrittenRecallsTest, FailingStatementIsShownAndLeavesNothingOfTheSlip)
 {
+    FailureLog log;
     frmMain& w = screen();
     slip(QStringLiteral("20210706"), 15, 3000, {{201, 1, 1500, 1500}, {201, 1, 1500, 1500}});
     for (const char* needle : {"PanGods2107", "GcdKey=?"}) {
@@ -317,7 +331,7 @@ TEST_P(WrittenRecallsTest, FailingStatementIsShownAndLeavesNothingOfTheSlip)
             recallBySlipPanel(QStringLiteral("210706-15"));
         }
         ASSERT_EQ(services.msg.boxes.size(), 1u);
-        EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("lost"));
+        ExpectFailureBox(services.msg.boxes[0], log.text(), QStringLiteral("[3146]lost"));
         EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
         EXPECT_TRUE(w.CwtChtNoLbl->text().isEmpty());
         EXPECT_EQ(PanChitRec.PctChtNo, 0);

@@ -1,0 +1,107 @@
+// The one path from a failure to the cashier: the detail goes to the daily log under a reference,
+// the box shows plain words with the same reference; and the checker the window tests use tells a
+// box fit for the cashier from one that shows the program's insides.
+#include "core/failure_note.h"
+
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "support/daily_log_file.h"
+#include "support/failure_box.h"
+#include "support/scripted_services.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FailureNote : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearPosSettings();
+        ClearLoginUser();
+        PosSettings.giSetPosNo = 3;
+    }
+    void TearDown() override
+    {
+        ClearPosSettings();
+        ClearLoginUser();
+    }
+    platform::ScriptedServices svc;
+    DailyLogFile log;
+};
+
+TEST_F(FailureNote, BoxShowsPlainWordsAndTheLogKeepsTheDetailUnderTheSameReference)
+{
+    const PosError engine(-1, QStringLiteral("ERROR:  column \"pcgmon\" of relation \"pangods2107\" does not exist\n"
+                                             "LINE 1: INSERT INTO PanGods2107(PcgDate, ..."));
+    const std::runtime_error library("Device unavailable (/dev/ttyS9)");
+    const struct {
+        const char* name;
+        const std::exception& e;
+        const char* detail;   // what the log line holds
+    } cases[] = {
+        {"engine", engine, "[-1]ERROR:  column \"pcgmon\" of relation \"pangods2107\" does not exist LINE 1: INSERT INTO"},
+        {"library", library, "Device unavailable (/dev/ttyS9)"},
+    };
+    QSet<QString> refs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        svc.msg.boxes.clear();
+        ShowFailure(QStringLiteral("전표를 서버에 보내지 못했습니다. 다시 로그인하면 이어서 보냅니다."), QStringLiteral("upload"), c.e,
+                    QStringLiteral("전송"));
+        ASSERT_EQ(svc.msg.boxes.size(), 1u);
+        const platform::MsgCall& box = svc.msg.boxes[0];
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("전표를 서버에 보내지 못했습니다. 다시 로그인하면 이어서 보냅니다. (참조 E103000")))
+            << box.text.toStdString();
+        EXPECT_EQ(box.style, platform::vbExclamation);
+        ExpectFailureBox(box, log.text(), QString::fromUtf8(c.detail), QStringLiteral("전송"));
+        EXPECT_TRUE(FailureLogLine(log.text(), FailureBoxRef(box.text)).contains(QStringLiteral(",540,")));
+        refs << FailureBoxRef(box.text);
+    }
+    // Failures within one second (and under a fixed clock) still get references of their own.
+    EXPECT_EQ(refs.size(), 2);
+}
+
+TEST_F(FailureNote, DetailIsKeptWhenTheLogIsSwitchedOffAndOtherLinesAreNot)
+{
+    PosSettings.giSetLog = 0;
+    WriteLog(12, QStringLiteral("마감"));
+    const QString ref = NoteFailure(QStringLiteral("closing"), QStringLiteral("disk I/O error"));
+    const QString text = log.text();
+    EXPECT_FALSE(text.contains(QStringLiteral(",12,마감")));
+    EXPECT_TRUE(FailureLogLine(text, ref).endsWith(QStringLiteral("closing: disk I/O error"))) << text.toStdString();
+}
+
+TEST_F(FailureNote, NumberedLayoutKeepsItsNumberAndPutsPlainWordsAfterIt)
+{
+    EXPECT_EQ(NumberedFailureText(19, QStringLiteral("저장하지 못했습니다."), QStringLiteral("E10300001")),
+              QStringLiteral("오류번호:19\r\n오류내용:저장하지 못했습니다. (참조 E10300001)"));
+    EXPECT_EQ(NumberedFailureText(19, QStringLiteral("연결하지 못했습니다."), QStringLiteral("E1"), true),
+              QStringLiteral("오류번호 : 19\r\n오류내용 : 연결하지 못했습니다. (참조 E1)"));
+}
+
+TEST_F(FailureNote, CheckerRefusesTheProgramsInsides)
+{
+    const struct {
+        const char* text;
+        bool fit;
+    } cases[] = {
+        {"마감 내역을 출력하지 못했습니다. (참조 E10300001)", true},
+        {"오류번호:19\r\n오류내용:저장하지 못했습니다. (참조 E10300001)", true},
+        {"ERROR: column \"pcgmon\" of relation \"pangods2107\" does not exist", false},
+        {"저장 실패: INSERT INTO PanGods2107 (PcgDate) VALUES (?)", false},
+        {"[DataSendPanIns:-1:database is locked]", false},
+        {"포트 오류: Device unavailable", false},
+        {"Subscript out of range: 1200 pieces, room for 1000", false},
+        {"fcOiReturnSerch", false},
+        {"ClosingMonths", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CashierTextFault(QString::fromUtf8(c.text)).isEmpty(), c.fit);
+    }
+}
+
+} // namespace
