@@ -32,7 +32,6 @@ namespace {
 
 constexpr uint32_t kGreyBack = 0x00E0E0E0;
 constexpr uint32_t kEditBack = 0x00C0FFFF;
-constexpr int kAmountLength = 10;
 // The box quantity and the two prices: whole amounts, 0 shown empty.
 const AmountBoxShape kGdsNewAmountBox{MoneyBoxRange(), 1};
 
@@ -72,8 +71,9 @@ frmGdsNew::frmGdsNew(QWidget* parent) : QDialog(parent)
     txtGcdMeip = box("txtGcdMeip", QString(), true);
     txtGcdDanga = box("txtGcdDanga", QString(), true);
     txtGcdTax->setMaxLength(1);
+    // No length cut on the amount boxes: a cut paste would read as another amount; the guarded
+    // reader refuses what is past the box's range instead.
     for (QLineEdit* b : {txtGcdBoxSu, txtGcdMeip, txtGcdDanga}) {
-        b->setMaxLength(kAmountLength);
         b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         connect(b, &QLineEdit::textChanged, this, [b](const QString& text) {
             if (text.isEmpty()) {

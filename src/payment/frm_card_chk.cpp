@@ -185,9 +185,11 @@ void frmCardChk::Form_Load()
     chkSignNotUse->setChecked(PosSettings.giSetSignNotUse != 0);
     chkSignNotUse_Click();
     txtDanNo->setText(PosSettings.gsSetDanId);
-    txtiGum->setText(CardApprovalResult.ApprovedAmount.toString());
     const Currency amount = CardApprovalResult.ApprovedAmount < Currency() ? -CardApprovalResult.ApprovedAmount
                                                                            : CardApprovalResult.ApprovedAmount;
+    // The box shows the amount without its sign (a cancellation's is negative), as the guarded
+    // reader of the box takes it.
+    txtiGum->setText(FmtMoney(amount, 1));
     NoSignatureFlag = PosSettings.giSetSignNotUse;
     if (amount <= Currency::fromInt(GetRegInt(QStringLiteral("PosCardSignNotGum"))) && PosSettings.giSetSign0 == 0)
         NoSignatureFlag = 1;

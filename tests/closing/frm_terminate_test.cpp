@@ -68,7 +68,8 @@ TEST_P(ClosingWindow, GoodsListShowsAmountsGroupedAndCodesWhole)
 {
     slip(1, 1536000);
     const QString name = QStringLiteral("푸른들 유기농 현미 찹쌀 오곡 혼합 5kg");
-    testrows::InsertRow(MainConn, QStringLiteral("GdsCode"),
+    // The closing reads the goods of the terminal's own copy.
+    testrows::InsertRow(PosConn, QStringLiteral("GdsCode"),
                         {{QStringLiteral("GcdKey"), 3}, {QStringLiteral("GcdNo"), 1234567890},
                          {QStringLiteral("GcdBarcode"), QStringLiteral("8809876543210")}, {QStringLiteral("GcdName"), name}});
     testrows::InsertRow(PosConn, QStringLiteral("PanGodsT2107"), QStringLiteral("PanGodsT"),

@@ -212,24 +212,17 @@ TEST_P(GdsHelpFrmTest, PricedOnlyNoticeAndAFailedSearch)
 // A search text of more words than the search takes is refused in Korean; the list stays.
 TEST_P(GdsHelpFrmTest, ASearchOfTooManyWordsIsRefused)
 {
-    QString typed;
-    GdsHelpLinks links;
-    links.DirectGo = [&](QWidget*, QString& text, Currency&) {
-        text = typed;
-        return true;
-    };
-    SetGdsHelpLinks(links);
     HelpParams.Text = QStringLiteral("milk");
     GdsHelpFrm w;
-    w.show();
     const int shown = w.vaSpread1->maxRows();
     ASSERT_GT(shown, 0);
     QStringList words;
     for (int i = 0; i <= kGoodsSearchMostWords; ++i)
         words << QStringLiteral("w%1").arg(i);
-    typed = words.join(u' ');
     services.msg.boxes.clear();
-    key(w, Qt::Key_Space);
+    w.Options.OptMulti = 1;
+    w.SearchText = words.join(u' ');
+    w.RunGoodsSearch();
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(services.msg.boxes[0].text, kGoodsSearchTooManyWords);
     EXPECT_EQ(w.vaSpread1->maxRows(), shown);

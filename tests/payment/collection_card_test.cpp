@@ -38,6 +38,14 @@ namespace {
 
 const char* const kCollectionCardDialogs[] = {"frmCardChk", "frmCardOK", "frmDisCard"};
 
+// A card collection, its write failing or not, then closed or entered again.
+struct CollectionApprovalCase {
+    bool writeFails;   // the first write of the collection fails
+    bool retry;        // then Enter again in the card box; otherwise Esc
+    int slips;
+    QStringList network;   // the approval requests (D1) and cancellations (D2) sent
+};
+
 class CollectionCardKeys : public CommitTest {
 protected:
     void SetUp() override
@@ -106,6 +114,7 @@ protected:
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     }
 
+    void collectWithApproval(const CollectionApprovalCase& c);
     // The card network simulator behind the real card dialogs.
     void useSimulator()
     {
@@ -216,57 +225,56 @@ TEST_P(CollectionCardKeys, AnApprovalThroughTheNetworkSimulatorIsCollected)
 
 // The card collection's approval belongs to the collection: a stored collection keeps it whatever
 // window follows, one that is not stored is cancelled when its window closes, and a retry after a
-// failed write stores it with the approval standing.
-TEST_P(CollectionCardKeys, AStoredCollectionKeepsItsApprovalAndAnUnstoredOneIsCancelled)
+// failed write stores it with the approval standing. Each on a fresh screen.
+
+void CollectionCardKeys::collectWithApproval(const CollectionApprovalCase& c)
 {
-    struct Case {
-        const char* what;
-        bool writeFails;   // the first write of the collection fails
-        bool retry;        // then Enter again in the card box; otherwise Esc
-        int slips;
-        QStringList network;   // the approval requests (D1) and cancellations (D2) sent
-    };
-    const Case cases[] = {
-        {"stored", false, false, 1, {QStringLiteral("D1")}},
-        {"failed, then closed", true, false, 0, {QStringLiteral("D1"), QStringLiteral("D2")}},
-        {"failed, then stored", true, true, 1, {QStringLiteral("D1")}},
-    };
     useSimulator();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        van::sim::ResetScript();
-        services.msg.boxes.clear();
-        ClearCardResult();
-        FillSale(screen());
-        frmOiReturn& w = openWindow();
-        w.txtOiIpCard->setText(QStringLiteral("9000"));
-        {
-            std::optional<saletest::FailStatement> fail;
-            if (c.writeFails)
-                fail.emplace(QStringLiteral("PanListT2107"), 1, -1, QStringLiteral("디스크 가득"));
-            approveThroughSimulator();
-        }
-        if (c.writeFails) {
-            ASSERT_FALSE(w.isHidden());
-            ASSERT_TRUE(ShowActive(w));
-            key(c.retry ? Qt::Key_Return : Qt::Key_Escape);
-        }
-        EXPECT_TRUE(w.isHidden());
-        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107")), c.slips);
-        EXPECT_TRUE(PendingApprovals.empty());
-        // A tender window opened and closed without a sale afterwards cancels nothing of it.
-        FillSale(screen());
-        open().Unload();
-        QStringList sent;
-        for (const auto& r : van::sim::CurrentScript().kisRequests)
-            sent << r.at(van::kKisTranCode);
-        EXPECT_EQ(sent, c.network);
-        const QString told = boxTexts().join(u'|');
-        EXPECT_EQ(told.contains(QStringLiteral("카드승인이 취소되었습니다.\r\n금액 9,000원")), c.slips == 0) << told.toStdString();
-        EXPECT_TRUE(LoadOpenApprovals().empty());
-        clearSlips();
-        window.reset();
+    van::sim::ResetScript();
+    services.msg.boxes.clear();
+    ClearCardResult();
+    FillSale(screen());
+    frmOiReturn& w = openWindow();
+    w.txtOiIpCard->setText(QStringLiteral("9000"));
+    {
+        std::optional<saletest::FailStatement> fail;
+        if (c.writeFails)
+            fail.emplace(QStringLiteral("PanListT2107"), 1, -1, QStringLiteral("디스크 가득"));
+        approveThroughSimulator();
     }
+    if (c.writeFails) {
+        ASSERT_FALSE(w.isHidden());
+        ASSERT_TRUE(ShowActive(w));
+        key(c.retry ? Qt::Key_Return : Qt::Key_Escape);
+    }
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107")), c.slips);
+    EXPECT_TRUE(PendingApprovals.empty());
+    // A tender window opened and closed without a sale afterwards cancels nothing of it.
+    FillSale(screen());
+    open().Unload();
+    QStringList sent;
+    for (const auto& r : van::sim::CurrentScript().kisRequests)
+        sent << r.at(van::kKisTranCode);
+    EXPECT_EQ(sent, c.network);
+    const QString told = boxTexts().join(u'|');
+    EXPECT_EQ(told.contains(QStringLiteral("카드승인이 취소되었습니다.\r\n금액 9,000원")), c.slips == 0) << told.toStdString();
+    EXPECT_TRUE(LoadOpenApprovals().empty());
+}
+
+TEST_P(CollectionCardKeys, AStoredCollectionKeepsItsApproval)
+{
+    collectWithApproval({false, false, 1, {QStringLiteral("D1")}});
+}
+
+TEST_P(CollectionCardKeys, ACollectionNotStoredIsCancelledWhenItsWindowCloses)
+{
+    collectWithApproval({true, false, 0, {QStringLiteral("D1"), QStringLiteral("D2")}});
+}
+
+TEST_P(CollectionCardKeys, AFailedWriteRetriedStoresTheCollectionWithItsApproval)
+{
+    collectWithApproval({true, true, 1, {QStringLiteral("D1")}});
 }
 
 ZEVPOS_SALE_DB_TEST(CollectionCardKeys);

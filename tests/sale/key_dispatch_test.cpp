@@ -12,6 +12,7 @@
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
+#include "sale/goods_entry.h"
 #include "sale/frm_main.h"
 #include "sale/holds.h"
 #include "sale/key_dispatch.h"
@@ -227,10 +228,6 @@ TEST_P(KeyDispatch, CodesTypedIntoTheCodeCellTakeTheirRoads)
         {"over-long code cut to 13", u"88012345678934", Line, u"8801234567893", 101, 1500, u"우유"},
         {"wrong check digit", u"2112345015009", Notice, u"", 0, 0, u"", 0, false, 0, u"* 저울바코드 오류발생 *"},
         {"zero price with a wrong check digit", u"2112345000001", Notice, u"", 0, 0, u"", 0, false, 0,
-         u"* 저울바코드 오류발생 *"},
-        {"scale price part with an exponent", u"88000001e9999", Notice, u"", 0, 0, u"", 0, false, 0,
-         u"* 저울바코드 오류발생 *"},
-        {"six-digit scale price part with an exponent", u"2212341e99993", Notice, u"", 0, 0, u"", 0, false, 0,
          u"* 저울바코드 오류발생 *"},
         {"customer card, no customer server", u"9990000000012", Customer, u"", 0, 0, u"", 0, false, 5001},
         {"customer card, customer server online", u"9990000000012", Customer, u"", 0, 0, u"", 2, true, 5001},
@@ -537,3 +534,23 @@ TEST_P(KeyDispatch, LettersAndModifiedKeysAreShortcutKeys)
 ZEVPOS_DB_TEST(KeyDispatch);
 
 } // namespace
+
+// A price part that is not all digits is no price: the code is refused as unreadable instead of
+// being read as another price or overflowing (a scanner hands the whole code at once).
+TEST(ScaleCodeReading, APricePartThatIsNotAllDigitsIsRejected)
+{
+    const struct {
+        const char16_t* code;
+        bool fourDigitItem;
+        bool rejected;
+    } cases[] = {
+        {u"2112345015002", false, false}, {u"2212340025003", true, false},
+        {u"88000001e9999", false, true},  {u"88000001e9999", true, true},
+        {u"2212341e99993", true, true},   {u"21123450x1002", false, true},
+    };
+    for (const auto& c : cases) {
+        const QString code = QString::fromUtf16(c.code);
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_EQ(ReadScaleCode(code, c.fourDigitItem).rejected, c.rejected);
+    }
+}

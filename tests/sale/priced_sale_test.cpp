@@ -440,7 +440,8 @@ TEST_P(PricedSale, RateBoxKeepsOneToThirtyAndStoresIt)
     w->cmdHelp_Click();
     ASSERT_TRUE(w->fraHelp->isVisible());
     struct Case { const char* typed; const char* shown; long long rate; };
-    const Case cases[] = {{"45", "", 0}, {"30", "30", 30}, {"7.9", "7", 7}};
+    // A rate that is not a whole number is no rate: the guarded reader takes no part of it.
+    const Case cases[] = {{"7.9", "", 0}, {"45", "", 0}, {"30", "30", 30}};
     PosSettings.giVeldaAllDc = C(12);
     w->PanDcTxt->setText(QStringLiteral("12"));
     for (const Case& c : cases) {
@@ -461,7 +462,7 @@ TEST_P(PricedSale, RateBoxKeepsOneToThirtyAndStoresIt)
     ASSERT_TRUE(WaitFor([&] { return w->PanDcTxt->hasFocus(); }));
     w->PanDcTxt->end(false);
     QTest::keyClicks(w->PanDcTxt, QStringLiteral("x5"));
-    EXPECT_EQ(w->PanDcTxt->text(), QStringLiteral("7x5"));
+    EXPECT_EQ(w->PanDcTxt->text(), QStringLiteral("30x5"));
 }
 
 ZEVPOS_DB_TEST(PricedSale);
