@@ -346,7 +346,7 @@ TEST_P(ClosingCommands, FailedMonthCheckAtLoadRefusesTheResetUntilALoadRunsThrou
     ClosingTableCheckFault fault;
     frmTerminate& t = open();
     ASSERT_FALSE(services.msg.boxes.empty());
-    EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("ClosingMonths"));
+    EXPECT_EQ(services.msg.boxes.back().title, QStringLiteral("마감집계"));
     EXPECT_FALSE(t.totalsValid());
 
     // Still failing at F6: refused with its reason, nothing asked, sent or closed.
