@@ -240,7 +240,10 @@ TEST_P(HeldSalesBoardTest, AFailedReadOfThePickedHeldSaleChoosesNothing)
         HoldFromGrid(w, 1);
         EXPECT_TRUE(answered);
         EXPECT_EQ(std::count_if(services.msg.boxes.begin(), services.msg.boxes.end(),
-                                [](const auto& box) { return box.text == QStringLiteral("읽기 실패"); }),
+                                [](const auto& box) {
+                                    // Plain Korean with a reference; the engine's words go to the log.
+                                    return box.text.startsWith(QStringLiteral("보류 판매를 불러오지 못했습니다."));
+                                }),
                   1);
         EXPECT_EQ(WatChitRec.WctChtNo, 0);
         EXPECT_TRUE(WatGodsSpeedRec.WcgSText[1].isEmpty());
