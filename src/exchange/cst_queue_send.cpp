@@ -23,12 +23,7 @@ void SendOne(const QString& monthText, int32_t listCount, int16_t year, int16_t 
     TransScope local(PosConn);
     TransScope server(CstServerConn);
     WriteQueuedChit(monthText, listCount);
-    const SqlArgs key = {BoundValue(year), BoundValue(month), BoundValue(day), BoundValue(chtNo)};
-    PosConn.execute(QStringLiteral(" Delete From PanChitOn Where PctYear=? And PctMon=? And PctDay=? And PctChtNo=? "),
-                    key);
-    PosConn.execute(
-        QStringLiteral(" Delete From PanListOn Where PclYear=? And PclMon=? And PclDay=? And PclChtNo=? And PclSel=0 "),
-        key);
+    DeleteQueuedSale(year, month, day, chtNo);
     server.commit();
     local.commit();
 }
@@ -107,4 +102,14 @@ QueueSendResult SendQueuedSales(const std::function<void(int percent)>& progress
     }
     report(100);
     return result;
+}
+
+void DeleteQueuedSale(int16_t year, int16_t month, int16_t day, int32_t chtNo)
+{
+    const SqlArgs key = {BoundValue(year), BoundValue(month), BoundValue(day), BoundValue(chtNo)};
+    PosConn.execute(QStringLiteral(" Delete From PanChitOn Where PctYear=? And PctMon=? And PctDay=? And PctChtNo=? "),
+                    key);
+    PosConn.execute(
+        QStringLiteral(" Delete From PanListOn Where PclYear=? And PclMon=? And PclDay=? And PclChtNo=? And PclSel=0 "),
+        key);
 }

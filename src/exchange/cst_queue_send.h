@@ -27,5 +27,9 @@ int32_t LoadQueuedList(int16_t kind, int16_t year, int16_t month, int16_t day, i
 // customer's totals grow only when the server did not hold the header yet.
 void WriteQueuedChit(const QString& monthText, int32_t listCount);
 
+// Takes a sent sale off the local queue (its chit and its tender lines), inside the caller's
+// transaction.
+void DeleteQueuedSale(int16_t year, int16_t month, int16_t day, int32_t chtNo);
+
 // Daily-log code of a sending that stopped.
 inline constexpr int16_t kLogCodeQueueSendStopped = 531;

@@ -4,6 +4,7 @@
 #include "core/text_width.h"
 #include "db/connection.h"
 #include "db/month_tables.h"
+#include "exchange/cst_queue_send.h"
 #include "exchange/cst_server.h"
 #include "exchange/cst_server_records.h"
 #include "slips/slip_values.h"
@@ -48,12 +49,7 @@ void PostQueuedSale(int16_t mode)
     WriteServerPanListT();
     UpdateServerCstTotals();
     const PanChitTsRec& c = PanChitTsLive;
-    const SqlArgs key = {BoundValue(c.PctYear), BoundValue(c.PctMon), BoundValue(c.PctDay), BoundValue(c.PctChtNo)};
-    PosConn.execute(QStringLiteral(" Delete From PanChitOn Where PctYear=? And PctMon=? And PctDay=? And PctChtNo=? "),
-                    key);
-    PosConn.execute(
-        QStringLiteral(" Delete From PanListOn Where PclYear=? And PclMon=? And PclDay=? And PclChtNo=? And PclSel=0 "),
-        key);
+    DeleteQueuedSale(c.PctYear, c.PctMon, c.PctDay, c.PctChtNo);
     server.commit();
     local.commit();
 }
