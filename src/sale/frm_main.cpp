@@ -269,7 +269,9 @@ void frmMain::Form_Activate()
 {
     if (SalesScreenActivated == 0) {
         SalesScreenActivated = 1;
-        QCoreApplication::processEvents();
+        // Painted before the slow work; keys already typed (a scan right after the login) wait
+        // for the grid below instead of being handled meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         {
             WaitCursor wait;
             setWaitPanel(QStringLiteral("* 과거 데이타 삭제중 *"), true);
@@ -321,6 +323,14 @@ void frmMain::closeEvent(QCloseEvent* e)
     MainConn.close();
     PosConn.close();
     QCoreApplication::quit();
+}
+
+void frmMain::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // The keyboard belongs to the grid from the first moment: keys that arrive before the first
+    // activation has run must not fall to a button.
+    FocusGrid();
 }
 
 bool frmMain::event(QEvent* e)

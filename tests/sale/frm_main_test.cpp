@@ -29,6 +29,7 @@
 #include "support/failure_box.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
+#include "support/typed_ahead.h"
 #include "support/van_sim_scope.h"
 #include "ui/grid_routines.h"
 #include "ui/window_routines.h"
@@ -58,7 +59,13 @@ class RecordingExchange : public ScreenExchange {
 public:
     QStringList calls;
     QString failing;
-    void PurgeOldMonths() override { step(QStringLiteral("PurgeOldMonths")); }
+    void PurgeOldMonths() override
+    {
+        step(QStringLiteral("PurgeOldMonths"));
+        if (onPurge)
+            onPurge();
+    }
+    std::function<void()> onPurge;
     void ReadServerSettings() override
     {
         step(QStringLiteral("ReadServerSettings"));
@@ -280,6 +287,40 @@ TEST_P(SalesScreen, FirstActivationRunsOnceAndSurvivesAFailingStep)
     EXPECT_EQ(platform::ForeColor(s.TotPointLbl), 0x000080FFu);
     EXPECT_TRUE(s.TotPointLbl->isEnabled());
     EXPECT_TRUE(s.vaSpread1->isEnabled());
+}
+
+// A scanner read at once after the login: its keys arrive while the first activation still
+// purges old months, and must reach the grid once that is done, not whatever had the keyboard.
+TEST_P(SalesScreen, KeysTypedAsTheScreenOpensWaitForTheGrid)
+{
+    w = std::make_unique<frmMain>();
+    w->Form_Load();
+    w->show();
+    const auto onGrid = [this](QWidget* f) { return f && (f == w->vaSpread1 || w->vaSpread1->isAncestorOf(f)); };
+    EXPECT_TRUE(onGrid(w->focusWidget())) << "the window's keyboard is on "
+                                          << (w->focusWidget() ? w->focusWidget()->metaObject()->className() : "nothing");
+    struct KeyTarget : QObject {
+        std::vector<QObject*> seen;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && o->isWidgetType())   // the window hands it on to a widget
+                seen.push_back(o);
+            return false;
+        }
+    } keys;
+    qApp->installEventFilter(&keys);
+    bool purged = false;
+    exchange.onPurge = [&] {
+        purged = true;
+        EXPECT_TRUE(keys.seen.empty()) << "a key was handled before the first activation had finished";
+    };
+    TypeAhead(w.get(), Qt::Key_1, QStringLiteral("1"));
+    w->Form_Activate();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&keys);
+    EXPECT_TRUE(purged);
+    ASSERT_FALSE(keys.seen.empty());
+    EXPECT_TRUE(onGrid(qobject_cast<QWidget*>(keys.seen.front())));
 }
 
 TEST_P(SalesScreen, ClosingWritesOneExitRow)

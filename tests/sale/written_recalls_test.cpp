@@ -479,6 +479,9 @@ TEST_P(WrittenRecallsTest, ModifyJobThroughThePanelsReversesTheOriginalOnce)
 TEST_P(WrittenRecallsTest, KeysTypedDuringTheModifyRecallReachWhatItFocused)
 {
     frmMain& w = screen();
+    // The screen's first activation is long done when a cashier recalls a slip: its last step
+    // gives the grid the keyboard, and must not take it from the recall's OK.
+    QCoreApplication::processEvents();
     slip(QStringLiteral("20210706"), 15, 3000, {{201, 2, 1500, 3000}});
     TenderCount tender;
     tender.install();
