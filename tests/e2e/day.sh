@@ -14,9 +14,10 @@
 # Then the databases and the printer file are checked. The store's main database is a SQLite file
 # and, when ZEVPOS_TEST_PG names a cluster, a PostgreSQL database. A picture of each window on the
 # way is kept in the build folder's e2e-day/sqlite and e2e-day/pg (one of the screen at a failure).
-#   bash tests/e2e/day.sh BUILD_DIR
+#   bash tests/e2e/day.sh BUILD_DIR [sqlite|pg]   (one store only: the test runs each as a test of its own)
 set -euo pipefail
-build=$(cd "${1:?usage: day.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: day.sh BUILD_DIR [sqlite|pg]}" && pwd)
+only=${2:-}
 
 work=$(mktemp -d /tmp/zevpos-e2e-day.XXXXXX)
 xvfb_pid="" pos_pid="" socat_pid=""
@@ -46,13 +47,12 @@ pass="" step="" dir=$work out=$build/e2e-day
 fail() {
   echo "day.sh [$pass $step]: $*"
   [ -n "${DISPLAY:-}" ] && import -window root "$out/failed.png" 2>/dev/null || true
-  echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
+  x_state; echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"
 source "$(dirname "$0")/lib/pos.sh"
 need_tools Xvfb xdotool python3 import socat psql
-rm -rf "$build/e2e-day"
 
 shots=0
 shot() {   # shot NAME: the screen as it is now, numbered in the order of the day
@@ -95,6 +95,7 @@ run_day() {   # run_day sqlite|pg
   dir=$work/$pass
   out=$build/e2e-day/$pass
   shots=0
+  rm -rf "$out"
   mkdir -p "$dir" "$out"
   local store=()
   if [ "$pass" = pg ]; then
@@ -422,8 +423,10 @@ PY
 }
 
 start_xvfb "$work"
-run_day sqlite
-if [ -n "${ZEVPOS_TEST_PG:-}" ]; then
+[ "$only" = pg ] || run_day sqlite
+if [ "$only" = sqlite ]; then
+  :
+elif [ -n "${ZEVPOS_TEST_PG:-}" ]; then
   run_day pg
 else
   echo "day.sh: ZEVPOS_TEST_PG is not set, the day on a PostgreSQL main database is not run"

@@ -16,7 +16,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "login.sh: $*"
-  echo "--- program output"; cat "$work/pos.log" 2>/dev/null || true
+  x_state; echo "--- program output"; cat "$work/pos.log" 2>/dev/null || true
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"

@@ -20,7 +20,7 @@ trap cleanup EXIT
 fail() {
   echo "new_goods.sh: $*"
   [ -n "${DISPLAY:-}" ] && import -window root "$build/e2e-new-goods-failed.png" 2>/dev/null || true
-  echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
+  x_state; echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"

@@ -30,7 +30,7 @@ trap cleanup EXIT
 fail() {
   echo "offline_switch.sh: $*"
   [ -n "${DISPLAY:-}" ] && import -window root "$build/e2e-offline-switch-failed.png" 2>/dev/null || true
-  echo "--- program output"; cat "$work/pos.log" 2>/dev/null || true
+  x_state; echo "--- program output"; cat "$work/pos.log" 2>/dev/null || true
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"

@@ -18,7 +18,7 @@ trap cleanup EXIT
 fail() {
   echo "onemoa.sh: $*"
   echo "--- requests"; cat "$dir/data/OneMoaRequests.txt" 2>/dev/null || true
-  echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
+  x_state; echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"

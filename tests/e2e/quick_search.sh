@@ -21,7 +21,7 @@ trap cleanup EXIT
 fail() {
   echo "quick_search.sh: $*"
   [ -n "${DISPLAY:-}" ] && import -window root "$build/e2e-quick-failed.png" 2>/dev/null || true
-  echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
+  x_state; echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"

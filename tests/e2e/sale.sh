@@ -11,9 +11,11 @@
 # offline (the terminal's database only). The customer display on a second monitor is chosen; with
 # Xvfb's one screen there is no display window. A picture of the sales screen in mid-sale is left in
 # the build folder (and one of the screen at a failure).
-#   bash tests/e2e/sale.sh BUILD_DIR
+#   bash tests/e2e/sale.sh BUILD_DIR [online|online-pg|offline]   (one pass only: the test runs each
+#   as a test of its own)
 set -euo pipefail
-build=$(cd "${1:?usage: sale.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: sale.sh BUILD_DIR [online|online-pg|offline]}" && pwd)
+only=${2:-}
 
 work=$(mktemp -d /tmp/zevpos-e2e-sale.XXXXXX)
 xvfb_pid="" pos_pid="" socat_pid=""
@@ -29,7 +31,7 @@ fail() {
   echo "sale.sh [$pass]: $*"
   # What the screen showed at the failure, left beside the mid-sale picture.
   [ -n "${DISPLAY:-}" ] && import -window root "$build/e2e-sale-$pass-failed.png" 2>/dev/null || true
-  echo "--- program output"; cat "$work/$pass/pos.log" 2>/dev/null || true
+  x_state; echo "--- program output"; cat "$work/$pass/pos.log" 2>/dev/null || true
   exit 1
 }
 source "$(dirname "$0")/lib/session.sh"
@@ -291,10 +293,14 @@ run_pass() {   # run_pass online|online-pg|offline
   echo "sale.sh [$pass]: sale written and printed"
 }
 
-run_pass online
-if [ -n "${ZEVPOS_TEST_PG:-}" ]; then
+wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
+wanted online && run_pass online
+if ! wanted online-pg; then
+  :
+elif [ -n "${ZEVPOS_TEST_PG:-}" ]; then
   run_pass online-pg
 else
   echo "sale.sh: ZEVPOS_TEST_PG is not set, the sale on a PostgreSQL main database is not run"
 fi
-run_pass offline
+wanted offline && run_pass offline
+exit 0

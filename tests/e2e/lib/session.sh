@@ -32,3 +32,19 @@ start_xvfb() {
   wait_for 100 test -s "$1/display" || { cat "$1/xvfb.log"; fail "Xvfb did not start"; }
   export DISPLAY=":$(head -n1 "$1/display")"
 }
+
+# What a failed run leaves for whoever reads only the test's output (the screenshot stays in the
+# build folder, which a CI clone does not keep): the windows on the X server, the one with the
+# keyboard, and whether the program still runs.
+x_state() {
+  [ -n "${DISPLAY:-}" ] || return 0
+  echo "--- windows shown"
+  local id
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "  $id $(xdotool getwindowname "$id" 2>/dev/null) $(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')"
+  done
+  echo "--- keyboard on: $(xdotool getwindowfocus getwindowname 2>/dev/null || echo nothing)"
+  if [ -n "${pos_pid:-}" ]; then
+    if kill -0 "$pos_pid" 2>/dev/null; then echo "--- the program still runs"; else echo "--- the program has ended"; fi
+  fi
+}
