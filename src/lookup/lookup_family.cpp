@@ -51,8 +51,8 @@ void LookupHelpForm::FamilyLoad()
         designPixels.push_back(vaSpread1->columnWidth(c - 1));
     }
     LoadColSize(*vaSpread1, name_);
-    // Widths the cashier stored stand; otherwise codes and names show whole and empty columns
-    // give way, whatever the list holds.
+    // Widths the cashier stored stand as stored; otherwise codes and names show whole and empty
+    // columns give way, whatever the list holds.
     bool stored = false;
     for (int c = 1; c <= vaSpread1->maxCols(); ++c)
         stored = stored || vaSpread1->columnWidth(c - 1) != designPixels[std::size_t(c - 1)];
@@ -63,9 +63,7 @@ void LookupHelpForm::FamilyLoad()
     const int room = screen ? screen->availableGeometry().width() - 48 : need;
     vaSpread1->setMinimumWidth(std::min(need, room));
     adjustSize();
-    if (stored)
-        platform::KeepColumnsInView(vaSpread1);
-    else
+    if (!stored)
         platform::FitColumnsToText(vaSpread1);
     designSize_ = size();
 }
@@ -218,6 +216,8 @@ void LookupHelpForm::InitColsRtn_Click()
         return;
     for (int c = 1; c <= vaSpread1->maxCols() && c < int(designWidths_.size()); ++c)
         vaSpread1->setColWidthUnits(c, designWidths_[std::size_t(c)]);
+    // As a list opened without stored widths: fitted to what it holds.
+    platform::FitColumnsToText(vaSpread1);
 }
 
 void LookupHelpForm::Pick()

@@ -65,8 +65,12 @@ public:
     // From now on the widths follow the cells' texts.
     void followText()
     {
-        if (followText_)
+        if (followText_) {
+            // Again: the present widths are the design, and none is the cashier's any more.
+            userSized_.clear();
+            remember();
             return;
+        }
         followText_ = true;
         QAbstractItemModel* model = view_->model();
         connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::schedule);
