@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // Twips to pixels at the terminal's 96 dots per inch.
@@ -46,13 +48,14 @@ frmSelPrint::frmSelPrint(QWidget* parent) : QDialog(parent)
     static const char16_t* const captions[kOptions] = {
         u"매입처 매출", u"부문1  매출", u"부문2  매출", u"부문3  매출", u"반 품 내 역",
         u"간단",        u"상세",        u"합계 요약 출력", u"현금계산(잔돈계산연동) 출력"};
-    static const int tops1[] = {330, 600, 900, 1200, 1500};
+    // One box a row, each row the height of a box: taller boxes lay each over the next.
+    static const int tops1[] = {300, 600, 900, 1200, 1500};
     for (int i = 0; i < kOptions; ++i) {
         QWidget* owner = i < 5 ? static_cast<QWidget*>(Frame1) : i < 7 ? static_cast<QWidget*>(Frame2) : this;
         auto* box = new QCheckBox(QString::fromUtf16(captions[i]), owner);
         box->setObjectName(QStringLiteral("prt%1Chk").arg(i + 1));
         if (i < 5)
-            place(box, 180, tops1[i], 1815, 315);
+            place(box, 180, tops1[i], 1815, 300);
         else if (i < 7)
             place(box, 150, i == 5 ? 360 : 690, 975, 315);
         else
@@ -61,10 +64,15 @@ frmSelPrint::frmSelPrint(QWidget* parent) : QDialog(parent)
         connect(box, &QCheckBox::toggled, this, [this, i] { prtChk_Click(i + 1); });
     }
     Label2 = new QLabel(QStringLiteral("CC실행후 출력하세요. "), this);
-    place(Label2, 60, 3180, 2925, 345);
     cmdPrint = new QPushButton(QStringLiteral("출력"), this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     place(cmdPrint, 3060, 3150, 1065, 405);
+    // The button as wide as the style draws its caption, kept at the right edge; the note gives
+    // it the room.
+    const int wide = std::max(cmdPrint->width(), cmdPrint->minimumSizeHint().width());
+    cmdPrint->setGeometry(cmdPrint->geometry().right() + 1 - wide, cmdPrint->y(), wide, cmdPrint->height());
+    place(Label2, 60, 3180, 2925, 345);
+    Label2->resize(std::min(Label2->width(), cmdPrint->x() - Label2->x() - Px(60)), Label2->height());
     cmdPrint->setAutoDefault(false);
     connect(cmdPrint, &QPushButton::clicked, this, &frmSelPrint::cmdPrint_Click);
     preview_ = new platform::KeyPreview(this);

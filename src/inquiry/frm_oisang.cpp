@@ -5,6 +5,7 @@
 #include "core/text_width.h"
 #include "core/values.h"
 #include "inquiry/credit_sales.h"
+#include "platform/fit_columns.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/key_preview.h"
@@ -59,6 +60,8 @@ frmOisang::frmOisang(QWidget* parent) : QDialog(parent)
     for (int c = 6; c <= kColumns; ++c)
         vaSpread1->setColumnHidden(c - 1, true);
     vaSpread1->setColumnWidth(1, 260);
+    // Numbers, names and amounts whole, and every column in the view: the widths follow the list.
+    platform::FitColumnsToText(vaSpread1);
     layout->addWidget(vaSpread1);
     DspNameLbl = new QLabel(this);
     layout->addWidget(DspNameLbl);

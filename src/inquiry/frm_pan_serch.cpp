@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "platform/fit_columns.h"
 #include "platform/colors.h"
 #include "platform/keys.h"
 #include "platform/services.h"
@@ -110,6 +111,8 @@ frmPanSerch::frmPanSerch(QWidget* parent) : QDialog(parent)
         vaSpread1->setColumnHidden(c, true);
     vaSpread1->setColumnWidth(ColDate, 130);
     vaSpread1->setColumnWidth(ColName, 260);
+    // Dates, names and amounts whole, and every column in the view: the widths follow the list.
+    platform::FitColumnsToText(vaSpread1);
     layout->addWidget(vaSpread1);
 
     auto* totals = new QGridLayout;

@@ -7,6 +7,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "platform/fit_columns.h"
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
@@ -95,6 +96,8 @@ frmDlvList::frmDlvList(QWidget* parent) : QDialog(parent)
     vaSpread1->setSelectionBehavior(QAbstractItemView::SelectRows);
     vaSpread1->setSelectionMode(QAbstractItemView::SingleSelection);
     vaSpread1->verticalHeader()->setDefaultSectionSize(22);
+    // Eighteen columns in the window: the widths follow what the list holds, empty ones give way.
+    platform::FitColumnsToText(vaSpread1);
     layout->addWidget(vaSpread1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,6 +1,7 @@
 #include "lookup/lookup_family.h"
 
 #include "platform/colors.h"
+#include "platform/fit_columns.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/services.h"
@@ -44,9 +45,17 @@ void LookupHelpForm::FamilyLoad()
     HelpParams.Result = 0;
     closingWithPick_ = 0;
     designWidths_.assign(std::size_t(vaSpread1->maxCols()) + 1, 0.0);
-    for (int c = 1; c <= vaSpread1->maxCols(); ++c)
+    std::vector<int> designPixels;
+    for (int c = 1; c <= vaSpread1->maxCols(); ++c) {
         designWidths_[std::size_t(c)] = vaSpread1->colWidthUnits(c);
+        designPixels.push_back(vaSpread1->columnWidth(c - 1));
+    }
     LoadColSize(*vaSpread1, name_);
+    // Widths the cashier stored stand as stored; otherwise codes and names show whole and empty
+    // columns give way, whatever the list holds.
+    bool stored = false;
+    for (int c = 1; c <= vaSpread1->maxCols(); ++c)
+        stored = stored || vaSpread1->columnWidth(c - 1) != designPixels[std::size_t(c - 1)];
     // The list shows its columns at their widths where the screen has the room.
     const int need = vaSpread1->horizontalHeader()->length() + vaSpread1->verticalHeader()->sizeHint().width() +
                      vaSpread1->verticalScrollBar()->sizeHint().width() + 2 * vaSpread1->frameWidth();
@@ -54,6 +63,8 @@ void LookupHelpForm::FamilyLoad()
     const int room = screen ? screen->availableGeometry().width() - 48 : need;
     vaSpread1->setMinimumWidth(std::min(need, room));
     adjustSize();
+    if (!stored)
+        platform::FitColumnsToText(vaSpread1);
     designSize_ = size();
 }
 
@@ -205,6 +216,8 @@ void LookupHelpForm::InitColsRtn_Click()
         return;
     for (int c = 1; c <= vaSpread1->maxCols() && c < int(designWidths_.size()); ++c)
         vaSpread1->setColWidthUnits(c, designWidths_[std::size_t(c)]);
+    // As a list opened without stored widths: fitted to what it holds.
+    platform::FitColumnsToText(vaSpread1);
 }
 
 void LookupHelpForm::Pick()

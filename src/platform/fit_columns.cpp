@@ -1,6 +1,7 @@
 #include "platform/fit_columns.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStyle>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace platform {
@@ -34,12 +36,21 @@ std::vector<int> FittedWidths(const std::vector<int>& design, const std::vector<
 
 namespace {
 
+// A text's painted width to the pixel above: a view elides a text whose fractional width passes
+// its room by a fraction of a pixel, which the rounded width hides.
+int TextWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
 class ColumnFitter : public QObject {
 public:
     explicit ColumnFitter(QTableView* view) : QObject(view), view_(view)
     {
         setObjectName(QStringLiteral("columnFitter"));
         view->viewport()->installEventFilter(this);
+        // The row numbers' header widens with the rows and narrows the view by as much.
+        connect(view->verticalHeader(), &QHeaderView::geometriesChanged, this, &ColumnFitter::schedule);
         remember();
     }
 
@@ -54,8 +65,12 @@ public:
     // From now on the widths follow the cells' texts.
     void followText()
     {
-        if (followText_)
+        if (followText_) {
+            // Again: the present widths are the design, and none is the cashier's any more.
+            userSized_.clear();
+            remember();
             return;
+        }
         followText_ = true;
         QAbstractItemModel* model = view_->model();
         connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::schedule);
@@ -85,11 +100,12 @@ public:
             const QString text = view_->model()->headerData(c, Qt::Horizontal).toString();
             columns.push_back(c);
             design.push_back(design_[size_t(c)]);
-            minimum.push_back(header->fontMetrics().horizontalAdvance(text) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4);
+            minimum.push_back(TextWidth(header->font(), text) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 1);
         }
         if (followText_)
             fitToText(columns, design, minimum);
-        const std::vector<int> widths = FittedWidths(design, minimum, view_->viewport()->width());
+        room_ = view_->viewport()->width();
+        const std::vector<int> widths = FittedWidths(design, minimum, room_);
         fitting_ = true;
         for (size_t i = 0; i < columns.size(); ++i)
             view_->setColumnWidth(columns[i], widths[i]);
@@ -99,8 +115,14 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Resize && !fitting_)
-            fit();
+        // The view may narrow while the widths are set (a row header that grows with the row
+        // numbers): fit again once they are.
+        if (e->type() == QEvent::Resize) {
+            if (!fitting_)
+                fit();
+            else if (view_->viewport()->width() != room_)
+                schedule();
+        }
         return false;
     }
 
@@ -143,7 +165,7 @@ private:
                 if (s.isEmpty())
                     continue;
                 const QVariant f = index.data(Qt::FontRole);
-                text = std::max(text, (f.isValid() ? QFontMetrics(f.value<QFont>()) : fm).horizontalAdvance(s) + margin);
+                text = std::max(text, TextWidth(f.isValid() ? f.value<QFont>() : view_->font(), s) + margin);
             }
             if (text == 0) {
                 design[i] = std::min(design[i], minimum[i]);
@@ -165,6 +187,7 @@ private:
     QPointer<QTableView> view_;
     std::vector<int> design_;
     std::vector<int> userSized_;
+    int room_ = -1;   // the view's width at the last fit
     bool fitting_ = false;
     bool followText_ = false;
     bool pending_ = false;

@@ -16,7 +16,8 @@ void KeepColumnsInView(QTableView* view);
 // or names would show cut grows to its widest text, and a column with nothing in it gives its room
 // to the others down to its header text, whenever the cells change. An empty list keeps the
 // design, and a column the cashier resized keeps that width. A list given stored widths calls
-// KeepColumnsInView alone: those widths are the cashier's.
+// KeepColumnsInView alone: those widths are the cashier's. Called again (the widths set back to
+// their design), the present widths are the design and no column is the cashier's any more.
 void FitColumnsToText(QTableView* view);
 
 // The widths for a view of `room` pixels: designs shrunk in proportion down to each minimum; the

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "core/values.h"
+#include "platform/fit_columns.h"
 #include "platform/colors.h"
 #include "platform/grid.h"
 #include "platform/key_preview.h"
@@ -83,6 +84,8 @@ void frmBaDalPrint::buildControls()
         vaSpread2->setColHeader(c, QString::fromUtf16(goodsHeads[c - 1]));
     for (SpreadGrid* g : {vaSpread1, vaSpread2}) {
         g->installEventFilter(this);
+        // Names, amounts and barcodes whole, every column in the view: the widths follow the list.
+        platform::FitColumnsToText(g);
         outer->addWidget(g);
     }
     auto* bar = new QHBoxLayout;

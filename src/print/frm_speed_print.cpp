@@ -142,7 +142,8 @@ void frmSpeedPrint::buildControls()
         if (kColumns[c - 1].width > 0)
             vaSpread1->setColWidthUnits(c, kColumns[c - 1].width);
     }
-    platform::KeepColumnsInView(vaSpread1);
+    // Times, dates and amounts whole: the widths follow what the list holds.
+    platform::FitColumnsToText(vaSpread1);
     outer->addWidget(vaSpread1, 1);
 
     PrtOnFme = new QFrame(this);

@@ -24,6 +24,8 @@ xvfb_pid="" pos_pid="" socat_pid=""
 # The store's main database: a SQLite file, or a database of this run's own on the PostgreSQL
 # cluster that ZEVPOS_TEST_PG names (dropped at the end).
 pg_db=""
+# The size of most touch terminals: every window of the day must fit it whole.
+e2e_screen=1024x768
 pg_parts() {   # HOST PORT USER of the test cluster
   local server uid
   server=$(sed -n 's/.*server=\([^;]*\).*/\1/p' <<<"$ZEVPOS_TEST_PG")
@@ -70,7 +72,7 @@ answer() {   # answer TITLE-PATTERN WHAT KEY...
 }
 # Buttons without a key of their own (the sales screen's command row, the report options' 출력)
 # are clicked with the mouse, by their offset from the window's bottom right corner.
-inquiry_x=181 exit_x=62 button_y=23
+inquiry_x=150 exit_x=62 button_y=23
 click_in() {   # click_in WINDOW FROM-RIGHT FROM-BOTTOM
   local WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"

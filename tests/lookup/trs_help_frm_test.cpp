@@ -294,12 +294,14 @@ TEST_P(TrsHelpFrmTest, GoDirectlyByNumberAndByName)
 
 TEST_P(TrsHelpFrmTest, ColumnWidthsComeBackForTheLoginAndResetOnYes)
 {
+    // The widths a window shows follow its list once it is laid out and filled.
     int design = 0;
     {
         TrsHelpFrm w;
+        w.show();
+        QCoreApplication::processEvents();
         design = w.vaSpread1->columnWidth(1);
         w.vaSpread1->setColWidthUnits(2, 33);
-        w.show();
         w.close();   // the unload saves the widths
     }
     TrsHelpFrm w;
@@ -309,6 +311,8 @@ TEST_P(TrsHelpFrmTest, ColumnWidthsComeBackForTheLoginAndResetOnYes)
     w.InitColsRtn->click();
     EXPECT_EQ(w.vaSpread1->colWidthUnits(2), 33);
     w.InitColsRtn->click();   // answered Yes
+    w.show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(w.vaSpread1->columnWidth(1), design);
     EXPECT_NE(w.vaSpread1->colWidthUnits(2), 33);
     ASSERT_NE(services.msg.last(), nullptr);
@@ -318,6 +322,8 @@ TEST_P(TrsHelpFrmTest, ColumnWidthsComeBackForTheLoginAndResetOnYes)
     w.close();
     LoginUser.LogID = QStringLiteral("lee");
     TrsHelpFrm other;
+    other.show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(other.vaSpread1->columnWidth(1), design);
     EXPECT_NE(other.vaSpread1->colWidthUnits(2), 33);
 }

@@ -2,6 +2,11 @@
 // each column's minimum when it does not, the minimums when even they do not fit.
 #include "platform/fit_columns.h"
 
+#include "support/wait_for.h"
+
+#include <QStyle>
+#include <QTableWidget>
+
 #include <gtest/gtest.h>
 #include <numeric>
 
@@ -31,4 +36,34 @@ TEST(FitColumns, ShrinkInProportionAboveTheirMinimums)
     }
 }
 
+// The view draws the cell's text whole: Qt's own elision finds nothing to cut.
+bool FitColumnsWhole(const QTableWidget& view, int row, int col)
+{
+    const QString text = view.item(row, col)->text();
+    const int room = view.columnWidth(col) - 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1)
+                     - (view.showGrid() ? 1 : 0);
+    return view.fontMetrics().elidedText(text, Qt::ElideRight, room) == text;
+}
+
+// Texts whose widths fall between two pixels, as the terminal's font draws codes and names, in
+// columns designed narrower: they grow to their texts and no further, and still show whole.
+TEST(FitColumnsView, CodesAndNamesAreNotElidedByAFractionOfAPixel)
+{
+    QTableWidget view(3, 3);
+    view.setHorizontalHeaderLabels({QStringLiteral("번호"), QStringLiteral("상품명"), QStringLiteral("비고")});
+    view.resize(400, 300);
+    for (int c = 0; c < 3; ++c)
+        view.setColumnWidth(c, 30);
+    platform::FitColumnsToText(&view);
+    view.show();
+    for (int r = 0; r < 3; ++r) {
+        view.setItem(r, 0, new QTableWidgetItem(QStringLiteral("00000000%1").arg(r, 2, 10, QLatin1Char('0'))));
+        view.setItem(r, 1, new QTableWidgetItem(QStringLiteral("새우깡 대용량 봉지과자")));
+    }
+    ASSERT_TRUE(WaitFor([&] { return view.columnWidth(1) != 30; }));
+    for (int c : {0, 1})
+        EXPECT_TRUE(FitColumnsWhole(view, 0, c)) << view.item(0, c)->text().toStdString() << " in " << view.columnWidth(c);
+}
+
 } // namespace
+

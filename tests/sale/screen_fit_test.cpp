@@ -3,7 +3,10 @@
 // ZEVPOS_FIT_SCREEN): the window fills the screen, no visible control lies outside its parent or
 // is narrower than its text, controls that a layout places never overlap (but for a panel set in
 // a control's very place to cover it), a panel over others paints its place, no grid column runs past its grid, and the window keeps its size after each
-// panel closes. A picture of each step goes into ZEVPOS_FIT_SHOTS.
+// panel closes. No text box, grid cell or button shows its text cut (measured with the font's
+// metrics on the text it holds), and no button goes without a caption. Every window of the modal
+// registry is opened as the sales screen opens it, over a store filled with long names, whole
+// barcodes and amounts in the millions. A picture of each step goes into ZEVPOS_FIT_SHOTS.
 #include "sale_keys_fixture.h"
 
 #include "payment/frm_cash.h"
@@ -27,12 +30,23 @@
 #include "settings/frm_setup.h"
 #include "sale/recall_panels.h"
 #include "core/settings_store.h"
+#include "db/month_tables.h"
+#include "db/schema.h"
+#include "sale/all_windows.h"
+#include "sale/modal_windows.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,6 +57,10 @@
 #include <QSet>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
 
 namespace {
 
@@ -100,6 +118,58 @@ bool Part(const QWidget* w, const QWidget* window)
     return false;
 }
 
+// The width a text is painted in, to the pixel above: a view elides a text whose fractional
+// width passes its room by a quarter pixel, which the rounded integer width hides.
+int TextWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+// The room a text box gives its text: its contents less the frame, the margins and the line
+// edit's own two pixels a side.
+int BoxRoom(const QLineEdit* box)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.rect = box->rect();
+    opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+    const QMargins m = box->textMargins();
+    return contents.width() - m.left() - m.right() - 2 * 2;
+}
+
+// Cells of shown columns whose text is wider than the cell less the item's margins; one per column.
+QStringList CutCells(const QTableView* grid)
+{
+    QStringList out;
+    const QAbstractItemModel* model = grid->model();
+    if (!model)
+        return out;
+    const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const int rows = std::min(model->rowCount(), 100);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const int room = grid->columnWidth(c) - margin - (grid->showGrid() ? 1 : 0);
+        for (int r = 0; r < rows; ++r) {
+            if (grid->isRowHidden(r))
+                continue;
+            const QModelIndex i = model->index(r, c);
+            const QString text = i.data(Qt::DisplayRole).toString();
+            if (text.trimmed().isEmpty())
+                continue;
+            const QVariant f = i.data(Qt::FontRole);
+            const int need = TextWidth(f.isValid() ? f.value<QFont>() : grid->font(), text.trimmed());
+            if (need > room) {
+                out << QStringLiteral("%1 cell (%2,%3) \"%4\" is cut: %5 of %6 px")
+                           .arg(Name(grid)).arg(r + 1).arg(c + 1).arg(text).arg(room).arg(need);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 QStringList Faults(QWidget* window)
 {
     QStringList out;
@@ -128,7 +198,16 @@ QStringList Faults(QWidget* window)
         if (auto* grid = qobject_cast<const QTableView*>(w)) {
             if (grid->horizontalHeader()->length() > grid->viewport()->width())
                 out << QStringLiteral("%1 columns %2 px in %3 px").arg(Name(w)).arg(grid->horizontalHeader()->length()).arg(grid->viewport()->width());
+            out << CutCells(grid);
         }
+        if (auto* box = qobject_cast<const QLineEdit*>(w); box && box->echoMode() == QLineEdit::Normal) {
+            const int room = BoxRoom(box);
+            const int need = TextWidth(box->font(), box->text());
+            if (need > room)
+                out << QStringLiteral("%1 \"%2\" is cut: %3 of %4 px").arg(Name(w), box->text()).arg(room).arg(need);
+        }
+        if (auto* b = qobject_cast<const QAbstractButton*>(w); b && b->text().trimmed().isEmpty() && b->icon().isNull())
+            out << QStringLiteral("%1 %2 has no caption").arg(Name(w), Text(w->geometry()));
     }
     for (QWidget* p : parents) {
         QSet<const QWidget*> placed;
@@ -200,6 +279,76 @@ protected:
         EXPECT_TRUE(Faults(w.get()).isEmpty()) << step << " closed";
     }
     void esc(QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }
+
+    // What a day of this terminal leaves for the windows to show: goods with long names and whole
+    // barcodes, a sales partner, a member, a slip of the cashier with amounts in the millions, a
+    // held sale and a cash drop.
+    void fillDay()
+    {
+        CreateTables();
+        EnsureMonthTables(2107);
+        LoginUser.LogPsnKey = C(7);
+        const QString day = QStringLiteral("20210715");
+        const QString longName = QStringLiteral("푸른들 유기농 현미 찹쌀 오곡 혼합 5kg");
+        goods(3, 1234567890, QStringLiteral("8809876543210"), longName, 128000);
+        insert(QStringLiteral("GdsName"), {{"GnaGdsKey", C(3)}, {"GnaGdsName", longName}});
+        insert(QStringLiteral("TrsCode"), {{"TcdKey", C(21)}, {"TcdNo", C(880012)}, {"TcdIO", 1},
+                                           {"TcdName", QStringLiteral("푸른들 농산물 유통센터")},
+                                           {"TcdPsn", QStringLiteral("박대표")}});
+        insert(QStringLiteral("CstCode"), {{"CcdKey", C(5)}, {"CcdNo", C(10023)}, {"CcdBarcode", QStringLiteral("2900000100234")},
+                                           {"CcdName", QStringLiteral("김푸른들")}, {"CcdHP", QStringLiteral("010-1234-5678")}});
+        for (const char* prefix : {"PanChit", "PanChitT"})
+            insert(QString::fromLatin1(prefix) + QStringLiteral("2107"),
+                   {{"PctDate", day}, {"PctChtNo", 1}, {"PctPosNo", 3}, {"PctPsnKey", C(7)}, {"PctHab", C(1536000)},
+                    {"PctMoney", C(1536000)}, {"PctRGum", C(1536000)}, {"PctWrtTime", QStringLiteral("103000")}},
+                   prefix);
+        for (const char* prefix : {"PanGods", "PanGodsT"})
+            insert(QString::fromLatin1(prefix) + QStringLiteral("2107"),
+                   {{"PcgDate", day}, {"PcgChtNo", 1}, {"PcgSeqNo", 1}, {"PcgGdsKey", C(3)}, {"PcgSu", C(12)},
+                    {"PcgDanga", C(128000)}, {"PcgGum", C(1536000)}},
+                   prefix);
+        insert(QStringLiteral("WatChitT"), {{"WctDate", day}, {"WctChtNo", 1}, {"WctPosNo", 3}, {"WctPsnKey", C(7)},
+                                            {"WctHab", C(1536000)}, {"WctWrtTime", QStringLiteral("103000")}, {"WctCstKey", C(5)}});
+        insert(QStringLiteral("WatGodsT"), {{"WcgDate", day}, {"WcgYear", 2021}, {"WcgMon", 7}, {"WcgDay", 15}, {"WcgChtNo", 1},
+                                            {"WcgSeqNo", 1}, {"WcgGdsKey", C(3)}, {"WcgSu", C(12)}, {"WcgDanga", C(128000)},
+                                            {"WcgGum", C(1536000)}});
+        insert(QStringLiteral("InitGumLog"), {{"IntDate", day}, {"IntSeqNo", 1}, {"IntPosNo", 3}, {"IntPsnKey", C(7)}, {"IntGuBun1", 2},
+                                              {"IntWrtDate", day}, {"IntWrtTime", QStringLiteral("110000")},
+                                              {"IntInitGum", C(500000)}, {"IntHab", C(1536000)}, {"IntNGum", C(2036000)},
+                                              {"IntMidGum", C(1000000)}});
+    }
+
+    // Opens the named window through the registry and checks every window that comes up modally
+    // while it is open (a window may open another at once), closing each in turn. False when the
+    // opener showed no window.
+    bool openRegistered(const QString& name)
+    {
+        QList<QWidget*> seen;
+        QTimer probe;
+        QDeadlineTimer bound(20000);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            auto* m = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!m || !m->isVisible())
+                return;
+            if (!seen.contains(m)) {
+                seen << m;
+                const QByteArray step = "R-" + name.toLatin1() + (seen.size() > 1 ? "-" + QByteArray::number(seen.size()) : "");
+                check(m, step.constData());
+                m->reject();
+            } else if (bound.hasExpired()) {
+                m->hide();   // a window that keeps itself open after a close
+            } else {
+                m->reject();
+            }
+        });
+        probe.start(20);
+        try {
+            ShowModalWindow(name, w.get());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << name.toStdString() << ": " << e.what();
+        }
+        return !seen.isEmpty();
+    }
 
     QString size_;
     QDir shots_;
@@ -325,6 +474,37 @@ TEST_P(ScreenFit, EveryPanelAndWindowFitsTheScreen)
         check(&config, "23-older-settings");
     }
     EXPECT_TRUE(Faults(w.get()).isEmpty());
+}
+
+TEST_P(ScreenFit, EveryRegisteredWindowFitsTheScreen)
+{
+    fillDay();
+    const QStringList before = RegisteredWindows();
+    RegisterAllWindows();
+    QStringList names = RegisteredWindows();
+    ASSERT_GE(names.size(), 40) << names.join(u' ').toStdString();
+    // The exchange windows copy tables as they open: last, so the others see the day as filled.
+    std::stable_partition(names.begin(), names.end(), [](const QString& n) {
+        return !n.startsWith(u"frmMsg") && n != u"frmDataRebuild";
+    });
+    QStringList shown, none;
+    for (const QString& name : names) {
+        // The closing reports go to the printer; they have no window.
+        if (name.startsWith(u"Print"))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        HelpParams.Text.clear();
+        (openRegistered(name) ? shown : none) << name;
+        EXPECT_TRUE(Faults(w.get()).isEmpty()) << name.toStdString() << " closed";
+    }
+    // Windows that show nothing on a fresh day say why (a message) and open no window.
+    std::cout << "windows shown: " << shown.join(u' ').toStdString() << "\nwithout a window: "
+              << none.join(u' ').toStdString() << std::endl;
+    EXPECT_GE(shown.size(), 30);
+    // The other tests of this program open placeholders where this one registered windows.
+    for (const QString& name : RegisteredWindows())
+        if (!before.contains(name))
+            RegisterModalWindow(name, {});
 }
 
 TEST_P(ScreenFit, AStoredSettingKeepsTheDesignSize)
