@@ -17,7 +17,7 @@
 #include "platform/services.h"
 #include "sale/bundle_rules.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
 #include <QCoreApplication>

@@ -27,7 +27,7 @@
 #include "sale/login_sequence.h"
 #include "sale/sale_grid.h"
 #include "sale/scanner_input.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "support/pty_pair.h"
 #include "ui/grid_routines.h"

@@ -12,8 +12,8 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/modal_windows.h"
 #include "print/receipt_text.h"
+#include "screen/modal_windows.h"
 #include "ui/amount_box_change.h"
 #include "ui/grid_routines.h"
 

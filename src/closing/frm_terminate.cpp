@@ -23,7 +23,7 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/float_entry.h"
 #include "slips/float_records.h"
 #include "ui/grid_routines.h"

@@ -16,7 +16,7 @@
 #include "platform/wait_cursor.h"
 #include "print/receipt_text.h"
 #include "sale/frm_main.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"

@@ -12,7 +12,7 @@
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "print/receipt_text.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -11,7 +11,7 @@
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/wait_cursor.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/text_date_routines.h"
 #include "ui/grid_routines.h"
 

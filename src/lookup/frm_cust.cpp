@@ -15,7 +15,7 @@
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "sale/customer_search.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/text_date_routines.h"
 #include "ui/keypad_params.h"
 

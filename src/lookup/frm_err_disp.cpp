@@ -1,7 +1,7 @@
 #include "lookup/frm_err_disp.h"
 
 #include "platform/keys.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -13,7 +13,7 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/sale_window_results.h"
+#include "screen/sale_window_results.h"
 #include "ui/grid_routines.h"
 #include "ui/keypad_params.h"
 

@@ -13,7 +13,7 @@
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/keypad_params.h"
 
 #include <QCheckBox>

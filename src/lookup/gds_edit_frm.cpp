@@ -12,7 +12,7 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "print/receipt_text.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QApplication>
 #include <QGridLayout>

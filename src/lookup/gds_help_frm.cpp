@@ -18,8 +18,8 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "slips/text_date_routines.h"
 #include "ui/col_size.h"
 

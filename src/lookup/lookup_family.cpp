@@ -4,7 +4,7 @@
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/col_size.h"
 #include "ui/grid_routines.h"
 

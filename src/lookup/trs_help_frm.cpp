@@ -10,7 +10,7 @@
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/wait_cursor.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

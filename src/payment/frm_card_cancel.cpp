@@ -8,7 +8,7 @@
 #include "platform/grid.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "ui/grid_routines.h"
 #include "van/card_log_view.h"
 

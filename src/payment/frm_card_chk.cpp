@@ -13,7 +13,7 @@
 #include "platform/keys.h"
 #include "platform/dialog_keys.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"

@@ -10,7 +10,7 @@
 #include "platform/key_preview.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"

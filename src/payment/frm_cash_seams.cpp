@@ -7,7 +7,7 @@
 #include "platform/desktop.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 
 namespace {

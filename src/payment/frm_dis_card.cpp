@@ -5,7 +5,7 @@
 #include "payment/card_cancel.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"

@@ -10,7 +10,7 @@
 #include "platform/key_preview.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/text_date_routines.h"
 #include "ui/amount_box_change.h"
 #include "ui/frm_msg_box.h"

@@ -11,7 +11,7 @@
 #include "sale/line_pricing.h"
 #include "sale/login_sequence.h"
 #include "sale/sale_fill.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/commit_values.h"
 #include "slips/sale_records.h"
 #include "slips/text_date_routines.h"

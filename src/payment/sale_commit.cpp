@@ -21,7 +21,7 @@
 #include "print/receipt_file.h"
 #include "sale/frm_main.h"
 #include "sale/sale_clear.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/frm_print_on_off.h"
 #include "slips/card_result.h"
 #include "slips/commit_values.h"

@@ -12,9 +12,9 @@
 #include "platform/keys.h"
 #include "platform/wait_cursor.h"
 #include "sale/customer_panel.h"
-#include "sale/modal_windows.h"
 #include "sale/onemoa_panel.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/text_date_routines.h"
 

@@ -13,9 +13,9 @@
 #include "platform/wait_cursor.h"
 #include "points/points_slips.h"
 #include "sale/customer_search.h"
-#include "sale/modal_windows.h"
-#include "sale/sale_window_results.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/sale_window_results.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/text_date_routines.h"
 

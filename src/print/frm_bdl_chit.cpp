@@ -10,7 +10,7 @@
 #include "print/frm_ba_dal_print.h"
 #include "print/receipt_text.h"
 #include "sale/key_steps.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/hold_records.h"
 #include "slips/sale_records.h"
 #include "ui/grid_routines.h"

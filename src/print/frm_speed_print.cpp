@@ -16,7 +16,7 @@
 #include "print/receipt_composer.h"
 #include "print/receipt_reprint.h"
 #include "print/receipt_text.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "ui/grid_routines.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 #include <QCoreApplication>
 #include <QDebug>

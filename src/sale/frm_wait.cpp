@@ -15,7 +15,7 @@
 #include "core/text_width.h"
 #include "print/delivery_slip.h"
 #include "print/receipt_text.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/delivery_record.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"

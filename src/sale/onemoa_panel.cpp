@@ -6,7 +6,7 @@
 #include "platform/keys.h"
 #include "platform/wait_cursor.h"
 #include "sale/frm_main.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/text_date_routines.h"
 
 #include <QCoreApplication>

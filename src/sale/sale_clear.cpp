@@ -5,7 +5,7 @@
 #include "platform/grid.h"
 #include "sale/account_panel.h"
 #include "sale/frm_main.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/audit_queue.h"
 #include "slips/card_result.h"
 #include "slips/goods_customer_records.h"

@@ -1,7 +1,7 @@
 #include "ui/frm_msg_box.h"
 
 #include "platform/desktop.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/window_routines.h"
 
 #include <QApplication>

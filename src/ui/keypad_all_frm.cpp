@@ -6,8 +6,8 @@
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/keys.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "ui/keypad_params.h"
 
 #include <QApplication>

@@ -1,6 +1,4 @@
-#include "sale/screen_state.h"
-
-#include "sale/sale_periods.h"
+#include "screen/screen_state.h"
 
 int32_t HalinFlag = 0;
 int32_t SalePriceLevel = 0;
@@ -25,6 +23,7 @@ QString GdsPassEntered;
 QString ScannedReceiptNo;
 ErrDispParamsRec ErrDispParams;
 QString GdsNewBarcode;
+SalePeriodRec SalePeriod;
 
 void SetHelpNumber(Currency number)
 {
@@ -64,5 +63,5 @@ void ClearScreenState()
     ScannedReceiptNo.clear();
     ErrDispParams = {};
     GdsNewBarcode.clear();
-    ClearSalePeriod();
+    SalePeriod = {};
 }

@@ -104,5 +104,17 @@ extern ErrDispParamsRec ErrDispParams;
 // What the goods registration window's barcode box (txtGcdBarCode) starts with.
 extern QString GdsNewBarcode;
 
+// The store's sale period (table SleDate).
+struct SalePeriodRec {
+    int16_t Kind = 0;        // SldSaleSel; 9 switches the period off
+    Currency Start;          // SldStDate and SldEdDate read as the numbers yyyymmdd, 0 when empty
+    Currency End;
+    int16_t SaleGbn1 = 0;
+    int16_t SaleGbn2 = 0;
+};
+// Zero when the sales screen loads; kept when SleDate later has no rows.
+extern SalePeriodRec SalePeriod;
+inline constexpr int16_t kSalePeriodOff = 9;
+
 // Everything above back to its start (tests).
 void ClearScreenState();
