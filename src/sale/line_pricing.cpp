@@ -116,17 +116,6 @@ Currency FreeGoodsQuantity(platform::SpreadGrid& grid)
     return FreeGoodsQuantityOf(bought, given, g.GcdCmsSu);
 }
 
-QString ShownGoodsCode(const QString& barcode, Currency goodsNo)
-{
-    const QString b = barcode.trimmed();
-    return b.isEmpty() ? goodsNo.toString() : b;
-}
-
-QString ShownGoodsName(const QString& name, const QString& size)
-{
-    return size.trimmed().isEmpty() ? name : name + QStringLiteral("[") + size + QStringLiteral("]");
-}
-
 void PriceLine(platform::SpreadGrid& grid, int row, Currency price)
 {
     // The sale period a lookup read with the goods counts for this line only.

@@ -64,25 +64,3 @@ void ClearHoldState(frmMain& w)
     WhiteMarks(w);
     ClearCstPanel(w, 0);
 }
-
-void ClearSaleRecordsInOrder()
-{
-    ClearPanChitRec();
-    ClearPanGodsRec();
-    ClearPanChitTRec();
-    ClearPanGodsTRec();
-    ClearWatChitRec();
-    ClearWatGodsRec();
-    ClearWatGodsSpeedRec();
-    ClearBdlChitRec();
-    ClearBdlGodsRec();
-    ClearBdlGodsSpeedRec();
-    ClearPanListRec();
-    ClearPanListTRec();
-    ClearCurrentCstRec();
-    ClearGdsCodeRec();
-    ClearPanMoneyRec();
-    ClearCardResult();
-    PointsExcludedAmount = Currency();
-    CashReceiptAmount = Currency();
-}

@@ -22,8 +22,6 @@
 
 using slips::kLastLine;
 
-std::array<QString, slips::kSlipLines> OneMoaLineCodes;
-std::array<QString, slips::kSlipLines> OneMoaLineNames;
 
 namespace {
 
