@@ -7,8 +7,8 @@
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/services.h"
-#include "sale/frm_main.h"
 #include "screen/modal_windows.h"
+#include "screen/written_sale.h"
 #include "ui/grid_routines.h"
 #include "van/card_log_view.h"
 
@@ -184,9 +184,7 @@ void RegisterCardLogViewer()
             frmCardCancel w(parent);
             platform::ShowModal(w);
         }
-        if (auto* screen = qobject_cast<frmMain*>(parent)) {
-            screen->vaSpread1->setEnabled(true);
-            screen->vaSpread1->setFocus(Qt::OtherFocusReason);
-        }
+        if (auto* screen = dynamic_cast<SalesScreenLink*>(parent))
+            screen->GridBackInUse();
     });
 }
