@@ -1,3 +1,4 @@
+// frmMidInput "중간입금 내역" (closing F2, sales screen command): cash drops of the terminal, taken and deleted.
 #include "closing/frm_mid_input.h"
 
 #include "core/failure_note.h"

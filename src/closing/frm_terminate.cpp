@@ -1,3 +1,4 @@
+// frmTerminate "영업마감 내역" (sales screen's closing key (frm_main_commands.cpp)): the cashier's closing: float, drops, tenders, reports and reset.
 #include "closing/frm_terminate.h"
 
 #include "closing/amount_box.h"

@@ -1,3 +1,4 @@
+// PrintTerminate, PrintTerminateSum, PrintTemTerminate, PrintTemTerminateSum (closing F7 after the options): the closing window's report printers, registered as windows; they print, show nothing.
 #include "closing/amount_box.h"
 #include "closing/frm_sel_print.h"
 #include "closing/frm_terminate.h"

@@ -1,3 +1,4 @@
+// frmOiReturn "외매회수" (sales screen command (command_codes.cpp)): A partner pays against its credit account, in cash or by card.
 #include "inquiry/frm_oi_return.h"
 
 #include "core/host_lookup.h"

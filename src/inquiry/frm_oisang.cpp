@@ -1,3 +1,4 @@
+// frmOisang "외상현황 조회" (sales screen command (command_codes.cpp)): the day's credit sales; picks one for its repayment.
 #include "inquiry/frm_oisang.h"
 
 #include "core/failure_note.h"

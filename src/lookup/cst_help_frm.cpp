@@ -1,3 +1,4 @@
+// CstHelpFrm "고객 코드 조회" (quick goods search): customer member of the lookup family.
 #include "lookup/cst_help_frm.h"
 
 #include "core/session.h"

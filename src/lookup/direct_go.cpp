@@ -1,3 +1,4 @@
+// DirectGoFrm "바로가기" (a lookup window's go-directly key): start position or search text for the lookup under it.
 #include "lookup/direct_go.h"
 
 #include "core/money_ops.h"

@@ -1,3 +1,4 @@
+// ExtHelpFrm "기타 코드 조회" (goods settings' code boxes): extra-code member of the lookup family (goods categories in three levels).
 #include "lookup/ext_help_frm.h"
 
 #include "core/session.h"

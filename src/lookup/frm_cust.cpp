@@ -1,3 +1,4 @@
+// frmCust "고객정보조회" (sales screen's customer search box): the sales screen's customer lookup of a search statement.
 #include "lookup/frm_cust.h"
 
 #include "core/failure_note.h"

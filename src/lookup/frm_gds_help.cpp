@@ -1,3 +1,4 @@
+// frmGdsHelp "상품찾기!!" (sales grid F1): quick goods search; hands other texts on to the goods, partner or customer lookup.
 #include "lookup/frm_gds_help.h"
 
 #include "core/failure_note.h"

@@ -1,3 +1,4 @@
+// frmGdsNew "신규상품등록" (a barcode the sales screen did not find): registers a new goods item with its barcode (online only).
 #include "lookup/frm_gds_new.h"
 
 #include "core/paths.h"

@@ -1,3 +1,4 @@
+// GdsEditFrm "상품등록정보 (J)" (sales grid's goods edit): A line's goods prices and margins; saves the two selling prices.
 #include "lookup/gds_edit_frm.h"
 
 #include "core/pos_error.h"

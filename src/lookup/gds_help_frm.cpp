@@ -1,3 +1,4 @@
+// GdsHelpFrm "상품 코드 조회" (quick goods search, goods settings): the goods lookup by name, barcode or conditions, with a partner's prices.
 #include "lookup/gds_help_frm.h"
 
 #include "core/failure_note.h"

@@ -1,3 +1,4 @@
+// TrsHelpFrm "거래처 코드 조회" (quick goods search, goods settings): partner member of the lookup family: key, number and price class picked.
 #include "lookup/trs_help_frm.h"
 
 #include "core/session.h"

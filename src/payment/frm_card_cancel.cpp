@@ -1,3 +1,4 @@
+// frmCardCancel "카드승인조회" (sales screen command (command_codes.cpp)): the day's card-network log; open approvals offered for cancellation.
 #include "payment/frm_card_cancel.h"
 
 #include "core/daily_log.h"

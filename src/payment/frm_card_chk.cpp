@@ -1,3 +1,4 @@
+// frmCardChk "카드승인/취소" (tender window's card keys; collection F2): card approval on the terminal's card network.
 #include "payment/frm_card_chk.h"
 
 #include "core/money_ops.h"

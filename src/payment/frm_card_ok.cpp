@@ -1,3 +1,4 @@
+// frmCardOK "카드단순저장" (tender window's manual card; collection F3): A card payment approved elsewhere, typed by hand.
 #include "payment/frm_card_ok.h"
 
 #include "core/pos_error.h"

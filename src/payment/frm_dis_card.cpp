@@ -1,3 +1,4 @@
+// frmDisCard "카드승인취소" (tender window's card refund; collection F4): takes back an earlier card approval.
 #include "payment/frm_dis_card.h"
 
 #include "core/settings.h"

@@ -1,3 +1,4 @@
+// frmMoneyChk "현금영수증 발행!!" (tender window's cash receipt): cash receipt request and its record.
 #include "payment/frm_money_chk.h"
 
 #include "core/money_ops.h"

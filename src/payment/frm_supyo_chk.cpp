@@ -1,3 +1,4 @@
+// frmSupyoChk "수표조회" (tender window's cheque key): asks the network whether a cheque is good.
 #include "payment/frm_supyo_chk.h"
 
 #include "core/pos_error.h"

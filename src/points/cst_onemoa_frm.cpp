@@ -1,3 +1,4 @@
+// CstOneMoaFrm "고객 등록 조회 (OneMoa)" (sales screen command (frm_main_commands.cpp)): finds or registers a member of the membership service.
 #include "points/cst_onemoa_frm.h"
 
 #include "core/settings_store.h"

@@ -1,3 +1,4 @@
+// CstPaddFrm "고객 점수 추가 (영수증)" (sales grid key (line_keys.cpp)): adds an earlier receipt's points to a customer.
 #include "points/cst_padd_frm.h"
 
 #include "core/failure_note.h"

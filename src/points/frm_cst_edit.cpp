@@ -1,3 +1,4 @@
+// frmCstEdit "고객정보 변경" (sales screen command (frm_main_commands.cpp)): adjusts a customer's points or amount.
 #include "points/frm_cst_edit.h"
 
 #include "core/failure_note.h"

@@ -1,3 +1,4 @@
+// frmBaDalPrint "배달전표" (sales grid key (line_keys.cpp)): delivery slip of one of the 20 latest sales, printed and recorded.
 #include "print/frm_ba_dal_print.h"
 
 #include "core/session.h"

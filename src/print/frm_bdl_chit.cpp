@@ -1,3 +1,4 @@
+// frmBdlChit "배달전표 호출" (sales screen's delivery recall (holds.cpp)): open delivery holds; recalls one into the sale.
 #include "print/frm_bdl_chit.h"
 
 #include "core/settings.h"

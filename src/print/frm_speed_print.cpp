@@ -1,3 +1,4 @@
+// frmSpeedPrint "영수증 재발행 (속도용)" (sales grid Page Up): reprints one of the day's 20 latest slips.
 #include "print/frm_speed_print.h"
 
 #include "core/failure_note.h"

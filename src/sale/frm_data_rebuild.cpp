@@ -1,3 +1,4 @@
+// frmDataRebuild "데이타재전송~~" (sales screen command (screen_commands.cpp)): writes one day's sales into the main database again.
 #include "sale/frm_data_rebuild.h"
 
 #include "core/daily_log.h"

@@ -1,3 +1,4 @@
+// frmMsgReceive, frmMsgSendCst, frmMsgRecvCst (sales screen commands (screen_commands.cpp)): master download, customer-server send and receive, shown while they run.
 #include "sale/frm_msg_cst.h"
 
 #include "core/failure_note.h"

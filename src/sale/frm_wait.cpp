@@ -1,3 +1,4 @@
+// frmWait "대기현황 조회" (sales screen's held-sales recall (holds.cpp)): held sales board; reads a held sale back into the sale.
 #include "sale/frm_wait.h"
 
 #include "core/failure_note.h"

@@ -1,3 +1,4 @@
+// frmMsgBox "MsgBox" (card dialogs): A failed card request's message, kept in front.
 #include "ui/frm_msg_box.h"
 
 #include "platform/desktop.h"

@@ -1,3 +1,4 @@
+// KeyPadAllFrm "숫자 문자 입력" (lookup windows' keyboard button): touch keyboard with Hangul composition.
 #include "ui/keypad_all_frm.h"
 
 #include "core/paths.h"
