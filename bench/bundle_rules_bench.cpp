@@ -6,6 +6,7 @@
 // once. The counter ratio_to_cells is the rules' time over the cell reads' time, ratio_to_bare
 // over the bare statements' time (what the layer, the grid and the arithmetic add to the database
 // work); ratio_median is the latter for the medians (steadier on a busy machine).
+#include "bench_db.h"
 #include "bench_end.h"
 
 #include "core/session.h"
@@ -17,7 +18,7 @@
 #include "platform/services.h"
 #include "sale/bundle_rules.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
 #include <QCoreApplication>
@@ -38,42 +39,15 @@ constexpr int kRules = 20;
 constexpr int kLines = 150;
 constexpr int kGoods = 2000;
 
-QString BenchPgText()
-{
-    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_PG");
-    return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
-}
-
 // Goods 1..2000; rule r (1..20) lists every goods g with g % 20 == r - 1, sets of 3.
-struct Store {
-    QTemporaryDir dir;
-    Connection admin;
-    QString pgName;
-    QString text;
-
+struct Store : BenchDb {
     explicit Store(DbEngine e)
+        : BenchDb(e, QStringLiteral("zbr_%1").arg(QCoreApplication::applicationPid()), QStringLiteral("store.db"))
     {
-        if (e == DbEngine::SQLite) {
-            ConnParts p;
-            p.driver = QStringLiteral("SQLite");
-            p.database = dir.filePath(QStringLiteral("store.db"));
-            text = MakeConnText(p);
-        } else {
-            const QString adminText = BenchPgText();
-            if (adminText.isEmpty())
-                return;
-            admin.open(adminText, ShareMode::Separate);
-            pgName = QStringLiteral("zbr_%1").arg(QCoreApplication::applicationPid());
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
-            admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
-            ConnParts p = ParseConnText(adminText);
-            p.database = pgName;
-            text = MakeConnText(p);
-        }
+        if (text.isEmpty())
+            return;
         Connection c;
         c.open(text, ShareMode::Separate);
-        if (e == DbEngine::PostgreSQL)
-            c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
         for (const char* t : {"GdsCode", "BsnCode", "BssCode"})
             CreateCatalogueTable(c, QLatin1String(t), QLatin1String(t));
         const QString series = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) ");
@@ -88,11 +62,6 @@ struct Store {
                                    "SELECT g, 3, 2000+g*10, 1, '20210101', '20211231', 0, 0, 0, '0000', '2359' FROM s"));
         c.commitTrans();
         c.execute(QStringLiteral("ANALYZE"));
-    }
-    ~Store()
-    {
-        if (!pgName.isEmpty())
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
     }
 };
 

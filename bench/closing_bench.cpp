@@ -16,6 +16,7 @@
 // The bare baseline does the local part's bulk alone on the bare driver: the two month tables'
 // slips and tender lists marked, and the held-sale rows deleted in one statement per table.
 // reset_ms is one reset; goal 1 s.
+#include "bench_db.h"
 #include "bench_end.h"
 
 #include "closing/closing_report.h"
@@ -47,12 +48,6 @@ constexpr int kLines = 12;          // goods lines per slip
 constexpr int kShiftSlips = 200;
 const Currency kMonthCashier = Currency::fromInt(7);
 const Currency kShiftCashier = Currency::fromInt(8);
-
-QString BenchPgText()
-{
-    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_PG");
-    return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
-}
 
 // count slips of a cashier in one month table, numbered from first, with their tender lists
 // and goods lines (a goods line in twenty a return).
@@ -94,28 +89,14 @@ void FillSlips(Connection& c, const QString& yymm, int count, int first, int psn
     c.commitTrans();
 }
 
-struct ClosingDb {
-    QTemporaryDir dir;
-    Connection admin;
-    QString pgName;
+struct ClosingDb : BenchDb {
     bool ok = false;
 
     explicit ClosingDb(DbEngine engine)
+        : BenchDb(engine, QStringLiteral("zcb_%1").arg(QCoreApplication::applicationPid()), QStringLiteral("pos.db"))
     {
-        QString text;
-        if (engine == DbEngine::SQLite) {
-            ConnParts p;
-            p.driver = QStringLiteral("SQLite");
-            p.database = dir.filePath(QStringLiteral("pos.db"));
-            text = MakeConnText(p);
-        } else {
-            const QString adminText = BenchPgText();
-            if (adminText.isEmpty())
-                return;
-            admin.open(adminText, ShareMode::Separate);
-            pgName = QStringLiteral("zcb_%1").arg(QCoreApplication::applicationPid());
-            text = CreateServerDatabase(admin, pgName);
-        }
+        if (text.isEmpty())
+            return;
         PosConn.open(text, ShareMode::Separate);
         MainConn = PosConn;
         for (const char* t : {"GdsCode", "InitGum", "InitGumLog", "TrsCode", "ExtCode"})
@@ -146,12 +127,7 @@ struct ClosingDb {
             PosConn.execute(QStringLiteral("ANALYZE"));
         ok = true;
     }
-    ~ClosingDb()
-    {
-        ClearDbState();
-        if (!pgName.isEmpty())
-            admin.execute(admin.dialect().dropDatabaseSql(pgName));
-    }
+    ~ClosingDb() { ClearDbState(); }
 };
 
 // One database per engine, shared by the benchmarks of this file.
@@ -265,28 +241,16 @@ void BM_ClosingReport(benchmark::State& state, DbEngine engine)
 // The terminal's month database as above, with a main database of its own for the summaries and
 // audit rows.
 struct ResetDbs {
+    BenchDb main;
     std::unique_ptr<ClosingDb> local;
-    Connection admin;
-    QTemporaryDir dir;
-    QString pgName;
-    QString mainText;
     bool ok = false;
 
     explicit ResetDbs(DbEngine mainEngine)
+        : main(mainEngine, QStringLiteral("zcr_%1").arg(QCoreApplication::applicationPid()), QStringLiteral("main.db"))
     {
-        if (mainEngine == DbEngine::PostgreSQL) {
-            const QString adminText = BenchPgText();
-            if (adminText.isEmpty())
-                return;
-            admin.open(adminText, ShareMode::Separate);
-            pgName = QStringLiteral("zcr_%1").arg(QCoreApplication::applicationPid());
-            mainText = CreateServerDatabase(admin, pgName);
-        } else {
-            ConnParts p;
-            p.driver = QStringLiteral("SQLite");
-            p.database = dir.filePath(QStringLiteral("main.db"));
-            mainText = MakeConnText(p);
-        }
+        const QString mainText = main.text;
+        if (mainText.isEmpty())
+            return;
         local = std::make_unique<ClosingDb>(DbEngine::SQLite);
         for (const char* t : {"WatChitT", "WatGodsT", "WatGodsTSpeed", "TemData"})
             CreateCatalogueTable(PosConn, QLatin1String(t), QLatin1String(t));
@@ -295,12 +259,7 @@ struct ResetDbs {
         CreateCatalogueTable(MainConn, QStringLiteral("TemData"), QStringLiteral("TemData"));
         ok = local->ok;
     }
-    ~ResetDbs()
-    {
-        local.reset();
-        if (!pgName.isEmpty())
-            admin.execute(admin.dialect().dropDatabaseSql(pgName));
-    }
+    ~ResetDbs() { local.reset(); }
 
     // Every slip open again, the float back, 500 held sales of three lines.
     void arrange()

@@ -14,7 +14,7 @@
 #include "lookup/cst_help_frm.h"
 #include "lookup/help_queries.h"
 #include "platform/grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

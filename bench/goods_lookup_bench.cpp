@@ -7,6 +7,7 @@
 // ratio_to_statement compares the lookup with its own goods statement run bare (prepared once,
 // values bound): what the layer and the record reading add, apart from the joins and the order
 // the lookup's statement needs.
+#include "bench_db.h"
 #include "bench_end.h"
 
 #include "core/session.h"
@@ -33,12 +34,6 @@ namespace {
 
 constexpr int kLinks = 20000;
 
-QString BenchPgText()
-{
-    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_PG");
-    return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
-}
-
 // The goods of the scan: the store's middle goods, listed under one bundle rule.
 long long ProbeKey(int goods)
 {
@@ -52,37 +47,18 @@ QString ProbeBarcode(int goods)
 
 // One store: its own SQLite file or PostgreSQL database, filled once per run by set statements
 // that read the same on both engines.
-struct Store {
+struct Store : BenchDb {
     DbEngine engine;
     int goods;
-    QTemporaryDir dir;
-    Connection admin;
-    QString pgName;
-    QString text;
 
-    Store(DbEngine e, int n) : engine(e), goods(n)
+    Store(DbEngine e, int n)
+        : BenchDb(e, QStringLiteral("zgl_%1_%2").arg(QCoreApplication::applicationPid()).arg(n), QStringLiteral("store.db")),
+          engine(e), goods(n)
     {
-        if (e == DbEngine::SQLite) {
-            ConnParts p;
-            p.driver = QStringLiteral("SQLite");
-            p.database = dir.filePath(QStringLiteral("store.db"));
-            text = MakeConnText(p);
-        } else {
-            const QString adminText = BenchPgText();
-            if (adminText.isEmpty())
-                return;
-            admin.open(adminText, ShareMode::Separate);
-            pgName = QStringLiteral("zgl_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
-            admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
-            ConnParts p = ParseConnText(adminText);
-            p.database = pgName;
-            text = MakeConnText(p);
-        }
+        if (text.isEmpty())
+            return;
         Connection c;
         c.open(text, ShareMode::Separate);
-        if (e == DbEngine::PostgreSQL)
-            c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
         for (const char* t : {"GdsCode", "CmsCode", "BssCode", "BsnCode", "TrsPris", "ZevRegistry", "SleDate"})
             CreateCatalogueTable(c, QLatin1String(t), QLatin1String(t));
         const QString series = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) ");
@@ -101,28 +77,9 @@ struct Store {
         c.commitTrans();
         c.execute(QStringLiteral("ANALYZE"));
     }
-    ~Store()
-    {
-        if (!pgName.isEmpty())
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
-    }
 };
 
-// The stores are built on first use and dropped at the end of the run.
-Store* TheStore(DbEngine engine, int goods)
-{
-    static std::map<std::pair<int, int>, std::unique_ptr<Store>> stores;
-    auto& s = stores[{int(engine), goods}];
-    if (!s) {
-        if (stores.size() == 1)
-            AtBenchEnd([] {
-                ClearDbState();
-                stores.clear();
-            });
-        s = std::make_unique<Store>(engine, goods);
-    }
-    return s->text.isEmpty() ? nullptr : s.get();
-}
+Store* TheStore(DbEngine engine, int goods) { return SharedStore<Store>(engine, goods); }
 
 // The bare driver reading the goods row by its barcode: prepared once, every column read.
 struct BareSelect {

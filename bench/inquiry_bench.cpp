@@ -6,6 +6,7 @@
 // run with the same bound values and every row read. ratio_to_bare is the window's time over it.
 // Totals by cashier and hour: frmHabGum opened on the terminal's SQLite file with 60,000 open
 // slips over the three month tables it reads; the bare baseline is one prepared SUM per table.
+#include "bench_db.h"
 #include "bench_end.h"
 #include "sale_bench_dbs.h"
 
@@ -40,28 +41,14 @@ void RunSeries(Connection& c, int last, QString sql)
     c.execute(sql);
 }
 
-struct InquiryDb {
-    QTemporaryDir dir;
-    Connection admin;
-    QString pgName;
+struct InquiryDb : BenchDb {
     bool ok = false;
 
     explicit InquiryDb(DbEngine engine)
+        : BenchDb(engine, QStringLiteral("zib_%1").arg(QCoreApplication::applicationPid()), QStringLiteral("pos.db"))
     {
-        QString text;
-        if (engine == DbEngine::SQLite) {
-            ConnParts p;
-            p.driver = QStringLiteral("SQLite");
-            p.database = dir.filePath(QStringLiteral("pos.db"));
-            text = MakeConnText(p);
-        } else {
-            const QString adminText = salebench::BenchPgText();
-            if (adminText.isEmpty())
-                return;
-            admin.open(adminText, ShareMode::Separate);
-            pgName = QStringLiteral("zib_%1").arg(QCoreApplication::applicationPid());
-            text = CreateServerDatabase(admin, pgName);
-        }
+        if (text.isEmpty())
+            return;
         PosConn.open(text, ShareMode::Separate);
         MainConn = PosConn;
         for (const char* t : {"GdsCode", "PsnCode", "InitGum"})
@@ -106,12 +93,7 @@ struct InquiryDb {
         PosConn.execute(QStringLiteral("ANALYZE"));
         ok = true;
     }
-    ~InquiryDb()
-    {
-        ClearDbState();
-        if (!pgName.isEmpty())
-            admin.execute(admin.dialect().dropDatabaseSql(pgName));
-    }
+    ~InquiryDb() { ClearDbState(); }
 };
 
 InquiryDb* InquiryShared(DbEngine engine)

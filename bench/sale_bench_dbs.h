@@ -2,6 +2,7 @@
 // What the sale-writing benchmarks share: the main database (SQLite or PostgreSQL) and the
 // terminal's SQLite file with the sale tables, a month of slips to fill them with, and the bare
 // driver inserts of a sale's rows that the writers are measured against.
+#include "bench_db.h"
 #include "core/settings.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
@@ -21,11 +22,7 @@ namespace salebench {
 constexpr int kMainSlips = 60000;
 constexpr int kLocalSlips = 12000;
 
-inline QString BenchPgText()
-{
-    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_PG");
-    return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
-}
+using ::BenchPgText;
 
 // A month of slips spread over its 31 days (numbers from 1 per day), with a tender list and
 // five goods lines each: set statements that read the same on both engines.

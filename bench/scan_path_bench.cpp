@@ -14,6 +14,7 @@
 // with its own connection, which writes it while the loop goes on (it competes for the
 // processors and the server as in the program). The second run of each engine scans as the
 // loaders of held sales re-enter lines (GridReloading 1): without the kind-1 audit row.
+#include "bench_db.h"
 #include "bench_end.h"
 
 #include "core/session.h"
@@ -27,7 +28,7 @@
 #include "sale/login_sequence.h"
 #include "sale/sale_grid.h"
 #include "sale/scanner_input.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "support/pty_pair.h"
 #include "ui/grid_routines.h"
@@ -51,46 +52,19 @@ namespace {
 
 constexpr int kLinesPerSale = 100;
 
-QString BenchPgText()
-{
-    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_PG");
-    return text.isEmpty() ? qEnvironmentVariable("ZEVPOS_TEST_PG") : text;
-}
-
 // The goods of scan i among goods: 97 goods spread over the store, in turn, so that after the
 // first round both paths read rows the database has in memory (what a store's busy goods are).
 long long ScanKey(int i, int goods) { return 1 + (static_cast<long long>(i % 97) * 7919) % goods; }
 QString ScanBarcode(int i, int goods) { return QStringLiteral("88%1").arg(10000000000LL + ScanKey(i, goods)); }
 
-struct Store {
-    QTemporaryDir dir;
-    Connection admin;
-    QString pgName;
-    QString text;
-
+struct Store : BenchDb {
     Store(DbEngine e, int goods)
+        : BenchDb(e, QStringLiteral("zsp_%1_%2").arg(QCoreApplication::applicationPid()).arg(goods), QStringLiteral("store.db"))
     {
-        if (e == DbEngine::SQLite) {
-            ConnParts p;
-            p.driver = QStringLiteral("SQLite");
-            p.database = dir.filePath(QStringLiteral("store.db"));
-            text = MakeConnText(p);
-        } else {
-            const QString adminText = BenchPgText();
-            if (adminText.isEmpty())
-                return;
-            admin.open(adminText, ShareMode::Separate);
-            pgName = QStringLiteral("zsp_%1_%2").arg(QCoreApplication::applicationPid()).arg(goods);
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
-            admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
-            ConnParts p = ParseConnText(adminText);
-            p.database = pgName;
-            text = MakeConnText(p);
-        }
+        if (text.isEmpty())
+            return;
         Connection c;
         c.open(text, ShareMode::Separate);
-        if (e == DbEngine::PostgreSQL)
-            c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
         for (const char* t : {"GdsCode", "CmsCode", "BssCode", "BsnCode", "TrsPris", "TrsCode", "ZevRegistry",
                               "ComCode", "SleDate", "OmaGods", "CstCode"})
             CreateCatalogueTable(c, QLatin1String(t), QLatin1String(t));
@@ -112,27 +86,9 @@ struct Store {
         c.commitTrans();
         c.execute(QStringLiteral("ANALYZE"));
     }
-    ~Store()
-    {
-        if (!pgName.isEmpty())
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
-    }
 };
 
-Store* TheStore(DbEngine engine, int goods)
-{
-    static std::map<std::pair<int, int>, std::unique_ptr<Store>> stores;
-    auto& s = stores[{int(engine), goods}];
-    if (!s) {
-        if (stores.size() == 1)
-            AtBenchEnd([] {
-                ClearDbState();
-                stores.clear();
-            });
-        s = std::make_unique<Store>(engine, goods);
-    }
-    return s->text.isEmpty() ? nullptr : s.get();
-}
+Store* TheStore(DbEngine engine, int goods) { return SharedStore<Store>(engine, goods); }
 
 // The bare path: the goods row by its barcode on the bare driver, every column read, and one cell.
 struct BarePath {

@@ -1,3 +1,4 @@
+// frmCoinComp "잔돈계산기!!" (closing M): counts the drawer's notes and coins.
 #include "closing/frm_coin_comp.h"
 
 #include "core/failure_note.h"

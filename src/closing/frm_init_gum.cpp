@@ -1,3 +1,4 @@
+// frmInitGum "초기잔액 입력!" (closing F1): the drawer's opening float.
 #include "closing/frm_init_gum.h"
 
 #include "core/failure_note.h"

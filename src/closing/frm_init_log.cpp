@@ -1,3 +1,4 @@
+// frmInitLog "기초잔액 로그조회!!" (closing F3): the cashier's float log of one month.
 #include "closing/frm_init_log.h"
 
 #include "core/failure_note.h"

@@ -1,3 +1,4 @@
+// frmMidInput "중간입금 내역" (closing F2, sales screen command): cash drops of the terminal, taken and deleted.
 #include "closing/frm_mid_input.h"
 
 #include "core/failure_note.h"
@@ -12,8 +13,8 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/modal_windows.h"
 #include "print/receipt_text.h"
+#include "screen/modal_windows.h"
 #include "ui/amount_box_change.h"
 #include "ui/grid_routines.h"
 

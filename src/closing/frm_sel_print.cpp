@@ -1,3 +1,4 @@
+// frmSelPrint "출력조건 선택" (closing F7): the closing report's nine print options.
 #include "closing/frm_sel_print.h"
 
 #include "core/daily_log.h"

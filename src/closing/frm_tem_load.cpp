@@ -1,3 +1,4 @@
+// frmTemLoad "영업마감 불러오기!!" (closing F4): picks a saved interim closing of the month.
 #include "closing/frm_tem_load.h"
 
 #include "core/failure_note.h"

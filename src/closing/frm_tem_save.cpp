@@ -1,3 +1,4 @@
+// frmTemSave "영업마감 저장하기" (closing F5): saves an interim closing with a memo.
 #include "closing/frm_tem_save.h"
 
 #include "core/failure_note.h"

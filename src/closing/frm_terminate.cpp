@@ -1,3 +1,4 @@
+// frmTerminate "영업마감 내역" (sales screen's closing key (frm_main_commands.cpp)): the cashier's closing: float, drops, tenders, reports and reset.
 #include "closing/frm_terminate.h"
 
 #include "closing/amount_box.h"
@@ -23,7 +24,7 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/float_entry.h"
 #include "slips/float_records.h"
 #include "ui/grid_routines.h"

@@ -1,3 +1,4 @@
+// PrintTerminate, PrintTerminateSum, PrintTemTerminate, PrintTemTerminateSum (closing F7 after the options): the closing window's report printers, registered as windows; they print, show nothing.
 #include "closing/amount_box.h"
 #include "closing/frm_sel_print.h"
 #include "closing/frm_terminate.h"
@@ -11,7 +12,7 @@
 #include "platform/desktop.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 ClosingReportInput frmTerminate::reportInput() const
 {

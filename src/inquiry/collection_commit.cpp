@@ -12,7 +12,7 @@
 #include "print/receipt_file.h"
 #include "sale/frm_main.h"
 #include "sale/sale_clear.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/card_result.h"
 #include "slips/customer_points.h"

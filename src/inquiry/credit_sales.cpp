@@ -5,7 +5,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/month_tables.h"
-#include "sale/sale_window_results.h"
+#include "screen/sale_window_results.h"
 #include "slips/closing_totals.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"

@@ -1,3 +1,4 @@
+// frmHabGum "합계금액조회" (sales screen command (frm_main_commands.cpp)): running totals of the terminal's open slips.
 #include "inquiry/frm_hab_gum.h"
 
 #include "core/failure_note.h"

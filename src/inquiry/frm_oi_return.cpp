@@ -1,3 +1,4 @@
+// frmOiReturn "외매회수" (sales screen command (command_codes.cpp)): A partner pays against its credit account, in cash or by card.
 #include "inquiry/frm_oi_return.h"
 
 #include "core/host_lookup.h"
@@ -16,7 +17,7 @@
 #include "platform/wait_cursor.h"
 #include "print/receipt_text.h"
 #include "sale/frm_main.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"

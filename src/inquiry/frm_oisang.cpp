@@ -1,3 +1,4 @@
+// frmOisang "외상현황 조회" (sales screen command (command_codes.cpp)): the day's credit sales; picks one for its repayment.
 #include "inquiry/frm_oisang.h"
 
 #include "core/failure_note.h"
@@ -13,7 +14,7 @@
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "print/receipt_text.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

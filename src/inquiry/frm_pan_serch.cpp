@@ -1,3 +1,4 @@
+// frmPanSerch "판매조회" (sales screen command (frm_main_commands.cpp)): one cashier's sales of a day, with the reprint of a slip.
 #include "inquiry/frm_pan_serch.h"
 
 #include "core/failure_note.h"

@@ -3,7 +3,7 @@
 #include "inquiry/frm_hab_gum.h"
 #include "inquiry/frm_pan_serch.h"
 #include "platform/desktop.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 void RegisterInquiryWindows()
 {

@@ -1,3 +1,4 @@
+// CstHelpFrm "고객 코드 조회" (quick goods search): customer member of the lookup family.
 #include "lookup/cst_help_frm.h"
 
 #include "core/session.h"
@@ -11,7 +12,7 @@
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/wait_cursor.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/text_date_routines.h"
 #include "ui/grid_routines.h"
 
@@ -39,15 +40,6 @@ struct CstOrder {
 };
 constexpr CstOrder kCstOrders[] = {{}, {0, 1, 1}, {1, 0, 3}, {3, 3, 6}, {2, 2, 5}};
 
-QPushButton* CstButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = QString())
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setToolTip(tip);
-    return b;
-}
-
 } // namespace
 
 CstHelpFrm::CstHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("CstHelpFrm"), parent)
@@ -55,58 +47,27 @@ CstHelpFrm::CstHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("CstHelp
     setWindowTitle(QStringLiteral("고객 코드 조회"));
     auto* layout = new QVBoxLayout(this);
     auto* options = new QHBoxLayout;
-    auto* orderBox = new QGroupBox(this);
-    auto* ob = new QHBoxLayout(orderBox);
-    const char16_t* captions[] = {u"번호", u"이름", u"바코드", u"상호"};
-    for (int i = 1; i <= 4; ++i) {
-        auto* o = new QRadioButton(QString::fromUtf16(captions[i - 1]), orderBox);
-        o->setObjectName(QStringLiteral("CstHelp%1Opt").arg(i));
-        ob->addWidget(o);
-        CstHelpOpt[std::size_t(i)] = o;
-        connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                OrderOption(i);
-        });
-    }
-    options->addWidget(orderBox);
-    CdeDeltChk = new QCheckBox(QStringLiteral("정상"), this);
-    CdeDeltChk->setObjectName(QStringLiteral("CdeDeltChk"));
-    StartChk = new QCheckBox(QStringLiteral("시작시 전체 조회"), this);
-    StartChk->setObjectName(QStringLiteral("StartChk"));
+    LookupOptions(this, options, {u"번호", u"이름", u"바코드", u"상호"}, QStringLiteral("CstHelp%1Opt"), 1, CstHelpOpt.data(),
+                  [this](int i) { OrderOption(i); });
+    CdeDeltChk = LookupCheck(this, "CdeDeltChk", QStringLiteral("정상"));
+    StartChk = LookupCheck(this, "StartChk", QStringLiteral("시작시 전체 조회"));
     options->addWidget(CdeDeltChk);
     options->addWidget(StartChk);
     layout->addLayout(options);
 
-    auto* search = new QHBoxLayout;
-    auto* label1 = new QLabel(QStringLiteral(" 찾아보기"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    CstStartTxt = new QLineEdit(this);
-    CstStartTxt->setObjectName(QStringLiteral("CstStartTxt"));
-    CstSeekCmd = CstButton(this, "CstSeekCmd", QStringLiteral("찾기"), QStringLiteral("Enter,F4(PgDn),F2,F3"));
-    DspNameCmd = CstButton(this, "DspNameCmd", QStringLiteral("조건"), QStringLiteral("Space,F3"));
-    DspAllsCmd = CstButton(this, "DspAllsCmd", QStringLiteral("전체"), QStringLiteral("F4"));
-    for (QWidget* w : std::initializer_list<QWidget*>{label1, CstStartTxt, CstSeekCmd, DspNameCmd, DspAllsCmd})
-        search->addWidget(w);
+    auto* search = MakeSearchRow(QStringLiteral("Cst"), CstStartTxt, CstSeekCmd);
+    DspNameCmd = LookupButton(this, "DspNameCmd", QStringLiteral("조건"), QStringLiteral("Space,F3"));
+    DspAllsCmd = LookupButton(this, "DspAllsCmd", QStringLiteral("전체"), QStringLiteral("F4"));
+    search->addWidget(DspNameCmd);
+    search->addWidget(DspAllsCmd);
     layout->addLayout(search);
 
-    vaSpread1->setMaxCols(16);
-    const char16_t* headers[] = {u"번호", u"S",    u"고객명", u"전화번호", u"상호",  u"바코드", u"핸드폰", u"등급",
-                                 u"CcdKey", u"주소", u"비고",   u"고객2",    u"전화2", u"상호2",  u"핸폰2",  u"주소2"};
-    const double widths[] = {7, 3, 12, 14, 15, 14, 14, 5, 0, 50, 10, 0, 0, 0, 0, 0};
-    for (int c = 1; c <= 16; ++c) {
-        vaSpread1->setColHeader(c, QString::fromUtf16(headers[c - 1]));
-        if (widths[c - 1] > 0)
-            vaSpread1->setColWidthUnits(c, widths[c - 1]);
-    }
+    SetColumns({u"번호", u"S",    u"고객명", u"전화번호", u"상호",  u"바코드", u"핸드폰", u"등급",
+                u"CcdKey", u"주소", u"비고",   u"고객2",    u"전화2", u"상호2",  u"핸폰2",  u"주소2"},
+               {7, 3, 12, 14, 15, 14, 14, 5, 0, 50, 10, 0, 0, 0, 0, 0});
     layout->addWidget(vaSpread1, 1);
 
-    auto* bottom = MakeNavButtons(QStringLiteral("Cht"));
-    CstEnterCmd = CstButton(this, "CstEnterCmd", QStringLiteral("선택"));
-    CstInputCmd = CstButton(this, "CstInputCmd", QStringLiteral("확인"));
-    CstCancelCmd = CstButton(this, "CstCancelCmd", QStringLiteral("취소"));
-    for (QPushButton* b : {InitColsRtn, CstEnterCmd, CstInputCmd, CstCancelCmd})
-        bottom->addWidget(b);
-    layout->addLayout(bottom);
+    layout->addLayout(MakePickRow(QStringLiteral("Cht"), QStringLiteral("Cst"), CstEnterCmd, CstInputCmd, CstCancelCmd));
 
     connect(CstSeekCmd, &QPushButton::clicked, this, [this] {
         FindCustomerListText();
@@ -114,10 +75,6 @@ CstHelpFrm::CstHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("CstHelp
     });
     connect(DspNameCmd, &QPushButton::clicked, this, &CstHelpFrm::DspNameCmd_Click);
     connect(DspAllsCmd, &QPushButton::clicked, this, &CstHelpFrm::DspAllsCmd_Click);
-    connect(CstEnterCmd, &QPushButton::clicked, this, &LookupHelpForm::Pick);
-    connect(CstInputCmd, &QPushButton::clicked, this, &LookupHelpForm::Pick);
-    connect(CstCancelCmd, &QPushButton::clicked, this, &LookupHelpForm::Cancel);
-    connect(vaSpread1, &QTableWidget::cellDoubleClicked, this, [this] { Pick(); });
     connect(CdeDeltChk, &QCheckBox::toggled, this, [this](bool on) {
         normalOnly_ = on ? 1 : 0;
         PutEnvironment(LoginUser.LogID, kCstDeltKey, normalOnly_);
@@ -125,7 +82,7 @@ CstHelpFrm::CstHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("CstHelp
     });
     vaSpread1->installEventFilter(this);
     CstStartTxt->installEventFilter(this);
-    WatchSearchBox(CstStartTxt);
+    WatchSearchBox(CstStartTxt, [this] { FindCustomerListText(); });
 
     // Load step.
     FamilyLoad();
@@ -326,13 +283,9 @@ bool CstHelpFrm::GridKeyDown(int code)
 {
     using namespace platform;
     switch (code) {
-    case vbKeyEscape: Cancel(); return true;
-    case vbKeyReturn: Pick(); return true;
     case vbKeySpace:
     case vbKeyF3: DspNameCmd_Click(); return true;
     case vbKeyF4: DspAllsCmd_Click(); return true;
-    case vbKeyHome: MoveHome(); return true;
-    case vbKeyEnd: MoveEnd(); return true;
     case vbKeyF5: CstStartTxt->setFocus(Qt::OtherFocusReason); return true;
     case vbKeyF2: CstHelpOpt[std::size_t(CstHelpOpt[2]->isChecked() ? 1 : 2)]->setChecked(true); return true;
     case vbKeyOemSlash:
@@ -342,20 +295,6 @@ bool CstHelpFrm::GridKeyDown(int code)
             FocusGrid();
         }
         return true;
-    default: return false;
-    }
-}
-
-bool CstHelpFrm::TextKeyDown(int code)
-{
-    using namespace platform;
-    switch (code) {
-    case vbKeyEscape: Cancel(); return true;
-    case vbKeyReturn: FindCustomerListText(); return true;
-    case vbKeyF2: MoveUp(); CstStartTxt->setFocus(Qt::OtherFocusReason); return true;
-    case vbKeyF3: MoveDown(); CstStartTxt->setFocus(Qt::OtherFocusReason); return true;
-    case vbKeyF4:
-    case vbKeyPageDown: Pick(); return true;
-    default: return false;
+    default: return ListKeyDown(code);
     }
 }

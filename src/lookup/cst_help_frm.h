@@ -36,7 +36,6 @@ protected:
     void ActivatedWithoutGuard() override;
     void UnloadStep() override;
     bool GridKeyDown(int code) override;
-    bool TextKeyDown(int code) override;
 
 private:
     void OrderOption(int option);

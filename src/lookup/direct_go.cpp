@@ -1,3 +1,4 @@
+// DirectGoFrm "바로가기" (a lookup window's go-directly key): start position or search text for the lookup under it.
 #include "lookup/direct_go.h"
 
 #include "core/money_ops.h"
@@ -9,8 +10,8 @@
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
 #include <QHBoxLayout>

@@ -1,3 +1,4 @@
+// ExtHelpFrm "기타 코드 조회" (goods settings' code boxes): extra-code member of the lookup family (goods categories in three levels).
 #include "lookup/ext_help_frm.h"
 
 #include "core/session.h"
@@ -9,7 +10,7 @@
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/wait_cursor.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
 #include <QGroupBox>
@@ -43,15 +44,6 @@ constexpr ExtCategory kExtCategories[] = {
 
 bool HasLevels(int category) { return category >= 101 && category <= 105; }
 
-QPushButton* ExtButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = QString())
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setToolTip(tip);
-    return b;
-}
-
 int BoundedView(int v) { return v >= 0 && v <= 2 ? v : 0; }
 
 } // namespace
@@ -69,21 +61,8 @@ ExtHelpFrm::ExtHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("ExtHelp
     setWindowTitle(QStringLiteral("기타 코드 조회"));
     auto* layout = new QVBoxLayout(this);
     auto* options = new QHBoxLayout;
-    auto* orderBox = new QGroupBox(this);
-    orderBox->setObjectName(QStringLiteral("Frame1"));
-    auto* ob = new QHBoxLayout(orderBox);
-    const char16_t* orders[] = {u"번호", u"이름", u"비고"};
-    for (int i = 1; i <= 3; ++i) {
-        auto* o = new QRadioButton(QString::fromUtf16(orders[i - 1]), orderBox);
-        o->setObjectName(QStringLiteral("ExtHelp%1Opt").arg(i));
-        ob->addWidget(o);
-        ExtHelpOpt[std::size_t(i)] = o;
-        connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                OrderOption(i - 1);
-        });
-    }
-    options->addWidget(orderBox);
+    LookupOptions(this, options, {u"번호", u"이름", u"비고"}, QStringLiteral("ExtHelp%1Opt"), 1, ExtHelpOpt.data(),
+                  [this](int i) { OrderOption(i - 1); }, QStringLiteral("Frame1"));
     BmnViewFme = new QGroupBox(this);
     BmnViewFme->setObjectName(QStringLiteral("BmnViewFme"));
     auto* vb = new QHBoxLayout(BmnViewFme);
@@ -98,41 +77,21 @@ ExtHelpFrm::ExtHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("ExtHelp
                 LevelView(k);
         });
     }
-    ExtOnCmd = ExtButton(BmnViewFme, "ExtOnCmd", QStringLiteral("<-"), QStringLiteral("F3"));
-    ExtOffCmd = ExtButton(BmnViewFme, "ExtOffCmd", QStringLiteral("->"), QStringLiteral("F4"));
+    ExtOnCmd = LookupButton(BmnViewFme, "ExtOnCmd", QStringLiteral("<-"), QStringLiteral("F3"));
+    ExtOffCmd = LookupButton(BmnViewFme, "ExtOffCmd", QStringLiteral("->"), QStringLiteral("F4"));
     vb->addWidget(ExtOnCmd);
     vb->addWidget(ExtOffCmd);
     options->addWidget(BmnViewFme);
     layout->addLayout(options);
 
-    auto* search = new QHBoxLayout;
-    auto* label1 = new QLabel(QStringLiteral(" 찾아보기"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    ExtStartTxt = new QLineEdit(this);
-    ExtStartTxt->setObjectName(QStringLiteral("ExtStartTxt"));
-    ExtSeekCmd = ExtButton(this, "ExtSeekCmd", QStringLiteral("찾기"), QStringLiteral("Enter,F4(PgDn),F2,F3"));
-    search->addWidget(label1);
-    search->addWidget(ExtStartTxt);
-    search->addWidget(ExtSeekCmd);
+    auto* search = MakeSearchRow(QStringLiteral("Ext"), ExtStartTxt, ExtSeekCmd);
     layout->addLayout(search);
 
-    vaSpread1->setMaxCols(6);
-    const char16_t* headers[] = {u"번호", u"코드명", u"구분", u"그룹", u"비고", u"EcdKey"};
-    const double widths[] = {11, 20, 5, 5, 20, 0};
-    for (int c = 1; c <= 6; ++c) {
-        vaSpread1->setColHeader(c, QString::fromUtf16(headers[c - 1]));
-        if (widths[c - 1] > 0)
-            vaSpread1->setColWidthUnits(c, widths[c - 1]);
-    }
+    SetColumns({u"번호", u"코드명", u"구분", u"그룹", u"비고", u"EcdKey"},
+               {11, 20, 5, 5, 20, 0});
     layout->addWidget(vaSpread1, 1);
 
-    auto* bottom = MakeNavButtons(QStringLiteral("Ext"));
-    ExtEnterCmd = ExtButton(this, "ExtEnterCmd", QStringLiteral("선택"));
-    ExtInputCmd = ExtButton(this, "ExtInputCmd", QStringLiteral("확인"));
-    ExtCancelCmd = ExtButton(this, "ExtCancelCmd", QStringLiteral("취소"));
-    for (QPushButton* b : {InitColsRtn, ExtEnterCmd, ExtInputCmd, ExtCancelCmd})
-        bottom->addWidget(b);
-    layout->addLayout(bottom);
+    layout->addLayout(MakePickRow(QStringLiteral("Ext"), QStringLiteral("Ext"), ExtEnterCmd, ExtInputCmd, ExtCancelCmd));
 
     connect(ExtSeekCmd, &QPushButton::clicked, this, [this] {
         FindExtCodeText();
@@ -140,14 +99,10 @@ ExtHelpFrm::ExtHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("ExtHelp
     });
     connect(ExtOnCmd, &QPushButton::clicked, this, &ExtHelpFrm::ExtOnCmd_Click);
     connect(ExtOffCmd, &QPushButton::clicked, this, &ExtHelpFrm::ExtOffCmd_Click);
-    connect(ExtEnterCmd, &QPushButton::clicked, this, &LookupHelpForm::Pick);
-    connect(ExtInputCmd, &QPushButton::clicked, this, &LookupHelpForm::Pick);
-    connect(ExtCancelCmd, &QPushButton::clicked, this, &LookupHelpForm::Cancel);
-    connect(vaSpread1, &QTableWidget::cellDoubleClicked, this, [this] { Pick(); });
     vaSpread1->installEventFilter(this);
     vaSpread1->viewport()->installEventFilter(this);
     ExtStartTxt->installEventFilter(this);
-    WatchSearchBox(ExtStartTxt);
+    WatchSearchBox(ExtStartTxt, [this] { FindExtCodeText(); });
 
     // Load step (the level frame is settled before the window's size is taken).
     levels_ = HasLevels(HelpParams.Category);
@@ -322,10 +277,6 @@ bool ExtHelpFrm::GridKeyDown(int code)
 {
     using namespace platform;
     switch (code) {
-    case vbKeyEscape: Cancel(); return true;
-    case vbKeyReturn: Pick(); return true;
-    case vbKeyHome: MoveHome(); return true;
-    case vbKeyEnd: MoveEnd(); return true;
     case vbKeyF3: ExtOnCmd_Click(); return true;
     case vbKeyF4: ExtOffCmd_Click(); return true;
     case vbKeyF2: ExtHelpOpt[std::size_t(ExtHelpOpt[2]->isChecked() ? 1 : 2)]->setChecked(true); return true;
@@ -336,21 +287,7 @@ bool ExtHelpFrm::GridKeyDown(int code)
             FocusGrid();
         }
         return true;
-    default: return false;
-    }
-}
-
-bool ExtHelpFrm::TextKeyDown(int code)
-{
-    using namespace platform;
-    switch (code) {
-    case vbKeyEscape: Cancel(); return true;
-    case vbKeyReturn: FindExtCodeText(); return true;
-    case vbKeyF2: MoveUp(); ExtStartTxt->setFocus(Qt::OtherFocusReason); return true;
-    case vbKeyF3: MoveDown(); ExtStartTxt->setFocus(Qt::OtherFocusReason); return true;
-    case vbKeyF4:
-    case vbKeyPageDown: Pick(); return true;
-    default: return false;
+    default: return ListKeyDown(code);
     }
 }
 

@@ -38,7 +38,6 @@ protected:
     bool PickRow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool GridKeyDown(int code) override;
-    bool TextKeyDown(int code) override;
 
 private:
     void OrderOption(int order);

@@ -1,3 +1,4 @@
+// frmCust "고객정보조회" (sales screen's customer search box): the sales screen's customer lookup of a search statement.
 #include "lookup/frm_cust.h"
 
 #include "core/failure_note.h"
@@ -15,7 +16,7 @@
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "sale/customer_search.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/text_date_routines.h"
 #include "ui/keypad_params.h"
 

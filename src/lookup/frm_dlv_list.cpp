@@ -1,3 +1,4 @@
+// frmDlvList "배달 전표 조회" (delivery slip window): the day's delivery slips of this cashier, with a delete.
 #include "lookup/frm_dlv_list.h"
 
 #include "core/failure_note.h"

@@ -1,7 +1,8 @@
+// frmErrDisp "오류발생" (a code the sales screen cannot use): notice of a bad scale barcode or a barcode found twice.
 #include "lookup/frm_err_disp.h"
 
 #include "platform/keys.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QKeyEvent>
 #include <QLabel>

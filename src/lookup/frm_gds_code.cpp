@@ -1,3 +1,4 @@
+// frmGdsCode "상품가격정보" (sales screen command (command_codes.cpp)): price check of scanned or typed codes; nothing reaches the sale.
 #include "lookup/frm_gds_code.h"
 
 #include "core/pos_error.h"

@@ -1,3 +1,4 @@
+// frmGdsHelp "상품찾기!!" (sales grid F1): quick goods search; hands other texts on to the goods, partner or customer lookup.
 #include "lookup/frm_gds_help.h"
 
 #include "core/failure_note.h"
@@ -13,7 +14,7 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/sale_window_results.h"
+#include "screen/sale_window_results.h"
 #include "ui/grid_routines.h"
 #include "ui/keypad_params.h"
 

@@ -1,3 +1,4 @@
+// frmGdsNew "신규상품등록" (a barcode the sales screen did not find): registers a new goods item with its barcode (online only).
 #include "lookup/frm_gds_new.h"
 
 #include "core/paths.h"
@@ -9,8 +10,8 @@
 #include "platform/desktop.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "slips/goods_register.h"
 #include "ui/window_routines.h"
 #include "ui/amount_box_change.h"

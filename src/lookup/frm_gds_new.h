@@ -31,9 +31,8 @@ public:
     explicit frmGdsNew(QWidget* parent = nullptr);
 
     QLineEdit* txtGcdBarCode = nullptr;
-    QLineEdit* txtGcdNo1 = nullptr;
-    QLineEdit* txtGcdNo2 = nullptr;
-    QLineEdit* txtGcdNo3 = nullptr;
+    // The goods number's three parts (3 + 3 + 4 digits).
+    QLineEdit *txtGcdNo1 = nullptr, *txtGcdNo2 = nullptr, *txtGcdNo3 = nullptr;
     QLineEdit* txtGcdName = nullptr;
     QLineEdit* txtGcdKyg = nullptr;
     QLineEdit* txtGcdBoxSu = nullptr;

@@ -1,3 +1,4 @@
+// frmGdsSelect, frmKeylist "단축키 선택 작업 - ( Esc : 취소 )" (the goods lookups' chooser (WindowKeyChooser)): pack chooser (60 buttons) and the key list of one shortcut number.
 #include "lookup/frm_gds_select.h"
 
 #include "core/failure_note.h"

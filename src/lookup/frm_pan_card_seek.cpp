@@ -1,3 +1,4 @@
+// frmPanCardSeek "카드 판매전표 조회 (승인번호)" (its caller's statement (frm_pan_card_seek.cpp)): picks one of the card sales sharing an approval number.
 #include "lookup/frm_pan_card_seek.h"
 
 #include "core/failure_note.h"

@@ -1,3 +1,4 @@
+// frmTrsHelp "거래처코드조회" (sales screen's account box): the sales screen's partner lookup; F1..F8 set the price level.
 #include "lookup/frm_trs_help.h"
 
 #include "core/failure_note.h"
@@ -6,6 +7,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/db_settings.h"
+#include "lookup/lookup_family.h"
 #include "lookup/partner_query.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
@@ -13,7 +15,7 @@
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/keypad_params.h"
 
 #include <QCheckBox>
@@ -58,30 +60,10 @@ frmTrsHelp::frmTrsHelp(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
-    auto* frame1 = new QGroupBox(this);
-    frame1->setObjectName(QStringLiteral("Frame1"));
-    auto* f1 = new QHBoxLayout(frame1);
-    auto* frame2 = new QGroupBox(this);
-    frame2->setObjectName(QStringLiteral("Frame2"));
-    auto* f2 = new QHBoxLayout(frame2);
-    const char16_t* optCaptions[] = {u"번호", u"거래처", u"성명", u"전체", u"매입", u"매출"};
-    for (int i = 1; i <= 6; ++i) {
-        auto* o = new QRadioButton(QString::fromUtf16(optCaptions[i - 1]), i <= 3 ? frame1 : frame2);
-        o->setObjectName(QStringLiteral("TrsHelp%1Opt").arg(i));
-        (i <= 3 ? f1 : f2)->addWidget(o);
-        TrsHelpOpt[std::size_t(i)] = o;
-        // An option runs its action when it becomes selected, by mouse, key or code.
-        connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
-            if (!on)
-                return;
-            if (i <= 3)
-                OrderOption(i - 1);
-            else
-                SideOption(i - 4);
-        });
-    }
-    top->addWidget(frame1);
-    top->addWidget(frame2);
+    LookupOptions(this, top, {u"번호", u"거래처", u"성명"}, QStringLiteral("TrsHelp%1Opt"), 1, TrsHelpOpt.data(),
+                  [this](int i) { OrderOption(i - 1); }, QStringLiteral("Frame1"));
+    LookupOptions(this, top, {u"전체", u"매입", u"매출"}, QStringLiteral("TrsHelp%1Opt"), 4, TrsHelpOpt.data(),
+                  [this](int i) { SideOption(i - 4); }, QStringLiteral("Frame2"));
     TrsAutoChk = new QCheckBox(QStringLiteral("거래처가격자동"), this);
     TrsAutoChk->setObjectName(QStringLiteral("TrsAutoChk"));
     TrsPrisChk = new QCheckBox(QStringLiteral("거래처지정#A가"), this);

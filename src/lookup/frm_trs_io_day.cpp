@@ -1,3 +1,4 @@
+// frmTrsIODay "매출처 원장!!" (sales screen command (frm_main_commands.cpp)): the credit account's ledger of one month.
 #include "lookup/frm_trs_io_day.h"
 
 #include "core/failure_note.h"

@@ -1,3 +1,4 @@
+// GdsEditFrm "상품등록정보 (J)" (sales grid's goods edit): A line's goods prices and margins; saves the two selling prices.
 #include "lookup/gds_edit_frm.h"
 
 #include "core/pos_error.h"
@@ -12,7 +13,7 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "print/receipt_text.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QApplication>
 #include <QGridLayout>

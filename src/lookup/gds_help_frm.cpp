@@ -1,3 +1,4 @@
+// GdsHelpFrm "상품 코드 조회" (quick goods search, goods settings): the goods lookup by name, barcode or conditions, with a partner's prices.
 #include "lookup/gds_help_frm.h"
 
 #include "core/failure_note.h"
@@ -18,8 +19,8 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "slips/text_date_routines.h"
 #include "ui/col_size.h"
 

@@ -9,7 +9,7 @@
 #include "platform/grid.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

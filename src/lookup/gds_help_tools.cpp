@@ -8,7 +8,7 @@
 #include "platform/grid.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -10,7 +10,7 @@
 #include "platform/colors.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QCheckBox>
 #include <QEvent>

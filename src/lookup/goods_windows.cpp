@@ -9,7 +9,7 @@
 #include "lookup/xgs_view_frm.h"
 #include "platform/services.h"
 #include "print/receipt_text.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "ui/window_routines.h"
 
 #include <QPushButton>

@@ -5,11 +5,15 @@
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/col_size.h"
 #include "ui/grid_routines.h"
 
+#include <QCheckBox>
 #include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
@@ -112,10 +116,128 @@ QHBoxLayout* LookupHelpForm::MakeNavButtons(const QString& prefix)
     return row;
 }
 
-void LookupHelpForm::WatchSearchBox(QLineEdit* box)
+void LookupHelpForm::SetColumns(std::initializer_list<const char16_t*> headers, std::initializer_list<double> widths)
+{
+    vaSpread1->setMaxCols(int(headers.size()));
+    int c = 1;
+    auto width = widths.begin();
+    for (const char16_t* header : headers) {
+        vaSpread1->setColHeader(c, QString::fromUtf16(header));
+        if (*width > 0)
+            vaSpread1->setColWidthUnits(c, *width);
+        ++c;
+        ++width;
+    }
+}
+
+QHBoxLayout* LookupHelpForm::MakePickRow(const QString& navPrefix, const QString& pickPrefix, QPushButton*& enter,
+                                         QPushButton*& input, QPushButton*& cancel)
+{
+    auto* row = MakeNavButtons(navPrefix);
+    const auto make = [&](const char* name, const QString& caption) {
+        return LookupButton(this, (pickPrefix + QString::fromLatin1(name)).toLatin1().constData(), caption);
+    };
+    enter = make("EnterCmd", QStringLiteral("선택"));
+    input = make("InputCmd", QStringLiteral("확인"));
+    cancel = make("CancelCmd", QStringLiteral("취소"));
+    for (QPushButton* b : {InitColsRtn, enter, input, cancel})
+        row->addWidget(b);
+    connect(enter, &QPushButton::clicked, this, &LookupHelpForm::Pick);
+    connect(input, &QPushButton::clicked, this, &LookupHelpForm::Pick);
+    connect(cancel, &QPushButton::clicked, this, &LookupHelpForm::Cancel);
+    connect(vaSpread1, &QTableWidget::cellDoubleClicked, this, [this] { Pick(); });
+    return row;
+}
+
+QHBoxLayout* LookupHelpForm::MakeSearchRow(const QString& prefix, QLineEdit*& box, QPushButton*& seek)
+{
+    auto* row = new QHBoxLayout;
+    auto* label1 = new QLabel(QStringLiteral(" 찾아보기"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    box = new QLineEdit(this);
+    box->setObjectName(prefix + QStringLiteral("StartTxt"));
+    seek = LookupButton(this, (prefix + QStringLiteral("SeekCmd")).toLatin1().constData(), QStringLiteral("찾기"),
+                        QStringLiteral("Enter,F4(PgDn),F2,F3"));
+    row->addWidget(label1);
+    row->addWidget(box);
+    row->addWidget(seek);
+    return row;
+}
+
+QCheckBox* LookupCheck(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QGroupBox* LookupOptions(QWidget* owner, QHBoxLayout* row, std::initializer_list<const char16_t*> captions,
+                         const QString& namePattern, int first, QRadioButton** store,
+                         const std::function<void(int)>& chosen, const QString& boxName)
+{
+    auto* box = new QGroupBox(owner);
+    if (!boxName.isEmpty())
+        box->setObjectName(boxName);
+    auto* inner = new QHBoxLayout(box);
+    int number = first;
+    for (const char16_t* caption : captions) {
+        auto* o = new QRadioButton(QString::fromUtf16(caption), box);
+        o->setObjectName(namePattern.arg(number));
+        inner->addWidget(o);
+        store[number] = o;
+        QObject::connect(o, &QRadioButton::toggled, owner, [chosen, number](bool on) {
+            if (on)
+                chosen(number);
+        });
+        ++number;
+    }
+    row->addWidget(box);
+    return box;
+}
+
+QPushButton* LookupButton(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setToolTip(tip);
+    return b;
+}
+
+void LookupHelpForm::WatchSearchBox(QLineEdit* box, std::function<void()> find)
 {
     searchBox_ = box;
+    find_ = std::move(find);
     box->installEventFilter(this);
+}
+
+bool LookupHelpForm::ListKeyDown(int code)
+{
+    using namespace platform;
+    switch (code) {
+    case vbKeyEscape: Cancel(); return true;
+    case vbKeyReturn: Pick(); return true;
+    case vbKeyHome: MoveHome(); return true;
+    case vbKeyEnd: MoveEnd(); return true;
+    default: return false;
+    }
+}
+
+bool LookupHelpForm::TextKeyDown(int code)
+{
+    using namespace platform;
+    switch (code) {
+    case vbKeyEscape: Cancel(); return true;
+    case vbKeyReturn:
+        if (find_)
+            find_();
+        return true;
+    case vbKeyF2: MoveUp(); searchBox_->setFocus(Qt::OtherFocusReason); return true;
+    case vbKeyF3: MoveDown(); searchBox_->setFocus(Qt::OtherFocusReason); return true;
+    case vbKeyF4:
+    case vbKeyPageDown: Pick(); return true;
+    default: return false;
+    }
 }
 
 bool LookupHelpForm::eventFilter(QObject* watched, QEvent* event)

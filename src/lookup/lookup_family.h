@@ -6,14 +6,30 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
+class QCheckBox;
+class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 namespace platform {
 class SpreadGrid;
 }
+
+// A button of a lookup window: named, never the dialog's default, with its tip.
+QPushButton* LookupButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = QString());
+// A named check box of a lookup window.
+QCheckBox* LookupCheck(QWidget* parent, const char* name, const QString& caption);
+// Radio options named namePattern with their number (first, first + 1, ...), in a new group box
+// of owner (named boxName when given) added to row, each kept in store[number]; an option runs
+// chosen(number) when it becomes selected, by mouse, key or code.
+QGroupBox* LookupOptions(QWidget* owner, QHBoxLayout* row, std::initializer_list<const char16_t*> captions,
+                         const QString& namePattern, int first, QRadioButton** store,
+                         const std::function<void(int)>& chosen, const QString& boxName = QString());
 
 class LookupHelpForm : public QDialog {
     Q_OBJECT
@@ -55,12 +71,26 @@ protected:
     // The window's own part of the unload, before the widths are saved.
     virtual void UnloadStep() {}
     // A key pressed in the grid or in the search box (Windows key code); true when it was used.
-    virtual bool GridKeyDown(int) { return false; }
-    virtual bool TextKeyDown(int) { return false; }
+    // The search box's keys are the family's: Esc cancels, Enter finds, F2 and F3 move up and down
+    // and keep the box, F4 and Page Down pick.
+    virtual bool GridKeyDown(int code) { return ListKeyDown(code); }
+    virtual bool TextKeyDown(int code);
+    // The grid keys every member has: Esc cancels, Enter picks, Home and End.
+    bool ListKeyDown(int code);
     // The six navigation buttons "처음" .. "끝에", named prefix + "HomeCmd" .. "EndCmd".
     QHBoxLayout* MakeNavButtons(const QString& prefix);
-    // Puts a search box's edit colours on (focus in) and off.
-    void WatchSearchBox(QLineEdit* box);
+    // The search row: " 찾아보기" (Label1), the search box and "찾기", named prefix + "StartTxt" and
+    // prefix + "SeekCmd"; the window adds its own buttons after them.
+    QHBoxLayout* MakeSearchRow(const QString& prefix, QLineEdit*& box, QPushButton*& seek);
+    // The grid's columns: their headers, and their widths (0 keeps the grid's own width).
+    void SetColumns(std::initializer_list<const char16_t*> headers, std::initializer_list<double> widths);
+    // The bottom row: the navigation buttons (navPrefix), "초기", and "선택", "확인" and "취소"
+    // named pickPrefix + "EnterCmd", "InputCmd" and "CancelCmd". The first two and a double click
+    // in the grid pick, the third cancels.
+    QHBoxLayout* MakePickRow(const QString& navPrefix, const QString& pickPrefix, QPushButton*& enter,
+                             QPushButton*& input, QPushButton*& cancel);
+    // Puts a search box's edit colours on (focus in) and off; find is its Enter.
+    void WatchSearchBox(QLineEdit* box, std::function<void()> find);
 
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,5 +102,6 @@ protected:
 private:
     std::vector<double> designWidths_;
     QLineEdit* searchBox_ = nullptr;
+    std::function<void()> find_;
     QSize designSize_;
 };

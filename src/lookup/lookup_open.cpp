@@ -3,8 +3,8 @@
 #include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "platform/services.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 
 #include <exception>
 

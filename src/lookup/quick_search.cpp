@@ -4,8 +4,8 @@
 #include "db/db_settings.h"
 #include "lookup/help_queries.h"
 #include "lookup/lookup_open.h"
-#include "sale/sale_window_results.h"
-#include "sale/screen_state.h"
+#include "screen/sale_window_results.h"
+#include "screen/screen_state.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "lookup/quick_search.h"
 #include "lookup/trs_help_frm.h"
 #include "platform/desktop.h"
-#include "sale/modal_windows.h"
-#include "sale/sale_window_results.h"
+#include "screen/modal_windows.h"
+#include "screen/sale_window_results.h"
 #include "ui/keypad_all_frm.h"
 
 void RegisterSaleLookups()

@@ -1,3 +1,4 @@
+// TrsHelpFrm "거래처 코드 조회" (quick goods search, goods settings): partner member of the lookup family: key, number and price class picked.
 #include "lookup/trs_help_frm.h"
 
 #include "core/session.h"
@@ -10,7 +11,7 @@
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/wait_cursor.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
 #include <QCheckBox>
@@ -34,15 +35,6 @@ const QString kDeltKey = QStringLiteral("TrsHelpDelt");
 
 int Bounded(int v, int max) { return v >= 0 && v <= max ? v : 0; }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& tip = QString())
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setToolTip(tip);
-    return b;
-}
-
 } // namespace
 
 TrsHelpFrm::TrsHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("TrsHelpFrm"), parent)
@@ -50,69 +42,32 @@ TrsHelpFrm::TrsHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("TrsHelp
     setWindowTitle(QStringLiteral("거래처 코드 조회"));
     auto* layout = new QVBoxLayout(this);
     auto* options = new QHBoxLayout;
-    auto* orderBox = new QGroupBox(this);
-    auto* directionBox = new QGroupBox(this);
-    auto* ob = new QHBoxLayout(orderBox);
-    auto* db = new QHBoxLayout(directionBox);
-    const char16_t* captions[] = {u"번호", u"거래처", u"성명", u"전 체", u"매 입", u"매 출"};
-    for (int i = 1; i <= 6; ++i) {
-        auto* o = new QRadioButton(QString::fromUtf16(captions[i - 1]), i <= 3 ? orderBox : directionBox);
-        o->setObjectName(QStringLiteral("TrsHelp%1Opt").arg(i));
-        (i <= 3 ? ob : db)->addWidget(o);
-        TrsHelpOpt[std::size_t(i)] = o;
-        connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
-            if (!on)
-                return;
-            if (i <= 3)
-                OrderOption(i - 1);
-            else
-                DirectionOption(i - 4);
-        });
-    }
-    options->addWidget(orderBox);
-    options->addWidget(directionBox);
-    TrsIOChk = new QCheckBox(QStringLiteral("전체조회"), this);
-    TrsIOChk->setObjectName(QStringLiteral("TrsIOChk"));
-    CdeDeltChk = new QCheckBox(QStringLiteral("정상"), this);
-    CdeDeltChk->setObjectName(QStringLiteral("CdeDeltChk"));
+    LookupOptions(this, options, {u"번호", u"거래처", u"성명"}, QStringLiteral("TrsHelp%1Opt"), 1, TrsHelpOpt.data(),
+                  [this](int i) { OrderOption(i - 1); });
+    LookupOptions(this, options, {u"전 체", u"매 입", u"매 출"}, QStringLiteral("TrsHelp%1Opt"), 4, TrsHelpOpt.data(),
+                  [this](int i) { DirectionOption(i - 4); });
+    TrsIOChk = LookupCheck(this, "TrsIOChk", QStringLiteral("전체조회"));
+    CdeDeltChk = LookupCheck(this, "CdeDeltChk", QStringLiteral("정상"));
     options->addWidget(TrsIOChk);
     options->addWidget(CdeDeltChk);
     layout->addLayout(options);
 
-    auto* search = new QHBoxLayout;
-    auto* label1 = new QLabel(QStringLiteral(" 찾아보기"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    TrsStartTxt = new QLineEdit(this);
-    TrsStartTxt->setObjectName(QStringLiteral("TrsStartTxt"));
-    TrsSeekCmd = Button(this, "TrsSeekCmd", QStringLiteral("찾기"), QStringLiteral("Enter,F4(PgDn),F2,F3"));
-    DspNameCmd = Button(this, "DspNameCmd", QStringLiteral("조건"), QStringLiteral("Space"));
-    DspAllsCmd = Button(this, "DspAllsCmd", QStringLiteral("전체"), QStringLiteral("F4"));
-    PrevSeekCmd = Button(this, "PrevSeekCmd", QStringLiteral("◀"), QStringLiteral("[-]"));
-    NextSeekCmd = Button(this, "NextSeekCmd", QStringLiteral("▶"), QStringLiteral("[+], Delete"));
-    CdeInsertCmd = Button(this, "CdeInsertCmd", QStringLiteral("신규등록"), QStringLiteral("Shift+F3, Insert"));
-    for (QWidget* w : std::initializer_list<QWidget*>{label1, TrsStartTxt, TrsSeekCmd, DspNameCmd, DspAllsCmd, PrevSeekCmd,
-                                                      NextSeekCmd, CdeInsertCmd})
+    auto* search = MakeSearchRow(QStringLiteral("Trs"), TrsStartTxt, TrsSeekCmd);
+    DspNameCmd = LookupButton(this, "DspNameCmd", QStringLiteral("조건"), QStringLiteral("Space"));
+    DspAllsCmd = LookupButton(this, "DspAllsCmd", QStringLiteral("전체"), QStringLiteral("F4"));
+    PrevSeekCmd = LookupButton(this, "PrevSeekCmd", QStringLiteral("◀"), QStringLiteral("[-]"));
+    NextSeekCmd = LookupButton(this, "NextSeekCmd", QStringLiteral("▶"), QStringLiteral("[+], Delete"));
+    CdeInsertCmd = LookupButton(this, "CdeInsertCmd", QStringLiteral("신규등록"), QStringLiteral("Shift+F3, Insert"));
+    for (QWidget* w : std::initializer_list<QWidget*>{DspNameCmd, DspAllsCmd, PrevSeekCmd, NextSeekCmd, CdeInsertCmd})
         search->addWidget(w);
     layout->addLayout(search);
 
-    vaSpread1->setMaxCols(13);
-    const char16_t* headers[] = {u"번호",     u"거래처명;", u"성명",     u"업종",      u"담당",   u"PcdKey", u"TcdKey",
-                                 u"사업자번호", u"가격",      u"전화번호", u"전화번호2", u"핸드폰", u"비고"};
-    const double widths[] = {7, 18, 8, 8, 7, 0, 0, 12, 6, 13, 13, 13, 10};
-    for (int c = 1; c <= 13; ++c) {
-        vaSpread1->setColHeader(c, QString::fromUtf16(headers[c - 1]));
-        if (widths[c - 1] > 0)
-            vaSpread1->setColWidthUnits(c, widths[c - 1]);
-    }
+    SetColumns({u"번호",     u"거래처명;", u"성명",     u"업종",      u"담당",   u"PcdKey", u"TcdKey",
+                u"사업자번호", u"가격",      u"전화번호", u"전화번호2", u"핸드폰", u"비고"},
+               {7, 18, 8, 8, 7, 0, 0, 12, 6, 13, 13, 13, 10});
     layout->addWidget(vaSpread1, 1);
 
-    auto* bottom = MakeNavButtons(QStringLiteral("Trs"));
-    TrsEnterCmd = Button(this, "TrsEnterCmd", QStringLiteral("선택"));
-    TrsInputCmd = Button(this, "TrsInputCmd", QStringLiteral("확인"));
-    TrsCancelCmd = Button(this, "TrsCancelCmd", QStringLiteral("취소"));
-    for (QPushButton* b : {InitColsRtn, TrsEnterCmd, TrsInputCmd, TrsCancelCmd})
-        bottom->addWidget(b);
-    layout->addLayout(bottom);
+    layout->addLayout(MakePickRow(QStringLiteral("Trs"), QStringLiteral("Trs"), TrsEnterCmd, TrsInputCmd, TrsCancelCmd));
 
     connect(TrsSeekCmd, &QPushButton::clicked, this, [this] {
         FindPartnerText();
@@ -123,10 +78,6 @@ TrsHelpFrm::TrsHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("TrsHelp
     connect(PrevSeekCmd, &QPushButton::clicked, this, [this] { SeekPerson(false); });
     connect(NextSeekCmd, &QPushButton::clicked, this, [this] { SeekPerson(true); });
     connect(CdeInsertCmd, &QPushButton::clicked, this, &TrsHelpFrm::CdeInsertCmd_Click);
-    connect(TrsEnterCmd, &QPushButton::clicked, this, &LookupHelpForm::Pick);
-    connect(TrsInputCmd, &QPushButton::clicked, this, &LookupHelpForm::Pick);
-    connect(TrsCancelCmd, &QPushButton::clicked, this, &LookupHelpForm::Cancel);
-    connect(vaSpread1, &QTableWidget::cellDoubleClicked, this, [this] { Pick(); });
     connect(TrsIOChk, &QCheckBox::toggled, this, [](bool on) { PutEnvironment(LoginUser.LogID, kIOKey, on ? 1 : 0); });
     connect(CdeDeltChk, &QCheckBox::toggled, this, [this](bool on) {
         normalOnly_ = on ? 1 : 0;
@@ -135,7 +86,7 @@ TrsHelpFrm::TrsHelpFrm(QWidget* parent) : LookupHelpForm(QStringLiteral("TrsHelp
     });
     vaSpread1->installEventFilter(this);
     TrsStartTxt->installEventFilter(this);
-    WatchSearchBox(TrsStartTxt);
+    WatchSearchBox(TrsStartTxt, [this] { FindPartnerText(); });
 
     // Load step.
     FamilyLoad();
@@ -364,12 +315,8 @@ bool TrsHelpFrm::GridKeyDown(int code)
 {
     using namespace platform;
     switch (code) {
-    case vbKeyEscape: Cancel(); return true;
-    case vbKeyReturn: Pick(); return true;
     case vbKeySpace: DspNameCmd_Click(); return true;
     case vbKeyF4: DspAllsCmd_Click(); return true;
-    case vbKeyHome: MoveHome(); return true;
-    case vbKeyEnd: MoveEnd(); return true;
     case vbKeyF5: TrsStartTxt->setFocus(Qt::OtherFocusReason); return true;
     case vbKeyOemSlash:
     case vbKeyOemTilde: DirectGoPartner(); return true;
@@ -379,21 +326,7 @@ bool TrsHelpFrm::GridKeyDown(int code)
     case vbKeyF3:
         TrsHelpOpt[std::size_t(TrsHelpOpt[4]->isChecked() ? 5 : TrsHelpOpt[5]->isChecked() ? 6 : 4)]->setChecked(true);
         return true;
-    default: return false;
-    }
-}
-
-bool TrsHelpFrm::TextKeyDown(int code)
-{
-    using namespace platform;
-    switch (code) {
-    case vbKeyEscape: Cancel(); return true;
-    case vbKeyReturn: FindPartnerText(); return true;
-    case vbKeyF2: MoveUp(); TrsStartTxt->setFocus(Qt::OtherFocusReason); return true;
-    case vbKeyF3: MoveDown(); TrsStartTxt->setFocus(Qt::OtherFocusReason); return true;
-    case vbKeyF4:
-    case vbKeyPageDown: Pick(); return true;
-    default: return false;
+    default: return ListKeyDown(code);
     }
 }
 

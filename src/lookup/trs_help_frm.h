@@ -42,7 +42,6 @@ protected:
     void ActivatedWithoutGuard() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool GridKeyDown(int code) override;
-    bool TextKeyDown(int code) override;
 
 private:
     void OrderOption(int order);

@@ -1,3 +1,4 @@
+// XgsViewFrm "상품가격,이름 찾기.." (new goods window's buttons): what the goods price service knows of a barcode.
 #include "lookup/xgs_view_frm.h"
 
 #include "core/failure_note.h"
@@ -11,7 +12,7 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

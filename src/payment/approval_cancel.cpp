@@ -9,7 +9,7 @@
 #include "payment/cash_receipt_request.h"
 #include "payment/frm_card_chk.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/card_log.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"

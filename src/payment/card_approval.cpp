@@ -11,7 +11,7 @@
 #include "payment/frm_card_chk.h"
 #include "platform/colors.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/card_log.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"

@@ -8,7 +8,7 @@
 #include "payment/frm_dis_card.h"
 #include "platform/desktop.h"
 #include "platform/services.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/work_mode.h"

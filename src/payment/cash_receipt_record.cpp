@@ -9,7 +9,7 @@
 #include "exchange/cst_server.h"
 #include "platform/services.h"
 #include "print/money_receipt_slip.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"

@@ -3,13 +3,14 @@
 #include "core/daily_log.h"
 #include "core/failure_note.h"
 #include "core/pos_error.h"
+#include "customer/onemoa_member.h"
 #include "exchange/cst_server_post.h"
 #include "platform/services.h"
+#include "platform/wait_cursor.h"
 #include "payment/onemoa_report.h"
 #include "print/receipt_file.h"
 #include "print/receipt_print.h"
 #include "print/receipt_reprint.h"
-#include "sale/onemoa_panel.h"
 
 #include <QDebug>
 
@@ -45,7 +46,8 @@ void CommitLinks::WriteOneMoaChit()
 
 void CommitLinks::ReadCstOneMoa(const QString& memberCode)
 {
-    ::ReadCstOneMoa(memberCode);
+    const platform::WaitCursor busy;
+    ReadOneMoaMember(memberCode);
 }
 
 void CommitLinks::PrintReceiptFile(const QString& chitDate, int32_t chitNo, int16_t kind, int16_t reload)

@@ -1,3 +1,4 @@
+// frmCardCancel "카드승인조회" (sales screen command (command_codes.cpp)): the day's card-network log; open approvals offered for cancellation.
 #include "payment/frm_card_cancel.h"
 
 #include "core/daily_log.h"
@@ -7,8 +8,8 @@
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/services.h"
-#include "sale/frm_main.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
+#include "screen/written_sale.h"
 #include "ui/grid_routines.h"
 #include "van/card_log_view.h"
 
@@ -184,9 +185,7 @@ void RegisterCardLogViewer()
             frmCardCancel w(parent);
             platform::ShowModal(w);
         }
-        if (auto* screen = qobject_cast<frmMain*>(parent)) {
-            screen->vaSpread1->setEnabled(true);
-            screen->vaSpread1->setFocus(Qt::OtherFocusReason);
-        }
+        if (auto* screen = dynamic_cast<SalesScreenLink*>(parent))
+            screen->GridBackInUse();
     });
 }

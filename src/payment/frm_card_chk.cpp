@@ -1,3 +1,4 @@
+// frmCardChk "카드승인/취소" (tender window's card keys; collection F2): card approval on the terminal's card network.
 #include "payment/frm_card_chk.h"
 
 #include "core/money_ops.h"
@@ -13,7 +14,7 @@
 #include "platform/keys.h"
 #include "platform/dialog_keys.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"

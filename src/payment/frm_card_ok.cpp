@@ -1,3 +1,4 @@
+// frmCardOK "카드단순저장" (tender window's manual card; collection F3): A card payment approved elsewhere, typed by hand.
 #include "payment/frm_card_ok.h"
 
 #include "core/pos_error.h"
@@ -10,7 +11,7 @@
 #include "platform/key_preview.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"

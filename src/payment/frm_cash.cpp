@@ -1,3 +1,4 @@
+// frmCash "계산결과" (sales screen's total key (charge_sale.cpp)): the tender window: tender boxes, change, and the commit of a paid sale.
 #include "payment/frm_cash.h"
 
 #include "core/daily_log.h"
@@ -16,8 +17,8 @@
 #include "platform/dialog_keys.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/goods_customer_records.h"
 #include "slips/partner_lookup.h"

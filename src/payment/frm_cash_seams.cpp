@@ -6,8 +6,8 @@
 #include "payment/sale_commit.h"
 #include "platform/desktop.h"
 #include "platform/services.h"
-#include "sale/frm_main.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
+#include "screen/written_sale.h"
 
 
 namespace {
@@ -53,8 +53,8 @@ void RunTenderCardStep(frmCash& window, int16_t kind)
 void RegisterTenderWindow()
 {
     RegisterModalWindow(QStringLiteral("frmCash"), [](QWidget* parent) {
-        auto* screen = qobject_cast<frmMain*>(parent);
-        frmCash w(parent, screen ? &screen->ports.MSComm1 : nullptr);
+        auto* screen = dynamic_cast<SalesScreenLink*>(parent);
+        frmCash w(parent, screen ? screen->PoleDisplayPort() : nullptr);
         try {
             w.Form_Load();
         } catch (const PosError& e) {

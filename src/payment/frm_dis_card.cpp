@@ -1,3 +1,4 @@
+// frmDisCard "카드승인취소" (tender window's card refund; collection F4): takes back an earlier card approval.
 #include "payment/frm_dis_card.h"
 
 #include "core/settings.h"
@@ -5,7 +6,7 @@
 #include "payment/card_cancel.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"

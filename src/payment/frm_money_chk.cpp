@@ -1,3 +1,4 @@
+// frmMoneyChk "현금영수증 발행!!" (tender window's cash receipt): cash receipt request and its record.
 #include "payment/frm_money_chk.h"
 
 #include "core/money_ops.h"
@@ -15,9 +16,9 @@
 #include "platform/dialog_keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/frm_main.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
+#include "screen/written_sale.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
 #include "slips/sale_records.h"
@@ -531,8 +532,8 @@ void frmMoneyChk::SaveIdNoStep()
 {
     QLabel* screenLabel = nullptr;
     for (QWidget* p = parentWidget(); p && !screenLabel; p = p->parentWidget())
-        if (auto* screen = qobject_cast<frmMain*>(p))
-            screenLabel = screen->lblCcdBank;
+        if (auto* screen = dynamic_cast<SalesScreenLink*>(p))
+            screenLabel = screen->CustomerBankLabel();
     try {
         SaveCustomerIdNo(txtiCard->text(), screenLabel);
     } catch (const PosError& e) {

@@ -1,3 +1,4 @@
+// frmSupyoChk "수표조회" (tender window's cheque key): asks the network whether a cheque is good.
 #include "payment/frm_supyo_chk.h"
 
 #include "core/pos_error.h"
@@ -10,7 +11,7 @@
 #include "platform/key_preview.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/text_date_routines.h"
 #include "ui/amount_box_change.h"
 #include "ui/frm_msg_box.h"

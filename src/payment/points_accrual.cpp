@@ -3,7 +3,7 @@
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "db/connection.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/sale_records.h"
 

@@ -19,9 +19,8 @@
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "print/receipt_file.h"
-#include "sale/frm_main.h"
-#include "sale/sale_clear.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
+#include "screen/written_sale.h"
 #include "ui/frm_print_on_off.h"
 #include "slips/card_result.h"
 #include "slips/commit_values.h"
@@ -158,45 +157,19 @@ void Receipt(int16_t kind)
         links.PrintReceipt(c.PctDate, c.PctChtNo, kind, kind == 1 ? 1 : 0);
 }
 
-void ClearWrittenSale(frmMain* screen)
+void ClearWrittenSale()
 {
     ClearSaleRecordsInOrder();
-    if (screen)
-        ClearGrid(*screen->vaSpread1);
     CollectedCreditSlip = CollectedCreditSlipRec{};
     PresetChtFlag = 0;
     PresetChtNo = 0;
     SalePaidFlag = 1;
 }
 
-// The sales screen back to its start for the next customer; change is what stays on show.
-void ResetSalesScreen(frmMain& s, Currency change, bool keepPrices)
-{
-    AfterSale(QStringLiteral("거래처"), [&] {
-        s.txtTrsNo->setText(QString::number(kWalkInAccountNo));
-        s.txtTrsNo_LostFocus();
-        if (!keepPrices) {
-            HalinFlag = 0;
-            s.cmdHalin_Click();
-        }
-    });
-    for (QLabel* l : {s.lblWait, s.lblOiip, s.lblCard})
-        platform::SetBackColor(l, platform::kWinWhite);
-    s.Label7->setText(QStringLiteral("잔돈"));
-    s.lblHabGum->setText(change.isZero() ? QString() : FmtMoney(change, 0));
-    for (QLabel* l : {s.lblCcdNo, s.lblCcdName, s.lblCcdComp, s.lblCcdStat, s.lblCcdDegree, s.lblCcdBarcode,
-                      s.lblCcdTele, s.lblCcdHp, s.lblCcdBank, s.lblCcdJuso, s.lblCcdVelda, s.lblCcdJumsu,
-                      s.lblCcdLpDate})
-        l->clear();
-    s.lblTrsMisu->setText(QStringLiteral("0"));
-    s.frmTrsMast->hide();
-    s.ClearOneMoa();
-}
-
 // Everything a written sale is followed by. Nothing here can unwrite it.
 void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayment, const PointsTender& points)
 {
-    auto* screen = qobject_cast<frmMain*>(w.parentWidget());
+    auto* screen = dynamic_cast<SalesScreenLink*>(w.parentWidget());
     const PanChitRow& c = PanChitRec;
     if (!written.LocalCopyError.isEmpty()) {
         WriteLog(kLogCodeLocalCopyUnsaved,
@@ -268,11 +241,11 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
     });
 
     const Currency keptChange = c.PctCGum;
-    ClearWrittenSale(screen);
+    ClearWrittenSale();
     w.Unload();
 
     if (screen)
-        ResetSalesScreen(*screen, keptChange - changePoints, keepPrices);
+        screen->SaleWritten({keptChange - changePoints, keepPrices});
     ClearPaymentWindowMarks();
 }
 

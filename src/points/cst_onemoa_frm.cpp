@@ -1,3 +1,4 @@
+// CstOneMoaFrm "고객 등록 조회 (OneMoa)" (sales screen command (frm_main_commands.cpp)): finds or registers a member of the membership service.
 #include "points/cst_onemoa_frm.h"
 
 #include "core/settings_store.h"
@@ -12,9 +13,9 @@
 #include "platform/keys.h"
 #include "platform/wait_cursor.h"
 #include "sale/customer_panel.h"
-#include "sale/modal_windows.h"
 #include "sale/onemoa_panel.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/text_date_routines.h"
 

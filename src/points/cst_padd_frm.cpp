@@ -1,3 +1,4 @@
+// CstPaddFrm "고객 점수 추가 (영수증)" (sales grid key (line_keys.cpp)): adds an earlier receipt's points to a customer.
 #include "points/cst_padd_frm.h"
 
 #include "core/failure_note.h"
@@ -13,9 +14,9 @@
 #include "platform/wait_cursor.h"
 #include "points/points_slips.h"
 #include "sale/customer_search.h"
-#include "sale/modal_windows.h"
-#include "sale/sale_window_results.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/sale_window_results.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/text_date_routines.h"
 

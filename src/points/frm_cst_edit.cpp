@@ -1,3 +1,4 @@
+// frmCstEdit "고객정보 변경" (sales screen command (frm_main_commands.cpp)): adjusts a customer's points or amount.
 #include "points/frm_cst_edit.h"
 
 #include "core/failure_note.h"
@@ -17,8 +18,8 @@
 #include "platform/wait_cursor.h"
 #include "points/cst_onemoa_frm.h"
 #include "sale/customer_search.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/credit_repayment.h"
 #include "slips/slip_values.h"

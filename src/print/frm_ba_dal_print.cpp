@@ -1,3 +1,4 @@
+// frmBaDalPrint "배달전표" (sales grid key (line_keys.cpp)): delivery slip of one of the 20 latest sales, printed and recorded.
 #include "print/frm_ba_dal_print.h"
 
 #include "core/session.h"
@@ -14,8 +15,8 @@
 #include "print/delivery_slip.h"
 #include "print/receipt_text.h"
 #include "sale/key_steps.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "slips/delivery_record.h"
 #include "slips/goods_customer_records.h"
 #include "slips/text_date_routines.h"

@@ -1,3 +1,4 @@
+// frmBdlChit "배달전표 호출" (sales screen's delivery recall (holds.cpp)): open delivery holds; recalls one into the sale.
 #include "print/frm_bdl_chit.h"
 
 #include "core/settings.h"
@@ -10,7 +11,7 @@
 #include "print/frm_ba_dal_print.h"
 #include "print/receipt_text.h"
 #include "sale/key_steps.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/hold_records.h"
 #include "slips/sale_records.h"
 #include "ui/grid_routines.h"

@@ -1,3 +1,4 @@
+// frmSpeedPrint "영수증 재발행 (속도용)" (sales grid Page Up): reprints one of the day's 20 latest slips.
 #include "print/frm_speed_print.h"
 
 #include "core/failure_note.h"
@@ -16,7 +17,7 @@
 #include "print/receipt_composer.h"
 #include "print/receipt_reprint.h"
 #include "print/receipt_text.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "ui/grid_routines.h"
 
 #include <QApplication>

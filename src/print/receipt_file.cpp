@@ -6,7 +6,7 @@
 #include "db/connection.h"
 #include "devices/printer_port.h"
 #include "print/receipt_print.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 

@@ -10,7 +10,7 @@
 #include "print/receipt_file.h"
 #include "print/receipt_output.h"
 #include "print/receipt_print.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QDebug>
 #include <QFile>

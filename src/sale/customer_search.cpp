@@ -5,12 +5,11 @@
 #include "core/session.h"
 #include "core/values.h"
 #include "exchange/cst_server.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 #include <QStringList>
 
 CustomerSearchQuery CustomerSearchText;
-CustPickResultRec CustPickResult;
 
 void ClearCustomerSearch()
 {

@@ -6,6 +6,7 @@
 // text travels beside it as bound values, matched literally ("%", "_" and "\" included).
 #include "core/currency.h"
 #include "db/connection.h"
+#include "screen/sale_window_results.h"
 
 #include <QString>
 #include <optional>
@@ -18,13 +19,6 @@ struct CustomerSearchQuery {
     bool isEmpty() const { return Sql.isEmpty(); }
 };
 extern CustomerSearchQuery CustomerSearchText;
-
-// frmCust's pick besides HelpParams: the customer key and the barcode ("" when nothing was picked).
-struct CustPickResultRec {
-    Currency Key;
-    QString Text;
-};
-extern CustPickResultRec CustPickResult;
 
 // Both records empty (the screen after a search; tests).
 void ClearCustomerSearch();

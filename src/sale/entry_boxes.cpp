@@ -6,7 +6,7 @@
 #include "sale/frm_main.h"
 #include "sale/key_dispatch.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/text_date_routines.h"
 
 #include <QGroupBox>

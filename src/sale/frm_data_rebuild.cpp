@@ -1,3 +1,4 @@
+// frmDataRebuild "데이타재전송~~" (sales screen command (screen_commands.cpp)): writes one day's sales into the main database again.
 #include "sale/frm_data_rebuild.h"
 
 #include "core/daily_log.h"
@@ -7,7 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "ui/window_routines.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// frmLog "로그인" (program start): the cashier's ID and password, online or offline work, maintenance tools.
 #include "sale/frm_log.h"
 
 #include "core/failure_note.h"

@@ -1,3 +1,4 @@
+// frmMain "POS 판매 for Windows (IC)" (the login): the sales screen: the grid, totals, panels and every sale key.
 #include "sale/frm_main.h"
 #include "sale/screen_switch_marks.h"
 
@@ -18,12 +19,12 @@
 #include "platform/services.h"
 #include "sale/account_panel.h"
 #include "sale/login_sequence.h"
-#include "sale/modal_windows.h"
 #include "sale/sale_periods.h"
 #include "sale/screen_commands.h"
 #include "sale/screen_load.h"
-#include "sale/screen_state.h"
 #include "sale/work_date.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/card_result.h"
 #include "slips/korea_key.h"

@@ -4,6 +4,7 @@
 // (screen_load, screen_ports, screen_commands, work_date, sale_clear, account_panel,
 // customer_panel).
 #include "sale/screen_ports.h"
+#include "screen/written_sale.h"
 
 #include <QWidget>
 #include <array>
@@ -31,11 +32,17 @@ inline constexpr auto kMainCaption = u"POS 판매 for Windows (IC) ";
 // The caption with the version: "POS 판매 for Windows (IC) [V.8.0.0]".
 QString MainCaption();
 
-class frmMain : public QWidget {
+class frmMain : public QWidget, public SalesScreenLink {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
+
+    // What the windows it opens hand back and read (frm_main_links.cpp).
+    void SaleWritten(const WrittenSale& sale) override;
+    platform::CommPort* PoleDisplayPort() override;
+    QLabel* CustomerBankLabel() override;
+    void GridBackInUse() override;
 
     // The sales grid and the modify panel's grid.
     platform::SpreadGrid* vaSpread1;

@@ -1,3 +1,4 @@
+// frmMsgReceive, frmMsgSendCst, frmMsgRecvCst (sales screen commands (screen_commands.cpp)): master download, customer-server send and receive, shown while they run.
 #include "sale/frm_msg_cst.h"
 
 #include "core/failure_note.h"
@@ -8,7 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 #include <QCoreApplication>
 #include <QDebug>

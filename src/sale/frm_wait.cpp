@@ -1,3 +1,4 @@
+// frmWait "대기현황 조회" (sales screen's held-sales recall (holds.cpp)): held sales board; reads a held sale back into the sale.
 #include "sale/frm_wait.h"
 
 #include "core/failure_note.h"
@@ -15,7 +16,7 @@
 #include "core/text_width.h"
 #include "print/delivery_slip.h"
 #include "print/receipt_text.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/delivery_record.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"

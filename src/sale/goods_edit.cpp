@@ -5,9 +5,9 @@
 #include "sale/frm_main.h"
 #include "sale/key_dispatch.h"
 #include "sale/key_steps.h"
-#include "sale/modal_windows.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "slips/audit_records.h"
 #include "ui/grid_routines.h"
 

@@ -5,7 +5,7 @@
 #include "db/connection.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 
 #include <QComboBox>

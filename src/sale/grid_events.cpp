@@ -3,7 +3,7 @@
 #include "core/currency.h"
 #include "platform/grid.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
 namespace {

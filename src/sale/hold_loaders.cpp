@@ -14,7 +14,7 @@
 #include "sale/line_keys.h"
 #include "sale/sale_grid.h"
 #include "sale/sale_totals_calc.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"

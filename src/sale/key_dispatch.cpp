@@ -14,7 +14,7 @@
 #include "sale/sale_grid.h"
 #include "sale/sale_settings.h"
 #include "sale/sale_totals_calc.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_lookup.h"
 #include "ui/grid_routines.h"
 #include "ui/window_routines.h"

@@ -9,7 +9,7 @@
 #include "sale/frm_main.h"
 #include "sale/key_dispatch.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/audit_queue.h"
 #include "slips/audit_records.h"
 #include "ui/grid_routines.h"

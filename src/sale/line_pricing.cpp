@@ -6,8 +6,8 @@
 #include "db/db_settings.h"
 #include "platform/grid.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
 #include "sale/special_prices.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_lookup.h"
 #include "slips/one_moa_goods.h"
@@ -114,17 +114,6 @@ Currency FreeGoodsQuantity(platform::SpreadGrid& grid)
             given += qty;
     }
     return FreeGoodsQuantityOf(bought, given, g.GcdCmsSu);
-}
-
-QString ShownGoodsCode(const QString& barcode, Currency goodsNo)
-{
-    const QString b = barcode.trimmed();
-    return b.isEmpty() ? goodsNo.toString() : b;
-}
-
-QString ShownGoodsName(const QString& name, const QString& size)
-{
-    return size.trimmed().isEmpty() ? name : name + QStringLiteral("[") + size + QStringLiteral("]");
 }
 
 void PriceLine(platform::SpreadGrid& grid, int row, Currency price)

@@ -3,6 +3,7 @@
 // quantity and hidden attributes, flag letters with their cell colours, locks, unit price and
 // amount; and the recalculation of a line after the cashier changed its quantity, price or amount.
 #include "core/currency.h"
+#include "screen/screen_state.h"
 
 #include <QString>
 #include <cstdint>
@@ -28,10 +29,8 @@ LineFlagsResult LineFlags(int16_t tax, Currency bundleNo, Currency linkKey, int1
 // row's code cell and CurrentBundleNo takes the goods' bundle number; without one it goes to this
 // row's price cell. Errors reach the caller.
 void PriceLine(platform::SpreadGrid& grid, int row, Currency price);
-// A goods line's code and name as the grid shows them: the trimmed barcode, else the goods
-// number; the name with its size in brackets when it has one.
-QString ShownGoodsCode(const QString& barcode, Currency goodsNo);
-QString ShownGoodsName(const QString& name, const QString& size);
+// A goods line's code and name as the grid shows them (ShownGoodsCode, ShownGoodsName) live
+// with the screen's state: the membership report shows them too.
 
 // Back colour of one cell, or its text colour when fore is not 0. The grid's current cell stays
 // there; the cursor does not move.

@@ -26,7 +26,6 @@ int16_t DisplayPortNo = 0;
 QString DisplayPortSettings;
 int16_t ScanPortNo = 0;
 QString ScanPortSettings;
-QString PosPcIp;
 
 void ClearLoginState()
 {

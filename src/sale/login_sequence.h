@@ -3,6 +3,7 @@
 // the user check, the once-a-day download rule, the login audit row, the one-copy-per-terminal
 // lock, the receipt printer test at load and the hardware settings printout.
 #include "core/maintenance_codes.h"
+#include "screen/screen_state.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,8 +26,7 @@ extern int16_t DisplayPortNo;
 extern QString DisplayPortSettings;
 extern int16_t ScanPortNo;
 extern QString ScanPortSettings;
-// The terminal address the membership-points requests send ("192.168.0." + terminal number + 10).
-extern QString PosPcIp;
+// The terminal address of the membership-points requests (PosPcIp) lives with the screen's state.
 void ClearLoginState();
 
 // The customer display port by POS model (only with a display configured; a set display port

@@ -8,8 +8,7 @@ class frmMain;
 // The member code as the panel shows it: its first nine characters and "****"; empty for none.
 QString OneMoaMaskedCode(const QString& code);
 
-// Asks the service for the member and fills OneMoaMember (the last reply row wins); does not
-// redraw. A failed request changes only the number looked up by; nothing is shown.
+// ReadOneMoaMember under the wait cursor; does not redraw.
 void ReadCstOneMoa(const QString& number);
 // Redraws the code, name and points labels from OneMoaMember.
 void ShowOneMoaPanel(frmMain& w);

@@ -5,7 +5,7 @@
 #include "platform/grid.h"
 #include "sale/account_panel.h"
 #include "sale/frm_main.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/audit_queue.h"
 #include "slips/card_result.h"
 #include "slips/goods_customer_records.h"
@@ -63,26 +63,4 @@ void ClearHoldState(frmMain& w)
     PresetChtNo = 0;
     WhiteMarks(w);
     ClearCstPanel(w, 0);
-}
-
-void ClearSaleRecordsInOrder()
-{
-    ClearPanChitRec();
-    ClearPanGodsRec();
-    ClearPanChitTRec();
-    ClearPanGodsTRec();
-    ClearWatChitRec();
-    ClearWatGodsRec();
-    ClearWatGodsSpeedRec();
-    ClearBdlChitRec();
-    ClearBdlGodsRec();
-    ClearBdlGodsSpeedRec();
-    ClearPanListRec();
-    ClearPanListTRec();
-    ClearCurrentCstRec();
-    ClearGdsCodeRec();
-    ClearPanMoneyRec();
-    ClearCardResult();
-    PointsExcludedAmount = Currency();
-    CashReceiptAmount = Currency();
 }

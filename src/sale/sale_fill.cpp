@@ -8,7 +8,7 @@
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
@@ -22,8 +22,6 @@
 
 using slips::kLastLine;
 
-std::array<QString, slips::kSlipLines> OneMoaLineCodes;
-std::array<QString, slips::kSlipLines> OneMoaLineNames;
 
 namespace {
 

@@ -4,6 +4,7 @@
 // delivery-hold records (header, lines 1..150 with the audit row, and one text per grid row from
 // which the grid is rebuilt). None of them writes a slip; none traps its errors.
 #include "core/currency.h"
+#include "screen/screen_state.h"
 #include "slips/record_fields.h"
 
 #include <QString>
@@ -25,9 +26,8 @@ struct SaleScreenFigures {
 };
 SaleScreenFigures ReadSaleScreenFigures(frmMain& w);
 
-// Code and name text of every sale line by grid row (1..150), for the membership-points reports.
-extern std::array<QString, slips::kSlipLines> OneMoaLineCodes;
-extern std::array<QString, slips::kSlipLines> OneMoaLineNames;
+// The lines' code and name texts for the membership-points reports (OneMoaLineCodes and
+// OneMoaLineNames) live with the screen's state.
 
 // PanChitRec, every field; slip number 0, the clock's date and time.
 void BuildSaleHeader(const SaleScreenFigures& f);

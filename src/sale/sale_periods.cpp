@@ -4,8 +4,6 @@
 #include "core/values.h"
 #include "db/connection.h"
 
-SalePeriodRec SalePeriod;
-
 namespace {
 
 std::function<void(const SalePeriodLabel&)>& LabelSink()

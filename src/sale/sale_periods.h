@@ -2,6 +2,7 @@
 // The store's sale period (table SleDate) and the caption of the period label on the sales screen.
 // The period is read again before every priced line, so a changed table counts from the next line.
 #include "core/currency.h"
+#include "screen/screen_state.h"
 
 #include <QString>
 #include <cstdint>
@@ -9,18 +10,8 @@
 
 class Recordset;
 
-struct SalePeriodRec {
-    int16_t Kind = 0;        // SldSaleSel; 9 switches the period off
-    Currency Start;          // SldStDate and SldEdDate read as the numbers yyyymmdd, 0 when empty
-    Currency End;
-    int16_t SaleGbn1 = 0;
-    int16_t SaleGbn2 = 0;
-};
-// Zero when the sales screen loads; kept when SleDate later has no rows.
-extern SalePeriodRec SalePeriod;
+// The record (SalePeriod) lives with the sale's other switches; this clears it and the label.
 void ClearSalePeriod();
-
-inline constexpr int16_t kSalePeriodOff = 9;
 
 // What the period label shows: its caption and its text colour (0x00BBGGRR).
 struct SalePeriodLabel {

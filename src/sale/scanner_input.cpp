@@ -11,8 +11,8 @@
 #include "sale/frm_main.h"
 #include "sale/key_dispatch.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
 #include "sale/work_date.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "ui/grid_routines.h"
 

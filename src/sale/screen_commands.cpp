@@ -12,7 +12,7 @@
 #include "exchange/screen_exchange.h"
 #include "platform/services.h"
 #include "sale/login_sequence.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/audit_records.h"
 #include "slips/text_date_routines.h"
 

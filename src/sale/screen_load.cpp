@@ -6,8 +6,8 @@
 #include "core/values.h"
 #include "db/db_settings.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
 #include "sale/work_date.h"
+#include "screen/screen_state.h"
 #include "slips/work_mode.h"
 
 #include <QStringList>

@@ -15,7 +15,7 @@
 #include "print/screen_goods_print.h"
 #include "sale/frm_main.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/screen_slip.h"
 #include "ui/grid_routines.h"

@@ -6,7 +6,7 @@
 #include "sale/price_memory.h"
 #include "sale/sale_grid.h"
 #include "sale/sale_periods.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_lookup.h"
 #include "ui/grid_routines.h"

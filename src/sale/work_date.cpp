@@ -7,7 +7,7 @@
 #include "exchange/screen_exchange.h"
 #include "platform/grid.h"
 #include "platform/services.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/text_date_routines.h"
 #include "ui/grid_routines.h"
 

@@ -23,7 +23,7 @@
 #include "sale/sale_clear.h"
 #include "sale/sale_grid.h"
 #include "sale/sale_totals_calc.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/audit_records.h"
 #include "slips/card_result.h"
 #include "slips/goods_customer_records.h"

@@ -1,3 +1,4 @@
+// frmConfig "설정작업" (database settings window): the older settings window: terminal, devices, card network.
 #include "settings/frm_config.h"
 
 #include "core/maintenance_codes.h"

@@ -1,3 +1,4 @@
+// frmDBSet "데이타베이스 설정" (login window's maintenance (login_links.cpp)): the two database connections and the local database.
 #include "settings/frm_db_set.h"
 
 #include "core/pos_error.h"

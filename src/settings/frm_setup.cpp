@@ -1,3 +1,4 @@
+// frmSetup "포스 설정 작업" (login window (login_links.cpp)): every terminal setting and the connection tests.
 #include "settings/frm_setup.h"
 
 #include "core/settings.h"

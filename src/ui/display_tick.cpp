@@ -11,7 +11,7 @@
 #include "platform/grid.h"
 #include "print/receipt_text.h"
 #include "sale/customer_panel.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"

@@ -1,3 +1,4 @@
+// frmDisplay "고객용 화면" (sales screen load (second monitor)): the customer display: lines, totals, change, movie.
 #include "ui/frm_display.h"
 
 #include "core/paths.h"

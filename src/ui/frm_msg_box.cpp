@@ -1,7 +1,8 @@
+// frmMsgBox "MsgBox" (card dialogs): A failed card request's message, kept in front.
 #include "ui/frm_msg_box.h"
 
 #include "platform/desktop.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/window_routines.h"
 
 #include <QApplication>

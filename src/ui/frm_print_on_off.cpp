@@ -1,3 +1,4 @@
+// frmPrintOnOff "영수증 출력 선택" (the commit of a paid sale (sale_commit.cpp)): print the receipt or not.
 #include "ui/frm_print_on_off.h"
 
 #include "platform/desktop.h"

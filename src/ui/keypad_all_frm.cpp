@@ -1,3 +1,4 @@
+// KeyPadAllFrm "숫자 문자 입력" (lookup windows' keyboard button): touch keyboard with Hangul composition.
 #include "ui/keypad_all_frm.h"
 
 #include "core/paths.h"
@@ -6,8 +7,8 @@
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/keys.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "ui/keypad_params.h"
 
 #include <QApplication>

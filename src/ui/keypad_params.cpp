@@ -1,6 +1,6 @@
 #include "ui/keypad_params.h"
 
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 KeyPadParamsRec KeyPadParams;
 

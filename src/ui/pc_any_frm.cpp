@@ -1,3 +1,4 @@
+// PcAnyFrm "원격 작업 선택" (login window's "원격"): starts the remote-support programs.
 #include "ui/pc_any_frm.h"
 
 #include "core/settings_store.h"

@@ -7,7 +7,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "platform/grid.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "support/on_modal.h"
 #include "support/table_rows.h"
 #include "support/wait_for.h"

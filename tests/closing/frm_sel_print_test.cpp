@@ -14,7 +14,7 @@
 #include "db/connection.h"
 #include "db/table_catalogue.h"
 #include "sale/frm_main.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "support/on_modal.h"
 #include "support/table_rows.h"
 #include "support/wait_for.h"

@@ -17,7 +17,7 @@
 #include "db/connection.h"
 #include "platform/grid.h"
 #include "sale/frm_main.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "ui/grid_routines.h"
 #include "support/failure_box.h"
 #include "support/table_rows.h"

@@ -9,8 +9,8 @@
 #include "db/table_copy.h"
 #include "exchange/cst_download.h"
 #include "sale/frm_msg_cst.h"
-#include "sale/modal_windows.h"
 #include "sale/screen_commands.h"
+#include "screen/modal_windows.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -18,8 +18,8 @@
 #include "db/table_catalogue.h"
 #include "exchange/master_download.h"
 #include "sale/frm_msg_cst.h"
-#include "sale/modal_windows.h"
 #include "sale/screen_commands.h"
+#include "screen/modal_windows.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "db/connection.h"
 #include "inquiry/frm_hab_gum.h"
 #include "inquiry/inquiry_windows.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/hab_gum_totals.h"
 
 #include <QLabel>

@@ -21,7 +21,7 @@
 #include "print/receipt_file.h"
 #include "print/receipt_print.h"
 #include "print/receipt_reprint.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/goods_customer_records.h"
 #include "slips/sales_search.h"
 

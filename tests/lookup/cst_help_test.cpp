@@ -9,8 +9,8 @@
 #include "lookup/cst_help_frm.h"
 #include "lookup/direct_go.h"
 #include "platform/grid.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "lookup/frm_cust.h"
 #include "platform/grid.h"
 #include "sale/customer_search.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "ui/keypad_params.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "lookup/frm_dlv_list.h"
 #include "lookup/frm_trs_help.h"
 #include "platform/services.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 #include <QPushButton>
 #include <QTableWidget>

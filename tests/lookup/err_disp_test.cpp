@@ -3,8 +3,8 @@
 
 #include "lookup/frm_err_disp.h"
 #include "lookup/frm_trs_help.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 
 #include <QLabel>
 #include <QTest>

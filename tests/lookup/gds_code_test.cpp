@@ -10,7 +10,7 @@
 #include "lookup/frm_gds_code.h"
 #include "platform/colors.h"
 #include "sale/login_sequence.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_prices.h"
 

@@ -12,8 +12,8 @@
 #include "lookup/gds_edit_frm.h"
 #include "lookup/goods_windows.h"
 #include "platform/colors.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "db/db_settings.h"
 #include "lookup/gds_help_frm.h"
 #include "platform/grid.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

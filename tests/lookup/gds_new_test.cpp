@@ -9,8 +9,8 @@
 #include "db/connection.h"
 #include "lookup/frm_gds_new.h"
 #include "lookup/goods_windows.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "slips/goods_register.h"
 
 #include <QApplication>

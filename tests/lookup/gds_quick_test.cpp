@@ -9,9 +9,9 @@
 #include "lookup/frm_gds_help.h"
 #include "lookup/quick_search.h"
 #include "platform/grid.h"
-#include "sale/modal_windows.h"
-#include "sale/sale_window_results.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/sale_window_results.h"
+#include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
 #include <QApplication>

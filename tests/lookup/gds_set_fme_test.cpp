@@ -7,7 +7,7 @@
 #include "lookup/gds_help_frm.h"
 #include "lookup/gds_set_fme.h"
 #include "platform/grid.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "core/session.h"
 #include "core/values.h"
 #include "lookup/goods_help_query.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 
 class GoodsHelpStoreTest : public StoreTest {
 protected:

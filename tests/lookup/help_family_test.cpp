@@ -9,7 +9,7 @@
 #include "lookup/direct_go.h"
 #include "lookup/quick_search.h"
 #include "platform/grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/col_size.h"
 #include "ui/grid_routines.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/pos_error.h"
 #include "lookup/lookup_open.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "lookup/direct_go.h"
 #include "lookup/trs_help_frm.h"
 #include "platform/grid.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "lookup/frm_trs_help.h"
 #include "lookup/partner_query.h"
 #include "platform/grid.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 #include "ui/keypad_params.h"
 
 #include <QApplication>

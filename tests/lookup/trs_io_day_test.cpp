@@ -8,7 +8,7 @@
 #include "core/session.h"
 #include "lookup/frm_trs_help.h"
 #include "lookup/frm_trs_io_day.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/goods_customer_records.h"
 
 #include <QDateEdit>

@@ -15,8 +15,8 @@
 #include "lookup/goods_windows.h"
 #include "lookup/xgs_view_frm.h"
 #include "platform/colors.h"
-#include "sale/modal_windows.h"
-#include "sale/screen_state.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "payment/frm_card_chk.h"
 #include "platform/colors.h"
 #include "platform/keys.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/open_approvals.h"
 #include "slips/tender_values.h"

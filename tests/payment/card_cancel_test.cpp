@@ -10,7 +10,7 @@
 #include "devices/van_components.h"
 #include "payment/frm_dis_card.h"
 #include "platform/keys.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"

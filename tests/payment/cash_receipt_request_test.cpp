@@ -18,7 +18,7 @@
 #include "print/money_receipt_slip.h"
 #include "print/receipt_output.h"
 #include "devices/printer_port.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
 #include "slips/card_result.h"

@@ -15,7 +15,7 @@
 #include "payment/frm_cash.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/card_result.h"
 #include "slips/open_approvals.h"
 #include "slips/sale_records.h"

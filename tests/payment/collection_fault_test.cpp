@@ -11,7 +11,7 @@
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/sale_records.h"
 #include "support/child_test.h"
 #include "support/isolated_dirs.h"

@@ -7,7 +7,7 @@
 #include "platform/keys.h"
 #include "sale/frm_main.h"
 #include "sale/sale_fill.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "support/table_rows.h"
 
 #include <QApplication>

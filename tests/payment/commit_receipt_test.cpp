@@ -10,7 +10,7 @@
 #include "print/receipt_file.h"
 #include "print/receipt_reprint.h"
 #include "sale/frm_main.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/commit_values.h"
 #include "support/env_var.h"
 #include "support/read_all.h"

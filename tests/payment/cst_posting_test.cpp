@@ -17,7 +17,7 @@
 #include "payment/frm_cash.h"
 #include "sale/frm_main.h"
 #include "sale/frm_msg_cst.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/sale_records.h"

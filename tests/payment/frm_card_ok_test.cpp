@@ -10,7 +10,7 @@
 #include "payment/frm_card_ok.h"
 #include "payment/frm_cash.h"
 #include "sale/frm_main.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"

@@ -10,7 +10,7 @@
 #include "exchange/cst_server.h"
 #include "payment/frm_money_chk.h"
 #include "platform/colors.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
 #include "slips/sale_records.h"

@@ -11,7 +11,7 @@
 #include "db/schema.h"
 #include "exchange/cst_server.h"
 #include "payment/points_accrual.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/grade_bonus.h"
 #include "slips/return_loader.h"

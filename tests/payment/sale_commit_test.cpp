@@ -16,7 +16,7 @@
 #include "sale/frm_main.h"
 #include "sale/sale_fill.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/commit_values.h"
 #include "slips/credit_repayment.h"

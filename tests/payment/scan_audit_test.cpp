@@ -15,7 +15,7 @@
 #include "sale/sale_fill.h"
 #include "sale/sale_grid.h"
 #include "sale/scanner_input.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/audit_queue.h"
 #include "slips/audit_records.h"
 #include "slips/tender_values.h"

@@ -10,7 +10,7 @@
 #include "onemoa_sim.h"
 #include "platform/colors.h"
 #include "points/cst_onemoa_frm.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/goods_customer_records.h"
 
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "db/connection.h"
 #include "lookup/frm_trs_help.h"
 #include "points/frm_cst_edit.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 
 #include <QLineEdit>

@@ -13,7 +13,7 @@
 #include "exchange/server_tables.h"
 #include "points/cst_padd_frm.h"
 #include "points/points_slips.h"
-#include "sale/sale_window_results.h"
+#include "screen/sale_window_results.h"
 #include "slips/text_date_routines.h"
 #include "support/scripted_services.h"
 #include "support/table_rows.h"

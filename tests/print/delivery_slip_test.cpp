@@ -17,7 +17,7 @@
 #include "print/delivery_lists.h"
 #include "print/delivery_slip.h"
 #include "print/frm_ba_dal_print.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "support/isolated_dirs.h"
 #include "support/printer_marks.h"

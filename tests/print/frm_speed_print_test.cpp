@@ -7,7 +7,7 @@
 #include "print/frm_speed_print.h"
 #include "print/receipt_file.h"
 #include "print/receipt_reprint.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "support/env_var.h"
 #include "support/read_all.h"
 #include "support/wait_for.h"

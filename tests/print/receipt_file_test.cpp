@@ -5,7 +5,7 @@
 
 #include "print/receipt_file.h"
 #include "print/receipt_reprint.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/tender_values.h"
 #include "support/env_var.h"
 #include "support/read_all.h"

@@ -7,7 +7,7 @@
 #include "lookup/frm_trs_io_day.h"
 #include "platform/grid.h"
 #include "sale/account_panel.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 #include "slips/audit_records.h"
 #include "slips/goods_customer_records.h"
 

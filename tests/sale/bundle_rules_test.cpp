@@ -6,7 +6,7 @@
 #include "platform/grid.h"
 #include "sale/bundle_rules.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "support/test_values.h"
 #include "ui/grid_routines.h"

@@ -9,7 +9,7 @@
 #include "inquiry/frm_oisang.h"
 #include "platform/colors.h"
 #include "sale/frm_main.h"
-#include "sale/sale_window_results.h"
+#include "screen/sale_window_results.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "support/table_rows.h"

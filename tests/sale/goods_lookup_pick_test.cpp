@@ -8,8 +8,8 @@
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "sale/sale_grid.h"
-#include "sale/sale_window_results.h"
-#include "sale/screen_state.h"
+#include "screen/sale_window_results.h"
+#include "screen/screen_state.h"
 
 #include <QTest>
 

@@ -7,8 +7,8 @@
 #include "sale/frm_main.h"
 #include "sale/grid_events.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
 #include "sale_screen_fixture.h"
+#include "screen/screen_state.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
 

@@ -8,7 +8,7 @@
 #include "sale/goods_replay.h"
 #include "sale/hold_loaders.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "db/schema.h"

@@ -6,8 +6,8 @@
 #include "sale/line_pricing.h"
 #include "sale/sale_grid.h"
 #include "sale/sale_totals_calc.h"
-#include "sale/screen_state.h"
 #include "sale/whole_sale_dc.h"
+#include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
 #include <functional>

@@ -7,7 +7,7 @@
 #include "platform/grid.h"
 #include "sale/frm_main.h"
 #include "sale/sale_fill.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "slips/sale_records.h"

@@ -7,9 +7,9 @@
 #include "sale/key_dispatch.h"
 #include "sale/key_steps.h"
 #include "sale/line_pricing.h"
-#include "sale/modal_windows.h"
 #include "sale/sale_grid.h"
 #include "sale/sale_totals_calc.h"
+#include "screen/modal_windows.h"
 #include "slips/goods_customer_records.h"
 #include "slips/goods_lookup.h"
 

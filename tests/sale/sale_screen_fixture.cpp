@@ -7,7 +7,7 @@
 #include "sale/key_dispatch.h"
 #include "sale/login_sequence.h"
 #include "sale/sale_grid.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
 

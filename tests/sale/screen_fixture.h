@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "platform/grid.h"
 #include "sale/frm_main.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/audit_queue.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"

@@ -7,7 +7,7 @@
 #include "fake_movie.h"
 #include "platform/grid.h"
 #include "sale/screen_ports.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"

@@ -1,7 +1,7 @@
 // The card dialogs' message window: caption and message from MsgBoxParams, a second message
 // dropped while one is up, the shown flag cleared by every kind of close, and the window pulled to
 // the front by its timer.
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "support/wait_for.h"
 #include "ui/frm_msg_box.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/cp949.h"
 #include "core/paths.h"
-#include "sale/screen_state.h"
+#include "screen/screen_state.h"
 #include "ui/keypad_all_frm.h"
 #include "ui/keypad_params.h"
 

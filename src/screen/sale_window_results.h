@@ -18,6 +18,12 @@ extern GdsQuickResultRec GdsQuickResult;
 extern int16_t PickedPriceLevel;
 // The account number the credit-sales window leaves for the sale (code 3000); 0 for none.
 extern Currency CreditPickTrsNo;
+// frmCust's pick besides HelpParams: the customer key and the barcode ("" when nothing was picked).
+struct CustPickResultRec {
+    Currency Key;
+    QString Text;
+};
+extern CustPickResultRec CustPickResult;
 // The customer points window's mode (F5): 0 local, 1 on the customer server.
 extern int16_t CstPaddMode;
 

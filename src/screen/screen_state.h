@@ -4,8 +4,10 @@
 // lookup block and the membership member. The screen's load sets them (SalesScreenLoad).
 #include "core/currency.h"
 #include "exchange/key_lookups.h"
+#include "slips/record_fields.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 // 1 while the event and bundle rules apply (the "할 인" button).
@@ -103,6 +105,30 @@ struct ErrDispParamsRec {
 extern ErrDispParamsRec ErrDispParams;
 // What the goods registration window's barcode box (txtGcdBarCode) starts with.
 extern QString GdsNewBarcode;
+
+// The terminal address the membership-points requests send ("192.168.0." + terminal number + 10);
+// the login sets it.
+extern QString PosPcIp;
+// Code and name text of every sale line by grid row (1..150), for the membership-points reports;
+// filled with the sale's records.
+extern std::array<QString, slips::kSlipLines> OneMoaLineCodes;
+extern std::array<QString, slips::kSlipLines> OneMoaLineNames;
+// A goods line's code and name as the grid shows them: the trimmed barcode, else the goods
+// number; the name with its size in brackets when it has one.
+QString ShownGoodsCode(const QString& barcode, Currency goodsNo);
+QString ShownGoodsName(const QString& name, const QString& size);
+
+// The store's sale period (table SleDate).
+struct SalePeriodRec {
+    int16_t Kind = 0;        // SldSaleSel; 9 switches the period off
+    Currency Start;          // SldStDate and SldEdDate read as the numbers yyyymmdd, 0 when empty
+    Currency End;
+    int16_t SaleGbn1 = 0;
+    int16_t SaleGbn2 = 0;
+};
+// Zero when the sales screen loads; kept when SleDate later has no rows.
+extern SalePeriodRec SalePeriod;
+inline constexpr int16_t kSalePeriodOff = 9;
 
 // Everything above back to its start (tests).
 void ClearScreenState();

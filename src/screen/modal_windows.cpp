@@ -1,10 +1,9 @@
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 #include "platform/event_gate.h"
 #include "platform/services.h"
-#include "sale/customer_search.h"
-#include "sale/sale_window_results.h"
-#include "sale/screen_state.h"
+#include "screen/sale_window_results.h"
+#include "screen/screen_state.h"
 #include "slips/hold_records.h"
 
 #include <QDebug>

@@ -1,6 +1,4 @@
-#include "sale/screen_state.h"
-
-#include "sale/sale_periods.h"
+#include "screen/screen_state.h"
 
 int32_t HalinFlag = 0;
 int32_t SalePriceLevel = 0;
@@ -25,6 +23,10 @@ QString GdsPassEntered;
 QString ScannedReceiptNo;
 ErrDispParamsRec ErrDispParams;
 QString GdsNewBarcode;
+SalePeriodRec SalePeriod;
+QString PosPcIp;
+std::array<QString, slips::kSlipLines> OneMoaLineCodes;
+std::array<QString, slips::kSlipLines> OneMoaLineNames;
 
 void SetHelpNumber(Currency number)
 {
@@ -35,6 +37,17 @@ void SetHelpNumber(Currency number)
     HelpParams.NumberPart1 = int16_t(s.left(3).toInt());
     HelpParams.NumberPart2 = int16_t(s.mid(3, 3).toInt());
     HelpParams.NumberPart3 = int16_t(s.mid(6, 4).toInt());
+}
+
+QString ShownGoodsCode(const QString& barcode, Currency goodsNo)
+{
+    const QString b = barcode.trimmed();
+    return b.isEmpty() ? goodsNo.toString() : b;
+}
+
+QString ShownGoodsName(const QString& name, const QString& size)
+{
+    return size.trimmed().isEmpty() ? name : name + QStringLiteral("[") + size + QStringLiteral("]");
 }
 
 void ClearOneMoaMember() { OneMoaMember = {}; }
@@ -64,5 +77,5 @@ void ClearScreenState()
     ScannedReceiptNo.clear();
     ErrDispParams = {};
     GdsNewBarcode.clear();
-    ClearSalePeriod();
+    SalePeriod = {};
 }

@@ -1,0 +1,58 @@
+#include "sale/frm_main.h"
+
+#include "core/session.h"
+#include "core/values.h"
+#include "payment/sale_commit.h"
+#include "platform/colors.h"
+#include "platform/grid.h"
+#include "screen/screen_state.h"
+#include "ui/grid_routines.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+// The grid cleared and the screen back to its start for the next customer; the change stays on
+// show.
+void frmMain::SaleWritten(const WrittenSale& sale)
+{
+    frmMain& s = *this;
+    const Currency change = sale.Change;
+    const bool keepPrices = sale.KeepPrices;
+    ClearGrid(*s.vaSpread1);
+    AfterSale(QStringLiteral("거래처"), [&] {
+        s.txtTrsNo->setText(QString::number(kWalkInAccountNo));
+        s.txtTrsNo_LostFocus();
+        if (!keepPrices) {
+            HalinFlag = 0;
+            s.cmdHalin_Click();
+        }
+    });
+    for (QLabel* l : {s.lblWait, s.lblOiip, s.lblCard})
+        platform::SetBackColor(l, platform::kWinWhite);
+    s.Label7->setText(QStringLiteral("잔돈"));
+    s.lblHabGum->setText(change.isZero() ? QString() : FmtMoney(change, 0));
+    for (QLabel* l : {s.lblCcdNo, s.lblCcdName, s.lblCcdComp, s.lblCcdStat, s.lblCcdDegree, s.lblCcdBarcode,
+                      s.lblCcdTele, s.lblCcdHp, s.lblCcdBank, s.lblCcdJuso, s.lblCcdVelda, s.lblCcdJumsu,
+                      s.lblCcdLpDate})
+        l->clear();
+    s.lblTrsMisu->setText(QStringLiteral("0"));
+    s.frmTrsMast->hide();
+    s.ClearOneMoa();
+}
+
+platform::CommPort* frmMain::PoleDisplayPort()
+{
+    return &ports.MSComm1;
+}
+
+QLabel* frmMain::CustomerBankLabel()
+{
+    return lblCcdBank;
+}
+
+void frmMain::GridBackInUse()
+{
+    vaSpread1->setEnabled(true);
+    vaSpread1->setFocus(Qt::OtherFocusReason);
+}
