@@ -33,7 +33,7 @@
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "sale/all_windows.h"
-#include "sale/modal_windows.h"
+#include "screen/modal_windows.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
