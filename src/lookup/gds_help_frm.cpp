@@ -1,5 +1,7 @@
 #include "lookup/gds_help_frm.h"
 
+#include "db/word_index.h"
+
 #include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
@@ -396,7 +398,7 @@ void GdsHelpFrm::RunGoodsSearch()
     SearchText.clear();
     GoodsGridFill fill;
     try {
-        const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect());
+        const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect(), GoodsWordTableReady(MainConn));
         Recordset rs = MainConn.queryKept(st.Sql, st.Args);
         fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, PricedOnly);
     } catch (const PosError& e) {
