@@ -85,21 +85,11 @@ int16_t SchemaTableExists(Connection& conn, const QString& tableName)
     return rs.getInt64(0) > 0 ? 1 : 0;
 }
 
-QSet<QString> SchemaTableNames(Connection& conn)
-{
-    const QString sql = conn.dialect().tableNamesSql();
-    Notify(sql);
-    QSet<QString> names;
-    for (Recordset rs = conn.query(sql); !rs.eof(); rs.moveNext())
-        names.insert(rs.getText(0).toLower());
-    return names;
-}
-
 namespace {
 
-QSet<QString> SchemaObjectNames(Connection& conn)
+// The names one catalogue statement lists, in lower case.
+QSet<QString> LowerNames(Connection& conn, const QString& sql)
 {
-    const QString sql = conn.dialect().schemaNamesSql();
     Notify(sql);
     QSet<QString> names;
     for (Recordset rs = conn.query(sql); !rs.eof(); rs.moveNext())
@@ -109,13 +99,18 @@ QSet<QString> SchemaObjectNames(Connection& conn)
 
 } // namespace
 
+QSet<QString> SchemaTableNames(Connection& conn)
+{
+    return LowerNames(conn, conn.dialect().tableNamesSql());
+}
+
 QSet<QString>& SchemaTableSet::namesOf(Connection& conn)
 {
     for (auto& [seen, names] : lists_) {
         if (seen == &conn || seen->sharesWith(conn))
             return names;
     }
-    lists_.emplace_back(&conn, SchemaObjectNames(conn));
+    lists_.emplace_back(&conn, LowerNames(conn, conn.dialect().schemaNamesSql()));
     return lists_.back().second;
 }
 

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -340,11 +341,16 @@ void frmCust::ensureRows(int first, int last)
     for (int p = std::max(0, (first - 1) / kCustPageRows); p <= lastPage; ++p) {
         if (pageLoaded_[size_t(p)])
             continue;
+        // A run of pages not read yet is read in one statement: a search through the whole list
+        // costs one read, as the whole list did.
+        int end = p;
+        while (end < lastPage && !pageLoaded_[size_t(end + 1)])
+            ++end;
         // Marked first: a failed read is told once, not at every scroll.
-        pageLoaded_[size_t(p)] = 1;
+        std::fill(pageLoaded_.begin() + p, pageLoaded_.begin() + end + 1, char(1));
         Recordset rs;
         SqlArgs args = list_.Args;
-        args.emplace_back(kCustPageRows);
+        args.emplace_back((end - p + 1) * kCustPageRows);
         args.emplace_back(p * kCustPageRows);
         try {
             RsOpen(CustomerSearchConn(), rs, list_.Sql + QStringLiteral(", CcdKey LIMIT ? OFFSET ?"), args);
@@ -354,8 +360,9 @@ void frmCust::ensureRows(int first, int last)
             return;
         }
         platform::GridBatch batch(*vaSpread1);
-        putRows(rs, p * kCustPageRows + 1, std::min(vaSpread1->maxRows(), (p + 1) * kCustPageRows));
+        putRows(rs, p * kCustPageRows + 1, std::min(vaSpread1->maxRows(), (end + 1) * kCustPageRows));
         RsClose(rs);
+        p = end;
     }
 }
 
@@ -385,8 +392,8 @@ void frmCust::SearchBoxEnter()
     if (phone)
         text.remove(u'-');
     platform::SpreadGrid& g = *vaSpread1;
+    ensureRows(1, g.maxRows());
     for (int r = 1; r <= g.maxRows(); ++r) {
-        ensureRow(r);
         g.setRow(r);
         g.setCol(col);
         QString cell = g.text();
@@ -404,8 +411,8 @@ void frmCust::FindInGrid(const QString& syllable)
 {
     platform::SpreadGrid& g = *vaSpread1;
     const int w = LenByte(syllable);
+    ensureRows(1, g.maxRows());
     for (int r = 1; r <= g.maxRows(); ++r) {
-        ensureRow(r);
         g.setRow(r);
         g.setCol(4);
         const QString p = CutWidth(g.text().trimmed(), w);
