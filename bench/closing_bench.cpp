@@ -18,6 +18,7 @@
 // reset_ms is one reset; goal 1 s.
 #include "bench_db.h"
 #include "bench_end.h"
+#include "native_bare.h"
 
 #include "closing/closing_report.h"
 #include "closing/frm_terminate.h"
@@ -157,19 +158,16 @@ void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
     frmTerminate w;
     w.Form_Load();
 
-    QSqlQuery bare(PosConn.database());
-    bare.setForwardOnly(true);
-    bare.prepare(QStringLiteral("SELECT SUM(PctHab) FROM PanChitT2106 WHERE PctPsnKey=? AND PctSss3=0 "
-                                "UNION ALL SELECT SUM(PctHab) FROM PanChitT2107 WHERE PctPsnKey=? AND PctSss3=0"));
+    // On the engine's own client library.
+    NativeBare bare(PosConn.database(), PosConn.engine(),
+                    QStringLiteral("SELECT SUM(PctHab) FROM PanChitT2106 WHERE PctPsnKey=? AND PctSss3=0 "
+                                   "UNION ALL SELECT SUM(PctHab) FROM PanChitT2107 WHERE PctPsnKey=? AND PctSss3=0"),
+                    "bench_closing_sum");
     double activationSecs = 0, bareSecs = 0, querySecs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        bare.bindValue(0, cashier.toString());
-        bare.bindValue(1, cashier.toString());
-        bare.exec();
-        while (bare.next())
-            benchmark::DoNotOptimize(bare.value(0));
+        benchmark::DoNotOptimize(bare.run({cashier, cashier}));
         const double b = double(t.nsecsElapsed()) / 1e9;
         t.restart();
         w.Form_Activate();
@@ -189,6 +187,7 @@ void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
     state.counters["bare_ms"] = bareSecs * 1e3 / n;
     state.counters["queries_ms"] = querySecs * 1e3 / n;
     state.counters["grid_rows"] = double(w.vaSpread1->rowCount());
+    state.counters["load"] = BenchLoadAverage();
     ClearLoginUser();
     ClearWorkDate();
 }

@@ -1,7 +1,9 @@
 // The customer lookup listing every customer of a store of 100,000 (SQLite): from the window's
-// opening to its filled grid, beside the bare driver running the same columns prepared once and
-// reading every row. The counter ratio_to_bare is the window's time over the bare query's.
+// opening to its grid filled with what it shows (the rest is read as the cashier scrolls), beside
+// SQLite's own library running the same columns in the same order prepared once and reading every
+// row (native_bare_ms). The goal: the window open within 0.2 s.
 #include "bench_end.h"
+#include "native_bare.h"
 
 #include "core/session.h"
 #include "db/conn_text.h"
@@ -72,11 +74,12 @@ void BM_CustLookupAllCustomers(benchmark::State& state)
     bare.open();
     double windowNs = 0, bareNs = 0;
     int rows = 0;
+    long long bareRows = 0;
     {
-        QSqlQuery q(bare);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("Select CcdNo, CcdBarcode, CcdName, CcdEMail, CcdTel, CcdHP, CcdJuso, CcdKey, "
-                                 "CcdSss1, CcdSss5 From CstCode Order by CcdTel"));
+        NativeBare native(bare, DbEngine::SQLite,
+                          QStringLiteral("Select CcdNo, CcdBarcode, CcdName, CcdEMail, CcdTel, CcdHP, CcdJuso, CcdKey, "
+                                         "CcdSss1, CcdSss5 From CstCode Order by CcdTel"),
+                          "bench_cst_all");
         for (auto _ : state) {
             QElapsedTimer t;
             t.start();
@@ -85,26 +88,23 @@ void BM_CustLookupAllCustomers(benchmark::State& state)
                 rows = w.vaSpread1->maxRows();
             }
             windowNs += double(t.nsecsElapsed());
+            state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
             t.restart();
-            q.exec();
-            int n = 0;
-            while (q.next()) {
-                for (int i = 0; i < 10; ++i)
-                    benchmark::DoNotOptimize(q.value(i));
-                ++n;
-            }
-            benchmark::DoNotOptimize(n);
+            bareRows = native.run({});
             bareNs += double(t.nsecsElapsed());
         }
     }
     bare.close();
     bare = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bare_cst"));
+    if (bareRows != rows)
+        state.SkipWithError("the bare query found other rows");
     state.counters["rows"] = rows;
-    state.counters["bare_ms"] = bareNs / double(state.iterations()) / 1e6;
+    state.counters["native_bare_ms"] = bareNs / double(state.iterations()) / 1e6;
     state.counters["window_ms"] = windowNs / double(state.iterations()) / 1e6;
     state.counters["ratio_to_bare"] = bareNs > 0 ? windowNs / bareNs : 0;
+    state.counters["load"] = BenchLoadAverage();
 }
-BENCHMARK(BM_CustLookupAllCustomers)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CustLookupAllCustomers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace

@@ -1,8 +1,10 @@
-// The goods lookup's name search at a store of 200,000 goods with partner rows (designated prices,
-// marks, last sales, grades, box links), on SQLite and on PostgreSQL. Beside each search, in the
-// same loop, the bare driver runs GdsCode alone with the same name condition and order, prepared
-// once, reading the keys. ratio_to_bare is the window's statement (built, run prepared on its
-// link, every row read into the grid's rows) over the bare query; the goal is 2 at most.
+// The goods lookup's name search at a store of 1,000,000 goods with partner rows (designated
+// prices, marks, last sales, grades, box links), on SQLite and on PostgreSQL, by the start of the
+// name and by a word inside it. Beside each search, in the same loop, the engine's own client
+// library runs GdsCode alone with the same conditions and order read the whole table, prepared
+// once, reading the keys (native_bare_ms). window_ms is the window's statement (built, run
+// prepared on its link with the word index, every row read into the grid's rows); the goals:
+// 100 ms by the start, 300 ms by a word inside.
 // BM_GoodsGridFill measures the grid fill on its own: the rows of a broad search written into
 // the result grid, against the bare driver reading the same rows.
 #include "bench_end.h"
@@ -14,6 +16,8 @@
 #include "lookup/goods_help_grid.h"
 #include "lookup/goods_help_query.h"
 #include "platform/grid.h"
+#include "db/word_index.h"
+#include "native_bare.h"
 #include "sale_bench_dbs.h"
 
 #include <QCoreApplication>
@@ -27,6 +31,7 @@
 namespace {
 
 constexpr int kGoods = 200000;
+constexpr int kSearchGoods = 1000000;
 
 struct GdsHelpStore {
     QTemporaryDir dir;
@@ -34,7 +39,7 @@ struct GdsHelpStore {
     QString pgName;
     QString text;
 
-    explicit GdsHelpStore(DbEngine e)
+    GdsHelpStore(DbEngine e, int goods)
     {
         if (e == DbEngine::SQLite) {
             ConnParts p;
@@ -46,7 +51,7 @@ struct GdsHelpStore {
             if (adminText.isEmpty())
                 return;
             admin.open(adminText, ShareMode::Separate);
-            pgName = QStringLiteral("zgh_%1").arg(QCoreApplication::applicationPid());
+            pgName = QStringLiteral("zgh_%1_%2").arg(QCoreApplication::applicationPid()).arg(goods);
             text = CreateServerDatabase(admin, pgName);
         }
         Connection c;
@@ -55,19 +60,19 @@ struct GdsHelpStore {
             CreateCatalogueTable(c, QLatin1String(t), QLatin1String(t));
         const QString series = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) ");
         c.beginTrans();
-        c.execute(series.arg(kGoods)
+        c.execute(series.arg(goods)
                   + QStringLiteral("INSERT INTO GdsCode (GcdKey, GcdNo, GcdName, GcdKyg, GcdBarcode, GcdMech, GcdTax, "
                                    "GcdMeipKey, GcdPSel1, GcdSss4) SELECT g, 1000000000+g, '상품 ' || g, '1EA', "
                                    "'88' || (10000000000+g), 1000+g%5000, g%7/6, g%50, g%97/96, g%13/12 FROM s"));
         c.execute(series.arg(50) + QStringLiteral("INSERT INTO TrsCode (TcdKey, TcdNo, TcdName) SELECT g, g, '거래처 ' || g FROM s"));
-        c.execute(series.arg(kGoods / 10)
+        c.execute(series.arg(goods / 10)
                   + QStringLiteral("INSERT INTO TrsPris (TpsTrsKey, TpsGdsKey, TpsMech1, TpsMeip1) SELECT 11, 10*g, 900, 700 FROM s"));
-        c.execute(series.arg(kGoods / 20)
+        c.execute(series.arg(goods / 20)
                   + QStringLiteral("INSERT INTO TrsGods (TgoIO, TgoTrsKey, TgoGdsKey, TgoSelt) SELECT 2, 11, 20*g+1, 1 FROM s"));
-        c.execute(series.arg(kGoods / 15)
+        c.execute(series.arg(goods / 15)
                   + QStringLiteral("INSERT INTO GdsLmch (LmcKey, LmcTrsKey, LmcDate, LmcDanga) SELECT 15*g, 11, '20210701', 950 FROM s"));
-        c.execute(series.arg(kGoods / 2) + QStringLiteral("INSERT INTO GdsAbcd (GabKey, GabDegree) SELECT 2*g, 'A' FROM s"));
-        c.execute(series.arg(kGoods / 100) + QStringLiteral("INSERT INTO BoxCode (BoxNo, BoxNo2) SELECT 100*g, 1 FROM s"));
+        c.execute(series.arg(goods / 2) + QStringLiteral("INSERT INTO GdsAbcd (GabKey, GabDegree) SELECT 2*g, 'A' FROM s"));
+        c.execute(series.arg(goods / 100) + QStringLiteral("INSERT INTO BoxCode (BoxNo, BoxNo2) SELECT 100*g, 1 FROM s"));
         c.commitTrans();
         c.execute(QStringLiteral("ANALYZE"));
     }
@@ -78,17 +83,17 @@ struct GdsHelpStore {
     }
 };
 
-GdsHelpStore* GdsStore(DbEngine engine)
+GdsHelpStore* GdsStore(DbEngine engine, int goods = kGoods)
 {
     static std::map<int, std::unique_ptr<GdsHelpStore>> stores;
-    auto& s = stores[int(engine)];
+    auto& s = stores[int(engine) * 10000000 + goods];
     if (!s) {
         if (stores.size() == 1)
             AtBenchEnd([] {
                 ClearDbState();
                 stores.clear();
             });
-        s = std::make_unique<GdsHelpStore>(engine);
+        s = std::make_unique<GdsHelpStore>(engine, goods);
     }
     return s->text.isEmpty() ? nullptr : s.get();
 }
@@ -132,41 +137,56 @@ struct BareNameQuery {
     }
 };
 
-void BM_GoodsNameSearch(benchmark::State& state, DbEngine engine)
+void BM_GoodsNameSearch(benchmark::State& state, DbEngine engine, bool nameStart)
 {
-    GdsHelpStore* store = GdsStore(engine);
+    GdsHelpStore* store = GdsStore(engine, kSearchGoods);
     if (!store) {
         state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
         return;
     }
     MainConn.open(store->text, ShareMode::Separate);
-    const GoodsSearchRequest request = NameSearch(QStringLiteral("상품 1234"));
-    BareNameQuery bare(MainConn.database(), BuildGoodsQuery(request, MainConn.dialect()));
+    GoodsSearchRequest request = NameSearch(nameStart ? QStringLiteral("상품 12345") : QStringLiteral("2345"));
+    request.OptStartName = nameStart ? 1 : 0;
+    const bool wordTable = GoodsWordTableReady(MainConn);
+    const GoodsStatement plain = BuildGoodsQuery(request, MainConn.dialect());
+    // The bare query: GdsCode alone, the window's conditions and order without the joins' five
+    // partner keys, with no help from the word index.
+    NativeBare bare(MainConn.database(), MainConn.engine(),
+                    QStringLiteral("Select GcdKey From GdsCode") + plain.Sql.mid(plain.Sql.indexOf(QStringLiteral(" Where 1=1"))),
+                    "bench_goods_name");
+    const SqlArgs bareArgs(plain.Args.begin() + 5, plain.Args.end());
     auto window = [&] {
-        const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect());
+        const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect(), GoodsWordTableReady(MainConn));
         return FillGoodsRows(MainConn.queryKept(st.Sql, st.Args), 2, 0, 0).rows.size();
     };
     window();
-    bare.run();
     double windowNs = 0, bareNs = 0;
     std::size_t rows = 0;
+    long long bareRows = 0;
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
         rows = window();
         windowNs += double(t.nsecsElapsed());
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         t.restart();
-        benchmark::DoNotOptimize(bare.run());
+        bareRows = bare.run(bareArgs);
         bareNs += double(t.nsecsElapsed());
     }
+    if (bareRows != static_cast<long long>(rows))
+        state.SkipWithError("the bare query found other rows");
     state.counters["rows"] = double(rows);
-    state.counters["bare_ms"] = bareNs / double(state.iterations()) / 1e6;
+    state.counters["word_table"] = wordTable ? 1 : 0;
+    state.counters["native_bare_ms"] = bareNs / double(state.iterations()) / 1e6;
     state.counters["window_ms"] = windowNs / double(state.iterations()) / 1e6;
     state.counters["ratio_to_bare"] = bareNs > 0 ? windowNs / bareNs : 0;
+    state.counters["load"] = BenchLoadAverage();
     MainConn.close();
 }
-BENCHMARK_CAPTURE(BM_GoodsNameSearch, SQLite, DbEngine::SQLite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_GoodsNameSearch, PostgreSQL, DbEngine::PostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_GoodsNameSearch, StartSQLite, DbEngine::SQLite, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_GoodsNameSearch, InsideSQLite, DbEngine::SQLite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_GoodsNameSearch, StartPostgreSQL, DbEngine::PostgreSQL, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_GoodsNameSearch, InsidePostgreSQL, DbEngine::PostgreSQL, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_GoodsGridFill(benchmark::State& state)
 {

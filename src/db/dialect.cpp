@@ -166,8 +166,8 @@ QString Dialect::tableExistsSql() const
 QString Dialect::tableListSql() const
 {
     if (isSqlite())
-        return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite^_%' ESCAPE '^'"
-                              " AND lower(name) LIKE lower(?) ORDER BY lower(name)");
+        return QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'"
+                              " AND name NOT LIKE 'sqlite^_%' ESCAPE '^' AND lower(name) LIKE lower(?) ORDER BY lower(name)");
     return QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
                           " AND table_type = 'BASE TABLE' AND lower(table_name) LIKE lower(?) ORDER BY lower(table_name)");
 }
@@ -175,8 +175,19 @@ QString Dialect::tableListSql() const
 QString Dialect::tableNamesSql() const
 {
     if (isSqlite())
-        return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
+        return QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'"
+                              " AND name NOT LIKE 'sqlite^_%' ESCAPE '^'");
     return QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
+}
+
+QString Dialect::schemaNamesSql() const
+{
+    if (isSqlite())
+        return QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type IN ('table', 'virtual')"
+                              " AND name NOT LIKE 'sqlite^_%' ESCAPE '^'"
+                              " UNION ALL SELECT name FROM sqlite_master WHERE type = 'index'");
+    return QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                          " WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'i')");
 }
 
 QString Dialect::beginSql() const

@@ -81,7 +81,11 @@ public:
     QString tableListSql() const;
     // Statement without values giving the names of every base table of the schema, from the
     // engine's own catalogue (PostgreSQL's information_schema costs a millisecond per call).
+    // SQLite's full-text tables and their shadow tables are no base tables.
     QString tableNamesSql() const;
+    // The same with the indexes and SQLite's full-text tables: what a schema check looks for.
+    // Tables and indexes share one name space on both engines.
+    QString schemaNamesSql() const;
 
     // Statement that begins a write transaction. SQLite takes the write lock up front: a deferred
     // BEGIN would take it at the first write and could then fail at once when another terminal

@@ -128,6 +128,16 @@ void EnsureMonthTables(int16_t monthCode)
         create();
         tables.created(conn, name);
     };
+    // A month table of an older store gets the indexes its creation now makes.
+    auto ensureIndexed = [&](Connection& conn, const QString& base, const QString& name,
+                             const std::function<void()>& create) {
+        if (tables.has(conn, name)) {
+            EnsureCatalogueIndexes(conn, tables, base, name);
+            return;
+        }
+        create();
+        tables.created(conn, name);
+    };
 
     ensure(MainConn, QStringLiteral("WatGodsSpeed"), &CreateWatGodsSpeedTable);
     ensure(PosConn, QStringLiteral("WatGodsTSpeed"), &CreateWatGodsTSpeedTable);
@@ -158,6 +168,7 @@ void EnsureMonthTables(int16_t monthCode)
     };
     for (const One& one : rest) {
         const QString baseName = QString::fromUtf16(one.base);
-        ensure(one.conn, MonthTableName(none, baseName, monthCode), [&] { Create(one.conn, none, baseName, monthCode); });
+        ensureIndexed(one.conn, baseName, MonthTableName(none, baseName, monthCode),
+                      [&] { Create(one.conn, none, baseName, monthCode); });
     }
 }

@@ -2,8 +2,10 @@
 
 #include "db/connection.h"
 #include "db/table_catalogue.h"
+#include "db/word_index.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -83,14 +85,23 @@ int16_t SchemaTableExists(Connection& conn, const QString& tableName)
     return rs.getInt64(0) > 0 ? 1 : 0;
 }
 
-QSet<QString> SchemaTableNames(Connection& conn)
+namespace {
+
+// The names one catalogue statement lists, in lower case.
+QSet<QString> LowerNames(Connection& conn, const QString& sql)
 {
-    const QString sql = conn.dialect().tableNamesSql();
     Notify(sql);
     QSet<QString> names;
     for (Recordset rs = conn.query(sql); !rs.eof(); rs.moveNext())
         names.insert(rs.getText(0).toLower());
     return names;
+}
+
+} // namespace
+
+QSet<QString> SchemaTableNames(Connection& conn)
+{
+    return LowerNames(conn, conn.dialect().tableNamesSql());
 }
 
 QSet<QString>& SchemaTableSet::namesOf(Connection& conn)
@@ -99,7 +110,7 @@ QSet<QString>& SchemaTableSet::namesOf(Connection& conn)
         if (seen == &conn || seen->sharesWith(conn))
             return names;
     }
-    lists_.emplace_back(&conn, SchemaTableNames(conn));
+    lists_.emplace_back(&conn, LowerNames(conn, conn.dialect().schemaNamesSql()));
     return lists_.back().second;
 }
 
@@ -138,6 +149,8 @@ void CreateCatalogueTable(Connection& conn, const QString& baseName, const QStri
             return;
         throw;
     }
+    if (IsGoodsWordIndexTable(tableName))
+        EnsureGoodsWordIndex(conn);
 
     // IF NOT EXISTS also passes over a view or another object of that name; run the plain
     // statement so the database reports why the table cannot be made.
@@ -150,6 +163,34 @@ void CreateCatalogueTable(Connection& conn, const QString& baseName, const QStri
             SchemaExec(conn, statements[i]);
         trans.commit();
     }
+}
+
+void EnsureCatalogueIndexes(Connection& conn, SchemaTableSet& tables, const QString& baseName, const QString& tableName)
+{
+    const db::TableDef* def = db::FindTableDef(baseName);
+    if (!def)
+        return;
+    for (const db::SecondaryIndex& ix : db::SecondaryIndexes(*def, tableName)) {
+        if (tables.has(conn, ix.name))
+            continue;
+        // A table of that name that is not of our making (its columns differ) is left alone.
+        RunUnderSavepoint(conn, [&] { SchemaExec(conn, ix.sql); });
+        tables.created(conn, ix.name);
+    }
+    if (!IsGoodsWordIndexTable(tableName))
+        return;
+    const QStringList names = GoodsWordIndexNames(conn.engine());
+    if (std::all_of(names.begin(), names.end(), [&](const QString& n) { return tables.has(conn, n); }))
+        return;
+    // An engine without trigram support is asked once per link, not at every login.
+    static QSet<quint64> tried;
+    if (tried.contains(conn.linkId()))
+        return;
+    tried.insert(conn.linkId());
+    Notify(QStringLiteral("-- goods word index"));
+    EnsureGoodsWordIndex(conn);
+    for (const QString& n : names)
+        tables.created(conn, n);
 }
 
 // One routine per base table, each on PosConn under the table's own name.
@@ -183,6 +224,8 @@ void CreateTables()
         if (!tables.has(PosConn, name)) {
             step.create();
             tables.created(PosConn, name);
+        } else {
+            EnsureCatalogueIndexes(PosConn, tables, name, name);
         }
     }
     const QString temData = QStringLiteral("TemData");

@@ -51,7 +51,7 @@ int16_t SchemaTableExists(Connection& conn, const QString& tableName);
 // The names of conn's base tables in lower case, read in one catalogue query.
 QSet<QString> SchemaTableNames(Connection& conn);
 
-// The base tables of the connections a schema run touches: each connection's list is read once,
+// The base tables (and indexes) of the connections a schema run touches: each connection's list is read once,
 // on first use, and handles sharing one link share it. Tables made through created() join it.
 // Another terminal may create a table after the read: creating it again is harmless.
 class SchemaTableSet {
@@ -68,6 +68,9 @@ private:
 // one step. Losing a race to another terminal creating the same table is harmless; a view or
 // other object holding the name stops with the database's error.
 void CreateCatalogueTable(Connection& conn, const QString& baseName, const QString& tableName);
+// Gives tableName (made from baseName's definition, already there) the indexes its creation
+// would make now and a store made earlier lacks; tables lists conn's names and learns the new ones.
+void EnsureCatalogueIndexes(Connection& conn, SchemaTableSet& tables, const QString& baseName, const QString& tableName);
 
 // Sees every statement the schema routines run, in order (tests count them). Empty to remove.
 using SchemaStatementObserver = std::function<void(const QString& sql)>;

@@ -87,21 +87,40 @@ QStringList CreateTableStatements(const TableDef& table, const QString& tableNam
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(tableName, parts.join(QStringLiteral(", ")))};
     if (!uniqueIndex.isEmpty())
         statements << uniqueIndex;
+    for (const SecondaryIndex& ix : SecondaryIndexes(table, tableName))
+        statements << ix.sql;
+    return statements;
+}
+
+std::vector<SecondaryIndex> SecondaryIndexes(const TableDef& table, const QString& tableName)
+{
     // Lookup indexes that no key gives: a scan by a goods barcode would otherwise read the whole
     // goods table at every sale line, and the coupon and bundle links the scan joins by goods (and
-    // the coupon test by coupon) both link tables.
-    static const struct { const char* table; const char* column; } lookupIndexes[] = {
-        {"GdsCode", "GcdBarcode"},
-        {"CmsCode", "CmsNo2"},
-        {"CmsCode", "CmsNo"},
-        {"BssCode", "BssNo2"},
+    // the coupon test by coupon) both link tables. A shift's closing reads its cashier's open
+    // slips and joins their lines and tenders by date and number, where the month tables' keys
+    // lead with the year, month and day: without these it reads the whole month.
+    static const struct {
+        const char* table;
+        const char* suffix;
+        const char* columns;
+    } lookupIndexes[] = {
+        {"GdsCode", "GcdBarcode", "GcdBarcode"},
+        {"CmsCode", "CmsNo2", "CmsNo2"},
+        {"CmsCode", "CmsNo", "CmsNo"},
+        {"BssCode", "BssNo2", "BssNo2"},
+        {"PanChitT", "Psn", "PctPsnKey, PctSss3"},
+        {"PanGodsT", "Cht", "PcgDate, PcgChtNo"},
+        {"PanListT", "Cht", "PclDate, PclChtNo"},
     };
+    std::vector<SecondaryIndex> out;
     for (const auto& ix : lookupIndexes) {
-        if (QString::fromLatin1(table.name).compare(QLatin1StringView(ix.table), Qt::CaseInsensitive) == 0)
-            statements << QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_%2 ON %1 (%2)")
-                              .arg(tableName, QLatin1StringView(ix.column));
+        if (QString::fromLatin1(table.name).compare(QLatin1StringView(ix.table), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = QStringLiteral("IX_%1_%2").arg(tableName, QLatin1StringView(ix.suffix));
+        out.push_back({name, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                 .arg(name, tableName, QLatin1StringView(ix.columns))});
     }
-    return statements;
+    return out;
 }
 
 }  // namespace db

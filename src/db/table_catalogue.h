@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <span>
+#include <vector>
 
 namespace db {
 
@@ -58,5 +59,13 @@ QString ColumnTypeSql(const ColumnDef& column, DbEngine engine);
 // a unique index where a unique constraint has a nullable column (the original server treats two
 // NULLs as equal there, SQLite would not). Run them as one step.
 QStringList CreateTableStatements(const TableDef& table, const QString& tableName, DbEngine engine);
+
+// The indexes beside the keys that the table under tableName gets (its creation makes them; a
+// store made before an index was added gets it at the next schema check).
+struct SecondaryIndex {
+    QString name;
+    QString sql;   // CREATE INDEX IF NOT EXISTS
+};
+std::vector<SecondaryIndex> SecondaryIndexes(const TableDef& table, const QString& tableName);
 
 }  // namespace db

@@ -29,9 +29,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +42,8 @@ constexpr uint32_t kOptionBack = 14016463;
 constexpr uint32_t kEditBack = 0x0080FFFF;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr int kServerRowCap = 100;
+// Rows read at a time: far more than a screen shows, far fewer than a store's customers.
+constexpr int kCustPageRows = 200;
 
 const char16_t* const kRangeCaptions[] = {u"가", u"나", u"다", u"라", u"마", u"바", u"사", u"아",
                                           u"자", u"차", u"카", u"타", u"파", u"하", u"A",  u"#"};
@@ -101,7 +105,8 @@ CustomerListStatement CustomerListQuery(int option, int range)
         if (range >= 1 && range <= 16)
             st.Sql += QString::fromUtf16(kRanges[range - 1]);
     }
-    st.Sql += QString::fromUtf16(kOptions[CustOrderOption(option) - 1].order);
+    st.Order = QString::fromUtf16(kOptions[CustOrderOption(option) - 1].order);
+    st.Sql += st.Order;
     if (CstServerState == 2) {
         st.Sql += QStringLiteral(" LIMIT %1 ").arg(kServerRowCap);
         st.capped = true;
@@ -185,6 +190,8 @@ frmCust::frmCust(QWidget* parent) : QDialog(parent)
     connect(KeyBoarCmd, &QPushButton::clicked, this, &frmCust::KeyBoarCmd_Click);
     connect(vaSpread1, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { PickCustRow(r + 1); });
     connect(vaSpread1, &platform::SpreadGrid::Click, this, [this](int, int) { ShowCustRowInfo(); });
+    connect(vaSpread1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadVisibleRows(); });
+    connect(vaSpread1, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { ensureRow(row + 1); });
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     Form_Load();
@@ -229,39 +236,77 @@ void frmCust::CustomerQuery(int range)
     platform::SpreadGrid& g = *vaSpread1;
     Recordset rs;
     int count = 0;
+    const bool paged = !st.capped;
     try {
-        count = RsOpen(CustomerSearchConn(), rs, st.Sql, st.Args);
+        if (paged) {
+            // The whole list's count for the grid, and its first page: the rest is read as the
+            // cashier gets to it, so a store's every customer does not wait on one read.
+            const QString base = st.Sql.left(st.Sql.size() - st.Order.size());
+            count = int(CurNz(CustomerSearchConn().query(QStringLiteral("Select Count(*) From (") + base + QStringLiteral(") Q"), st.Args).value(0))
+                            .toInt64HalfEven());
+            SqlArgs args = st.Args;
+            args.emplace_back(kCustPageRows);
+            args.emplace_back(0);
+            RsOpen(CustomerSearchConn(), rs, st.Sql + QStringLiteral(", CcdKey LIMIT ? OFFSET ?"), args);
+        } else {
+            count = RsOpen(CustomerSearchConn(), rs, st.Sql, st.Args);
+        }
     } catch (const PosError& e) {
         // The grid stays empty and the window open; the cashier is told.
         g.setMaxRows(0);
+        pageLoaded_.clear();
         ShowFailure(QStringLiteral("고객을 찾지 못했습니다. 연결을 확인한 뒤 다시 찾으십시오."), QStringLiteral("frmCust"), e, windowTitle(),
                     platform::vbCritical);
         return;
     }
     if (st.capped)
         count = std::min(count, kServerRowCap);
-    platform::GridBatch batch(g);
-    g.setMaxRows(0);
-    g.setMaxRows(count);
-    g.setRowHeightUnits(-1, 14);
+    list_ = st;
+    pageLoaded_.clear();
+    {
+        platform::GridBatch batch(g);
+        g.setMaxRows(0);
+        g.setMaxRows(count);
+        g.setRowHeightUnits(-1, 14);
+        if (!fieldPositions(rs)) {
+            g.setMaxRows(0);
+            return;
+        }
+        putRows(rs, 1, paged ? std::min(count, kCustPageRows) : count);
+    }
+    RsClose(rs);
+    if (paged && count > 0) {
+        pageLoaded_.assign(size_t((count + kCustPageRows - 1) / kCustPageRows), 0);
+        pageLoaded_[0] = 1;
+    }
+}
+
+bool frmCust::fieldPositions(const Recordset& rs)
+{
     // Field positions once per listing: a long list reads ten fields a row.
     const char* const names[] = {"CcdNo", "CcdSss1", "CcdBarcode", "CcdName", "CcdTel",
                                  "CcdHP", "CcdJuso", "CcdEMail", "CcdKey", "CcdSss5"};
-    int pos[10];
     for (int i = 0; i < 10; ++i) {
-        pos[i] = rs.fieldIndex(QString::fromLatin1(names[i]));
-        if (pos[i] < 0) {
-            g.setMaxRows(0);
+        pos_[i] = rs.fieldIndex(QString::fromLatin1(names[i]));
+        if (pos_[i] < 0) {
             platform::MsgBox(QStringLiteral("%1 : 고객 조회문에 없는 항목입니다.").arg(QString::fromLatin1(names[i])),
                              platform::vbCritical, windowTitle());
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+void frmCust::putRows(Recordset& rs, int firstRow, int lastRow)
+{
+    platform::SpreadGrid& g = *vaSpread1;
+    const int* pos = pos_;
     const int store = CstServerSettings.SupTrsNo;
     QFont bold = g.font();
     bold.setBold(true);
-    int row = 1;
-    for (rs.moveFirst(); !rs.eof() && row <= count; rs.moveNext(), ++row) {
+    const int keepRow = g.Row(), keepCol = g.Col();
+    int row = firstRow;
+    for (rs.moveFirst(); !rs.eof() && row <= lastRow; rs.moveNext(), ++row) {
         auto put = [&](int col, const QString& text) {
             g.setRow(row);
             g.setCol(col);
@@ -284,7 +329,53 @@ void frmCust::CustomerQuery(int range)
                 g.setForeColor(colors[sss5 - 1]);
             }
     }
-    RsClose(rs);
+    // A page read in the middle of the cashier's work leaves the grid's cursor cell where it was.
+    g.setRow(keepRow);
+    g.setCol(keepCol);
+}
+
+void frmCust::ensureRows(int first, int last)
+{
+    if (pageLoaded_.empty() || last < 1)
+        return;
+    const int lastPage = std::min(int(pageLoaded_.size()) - 1, (last - 1) / kCustPageRows);
+    for (int p = std::max(0, (first - 1) / kCustPageRows); p <= lastPage; ++p) {
+        if (pageLoaded_[size_t(p)])
+            continue;
+        // A run of pages not read yet is read in one statement: a search through the whole list
+        // costs one read, as the whole list did.
+        int end = p;
+        while (end < lastPage && !pageLoaded_[size_t(end + 1)])
+            ++end;
+        // Marked first: a failed read is told once, not at every scroll.
+        std::fill(pageLoaded_.begin() + p, pageLoaded_.begin() + end + 1, char(1));
+        Recordset rs;
+        SqlArgs args = list_.Args;
+        args.emplace_back((end - p + 1) * kCustPageRows);
+        args.emplace_back(p * kCustPageRows);
+        try {
+            RsOpen(CustomerSearchConn(), rs, list_.Sql + QStringLiteral(", CcdKey LIMIT ? OFFSET ?"), args);
+        } catch (const PosError& e) {
+            ShowFailure(QStringLiteral("고객을 찾지 못했습니다. 연결을 확인한 뒤 다시 찾으십시오."), QStringLiteral("frmCust"), e,
+                        windowTitle(), platform::vbCritical);
+            return;
+        }
+        platform::GridBatch batch(*vaSpread1);
+        putRows(rs, p * kCustPageRows + 1, std::min(vaSpread1->maxRows(), (end + 1) * kCustPageRows));
+        RsClose(rs);
+        p = end;
+    }
+}
+
+void frmCust::loadVisibleRows()
+{
+    platform::SpreadGrid& g = *vaSpread1;
+    const int top = g.rowAt(0);
+    int bottom = g.rowAt(g.viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = g.rowCount() - 1;
+    if (top >= 0)
+        ensureRows(top + 1, bottom + 1);
 }
 
 void frmCust::setActive(int col, int row)
@@ -302,6 +393,7 @@ void frmCust::SearchBoxEnter()
     if (phone)
         text.remove(u'-');
     platform::SpreadGrid& g = *vaSpread1;
+    ensureRows(1, g.maxRows());
     for (int r = 1; r <= g.maxRows(); ++r) {
         g.setRow(r);
         g.setCol(col);
@@ -320,6 +412,7 @@ void frmCust::FindInGrid(const QString& syllable)
 {
     platform::SpreadGrid& g = *vaSpread1;
     const int w = LenByte(syllable);
+    ensureRows(1, g.maxRows());
     for (int r = 1; r <= g.maxRows(); ++r) {
         g.setRow(r);
         g.setCol(4);
@@ -344,6 +437,7 @@ void frmCust::PickCustRow(int row)
     CustPickResult = {};
     HelpParams.Number = Currency();
     if (row >= 1 && row <= vaSpread1->maxRows()) {
+        ensureRow(row);
         vaSpread1->setRow(row);
         vaSpread1->setCol(9);
         CustPickResult.Key = CurNz(vaSpread1->value());
@@ -362,6 +456,7 @@ void frmCust::ShowCustRowInfo()
     const int row = vaSpread1->activeRow();
     if (row < 1)
         return;
+    ensureRow(row);
     auto cell = [&](int col) {
         vaSpread1->setRow(row);
         vaSpread1->setCol(col);
@@ -498,6 +593,7 @@ void frmCust::keyPressEvent(QKeyEvent* e)
 void frmCust::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    loadVisibleRows();
     if (activated_)
         return;
     activated_ = true;

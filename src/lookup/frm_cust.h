@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <array>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -21,6 +22,7 @@ struct CustomerListStatement {
     QString Sql;
     SqlArgs Args;
     bool capped = false;   // the customer server: the first 100 rows only
+    QString Order;         // the order clause that ends Sql
 };
 // The statement of one listing: the caller's statement when there is one (the range is then
 // ignored), else all customers or one initial range 1..16; the order of option 1..5 appended.
@@ -64,7 +66,17 @@ private:
     void OptionSelected(int option);
     void KeyBoarCmd_Click();
     void setActive(int col, int row);
+    // A long list comes a page at a time: the rows the grid shows, the rows a key or a search
+    // reaches, the row picked.
+    void putRows(Recordset& rs, int firstRow, int lastRow);
+    bool fieldPositions(const Recordset& rs);
+    void ensureRows(int first, int last);
+    void ensureRow(int row) { ensureRows(row, row); }
+    void loadVisibleRows();
 
     int option_ = 0;
     bool activated_ = false;
+    CustomerListStatement list_;
+    std::vector<char> pageLoaded_;   // empty: the whole list is on the grid
+    int pos_[10] = {};
 };

@@ -1,6 +1,8 @@
 // GdsHelpFrm "상품 코드 조회" (quick goods search, goods settings): the goods lookup by name, barcode or conditions, with a partner's prices.
 #include "lookup/gds_help_frm.h"
 
+#include "db/word_index.h"
+
 #include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
@@ -397,7 +399,7 @@ void GdsHelpFrm::RunGoodsSearch()
     SearchText.clear();
     GoodsGridFill fill;
     try {
-        const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect());
+        const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect(), GoodsWordTableReady(MainConn));
         Recordset rs = MainConn.queryKept(st.Sql, st.Args);
         fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, PricedOnly);
     } catch (const PosError& e) {

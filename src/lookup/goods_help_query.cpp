@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "core/text_split.h"
+#include "db/word_index.h"
 #include "lookup/partner_query.h"
 
 namespace {
@@ -68,7 +69,33 @@ void WordPart(Builder& b, const QString& word, bool nameStarts)
     b.add(QStringLiteral(") Or (")).like(QStringLiteral("GcdKyg"), word, true).add(QStringLiteral(") )"));
 }
 
-void TextSearch(Builder& b, const GoodsSearchRequest& r)
+// The word index's query for a superset of the rows the text search finds: every word (of three
+// characters or more) in the name or size, or the text in a barcode or the company number. Empty
+// when a part cannot be narrowed: the conditions alone then read the table.
+QString WordIndexMatch(const QString& t, const QStringList& words, bool barcodeForm)
+{
+    const QStringList bars{u"GcdBarcode"_qs, u"GcdBoxBarcode"_qs, u"GcdMboxBarcode"_qs, u"GcdBboxBarcode"_qs};
+    const QString barPart = GoodsWordPhrase(barcodeForm ? bars : bars + QStringList{u"GcdCompNo"_qs}, t);
+    if (barPart.isEmpty() || barcodeForm)
+        return barPart;
+    QStringList named;
+    for (const QString& w : words.isEmpty() ? QStringList{t} : words) {
+        const QString phrase = GoodsWordPhrase({u"GcdName"_qs, u"GcdKyg"_qs}, w);
+        if (!phrase.isEmpty())
+            named << phrase;
+    }
+    if (named.isEmpty())
+        return QString();
+    return u"("_qs + named.join(u" AND "_qs) + u") OR ("_qs + barPart + u')';
+}
+
+void WordIndexPart(Builder& b, const QString& match)
+{
+    if (!match.isEmpty())
+        b.bind(QStringLiteral(" And GcdKey In (Select rowid From %1 Where %1 Match ?)").arg(kGoodsWordTable), match);
+}
+
+void TextSearch(Builder& b, const GoodsSearchRequest& r, bool wordTable)
 {
     bool barcodeForm = false;
     const QString t = GoodsSearchTextOf(r.SearchText, &barcodeForm);
@@ -77,6 +104,8 @@ void TextSearch(Builder& b, const GoodsSearchRequest& r)
         b.add(QStringLiteral(" And ("));
         BarcodePart(b, t, barAnywhere);
         b.add(QStringLiteral(")"));
+        if (wordTable)
+            WordIndexPart(b, WordIndexMatch(t, {}, true));
         return;
     }
     b.add(QStringLiteral(" And ( "));
@@ -98,6 +127,8 @@ void TextSearch(Builder& b, const GoodsSearchRequest& r)
     b.add(QStringLiteral(" Or "));
     BarcodePart(b, t, barAnywhere);
     b.add(QStringLiteral(" Or (")).like(QStringLiteral("GcdCompNo"), t, barAnywhere).add(QStringLiteral(") )"));
+    if (wordTable)
+        WordIndexPart(b, WordIndexMatch(t, words, false));
 }
 
 void ConditionSearch(Builder& b, const GoodsSearchRequest& r)
@@ -178,7 +209,7 @@ PurchaseWindow LastPurchaseWindow(int16_t workYear, int16_t workMonth, int16_t s
     return w;
 }
 
-GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& dialect)
+GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable)
 {
     const bool lastPurchase = r.Panel.MonthSpan >= 0 && r.Panel.MonthSpan <= 2;
     // The month span lists bought goods only, and without stock.
@@ -234,7 +265,7 @@ GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& diale
     }
     b.add(QStringLiteral(" Where 1=1"));
     if (!r.SearchText.isEmpty())
-        TextSearch(b, r);
+        TextSearch(b, r, wordTable && dialect.isSqlite());
     else
         ConditionSearch(b, r);
     if (r.OptNormalOnly == 1)

@@ -58,7 +58,7 @@ TEST_P(MonthTablesTest, MainAndLocalGetTheirOwnSets)
 
     StatementLog log;
     EnsureMonthTables(2107);
-    EXPECT_EQ(log.statements, QStringList(2, PosConn.dialect().tableNamesSql()));
+    EXPECT_EQ(log.statements, QStringList(2, PosConn.dialect().schemaNamesSql()));
     EXPECT_EQ(LowerTables(MainConn), kMainTables);
 
     // Tables gone from either side are made again, and only those.

@@ -80,7 +80,7 @@ TEST_P(SchemaTest, SecondRunOnlyReadsEachCataloguesListOnce)
 
     StatementLog log;
     CreateTables();
-    EXPECT_EQ(log.statements, QStringList(2, PosConn.dialect().tableNamesSql()));
+    EXPECT_EQ(log.statements, QStringList(2, PosConn.dialect().schemaNamesSql()));
     EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM SetupCode"_s).getInt(0), 1);
     EXPECT_EQ(PosConn.query(u"SELECT COUNT(*) FROM LogOn"_s).getInt(0), 1);
 }
@@ -134,7 +134,7 @@ TEST_P(SchemaTest, ARunMakesExactlyTheMissingTables)
         made.sort();
         expected.sort();
         EXPECT_EQ(made, expected);
-        EXPECT_EQ(log.statements.filter(PosConn.dialect().tableNamesSql()).size(), 2);
+        EXPECT_EQ(log.statements.filter(PosConn.dialect().schemaNamesSql()).size(), 2);
         if (expected.isEmpty()) {
             EXPECT_EQ(log.statements.size(), 2);
         }

@@ -16,7 +16,9 @@
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "db/table_catalogue.h"
+#include "db/word_index.h"
 #include "exchange/master_download.h"
+#include "lookup/goods_help_query.h"
 #include "sale/frm_msg_cst.h"
 #include "sale/screen_commands.h"
 #include "screen/modal_windows.h"
@@ -194,6 +196,31 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
         // The next day's run starts from yesterday's rows again.
         PosConn.execute(u"Delete From GdsCode"_qs);
         testrows::InsertRow(PosConn, u"GdsCode"_qs, {{u"GcdKey"_qs, 1}, {u"GcdNo"_qs, 1}});
+    }
+}
+
+// The goods lookup's word index follows the goods each road brings: the new names are found
+// through it, as the plain scan finds them.
+TEST_P(MasterDownloadTest, GoodsWordIndexFollowsEachRoad)
+{
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        ASSERT_EQ(Run(direct).Failed, QStringList());
+        GoodsSearchRequest r;
+        r.SearchText = u"상품1"_qs;
+        r.SearchMode = 0;
+        auto keys = [&](bool indexed) {
+            QList<int> out;
+            const GoodsStatement st = BuildGoodsQuery(r, PosConn.dialect(), indexed && GoodsWordTableReady(PosConn));
+            for (Recordset rs = PosConn.query(st.Sql, st.Args); !rs.eof(); rs.moveNext())
+                out << rs.getInt(0);
+            return out;
+        };
+        EXPECT_EQ(keys(true), (QList<int>{10, 11}));
+        EXPECT_EQ(keys(false), (QList<int>{10, 11}));
+        EXPECT_EQ(GoodsWordTableReady(PosConn), isSqlite());
+        PosConn.execute(u"Delete From GdsCode"_qs);
+        testrows::InsertRow(PosConn, u"GdsCode"_qs, {{u"GcdKey"_qs, 1}, {u"GcdNo"_qs, 1}, {u"GcdName"_qs, u"옛상품1"_qs}});
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTest>
 
@@ -239,6 +240,60 @@ TEST_P(CustLookupTest, CallerStatementLiteralTextAndTheOneRowPick)
     EXPECT_EQ(HelpParams.Result, 0);
     EXPECT_TRUE(CustPickResult.Text.isEmpty());
     EXPECT_TRUE(HelpParams.Number.isZero());
+}
+
+// A long list opens with the rows the grid shows and reads the rest as the cashier gets there:
+// the count is the whole list's from the start, PgDn and the scroll bar reach the last customer,
+// and a row read late (by the search box) is picked as any other.
+TEST_P(CustLookupTest, ALongListIsReadAsTheCashierScrolls)
+{
+    conn().execute(QStringLiteral(
+        "WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<1200) "
+        "INSERT INTO CstCode (CcdKey, CcdNo, CcdBarcode, CcdName, CcdTel, CcdHP, CcdJuso, CcdSss1, CcdSss5) "
+        "SELECT 1000+g, 1000+g, '29' || (1000+g), '손님' || g, '070-' || (1000+g), '', '', 0, 0 FROM s"));
+    PutEnvironment(LoginUser.LogID, QStringLiteral("PosCstFrm"), 5);   // by number: the last is 2200
+    frmCust w;
+    activate(w);
+    EXPECT_EQ(w.vaSpread1->maxRows(), 1206);
+    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("1"));
+    EXPECT_EQ(cell(w, 1206, 1), QString());   // not read yet
+
+    QScrollBar* bar = w.vaSpread1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(cell(w, 1206, 1), QStringLiteral("2200"));
+    EXPECT_EQ(cell(w, 1206, 4), QStringLiteral("손님1200"));
+    bar->setValue(bar->maximum() / 2);
+    const int middle = w.vaSpread1->rowAt(0) + 1;
+    EXPECT_EQ(cell(w, middle, 9), QString::number(994 + middle));   // after the six others
+
+    // PgDn from the top walks every page to the last row, each row read when reached.
+    bar->setValue(0);
+    w.vaSpread1->setFocus();
+    w.vaSpread1->setCurrentCell(0, 0);
+    for (int i = 0; i < 1206 && w.vaSpread1->activeRow() < 1206; ++i) {
+        QTest::keyClick(w.vaSpread1, Qt::Key_PageDown);
+        ASSERT_FALSE(cell(w, w.vaSpread1->activeRow(), 1).isEmpty()) << w.vaSpread1->activeRow();
+    }
+    EXPECT_EQ(w.vaSpread1->activeRow(), 1206);
+    QTest::keyClick(w.vaSpread1, Qt::Key_Return);
+    EXPECT_EQ(HelpParams.Result, 1);
+    EXPECT_EQ(HelpParams.Number, Currency::fromInt(2200));
+    EXPECT_EQ(CustPickResult.Key, Currency::fromInt(2200));
+    EXPECT_EQ(CustPickResult.Text, QStringLiteral("292200"));
+
+    // The search box finds a customer on a page not read yet; Enter picks him.
+    frmCust second;
+    activate(second);
+    second.OrderOpt[1]->setChecked(true);   // by barcode: the box searches the barcode column
+    EXPECT_EQ(cell(second, 1105, 3), QString());
+    second.txtSerCh->setFocus();
+    second.txtSerCh->setText(QStringLiteral("292099"));
+    QTest::keyClick(second.txtSerCh, Qt::Key_Return);
+    ASSERT_TRUE(second.vaSpread1->hasFocus());
+    EXPECT_EQ(cell(second, second.vaSpread1->activeRow(), 3), QStringLiteral("292099"));
+    QTest::keyClick(second.vaSpread1, Qt::Key_Return);
+    EXPECT_EQ(HelpParams.Number, Currency::fromInt(2099));
+    EXPECT_EQ(CustPickResult.Key, Currency::fromInt(2099));
 }
 
 TEST_P(CustLookupTest, TheCustomerServerShowsTheFirstHundred)

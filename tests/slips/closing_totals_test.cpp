@@ -4,9 +4,12 @@
 #include "support/store_fixture.h"
 
 #include "core/session.h"
+#include "db/month_tables.h"
 #include "db/schema.h"
 #include "core/settings.h"
 #include "slips/closing_totals.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -286,6 +289,46 @@ TEST_P(ClosingTotalsTest, AFailingStatementReachesTheCaller)
     EXPECT_NO_THROW(QueryCollectionTotals(months, kMe));
     SetStatementHook({});
     EXPECT_EQ(QuerySlipSums(months, kMe).PctHab, M(1000));
+}
+
+// The shift's totals find its cashier's open slips by index, and their lines and tenders by slip,
+// in every month table they read: each statement the totals run is planned (its values in) and no
+// slip, line or tender table is read whole. The month's tables of a store made before these
+// indexes get them at the next month check.
+TEST_P(ClosingTotalsTest, ShiftTotalsReadTheShiftNotTheMonth)
+{
+    slip({.month = "2107", .chtNo = 1, .hab = 1000});
+    line({.month = "2107", .chtNo = 1, .seq = 1, .gdsKey = 101, .su = 1, .gum = 1000});
+    // An older store: the month's tables without the indexes.
+    for (const char* ix : {"IX_PanChitT2107_Psn", "IX_PanGodsT2107_Cht", "IX_PanListT2107_Cht"})
+        conn().execute(QStringLiteral("DROP INDEX ") + QLatin1StringView(ix));
+    EnsureMonthTables(2107);
+
+    QStringList statements;
+    SetStatementHook([&](const QString& sql) {
+        if (sql.contains(QStringLiteral("PanChitT")))
+            statements << sql;
+    });
+    const ClosingMonthsRec months = LoadClosingMonths(WorkDate);
+    EXPECT_EQ(ComputeTerminateTotals(months, kMe, 1).txtPctHab, M(1000));
+    SetStatementHook({});
+    ASSERT_EQ(statements.size(), 4);
+    if (isPostgres())
+        conn().execute(QStringLiteral("SET enable_seqscan = off"));
+    static const QRegularExpression wholeTable(isSqlite() ? QStringLiteral("^SCAN [AB]\\b")
+                                                          : QStringLiteral("Seq Scan on pan(chitt|godst|listt)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (QString sql : statements) {
+        sql.replace(u'?', QStringLiteral("7"));
+        QStringList plan;
+        Recordset rs = conn().query((isSqlite() ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql);
+        for (; !rs.eof(); rs.moveNext())
+            plan << rs.getText(rs.fieldCount() - 1).trimmed();
+        for (const QString& step : plan)
+            EXPECT_FALSE(wholeTable.match(step).hasMatch()) << sql.toStdString() << "\n" << plan.join(u'\n').toStdString();
+    }
+    if (isPostgres())
+        conn().execute(QStringLiteral("RESET enable_seqscan"));
 }
 
 ZEVPOS_DB_TEST(ClosingTotalsTest);

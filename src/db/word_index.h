@@ -1,0 +1,30 @@
+#pragma once
+// The goods table's word index: the goods lookup finds a word inside a name, size, barcode or
+// company number without reading every goods row. PostgreSQL keeps trigram (pg_trgm) indexes on
+// the lower-cased columns, which serve the lookup's own LIKE conditions; SQLite keeps an FTS5
+// table with the trigram tokenizer, kept current by triggers on the goods table, from which the
+// lookup takes the candidate keys and then applies its conditions as before. An engine without
+// trigram support gets no index and the lookup reads the table as it always did.
+#include "db/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+// The table whose rows the index covers and the columns it covers, in the FTS table's order.
+bool IsGoodsWordIndexTable(const QString& tableName);
+const QStringList& GoodsWordColumns();
+// The SQLite FTS table.
+inline const QString kGoodsWordTable = QStringLiteral("GdsCodeWords");
+
+// Makes the index on conn where the engine can, filled from the goods rows there now; run after
+// GdsCode is made and on a store made before the index existed. A failure leaves no index (the
+// lookup then reads the table) and is not raised.
+void EnsureGoodsWordIndex(Connection& conn);
+// The catalogue names (lower case) whose presence shows the index is there.
+QStringList GoodsWordIndexNames(DbEngine engine);
+// True when conn is SQLite and holds the FTS table (the lookup may then ask it for candidates).
+bool GoodsWordTableReady(Connection& conn);
+
+// The FTS5 query (for "MATCH ?") that finds a superset of the rows holding text inside one of
+// columns, or an empty text when the index cannot narrow it (fewer than three characters).
+QString GoodsWordPhrase(const QStringList& columns, const QString& text);
