@@ -1,5 +1,6 @@
 #include "payment/frm_money_chk.h"
 
+#include "core/failure_note.h"
 #include "core/money_ops.h"
 #include "core/pos_error.h"
 #include "core/settings.h"
@@ -10,9 +11,9 @@
 #include "payment/cash_receipt_record.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
+#include "platform/dialog_keys.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
-#include "platform/dialog_keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "sale/frm_main.h"
@@ -115,8 +116,8 @@ QString LengthText(const QLineEdit* box)
 
 void ShowError(const PosError& e, const QString& title)
 {
-    platform::MsgBox(QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:")
-                         + e.description(),
+    const QString said = QStringLiteral("현금영수증을 처리하지 못했습니다. 다시 시도하십시오.");
+    platform::MsgBox(NumberedFailureText(e.number(), said, NoteFailure(QStringLiteral("frmMoneyChk ") + title, e)),
                      platform::vbCritical, title);
 }
 
@@ -143,7 +144,12 @@ frmMoneyChk::~frmMoneyChk()
 {
     if (!unloaded_) {
         unloaded_ = true;
-        Form_Unload();
+        // A destructor must not throw: the choices not stored are only logged.
+        try {
+            Form_Unload();
+        } catch (const PosError& e) {
+            NoteFailure(QStringLiteral("frmMoneyChk.Form_Unload"), e);
+        }
     }
 }
 
@@ -338,7 +344,8 @@ void frmMoneyChk::Unload()
     try {
         Form_Unload();
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical, kCaption);
+        ShowFailure(QStringLiteral("현금영수증 선택을 저장하지 못했습니다. 다음에 다시 고르십시오."), QStringLiteral("frmMoneyChk.Form_Unload"), e,
+                    kCaption, platform::vbCritical);
     }
     done(QDialog::Rejected);
 }
@@ -633,7 +640,8 @@ void RegisterCashReceiptWindow()
         try {
             w.Form_Load();
         } catch (const PosError& e) {
-            platform::MsgBox(e.description(), platform::vbCritical, kCaption);
+            ShowFailure(QStringLiteral("현금영수증 창을 열지 못했습니다. 다시 시도하십시오."), QStringLiteral("frmMoneyChk.Form_Load"), e,
+                        kCaption, platform::vbCritical);
             return;
         }
         w.Form_Activate();

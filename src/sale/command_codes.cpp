@@ -1,6 +1,7 @@
 #include "sale/command_codes.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -25,9 +26,9 @@
 #include "sale/sale_keys.h"
 #include "sale/sale_totals_calc.h"
 #include "sale/sale_window_results.h"
-#include "sale/written_recalls.h"
 #include "sale/screen_print.h"
 #include "sale/screen_state.h"
+#include "sale/written_recalls.h"
 #include "slips/audit_records.h"
 #include "slips/card_result.h"
 #include "slips/commit_values.h"
@@ -329,8 +330,10 @@ bool StoreCashReceiptAlone()
         const QString logFailed = WriteLog(kLogCodeMoneySlipUnsaved, QStringLiteral("[PanMoney 저장오류] ")
                                                                          + MoneySlipFields() + u' ' + error);
         qWarning().noquote() << "money slip not stored:" << MoneySlipFields() << error << logFailed;
-        platform::MsgBox(QStringLiteral("[PanMoney 저장오류]\r\n승인번호: ") + m.PmoCmitNo + QStringLiteral("\r\n금액: ")
-                             + FmtMoney(m.PmoHab, 0) + QStringLiteral("\r\n") + error,
+        const QString ref = NoteFailure(QStringLiteral("PanMoneyInsert"), error);
+        platform::MsgBox(QStringLiteral("현금영수증 승인 내역을 저장하지 못했습니다.\r\n승인번호: ") + m.PmoCmitNo
+                             + QStringLiteral("\r\n금액: ") + FmtMoney(m.PmoHab, 0)
+                             + WithFailureRef(QStringLiteral("\r\n승인은 되었습니다. 승인번호와 금액을 적어 두십시오."), ref),
                          platform::vbCritical);
         return false;
     }
