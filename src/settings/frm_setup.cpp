@@ -1,5 +1,6 @@
 #include "settings/frm_setup.h"
 
+#include "core/failure_note.h"
 #include "core/settings.h"
 #include "platform/colors.h"
 #include "settings/driver_box.h"
@@ -404,7 +405,8 @@ void frmSetup::Form_Load()
     try {
         LoadSettings();
     } catch (const PosError& e) {
-        showError(e.description(), windowTitle());
+        ShowFailure(QStringLiteral("저장된 설정을 읽지 못했습니다. 설정 파일을 확인하십시오."), QStringLiteral("frmSetup LoadSettings"), e,
+                    windowTitle());
     }
     ShowSetupValues();
     ShowJangbiInfo();
