@@ -25,6 +25,7 @@
 // user postgres on 127.0.0.1): "sell N member K" sells every second sale to customer K and posts
 // it there (or stages it), and the login sends the queue.
 #include "closing/closing_report.h"
+#include "core/failure_note.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -158,12 +159,16 @@ public:
     QString login(int holdAt)
     {
         PosOnLineMode = 1;
-        if (DBConnect(MainConn, 0) != 0) {
+        std::optional<PosError> failed;
+        if (DBConnect(MainConn, 0, &failed) != 0) {
+            NoteFailure(QStringLiteral("sale peer main database"), *failed);
             offline();
             return QStringLiteral("no main database");
         }
-        if (DBConnect(PosConn, 1) != 0)
+        if (DBConnect(PosConn, 1, &failed) != 0) {
+            NoteFailure(QStringLiteral("sale peer local database"), *failed);
             return QStringLiteral("no local database");
+        }
         try {
             CreateTables();
             EnsureMonthTables(int16_t((WorkDate.Year % 100) * 100 + WorkDate.Month));
@@ -403,7 +408,9 @@ private:
     void offline()
     {
         PosOnLineMode = 2;
-        DBConnect(MainConn, 1);
+        std::optional<PosError> failed;
+        if (DBConnect(MainConn, 1, &failed) != 0)
+            NoteFailure(QStringLiteral("sale peer offline database"), *failed);
         EnsureMonthTables(int16_t((WorkDate.Year % 100) * 100 + WorkDate.Month));
     }
 

@@ -353,7 +353,7 @@ bool frmTerminate::leaveRecalled(const QString& title)
     try {
         SaveSetting(QStringLiteral("TemChitLoad"), QStringLiteral("0"));
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbExclamation, title);
+        ShowFailure(QStringLiteral("불러온 영업마감을 닫지 못했습니다. 다시 시도하십시오."), QStringLiteral("TemChitLoad"), e, title);
         return false;
     }
     Form_Activate();

@@ -56,6 +56,21 @@ int ShowFailure(const QString& said, const QString& where, const QString& detail
     return platform::MsgBox(WithFailureRef(said, NoteFailure(where, detail)), style, title);
 }
 
+int ShowConnectFailure(int16_t flag, long number, const QString& detail)
+{
+    const QString said = flag == 0
+                             ? QStringLiteral("메인 데이타베이스에 연결하지 못했습니다. 서버와 네트워크 연결을 확인하십시오.")
+                             : QStringLiteral("이 단말기의 데이타베이스를 열지 못했습니다. 데이타베이스 설정을 확인하십시오.");
+    const QString ref = NoteFailure(flag == 0 ? QStringLiteral("DBConnect main") : QStringLiteral("DBConnect local"), detail);
+    return platform::MsgBox(NumberedFailureText(number, said, ref, true), platform::vbCritical | platform::vbOKOnly,
+                            QStringLiteral("DB연결실패"));
+}
+
+int ShowConnectFailure(int16_t flag, const std::exception& e)
+{
+    return ShowConnectFailure(flag, FailureNumber(e), FailureDetail(e));
+}
+
 int ShowFailure(const QString& said, const QString& where, const std::exception& e, const QString& title, int style)
 {
     return ShowFailure(said, where, FailureDetail(e), title, style);

@@ -33,5 +33,10 @@ int ShowFailure(const QString& said, const QString& where, const std::exception&
 int ShowFailure(const QString& said, const QString& where, const QString& detail, const QString& title,
                 int style = platform::vbExclamation);
 
+// The connection box a window shows when DBConnect failed: its numbered frame, spaced, and title
+// "DB연결실패", Korean words with the reference; flag as DBConnect's (0 the main database).
+int ShowConnectFailure(int16_t flag, long number, const QString& detail);
+int ShowConnectFailure(int16_t flag, const std::exception& e);
+
 // The number of a failure for the numbered layout: a PosError's own, 0 otherwise.
 long FailureNumber(const std::exception& e);

@@ -3,7 +3,6 @@
 #include "core/settings.h"
 #include "db/conn_text.h"
 #include "db/connection_link.h"
-#include "platform/services.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -429,28 +428,47 @@ QString ConnTextFor(int16_t flag)
     return flag == 0 ? PosSettings.gsSetMainDB : PosSettings.gsSetPosDB;
 }
 
-int16_t DBConnect(Connection& conn, int16_t flag)
+int16_t DBConnect(Connection& conn, int16_t flag, std::optional<PosError>* failed)
 {
     QString text;
     try {
         text = ConnTextFor(flag);
     } catch (...) {
     }
-    return DBConnect(conn, flag, text);
+    return DBConnect(conn, flag, text, failed);
 }
 
-int16_t DBConnect(Connection& conn, int16_t flag, const QString& connText)
+namespace {
+
+// Where a connection went, for the log: server and database, never the login.
+QString ConnTarget(const QString& text)
+{
+    try {
+        const ConnParts p = ParseConnText(text);
+        return p.server.isEmpty() ? p.database : p.server + u' ' + p.database;
+    } catch (const PosError&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+int16_t DBConnect(Connection& conn, int16_t flag, const QString& connText, std::optional<PosError>* failed)
 {
     WaitForPendingWrites(true);
+    QString text = connText;
     try {
-        const QString text = flag == 0 ? ResolveConnServer(connText) : connText;
+        if (flag == 0)
+            text = ResolveConnServer(connText);
         conn = Connection();
         conn.open(text);
         return 0;
     } catch (const PosError& e) {
-        platform::MsgBox(QStringLiteral("오류번호 : ") + QString::number(e.number()) + QStringLiteral("\r\n")
-                             + QStringLiteral("오류내용 : ") + e.description(),
-                         platform::vbCritical | platform::vbOKOnly, QStringLiteral("DB연결실패"));
+        if (failed) {
+            const QString target = ConnTarget(text);
+            failed->emplace(e.number(), target.isEmpty() ? e.description() : e.description() + QStringLiteral(" [") + target + u']',
+                            e.kind());
+        }
         return 1;
     }
 }

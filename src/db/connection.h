@@ -290,10 +290,12 @@ QString ConnTextFor(int16_t flag);
 
 // A relative SQLite database= names a file in the data folder (DataDir).
 // (Re)opens conn from the settings record: flag 0 the main text passed through ResolveConnServer,
-// any other flag the local text. 0 when open; 1 after the "DB연결실패" message box.
-int16_t DBConnect(Connection& conn, int16_t flag);
+// any other flag the local text. 0 when open; 1 when not, the failure (naming the server and
+// database asked for, never the password) in *failed when given. It shows nothing: the window
+// that asked tells the cashier.
+int16_t DBConnect(Connection& conn, int16_t flag, std::optional<PosError>* failed = nullptr);
 // The same with the connection text given.
-int16_t DBConnect(Connection& conn, int16_t flag, const QString& connText);
+int16_t DBConnect(Connection& conn, int16_t flag, const QString& connText, std::optional<PosError>* failed = nullptr);
 
 // Fills rs with the rows of sql on conn; returns the row count (0 for none). Errors reach the caller.
 int32_t RsOpen(Connection& conn, Recordset& rs, const QString& sql);

@@ -1,5 +1,6 @@
 #include "exchange/online_switch.h"
 
+#include "core/failure_note.h"
 #include "core/paths.h"
 #include "core/session.h"
 #include "db/connection.h"
@@ -64,8 +65,11 @@ bool CheckOnline()
     platform::MsgBox(QStringLiteral("오프라인으로 전환합니다 !"), platform::vbInformation, QStringLiteral("통신오류"));
     WaitScope wait;
     // The sale goes on against the local database; without it there is nothing to sell on.
-    if (DBConnect(MainConn, 1) != 0)
+    std::optional<PosError> failed;
+    if (DBConnect(MainConn, 1, &failed) != 0) {
+        ShowConnectFailure(1, *failed);
         platform::EndProgram(1);
+    }
     if (g_signals)
         g_signals->ShowOffline();
     PosOnLineMode = 2;

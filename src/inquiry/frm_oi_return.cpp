@@ -1,6 +1,7 @@
 // frmOiReturn "외매회수" (sales screen command (command_codes.cpp)): A partner pays against its credit account, in cash or by card.
 #include "inquiry/frm_oi_return.h"
 
+#include "core/failure_note.h"
 #include "core/host_lookup.h"
 #include "core/money_ops.h"
 #include "core/pos_error.h"
@@ -121,7 +122,8 @@ void frmOiReturn::fcTrsMisuSerch()
     try {
         r = ReadTrsReceivable(SaleTrs.TcdKey, workDate_);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbExclamation, QStringLiteral("외매회수"));
+        ShowFailure(QStringLiteral("거래처의 미수 금액을 읽지 못했습니다. 창을 닫았다가 다시 여십시오."), QStringLiteral("fcTrsMisuSerch"), e,
+                    QStringLiteral("외매회수"));
     }
     txtBefore->setText(r.Before.toString());
     txtNow->setText(r.Today.toString());
@@ -246,7 +248,8 @@ void frmOiReturn::CardKey(int keyCode)
     try {
         ShowModalWindow(dialog, this);
     } catch (const PosError& e) {
-        MsgBox(e.description(), vbExclamation, QStringLiteral("외매회수"));
+        ShowFailure(QStringLiteral("카드 창을 열지 못했습니다. 다시 시도하십시오."), QStringLiteral("frmOiReturn ") + dialog, e,
+                    QStringLiteral("외매회수"));
     }
     if (keyCode != vbKeyF3)
         signFlag_ = PanListRec.PclSss2;

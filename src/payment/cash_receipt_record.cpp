@@ -1,5 +1,6 @@
 #include "payment/cash_receipt_record.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -23,9 +24,10 @@ namespace {
 constexpr int kIdNoWidth = 20;
 constexpr int kPrefillLimit = 16;
 
-QString ErrorText(const PosError& e)
+// The numbered layout with Korean words; the device's or engine's own text goes to the log.
+QString ErrorText(const QString& said, const QString& where, const PosError& e)
 {
-    return QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:") + e.description();
+    return NumberedFailureText(e.number(), said, NoteFailure(where, e));
 }
 
 } // namespace
@@ -81,13 +83,17 @@ void CompleteCashReceipt(const CashReceiptReply& reply, Currency amount, bool bu
     try {
         PrintMoneyReceiptOnPort(slip);
     } catch (const PosError& e) {
-        platform::MsgBox(ErrorText(e), platform::vbCritical, QStringLiteral("프린트실패"));
+        platform::MsgBox(ErrorText(QStringLiteral("현금영수증을 출력하지 못했습니다. 프린터의 전원과 용지를 확인하십시오."),
+                                   QStringLiteral("PrintMoneyReceiptOnPort"), e),
+                         platform::vbCritical, QStringLiteral("프린트실패"));
     }
     try {
         WritePosLog(1, kLogCashReceipt, CashReceiptAuditText(reply.memberNo, m.PmoHab, m.PmoCmitDate, m.PmoCmitNo),
                     QString(), QString(), 0);
     } catch (const PosError& e) {
-        platform::MsgBox(ErrorText(e), platform::vbCritical);
+        platform::MsgBox(ErrorText(QStringLiteral("현금영수증 기록을 남기지 못했습니다. 승인은 되었습니다."),
+                                   QStringLiteral("WritePosLog cash receipt"), e),
+                         platform::vbCritical);
     }
 }
 

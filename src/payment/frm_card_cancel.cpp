@@ -2,6 +2,7 @@
 #include "payment/frm_card_cancel.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "payment/approval_cancel.h"
@@ -151,7 +152,8 @@ void frmCardCancel::ListCardLog()
         rows = ReadCardLogView(queryDate_);
     } catch (const PosError& e) {
         // Nothing is listed; the cashier may pick the date again.
-        platform::MsgBox(e.description(), platform::vbCritical, windowTitle());
+        ShowFailure(QStringLiteral("카드 승인 내역을 읽지 못했습니다. 날짜를 다시 고르십시오."), QStringLiteral("ReadCardLogView"), e,
+                    windowTitle(), platform::vbCritical);
     }
     vaSpread1->setMaxRows(0);
     vaSpread1->setMaxRows(int(rows.size()));

@@ -2,6 +2,7 @@
 #include "payment/frm_cash.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -611,6 +612,7 @@ void frmCash::keyDownGuarded(int& keyCode, int shift)
     try {
         Form_KeyDown(keyCode, shift);
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical);
+        ShowFailure(QStringLiteral("누른 키의 처리를 마치지 못했습니다. 다시 눌러 주십시오."), QStringLiteral("frmCash.Form_KeyDown"), e,
+                    windowTitle(), platform::vbCritical);
     }
 }

@@ -1,5 +1,6 @@
 #include "payment/frm_cash_seams.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "payment/card_step.h"
 #include "payment/frm_cash.h"
@@ -58,7 +59,8 @@ void RegisterTenderWindow()
         try {
             w.Form_Load();
         } catch (const PosError& e) {
-            platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("계산결과"));
+            ShowFailure(QStringLiteral("계산 창을 열지 못했습니다. 다시 시도하십시오."), QStringLiteral("frmCash.Form_Load"), e,
+                        QStringLiteral("계산결과"), platform::vbCritical);
             w.Unload();
             return;
         }

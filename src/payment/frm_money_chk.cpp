@@ -1,6 +1,7 @@
 // frmMoneyChk "현금영수증 발행!!" (tender window's cash receipt): cash receipt request and its record.
 #include "payment/frm_money_chk.h"
 
+#include "core/failure_note.h"
 #include "core/money_ops.h"
 #include "core/pos_error.h"
 #include "core/settings.h"
@@ -11,9 +12,9 @@
 #include "payment/cash_receipt_record.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
+#include "platform/dialog_keys.h"
 #include "platform/key_preview.h"
 #include "platform/keys.h"
-#include "platform/dialog_keys.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "screen/modal_windows.h"
@@ -116,8 +117,8 @@ QString LengthText(const QLineEdit* box)
 
 void ShowError(const PosError& e, const QString& title)
 {
-    platform::MsgBox(QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:")
-                         + e.description(),
+    const QString said = QStringLiteral("현금영수증을 처리하지 못했습니다. 다시 시도하십시오.");
+    platform::MsgBox(NumberedFailureText(e.number(), said, NoteFailure(QStringLiteral("frmMoneyChk ") + title, e)),
                      platform::vbCritical, title);
 }
 
@@ -144,7 +145,12 @@ frmMoneyChk::~frmMoneyChk()
 {
     if (!unloaded_) {
         unloaded_ = true;
-        Form_Unload();
+        // A destructor must not throw: the choices not stored are only logged.
+        try {
+            Form_Unload();
+        } catch (const PosError& e) {
+            NoteFailure(QStringLiteral("frmMoneyChk.Form_Unload"), e);
+        }
     }
 }
 
@@ -339,7 +345,8 @@ void frmMoneyChk::Unload()
     try {
         Form_Unload();
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical, kCaption);
+        ShowFailure(QStringLiteral("현금영수증 선택을 저장하지 못했습니다. 다음에 다시 고르십시오."), QStringLiteral("frmMoneyChk.Form_Unload"), e,
+                    kCaption, platform::vbCritical);
     }
     done(QDialog::Rejected);
 }
@@ -634,7 +641,8 @@ void RegisterCashReceiptWindow()
         try {
             w.Form_Load();
         } catch (const PosError& e) {
-            platform::MsgBox(e.description(), platform::vbCritical, kCaption);
+            ShowFailure(QStringLiteral("현금영수증 창을 열지 못했습니다. 다시 시도하십시오."), QStringLiteral("frmMoneyChk.Form_Load"), e,
+                        kCaption, platform::vbCritical);
             return;
         }
         w.Form_Activate();

@@ -1,6 +1,7 @@
 // frmSupyoChk "수표조회" (tender window's cheque key): asks the network whether a cheque is good.
 #include "payment/frm_supyo_chk.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/resident_no.h"
 #include "core/values.h"
@@ -282,8 +283,8 @@ void frmSupyoChk::cmdSerch_Click()
     } catch (const PosError& e) {
         EnableControls(this);
         busy.reset();
-        platform::MsgBox(QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:")
-                             + e.description(),
+        const QString said = QStringLiteral("수표를 조회하지 못했습니다. 다시 조회하십시오.");
+        platform::MsgBox(NumberedFailureText(e.number(), said, NoteFailure(QStringLiteral("RunChequeCheck"), e)),
                          platform::vbCritical, QString::fromUtf16(kChequeFailedTitle));
         focusIfEnabled(txtGNo);
         return;

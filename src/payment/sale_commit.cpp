@@ -1,6 +1,7 @@
 #include "payment/sale_commit.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -304,7 +305,8 @@ void AfterSale(const QString& step, const std::function<void()>& work)
         work();
     } catch (const PosError& e) {
         WriteLog(kLogCodeAfterSale, step + QStringLiteral(": ") + e.description());
-        platform::MsgBox(e.description(), platform::vbExclamation, step);
+        ShowFailure(QStringLiteral("저장은 되었으나 ") + step + QStringLiteral(" 처리를 마치지 못했습니다."), QStringLiteral("AfterSale ") + step, e,
+                    step);
     }
 }
 
@@ -349,7 +351,8 @@ void SaveButton(frmCash& w)
         }
         LoadGradeBonusTable();
     } catch (const PosError& e) {
-        platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("저장실패"));
+        ShowFailure(QStringLiteral("저장하기 전 확인을 하지 못해 저장하지 않았습니다. 다시 저장하십시오."), QStringLiteral("SaveButton"), e,
+                    QStringLiteral("저장실패"), platform::vbCritical);
         return;
     }
     Currency none;

@@ -260,11 +260,13 @@ void CstPaddFrm::SearchCustomerForPoints()
         return;
     }
     // The customer list's search, with its texts bound; "+" and "-" alike find phone endings.
+    QString failed;
     {
         const platform::WaitCursor busy;
-        CustomerSearchSql(prefix == u'/' ? t : QStringLiteral("-") + rest, true);
+        failed = CustomerSearchSql(prefix == u'/' ? t : QStringLiteral("-") + rest, true);
     }
-    if (CustomerSearchText.isEmpty())
+    // A refused search is no "nobody found": the cashier is told.
+    if (TellFailedCustomerSearch(failed) || CustomerSearchText.isEmpty())
         return;
     ShowModalWindow(QStringLiteral("frmCust"), this);
     CustomerSearchText = {};

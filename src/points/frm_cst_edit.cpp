@@ -159,11 +159,14 @@ void frmCstEdit::GdsBarcdTxt_KeyDown(int keyCode)
 
 void frmCstEdit::FindCustomer()
 {
+    QString failed;
     {
         const platform::WaitCursor busy;
         CustomerSearchText = {};
-        CustomerSearchSql(StrNz(GdsBarcdTxt->text()), true);
+        failed = CustomerSearchSql(StrNz(GdsBarcdTxt->text()), true);
     }
+    // A refused search is no "nobody found": the cashier is told.
+    TellFailedCustomerSearch(failed);
     bool shown = false;
     if (!CustomerSearchText.isEmpty()) {
         CustPickResult = {};

@@ -1,5 +1,6 @@
 #include "sale/account_panel.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/values.h"
@@ -95,8 +96,8 @@ void GetIdkeyTrs(frmMain& w)
             w.Combo1->setCurrentIndex(-1);
         }
     } catch (const PosError& e) {
-        platform::MsgBox(QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:")
-                             + e.description(),
+        const QString said = QStringLiteral("거래처를 읽지 못했습니다. 거래처 번호를 다시 입력하십시오.");
+        platform::MsgBox(NumberedFailureText(e.number(), said, NoteFailure(QStringLiteral("GetIdkeyTrs"), e)),
                          platform::vbCritical, QStringLiteral("거래처"));
     }
 }

@@ -1,6 +1,7 @@
 #include "sale/command_codes.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -329,8 +330,10 @@ bool StoreCashReceiptAlone()
         const QString logFailed = WriteLog(kLogCodeMoneySlipUnsaved, QStringLiteral("[PanMoney 저장오류] ")
                                                                          + MoneySlipFields() + u' ' + error);
         qWarning().noquote() << "money slip not stored:" << MoneySlipFields() << error << logFailed;
-        platform::MsgBox(QStringLiteral("[PanMoney 저장오류]\r\n승인번호: ") + m.PmoCmitNo + QStringLiteral("\r\n금액: ")
-                             + FmtMoney(m.PmoHab, 0) + QStringLiteral("\r\n") + error,
+        const QString ref = NoteFailure(QStringLiteral("PanMoneyInsert"), error);
+        platform::MsgBox(QStringLiteral("현금영수증 승인 내역을 저장하지 못했습니다.\r\n승인번호: ") + m.PmoCmitNo
+                             + QStringLiteral("\r\n금액: ") + FmtMoney(m.PmoHab, 0)
+                             + WithFailureRef(QStringLiteral("\r\n승인은 되었습니다. 승인번호와 금액을 적어 두십시오."), ref),
                          platform::vbCritical);
         return false;
     }

@@ -43,7 +43,6 @@ SupplySplit CashReceiptSplit(Currency total);
 
 // Code 7777's money slip: completes PanMoneyRec (taxed amount, supply, VAT) and stores it in the
 // work month's table on MainConn, with a new number when another terminal took its number. Any
-// other failure is shown as "[PanMoney 저장오류]" with the approval number, the amount and the
-// error, and the whole row goes to the daily log so that it can be entered again. True when
-// stored.
+// other failure is shown in Korean with the approval number, the amount and a reference, and the
+// whole row and the error go to the daily log so that it can be entered again. True when stored.
 bool StoreCashReceiptAlone();

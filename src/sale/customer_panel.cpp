@@ -176,11 +176,8 @@ void CstSearchKeyDown(frmMain& w, int keyCode, int /*shift*/)
     screenExchange().CheckCustomerServerOnline();
     CustomerSearchText = {};
     const QString failed = CustomerSearchSql(StrNz(w.txtCstNo->text()));
-    if (!failed.isEmpty()) {
-        ShowFailure(QStringLiteral("고객을 찾지 못했습니다. 연결을 확인한 뒤 다시 찾으십시오."), QStringLiteral("CustomerSearchSql"),
-                    failed, QStringLiteral("고객검색"));
+    if (TellFailedCustomerSearch(failed))
         return;
-    }
     if (CustomerSearchText.isEmpty())
         return;
     struct Done {

@@ -163,3 +163,12 @@ QString CustomerSearchSql(const QString& text, bool pointsWindow)
     }
     return QString();
 }
+
+bool TellFailedCustomerSearch(const QString& failed)
+{
+    if (failed.isEmpty())
+        return false;
+    ShowFailure(QStringLiteral("고객을 찾지 못했습니다. 연결을 확인한 뒤 다시 찾으십시오."), QStringLiteral("CustomerSearchSql"), failed,
+                QStringLiteral("고객검색"));
+    return true;
+}

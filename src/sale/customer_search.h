@@ -38,5 +38,8 @@ std::optional<CustomerSearchQuery> BuildCustomerSearch(const QString& text, cons
 // statement or the statement finds nobody. A failing search leaves it empty too, and returns the
 // database's answer ("" when the search ran) for the caller to tell.
 QString CustomerSearchSql(const QString& text, bool pointsWindow = false);
+// Tells the cashier that a customer search failed (CustomerSearchSql's answer), its detail to the
+// log; false when the search ran. Every window with a customer search says it the same way.
+bool TellFailedCustomerSearch(const QString& failed);
 // The connection CustomerSearchText runs on, by CstServerState.
 Connection& CustomerSearchConn();

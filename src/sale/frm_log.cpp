@@ -245,9 +245,13 @@ void frmLog::Form_Load()
     try {
         PrepareLoginSettings();
     } catch (const PosError& e) {
-        // An unreadable or unwritable settings file: the operator must know before logging in.
-        // The store's own message names the file in plain words.
-        platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("설정 파일 오류"));
+        // An unreadable or unwritable settings file: the operator must know before logging in. The
+        // store's own message, which names the file, goes to the log under the box's reference.
+        const QString said = !SettingsStore().problem().isEmpty()
+                                 ? QStringLiteral("설정 파일을 읽을 수 없어 저장된 설정을 불러오지 못했습니다.\r\n"
+                                                  "설정 파일은 바꾸지 않았습니다. 관리자에게 참조번호를 알려 주십시오.")
+                                 : QStringLiteral("설정 파일을 저장하지 못했습니다.\r\n관리자에게 참조번호를 알려 주십시오.");
+        ShowFailure(said, QStringLiteral("PrepareLoginSettings"), e, QStringLiteral("설정 파일 오류"), platform::vbCritical);
     }
     PosOnLineMode = 1;
     optOnline->setChecked(true);
@@ -426,7 +430,8 @@ void frmLog::runLogin()
         platform::EndProgram();
         return;
     case LoginResult::ConnectFailed:
-        platform::EndProgram();   // DBConnect has shown why
+        ShowConnectFailure(outcome.connectFlag, outcome.errorNumber, outcome.error);
+        platform::EndProgram();
         return;
     case LoginResult::AccessCodeRefused:
         platform::MsgBox(QStringLiteral("인증번호 오류...... !"), platform::vbInformation, QStringLiteral("인증실패"));

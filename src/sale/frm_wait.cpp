@@ -399,8 +399,8 @@ void frmWait::PrintDeliverySlip()
         }
     } catch (const PosError& e) {
         CurrentCstRec = kept;
-        platform::MsgBox(QStringLiteral("오류번호:") + QString::number(e.number()) + QStringLiteral("\r\n오류내용:")
-                             + e.description(),
+        const QString said = QStringLiteral("보류 판매를 불러오지 못했습니다. 다시 고르십시오.");
+        platform::MsgBox(NumberedFailureText(e.number(), said, NoteFailure(QStringLiteral("frmWait pick"), e)),
                          platform::vbCritical, windowTitle());
         return;
     }

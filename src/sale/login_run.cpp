@@ -1,5 +1,6 @@
 #include "sale/login_run.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -28,8 +29,15 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
         return Outcome(LoginResult::MaintenanceLogin);
 
     const int16_t mainFlag = PosOnLineMode == 1 ? 0 : 1;
-    if (DBConnect(MainConn, mainFlag) != 0)
-        return Outcome(LoginResult::ConnectFailed);
+    std::optional<PosError> failed;
+    const auto connectFailed = [&](int16_t flag) {
+        LoginOutcome out = Outcome(LoginResult::ConnectFailed, FailureDetail(*failed));
+        out.errorNumber = failed->number();
+        out.connectFlag = flag;
+        return out;
+    };
+    if (DBConnect(MainConn, mainFlag, &failed) != 0)
+        return connectFailed(mainFlag);
     progress.Step(LoginStep::Connected);
 
     if (GetRegInt(QStringLiteral("ZevMultiTable")) != 1) {
@@ -42,8 +50,10 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
     SetLoginDevicePorts();
     progress.Step(LoginStep::DevicePortsSet);
 
-    if (DBConnect(MainConn, mainFlag) != 0 || DBConnect(PosConn, 1) != 0)
-        return Outcome(LoginResult::ConnectFailed);
+    if (DBConnect(MainConn, mainFlag, &failed) != 0)
+        return connectFailed(mainFlag);
+    if (DBConnect(PosConn, 1, &failed) != 0)
+        return connectFailed(1);
     CreateTables();
     const QDate today = platform::Today();
     EnsureMonthTables(int16_t(today.year() % 100 * 100 + today.month()));

@@ -45,7 +45,7 @@ public:
 
 enum class LoginResult {
     MaintenanceLogin,    // the maintenance pair: nothing touched; the database settings, then the end
-    ConnectFailed,       // DBConnect has shown its message; the program ends
+    ConnectFailed,       // a database cannot be opened (connectFlag, error, errorNumber); the program ends
     AccessCodeRefused,   // single-table database without the right code; the program ends
     WrongUser,           // no such ID and password; the connections stay open
     LoggedIn,            // LoginUser filled, audit row done; the sales screen comes next
@@ -56,6 +56,8 @@ struct LoginOutcome {
     LoginResult result = LoginResult::Failed;
     QString error;                       // the technical text, for the daily log
     std::optional<LoginStep> failedStep; // the step that was running when it failed
+    long errorNumber = 0;                // ConnectFailed: the failure's number for the box
+    int16_t connectFlag = 0;             // ConnectFailed: DBConnect's flag of the database that failed
 };
 
 // What the cashier reads when the sequence failed: what did not happen and what to do next.

@@ -1,5 +1,6 @@
 #include "sale/price_memory.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "db/connection.h"
@@ -44,7 +45,8 @@ void WriteTrsPris(Currency goodsKey, Currency price)
                 // The link is gone; the message below says why.
             }
         }
-        platform::MsgBox(QStringLiteral("거래처 단가를 저장하지 못했습니다.\r\n오류번호:") + QString::number(e.number())
-                         + QStringLiteral("\r\n오류내용:") + e.description());
+        platform::MsgBox(QStringLiteral("거래처 단가를 저장하지 못했습니다.\r\n")
+                         + NumberedFailureText(e.number(), QStringLiteral("이전 단가는 그대로입니다."),
+                                               NoteFailure(QStringLiteral("TrsPris"), e)));
     }
 }

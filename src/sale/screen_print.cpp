@@ -1,5 +1,6 @@
 #include "sale/screen_print.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -100,10 +101,9 @@ QString ScreenPrintFailureText()
     return QStringLiteral("프린터 연결에 문제가 있습니다.\r\n용지가 떨어졌을수 있습니다.");
 }
 
-QString ScreenSlipUnsavedText(long number, const QString& description)
+QString ScreenSlipUnsavedText(const QString& ref)
 {
-    return QStringLiteral("인쇄한 목록을 저장하지 못했습니다.\r\n식별번호로 불러올 수 없습니다.\r\n오류번호:")
-        + QString::number(number) + QStringLiteral("\r\n오류내용:") + description;
+    return WithFailureRef(QStringLiteral("인쇄한 목록을 저장하지 못했습니다.\r\n식별번호로 불러올 수 없습니다."), ref);
 }
 
 bool ScreenGoodsPrint(frmMain& w)
@@ -148,8 +148,8 @@ bool ScreenGoodsPrint(frmMain& w)
         try {
             SaveScreenSlip(copy.date, time, head, list.lines);
         } catch (const PosError& e) {
-            qWarning().noquote() << "screen slip not stored:" << copy.idNo << e.description();
-            platform::MsgBox(ScreenSlipUnsavedText(e.number(), e.description()), platform::vbCritical, kFailureTitle);
+            const QString ref = NoteFailure(QStringLiteral("SaveScreenSlip ") + copy.idNo, e);
+            platform::MsgBox(ScreenSlipUnsavedText(ref), platform::vbCritical, kFailureTitle);
         }
     } catch (const PosError& e) {
         qWarning().noquote() << "screen goods print failed:" << e.description();

@@ -12,4 +12,4 @@ bool ScreenGoodsPrint(frmMain& w);
 
 // The messages of the failure path.
 QString ScreenPrintFailureText();
-QString ScreenSlipUnsavedText(long number, const QString& description);
+QString ScreenSlipUnsavedText(const QString& ref);

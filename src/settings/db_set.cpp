@@ -1,5 +1,6 @@
 #include "settings/db_set.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/scrambler.h"
 #include "core/session.h"
@@ -91,7 +92,7 @@ bool ConnValuesComplete(const ConnParts& v)
     return !v.server.isEmpty() && !v.uid.isEmpty() && !v.pwd.isEmpty() && !v.database.isEmpty();
 }
 
-DbSetForm LoadDbSetForm()
+DbSetForm LoadDbSetForm(std::optional<PosError>* connectFailed)
 {
     LoadSettings();
     DbSetForm f;
@@ -100,7 +101,7 @@ DbSetForm LoadDbSetForm()
     // With no local text the local boxes show the main values.
     f.pos = PosSettings.gsSetPosDB.isEmpty() ? f.main : ParseConnText(PosSettings.gsSetPosDB);
     if (ConnValuesComplete(f.pos))
-        DBConnect(MainConn, 0);   // a failure has shown its message; the window goes on
+        DBConnect(MainConn, 0, connectFailed);   // the window tells a failure and goes on
 
     const PosSettingsRec& s = PosSettings;
     f.ccBcp = s.giSetCcBcp != 0;
@@ -173,9 +174,10 @@ DbSetSaveResult SaveDbSetForm(const DbSetForm& f, QString* error)
 
     // The older settings window closes MainConn when it goes; open it again on the main text just
     // stored rather than let the two settings go unwritten without a word.
-    if (!MainConn.isOpen() && DBConnect(MainConn, 0) != 0) {
+    std::optional<PosError> notOpened;
+    if (!MainConn.isOpen() && DBConnect(MainConn, 0, &notOpened) != 0) {
         if (error)
-            *error = QStringLiteral("메인 데이타베이스에 연결할 수 없습니다.");
+            *error = FailureDetail(*notOpened);
         return DbSetSaveResult::DbSettingsNotStored;
     }
     QString failed = PutRegistry(QStringLiteral("ZevSetCstIrt"), ZevSetCstIrt);

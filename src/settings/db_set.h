@@ -3,6 +3,7 @@
 // the terminal switches and the two database settings, and creating the local database. Kept
 // apart from the window so it can be exercised without one.
 #include "core/maintenance_codes.h"
+#include "core/pos_error.h"
 #include "db/conn_text.h"
 
 #include <QString>
@@ -35,9 +36,10 @@ struct DbSetForm {
 };
 
 // Reloads the settings record and fills the form from it. Opens MainConn on the main text when
-// the held values are complete (a failure has shown its message; the form still loads), reads
+// the held values are complete (a failure goes to *connectFailed for the window to tell; the form
+// still loads), reads
 // the two database settings through it and sets the process-wide points rounding.
-DbSetForm LoadDbSetForm();
+DbSetForm LoadDbSetForm(std::optional<PosError>* connectFailed = nullptr);
 
 enum class DbSetSaveResult {
     Saved,                // everything stored
@@ -48,7 +50,7 @@ enum class DbSetSaveResult {
 
 // Stores the form: the connection texts scrambled, every switch, then the two database
 // settings through MainConn (reopened on the new main text when it is not open). On
-// DbSettingsNotStored, *error holds why.
+// DbSettingsNotStored, *error holds the technical reason, for the daily log.
 DbSetSaveResult SaveDbSetForm(const DbSetForm& form, QString* error = nullptr);
 
 // Interval text as the 16-bit value it stores; nullopt when out of range.

@@ -1,6 +1,7 @@
 // frmConfig "설정작업" (database settings window): the older settings window: terminal, devices, card network.
 #include "settings/frm_config.h"
 
+#include "core/failure_note.h"
 #include "core/maintenance_codes.h"
 #include "core/pos_error.h"
 #include "core/settings.h"
@@ -221,7 +222,9 @@ void frmConfig::Form_Load()
 {
     LoadSettings();
     setForm(LoadConfigForm(PosSettings));
-    DBConnect(MainConn, 0);   // a failure has shown its message; the window goes on
+    std::optional<PosError> failed;
+    if (DBConnect(MainConn, 0, &failed) != 0)
+        ShowConnectFailure(0, *failed);   // the window goes on without the database's values
     if (MainConn.isOpen()) {
         txtPosJumsu->setText(QString::number(GetRegInt(QStringLiteral("PosCstJumsu"))));
         chkCard->setChecked(GetRegInt(QStringLiteral("PosPrnFreeze")) == 1);
@@ -267,8 +270,8 @@ void frmConfig::Command2_Click()
         const int64_t first = ConfigFirstKey(MainConn, platform::Now());
         MakeCardCom(MainConn, CardComList(van, true), first);
     } catch (const PosError& e) {
-        platform::MsgBox(QStringLiteral("카드사 테이블을 만들지 못했습니다. 이전 내용은 그대로입니다.\r\n") + e.description(),
-                         platform::vbCritical);
+        ShowFailure(QStringLiteral("카드사 테이블을 만들지 못했습니다. 이전 내용은 그대로입니다."), QStringLiteral("MakeCardCom"), e,
+                    windowTitle(), platform::vbCritical);
         return;
     }
     if (van != 0)
@@ -307,7 +310,8 @@ void frmConfig::cmdOk_Click()
         SaveSettings();
     } catch (const PosError& e) {
         PosSettings = before;
-        platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("저장오류"));
+        ShowFailure(QStringLiteral("설정을 저장하지 못했습니다. 이전 설정은 그대로입니다."), QStringLiteral("SaveSettings"), e,
+                    QStringLiteral("저장오류"), platform::vbCritical);
         return;
     }
     platform::MsgBox(QStringLiteral("설정을 적용하려면 프로그램을 다시 시작해야 합니다."), platform::vbInformation,

@@ -1,6 +1,7 @@
 // frmDBSet "데이타베이스 설정" (login window's maintenance (login_links.cpp)): the two database connections and the local database.
 #include "settings/frm_db_set.h"
 
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "platform/desktop.h"
@@ -245,14 +246,28 @@ void frmDBSet::showRounding(int value)
     }
 }
 
+namespace {
+
+// The window's numbered frame, "오류번호 : n" and "오류내용 : " with Korean words and the
+// reference; the store's or engine's own text goes to the log.
+void ShowNumberedFailure(const QString& said, const QString& where, const PosError& e, const QString& title)
+{
+    platform::MsgBox(NumberedFailureText(e.number(), said, NoteFailure(where, e), true), platform::vbCritical, title);
+}
+
+} // namespace
+
 void frmDBSet::Form_Load()
 {
     try {
-        setForm(LoadDbSetForm());
+        std::optional<PosError> connectFailed;
+        setForm(LoadDbSetForm(&connectFailed));
         showRounding(ZevSetCstIrt);
+        if (connectFailed)
+            ShowConnectFailure(0, *connectFailed);
     } catch (const PosError& e) {
-        platform::MsgBox(QStringLiteral("오류번호 : %1\r\n오류내용 : %2").arg(e.number()).arg(e.description()),
-                         platform::vbCritical, windowTitle());
+        ShowNumberedFailure(QStringLiteral("설정을 읽지 못했습니다. 설정 파일을 확인하십시오."), QStringLiteral("LoadDbSetForm"), e,
+                            windowTitle());
     }
 }
 
@@ -278,14 +293,14 @@ void frmDBSet::cmdSave_Click()
             return;
         case DbSetSaveResult::DbSettingsNotStored:
             // The store's keys are written; the window stays so the engineer can try again.
-            platform::MsgBox(QStringLiteral("분할DB사용, 고객점수 설정을 메인 데이타베이스에 저장하지 못했습니다.\r\n")
-                                 + error,
-                             platform::vbExclamation, QStringLiteral("저장오류"));
+            ShowFailure(QStringLiteral("분할DB사용, 고객점수 설정을 메인 데이타베이스에 저장하지 못했습니다.\r\n"
+                                       "메인 데이타베이스 연결을 확인한 뒤 다시 저장하십시오."),
+                        QStringLiteral("SaveDbSetForm"), error, QStringLiteral("저장오류"));
             return;
         }
     } catch (const PosError& e) {
-        platform::MsgBox(QStringLiteral("오류번호 : %1\r\n오류내용 : %2").arg(e.number()).arg(e.description()),
-                         platform::vbCritical, QStringLiteral("저장오류"));
+        ShowNumberedFailure(QStringLiteral("설정을 저장하지 못했습니다. 다시 저장하십시오."), QStringLiteral("SaveDbSetForm"), e,
+                            QStringLiteral("저장오류"));
     }
 }
 
@@ -294,8 +309,8 @@ void frmDBSet::CMDSET_Click()
     try {
         StoreCardMsgNo(txtCDCount->text());
     } catch (const PosError& e) {
-        platform::MsgBox(QStringLiteral("오류번호 : %1\r\n오류내용 : %2").arg(e.number()).arg(e.description()),
-                         platform::vbCritical, QStringLiteral("저장오류"));
+        ShowNumberedFailure(QStringLiteral("카드 메시지 번호를 저장하지 못했습니다. 다시 저장하십시오."), QStringLiteral("StoreCardMsgNo"), e,
+                            QStringLiteral("저장오류"));
     }
 }
 
@@ -319,17 +334,18 @@ void frmDBSet::cmdConfig_Click()
         frmConfig config(this);
         platform::ShowModal(config);
     } catch (const PosError& e) {
-        platform::MsgBox(QStringLiteral("오류번호 : %1\r\n오류내용 : %2").arg(e.number()).arg(e.description()),
-                         platform::vbCritical, QStringLiteral("설정작업"));
+        ShowNumberedFailure(QStringLiteral("설정작업 창을 열지 못했습니다. 다시 여십시오."), QStringLiteral("frmConfig"), e,
+                            QStringLiteral("설정작업"));
     }
 }
 
 void frmDBSet::cmdCreateData_Click()
 {
+    ConnParts v;
     try {
         if (!askSettingsPassword())
             return;
-        ConnParts v = boxValues(cboPOSDriver, txtPOSServer, txtPOSDB, txtPOSUID, txtPOSPWD);
+        v = boxValues(cboPOSDriver, txtPOSServer, txtPOSDB, txtPOSUID, txtPOSPWD);
         QString problem = CheckCreateFields(v);
         if (!problem.isEmpty()) {
             platform::MsgBox(problem);
@@ -343,7 +359,10 @@ void frmDBSet::cmdCreateData_Click()
         if (result == CreateDbResult::Exists)
             platform::MsgBox(QStringLiteral("해당파일이 존재합니다..확인후 다시하세요!"));
     } catch (const PosError& e) {
-        platform::MsgBox(QStringLiteral("Error: %1 %2").arg(e.number()).arg(e.description()), platform::vbOKOnly,
-                         QStringLiteral("데이타베이스생성오류!"));
+        // The log names the database asked for (never the password) beside the engine's words.
+        const QString ref = NoteFailure(QStringLiteral("CreateLocalDatabase ") + v.server + u' ' + v.database, e);
+        platform::MsgBox(QStringLiteral("Error: %1 ").arg(e.number())
+                             + WithFailureRef(QStringLiteral("데이타베이스를 만들지 못했습니다. 입력한 값을 확인하십시오."), ref),
+                         platform::vbOKOnly, QStringLiteral("데이타베이스생성오류!"));
     }
 }

@@ -1,6 +1,7 @@
 // frmSetup "포스 설정 작업" (login window (login_links.cpp)): every terminal setting and the connection tests.
 #include "settings/frm_setup.h"
 
+#include "core/failure_note.h"
 #include "core/settings.h"
 #include "platform/colors.h"
 #include "settings/driver_box.h"
@@ -405,7 +406,8 @@ void frmSetup::Form_Load()
     try {
         LoadSettings();
     } catch (const PosError& e) {
-        showError(e.description(), windowTitle());
+        ShowFailure(QStringLiteral("저장된 설정을 읽지 못했습니다. 설정 파일을 확인하십시오."), QStringLiteral("frmSetup LoadSettings"), e,
+                    windowTitle());
     }
     ShowSetupValues();
     ShowJangbiInfo();

@@ -1,5 +1,6 @@
 // The settings window's commands: save and cancel, the connection tests, the card network's
 // buttons, and the per-terminal copy in the main database.
+#include "core/failure_note.h"
 #include "settings/frm_setup.h"
 
 #include "core/settings.h"
@@ -78,7 +79,8 @@ bool frmSetup::OpenSetupMainDB()
         return true;
     } catch (const PosError& e) {
         SetupMainConn.close();
-        showError(QStringLiteral("메인 데이타베이스에 연결할 수 없습니다.\r\n") + e.description(), windowTitle());
+        ShowFailure(QStringLiteral("메인 데이타베이스에 연결할 수 없습니다.\r\n서버와 네트워크 연결을 확인하십시오."),
+                    QStringLiteral("frmSetup main database"), e, windowTitle());
         return false;
     }
 }
@@ -131,7 +133,8 @@ void frmSetup::cmdSave_Click()
     try {
         SaveSettings();
     } catch (const PosError& e) {
-        showError(e.description(), QStringLiteral("저장오류"));
+        ShowFailure(QStringLiteral("설정을 저장하지 못했습니다. 이전 설정은 그대로입니다."), QStringLiteral("SaveSettings"), e,
+                    QStringLiteral("저장오류"));
         return;
     }
     platform::EndProgram(0);
@@ -183,7 +186,7 @@ void frmSetup::CardTableCmd_Click()
             MakeSetupCardCom(SetupMainConn, PosSettings.giSetVan);
             done = true;
         } catch (const PosError& e) {
-            error = e.description();
+            error = FailureDetail(e);
         }
         CloseSetupMainDB();
     }
@@ -191,8 +194,8 @@ void frmSetup::CardTableCmd_Click()
     if (done)
         platform::MsgBox(QStringLiteral("* 작업 완료 !"));
     else if (!error.isEmpty())
-        platform::MsgBox(QStringLiteral("카드사 테이블을 만들지 못했습니다. 이전 내용은 그대로입니다.\r\n") + error,
-                         platform::vbCritical, QStringLiteral("카드정보"));
+        ShowFailure(QStringLiteral("카드사 테이블을 만들지 못했습니다. 이전 내용은 그대로입니다."), QStringLiteral("MakeSetupCardCom"), error,
+                    QStringLiteral("카드정보"), platform::vbCritical);
 }
 
 // ---- The per-terminal copy ----
@@ -226,7 +229,8 @@ void frmSetup::PcSaveCmd_Click()
                 failed = WritePcSetMainDB(SetupMainConn, PcNo, ReadPcSetRegistry());
                 PcCopied = 1;
             } catch (const PosError& e) {
-                showError(e.description(), QStringLiteral("저장오류"));
+                ShowFailure(QStringLiteral("설정을 서버에 복사하지 못했습니다. 다시 복사하십시오."), QStringLiteral("WritePcSetMainDB"), e,
+                            QStringLiteral("저장오류"));
             }
             CloseSetupMainDB();
         }

@@ -110,6 +110,19 @@ TEST_P(ClosingFailureBoxes, ReportPrinterThatCannotOpenIsToldInKoreanWithItsDeta
     ExpectFailureBox(box, log.text(), QStringLiteral("missing/printer.prn"), QStringLiteral("마감출력"));
 }
 
+TEST_P(ClosingFailureBoxes, RecalledClosingThatCannotBeLeftIsToldInKoreanUnderItsStep)
+{
+    frmTerminate& t = open();
+    SaveSetting(QStringLiteral("TemChitLoad"), QStringLiteral("1"));
+    {
+        const UnwritableSettings broken;
+        t.cmdInitGum_Click();
+    }
+    ASSERT_FALSE(services.msg.boxes.empty());
+    ExpectFailureBox(services.msg.boxes.back(), log.text(), QStringLiteral("ZevVelda.ini"), QStringLiteral("초기잔액"));
+    EXPECT_EQ(GetSetting(QStringLiteral("TemChitLoad")), QStringLiteral("1"));
+}
+
 TEST_P(ClosingFailureBoxes, WrongResetPasswordSaysSoAndClosesNothing)
 {
     frmTerminate& t = open();

@@ -2,6 +2,7 @@
 #include "support/db_fixture.h"
 
 #include "core/paths.h"
+#include "core/pos_error.h"
 #include "core/settings.h"
 #include "core/sql_text.h"
 #include "db/conn_text.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <optional>
 
 namespace {
 
@@ -260,14 +262,17 @@ TEST_P(ConnectionTest, DBConnectOpensFailsAndReopens)
     EXPECT_TRUE(MainConn.isOpen());
     MainConn.execute(QStringLiteral("CREATE TABLE T1 (A %1)").arg(dialect().columnType(ColType::Int32)));
 
-    // An empty local text: the fixed message and 1; the variable holds an unopened connection.
-    EXPECT_EQ(DBConnect(PosConn, 1), 1);
+    // An empty local text: 1 and no box of its own, the failure handed to the caller (the window
+    // that asked tells the cashier); the variable holds an unopened connection.
+    std::optional<PosError> failed;
+    EXPECT_EQ(DBConnect(PosConn, 1, &failed), 1);
     EXPECT_FALSE(PosConn.isOpen());
-    ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("DB연결실패"));
-    EXPECT_EQ(services.msg.boxes[0].style, platform::vbCritical);
-    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("오류번호 : ")));
-    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("\r\n오류내용 : ")));
+    EXPECT_TRUE(services.msg.boxes.empty());
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_FALSE(failed->description().isEmpty());
+    failed.reset();
+    EXPECT_EQ(DBConnect(PosConn, 1), 1);
+    EXPECT_TRUE(services.msg.boxes.empty());
 
     // DBConnect on an open connection replaces it; the old handle's recordsets are unaffected.
     Recordset rs = MainConn.query(QStringLiteral("SELECT COUNT(*) FROM T1"));
@@ -298,12 +303,13 @@ TEST_P(ConnectionTest, DBConnectReportsTheServersMessage)
                + QDir::temp().filePath(QStringLiteral("no/such/folder/x.db"));
     else
         text.replace(QRegularExpression(QStringLiteral("database=[^;]*")), QStringLiteral("database=no_such_db"));
-    EXPECT_EQ(DBConnect(MainConn, 1, text), 1);
-    ASSERT_EQ(services.msg.boxes.size(), 1u);
-    if (isPostgres()) {
-        EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("no_such_db")))
-            << services.msg.boxes[0].text.toStdString();
-    }
+    // The server's message reaches the caller with the database asked for; no box of its own.
+    std::optional<PosError> failed;
+    EXPECT_EQ(DBConnect(MainConn, 1, text, &failed), 1);
+    EXPECT_TRUE(services.msg.boxes.empty());
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_TRUE(failed->description().contains(isPostgres() ? QStringLiteral("no_such_db") : QStringLiteral("x.db")))
+        << failed->description().toStdString();
 }
 
 TEST_P(ConnectionTest, OfflineRolesShareOneLinkAndCommitThroughEither)
@@ -395,12 +401,14 @@ TEST_P(ConnectionTest, SqliteIsOpenedForDurability)
     EXPECT_GT(conn().query(QStringLiteral("PRAGMA busy_timeout")).getInt(0), 0);
 }
 
-TEST_P(ConnectionTest, EmptyTextGivesTheExactFailureMessage)
+TEST_P(ConnectionTest, EmptyTextGivesTheExactFailure)
 {
-    EXPECT_EQ(DBConnect(PosConn, 1, QString()), 1);
-    ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].text,
-              QStringLiteral("오류번호 : 3706\r\n오류내용 : 연결 문자열이 비어 있습니다."));
+    std::optional<PosError> failed;
+    EXPECT_EQ(DBConnect(PosConn, 1, QString(), &failed), 1);
+    EXPECT_TRUE(services.msg.boxes.empty());
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->number(), 3706);
+    EXPECT_EQ(failed->description(), QStringLiteral("연결 문자열이 비어 있습니다."));
 }
 
 TEST_P(ConnectionTest, MainServerCodeIsResolvedBeforeOpening)

@@ -2,12 +2,14 @@
 // in the connection failure message, with the reason the server or the client gave.
 #include "support/db_fixture.h"
 
+#include "core/pos_error.h"
 #include "core/sql_text.h"
 #include "db/conn_text.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QUuid>
+#include <optional>
 
 namespace {
 
@@ -40,12 +42,6 @@ protected:
         return true;
     }
 
-    const platform::MsgCall& onlyBox()
-    {
-        EXPECT_EQ(services.msg.boxes.size(), 1u);
-        return services.msg.boxes.back();
-    }
-
 private:
     QString role_;
 };
@@ -73,19 +69,18 @@ TEST_P(ServerLoginTest, PasswordIsCheckedByTheServer)
         ConnParts p = ParseConnText(connText());
         p.uid = role;
         p.pwd = c.pwd;
-        EXPECT_EQ(DBConnect(MainConn, 0, MakeConnText(p)), c.status);
+        std::optional<PosError> failed;
+        EXPECT_EQ(DBConnect(MainConn, 0, MakeConnText(p), &failed), c.status);
         EXPECT_EQ(MainConn.isOpen(), c.status == 0);
+        // The storage layer shows nothing: the failure goes back to the window that asked.
+        EXPECT_TRUE(services.msg.boxes.empty());
         if (c.status == 0) {
-            EXPECT_TRUE(services.msg.boxes.empty());
+            EXPECT_FALSE(failed.has_value());
             EXPECT_EQ(MainConn.query(QStringLiteral("SELECT current_user")).getText(0), role);
             continue;
         }
-        const platform::MsgCall& box = onlyBox();
-        EXPECT_TRUE(box.text.startsWith(QStringLiteral("오류번호 : "))) << box.text.toStdString();
-        EXPECT_TRUE(box.text.contains(QStringLiteral("\r\n오류내용 : "))) << box.text.toStdString();
-        EXPECT_TRUE(box.text.contains(c.reason)) << box.text.toStdString();
-        EXPECT_EQ(box.title, QStringLiteral("DB연결실패"));
-        EXPECT_EQ(box.style, platform::vbCritical);
+        ASSERT_TRUE(failed.has_value());
+        EXPECT_TRUE(failed->description().contains(c.reason)) << failed->description().toStdString();
     }
 }
 
@@ -102,11 +97,13 @@ TEST_P(ServerLoginTest, ServerThatDoesNotAnswerFailsWithTheReason)
     }
     ConnParts p = ParseConnText(connText());
     p.server = QStringLiteral("127.0.0.1:%1").arg(port);
-    EXPECT_EQ(DBConnect(MainConn, 0, MakeConnText(p)), 1);
+    std::optional<PosError> failed;
+    EXPECT_EQ(DBConnect(MainConn, 0, MakeConnText(p), &failed), 1);
     EXPECT_FALSE(MainConn.isOpen());
-    const platform::MsgCall& box = onlyBox();
-    EXPECT_EQ(box.title, QStringLiteral("DB연결실패"));
-    EXPECT_TRUE(box.text.contains(QStringLiteral("port %1 failed: Connection refused").arg(port))) << box.text.toStdString();
+    EXPECT_TRUE(services.msg.boxes.empty());
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_TRUE(failed->description().contains(QStringLiteral("port %1 failed: Connection refused").arg(port)))
+        << failed->description().toStdString();
 }
 
 ZEVPOS_DB_TEST(ServerLoginTest);

@@ -2,6 +2,7 @@
 // message, local reopening, marks, month tables), and what they leave alone. The same through a
 // real network failure is in relay_switch_test.cpp.
 #include "support/db_fixture.h"
+#include "support/failure_box.h"
 #include "support/isolated_dirs.h"
 
 #include "core/session.h"
@@ -127,7 +128,10 @@ TEST_P(OnlineSwitchTest, BothDatabasesGoneEndsTheProgram)
     ASSERT_EQ(services.msg.boxes.size(), 2u);
     EXPECT_EQ(services.msg.boxes[0].text, u"오프라인으로 전환합니다 !"_s);
     EXPECT_EQ(services.msg.boxes[1].title, u"DB연결실패"_s);
+    // The connection box's numbered frame with Korean words; the engine's, naming the file, in the log.
     EXPECT_TRUE(services.msg.boxes[1].text.startsWith(u"오류번호 : "_s));
+    EXPECT_TRUE(services.msg.boxes[1].text.contains(u"\r\n오류내용 : "_s));
+    ExpectFailureBox(services.msg.boxes[1], FailureLog().text(), u"/nonexistent/dir/local.db"_s, u"DB연결실패"_s);
     EXPECT_TRUE(marks.calls.isEmpty());
 }
 

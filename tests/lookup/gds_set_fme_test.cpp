@@ -2,8 +2,11 @@
 // departments and the partner resolved by number, type-over, the barcode byte count, PageDown
 // searching at once, and the nested lookups putting the whole request back.
 #include "lookup/goods_help_fixture.h"
+#include "support/failure_box.h"
 #include "support/wait_for.h"
 
+#include "core/pos_error.h"
+#include "db/connection.h"
 #include "lookup/gds_help_frm.h"
 #include "lookup/gds_set_fme.h"
 #include "platform/grid.h"
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 
 class GdsSetFmeTest : public GoodsHelpStoreTest {
 protected:
@@ -260,6 +264,36 @@ TEST_P(GdsSetFmeTest, NestedLookupsPutTheRequestBack)
     EXPECT_EQ(w.GdsSetConditions.SetTno, Currency::fromInt(123));
     EXPECT_EQ(QApplication::focusWidget(), p.GdsSetTnoTxt);
     requestKept();
+}
+
+// The partner's and the departments' names read by their numbers, each refused by the database in
+// turn: Korean words with a reference under the panel's title, the engine's words in the log.
+TEST_P(GdsSetFmeTest, FailedNameReadsAreToldInKoreanWithTheirDetailLogged)
+{
+    const QString engine = QStringLiteral("ERROR:  relation \"extcode\" does not exist");
+    const struct {
+        const char* name;
+        const char* table;
+        std::function<void(GdsSetPanel&)> act;
+    } cases[] = {
+        {"partner", "TrsCode", [](GdsSetPanel& p) { p.PartnerByNumber(); }},
+        {"department", "ExtCode", [](GdsSetPanel& p) { p.ExtCodeByNumber(1); }},
+    };
+    GdsHelpFrm w;
+    open(w);
+    GdsSetPanel& p = *w.GdsSetFme;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.msg.boxes.clear();
+        SetStatementHook([&](const QString& sql) {
+            if (sql.contains(QLatin1String(c.table), Qt::CaseInsensitive))
+                throw PosError(1234, engine);
+        });
+        c.act(p);
+        SetStatementHook({});
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), engine);
+    }
 }
 
 ZEVPOS_DB_TEST(GdsSetFmeTest);

@@ -5,6 +5,7 @@
 #include "lookup/lookup_open.h"
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"
+#include "support/failure_box.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ struct GuardCase {
     int16_t result;
     bool shown;
     bool message;
+    const char* logged;   // a failure box: the detail the daily log keeps under its reference
 };
 
 } // namespace
@@ -26,12 +28,13 @@ struct GuardCase {
 TEST(LookupOpen, GuardTable)
 {
     const GuardCase cases[] = {
-        {"guard up", 1, 1, 0, false, false},
-        {"picked", 0, 1, 1, true, false},
-        {"cancelled", 0, 2, 0, true, false},
-        {"load raises", 0, 3, 0, true, true},
-        {"load fails before the guard", 0, 4, 0, true, true},
-        {"not built", 0, 0, 0, false, true},
+        {"guard up", 1, 1, 0, false, false, nullptr},
+        {"picked", 0, 1, 1, true, false, nullptr},
+        {"cancelled", 0, 2, 0, true, false, nullptr},
+        {"load raises", 0, 3, 0, true, true, "no such table: TrsCode"},
+        {"load fails before the guard", 0, 4, 0, true, true, "창을 열 수 없습니다"},
+        // The notice of a window not built yet, no failure.
+        {"not built", 0, 0, 0, false, true, nullptr},
     };
     const QString name = QStringLiteral("TestHelpFrm");
     for (const GuardCase& c : cases) {
@@ -60,6 +63,8 @@ TEST(LookupOpen, GuardTable)
         EXPECT_EQ(HelpParams.Guard, c.guardBefore);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(!services.msg.boxes.empty(), c.message);
+        if (c.logged && !services.msg.boxes.empty())
+            ExpectFailureBox(services.msg.boxes.back(), FailureLog().text(), QString::fromUtf8(c.logged));
         // The next request opens a window again.
         if (c.guardBefore == 0) {
             EXPECT_EQ(HelpParams.Guard, 0);

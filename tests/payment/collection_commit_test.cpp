@@ -20,6 +20,7 @@
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
+#include "support/failure_box.h"
 #include "support/show_active.h"
 #include "support/table_rows.h"
 #include "support/scripted_services.h"
@@ -282,7 +283,9 @@ TEST_P(CollectionTest, FailuresAfterTheWriteAreToldAndTheSlipStaysWrittenAndTheS
     EXPECT_EQ(mainGroup(), (Group{1, 1, 0}));
     EXPECT_EQ(logRows(107), 0);
     ASSERT_NE(services.msg.last(), nullptr);
-    EXPECT_TRUE(services.msg.last()->text.contains(QStringLiteral("로그 장애")));
+    // The step is named in Korean with a reference; the engine's words are in the log under it.
+    EXPECT_TRUE(services.msg.last()->text.startsWith(QStringLiteral("저장은 되었으나 기록 처리를 마치지 못했습니다.")));
+    ExpectFailureBox(*services.msg.last(), FailureLog().text(), QStringLiteral("[-1]로그 장애"), QStringLiteral("기록"));
     EXPECT_EQ(GridHasLines(*screen().vaSpread1), 0);
     EXPECT_EQ(PresetChtNo, 0);
 }

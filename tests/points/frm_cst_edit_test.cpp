@@ -5,12 +5,14 @@
 // given back.
 #include "sale/screen_fixture.h"
 
+#include "core/pos_error.h"
 #include "core/session.h"
 #include "db/connection.h"
 #include "lookup/frm_trs_help.h"
 #include "points/frm_cst_edit.h"
 #include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
+#include "support/failure_box.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +101,28 @@ TEST_P(PointsWindow, AnAmountTypedAndEnterPostsRowTotalsAndAudit)
     EXPECT_EQ(auditRows(102), QStringList{QStringLiteral("1|55,홍길동,3,348,2500,127500,0")});
     // The sales screen gets its customer back.
     EXPECT_EQ(CurrentCstRec.CcdKey, Currency::fromInt(7));
+}
+
+// A search the database refuses is said to have failed, as the sales screen's customer search
+// says it, not shown as nobody found; the engine's words are in the log under the reference.
+TEST_P(PointsWindow, AFailingCustomerSearchSaysSo)
+{
+    FailureLog log;
+    frmCstEdit& w = openWindow();
+    w.GdsBarcdTxt->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return w.GdsBarcdTxt->hasFocus(); }));
+    services.msg.boxes.clear();
+    SetStatementHook([](const QString& sql) {
+        if (sql.contains(QStringLiteral("CstCode"), Qt::CaseInsensitive))
+            throw PosError(-1, QStringLiteral("ERROR:  relation \"cstcode\" does not exist"));
+    });
+    QTest::keyClick(w.GdsBarcdTxt, Qt::Key_Return);
+    SetStatementHook({});
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("고객을 찾지 못했습니다.")));
+    ExpectFailureBox(services.msg.boxes[0], log.text(), QStringLiteral("relation \"cstcode\" does not exist"),
+                     QStringLiteral("고객검색"));
+    EXPECT_TRUE(w.GdsNameTxt->text().isEmpty());
 }
 
 TEST_P(PointsWindow, RefusalsAndAFailedPostingKeepTheWindow)

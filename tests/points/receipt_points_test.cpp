@@ -15,6 +15,7 @@
 #include "points/points_slips.h"
 #include "screen/sale_window_results.h"
 #include "slips/text_date_routines.h"
+#include "support/failure_box.h"
 #include "support/scripted_services.h"
 #include "support/table_rows.h"
 #include "db/schema.h"
@@ -322,6 +323,34 @@ TEST_P(ReceiptPoints, TheWindowFromABarcodeToTheSlip)
     EXPECT_EQ(slip, expected);
     SetPointsSlipSink(nullptr);
     platform::setClock(nullptr);
+}
+
+// The customer search of the window refused by the database: said to have failed, as the sales
+// screen says it, instead of finding nobody.
+TEST_P(ReceiptPoints, AFailingCustomerSearchSaysSo)
+{
+    open();
+    FailureLog log;
+    CstPaddMode = 0;
+    CstPaddFrm w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
+    w.CstStringTxt->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return w.CstStringTxt->hasFocus(); }));
+    QTest::keyClicks(w.CstStringTxt, QStringLiteral("/1111"));
+    services.msg.boxes.clear();
+    SetStatementHook([](const QString& sql) {
+        if (sql.contains(QStringLiteral("CstCode"), Qt::CaseInsensitive))
+            throw PosError(-1, QStringLiteral("ERROR:  relation \"cstcode\" does not exist"));
+    });
+    QTest::keyClick(w.CstStringTxt, Qt::Key_Return);
+    SetStatementHook({});
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("고객을 찾지 못했습니다.")));
+    ExpectFailureBox(services.msg.boxes[0], log.text(), QStringLiteral("relation \"cstcode\" does not exist"),
+                     QStringLiteral("고객검색"));
+    EXPECT_TRUE(w.CstNameLbl->text().isEmpty());
 }
 
 ZEVPOS_DB_TEST(ReceiptPoints);

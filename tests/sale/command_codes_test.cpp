@@ -27,6 +27,7 @@
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
+#include "support/failure_box.h"
 #include "support/scripted_services.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
@@ -412,9 +413,12 @@ TEST_P(CashReceiptAloneTest, ANumberTakenMeanwhileGetsTheNextAndOtherFailuresAre
     press(13);
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     const QString text = services.msg.boxes[0].text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("[PanMoney 저장오류]"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("현금영수증 승인 내역을 저장하지 못했습니다."))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("12345678")));
     EXPECT_TRUE(text.contains(QStringLiteral("10,000")));
+    // The engine's words (the table named as either engine spells it) are in the log under the
+    // box's reference, not in the box.
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QStringLiteral("oney2107"));
     QFile log(QDir(LogFolder()).filePath(QStringLiteral("Log20210715.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString line = FromCp949(log.readAll());

@@ -191,6 +191,8 @@ TEST_P(LoginSequence, UnreachableDatabaseEndsTheProgram)
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("DB연결실패"));
     EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("오류번호 : ")));
+    // The login window tells it in Korean; the engine's words, naming the driver, are in the log.
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QStringLiteral("Nothing"), QStringLiteral("DB연결실패"));
 }
 
 TEST_P(LoginSequence, DownloadRunsOnceADay)

@@ -156,8 +156,10 @@ TEST_F(LoginWindow, StoredSettingsAreKeptOrReportedNeverReplaced)
         }
         if (c.reported) {
             ASSERT_EQ(services.msg.boxes.size(), 1u) << c.name;
-            EXPECT_EQ(services.msg.boxes[0].text, UnreadableSettingsMessage(SettingsFilePath())) << c.name;
-            EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("설정 파일 오류")) << c.name;
+            // The file's path is for support: the daily log keeps it under the box's reference.
+            EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("설정 파일을 읽을 수 없어 저장된 설정을 불러오지 못했습니다.")))
+                << services.msg.boxes[0].text.toStdString();
+            ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), SettingsFilePath(), QStringLiteral("설정 파일 오류"));
             EXPECT_EQ(services.msg.boxes[0].style, platform::vbCritical) << c.name;
             QFile back(SettingsFilePath());
             ASSERT_TRUE(back.open(QIODevice::ReadOnly));

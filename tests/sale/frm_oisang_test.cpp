@@ -12,6 +12,7 @@
 #include "screen/sale_window_results.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
+#include "support/failure_box.h"
 #include "support/table_rows.h"
 #include "support/test_values.h"
 
@@ -137,7 +138,8 @@ TEST_P(CreditSalesWindowTest, MonthWithoutItsTablesIsToldNotThrown)
     frmOisang w;
     EXPECT_EQ(w.vaSpread1->rowCount(), 0);
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("외상현황 조회"));
+    // Korean words with a reference; the engine's, naming the month's table, in the log.
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QStringLiteral("2109"), QStringLiteral("외상현황 조회"));
     EXPECT_NE(ErrorNumber([] { PickCreditSale(11, Currency()); }), 0);
     EXPECT_EQ(PresetChtNo, 0);
 }

@@ -16,6 +16,7 @@
 #include "sale/sale_totals_calc.h"
 #include "slips/hold_records.h"
 #include "slips/sale_records.h"
+#include "support/failure_box.h"
 #include "support/table_rows.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
@@ -239,12 +240,12 @@ TEST_P(HeldSalesBoardTest, AFailedReadOfThePickedHeldSaleChoosesNothing)
         });
         HoldFromGrid(w, 1);
         EXPECT_TRUE(answered);
-        EXPECT_EQ(std::count_if(services.msg.boxes.begin(), services.msg.boxes.end(),
-                                [](const auto& box) {
-                                    // Plain Korean with a reference; the engine's words go to the log.
-                                    return box.text.startsWith(QStringLiteral("보류 판매를 불러오지 못했습니다."));
-                                }),
-                  1);
+        const auto told = [](const auto& box) { return box.text.startsWith(QStringLiteral("보류 판매를 불러오지 못했습니다.")); };
+        EXPECT_EQ(std::count_if(services.msg.boxes.begin(), services.msg.boxes.end(), told), 1);
+        // Plain Korean with a reference; the engine's words go to the log under it.
+        const auto box = std::find_if(services.msg.boxes.begin(), services.msg.boxes.end(), told);
+        if (box != services.msg.boxes.end())
+            ExpectFailureBox(*box, FailureLog().text(), QStringLiteral("읽기 실패"));
         EXPECT_EQ(WatChitRec.WctChtNo, 0);
         EXPECT_TRUE(WatGodsSpeedRec.WcgSText[1].isEmpty());
         EXPECT_EQ(PanChitRec.PctChtNo, 4321);

@@ -141,7 +141,9 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
             {QString::fromLatin1(c.id), QString::fromLatin1(c.pwd)}, progress, hooked);
 
         EXPECT_EQ(int(out.result), int(c.want));
-        EXPECT_EQ(out.error, QString());
+        if (c.want != R::ConnectFailed) {
+            EXPECT_EQ(out.error, QString());
+        }
         if (c.lastStep) {
             ASSERT_FALSE(progress.steps.empty());
             EXPECT_EQ(int(progress.steps.back()), int(*c.lastStep));
@@ -161,8 +163,13 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
             EXPECT_EQ(loginRows(local) - localBefore, c.localRows);
         }
         EXPECT_EQ(LoginUser.LogID.isEmpty(), c.want != R::LoggedIn);
-        // Only DBConnect shows a message of its own; every other one is the window's.
-        EXPECT_EQ(services.msg.boxes.size(), c.want == R::ConnectFailed ? 1u : 0u);
+        // The sequence shows no message of its own, not even for a database it cannot open: the
+        // window tells that one from the failure handed back.
+        EXPECT_TRUE(services.msg.boxes.empty());
+        if (c.want == R::ConnectFailed) {
+            EXPECT_FALSE(out.error.isEmpty());
+            EXPECT_NE(out.errorNumber, 0);
+        }
         if (c.want == R::MaintenanceLogin || c.want == R::ConnectFailed) {
             EXPECT_FALSE(MainConn.isOpen());
             EXPECT_FALSE(PosConn.isOpen());

@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "db/connection.h"
 #include "sale/price_memory.h"
+#include "support/failure_box.h"
 #include "support/test_values.h"
 
 namespace {
@@ -97,8 +98,11 @@ TEST_P(PriceMemoryTest, AFailedWriteRollsBackAndIsShown)
     WriteTrsPris(C(101), C(1500));
     SetStatementHook({});
     ASSERT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(services.msg.boxes[0].text,
-              QStringLiteral("거래처 단가를 저장하지 못했습니다.\r\n오류번호:1205\r\n오류내용:잠금 대기 시간 초과"));
+    // The numbered frame with Korean words and a reference; the engine's words in the log under it.
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(
+        QStringLiteral("거래처 단가를 저장하지 못했습니다.\r\n오류번호:1205\r\n오류내용:이전 단가는 그대로입니다.")))
+        << services.msg.boxes[0].text.toStdString();
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QStringLiteral("[1205]잠금 대기 시간 초과"));
     EXPECT_EQ(services.msg.boxes[0].style, int(platform::vbOKOnly));
     EXPECT_EQ(MainConn.transDepth(), 0);
     EXPECT_EQ(stored(101).rows, 0);

@@ -11,6 +11,7 @@
 #include "sale/holds.h"
 #include "sale/sale_grid.h"
 #include "sale/screen_print.h"
+#include "support/failure_box.h"
 #include "support/table_rows.h"
 #include "ui/grid_routines.h"
 
@@ -137,7 +138,9 @@ TEST_P(ScreenPrintTest, FailuresPrintOrStoreNothingHalfAndSaySo)
     }
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("프린트실패"));
-    EXPECT_EQ(services.msg.boxes[0].text, ScreenSlipUnsavedText(547, QStringLiteral("refused")));
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("인쇄한 목록을 저장하지 못했습니다.\r\n식별번호로 불러올 수 없습니다.")))
+        << services.msg.boxes[0].text.toStdString();
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QStringLiteral("[547]refused"), QStringLiteral("프린트실패"));
     EXPECT_EQ(IdNumbers().size(), 1);
     EXPECT_EQ(Rows("PanChitP"), 0);
     EXPECT_EQ(Rows("PanGodsP"), 0);

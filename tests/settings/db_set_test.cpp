@@ -13,6 +13,7 @@
 #include "settings/frm_config.h"
 #include "settings/frm_db_set.h"
 #include "support/db_fixture.h"
+#include "support/failure_box.h"
 #include "support/isolated_dirs.h"
 #include "support/modal_closer.h"
 
@@ -29,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
+#include <QRegularExpression>
+#include <functional>
 #include <memory>
 
 using platform::MsgCall;
@@ -437,15 +440,36 @@ TEST_P(DbSetTest, SaveTellsWhenTheDatabaseSettingsCannotBeStored)
     w.chkMultiTable->setChecked(true);
     w.chkLog->setChecked(true);
     w.cmdSave->click();
-    ASSERT_EQ(boxes().size(), 2u);
-    EXPECT_EQ(boxes()[0].title, QStringLiteral("DB연결실패"));
-    EXPECT_TRUE(boxes()[1].text.startsWith(QStringLiteral("분할DB사용, 고객점수 설정을 메인 데이타베이스에 저장하지 못했습니다.")))
-        << boxes()[1].text.toStdString();
-    EXPECT_EQ(boxes()[1].title, QStringLiteral("저장오류"));
+    // One box, the window's: what was not stored, in Korean; the engine's words in the log.
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("분할DB사용, 고객점수 설정을 메인 데이타베이스에 저장하지 못했습니다.")))
+        << boxes()[0].text.toStdString();
+    // The first line names the window's check box "분할DB사용" as the window does; the rest is judged.
+    MsgCall said = boxes()[0];
+    said.text = said.text.section(QStringLiteral("\r\n"), 1);
+    ExpectFailureBox(said, FailureLog().text(), QStringLiteral("/nonexistent-folder/sub/main.db"), QStringLiteral("저장오류"));
     EXPECT_NE(w.result(), QDialog::Accepted);
     // The store's keys are written.
     EXPECT_EQ(GetSetting(QStringLiteral("giSetLog")), QStringLiteral("1"));
     EXPECT_EQ(regInt(QStringLiteral("ZevMultiTable")), std::nullopt);
+}
+
+// The window opened on a main database that cannot be reached: the connection box in its frame and
+// title, in Korean words with a reference; the window still opens.
+TEST_P(DbSetTest, LoadTellsWhenTheMainDatabaseCannotBeOpened)
+{
+    ConnParts p = ParseConnText(mainText);
+    p.driver = QStringLiteral("SQLite");
+    p.server.clear();
+    p.database = QStringLiteral("/nonexistent-folder/sub/main.db");
+    storeConn(u"gsSetMainDB", MakeConnText(p));
+    MainConn.close();
+    frmDBSet w;
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("오류번호 : "))) << boxes()[0].text.toStdString();
+    EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("\r\n오류내용 : "))) << boxes()[0].text.toStdString();
+    ExpectFailureBox(boxes()[0], FailureLog().text(), QStringLiteral("/nonexistent-folder/sub/main.db"), QStringLiteral("DB연결실패"));
+    EXPECT_EQ(w.txtMainDB->text(), QStringLiteral("/nonexistent-folder/sub/main.db"));
 }
 
 TEST_P(DbSetTest, SaveTellsWhenTheMainDatabaseRefusesTheWrite)
@@ -458,6 +482,36 @@ TEST_P(DbSetTest, SaveTellsWhenTheMainDatabaseRefusesTheWrite)
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, QStringLiteral("저장오류"));
     EXPECT_NE(w.result(), QDialog::Accepted);
+}
+
+// Each step of the window failed in turn by a settings file it cannot use: the box keeps its
+// title and the numbered frame, and says in Korean what was not done; the store's own words
+// (which name the file) are in the daily log under the box's reference.
+TEST_P(DbSetTest, EveryFailedStepIsToldInKoreanInItsNumberedFrame)
+{
+    storeConn(u"gsSetMainDB", mainText);
+    const struct {
+        const char* name;
+        QPushButton* frmDBSet::*button;
+        const char* title;
+    } cases[] = {
+        {"save", &frmDBSet::cmdSave, "저장오류"},
+        {"card message number", &frmDBSet::CMDSET, "저장오류"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmDBSet w;
+        boxes().clear();
+        {
+            const UnwritableSettings broken;
+            (w.*c.button)->click();
+        }
+        ASSERT_FALSE(boxes().empty());
+        const MsgCall box = boxes().back();
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("오류번호 : ")) && box.text.contains(QStringLiteral("\r\n오류내용 : ")))
+            << box.text.toStdString();
+        ExpectFailureBox(box, FailureLog().text(), QStringLiteral("ZevVelda.ini"), QString::fromUtf8(c.title));
+    }
 }
 
 // ---- Creating the local database ----
@@ -641,8 +695,14 @@ TEST_P(CreateDataTest, AFailureIsShownWithItsNumber)
     services.msg.inputAnswers = {kCode};
     w.cmdCreateData->click();
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("Error: "))) << boxes()[0].text.toStdString();
-    EXPECT_EQ(boxes()[0].title, QStringLiteral("데이타베이스생성오류!"));
+    // The window's own frame, "Error: " and the number, then Korean words in place of the
+    // engine's; the engine's are in the daily log under the reference.
+    static const QRegularExpression frame(QStringLiteral("^Error: -?\\d+ "));
+    EXPECT_TRUE(boxes()[0].text.contains(frame)) << boxes()[0].text.toStdString();
+    platform::MsgCall said = boxes()[0];
+    said.text.remove(frame);
+    ExpectFailureBox(said, FailureLog().text(), isSqlite() ? QStringLiteral("nonexistent-folder") : QStringLiteral("127.0.0.1"),
+                     QStringLiteral("데이타베이스생성오류!"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

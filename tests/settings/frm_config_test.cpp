@@ -1,12 +1,15 @@
 // The older settings window on a main database of each engine: the load with its replacements and
 // store settings, the card network and sign-pad rules, the apply behind the access code, cancel,
 // Esc, and its card-company command.
+#include "core/pos_error.h"
 #include "core/scrambler.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
+#include "db/connection.h"
 #include "db/schema.h"
 #include "settings/frm_config.h"
 #include "settings_fixture.h"
+#include "support/failure_box.h"
 #include "support/isolated_dirs.h"
 
 #include <QCheckBox>
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -206,6 +210,63 @@ TEST_P(ConfigWindowTest, CardCompaniesOfTheLoadedNetwork)
     w.Command2->click();
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(names().size(), 36);
+}
+
+// Opened on a main database that cannot be reached: the connection box, in Korean with a
+// reference, and the window opens without the database's values.
+TEST_P(ConfigWindowTest, LoadTellsWhenTheMainDatabaseCannotBeOpened)
+{
+    ConnParts p = ParseConnText(mainText);
+    p.driver = QStringLiteral("SQLite");
+    p.server.clear();
+    p.database = QStringLiteral("/nonexistent-folder/sub/main.db");
+    SaveSetting(QStringLiteral("gsSetMainDB"), EncodeText(MakeConnText(p)));
+    MainConn.close();
+    frmConfig w;
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("오류번호 : "))) << boxes()[0].text.toStdString();
+    ExpectFailureBox(boxes()[0], FailureLog().text(), QStringLiteral("/nonexistent-folder/sub/main.db"), QStringLiteral("DB연결실패"));
+    EXPECT_FALSE(MainConn.isOpen());
+}
+
+// The card companies' table refused and the settings file refused, in turn: Korean words with a
+// reference, the engine's or the store's own in the daily log, the old contents kept.
+TEST_P(ConfigWindowTest, FailedStepsAreToldInKoreanWithTheirDetailLogged)
+{
+    const QString engine = QStringLiteral("ERROR:  relation \"extcode\" does not exist");
+    const struct {
+        const char* name;
+        std::function<void(frmConfig&)> act;
+        const char* title;   // nullptr: the box chose its own
+        QString detail;
+    } cases[] = {
+        {"card companies",
+         [&](frmConfig& w) {
+             SetStatementHook([&](const QString& sql) {
+                 if (sql.contains(QStringLiteral("ExtCode"), Qt::CaseInsensitive))
+                     throw PosError(1234, engine);
+             });
+             w.Command2->click();
+             SetStatementHook({});
+         },
+         nullptr, engine},
+        {"apply",
+         [this](frmConfig& w) {
+             services.msg.inputAnswers = {kAccessCode};
+             const UnwritableSettings broken;
+             w.cmdOk->click();
+         },
+         "저장오류", QStringLiteral("ZevVelda.ini")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmConfig w;
+        boxes().clear();
+        c.act(w);
+        ASSERT_FALSE(boxes().empty());
+        ExpectFailureBox(boxes().back(), FailureLog().text(), c.detail, c.title ? QString::fromUtf8(c.title) : QString());
+        EXPECT_NE(w.result(), QDialog::Accepted);
+    }
 }
 
 } // namespace

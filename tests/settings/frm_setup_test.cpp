@@ -11,6 +11,7 @@
 #include "settings/frm_setup.h"
 #include "settings/setup_copy.h"
 #include "settings_fixture.h"
+#include "support/failure_box.h"
 #include "support/isolated_dirs.h"
 #include "support/modal_closer.h"
 #include "support/wait_for.h"
@@ -97,6 +98,19 @@ TEST_P(SetupWindowTest, LoadShowsTheStoredSettingsAndSaveStoresThemAndEnds)
     EXPECT_EQ(PosSettings.gsSetPosDB, mainText);
     EXPECT_EQ(PosSettings.giSetInterVal, 50);
     EXPECT_EQ(PosSettings.gsSetDanId, QStringLiteral("T-100"));
+}
+
+// A settings file that refuses the write: the save says so in Korean with a reference, the store's
+// own words (naming the file) in the log, and the program does not end.
+TEST_P(SetupWindowTest, ASaveTheStoreRefusesIsToldInKorean)
+{
+    frmSetup w;
+    {
+        const UnwritableSettings broken;
+        w.cmdSave_Click();
+    }
+    ASSERT_EQ(boxes().size(), 1u);
+    ExpectFailureBox(boxes()[0], FailureLog().text(), QStringLiteral("ZevVelda.ini"), QStringLiteral("저장오류"));
 }
 
 TEST_P(SetupWindowTest, RefusedValuesStoreNothingAndSayWhy)
@@ -261,6 +275,7 @@ TEST_P(SetupWindowTest, CardTableAsksBuildsAndReportsAFailure)
     SetStatementHook({});
     ASSERT_EQ(boxes().size(), 5u);
     EXPECT_TRUE(boxes()[4].text.startsWith(QStringLiteral("카드사 테이블을 만들지 못했습니다.")));
+    ExpectFailureBox(boxes()[4], FailureLog().text(), QStringLiteral("[-1]장애"), QStringLiteral("카드정보"));
     EXPECT_EQ(count401(), 36);
     EXPECT_TRUE(w.CardTableCmd->isEnabled());
 }

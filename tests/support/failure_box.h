@@ -4,15 +4,44 @@
 // same reference.
 #include "core/cp949.h"
 #include "core/daily_log.h"
+#include "core/settings_store.h"
 #include "platform/services.h"
 #include "support/read_all.h"
 #include "support/scripted_services.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+// While it lives the settings file can be read but not written: a NUL byte in it makes the store
+// refuse every write with its own message (which names the file), whatever the values are.
+class UnwritableSettings {
+public:
+    UnwritableSettings() : path_(SettingsFilePath()), kept_(ReadAll(path_))
+    {
+        QByteArray broken = kept_;
+        if (!broken.contains("[ZevPosSet]"))
+            broken.prepend("[ZevPosSet]\n");
+        broken.append(QByteArray("Broken=", 7) + QByteArray(1, '\0') + '\n');
+        write(broken);
+    }
+    ~UnwritableSettings() { write(kept_); }
+    UnwritableSettings(const UnwritableSettings&) = delete;
+    UnwritableSettings& operator=(const UnwritableSettings&) = delete;
+
+private:
+    void write(const QByteArray& bytes)
+    {
+        QFile f(path_);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes);
+    }
+    QString path_;
+    QByteArray kept_;
+};
 
 // The reference "E…" a box shows, "" when it shows none.
 inline QString FailureBoxRef(const QString& text)
