@@ -24,6 +24,8 @@ QString Shown(const QString& typed, Currency value, const AmountBoxShape& shape)
         if (t.isEmpty() || t == u"-")
             return t;
     }
+    if (!shape.grouped)
+        return shape.blank != 0 && value.isZero() ? QString() : value.toString();
     return shape.range.decimals > 0 ? FmtMoneyDecOpt(value, shape.blank) : FmtMoney(value, shape.blank);
 }
 

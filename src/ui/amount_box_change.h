@@ -23,6 +23,7 @@ struct AmountBoxShape {
     AmountBoxRange range;
     int16_t blank = 0;        // the money format's blank flag: 1 shows "" for 0
     bool keepEmpty = false;   // an empty box (or a sign alone) stays as typed
+    bool grouped = true;      // false: shown as plain digits, without thousands separators
     AmountBoxRefusal refusal = {};
 };
 
