@@ -75,7 +75,9 @@ std::optional<Currency> TakeAmountBoxChange(QLineEdit* box, const AmountBoxShape
     }
     const std::optional<Currency> read = ReadAmountBox(typed, shape.range);
     if (!read) {
-        PutQuietly(box, kept, int(kept.size()));
+        const QString back = shape.emptyOnRefusal ? QString() : kept;
+        PutQuietly(box, back, int(back.size()));
+        KeepAmountBoxText(box, back);
         platform::MsgBox(shape.refusal.text, shape.refusal.style, shape.refusal.title);
         box->setFocus(Qt::OtherFocusReason);
         return std::nullopt;
