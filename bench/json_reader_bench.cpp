@@ -45,6 +45,8 @@ void BM_JsonMalformedLiterals(benchmark::State& state)
     state.counters["malformed_ms"] = malformedSecs * 1e3 / double(state.iterations());
     state.counters["valid_ms"] = validSecs * 1e3 / double(state.iterations());
 }
-BENCHMARK(BM_JsonMalformedLiterals)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed count of turns: the first malformed text ends at its first literal within microseconds,
+// and timing by it alone would run the valid megabyte beside it millions of times.
+BENCHMARK(BM_JsonMalformedLiterals)->Arg(0)->Arg(1)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace

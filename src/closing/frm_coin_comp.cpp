@@ -7,13 +7,13 @@
 #include "platform/key_preview.h"
 #include "platform/keys.h"
 #include "platform/services.h"
+#include "ui/amount_box_change.h"
 
 #include <QFont>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QSignalBlocker>
 #include <QTimer>
 
 frmCoinComp::frmCoinComp(QWidget* parent) : QDialog(parent)
@@ -35,8 +35,9 @@ frmCoinComp::frmCoinComp(QWidget* parent) : QDialog(parent)
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txt%1").arg(d.won));
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // Nine digits always fit a 32-bit count.
-        box->setMaxLength(kCoinCountDigits);
+        // Nine digits always fit a 32-bit count; one more place (and a sign) lets an over-long
+        // paste reach the guarded reader, which refuses it, instead of being cut to nine digits.
+        box->setMaxLength(kCoinCountDigits + 2);
         box->installEventFilter(this);
         txtCount[size_t(i)] = box;
         lblAmount[size_t(i)] = amountLabel(QStringLiteral("lbl%1").arg(d.won));
@@ -111,14 +112,17 @@ void frmCoinComp::SaveCoinCompCount()
     }
 }
 
+namespace {
+
+// A count of notes or coins: nine digits either sign, shown as plain digits, empty for 0.
+const AmountBoxShape kCoinCountBox{
+    {Currency::fromInt(-999999999), Currency::fromInt(999999999), 0}, 1, false, false};
+
+} // namespace
+
 void frmCoinComp::countChanged(int i)
 {
-    QLineEdit* box = txtCount[size_t(i)];
-    const QString shown = CoinCountText(CoinCountFromText(box->text()));
-    if (shown != box->text()) {
-        const QSignalBlocker block(box);
-        box->setText(shown);
-    }
+    TakeAmountBoxChange(txtCount[size_t(i)], kCoinCountBox);
     CalcCoinCompTotal();
 }
 

@@ -22,6 +22,7 @@
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
+#include "ui/amount_box_change.h"
 #include "slips/text_date_routines.h"
 #include "ui/window_routines.h"
 #include "van/van_steps.h"
@@ -33,8 +34,10 @@
 namespace {
 
 constexpr int16_t kNoCardNetwork = 3;
-// The amount boxes refuse a text this long.
-constexpr int kAmountTextLimit = 14;
+// The cash and card amounts: whole, either sign, at most "9,999,999,999" (13 characters), 0 as
+// nothing; a minus sign alone waits for its digits; a refused text empties the box.
+const AmountBoxShape kCollectionAmountBox{
+    .range = MoneyBoxRange(true), .blank = 1, .keepEmpty = true, .emptyOnRefusal = true};
 // Name resolution of a card-network operator's site stands for a working internet connection.
 constexpr auto kReachabilityHost = u"www.kicc.co.kr";
 
@@ -135,20 +138,16 @@ void frmOiReturn::Box_Change(QLineEdit* box)
 {
     if (quietWrites_ > 0)
         return;
-    const bool amountBox = box == txtOiIpgum || box == txtOiIpCard;
-    QString shown;
-    if (amountBox && box->text().size() >= kAmountTextLimit) {
-        platform::MsgBox(QStringLiteral("입력된 숫자가 범위를 넘었습니다."), platform::vbInformation,
-                         QStringLiteral("입력오류"));
-        box->setFocus(Qt::OtherFocusReason);
-    } else {
-        QString kept;
-        for (const QChar ch : box->text())
-            if (ch.isDigit() || ch == u'-')
-                kept += ch;
-        // A minus typed first waits for its digits.
-        shown = kept == u"-" ? kept : HashFmt(CurNz(kept));
+    if (box == txtOiIpgum || box == txtOiIpCard) {
+        TakeAmountBoxChange(box, kCollectionAmountBox);
+        return;
     }
+    QString kept;
+    for (const QChar ch : box->text())
+        if (ch.isDigit() || ch == u'-')
+            kept += ch;
+    // A minus typed first waits for its digits.
+    const QString shown = kept == u"-" ? kept : HashFmt(CurNz(kept));
     if (box->text() != shown) {
         ++quietWrites_;
         box->setText(shown);

@@ -128,7 +128,9 @@ GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
     for (const auto& [box, what] : boxes) {
         const char* key = what.first;
         int16_t GoodsHelpOptions::*member = what.second;
-        connect(box, &QCheckBox::toggled, this, [this, box, key, member] { OptionChanged(box, key, Options.*member); });
+        // Captured by a name of its own: clang 14 (the fuzz build) cannot capture a structured binding.
+        QCheckBox* const check = box;
+        connect(check, &QCheckBox::toggled, this, [this, check, key, member] { OptionChanged(check, key, Options.*member); });
         opts->addWidget(box);
     }
     layout->addLayout(top);

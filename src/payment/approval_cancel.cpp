@@ -254,12 +254,14 @@ int OfferOpenApprovals()
 
 void SettleApprovalInDoubt(const PendingApprovalRec& a)
 {
+    // A cash receipt is answered by the VAN, a card approval by the card company.
+    const QString who = a.Kind == 10 ? QStringLiteral("VAN사") : QStringLiteral("카드사");
     if (a.ApprovalNo.isEmpty()) {
         Log(QStringLiteral("응답 판독 불가, 승인번호 없음"), a);
-        platform::MsgBox(QStringLiteral("카드사의 응답을 읽을 수 없습니다.\r\n승인되었는지 카드사에 확인하십시오."),
+        platform::MsgBox(who + QStringLiteral("의 응답을 읽을 수 없습니다.\r\n승인되었는지 ") + who + QStringLiteral("에 확인하십시오."),
                          platform::vbCritical, kTitle);
         return;
     }
-    Settle(a, {QStringLiteral("응답 판독 불가, 승인취소"), QStringLiteral("카드사의 응답을 읽을 수 없어 "),
-               QStringLiteral("카드사의 응답을 읽을 수 없는데 ")});
+    Settle(a, {QStringLiteral("응답 판독 불가, 승인취소"), who + QStringLiteral("의 응답을 읽을 수 없어 "),
+               who + QStringLiteral("의 응답을 읽을 수 없는데 ")});
 }

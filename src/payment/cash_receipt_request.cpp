@@ -1,6 +1,7 @@
 #include "payment/cash_receipt_request.h"
 
 #include "core/money_ops.h"
+#include "core/pos_error.h"
 #include "core/text_width.h"
 #include "core/values.h"
 #include "devices/van_roads.h"
@@ -12,6 +13,7 @@
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
 #include "van/card_requests.h"
+#include "van/van_reply.h"
 #include "van/van_steps.h"
 
 using namespace van;
@@ -87,9 +89,37 @@ CashReceiptReply KisPath(const CashReceiptInput& in, CashReceiptRoads& roads, co
     return reply;
 }
 
+// The agent answered after the request went out, but not readably: an issued receipt may stand
+// and is settled as an approval in doubt. A cancellation whose answer cannot be read is left to
+// the card log.
+void KiccReplyInDoubt(const CashReceiptInput& in)
+{
+    if (in.kind != CashReceiptKind::Issue) {
+        platform::MsgBox(QStringLiteral("VAN사의 응답을 읽을 수 없습니다.\r\n취소되었는지 카드로그(8000)에서 확인하십시오."),
+                         platform::vbCritical, QStringLiteral("승인취소실패"));
+        return;
+    }
+    PendingApprovalRec a;
+    a.Kind = 10;
+    a.VanGbn = kVanKicc;
+    a.ApprovalNo = TrimBlanks(KiccReply.RS09);
+    a.ApprovalDate = TrimBlanks(KiccReply.RS07.left(6));
+    a.Amount = in.amount;
+    a.IdNo = in.idNo;
+    a.Business = in.business;
+    SettleApprovalInDoubt(a);
+}
+
 CashReceiptReply KiccPath(const CashReceiptInput& in, const RoadTrace& trace)
 {
-    KiccRoad(KiccCashReceiptRequest(in), KiccTimeouts::Defaults(), trace);
+    try {
+        KiccRoad(KiccCashReceiptRequest(in), KiccTimeouts::Defaults(), trace);
+    } catch (const PosError& e) {
+        if (e.number() != kErrVanReplyUnreadable)
+            throw;
+        KiccReplyInDoubt(in);
+        return {};
+    }
     CashReceiptReply reply = KiccCashReceiptReply();
     if (!reply.approved)
         ShowRefusal(reply, platform::vbOKOnly);   // the topmost box, as the network's messages go

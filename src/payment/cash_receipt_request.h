@@ -4,7 +4,8 @@
 // (kinds 10 to 12, the positive amount; the card sequence is not advanced), the answer read, and
 // an approval completed (record, receipt values, slip, audit). Refusals and field errors are shown
 // here with their own messages; a run-time error (a component or library that is not there, a
-// failed trace write) reaches the caller.
+// failed trace write) reaches the caller. A KICC reply that cannot be read after the request went
+// out may hide an issued receipt: it is cancelled at once (or kept open) and the cashier told.
 #include "devices/van_components.h"
 #include "van/cash_receipt_requests.h"
 

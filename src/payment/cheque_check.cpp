@@ -1,5 +1,6 @@
 #include "payment/cheque_check.h"
 
+#include "core/pos_error.h"
 #include "core/values.h"
 #include "devices/van_roads.h"
 #include "van/van_reply.h"
@@ -32,7 +33,16 @@ ChequeOutcome Kis(const ChequeInput& in, KisPosAgent& agent)
 
 ChequeOutcome Kicc(const ChequeInput& in)
 {
-    if (!KiccRoad(KiccChequeRequest(in), KiccTimeouts::Requested(), RoadTrace::None()))
+    bool ok = false;
+    try {
+        ok = KiccRoad(KiccChequeRequest(in), KiccTimeouts::Requested(), RoadTrace::None());
+    } catch (const PosError& e) {
+        // A reply that cannot be read says nothing of the cheque; an inquiry has nothing to cancel.
+        if (e.number() != kErrVanReplyUnreadable)
+            throw;
+        return Failed(QString::fromUtf16(kChequeReplyUnreadable));
+    }
+    if (!ok)
         return Failed(KiccReply.MSG, ChequeOutcome::Box::VanMsgBox);
     if (KiccReply.RS04 != u"0000")
         return Failed(std::nullopt, ChequeOutcome::Box::VanMsgBox);

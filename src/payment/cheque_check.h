@@ -38,6 +38,8 @@ struct ChequeOutcome {
 
 inline constexpr auto kChequeFailedText = u"* 수표조회가 정상처리 되지 않았습니다 !";
 inline constexpr auto kChequeFailedTitle = u"수표조회실패";
+// A reply that came but cannot be read: the cheque counts as unchecked.
+inline constexpr auto kChequeReplyUnreadable = u"수표조회 응답을 읽을 수 없습니다. 다시 조회하십시오.";
 // The longest the SMARTRO terminal may stay silent (its own time-out is 30 seconds).
 inline constexpr int kChequeVcatWaitMs = 40000;
 

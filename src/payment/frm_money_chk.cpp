@@ -25,6 +25,7 @@
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
+#include "ui/amount_box_change.h"
 #include "slips/text_date_routines.h"
 #include "van/van_steps.h"
 
@@ -86,23 +87,9 @@ QString IdNoFilter(const QString& text)
     return out;
 }
 
-// The digits and "-" of a typed amount, shown "###,###,###" (0 as nothing); a text that is no
-// number ("-" alone) stays as it is.
-QString AmountFilter(const QString& text)
-{
-    QString kept;
-    for (const QChar c : text)
-        if ((c >= u'0' && c <= u'9') || c == u'-')
-            kept += c;
-    const qsizetype digitsFrom = kept.startsWith(u'-') ? 1 : 0;
-    if (kept.size() == digitsFrom || kept.indexOf(u'-', digitsFrom) >= 0)
-        return kept;
-    try {
-        return FmtMoney(ReadLeadingCurrency(kept), 1);
-    } catch (const PosError&) {
-        return kept;   // beyond the money range: left for the request to refuse
-    }
-}
+// The amount: whole, either sign (a cancellation), shown "###,###,###" with 0 as nothing; a
+// minus sign alone waits for its digits.
+const AmountBoxShape kReceiptAmountBox{.range = MoneyBoxRange(true), .blank = 1, .keepEmpty = true};
 
 Currency BoxAmount(const QLineEdit* box)
 {
@@ -491,14 +478,10 @@ void frmMoneyChk::txtiCard_Change()
 
 void frmMoneyChk::txtiGum_Change()
 {
-    if (filtering_ || txtiGum->text().isEmpty())
+    if (filtering_)
         return;
-    const QString shown = AmountFilter(txtiGum->text());
-    filtering_ = true;
-    txtiGum->setText(shown);
-    txtiGum->setCursorPosition(int(shown.size()));
-    filtering_ = false;
-    CashReceiptMirror.Amount = ParseAmount(shown);
+    if (const std::optional<Currency> amount = TakeAmountBoxChange(txtiGum, kReceiptAmountBox))
+        CashReceiptMirror.Amount = *amount;
 }
 
 bool frmMoneyChk::amountLocked() const

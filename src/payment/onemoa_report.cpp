@@ -68,7 +68,10 @@ void MarkOneMoaChitSent()
 {
     Mark(QStringLiteral("MarkSent"), [] {
         const QString yymm = Yymm();
-        const auto [s3, s4] = SplitOneMoaCode(OneMoaMember.OneMoaPersonCode);
+        const auto [code3, code4] = SplitOneMoaCode(OneMoaMember.OneMoaPersonCode);
+        // Plain names for the lambda below: clang 14 (the fuzz build) cannot capture a structured binding.
+        const auto s3 = code3;
+        const auto s4 = code4;
         SetChitMark(OneMoaReportFailed == 0 ? 1 : 2);
         const auto codes = [&](Connection& conn, const QString& list, const QString& gods, const PanChitRow& k) {
             conn.execute(QStringLiteral("UPDATE ") + list + yymm

@@ -420,10 +420,7 @@ QString SpreadGrid::cellValue(int r, int c) const
 {
     if (editor_ && editIndex_.row() == r && editIndex_.column() == c)
         return editor_->text();
-    const QTableWidgetItem* it = item(r, c);
-    if (const GridItem* g = asGridItem(it); g && g->field[GridItem::Value].typeId() == QMetaType::QString)
-        return *static_cast<const QString*>(g->field[GridItem::Value].constData());
-    return it ? it->data(kValueRole).toString() : QString();
+    return StoredText(item(r, c));
 }
 
 void SpreadGrid::setCellLock(int r, int c, bool locked)

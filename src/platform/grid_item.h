@@ -75,6 +75,14 @@ inline const GridItem* asGridItem(const QTableWidgetItem* it)
     return it && it->type() == GridItem::kType ? static_cast<const GridItem*>(it) : nullptr;
 }
 
+// A cell's stored value, whatever an open editor holds.
+inline QString StoredText(const QTableWidgetItem* it)
+{
+    if (const GridItem* g = asGridItem(it); g && g->field[GridItem::Value].typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(g->field[GridItem::Value].constData());
+    return it ? it->data(kValueRole).toString() : QString();
+}
+
 // The field holds exactly this text.
 inline bool holdsText(const QVariant& field, const QString& text)
 {

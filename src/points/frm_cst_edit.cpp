@@ -23,6 +23,7 @@
 #include "slips/audit_records.h"
 #include "slips/credit_repayment.h"
 #include "slips/slip_values.h"
+#include "ui/amount_box_change.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -220,27 +221,17 @@ void frmCstEdit::ClearCustomerBoxes()
         b->clear();
 }
 
+namespace {
+
+// Points or an amount to add, either sign: whole, shown with separators, empty for 0; a minus
+// sign alone stays while the digits are still to come.
+const AmountBoxShape kCstEditBox{MoneyBoxRange(true), 1, true};
+
+} // namespace
+
 void frmCstEdit::FilterEntry(QLineEdit* box)
 {
-    QString kept;
-    for (QChar c : box->text())
-        if ((c >= u'0' && c <= u'9') || c == u'-')
-            kept += c;
-    QString shown;
-    if (!kept.isEmpty()) {
-        // Digits and signs as typed; shown with separators and no decimals.
-        const bool negative = kept.startsWith(u'-');
-        kept.remove(u'-');
-        const Currency v = kept.isEmpty() ? Currency() : CurNz(kept);
-        shown = FmtMoney(negative ? -v : v, 1);
-        if (negative && v.isZero())
-            shown = QStringLiteral("-");
-    }
-    if (shown == box->text())
-        return;
-    const QSignalBlocker block(box);
-    box->setText(shown);
-    box->setCursorPosition(int(shown.size()));
+    TakeAmountBoxChange(box, kCstEditBox);
 }
 
 void frmCstEdit::CcdJs1Txt_Change() { FilterEntry(CcdJs1Txt); }
@@ -287,6 +278,7 @@ void frmCstEdit::CcdJs1Txt_LostFocus()
     EditAmount = PointsToAmount(v, PosCstJumsu, PosCstJumsuPoint);
     const QSignalBlocker block(CcdVelda1Txt);
     CcdVelda1Txt->setText(FmtMoney(EditAmount, 0));
+    KeepAmountBoxText(CcdVelda1Txt, CcdVelda1Txt->text());
     ShowSums();
 }
 
@@ -297,6 +289,7 @@ void frmCstEdit::CcdVelda1Txt_LostFocus()
     EditPoints = AmountToPoints(v, PosCstJumsu, PosCstJumsuPoint, PointAddend);
     const QSignalBlocker block(CcdJs1Txt);
     CcdJs1Txt->setText(FmtMoney(EditPoints, 0));
+    KeepAmountBoxText(CcdJs1Txt, CcdJs1Txt->text());
     ShowSums();
 }
 

@@ -1,9 +1,13 @@
 #include "sale/grid_events.h"
 
 #include "core/currency.h"
+#include "core/values.h"
+#include "platform/services.h"
 #include "platform/grid.h"
+#include "platform/grid_item.h"
 #include "sale/sale_grid.h"
 #include "screen/screen_state.h"
+#include "ui/amount_box_change.h"
 #include "ui/grid_routines.h"
 
 namespace {
@@ -42,9 +46,10 @@ void LayOutSaleGrid(platform::SpreadGrid& grid)
     }
     for (int c : {ColCode, ColName, ColFlags})
         grid.setTextCell(c, 60);
-    grid.setNumberCell(ColQty, Whole(-9999), Whole(9999), 0, true);
-    grid.setNumberCell(ColPrice, Whole(-99999999), Whole(99999999), 0, true);
-    grid.setNumberCell(ColAmount, Whole(-9999999999999), Whole(9999999999999), 0, true);
+    for (int c : {ColQty, ColPrice, ColAmount}) {
+        const AmountBoxRange r = NumberCellRange(c);
+        grid.setNumberCell(c, r.min, r.max, 0, true);
+    }
     grid.setNumberCell(ColDc, Whole(-99999999), Whole(99999999), 0, false);
 }
 
@@ -68,6 +73,27 @@ QString FilterNumberCellText(const QString& text, int16_t& started)
     return kept;
 }
 
+AmountBoxRange NumberCellRange(int col)
+{
+    const int64_t most = col == ColQty ? 9999 : col == ColPrice ? 99999999 : 9999999999999;
+    return {Whole(-most), Whole(most), 0};
+}
+
+namespace {
+
+// The number cell's text as last accepted while the cashier types.
+const char* const kKeptCellText = "zevposNumberCellKept";
+
+void PutCellText(platform::SpreadGrid& grid, const QString& t)
+{
+    grid.setEditText(t);
+    grid.setProperty(kKeptCellText, t);
+    if (!t.isEmpty())
+        grid.setSelStart(int(t.size()));
+}
+
+} // namespace
+
 void NumberCellChanged(platform::SpreadGrid& grid, int col, int row)
 {
     if (col < ColQty || col > ColAmount)
@@ -79,8 +105,33 @@ void NumberCellChanged(platform::SpreadGrid& grid, int col, int row)
         grid.setEditText(QString());
         return;
     }
-    const QString t = FilterNumberCellText(grid.value(), CellEditStarted);
-    grid.setEditText(t);
-    if (!t.isEmpty())
-        grid.setSelStart(int(t.size()));
+    const QString typed = FoldWideDigits(grid.value());
+    QString kept = grid.property(kKeptCellText).toString();
+    QString candidate = typed;
+    if (CellEditStarted == 0) {
+        // One key: the first keystroke replaces the number (or is taken back). More at once is
+        // a paste, read whole below; the editor opens with the caret after the number, so what
+        // follows the number is what was pasted.
+        kept = platform::grid_item::StoredText(grid.item(row - 1, col - 1));
+        const QString added = typed.startsWith(kept) ? typed.mid(kept.size()) : typed;
+        if (added.size() <= 1) {
+            PutCellText(grid, FilterNumberCellText(typed, CellEditStarted));
+            return;
+        }
+        candidate = added;
+    } else if (OnlyNonAmountKeysAdded(kept, typed)) {
+        PutCellText(grid, kept);   // a letter is dropped where it was typed
+        return;
+    }
+    const std::optional<Currency> read = ReadAmountBox(candidate, NumberCellRange(col));
+    if (!read) {
+        // Nothing is read from a misread: the cell keeps its text and the cashier is told.
+        PutCellText(grid, kept);
+        const AmountBoxRefusal refusal;
+        platform::MsgBox(refusal.text, refusal.style, refusal.title);
+        return;
+    }
+    CellEditStarted = 1;
+    const QString t = candidate.trimmed();
+    PutCellText(grid, t.isEmpty() || t == u"-" ? t : read->toString());
 }

@@ -2,6 +2,8 @@
 // The sales grid's design and its own small events: headers, widths and cell types of the 22
 // columns, and the number-cell filter that runs while the cashier types a quantity, unit price or
 // amount.
+#include "core/amount_read.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -16,7 +18,12 @@ void LayOutSaleGrid(platform::SpreadGrid& grid);
 // other character is taken back. Then only digits and "-" are kept, in their order.
 QString FilterNumberCellText(const QString& text, int16_t& started);
 
+// What the quantity, unit price and amount cells (columns 3 to 5) take.
+AmountBoxRange NumberCellRange(int col);
+
 // The cell (col, row) changed while the cashier typed. Columns 3 to 5 only: a row without a code
-// takes no number and is wiped; otherwise the text goes through FilterNumberCellText with
-// CellEditStarted, and typing goes on at its end.
+// takes no number and is wiped. One key goes through FilterNumberCellText with CellEditStarted
+// (a letter typed later is dropped); text put in at once (a paste) is read by the guarded amount
+// reader (full-width digits folded) and taken whole, or refused with the amount boxes' message,
+// the cell keeping its text. Typing goes on at its end.
 void NumberCellChanged(platform::SpreadGrid& grid, int col, int row);

@@ -24,6 +24,8 @@ QString Shown(const QString& typed, Currency value, const AmountBoxShape& shape)
         if (t.isEmpty() || t == u"-")
             return t;
     }
+    if (!shape.grouped)
+        return shape.blank != 0 && value.isZero() ? QString() : value.toString();
     return shape.range.decimals > 0 ? FmtMoneyDecOpt(value, shape.blank) : FmtMoney(value, shape.blank);
 }
 
@@ -73,7 +75,9 @@ std::optional<Currency> TakeAmountBoxChange(QLineEdit* box, const AmountBoxShape
     }
     const std::optional<Currency> read = ReadAmountBox(typed, shape.range);
     if (!read) {
-        PutQuietly(box, kept, int(kept.size()));
+        const QString back = shape.emptyOnRefusal ? QString() : kept;
+        PutQuietly(box, back, int(back.size()));
+        KeepAmountBoxText(box, back);
         platform::MsgBox(shape.refusal.text, shape.refusal.style, shape.refusal.title);
         box->setFocus(Qt::OtherFocusReason);
         return std::nullopt;

@@ -23,6 +23,8 @@ struct AmountBoxShape {
     AmountBoxRange range;
     int16_t blank = 0;        // the money format's blank flag: 1 shows "" for 0
     bool keepEmpty = false;   // an empty box (or a sign alone) stays as typed
+    bool grouped = true;      // false: shown as plain digits, without thousands separators
+    bool emptyOnRefusal = false;   // a refused text empties the box instead of restoring it
     AmountBoxRefusal refusal = {};
 };
 

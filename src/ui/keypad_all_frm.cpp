@@ -1,6 +1,7 @@
 // KeyPadAllFrm "숫자 문자 입력" (lookup windows' keyboard button): touch keyboard with Hangul composition.
 #include "ui/keypad_all_frm.h"
 
+#include "core/amount_read.h"
 #include "core/paths.h"
 #include "core/sql_text.h"
 #include "core/values.h"
@@ -218,7 +219,9 @@ void KeyPadAllFrm::EnterKey()
     KeyGumTxt->setCursorPosition(int(KeyGumTxt->text().size()));
     const QString text = KeyGumTxt->text();
     KeyPadParams.OK = 1;
-    KeyPadParams.Amount = ParseAmount(text);
+    // A search text is no amount: what the guarded reader cannot take whole reads as 0, never
+    // as the digits it happens to start with.
+    KeyPadParams.Amount = ReadAmountBox(text, MoneyBoxRange(true)).value_or(Currency());
     KeyPadParams.Text = SqlText(text);
     accept();
 }

@@ -4,11 +4,13 @@
 #include "closing/closing_window_fixture.h"
 
 #include "closing/amount_box.h"
+#include "closing/frm_coin_comp.h"
 #include "closing/frm_init_gum.h"
 #include "closing/frm_mid_input.h"
 #include "closing/frm_tem_load.h"
 #include "closing/frm_tem_save.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "core/settings_store.h"
 #include "core/text_width.h"
 #include "db/dialect.h"
@@ -17,6 +19,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <algorithm>
 
 using namespace saletest;
@@ -165,32 +168,35 @@ TEST_P(ClosingCommands, DropsAreRefusedAboveTheBalanceNumberedAfterTheDayAndDele
     EXPECT_TRUE(fromSales.ran());
 }
 
-// The float and the drop boxes read by the one guarded reader: a text put into a box holding 500
-// (as a paste or an input method puts it) is taken whole or refused with the message, the box
-// keeping 500 and the focus.
+// The float, the drop and the coin count boxes read by the one guarded reader: a text put into a
+// box holding 500 (as a paste or an input method puts it) is taken whole or refused with the
+// message, the box keeping 500 and the focus, and the key typed next still lands.
 TEST_P(ClosingCommands, AmountBoxesTakePlainAmountsWholeAndRefuseTheRest)
 {
     frmInitGum initGum;
     frmMidInput midInput;
+    frmCoinComp coinComp;
     initGum.show();
     midInput.show();
+    coinComp.show();
     const struct {
         const char16_t* typed;
         const char* initShown;   // nullptr: refused
         const char* midShown;
+        const char* coinShown;
     } cases[] = {
-        {u"1e3", nullptr, nullptr},                  // once 13
-        {u"0x10", nullptr, nullptr},                 // once 10
-        {u"10^15", nullptr, nullptr},                // once 1015
-        {u"\uFF11\uFF12\uFF13", "123", "123"},      // once 0
-        {u"1234567890123456", nullptr, nullptr},     // once cut to 14 digits
-        {u"-0", "0", ""},
-        {u"", "0", ""},
-        {u"-700", nullptr, "-700"},                  // no float below zero
-        {u"1,234", "1,234", "1,234"},
+        {u"1e3", nullptr, nullptr, nullptr},                  // once 13 (a count: 1000)
+        {u"0x10", nullptr, nullptr, nullptr},                 // once 10 (a count: 0)
+        {u"10^15", nullptr, nullptr, nullptr},                // once 1015 (a count: 10)
+        {u"\uFF11\uFF12\uFF13", "123", "123", "123"},      // once 0
+        {u"1234567890123456", nullptr, nullptr, nullptr},     // once cut to 14 digits (a count: 9)
+        {u"-0", "0", "", ""},
+        {u"", "0", "", ""},
+        {u"-700", nullptr, "-700", "-700"},                   // no float below zero
+        {u"1,234", "1,234", "1,234", "1234"},                 // a count shows plain digits
     };
-    for (QLineEdit* box : {initGum.txtInitGum, midInput.txtMidGum}) {
-        const bool init = box == initGum.txtInitGum;
+    QLineEdit* const coinBox = coinComp.txtCount[0];
+    for (QLineEdit* box : {initGum.txtInitGum, midInput.txtMidGum, coinBox}) {
         for (const auto& c : cases) {
             const QString typed = QString::fromUtf16(c.typed);
             SCOPED_TRACE(box->objectName().toStdString() + " " + typed.toStdString());
@@ -199,20 +205,30 @@ TEST_P(ClosingCommands, AmountBoxesTakePlainAmountsWholeAndRefuseTheRest)
             box->setFocus(Qt::OtherFocusReason);
             services.msg.boxes.clear();
             box->setText(typed);
-            const char* shown = init ? c.initShown : c.midShown;
+            const char* shown = box == initGum.txtInitGum ? c.initShown : box == midInput.txtMidGum ? c.midShown : c.coinShown;
             EXPECT_EQ(box->text(), shown ? QString::fromLatin1(shown) : QStringLiteral("500"));
             ASSERT_EQ(services.msg.boxes.size(), shown ? 0u : 1u);
             if (!shown) {
                 EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
                 EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("입력오류"));
+                EXPECT_EQ(box->window()->focusWidget(), box);
+                // The next key lands after what the box kept.
+                box->setCursorPosition(int(box->text().size()));
+                QTest::keyClick(box, Qt::Key_7);
+                EXPECT_EQ(QString(box->text()).remove(u','), QStringLiteral("5007"));
             }
         }
     }
-    // What stays in the float box after a refusal is what is saved.
+    // What stays in a box after a refusal is what is saved.
     initGum.txtInitGum->setText(QStringLiteral("500"));
     initGum.txtInitGum->setText(QStringLiteral("5e5"));
     initGum.cmdOK_Click();
     EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT IntInitGum FROM InitGum")), 500);
+    coinBox->setText(QStringLiteral("500"));
+    coinBox->setText(QStringLiteral("5e5"));
+    EXPECT_EQ(coinComp.lblTotal1->text(), QStringLiteral("50,000,000"));
+    coinComp.reject();
+    EXPECT_EQ(GetSetting(QStringLiteral("giSetCoin100000")), QStringLiteral("500"));
 }
 
 TEST_P(ClosingCommands, InterimSaveResetAndRecallShowTheTotalsOfTheSave)

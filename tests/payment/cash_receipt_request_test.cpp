@@ -21,6 +21,7 @@
 #include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
+#include "slips/open_approvals.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
@@ -340,6 +341,67 @@ TEST_P(CashReceiptRequestTest, RefusalsAndFieldErrorsShowTheirMessagesAndRecordN
     takeRows();
     takePrinted();
     auditTexts();
+}
+
+// A KICC reply that cannot be read after the request went out may hide an issued receipt: the
+// receipt its keys name is cancelled at once with the cash receipt's own cancellation, or kept
+// open when that reply cannot be read either; the cashier is told which, and nothing is recorded.
+// A cancellation typed by the cashier whose reply cannot be read is told as such.
+TEST_P(CashReceiptRequestTest, KiccReplyThatCannotBeReadIsCancelledAsAReceiptInDoubt)
+{
+    createTables({"CardOpen"});
+    const struct {
+        const char* name;
+        CashReceiptTyped typed;
+        int paddedReplies;
+        int requests;
+        QStringList boxStarts;   // title|start of text
+        int keptOpen;
+    } cases[] = {
+        {"issue cancelled", Issue("01012345678", "1000"), 1, 2,
+         {QStringLiteral("승인취소|VAN사의 응답을 읽을 수 없어 현금영수증승인이 취소되었습니다.")}, 0},
+        {"cancellation unreadable too", Issue("01012345678", "1000"), 2, 2,
+         {QStringLiteral("승인취소실패|VAN사의 응답을 읽을 수 없습니다."),
+          QStringLiteral("승인취소|VAN사의 응답을 읽을 수 없는데 현금영수증승인을 취소하지 못했습니다.")},
+         1},
+        {"typed cancellation unreadable", Cancel("", "-1000", "30012345", "210715"), 1, 1,
+         {QStringLiteral("승인취소실패|VAN사의 응답을 읽을 수 없습니다.")}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.msg.boxes.clear();
+        kicc.requests.clear();
+        kicc.reply = sim::KiccSimServer::ApprovalReply();
+        conn().execute(QStringLiteral("DELETE FROM CardOpen"));
+        kicc.paddedReplies = c.paddedReplies;
+        CashReceiptRequestResult r;
+        ASSERT_NO_THROW(r = request(kVanKicc, c.typed));
+        EXPECT_EQ(r.result, kCashReceiptRefused);
+        ASSERT_EQ(kicc.requests.size(), c.requests);
+        if (c.requests > 1) {
+            EXPECT_EQ(kicc.requests[1], QStringLiteral("B2^00^1000^^210715^30012345 ^^^^^^30^A"));
+        }
+        QStringList shown;
+        for (const auto& b : services.msg.boxes)
+            shown << b.title + u'|' + b.text;
+        ASSERT_EQ(shown.size(), c.boxStarts.size()) << shown.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            EXPECT_TRUE(shown[i].startsWith(c.boxStarts[i])) << shown[i].toStdString();
+        const std::vector<OpenApprovalRow> open = LoadOpenApprovals();
+        ASSERT_EQ(int(open.size()), c.keptOpen);
+        if (c.keptOpen > 0) {
+            EXPECT_EQ(open[0].Approval.Kind, 10);
+            EXPECT_EQ(open[0].Approval.ApprovalNo, QStringLiteral("30012345"));
+            EXPECT_EQ(open[0].Approval.Amount, N(1000));
+            EXPECT_EQ(open[0].Approval.IdNo, QStringLiteral("01012345678"));
+        }
+        EXPECT_TRUE(PendingApprovals.empty());
+        EXPECT_TRUE(PanMoneyRec.PmoCmitNo.isEmpty());
+        EXPECT_EQ(PanChitRec.PctSss5, 0);
+        EXPECT_TRUE(takePrinted().isEmpty());
+        EXPECT_TRUE(auditTexts().isEmpty());
+        takeRows();
+    }
 }
 
 TEST_P(CashReceiptRequestTest, SlipBytesForBothTitlesAndTheMaskedAuditRow)

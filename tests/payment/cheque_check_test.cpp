@@ -151,6 +151,25 @@ TEST_P(ChequeCheckTest, KiccSendsC1WithTwentyFieldsAndReadsSucAndRs04)
     expectNoTraceNoSequence();
 }
 
+// A reply the agent sent but that cannot be read (more than 10,000 fields) says nothing of the
+// cheque: it fails as an unchecked cheque with a Korean message, never as an error number with the
+// reader's own text. A cheque inquiry has nothing to cancel; the same request may simply go again.
+TEST_P(ChequeCheckTest, KiccReplyThatCannotBeReadFailsTheCheckWithAKoreanMessage)
+{
+    sim::KiccSimServer agent;
+    ASSERT_TRUE(agent.listen());
+    PosSettings.gsSetServerPort = QString::number(agent.port());
+    agent.reply = {{QStringLiteral("SUC"), QStringLiteral("00")}, {QStringLiteral("RS04"), QStringLiteral("0000")}};
+    agent.paddedReplies = 1;
+    ChequeOutcome o;
+    ASSERT_NO_THROW(o = run(Bank(), kVanKicc));
+    ExpectOutcome(o, false, QString::fromUtf16(kChequeReplyUnreadable), Box::Critical);
+    EXPECT_EQ(agent.requests.size(), 1);
+    // The next check reads its reply as ever.
+    ExpectOutcome(run(Bank(), kVanKicc), true, QStringLiteral("조회응답성공"), Box::None);
+    expectNoTraceNoSequence();
+}
+
 TEST_P(ChequeCheckTest, SmartroSendsItsFieldsAndReadsTheReplyOrTheErrorEvent)
 {
     ExpectOutcome(run(Household(), kVanSmartro), true, QStringLiteral("정상승인"), Box::None);

@@ -194,6 +194,45 @@ TEST_P(CollectionTest, CashRoadWritesTheCollectionSlipOnBothDatabasesWithItsRece
     EXPECT_EQ(OiReturnMode, 1);   // stays until the tender window loads
 }
 
+// The collection's cash box read by the one guarded reader: a text put into the box holding 500
+// is taken whole or refused with the message, the box emptied and keeping the focus, and the key
+// typed next still lands; what is collected after a refusal is what was typed after it.
+TEST_P(CollectionTest, CashBoxTakesPlainAmountsWholeAndRefusesTheRest)
+{
+    frmOiReturn& w = openWindow();
+    QLineEdit* box = w.txtOiIpgum;
+    box->setFocus(Qt::OtherFocusReason);
+    const struct {
+        const char16_t* typed;
+        const char* shown;   // nullptr: refused
+    } cases[] = {
+        {u"1e3", nullptr},                       // once 13
+        {u"0x10", nullptr},                      // once 10
+        {u"10^15", nullptr},                     // once 1015
+        {u"\uFF11\uFF12\uFF13", "123"},       // once empty
+        {u"1234567890123456", nullptr},          // refused then too, for its length
+        {u"-0", ""},
+        {u"", ""},
+        {u"-", "-"},
+        {u"1,234", "1,234"},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        box->setText(QStringLiteral("500"));
+        services.msg.boxes.clear();
+        box->setText(typed);
+        EXPECT_EQ(box->text(), c.shown ? QString::fromLatin1(c.shown) : QString());
+        ASSERT_EQ(services.msg.boxes.size(), c.shown ? 0u : 1u);
+        if (!c.shown) {
+            EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
+            EXPECT_EQ(w.focusWidget(), box);
+            QTest::keyClick(box, Qt::Key_7);
+            EXPECT_EQ(box->text(), QStringLiteral("7"));
+        }
+    }
+}
+
 TEST_P(CollectionTest, CardBoxWithoutNetworkAndTheZeroAndOverlongRefusals)
 {
     frmOiReturn& w = openWindow();

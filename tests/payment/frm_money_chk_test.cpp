@@ -191,6 +191,47 @@ TEST_P(CashReceiptDialog, BoxesFilterTheirTextAndEnterGoesByTheAmountsSign)
     EXPECT_EQ(PanMoneyRec.PmoCmitNo, QStringLiteral("30012345"));
 }
 
+// The receipt's amount box read by the one guarded reader: a text put into the box holding 500 is
+// taken whole (the amount the request goes with) or refused with the message, the box keeping
+// 500 and the focus, and the key typed next still lands.
+TEST_P(CashReceiptDialog, AmountBoxTakesPlainAmountsWholeAndRefusesTheRest)
+{
+    frmMoneyChk& d = open();
+    focus(d.txtiGum);
+    const struct {
+        const char16_t* typed;
+        const char* shown;   // nullptr: refused
+        long long amount;
+    } cases[] = {
+        {u"1e3", nullptr, 500},                      // once 13
+        {u"0x10", nullptr, 500},                     // once 10
+        {u"10^15", nullptr, 500},                    // once 1015
+        {u"\uFF11\uFF12\uFF13", "123", 123},      // once emptied
+        {u"1234567890123456", nullptr, 500},         // once 1,234,567,890,123,456
+        {u"-0", "", 0},
+        {u"", "", 0},
+        {u"-", "-", 0},
+        {u"-1,000", "-1,000", -1000},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        d.txtiGum->setText(QStringLiteral("500"));
+        services.msg.boxes.clear();
+        d.txtiGum->setText(typed);
+        EXPECT_EQ(d.txtiGum->text(), c.shown ? QString::fromLatin1(c.shown) : QStringLiteral("500"));
+        EXPECT_EQ(CashReceiptMirror.Amount, N(c.amount));
+        ASSERT_EQ(services.msg.boxes.size(), c.shown ? 0u : 1u);
+        if (!c.shown) {
+            EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
+            EXPECT_TRUE(d.txtiGum->hasFocus());
+            d.txtiGum->setCursorPosition(int(d.txtiGum->text().size()));
+            type("7");
+            EXPECT_EQ(d.txtiGum->text(), QStringLiteral("5,007"));
+        }
+    }
+}
+
 TEST_P(CashReceiptDialog, EnterOnAPositiveAmountRequestsAndARefusalKeepsTheDialogAsTyped)
 {
     van::sim::CurrentScript().kisReplyCode = QStringLiteral("8001");

@@ -125,6 +125,61 @@ TEST_P(PointsWindow, AFailingCustomerSearchSaysSo)
     EXPECT_TRUE(w.GdsNameTxt->text().isEmpty());
 }
 
+// The points and amount boxes read by the one guarded reader: a text put into a box holding 500
+// is taken whole or refused with the message, the box keeping 500 and the focus, and the key
+// typed next still lands; what is posted after a refusal is what the box kept.
+TEST_P(PointsWindow, PointsAndAmountBoxesTakePlainAmountsWholeAndRefuseTheRest)
+{
+    frmCstEdit& w = openWindow();
+    find(w);
+    const struct {
+        const char16_t* typed;
+        const char* shown;   // nullptr: refused
+    } cases[] = {
+        {u"1e3", nullptr},                        // once 13
+        {u"0x10", nullptr},                       // once 10
+        {u"10^15", nullptr},                      // once 1015
+        {u"\uFF11\uFF12\uFF13", "123"},        // once empty
+        {u"1234567890123456", nullptr},           // once 1,234,567,890,123,456
+        {u"-0", ""},
+        {u"", ""},
+        {u"-", "-"},
+        {u"-1,234", "-1,234"},
+    };
+    for (QLineEdit* box : {w.CcdJs1Txt, w.CcdVelda1Txt}) {
+        for (const auto& c : cases) {
+            const QString typed = QString::fromUtf16(c.typed);
+            SCOPED_TRACE(box->objectName().toStdString() + " " + typed.toStdString());
+            // Focus first: leaving the other box writes this one.
+            box->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
+            box->setText(QStringLiteral("500"));
+            services.msg.boxes.clear();
+            box->setText(typed);
+            EXPECT_EQ(box->text(), c.shown ? QString::fromLatin1(c.shown) : QStringLiteral("500"));
+            ASSERT_EQ(services.msg.boxes.size(), c.shown ? 0u : 1u);
+            if (!c.shown) {
+                EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
+                EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("입력오류"));
+                EXPECT_TRUE(box->hasFocus());
+                box->setCursorPosition(int(box->text().size()));
+                QTest::keyClick(box, Qt::Key_7);
+                EXPECT_EQ(box->text(), QStringLiteral("5,007"));
+            }
+        }
+    }
+    // A refused paste in the amount box, then Enter: 500 is posted, nothing of the paste.
+    w.CcdVelda1Txt->setText(QStringLiteral("500"));
+    w.CcdVelda1Txt->setText(QStringLiteral("5e5"));
+    w.CcdVelda1Txt->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return w.CcdVelda1Txt->hasFocus(); }));
+    QTest::keyClick(w.CcdVelda1Txt, Qt::Key_Return);
+    EXPECT_EQ(HelpParams.Result, 1);
+    const Recordset row = conn().query(QStringLiteral("SELECT CwjVelda FROM CstWnjg"));
+    ASSERT_EQ(row.recordCount(), 1);
+    EXPECT_EQ(row.getMoney(0), Currency::fromInt(500));
+}
+
 TEST_P(PointsWindow, RefusalsAndAFailedPostingKeepTheWindow)
 {
     ZevSetCstIrt = 2;

@@ -166,6 +166,67 @@ TEST_P(SaleGrid, NumberCellsFilterTheCashiersTyping)
     EXPECT_EQ(cell(6, ColPrice), QStringLiteral("-3"));
 }
 
+// The quantity and price cells read what is put in at once (a paste, an input method's text; as
+// the first input it replaces the number as a first key does) by the guarded amount reader: taken whole, or refused with the amount boxes' message, the cell
+// keeping its number and the next key still replacing it; what is committed is what was taken.
+TEST_P(SaleGrid, NumberCellsTakePastedAmountsWholeOrRefuseThem)
+{
+    frmMain& s = open();
+    const struct {
+        const char16_t* pasted;
+        const char* qty;     // the cell's text after the paste; nullptr: refused
+        const char* price;
+    } cases[] = {
+        {u"1e3", nullptr, nullptr},                      // once 13
+        {u"0x10", nullptr, nullptr},                     // once 10
+        {u"10^15", nullptr, nullptr},                    // once 1015
+        {u"\uFF11\uFF12\uFF13", "123", "123"},        // once dropped
+        {u"1234567890123456", nullptr, nullptr},         // once 1234567890123456, refused only at the commit
+        {u"-0", "0", "0"},
+        {u"", "", ""},
+        {u"12345", nullptr, "12345"},                    // beyond a quantity
+        {u"1,500", "1500", "1500"},
+    };
+    int row = 1;
+    for (const int col : {int(ColQty), int(ColPrice)}) {
+        for (const auto& c : cases) {
+            const QString pasted = QString::fromUtf16(c.pasted);
+            SCOPED_TRACE(std::to_string(col) + " " + pasted.toStdString());
+            GridSet(grid(), row, ColCode, QStringLiteral("8801"));
+            GridSet(grid(), row, col, QStringLiteral("12"));
+            cursorTo(row, col);
+            ASSERT_TRUE(focusOn(s.vaSpread1));
+            CellEditStarted = 0;
+            grid().editItem(grid().item(row - 1, col - 1));
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            services.msg.boxes.clear();
+            // The editor opens with the caret after the number: a paste lands there. The empty
+            // case wipes the number instead.
+            if (pasted.isEmpty()) {
+                editor->selectAll();
+                editor->del();
+            } else {
+                editor->setCursorPosition(int(editor->text().size()));
+                editor->insert(pasted);
+            }
+            const char* taken = col == ColQty ? c.qty : c.price;
+            EXPECT_EQ(cell(row, col), taken ? QString::fromLatin1(taken) : QStringLiteral("12"));
+            ASSERT_EQ(services.msg.boxes.size(), taken ? 0u : 1u);
+            if (!taken) {
+                EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
+                EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("입력오류"));
+                EXPECT_TRUE(grid().isEditing());
+                type(QStringLiteral("7"));
+                EXPECT_EQ(cell(row, col), QStringLiteral("7"));
+            }
+            grid().commitEdit();
+            EXPECT_EQ(cell(row, col), taken ? QString::fromLatin1(taken) : QStringLiteral("7"));
+            ++row;
+        }
+    }
+}
+
 TEST_P(SaleGrid, ProgramWritesAreNotFiltered)
 {
     open();

@@ -130,6 +130,32 @@ TEST_F(KeyPadTest, EnterGivesTheCleanedTextExitAndEscNothing)
     }
 }
 
+// The keyboard's amount is the typed text read by the one guarded reader: a plain amount whole
+// (full-width digits folded), anything else 0, never a part of it; the text goes on as typed and
+// no message stops a search text.
+TEST_F(KeyPadTest, EnterReadsTheAmountByTheGuardedReader)
+{
+    const struct {
+        const char16_t* typed;
+        long long amount;
+    } cases[] = {
+        {u"1e3", 0},        {u"0x10", 0}, {u"10^15", 0}, {u"\uFF11\uFF12\uFF13", 123},
+        {u"1234567890123456", 0},         {u"-0", 0},    {u"", 0},
+        {u"1,234", 1234},   {u"-700", -700}, {u"A12", 0},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        KeyPadAllFrm w;
+        w.KeyGumTxt->setText(typed);
+        tap(w, QStringLiteral("KeyEnterLbl"));
+        EXPECT_EQ(KeyPadParams.OK, 1);
+        EXPECT_EQ(KeyPadParams.Amount, Currency::fromInt(c.amount));
+        EXPECT_EQ(KeyPadParams.Text, typed);
+        EXPECT_TRUE(services.msg.boxes.empty());
+    }
+}
+
 TEST_F(KeyPadTest, HundredTwentySixKeysFromTheTable)
 {
     KeyPadAllFrm w;
