@@ -97,6 +97,12 @@ void FinishModifyJob(frmMain& w)
         w.cmdHalin_Click();
     }
 
+    ClearCustomerMarks(w);
+    ClearPaymentWindowMarks();
+}
+
+void ClearCustomerMarks(frmMain& w)
+{
     for (QLabel* l : {w.lblWait, w.lblOiip, w.lblCard})
         platform::SetBackColor(l, platform::kWinWhite);
     for (QLabel* l : {w.lblCcdNo, w.lblCcdName, w.lblCcdComp, w.lblCcdStat, w.lblCcdDegree, w.lblCcdBarcode,
@@ -106,5 +112,4 @@ void FinishModifyJob(frmMain& w)
     w.lblTrsMisu->setText(QStringLiteral("0"));
     w.frmTrsMast->hide();
     w.ClearOneMoa();
-    ClearPaymentWindowMarks();
 }

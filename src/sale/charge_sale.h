@@ -15,5 +15,9 @@ void ChargeSale(frmMain& w);
 // was not saved, the cashier is told which slip to cancel again and the daily log records it.
 void FinishModifyJob(frmMain& w);
 
+// The finished sale's customer and account labels cleared and the payment marks white again, as
+// the next customer's sale starts.
+void ClearCustomerMarks(frmMain& w);
+
 // Daily-log code of a modify job whose reversal was not saved.
 inline constexpr int16_t kLogCodeReversalUnsaved = 501;

@@ -3,8 +3,8 @@
 #include "core/session.h"
 #include "core/values.h"
 #include "payment/sale_commit.h"
-#include "platform/colors.h"
 #include "platform/grid.h"
+#include "sale/charge_sale.h"
 #include "screen/screen_state.h"
 #include "ui/grid_routines.h"
 
@@ -28,17 +28,9 @@ void frmMain::SaleWritten(const WrittenSale& sale)
             s.cmdHalin_Click();
         }
     });
-    for (QLabel* l : {s.lblWait, s.lblOiip, s.lblCard})
-        platform::SetBackColor(l, platform::kWinWhite);
     s.Label7->setText(QStringLiteral("잔돈"));
     s.lblHabGum->setText(change.isZero() ? QString() : FmtMoney(change, 0));
-    for (QLabel* l : {s.lblCcdNo, s.lblCcdName, s.lblCcdComp, s.lblCcdStat, s.lblCcdDegree, s.lblCcdBarcode,
-                      s.lblCcdTele, s.lblCcdHp, s.lblCcdBank, s.lblCcdJuso, s.lblCcdVelda, s.lblCcdJumsu,
-                      s.lblCcdLpDate})
-        l->clear();
-    s.lblTrsMisu->setText(QStringLiteral("0"));
-    s.frmTrsMast->hide();
-    s.ClearOneMoa();
+    ClearCustomerMarks(s);
 }
 
 platform::CommPort* frmMain::PoleDisplayPort()
