@@ -66,6 +66,6 @@ bool DataRebuild(QWidget* parent);
 // automatic customer download at most once a day. True when the download ran.
 bool AfterCustomerServerLinked(QWidget* parent);
 
-// Runs one step of the first activation; a failure shows "[number]description" under the title
-// and the screen goes on. True when the step ran through.
+// Runs one step of the first activation; a failure is told in Korean under the title, with the
+// reference of its log line, and the screen goes on. True when the step ran through.
 bool RunGuardedStep(const QString& title, const std::function<void()>& step);
