@@ -1,6 +1,7 @@
 #include "payment/approval_cancel.h"
 
 #include "core/daily_log.h"
+#include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "devices/van_components.h"
@@ -186,7 +187,8 @@ void Settle(const PendingApprovalRec& a, const SettleTexts& t)
         kept = QStringLiteral("미취소 승인으로 보관하였으니 다음 카드결제 때나 카드로그(8000)에서 취소하십시오.");
         Log(QStringLiteral("취소실패, 미취소 승인 보관"), a);
     } catch (const std::exception& e) {
-        kept = QStringLiteral("보관도 하지 못했습니다(") + ErrorOf(e) + QStringLiteral("). 이 승인을 적어 두고 취소하십시오.");
+        kept = WithFailureRef(QStringLiteral("보관도 하지 못했습니다. 이 승인을 적어 두고 취소하십시오."),
+                              NoteFailure(QStringLiteral("SaveOpenApproval"), e));
         Log(QStringLiteral("취소실패, 보관실패: ") + ErrorOf(e), a);
     }
     platform::MsgBox(t.failedLead + ApprovalKindName(a) + QStringLiteral("승인을 취소하지 못했습니다.\r\n")
@@ -222,7 +224,8 @@ int OfferOpenApprovals()
         open = LoadOpenApprovals();
     } catch (const std::exception& e) {
         WriteLog(kLogCodeApprovalCancel, QStringLiteral("미취소 승인 조회: ") + ErrorOf(e));
-        platform::MsgBox(ErrorOf(e), platform::vbCritical, kTitle);
+        ShowFailure(QStringLiteral("취소되지 않은 승인이 있는지 확인하지 못했습니다. 카드로그(8000)에서 확인하십시오."),
+                    QStringLiteral("LoadOpenApprovals"), e, kTitle, platform::vbCritical);
         return 0;
     }
     if (open.empty())

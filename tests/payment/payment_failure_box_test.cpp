@@ -7,19 +7,27 @@
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "inquiry/frm_oi_return.h"
+#include "payment/approval_cancel.h"
 #include "payment/frm_card_cancel.h"
+#include "payment/frm_cash.h"
+#include "payment/frm_cash_seams.h"
 #include "payment/frm_money_chk.h"
 #include "payment/sale_commit.h"
 #include "platform/keys.h"
 #include "sale/account_panel.h"
 #include "screen/modal_windows.h"
 #include "sale/price_memory.h"
+#include "slips/goods_customer_records.h"
 #include "slips/sale_records.h"
 #include "van/van_steps.h"
 #include "support/failure_box.h"
 #include "support/scripted_services.h"
+#include "support/table_rows.h"
+#include "support/wait_for.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -36,6 +44,17 @@ struct PaymentFault {
     const char* title;           // the box's title, nullptr when the box chose its own
     const char* detail;          // what the log must keep under the reference
 };
+
+// The store's text setting of the change-to-points rate, as the back office stored it.
+void PaymentBoxPointsRate(const QString& text)
+{
+    MainConn.execute(QStringLiteral("DELETE FROM ZevRegistry WHERE regKey = 'PosBnsMoneyPoint'"));
+    testrows::InsertRow(MainConn, QStringLiteral("ZevRegistry"),
+                        {{QStringLiteral("regKey"), QStringLiteral("PosBnsMoneyPoint")}, {QStringLiteral("regChar"), text}});
+}
+
+// A rate no amount can hold: reading it fails on money's own limit.
+const char* const kPaymentBoxRateTooLarge = "99999999999999999999";
 
 class PaymentFailureBoxes : public CommitTest {
 protected:
@@ -55,7 +74,9 @@ protected:
     void TearDown() override
     {
         RegisterModalWindow(QStringLiteral("frmCardChk"), {});
+        RegisterModalWindow(QStringLiteral("frmCash"), {});
         SetHostResolver({});
+        CurrentCstRec = {};
         SaleTrs = {};
         CommitTest::TearDown();
     }
@@ -113,6 +134,44 @@ TEST_P(PaymentFailureBoxes, EveryFailedStepTellsTheCashierInKoreanAndLogsTheDeta
              WriteTrsPris(Currency::fromInt(5), Currency::fromInt(1200));
          },
          nullptr, kPaymentEngineText},
+        {"open approvals list",
+         [&] {
+             saletest::FailStatement fail(QStringLiteral("FROM CardOpen"), 1, 1234, engine);
+             OfferOpenApprovals();
+         },
+         "승인취소", kPaymentEngineText},
+        {"open approval not kept",
+         [&] {
+             // An approval another network gave cannot be cancelled here: it is kept as open.
+             PendingApprovalRec a;
+             a.VanGbn = int16_t(VanKind() + 1);
+             a.ApprovalNo = QStringLiteral("30001234");
+             a.ApprovalDate = QStringLiteral("210715");
+             a.Amount = Currency::fromInt(10000);
+             saletest::FailStatement fail(QStringLiteral("CardOpen"), 1, 1234, engine);
+             SettleApprovalInDoubt(a);
+         },
+         "승인취소", kPaymentEngineText},
+        {"tender window load",
+         [&] {
+             CurrentCstRec.CcdKey = Currency::fromInt(5);
+             PaymentBoxPointsRate(QString::fromLatin1(kPaymentBoxRateTooLarge));
+             RegisterTenderWindow();
+             ShowModalWindow(QStringLiteral("frmCash"), &screen());
+         },
+         "계산결과", "Overflow"},
+        {"tender window key",
+         [&] {
+             CurrentCstRec = {};
+             PaymentBoxPointsRate(QStringLiteral("0"));
+             frmCash& w = open();
+             QApplication::setActiveWindow(&w);
+             ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow() && QApplication::focusWidget(); }));
+             CurrentCstRec.CcdKey = Currency::fromInt(5);
+             PaymentBoxPointsRate(QString::fromLatin1(kPaymentBoxRateTooLarge));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+         },
+         "계산결과", "Overflow"},
     };
     for (const PaymentFault& f : faults) {
         SCOPED_TRACE(f.name);
