@@ -3,6 +3,7 @@
 
 #include "core/failure_note.h"
 #include "core/settings.h"
+#include "core/settings_store.h"
 #include "platform/colors.h"
 #include "settings/driver_box.h"
 
@@ -403,15 +404,22 @@ void frmSetup::setForm(const SetupForm& f)
 void frmSetup::Form_Load()
 {
     PcCopied = 0;
+    loadStoredSettings();
+    ShowSetupValues();
+    ShowJangbiInfo();
+    JangbiFme->setVisible(false);
+}
+
+void frmSetup::loadStoredSettings()
+{
     try {
+        if (const QString problem = SettingsStore().problem(); !problem.isEmpty())
+            throw PosError(kErrUnreadableSettings, problem);
         LoadSettings();
     } catch (const PosError& e) {
         ShowFailure(QStringLiteral("저장된 설정을 읽지 못했습니다. 설정 파일을 확인하십시오."), QStringLiteral("frmSetup LoadSettings"), e,
                     windowTitle());
     }
-    ShowSetupValues();
-    ShowJangbiInfo();
-    JangbiFme->setVisible(false);
 }
 
 void frmSetup::ShowSetupValues() { setForm(::ShowSetupValues(PosSettings)); }

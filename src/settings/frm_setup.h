@@ -128,4 +128,7 @@ private:
     bool askPc(const QString& title, const QString& text);
     std::vector<QLineEdit*> connBoxes(int which) const;
     void showError(const QString& text, const QString& title);
+    // The stored settings into PosSettings; a settings file that cannot be read is told (the
+    // values in memory stay) instead of loading as blanks.
+    void loadStoredSettings();
 };

@@ -263,17 +263,14 @@ void frmSetup::PcLoadCmd_Click()
                     SavePcSetRegistry(values);
                     PcCopied = 1;
                 } catch (const PosError& e) {
-                    showError(e.description(), QStringLiteral("저장오류"));
+                    ShowFailure(QStringLiteral("%1번 포스의 설정값을 저장하지 못했습니다. 설정 파일을 확인하십시오.").arg(PcNo),
+                                QStringLiteral("SavePcSetRegistry"), e, QStringLiteral("저장오류"));
                 }
             }
         }
         PcLoadCmd->setEnabled(true);
     }
-    try {
-        LoadSettings();
-    } catch (const PosError& e) {
-        showError(e.description(), windowTitle());
-    }
+    loadStoredSettings();
     ShowSetupValues();
     cmdExit->setFocus();
 }

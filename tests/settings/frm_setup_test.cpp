@@ -113,6 +113,36 @@ TEST_P(SetupWindowTest, ASaveTheStoreRefusesIsToldInKorean)
     ExpectFailureBox(boxes()[0], FailureLog().text(), QStringLiteral("ZevVelda.ini"), QStringLiteral("저장오류"));
 }
 
+// A settings file that cannot be read: the window says so in Korean with a reference when it
+// opens instead of showing blanks as the stored settings; the store's words, naming the file, in
+// the log.
+TEST_P(SetupWindowTest, ASettingsFileThatCannotBeReadIsToldWhenItOpens)
+{
+    const UnwritableSettings broken;
+    frmSetup w;
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("저장된 설정을 읽지 못했습니다."))) << boxes()[0].text.toStdString();
+    ExpectFailureBox(boxes()[0], FailureLog().text(), QStringLiteral("ZevVelda.ini"), QStringLiteral("포스 설정 작업"));
+}
+
+// A terminal's copy the settings file refuses: told in Korean under "저장오류", the file named only
+// in the log, and nothing counts as copied.
+TEST_P(SetupWindowTest, ATerminalsCopyTheStoreRefusesIsToldInKorean)
+{
+    ASSERT_EQ(WritePcSetMainDB(conn(), 5, ReadPcSetRegistry()), 0);
+    frmSetup w;
+    w.txtPosNo->setText(QStringLiteral("5"));
+    {
+        const UnwritableSettings broken;
+        w.PcLoadCmd->click();
+    }
+    ASSERT_GE(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[0].text, QStringLiteral("* PC[5]의 설정값을 불러와서 저장할까요 ?"));
+    EXPECT_TRUE(boxes()[1].text.startsWith(QStringLiteral("5번 포스의 설정값을 저장하지 못했습니다."))) << boxes()[1].text.toStdString();
+    ExpectFailureBox(boxes()[1], FailureLog().text(), QStringLiteral("ZevVelda.ini"), QStringLiteral("저장오류"));
+    EXPECT_EQ(w.PcCopied, 0);
+}
+
 TEST_P(SetupWindowTest, RefusedValuesStoreNothingAndSayWhy)
 {
     frmSetup w;
