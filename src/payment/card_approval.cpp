@@ -1,5 +1,6 @@
 #include "payment/card_approval.h"
 
+#include "core/failure_note.h"
 #include "core/money_ops.h"
 #include "core/pos_error.h"
 #include "core/settings.h"
@@ -412,16 +413,13 @@ bool KisAmountAccepted(const QString& amountBox)
     return false;
 }
 
-void ShowCardRequestError(frmCardChk& d, const std::exception& e, const QString& title)
+void ShowCardRequestError(frmCardChk& d, const std::exception& e, const QString& title, const QString& said)
 {
-    const auto* pe = dynamic_cast<const PosError*>(&e);
-    const QString number = QString::number(pe ? pe->number() : 0);
-    const QString text = pe ? pe->description() : QString::fromLocal8Bit(e.what());
     d.fraSign->hide();
     if (SignPadState == 1)
         SignPadState = 2;
-    platform::MsgBox(QStringLiteral("오류번호:") + number + QStringLiteral("\r\n오류내용:") + text, platform::vbCritical,
-                     title);
+    const QString ref = NoteFailure(QStringLiteral("CardRequest ") + title, e);
+    platform::MsgBox(NumberedFailureText(FailureNumber(e), said, ref), platform::vbCritical, title);
 }
 
 void RequestCardApproval(frmCardChk& d)
@@ -437,7 +435,8 @@ void RequestCardApproval(frmCardChk& d)
             return EndCardRequest(d, d.txtiHalbu);
         result = CardExchange(d, CardRequestTarget{});
     } catch (const std::exception& e) {
-        ShowCardRequestError(d, e, QStringLiteral("승인실패"));
+        ShowCardRequestError(d, e, QStringLiteral("승인실패"),
+                             QStringLiteral("카드 승인을 받지 못했습니다. 카드 단말기와 연결을 확인하고 다시 승인하십시오."));
         ClearAfterFailure();
         return EndCardRequest(d);
     }

@@ -47,6 +47,7 @@ void EndCardRequest(frmCardChk& d, QWidget* focus = nullptr);
 bool CardBoxAccepted(const QString& cardBox);
 // The KIS amount limit; false (its message shown) for an amount the KIS field cannot carry.
 bool KisAmountAccepted(const QString& amountBox);
-// A request that raised: the signature prompt gone, then "오류번호:<n>\r\n오류내용:<text>" under
-// `title`. The caller brings the dialog back to idle.
-void ShowCardRequestError(frmCardChk& d, const std::exception& e, const QString& title);
+// A request that raised: the signature prompt gone, then "오류번호:<n>\r\n오류내용:<said> (참조 <ref>)"
+// under `title`, the request's own text in the daily log under the reference. The caller brings
+// the dialog back to idle.
+void ShowCardRequestError(frmCardChk& d, const std::exception& e, const QString& title, const QString& said);

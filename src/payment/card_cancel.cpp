@@ -52,7 +52,8 @@ void RequestCardCancel(frmDisCard& d)
             return EndCardRequest(d, d.txtiHalbu);
         result = CardExchange(d, CardRequestTarget{true, d.txtiNo->text(), d.txtiDate->text()});
     } catch (const std::exception& e) {
-        ShowCardRequestError(d, e, QStringLiteral("승인취소실패"));
+        ShowCardRequestError(d, e, QStringLiteral("승인취소실패"),
+                             QStringLiteral("카드 승인을 취소하지 못했습니다. 카드 단말기와 연결을 확인하고 다시 취소하십시오."));
         CardApprovalResult.CardNo.clear();
         return EndCardRequest(d);
     }

@@ -15,6 +15,7 @@
 #include "slips/card_result.h"
 #include "slips/open_approvals.h"
 #include "slips/tender_values.h"
+#include "support/failure_box.h"
 #include "support/test_values.h"
 #include "van/card_mirror.h"
 #include "van/card_requests.h"
@@ -288,6 +289,7 @@ TEST_P(CardApproval, WaitsAreBoundedAndEndThroughTheNetworksFailurePath)
     EXPECT_EQ(services.msg.boxes[0].title, Q("승인실패"));
     EXPECT_EQ(services.msg.boxes[0].style, platform::vbCritical);
     EXPECT_TRUE(services.msg.boxes[0].text.startsWith(Q("오류번호:12002\r\n오류내용:"))) << services.msg.boxes[0].text.toStdString();
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QString(), Q("승인실패"));
     EXPECT_EQ(takeRows(), (Rows{{0, Q("WinHttpOpenPOST : 00007000")}}));
     EXPECT_FALSE(d->fraSign->isVisibleTo(d.get()));
     expectBackToIdle("KICC");
@@ -462,7 +464,10 @@ TEST_P(CardApproval, MissingComponentIsShownAsAFailedRequest)
     w.cmdiCommit_Click();
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(services.msg.boxes[0].title, Q("승인실패"));
-    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(Q("오류번호:429\r\n오류내용:ActiveX component can't create object")));
+    // The numbered frame stays; the component's English goes to the daily log under the reference.
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(Q("오류번호:429\r\n오류내용:카드 승인을 받지 못했습니다.")))
+        << services.msg.boxes[0].text.toStdString();
+    ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), Q("ActiveX component can't create object"), Q("승인실패"));
     EXPECT_EQ(PosSettings.gcSetCdCount, N(58));
     expectBackToIdle("KIS");
 }

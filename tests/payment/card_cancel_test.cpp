@@ -14,6 +14,7 @@
 #include "slips/card_result.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
+#include "support/failure_box.h"
 #include "support/test_values.h"
 #include "support/wait_for.h"
 #include "van/card_mirror.h"
@@ -268,6 +269,9 @@ TEST_P(CardCancel, WaitsAreBoundedAndEndThroughTheNetworksFailurePath)
         EXPECT_EQ(services.msg.boxes[0].title, Q(c.title));
         EXPECT_EQ(services.msg.boxes[0].style, platform::vbCritical);
         EXPECT_TRUE(services.msg.boxes[0].text.startsWith(Q(c.textStart))) << services.msg.boxes[0].text.toStdString();
+        // The numbered frame holds Korean words and a reference, the request's own text is logged.
+        if (services.msg.boxes[0].text.startsWith(Q("오류번호:")))
+            ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QString(), Q(c.title));
         EXPECT_EQ(takeRows(), c.rows);
         EXPECT_FALSE(w.fraSign->isVisibleTo(&w));
         EXPECT_TRUE(CardApprovalResult.CardNo.isEmpty());
