@@ -135,7 +135,10 @@ struct SaleSnapshot {
 void Unsaved(frmCash& w, const QString& why)
 {
     WriteLog(kLogCodeSaleUnsaved, QStringLiteral("판매 저장 실패: ") + why);
-    platform::MsgBox(QString::fromUtf16(kSaleUnsavedText), platform::vbExclamation, QString::fromUtf16(kSaleUnsavedTitle));
+    // The reference finds the why in the log even with the log switched off.
+    const QString ref = NoteFailure(QStringLiteral("SaveSale"), why);
+    platform::MsgBox(WithFailureRef(QString::fromUtf16(kSaleUnsavedText), ref), platform::vbExclamation,
+                     QString::fromUtf16(kSaleUnsavedTitle));
     w.Unload();
 }
 

@@ -1,5 +1,5 @@
-// What the cashier reads when a paid sale cannot be written: one plain message, never the
-// statement, the step's routine name or the driver's text; those go to the daily log.
+// What the cashier reads when a paid sale cannot be written: one plain message with a reference,
+// never the statement, the step's routine name or the driver's text; those go to the daily log.
 #include "payment/commit_fixture.h"
 
 #include "db/connection.h"
@@ -11,6 +11,7 @@
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/daily_log_file.h"
+#include "support/failure_box.h"
 #include "support/scripted_services.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +55,10 @@ TEST_P(SaveFailureMessage, CashierReadsPlainWordsAndTheLogKeepsTheStatement)
         // One box, in the cashier's words: what failed, that nothing was stored, what to do.
         ASSERT_EQ(services.msg.boxes.size(), 1u) << boxTexts().join(u'|').toStdString();
         const platform::MsgCall& box = services.msg.boxes[0];
-        EXPECT_EQ(box.text, QString::fromUtf16(kSaleUnsavedText));
-        EXPECT_EQ(box.title, QString::fromUtf16(kSaleUnsavedTitle));
+        EXPECT_TRUE(box.text.startsWith(QString::fromUtf16(kSaleUnsavedText))) << box.text.toStdString();
+        // Its reference leads to the driver's answer in the log, whatever the log switch says.
+        ExpectFailureBox(box, FailureLog().text(), QStringLiteral("duplicate key value violates unique constraint"),
+                         QString::fromUtf16(kSaleUnsavedTitle));
         for (const char* leak : {"Insert", "insert", "COMMIT", "gs", "[", "duplicate", "2627"})
             EXPECT_FALSE(box.text.contains(QLatin1String(leak)) || box.title.contains(QLatin1String(leak))) << leak;
 
