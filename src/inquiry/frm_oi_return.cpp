@@ -289,7 +289,8 @@ void frmOiReturn::Commit(bool cardRoad)
     // The read-only boxes stay out of the focus chain; the road's box stays the typed one.
     txtOiIpgum->setEnabled(!cardRoad);
     txtOiIpCard->setEnabled(cardRoad);
-    platform::MsgBox(r.ErrorText, platform::vbOKOnly);
+    ShowFailure(QStringLiteral("수금을 저장하지 못했습니다. 아무것도 기록되지 않았으니 다시 입력하십시오."), QStringLiteral("CommitCollection"),
+                r.ErrorText, QString(), platform::vbOKOnly);
     (cardRoad ? txtOiIpCard : txtOiIpgum)->setFocus(Qt::OtherFocusReason);
 }
 

@@ -297,7 +297,9 @@ TEST_P(CollectionTest, AWriterFailureRollsBothBackAndKeepsTheWindowWithItsAmount
     EXPECT_EQ(mainGroup(), None());
     EXPECT_EQ(localGroup(), None());
     ASSERT_NE(services.msg.last(), nullptr);
-    EXPECT_TRUE(services.msg.last()->text.contains(QStringLiteral("디스크 가득")));
+    // Korean words with a reference, no title of its own; the engine's words in the log.
+    EXPECT_TRUE(services.msg.last()->text.startsWith(QStringLiteral("수금을 저장하지 못했습니다."))) << services.msg.last()->text.toStdString();
+    ExpectFailureBox(*services.msg.last(), FailureLog().text(), QStringLiteral("디스크 가득"), QStringLiteral(""));
     EXPECT_EQ(GridHasLines(*screen().vaSpread1), 1);   // the screen was not reset
     EXPECT_EQ(PresetChtNo, 20001);
 
