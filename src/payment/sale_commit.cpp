@@ -240,7 +240,8 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
                             {QStringLiteral("giSetWavCard"), QStringLiteral("0")}},
                            [](const QString& error) {
                                WriteLog(kLogCodeAfterSale, QStringLiteral("설정: ") + error);
-                               platform::MsgBox(error, platform::vbExclamation, QStringLiteral("설정"));
+                               ShowFailure(QStringLiteral("저장은 되었으나 다음 판매를 위한 설정을 저장하지 못했습니다. 설정 파일을 확인하십시오."),
+                                           QStringLiteral("AfterSale 설정"), error, QStringLiteral("설정"));
                            });
     });
 

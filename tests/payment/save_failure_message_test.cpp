@@ -2,6 +2,8 @@
 // never the statement, the step's routine name or the driver's text; those go to the daily log.
 #include "payment/commit_fixture.h"
 
+#include "core/paths.h"
+#include "core/settings_store.h"
 #include "db/connection.h"
 #include "payment/frm_cash.h"
 #include "payment/sale_commit.h"
@@ -14,6 +16,9 @@
 #include "support/failure_box.h"
 #include "support/scripted_services.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace committest;
@@ -75,6 +80,38 @@ TEST_P(SaveFailureMessage, CashierReadsPlainWordsAndTheLogKeepsTheStatement)
         EXPECT_TRUE(text.contains(QStringLiteral(",515,판매 저장 실패: "))) << text.toStdString();
         tender.reset();
     }
+}
+
+// The sale is written, then the settings it leaves for the next one cannot be stored (the settings
+// folder is a file): the cashier reads Korean with a reference under the step's title, the
+// store's own words (the file's path) go to the log, and the sale stays written.
+TEST_P(SaveFailureMessage, SettingsTheWriterCannotStoreAfterASaleAreToldInKorean)
+{
+    FillSale(screen());
+    SalePaidFlag = 0;
+    frmCash& w = open();
+    w.SelectTender(kTenderCash);
+    const QString keptDir = ConfigDir();
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    SetConfigDir(blocker);
+    w.CommitSaleNow();
+    WaitForSettingsWrites();
+    // The writer's failure is told on the event loop.
+    QCoreApplication::processEvents();
+    SetConfigDir(keptDir);
+    EXPECT_EQ(mainGroup(), Sale());
+    const platform::MsgCall* box = nullptr;
+    for (const platform::MsgCall& b : services.msg.boxes)
+        if (b.title == QStringLiteral("설정"))
+            box = &b;
+    ASSERT_NE(box, nullptr) << boxTexts().join(u'|').toStdString();
+    ExpectFailureBox(*box, FailureLog().text(), QStringLiteral("설정 파일을 저장할 수 없습니다"), QStringLiteral("설정"));
 }
 
 ZEVPOS_SALE_DB_TEST(SaveFailureMessage);
