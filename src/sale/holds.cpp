@@ -225,7 +225,7 @@ QString SaveHold(frmMain& w, HoldKind kind)
     }
     // The failing step and the database's answer are for the log; the cashier gets plain words.
     WriteLog(kLogCodeHoldUnsaved, error);
-    platform::MsgBox(HoldUnsavedText(kind), platform::vbOKOnly);
+    platform::MsgBox(WithFailureRef(HoldUnsavedText(kind), NoteFailure(QStringLiteral("SaveHold"), error)), platform::vbOKOnly);
     EnableControls(&w);
     return error;
 }

@@ -15,6 +15,7 @@
 #include "slips/sale_totals.h"
 #include "slips/work_mode.h"
 #include "support/daily_log_file.h"
+#include "support/failure_box.h"
 #include "support/table_rows.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
@@ -148,6 +149,7 @@ TEST_P(HoldsTest, FailedSaveOrCommitKeepsTheSaleOnScreenAndWritesNothing)
             SetRow(w, 3, {{1, "4444"}});
         const QStringList sale = GridPicture(w);
         services.msg.boxes.clear();
+        QString logged;
         {
             const DailyLogFile log;
             const bool commit = QLatin1String(c.needle) == QLatin1String("COMMIT");
@@ -155,10 +157,13 @@ TEST_P(HoldsTest, FailedSaveOrCommitKeepsTheSaleOnScreenAndWritesNothing)
             held ? HoldFromGrid(w, 1) : DeliveryFromGrid(w);
             // The failing step is for the log; the cashier reads plain words.
             EXPECT_TRUE(log.text().contains(QStringLiteral(",503,") + QLatin1String(c.shown))) << log.text().toStdString();
+            logged = log.text();
         }
         EXPECT_EQ(GridPicture(w), sale);
         ASSERT_EQ(services.msg.boxes.size(), 1u);
-        EXPECT_EQ(services.msg.boxes[0].text, HoldUnsavedText(c.kind));
+        EXPECT_TRUE(services.msg.boxes[0].text.startsWith(HoldUnsavedText(c.kind))) << services.msg.boxes[0].text.toStdString();
+        // Its reference leads to the failing step in the log, whatever the log switch says.
+        ExpectFailureBox(services.msg.boxes[0], logged, QLatin1String(c.shown), QStringLiteral(""));
         EXPECT_EQ(services.msg.boxes[0].style, platform::vbOKOnly);
         for (const char* t : {"WatChitT", "WatGodsT", "WatGodsTSpeed", "BdlChit", "BdlGods", "BdlGodsSpeed"})
             EXPECT_EQ(PosRows(QLatin1String(t)), 0) << t;
