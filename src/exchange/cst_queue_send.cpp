@@ -2,8 +2,8 @@
 
 #include "core/daily_log.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
-#include "exchange/cst_server.h"
 #include "exchange/cst_server_post.h"
 #include "exchange/cst_server_records.h"
 #include "exchange/server_tables.h"

@@ -3,9 +3,9 @@
 #include "core/session.h"
 #include "core/text_width.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
 #include "exchange/cst_queue_send.h"
-#include "exchange/cst_server.h"
 #include "exchange/cst_server_records.h"
 #include "slips/slip_values.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/values.h"
 #include "db/connection.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "slips/slip_values.h"
 
 CstLookupRecT CstLookupRec;

@@ -4,8 +4,8 @@
 #include "support/process_state.h"
 #include "support/table_rows.h"
 
+#include "db/cst_server.h"
 #include "db/schema.h"
-#include "exchange/cst_server.h"
 #include "exchange/cst_server_records.h"
 #include "exchange/key_lookups.h"
 #include "slips/goods_customer_records.h"

@@ -3,7 +3,7 @@
 #include "writer_fixture.h"
 
 #include "core/session.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "exchange/cst_server_records.h"
 #include "slips/card_log.h"
 #include "slips/customer_totals.h"
