@@ -2,7 +2,7 @@
 
 #include "core/values.h"
 #include "db/cst_server.h"
-#include "exchange/key_lookups.h"
+#include "slips/key_lookups.h"
 #include "slips/sale_records.h"
 #include "slips/slip_reader.h"
 

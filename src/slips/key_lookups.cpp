@@ -1,4 +1,4 @@
-#include "exchange/key_lookups.h"
+#include "slips/key_lookups.h"
 
 #include "core/values.h"
 #include "db/connection.h"
