@@ -6,7 +6,7 @@
 #include "db/cst_server.h"
 #include "db/month_tables.h"
 #include "exchange/cst_queue_send.h"
-#include "exchange/cst_server_records.h"
+#include "slips/cst_server_records.h"
 #include "slips/slip_values.h"
 
 using slips::BoundValue;

@@ -6,7 +6,7 @@
 
 #include "db/cst_server.h"
 #include "db/schema.h"
-#include "exchange/cst_server_records.h"
+#include "slips/cst_server_records.h"
 #include "slips/goods_customer_records.h"
 #include "slips/key_lookups.h"
 #include "slips/sale_records.h"

@@ -1,4 +1,4 @@
-#include "exchange/cst_server_records.h"
+#include "slips/cst_server_records.h"
 
 #include "core/values.h"
 #include "db/cst_server.h"
