@@ -231,7 +231,9 @@ public:
                     ForMember(member);
                 if (byCard)
                     paidByCard();
-                const PaidSaleResult r = WritePaidSale({date_, 0, 0, QStringLiteral("%1,%1").arg(1000 + index)});
+                PaidSaleWrite in{date_, 0, 0, QStringLiteral("%1,%1").arg(1000 + index)};
+                in.ProbeCustomerServer = [] { screenExchange().CheckCustomerServerOnline(); };
+                const PaidSaleResult r = WritePaidSale(in);
                 written = r.Outcome == PaidSaleOutcome::Written;
                 why = written ? r.LocalCopyError + r.InDoubtText : r.ErrorText;
             }
