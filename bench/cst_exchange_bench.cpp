@@ -8,11 +8,11 @@
 #include "core/settings.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "exchange/cst_download.h"
 #include "exchange/cst_queue_send.h"
-#include "exchange/cst_server.h"
 #include "exchange/server_tables.h"
 
 #include <QCoreApplication>

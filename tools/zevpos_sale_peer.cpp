@@ -31,12 +31,12 @@
 #include "core/settings_store.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "devices/printer_port.h"
 #include "platform/services.h"
 #include "exchange/cst_queue_send.h"
-#include "exchange/cst_server.h"
 #include "exchange/cst_server_post.h"
 #include "exchange/local_copies.h"
 #include "exchange/master_download.h"
@@ -231,7 +231,9 @@ public:
                     ForMember(member);
                 if (byCard)
                     paidByCard();
-                const PaidSaleResult r = WritePaidSale({date_, 0, 0, QStringLiteral("%1,%1").arg(1000 + index)});
+                PaidSaleWrite in{date_, 0, 0, QStringLiteral("%1,%1").arg(1000 + index)};
+                in.ProbeCustomerServer = [] { screenExchange().CheckCustomerServerOnline(); };
+                const PaidSaleResult r = WritePaidSale(in);
                 written = r.Outcome == PaidSaleOutcome::Written;
                 why = written ? r.LocalCopyError + r.InDoubtText : r.ErrorText;
             }

@@ -12,9 +12,9 @@
 // the customer server and makes the month's server tables there.
 #include "core/pos_error.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
-#include "exchange/cst_server.h"
 #include "exchange/server_tables.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/connection_link.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "exchange/upload_rows.h"
 
 #include "core/values.h"
-#include "exchange/cst_server_records.h"
+#include "slips/cst_server_records.h"
 #include "slips/delivery_record.h"
 #include "slips/sale_records.h"
 #include "slips/slip_values.h"

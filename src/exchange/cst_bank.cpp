@@ -1,7 +1,7 @@
 #include "exchange/cst_bank.h"
 
 #include "db/connection.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "core/daily_log.h"
 #include "core/settings.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/table_copy.h"
-#include "exchange/cst_server.h"
 
 QString CstCodeZeroTotalsSelect()
 {

@@ -2,11 +2,11 @@
 
 #include "core/daily_log.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
-#include "exchange/cst_server.h"
-#include "exchange/cst_server_post.h"
-#include "exchange/cst_server_records.h"
 #include "exchange/server_tables.h"
+#include "slips/cst_sale_queue.h"
+#include "slips/cst_server_records.h"
 #include "slips/slip_values.h"
 #include "slips/text_date_routines.h"
 

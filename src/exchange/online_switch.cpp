@@ -4,8 +4,8 @@
 #include "core/paths.h"
 #include "core/session.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
-#include "exchange/cst_server.h"
 #include "platform/services.h"
 #include "slips/text_date_routines.h"
 

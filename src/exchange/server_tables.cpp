@@ -1,10 +1,10 @@
 #include "exchange/server_tables.h"
 
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "db/table_catalogue.h"
-#include "exchange/cst_server.h"
 
 namespace {
 

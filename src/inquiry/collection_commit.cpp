@@ -3,6 +3,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "db/connection.h"
+#include "exchange/screen_exchange.h"
 #include "payment/commit_links.h"
 #include "payment/sale_commit.h"
 #include "payment/tender_records.h"
@@ -160,6 +161,7 @@ CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen)
         PaidSaleWrite in;
         in.WorkDateText = e.WorkDateText;
         in.Collection = true;
+        in.ProbeCustomerServer = [] { screenExchange().CheckCustomerServerOnline(); };
         written = WritePaidSale(in);
     } catch (const PosError& err) {
         written.Outcome = PaidSaleOutcome::Failed;

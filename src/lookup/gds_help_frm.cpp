@@ -10,7 +10,6 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/db_settings.h"
-#include "exchange/key_lookups.h"
 #include "lookup/gds_set_fme.h"
 #include "lookup/lookup_open.h"
 #include "platform/colors.h"
@@ -23,6 +22,7 @@
 #include "platform/wait_cursor.h"
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"
+#include "slips/key_lookups.h"
 #include "slips/text_date_routines.h"
 #include "ui/col_size.h"
 

@@ -5,13 +5,13 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/db_settings.h"
-#include "exchange/key_lookups.h"
 #include "lookup/direct_go.h"
 #include "lookup/help_queries.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/wait_cursor.h"
 #include "screen/screen_state.h"
+#include "slips/key_lookups.h"
 #include "ui/grid_routines.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "core/values.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/db_settings.h"
-#include "exchange/cst_server.h"
 #include "payment/frm_cash.h"
 #include "payment/tender_math.h"
 #include "platform/colors.h"

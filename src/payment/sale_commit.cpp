@@ -8,7 +8,7 @@
 #include "core/settings_store.h"
 #include "core/values.h"
 #include "db/connection.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "exchange/screen_exchange.h"
 #include "payment/approval_cancel.h"
 #include "payment/commit_checks.h"
@@ -278,8 +278,10 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
             w.setCaption(w.lblReGum, FmtMoney(c.PctCGum, 0));
         }
         // The audit row carries the number of the sale before this one: this one's is stored later.
-        result = WritePaidSale(
-            {w.state.WorkDateText, repayment, CollectedCreditSlip.ChtNo, c.PctHab.toString() + u',' + c.PctRGum.toString()});
+        PaidSaleWrite in{w.state.WorkDateText, repayment, CollectedCreditSlip.ChtNo,
+                         c.PctHab.toString() + u',' + c.PctRGum.toString()};
+        in.ProbeCustomerServer = [] { screenExchange().CheckCustomerServerOnline(); };
+        result = WritePaidSale(in);
     } catch (const PosError& e) {
         result.Outcome = PaidSaleOutcome::Failed;
         result.ErrorText = QStringLiteral("[저장오류:") + e.description() + u']';

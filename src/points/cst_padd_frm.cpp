@@ -6,7 +6,7 @@
 #include "core/settings_store.h"
 #include "core/values.h"
 #include "db/connection.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/keys.h"

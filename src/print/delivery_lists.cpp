@@ -3,11 +3,11 @@
 #include "core/text_width.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
-#include "exchange/cst_server.h"
-#include "exchange/key_lookups.h"
 #include "print/receipt_text.h"
 #include "slips/hold_records.h"
+#include "slips/key_lookups.h"
 #include "slips/record_fields.h"
 #include "slips/sale_records.h"
 

@@ -4,7 +4,7 @@
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/values.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "screen/screen_state.h"
 
 #include <QStringList>

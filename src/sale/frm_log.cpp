@@ -8,7 +8,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/services.h"

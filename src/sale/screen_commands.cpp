@@ -8,7 +8,7 @@
 #include "core/settings_store.h"
 #include "core/values.h"
 #include "db/connection.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "exchange/screen_exchange.h"
 #include "platform/services.h"
 #include "sale/login_sequence.h"

@@ -2,8 +2,8 @@
 
 #include "core/session.h"
 #include "core/values.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
-#include "exchange/cst_server.h"
 #include "exchange/screen_exchange.h"
 #include "platform/grid.h"
 #include "platform/services.h"

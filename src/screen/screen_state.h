@@ -3,7 +3,7 @@
 // read: the discount and price-level switches, the receipt toggle, the work-date flag, the
 // lookup block and the membership member. The screen's load sets them (SalesScreenLoad).
 #include "core/currency.h"
-#include "exchange/key_lookups.h"
+#include "slips/key_lookups.h"
 #include "slips/record_fields.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 #include "core/session.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/db_settings.h"
-#include "exchange/cst_server.h"
 #include "slips/goods_customer_records.h"
 #include "slips/sale_records.h"
 

@@ -3,13 +3,12 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
-#include "exchange/cst_server.h"
-#include "exchange/cst_server_post.h"
-#include "exchange/screen_exchange.h"
 #include "slips/audit_records.h"
 #include "slips/commit_values.h"
 #include "slips/credit_repayment.h"
+#include "slips/cst_sale_queue.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
 #include "slips/preset_cht.h"
@@ -203,7 +202,8 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
                 out.AuditError = e->description();
         }
         if (!CurrentCstRec.CcdKey.isZero()) {
-            screenExchange().CheckCustomerServerOnline();
+            if (in.ProbeCustomerServer)
+                in.ProbeCustomerServer();
             // Queued with the sale itself: a sale stopped before its post still reaches the
             // customer server from the queue.
             QueueSaleForServer(in.CreditRepaymentMode);

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 struct PaidSaleWrite {
     QString WorkDateText;             // yyyymmdd
@@ -24,6 +25,9 @@ struct PaidSaleWrite {
     // A collection slip: the header and tender list only, no gift amounts added, no held sale
     // deleted, no money slip and no audit row inside the transaction.
     bool Collection = false;
+    // The caller's probe of the customer server, run before a customer's queue row is written (a
+    // dead link is switched offline and the cashier told). Empty: no probe.
+    std::function<void()> ProbeCustomerServer = {};
 };
 
 enum class PaidSaleOutcome { Written, Failed, RepaidSlipMissing };

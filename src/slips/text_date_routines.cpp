@@ -3,9 +3,9 @@
 #include "core/money_ops.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/db_settings.h"
 #include "db/month_tables.h"
-#include "exchange/cst_server.h"
 
 #include <cstdlib>
 

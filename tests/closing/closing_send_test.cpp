@@ -16,17 +16,13 @@
 #include "slips/audit_records.h"
 #include "slips/closing_send.h"
 #include "slips/hold_records.h"
-#include "support/child_test.h"
-#include "support/isolated_dirs.h"
-#include "support/scripted_services.h"
+#include "support/kill_child.h"
 #include "support/table_rows.h"
 #include "support/sweep_slice.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSqlQuery>
-#include <csignal>
-#include <cstdio>
 
 using namespace saletest;
 
@@ -453,30 +449,14 @@ TEST_P(ClosingSend, MainCommitWhoseAnswerIsLostIsUploadedOnce)
 // numbered ZEVPOS_RESET_KILL_AT is about to go out; with 0 it lists its statements instead.
 TEST(ClosingKillChild, OneReset)
 {
-    const QString mainText = qEnvironmentVariable("ZEVPOS_RESET_MAIN");
-    if (mainText.isEmpty())
+    KillChildSession child(QStringLiteral("ZEVPOS_RESET"));
+    if (!child.started())
         GTEST_SKIP() << "run by ClosingSend.KilledAtEachStatement";
-    const bool offline = qEnvironmentVariableIntValue("ZEVPOS_RESET_OFFLINE") == 1;
-    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_RESET_KILL_AT");
-    IsolatedDirs dirs;
-    platform::ScriptedServices services;
-    PosSettings.giSetPosNo = 3;
-    LoginUser.LogPsnKey = Currency::fromInt(7);
-    WorkDate = {2021, 7, 15};
-    const QString local = qEnvironmentVariable("ZEVPOS_RESET_LOCAL");
-    MainConn.open(mainText, offline ? ShareMode::Shared : ShareMode::Separate);
-    PosConn.open(local, offline ? ShareMode::Shared : ShareMode::Separate);
+    child.open();
     const ResetInputs in = Inputs();
-    int seen = 0;
-    SetStatementHook([&](const QString& sql) {
-        if (++seen == killAt)
-            std::raise(SIGKILL);
-        if (killAt == 0)
-            std::printf("STMT %d %s\n", seen, sql.simplified().toUtf8().constData());
-    });
+    child.arm();
     const ClosingSendOutcome out = SendAndSaveTerminate(in, kNow);
-    SetStatementHook({});
-    std::fflush(stdout);
+    child.disarm();
     EXPECT_EQ(out.result, ClosingSendOutcome::Closed);
     ClearDbState();
 }
@@ -484,12 +464,8 @@ TEST(ClosingKillChild, OneReset)
 TEST_P(ClosingSend, KilledAtEachStatementLeavesOneSummaryOrNone)
 {
     auto runChild = [&](int killAt, QString* out) {
-        return RunChildTest(QStringLiteral("ClosingKillChild.OneReset"),
-                            {{QStringLiteral("ZEVPOS_RESET_MAIN"), MainConn.connText()},
-                             {QStringLiteral("ZEVPOS_RESET_LOCAL"), PosSettings.gsSetPosDB},
-                             {QStringLiteral("ZEVPOS_RESET_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0")},
-                             {QStringLiteral("ZEVPOS_RESET_KILL_AT"), QString::number(killAt)}},
-                            out);
+        return RunKillChild(QStringLiteral("ClosingKillChild.OneReset"), QStringLiteral("ZEVPOS_RESET"), offline(),
+                            killAt, out);
     };
     QString listing;
     ASSERT_FALSE(runChild(0, &listing));

@@ -2,8 +2,8 @@
 #include "db/db_settings.h"
 
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/schema.h"
-#include "exchange/cst_server.h"
 #include "support/db_fixture.h"
 
 #include <QSqlQuery>

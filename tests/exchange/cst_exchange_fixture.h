@@ -8,11 +8,11 @@
 #include "support/test_values.h"
 
 #include "core/session.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
-#include "exchange/cst_server.h"
-#include "exchange/cst_server_records.h"
 #include "exchange/server_tables.h"
+#include "slips/cst_server_records.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 

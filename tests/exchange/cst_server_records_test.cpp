@@ -4,11 +4,11 @@
 #include "support/process_state.h"
 #include "support/table_rows.h"
 
+#include "db/cst_server.h"
 #include "db/schema.h"
-#include "exchange/cst_server.h"
-#include "exchange/cst_server_records.h"
-#include "exchange/key_lookups.h"
+#include "slips/cst_server_records.h"
 #include "slips/goods_customer_records.h"
+#include "slips/key_lookups.h"
 #include "slips/sale_records.h"
 #include "slips/text_date_routines.h"
 

@@ -6,8 +6,8 @@
 #include "support/isolated_dirs.h"
 
 #include "core/session.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
-#include "exchange/cst_server.h"
 #include "exchange/online_switch.h"
 
 #include <QDir>

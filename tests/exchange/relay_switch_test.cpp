@@ -7,9 +7,9 @@
 
 #include "core/session.h"
 #include "db/conn_text.h"
+#include "db/cst_server.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
-#include "exchange/cst_server.h"
 #include "exchange/online_switch.h"
 #include "exchange/screen_exchange.h"
 #include "exchange/server_tables.h"

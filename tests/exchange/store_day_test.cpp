@@ -21,7 +21,7 @@
 #include "core/values.h"
 #include "core/scrambler.h"
 #include "db/conn_text.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "exchange/master_download.h"
 #include "exchange/server_tables.h"
 

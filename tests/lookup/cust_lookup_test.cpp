@@ -4,8 +4,8 @@
 #include "support/wait_for.h"
 
 #include "core/session.h"
+#include "db/cst_server.h"
 #include "db/db_settings.h"
-#include "exchange/cst_server.h"
 #include "lookup/frm_cust.h"
 #include "platform/grid.h"
 #include "sale/customer_search.h"

@@ -13,16 +13,12 @@
 #include "sale/sale_grid.h"
 #include "screen/screen_state.h"
 #include "slips/sale_records.h"
-#include "support/child_test.h"
-#include "support/isolated_dirs.h"
-#include "support/scripted_services.h"
+#include "support/kill_child.h"
 #include "support/sweep_slice.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
-#include <csignal>
-#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace committest;
@@ -161,48 +157,25 @@ TEST_P(CollectionFaults, EachStatementAndCommitFailedInTurnWritesTheCollectionOn
 // go out; with 0 it lists its statements instead.
 TEST(CollectionKillChild, OneCollection)
 {
-    const QString mainText = qEnvironmentVariable("ZEVPOS_COLLECT_MAIN");
-    if (mainText.isEmpty())
+    KillChildSession child(QStringLiteral("ZEVPOS_COLLECT"));
+    if (!child.started())
         GTEST_SKIP() << "run by CollectionFaults.KilledAtEachStatement";
-    const bool offline = qEnvironmentVariableIntValue("ZEVPOS_COLLECT_OFFLINE") == 1;
-    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_COLLECT_KILL_AT");
-    IsolatedDirs dirs;
-    platform::ScriptedServices services;
-    PosSettings.giSetPosNo = 3;
-    LoginUser.LogID = QStringLiteral("demo");
-    LoginUser.LogPsnKey = Currency::fromInt(7);
-    WorkDate = {2021, 7, 15};
-    const QString local = qEnvironmentVariable("ZEVPOS_COLLECT_LOCAL");
-    MainConn.open(mainText, offline ? ShareMode::Shared : ShareMode::Separate);
-    PosConn.open(local, offline ? ShareMode::Shared : ShareMode::Separate);
-    PosOnLineMode = offline ? 2 : 1;
-    PosSettings.gsSetPosDB = local;
+    child.openForSale();
     frmMain screen;
     screen.Form_Load();
     SetCollectionPartner();
     frmOiReturn w(&screen);
-    int seen = 0;
-    SetStatementHook([&](const QString& sql) {
-        if (++seen == killAt)
-            std::raise(SIGKILL);
-        if (killAt == 0)
-            std::printf("STMT %d %s\n", seen, sql.simplified().toUtf8().constData());
-    });
+    child.arm();
     CollectCash(w);
-    SetStatementHook({});
-    std::fflush(stdout);
+    child.disarm();
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
 TEST_P(CollectionFaults, KilledAtEachStatementLeavesNoHalfCollection)
 {
     auto runChild = [&](int killAt, QString* out) {
-        return RunChildTest(QStringLiteral("CollectionKillChild.OneCollection"),
-                            {{QStringLiteral("ZEVPOS_COLLECT_MAIN"), MainConn.connText()},
-                             {QStringLiteral("ZEVPOS_COLLECT_LOCAL"), PosSettings.gsSetPosDB},
-                             {QStringLiteral("ZEVPOS_COLLECT_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0")},
-                             {QStringLiteral("ZEVPOS_COLLECT_KILL_AT"), QString::number(killAt)}},
-                            out);
+        return RunKillChild(QStringLiteral("CollectionKillChild.OneCollection"), QStringLiteral("ZEVPOS_COLLECT"),
+                            offline(), killAt, out);
     };
 
     QString listing;

@@ -22,19 +22,15 @@
 #include "slips/open_approvals.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
-#include "support/child_test.h"
-#include "support/isolated_dirs.h"
+#include "support/kill_child.h"
 #include "support/table_rows.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
-#include "support/scripted_services.h"
 #include "support/sweep_slice.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSqlQuery>
-#include <csignal>
-#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace committest;
@@ -354,23 +350,11 @@ ZEVPOS_SALE_DB_TEST(CardCommitFaults);
 // out; with 0 it lists its statements instead.
 TEST(CommitKillChild, OneSale)
 {
-    const QString mainText = qEnvironmentVariable("ZEVPOS_COMMIT_MAIN");
-    if (mainText.isEmpty())
+    KillChildSession child(QStringLiteral("ZEVPOS_COMMIT"));
+    if (!child.started())
         GTEST_SKIP() << "run by CommitFaults.KilledAtEachStatement";
-    const bool offline = qEnvironmentVariableIntValue("ZEVPOS_COMMIT_OFFLINE") == 1;
-    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_COMMIT_KILL_AT");
-    IsolatedDirs dirs;
-    platform::ScriptedServices services;
-    PosSettings.giSetPosNo = 3;
-    LoginUser.LogID = QStringLiteral("demo");
-    LoginUser.LogPsnKey = Currency::fromInt(7);
+    child.openForSale();
     LoginUser.PcdName = QStringLiteral("김계산");
-    WorkDate = {2021, 7, 15};
-    const QString local = qEnvironmentVariable("ZEVPOS_COMMIT_LOCAL");
-    MainConn.open(mainText, offline ? ShareMode::Shared : ShareMode::Separate);
-    PosConn.open(local, offline ? ShareMode::Shared : ShareMode::Separate);
-    PosOnLineMode = offline ? 2 : 1;
-    PosSettings.gsSetPosDB = local;
     frmMain screen;
     screen.Form_Load();
     screen.show();
@@ -379,28 +363,17 @@ TEST(CommitKillChild, OneSale)
     w.Form_Load();
     w.show();
     w.SelectTender(kTenderCash);
-    int seen = 0;
-    SetStatementHook([&](const QString& sql) {
-        if (++seen == killAt)
-            std::raise(SIGKILL);
-        if (killAt == 0)
-            std::printf("STMT %d %s\n", seen, sql.simplified().toUtf8().constData());
-    });
+    child.arm();
     w.CommitSaleNow();
-    SetStatementHook({});
-    std::fflush(stdout);
+    child.disarm();
     EXPECT_EQ(SalePaidFlag, 1);
 }
 
 TEST_P(CommitFaults, KilledAtEachStatementLeavesNoHalfWrittenSlip)
 {
     auto runChild = [&](int killAt, QString* out) {
-        return RunChildTest(QStringLiteral("CommitKillChild.OneSale"),
-                            {{QStringLiteral("ZEVPOS_COMMIT_MAIN"), MainConn.connText()},
-                             {QStringLiteral("ZEVPOS_COMMIT_LOCAL"), PosSettings.gsSetPosDB},
-                             {QStringLiteral("ZEVPOS_COMMIT_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0")},
-                             {QStringLiteral("ZEVPOS_COMMIT_KILL_AT"), QString::number(killAt)}},
-                            out);
+        return RunKillChild(QStringLiteral("CommitKillChild.OneSale"), QStringLiteral("ZEVPOS_COMMIT"), offline(),
+                            killAt, out);
     };
 
     // The statements of an undisturbed commit, and the stretch from the first BEGIN to the last COMMIT.

@@ -9,9 +9,9 @@
 #include "core/settings.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/schema.h"
 #include "exchange/cst_queue_send.h"
-#include "exchange/cst_server.h"
 #include "exchange/screen_exchange.h"
 #include "exchange/server_tables.h"
 #include "payment/frm_cash.h"
@@ -22,15 +22,11 @@
 #include "slips/goods_customer_records.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
-#include "support/child_test.h"
-#include "support/isolated_dirs.h"
-#include "support/scripted_services.h"
+#include "support/kill_child.h"
 #include "support/table_rows.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <csignal>
-#include <cstdio>
 
 namespace {
 
@@ -154,24 +150,12 @@ TEST_P(CstPosting, SaleQueuedWhileTheServerIsAwayReachesItOnceWhenLinkedAgain)
 // numbered ZEVPOS_CSTPOST_KILL_AT is about to go out; with 0 it lists its statements instead.
 TEST(CstPostKillChild, MemberSale)
 {
-    const QString mainText = qEnvironmentVariable("ZEVPOS_CSTPOST_MAIN");
-    if (mainText.isEmpty())
+    KillChildSession child(QStringLiteral("ZEVPOS_CSTPOST"));
+    if (!child.started())
         GTEST_SKIP() << "run by CstPosting.KilledAtEachStatementTheSaleReachesTheServerOnce";
-    const bool offline = qEnvironmentVariableIntValue("ZEVPOS_CSTPOST_OFFLINE") == 1;
-    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_CSTPOST_KILL_AT");
-    IsolatedDirs dirs;
-    platform::ScriptedServices services;
-    PosSettings.giSetPosNo = 3;
-    LoginUser.LogID = QStringLiteral("demo");
-    LoginUser.LogPsnKey = Currency::fromInt(7);
+    child.openForSale();
     LoginUser.PcdName = QStringLiteral("김계산");
-    WorkDate = {2021, 7, 15};
-    const QString local = qEnvironmentVariable("ZEVPOS_CSTPOST_LOCAL");
-    MainConn.open(mainText, offline ? ShareMode::Shared : ShareMode::Separate);
-    PosConn.open(local, offline ? ShareMode::Shared : ShareMode::Separate);
-    PosOnLineMode = offline ? 2 : 1;
-    PosSettings.gsSetPosDB = local;
-    CstServerConn.open(qEnvironmentVariable("ZEVPOS_CSTPOST_SERVER"), ShareMode::Separate);
+    CstServerConn.open(child.var("SERVER"), ShareMode::Separate);
     CstServerState = 2;
     CstServerSettings.SupTrsNo = 7;
     frmMain screen;
@@ -184,16 +168,9 @@ TEST(CstPostKillChild, MemberSale)
     w.Form_Load();
     w.show();
     w.SelectTender(kTenderCash);
-    int seen = 0;
-    SetStatementHook([&](const QString& sql) {
-        if (++seen == killAt)
-            std::raise(SIGKILL);
-        if (killAt == 0)
-            std::printf("STMT %d %s\n", seen, sql.simplified().toUtf8().constData());
-    });
+    child.arm();
     w.CommitSaleNow();
-    SetStatementHook({});
-    std::fflush(stdout);
+    child.disarm();
     EXPECT_EQ(SalePaidFlag, 1);
     CstServerConn.close();
 }
@@ -203,13 +180,8 @@ TEST_P(CstPosting, KilledAtEachStatementTheSaleReachesTheServerOnce)
     CstServerConn.open(serverText, ShareMode::Separate);
     EnsureServerTables(2107);   // as the link does when it comes up
     auto runChild = [&](int killAt, QString* out) {
-        return RunChildTest(QStringLiteral("CstPostKillChild.MemberSale"),
-                            {{QStringLiteral("ZEVPOS_CSTPOST_MAIN"), MainConn.connText()},
-                             {QStringLiteral("ZEVPOS_CSTPOST_LOCAL"), PosSettings.gsSetPosDB},
-                             {QStringLiteral("ZEVPOS_CSTPOST_SERVER"), serverText},
-                             {QStringLiteral("ZEVPOS_CSTPOST_OFFLINE"), offline() ? QStringLiteral("1") : QStringLiteral("0")},
-                             {QStringLiteral("ZEVPOS_CSTPOST_KILL_AT"), QString::number(killAt)}},
-                            out);
+        return RunKillChild(QStringLiteral("CstPostKillChild.MemberSale"), QStringLiteral("ZEVPOS_CSTPOST"), offline(),
+                            killAt, out, {{QStringLiteral("ZEVPOS_CSTPOST_SERVER"), serverText}});
     };
     const QString staged = offline() ? QStringLiteral("PanChitOff") : QStringLiteral("PanChitOn");
     auto reset = [&] {

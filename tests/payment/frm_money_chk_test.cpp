@@ -7,7 +7,7 @@
 
 #include "core/settings.h"
 #include "core/settings_store.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "payment/frm_money_chk.h"
 #include "platform/colors.h"
 #include "screen/screen_state.h"

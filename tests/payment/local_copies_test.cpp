@@ -12,7 +12,7 @@
 #include "sale/frm_main.h"
 #include "sale/login_links.h"
 #include "sale/login_run.h"
-#include "support/child_test.h"
+#include "support/kill_child.h"
 #include "support/table_rows.h"
 
 #include <QCoreApplication>
@@ -99,11 +99,7 @@ protected:
 // statement numbered killAt, or listing its statements with 0.
 bool RunSaleChild(int killAt, QString* listing)
 {
-    return RunChildTest(QStringLiteral("CommitKillChild.OneSale"),
-                        {{QStringLiteral("ZEVPOS_COMMIT_MAIN"), MainConn.connText()},
-                         {QStringLiteral("ZEVPOS_COMMIT_LOCAL"), PosSettings.gsSetPosDB},
-                         {QStringLiteral("ZEVPOS_COMMIT_OFFLINE"), QStringLiteral("0")},
-                         {QStringLiteral("ZEVPOS_COMMIT_KILL_AT"), QString::number(killAt)}},
+    return RunKillChild(QStringLiteral("CommitKillChild.OneSale"), QStringLiteral("ZEVPOS_COMMIT"), false, killAt,
                         listing);
 }
 

@@ -6,9 +6,9 @@
 
 #include "core/session.h"
 #include "core/settings.h"
-#include "exchange/cst_server.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "payment/frm_cash.h"
 #include "payment/sale_commit.h"
 #include "print/receipt_file.h"

@@ -4,9 +4,9 @@
 // hand-over of a pick through the grid); and the customer labels.
 #include "screen_fixture.h"
 
-#include "exchange/cst_server.h"
 #include "core/pos_error.h"
 #include "db/connection.h"
+#include "db/cst_server.h"
 #include "db/db_settings.h"
 #include "platform/keys.h"
 #include "sale/customer_panel.h"

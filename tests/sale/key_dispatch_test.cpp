@@ -7,7 +7,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/values.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "lookup/frm_err_disp.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"

@@ -4,8 +4,8 @@
 
 #include "core/session.h"
 #include "db/conn_text.h"
+#include "db/cst_server.h"
 #include "db/schema.h"
-#include "exchange/cst_server.h"
 #include "platform/colors.h"
 #include "support/wait_for.h"
 

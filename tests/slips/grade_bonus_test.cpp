@@ -2,7 +2,7 @@
 // which grade gets what (the add-on is granted uncounted where nothing is counted).
 #include "core/session.h"
 #include "db/connection.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "slips/customer_points.h"
 #include "slips/goods_customer_records.h"
 #include "slips/grade_bonus.h"

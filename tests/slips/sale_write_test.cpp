@@ -3,9 +3,9 @@
 #include "writer_fixture.h"
 
 #include "core/session.h"
-#include "exchange/cst_server.h"
-#include "exchange/cst_server_records.h"
+#include "db/cst_server.h"
 #include "slips/card_log.h"
+#include "slips/cst_server_records.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"

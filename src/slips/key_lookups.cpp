@@ -1,8 +1,8 @@
-#include "exchange/key_lookups.h"
+#include "slips/key_lookups.h"
 
 #include "core/values.h"
 #include "db/connection.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "slips/slip_values.h"
 
 CstLookupRecT CstLookupRec;

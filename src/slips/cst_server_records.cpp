@@ -1,8 +1,8 @@
-#include "exchange/cst_server_records.h"
+#include "slips/cst_server_records.h"
 
 #include "core/values.h"
-#include "exchange/cst_server.h"
-#include "exchange/key_lookups.h"
+#include "db/cst_server.h"
+#include "slips/key_lookups.h"
 #include "slips/sale_records.h"
 #include "slips/slip_reader.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 
 Connection CstServerConn;
 int16_t CstServerState = 0;
