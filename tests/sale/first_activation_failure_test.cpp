@@ -6,7 +6,7 @@
 
 #include "core/session.h"
 #include "db/connection.h"
-#include "exchange/cst_server.h"
+#include "db/cst_server.h"
 #include "exchange/screen_exchange.h"
 #include "sale/frm_main.h"
 #include "support/failure_box.h"
