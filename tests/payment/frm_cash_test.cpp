@@ -19,6 +19,7 @@
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
+#include "support/amount_box_table.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
 #include "support/test_values.h"
@@ -515,6 +516,28 @@ TEST_P(TenderWindow, ChangeDeductionPaysTheTotalBelowAHundredWithPoints)
     frmCash& o = open();
     press(Qt::Key_F10);
     EXPECT_EQ(o.state.ChangeDeductOn, 0);
+}
+
+// The deducted change's box read by the one guarded reader: the window writes it, and a text it
+// cannot read whole is refused with the tender boxes' message, the box keeping the deducted amount
+// (so the balance test still knows a deduction is on).
+TEST_P(TenderWindow, DeductionBoxTakesPlainAmountsWholeAndRefusesTheRest)
+{
+    setRegChar("PosBnsMoneyPoint", QStringLiteral("1"));
+    customerWithBalance(125000, 50);
+    PanChitRec.PctHab = N(12345);
+    frmCash& c = open();
+    press(Qt::Key_F10);
+    ASSERT_EQ(c.txtDisCoinPoint->text(), QStringLiteral("45"));
+    AmountBoxTrial t;
+    t.box = c.txtDisCoinPoint;
+    t.held = QStringLiteral("45");
+    t.takesFocus = false;   // the cashier never types into it
+    t.after = [&](const AmountBoxCase& k) {
+        EXPECT_EQ(c.state.ChangeDeductOn, 1);
+        EXPECT_EQ(ParseAmount(c.txtDisCoinPoint->text()), N(k.shown ? k.value : 45));
+    };
+    TryAmountBoxTable(t, AmountBoxCases("0", "0", {{u"1,234", "1,234", 1234}, {u"-45", "-45", -45}}), services.msg);
 }
 
 TEST_P(TenderWindow, WholeSlipDiscountTakesRatesFromZeroToAHundredOnly)
