@@ -199,19 +199,8 @@ TEST_P(GdsSetFmeTest, NumberBoxesTakePlainNumbersWholeAndRefuseTheRest)
     open(w);
     GdsSetPanel& p = *w.GdsSetFme;
     const auto cases = AmountBoxCases("", "", {{u"-", "-"}, {u"1,234", "1234", 1234}, {u"\uFF14\uFF15", "45", 45}});
-    for (QLineEdit* box : {p.GdsSetGno1Txt, p.GdsSetGno2Txt, p.GdsSetTnoTxt, p.GdsSetB1noTxt[0], p.GdsSetB1noTxt[2]}) {
-        AmountBoxTrial t;
-        t.box = box;
-        t.held = QStringLiteral("12");
-        t.afterKey = QStringLiteral("7");
-        t.before = [&] {
-            // In afresh: the first key typed replaces the number.
-            p.GdsSetGnameTxt->setFocus();
-            box->setFocus();
-            ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
-        };
-        TryAmountBoxTable(t, cases, services.msg);
-    }
+    for (QLineEdit* box : {p.GdsSetGno1Txt, p.GdsSetGno2Txt, p.GdsSetTnoTxt, p.GdsSetB1noTxt[0], p.GdsSetB1noTxt[2]})
+        TryAmountBoxTable(TypeOverTrial(box, p.GdsSetGnameTxt, QStringLiteral("12")), cases, services.msg);
 
     p.GdsSetTnoTxt->setFocus();
     ASSERT_TRUE(WaitFor([&] { return p.GdsSetTnoTxt->hasFocus(); }));

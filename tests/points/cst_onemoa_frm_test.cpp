@@ -231,17 +231,8 @@ TEST_P(MemberWindow, PointsBoxTakesPlainAmountsWholeAndRefusesTheRest)
 {
     CstOneMoaFrm& w = openWindow();
     QLineEdit* const box = w.bSalesPointTxt;
-    AmountBoxTrial t;
-    t.box = box;
-    t.afterKey = QStringLiteral("7");
-    t.before = [&] {
-        // In afresh: the first key typed replaces the number.
-        w.bPersonTelTxt->setFocus();
-        box->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
-    };
-    TryAmountBoxTable(t, AmountBoxCases("", "", {{u"-", "-"}, {u"1,234", "1234", 1234}, {u"-20", "-20", -20}}),
-                      services.msg);
+    TryAmountBoxTable(TypeOverTrial(box, w.bPersonTelTxt, QStringLiteral("500")),
+                      AmountBoxCases("", "", {{u"-", "-"}, {u"1,234", "1234", 1234}, {u"-20", "-20", -20}}), services.msg);
 
     w.bPersonTelTxt->setText(QStringLiteral("010-5555-1212"));
     box->setText(QStringLiteral("500"));

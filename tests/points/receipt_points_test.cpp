@@ -367,17 +367,7 @@ TEST_P(ReceiptPoints, NumberBoxesTakePlainNumbersWholeAndRefuseTheRest)
     ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
     const auto cases = AmountBoxCases("", "", {{u"1,234", "1234", 1234}, {u"-5", nullptr}, {u"7.0", "7", 7}});
     for (QLineEdit* box : {w.PanYearTxt, w.PanMonTxt, w.PanDayTxt, w.PanChitTxt, w.CstNoTxt}) {
-        AmountBoxTrial t;
-        t.box = box;
-        t.held = QStringLiteral("12");
-        t.afterKey = QStringLiteral("7");
-        t.before = [&] {
-            // In afresh: the first key typed replaces the number.
-            w.CstStringTxt->setFocus();
-            box->setFocus();
-            ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
-        };
-        TryAmountBoxTable(t, cases, services.msg);
+        TryAmountBoxTable(TypeOverTrial(box, w.CstStringTxt, QStringLiteral("12")), cases, services.msg);
         box->clear();   // no receipt is looked up until all four are given
     }
 

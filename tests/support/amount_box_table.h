@@ -4,6 +4,7 @@
 // or refuses it with the box's message, the box keeping what it held and the focus, and the key
 // typed next still lands.
 #include "support/scripted_services.h"
+#include "support/wait_for.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -51,6 +52,29 @@ struct AmountBoxTrial {
     std::function<void()> before;           // run before each text (e.g. the focus into the box)
     std::function<void(const AmountBoxCase&)> after;   // the window's own checks after each text, before the key
 };
+
+// A `before` that puts the focus into the box from another widget, so that the first key typed
+// after a refusal replaces the box's number as a first key does.
+inline std::function<void()> FocusAfresh(QWidget* from, QLineEdit* box)
+{
+    return [from, box] {
+        from->setFocus();
+        box->setFocus();
+        ASSERT_TRUE(WaitFor([box] { return box->hasFocus(); }));
+    };
+}
+
+// A box whose first key replaces its number (held before each text): entered afresh from another
+// widget, so that "7" typed after a refusal shows "7".
+inline AmountBoxTrial TypeOverTrial(QLineEdit* box, QWidget* from, const QString& held)
+{
+    AmountBoxTrial t;
+    t.box = box;
+    t.held = held;
+    t.afterKey = QStringLiteral("7");
+    t.before = FocusAfresh(from, box);
+    return t;
+}
 
 // Puts each text into the box as a paste or an input method does, and checks what the box shows,
 // the message of a refusal, the focus, and the next key.
