@@ -3,8 +3,9 @@
 // malformed membership reply: the first misspelt literal ends the object) and "{k0:[tx] k1:[tx]
 // ...}" (argument 1: a misspelt literal ends only its own array, so every member adds an error
 // line and the text is read to its end). ratio_to_valid is the malformed text's time over the
-// valid text's.
+// valid text's; load is the machine's, as the figures were taken on a shared one.
 #include "customer/json_reader.h"
+#include "native_bare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +45,7 @@ void BM_JsonMalformedLiterals(benchmark::State& state)
     state.counters["ratio_to_valid"] = malformedSecs / validSecs;
     state.counters["malformed_ms"] = malformedSecs * 1e3 / double(state.iterations());
     state.counters["valid_ms"] = validSecs * 1e3 / double(state.iterations());
+    state.counters["load"] = BenchLoadAverage();
 }
 // A fixed count of turns: the first malformed text ends at its first literal within microseconds,
 // and timing by it alone would run the valid megabyte beside it millions of times.

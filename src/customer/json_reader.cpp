@@ -1,6 +1,6 @@
 #include "customer/json_reader.h"
 
-#include "customer/string_builder.h"
+#include <algorithm>
 
 namespace {
 
@@ -13,14 +13,33 @@ struct ReaderState {
 };
 ReaderState g_json;
 
-const QString kCrLf = QStringLiteral("\r\n");
 // The descriptions of the two failures that end an object or an array.
 const QString kTypeMismatch = QStringLiteral("Type mismatch");
 const QString kDuplicateKey = QStringLiteral("This key is already associated with an element of this collection");
 
-void AddLine(const QString& line)
+// An error line in pieces, straight onto the error text: a malformed reply can have a line for
+// every few characters, and building each line first would cost several copies apiece.
+void AddLine(std::initializer_list<QStringView> pieces)
 {
-    g_json.errors += line + kCrLf;
+    // Put together on the stack and added in one piece (a long key is added piece by piece).
+    char16_t line[160];
+    qsizetype n = 0;
+    for (QStringView p : pieces)
+        n += p.size();
+    if (n + 2 > qsizetype(std::size(line))) {
+        for (QStringView p : pieces)
+            g_json.errors += p;
+        g_json.errors += u"\r\n";
+        return;
+    }
+    n = 0;
+    for (QStringView p : pieces) {
+        std::copy_n(p.utf16(), p.size(), line + n);
+        n += p.size();
+    }
+    line[n++] = u'\r';
+    line[n++] = u'\n';
+    g_json.errors += QStringView(line, n);
 }
 
 bool Within(const QString& text, qsizetype pos)
@@ -37,9 +56,9 @@ QChar At(const QString& text, qsizetype pos)
 // reply would copy the reply over and over.
 constexpr qsizetype kExcerpt = 20;
 
-QString From(const QString& text, qsizetype pos)
+QStringView From(const QString& text, qsizetype pos)
 {
-    return pos < 1 ? QString() : text.mid(pos - 1, kExcerpt);
+    return pos < 1 ? QStringView() : QStringView(text).mid(pos - 1, kExcerpt);
 }
 
 QStringView Word(const QString& text, qsizetype pos, qsizetype n)
@@ -47,14 +66,40 @@ QStringView Word(const QString& text, qsizetype pos, qsizetype n)
     return pos < 1 ? QStringView() : QStringView(text).mid(pos - 1, n);
 }
 
-QString Pos(qsizetype pos)
+// A position's decimal digits, without a text made for it.
+class Pos {
+public:
+    explicit Pos(qsizetype pos)
+    {
+        unsigned long long v = pos < 0 ? 0ULL - (unsigned long long)pos : (unsigned long long)pos;
+        do {
+            digits_[--start_] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (pos < 0)
+            digits_[--start_] = u'-';
+    }
+    operator QStringView() const { return QStringView(digits_ + start_, qsizetype(sizeof digits_ / sizeof *digits_) - start_); }
+
+private:
+    char16_t digits_[24];
+    int start_ = 24;
+};
+
+// The head of a line that names a position and quotes the text there.
+void AddAtLine(QStringView what, const QString& text, qsizetype pos)
 {
-    return QString::number(pos);
+    AddLine({what, u" at position ", Pos(pos), u" : ", From(text, pos)});
 }
 
 bool IsNumberChar(QChar c)
 {
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
+}
+
+bool KeyMark(QChar c)
+{
+    return c == u'"' || c == u'\'' || c == u':' || c == u'\r' || c == u'\n' || c == u'\t' || c == u' ';
 }
 
 int HexDigit(QChar c)
@@ -75,7 +120,7 @@ public:
     {
         ++g_json.depth;
         if (g_json.depth > kJsonMaxDepth && !g_json.stop) {
-            AddLine(QStringLiteral("Nested too deeply at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+            AddAtLine(u"Nested too deeply", text, pos);
             g_json.stop = true;
         }
     }
@@ -87,7 +132,7 @@ public:
 // A reader that consumed nothing would be asked again at the same place for ever.
 void NothingRead(const QString& text, qsizetype pos)
 {
-    AddLine(QStringLiteral("Nothing read at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+    AddAtLine(u"Nothing read", text, pos);
 }
 
 // A misspelt true, false or null is not stored, and its object or array ends there with that one
@@ -131,6 +176,12 @@ void JsonSkipSpace(const QString& text, qsizetype& pos)
     bool mark = false, inComment = false, inBlock = false;
     if (pos < 1)
         pos = 1;
+    // Most calls stand on a character that is neither space nor a comment's.
+    if (pos <= text.size()) {
+        const char16_t c = text.constData()[pos - 1].unicode();
+        if (c != u'\r' && c != u'\n' && c != u'\t' && c != u' ' && c != u'(' && c != u')' && c != u'/' && c != u'*')
+            return;
+    }
     while (Within(text, pos)) {
         const QChar c = text[pos - 1];
         if (c == u'\r' || c == u'\n') {
@@ -185,7 +236,7 @@ JsonValue JsonParseObject(const QString& text, qsizetype& pos)
     JsonValue obj = JsonValue::object();
     JsonSkipSpace(text, pos);
     if (At(text, pos) != u'{') {
-        AddLine(QStringLiteral("Invalid Object at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+        AddAtLine(u"Invalid Object", text, pos);
         return obj;
     }
     const DepthScope depth(text, pos);
@@ -203,7 +254,7 @@ JsonValue JsonParseObject(const QString& text, qsizetype& pos)
             JsonSkipSpace(text, pos);
         }
         if (pos > text.size()) {
-            AddLine(QStringLiteral("Missing '}': ") + text.right(20));
+            AddLine({u"Missing '}': ", QStringView(text).right(20)});
             return obj;
         }
         const qsizetype start = pos;
@@ -212,13 +263,13 @@ JsonValue JsonParseObject(const QString& text, qsizetype& pos)
         try {
             value = JsonParseValue(text, pos);
         } catch (const JsonConversionError& e) {
-            AddLine(e.description + QStringLiteral(": ") + key);
+            AddLine({e.description, u": ", key});
             return obj;
         }
         if (EndsAtBadLiteral())
             return obj;
         if (!obj.Add(key, value)) {
-            AddLine(kDuplicateKey + QStringLiteral(": ") + key);
+            AddLine({kDuplicateKey, u": ", key});
             return obj;
         }
         if (g_json.stop)
@@ -235,7 +286,7 @@ JsonValue JsonParseArray(const QString& text, qsizetype& pos)
     JsonValue arr = JsonValue::array();
     JsonSkipSpace(text, pos);
     if (At(text, pos) != u'[') {
-        AddLine(QStringLiteral("Invalid Array at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+        AddAtLine(u"Invalid Array", text, pos);
         return arr;
     }
     const DepthScope depth(text, pos);
@@ -253,7 +304,7 @@ JsonValue JsonParseArray(const QString& text, qsizetype& pos)
             JsonSkipSpace(text, pos);
         }
         if (pos > text.size()) {
-            AddLine(QStringLiteral("Missing ']': ") + text.right(20));
+            AddLine({u"Missing ']': ", QStringView(text).right(20)});
             return arr;
         }
         const qsizetype start = pos;
@@ -261,7 +312,7 @@ JsonValue JsonParseArray(const QString& text, qsizetype& pos)
         try {
             value = JsonParseValue(text, pos);
         } catch (const JsonConversionError& e) {
-            AddLine(e.description + QStringLiteral(": ") + From(text, pos));
+            AddLine({e.description, u": ", From(text, pos)});
             return arr;
         }
         if (EndsAtBadLiteral())
@@ -283,8 +334,18 @@ QString JsonParseString(const QString& text, qsizetype& pos)
         return {};
     const QChar quote = text[pos - 1];
     ++pos;
-    cStringBuilder sb;
+    // Plain characters are taken in runs: a buffer made for each string, or a copy per character,
+    // would cost more than the reading (a reply holds thousands of short strings).
+    QString sb;
     while (Within(text, pos)) {
+        qsizetype run = pos;
+        for (const QChar* c = text.constData() + run - 1; run <= text.size() && *c != u'\\' && *c != quote; ++c)
+            ++run;
+        if (run > pos) {
+            sb.append(QStringView(text).mid(pos - 1, run - pos));
+            pos = run;
+            continue;
+        }
         const QChar c = text[pos - 1];
         if (c == u'\\') {
             ++pos;
@@ -293,14 +354,14 @@ QString JsonParseString(const QString& text, qsizetype& pos)
             const QChar e = text[pos - 1];
             switch (e.unicode()) {
             case u'"': case u'\\': case u'/': case u'\'':
-                sb.Append(QString(e));
+                sb.append(e);
                 ++pos;
                 break;
-            case u'b': sb.Append(QStringLiteral("\b")); ++pos; break;
-            case u'f': sb.Append(QStringLiteral("\f")); ++pos; break;
-            case u'n': sb.Append(QStringLiteral("\n")); ++pos; break;
-            case u'r': sb.Append(QStringLiteral("\r")); ++pos; break;
-            case u't': sb.Append(QStringLiteral("\t")); ++pos; break;
+            case u'b': sb.append(u'\b'); ++pos; break;
+            case u'f': sb.append(u'\f'); ++pos; break;
+            case u'n': sb.append(u'\n'); ++pos; break;
+            case u'r': sb.append(u'\r'); ++pos; break;
+            case u't': sb.append(u'\t'); ++pos; break;
             case u'u': {
                 ++pos;
                 int value = 0;
@@ -310,22 +371,19 @@ QString JsonParseString(const QString& text, qsizetype& pos)
                         break;
                     value = value * 16 + d;
                 }
-                sb.Append(QString(QChar(char16_t(value))));
+                sb.append(QChar(char16_t(value)));
                 pos += 4;
                 break;
             }
             default:
                 break;   // the character after the backslash is read as it stands
             }
-        } else if (c == quote) {
-            ++pos;
-            return sb.toString();
         } else {
-            sb.Append(QString(c));
-            ++pos;
+            ++pos;   // the closing quote
+            return sb;
         }
     }
-    return sb.toString();
+    return sb;
 }
 
 JsonValue JsonParseNumber(const QString& text, qsizetype& pos)
@@ -353,7 +411,7 @@ JsonValue JsonParseBoolean(const QString& text, qsizetype& pos)
         pos += 5;
         return JsonValue::boolean(false);
     }
-    AddLine(QStringLiteral("Invalid Boolean at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+    AddAtLine(u"Invalid Boolean", text, pos);
     g_json.badLiteral = true;
     return JsonValue::boolean(false);
 }
@@ -365,7 +423,7 @@ JsonValue JsonParseNull(const QString& text, qsizetype& pos)
         pos += 4;
         return JsonValue::null();
     }
-    AddLine(QStringLiteral("Invalid null value at position ") + Pos(pos) + QStringLiteral(" : ") + From(text, pos));
+    AddAtLine(u"Invalid null value", text, pos);
     g_json.badLiteral = true;
     return {};
 }
@@ -377,6 +435,15 @@ QString JsonParseKey(const QString& text, qsizetype& pos)
     QString key;
     bool inDouble = false, inSingle = false;
     while (Within(text, pos)) {
+        // Characters that are neither quotes, ":" nor blanks go into the key as a run.
+        qsizetype run = pos;
+        while (run <= text.size() && !KeyMark(text.constData()[run - 1]))
+            ++run;
+        if (run > pos) {
+            key += QStringView(text).mid(pos - 1, run - pos);
+            pos = run;
+            continue;
+        }
         const QChar c = text[pos - 1];
         if (c == u'"' || c == u'\'') {
             bool& flag = c == u'"' ? inDouble : inSingle;
@@ -387,7 +454,7 @@ QString JsonParseKey(const QString& text, qsizetype& pos)
             JsonSkipSpace(text, pos);
             if (At(text, pos) == u':')
                 continue;
-            AddLine(QStringLiteral("Invalid Key at position ") + Pos(pos) + QStringLiteral(" : ") + key);
+            AddLine({u"Invalid Key at position ", Pos(pos), u" : ", key});
             return key;
         }
         ++pos;

@@ -91,14 +91,15 @@ std::optional<JsonNumber> JsonNumber::fromText(QStringView text)
         --scale;
     }
     JsonNumber r;
-    r.mantissa_ = negative ? -mantissa : mantissa;
+    r.setMantissa(negative ? -mantissa : mantissa);
     r.scale_ = mantissa == 0 ? 0 : scale;
     return r;
 }
 
 QString JsonNumber::text() const
 {
-    __int128 m = mantissa_ < 0 ? -mantissa_ : mantissa_;
+    const __int128 own = mantissa();
+    __int128 m = own < 0 ? -own : own;
     QString digits;
     do {
         digits.prepend(QChar(u'0' + int(m % 10)));
@@ -109,7 +110,7 @@ QString JsonNumber::text() const
             digits = QString(scale_ - digits.size() + 1, u'0') + digits;
         digits.insert(digits.size() - scale_, u'.');
     }
-    return mantissa_ < 0 ? u'-' + digits : digits;
+    return own < 0 ? u'-' + digits : digits;
 }
 
 JsonValue JsonValue::null()
@@ -178,12 +179,30 @@ int JsonValue::Count() const
     return items_ ? int(items_->entries.size()) : 0;
 }
 
+namespace {
+
+// Up to this many keys an object is searched from its first entry.
+constexpr std::size_t kJsonIndexFrom = 16;
+
+} // namespace
+
+int JsonValue::Container::find(const QString& key) const
+{
+    if (entries.size() <= kJsonIndexFrom) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].first == key)
+                return int(i);
+        return -1;
+    }
+    return index.value(key, -1);
+}
+
 JsonValue JsonValue::Item(const QString& key) const
 {
     if (kind_ != Kind::Object)
         return {};
-    const auto it = items_->index.constFind(key);
-    return it == items_->index.constEnd() ? JsonValue() : items_->entries[size_t(*it)].second;
+    const int i = items_->find(key);
+    return i < 0 ? JsonValue() : items_->entries[size_t(i)].second;
 }
 
 JsonValue JsonValue::Item(int i) const
@@ -195,7 +214,7 @@ JsonValue JsonValue::Item(int i) const
 
 bool JsonValue::Exists(const QString& key) const
 {
-    return kind_ == Kind::Object && items_->index.contains(key);
+    return kind_ == Kind::Object && items_->find(key) >= 0;
 }
 
 QStringList JsonValue::Keys() const
@@ -215,10 +234,16 @@ const std::vector<JsonEntry>& JsonValue::Entries() const
 
 bool JsonValue::Add(const QString& key, const JsonValue& value)
 {
-    if (kind_ != Kind::Object || items_->index.contains(key))
+    if (kind_ != Kind::Object || items_->find(key) >= 0)
         return false;
-    items_->index.insert(key, int(items_->entries.size()));
-    items_->entries.emplace_back(key, value);
+    Container& c = *items_;
+    c.entries.emplace_back(key, value);
+    if (c.entries.size() == kJsonIndexFrom + 1) {
+        for (std::size_t i = 0; i < c.entries.size(); ++i)
+            c.index.insert(c.entries[i].first, int(i));
+    } else if (c.entries.size() > kJsonIndexFrom) {
+        c.index.insert(key, int(c.entries.size() - 1));
+    }
     return true;
 }
 

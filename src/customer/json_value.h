@@ -21,7 +21,16 @@ public:
     friend bool operator==(const JsonNumber&, const JsonNumber&) = default;
 
 private:
-    __int128 mantissa_ = 0;   // |mantissa_| < 2^96
+    // The mantissa (|m| < 2^96) in two halves: a 16-byte aligned __int128 would pad every value of
+    // a reply's tree, numbers or not.
+    __int128 mantissa() const { return __int128((unsigned __int128)uint64_t(high_) << 64 | low_); }
+    void setMantissa(__int128 m)
+    {
+        low_ = uint64_t(m);
+        high_ = int64_t(m >> 64);
+    }
+    uint64_t low_ = 0;
+    int64_t high_ = 0;
     int scale_ = 0;           // 0..28, trailing zeros removed
 };
 
@@ -69,7 +78,11 @@ public:
 private:
     struct Container {
         std::vector<JsonEntry> entries;   // arrays keep empty keys
-        QHash<QString, int> index;        // objects only
+        // Objects past a few keys only: a hash for each of a reply's many small objects would cost
+        // more than the reading itself.
+        QHash<QString, int> index;
+        // The entry of key, -1 when absent.
+        int find(const QString& key) const;
     };
     Kind kind_ = Kind::Empty;
     bool bool_ = false;

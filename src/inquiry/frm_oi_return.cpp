@@ -43,7 +43,7 @@ constexpr auto kReachabilityHost = u"www.kicc.co.kr";
 
 Currency BoxAmount(const QLineEdit* box)
 {
-    return CurNz(StripChar(box->text(), u","));
+    return AmountBoxValue(box, kCollectionAmountBox);
 }
 
 } // namespace

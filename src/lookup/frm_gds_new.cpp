@@ -173,8 +173,8 @@ void frmGdsNew::ViewGoodsService(int16_t mode)
 {
     XgsViewParams.XgsViewMode = mode;
     XgsViewParams.XgsViewBarCode = txtGcdBarCode->text().trimmed();
-    XgsViewParams.XgsViewMeip = ParseAmountDec(txtGcdMeip->text().trimmed());
-    XgsViewParams.XgsViewDanga = ParseAmount(txtGcdDanga->text().trimmed());
+    XgsViewParams.XgsViewMeip = AmountBoxValue(txtGcdMeip, kGdsNewAmountBox);
+    XgsViewParams.XgsViewDanga = AmountBoxValue(txtGcdDanga, kGdsNewAmountBox);
     if (!XgsViewParams.XgsViewBarCode.isEmpty()) {
         HelpParams.Result = 0;
         ShowModalWindow(QStringLiteral("XgsViewFrm"), this);

@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "screen/screen_state.h"
+#include "ui/amount_box_change.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -26,6 +27,11 @@ namespace {
 
 constexpr uint32_t kEditBack = 0x0080FFFF;
 constexpr uint32_t kWhite = 0x00FFFFFF;
+
+// The goods number parts, the partner and the department parts: whole numbers read whole or
+// refused, plain digits, empty for 0; a minus sign alone waits for its digits. Past the box's own
+// limit a number becomes 0 when the box is left.
+const AmountBoxShape kConditionNumberBox{.range = MoneyBoxRange(true), .blank = 1, .keepEmpty = true, .grouped = false};
 
 QString NumberBoxText(Currency value)
 {
@@ -166,6 +172,9 @@ GdsSetPanel::GdsSetPanel(GdsSetConditionsRec& record, QWidget* parent) : QGroupB
     connect(GdsSetEnterCmd, &QPushButton::clicked, this, &GdsSetPanel::applyRequested);
     connect(GdsSetExitCmd, &QPushButton::clicked, this, &GdsSetPanel::exitRequested);
     connect(GdsSetThelpCmd, &QPushButton::clicked, this, &GdsSetPanel::GdsSetThelpCmd_Click);
+    for (QLineEdit* b : findChildren<QLineEdit*>())
+        if (isNumberBox(b))
+            connect(b, &QLineEdit::textChanged, this, [b] { TakeAmountBoxChange(b, kConditionNumberBox); });
     connect(GdsSetGbarTxt, &QLineEdit::textChanged, this, [this](const QString& text) {
         const int n = LenByte(text.trimmed());
         BarSizeLbl->setText(n == 0 ? QString() : QString::number(n));
@@ -217,9 +226,9 @@ void GdsSetPanel::ReadGoodsConditions()
     rec_.SetGname1 = GdsSetGname1Txt->text().trimmed();
     rec_.SetGkyg = GdsSetGkygTxt->text().trimmed();
     rec_.SetGbar = GdsSetGbarTxt->text().trimmed();
-    rec_.SetGno1 = CurNz(GdsSetGno1Txt->text().trimmed());
-    rec_.SetGno2 = CurNz(GdsSetGno2Txt->text().trimmed());
-    rec_.SetTno = CurNz(GdsSetTnoTxt->text().trimmed());
+    rec_.SetGno1 = AmountBoxValue(GdsSetGno1Txt, kConditionNumberBox);
+    rec_.SetGno2 = AmountBoxValue(GdsSetGno2Txt, kConditionNumberBox);
+    rec_.SetTno = AmountBoxValue(GdsSetTnoTxt, kConditionNumberBox);
     Currency* numbers[] = {&rec_.SetB1no, &rec_.SetB2no, &rec_.SetB3no};
     for (int d = 0; d < 3; ++d) {
         auto part = [this, d](int p, int width) {
@@ -355,7 +364,7 @@ void GdsSetPanel::Leave(QLineEdit* box)
     }
     const int index = box->property("Index").isValid() ? box->property("Index").toInt() : -1;
     const int top = box == GdsSetTnoTxt ? 999999 : index % 3 == 2 ? 9999 : 999;
-    Currency v = CurNz(box->text().trimmed());
+    Currency v = AmountBoxValue(box, kConditionNumberBox);
     if (v < Currency() || v > Currency::fromInt(top))
         v = Currency();
     box->setText(NumberBoxText(v));

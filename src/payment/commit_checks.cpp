@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "slips/goods_customer_records.h"
 #include "slips/sale_records.h"
+#include "ui/amount_box_change.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -57,7 +58,7 @@ void FillUntouchedSale(frmCash& w, Currency cardAmount, Currency& pointsUsed)
     if (!c.PctCard.isZero() || !c.PctMoney.isZero() || !c.PctCSobi.isZero() || !c.PctOiSang.isZero()
         || !l.PclJaSangPum.isZero() || !l.PclTaSangPum.isZero())
         return;
-    const Currency p = ParseAmount(w.txtCustJum->text());
+    const Currency p = TenderBoxAmount(w.txtCustJum);
     if (!cardAmount.isZero()) {
         c.PctCard = cardAmount - p;
         w.txtCard->setText(c.PctCard.toString());
@@ -116,10 +117,10 @@ void ShowUsableAmounts(frmCash& w)
 bool CustomerMoneyRefused(frmCash& w)
 {
     const TenderWindowState& s = w.state;
-    if (!MoneyUnitsSet(s) || !ShownAmount(w.txtDisCoinPoint->text()).isZero() || PanListRec.PclGum05.isZero())
+    if (!MoneyUnitsSet(s) || !TenderBoxAmount(w.txtDisCoinPoint).isZero() || PanListRec.PclGum05.isZero())
         return false;
     CustomerBalanceInput in;
-    in.Amount = ShownAmount(w.txtCustJum->text());
+    in.Amount = TenderBoxAmount(w.txtCustJum);
     in.UsableMoney = ShownAmount(w.lblUseCustGum->text());
     in.UsablePoints = ShownAmount(w.lblUseCustJum->text());
     in.Due = ShownAmount(w.lblHabGum->text());
@@ -152,6 +153,13 @@ CheckVerdict RunCommitChecks(frmCash& w, Currency cardAmount, Currency& pointsUs
     PanChitRow& c = PanChitRec;
     const PanListRow& l = PanListRec;
     pointsUsed = Currency();
+    // The customer's money is read whole or not at all: a text the box's own reader would refuse
+    // is refused here too, before anything is taken from the boxes.
+    if (!ReadAmountBox(w.txtCustJum->text(), MoneyBoxRange(true))) {
+        const AmountBoxRefusal refusal;
+        platform::MsgBox(refusal.text, refusal.style, refusal.title);
+        return {false, w.txtCustJum};
+    }
     TenderToSale(w.entry());
     TenderToSaleExtra(w.entry());
     FillUntouchedSale(w, cardAmount, pointsUsed);
@@ -166,7 +174,7 @@ CheckVerdict RunCommitChecks(frmCash& w, Currency cardAmount, Currency& pointsUs
     ShowUsableAmounts(w);
 
     if (MoneyUnitsSet(w.state)) {
-        pointsUsed = ShownAmount(w.txtCustJum->text());
+        pointsUsed = TenderBoxAmount(w.txtCustJum);
     } else if (w.state.PosBnsMnySel == 0) {
         pointsUsed = Currency();
         w.txtCustJum->setText(QString());

@@ -19,6 +19,7 @@
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
+#include "ui/amount_box_change.h"
 #include "ui/frm_msg_box.h"
 #include "van/card_mirror.h"
 #include "van/card_requests.h"
@@ -289,7 +290,7 @@ void frmCardChk::F12Key()
     chkSignNotUse->setChecked(PosSettings.giSetSignNotUse != 0);
     SaveSetting(QStringLiteral("giSetSignNotUse"), QString::number(PosSettings.giSetSignNotUse));
     NoSignatureFlag = PosSettings.giSetSignNotUse;
-    Currency typed = ParseAmount(txtiGum->text());
+    Currency typed = AmountBoxValue(txtiGum, {MoneyBoxRange(), 1});
     if (typed < Currency())
         typed = -typed;
     if (typed <= Currency::fromInt(GetRegInt(QStringLiteral("PosCardSignNotGum"))) && PosSettings.giSetSign0 == 0)

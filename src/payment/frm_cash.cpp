@@ -265,7 +265,7 @@ TenderBoxAmounts frmCash::boxAmounts() const
 {
     TenderBoxAmounts a{};
     for (int i = 0; i < kTenderBoxes; ++i)
-        a[std::size_t(i)] = ShownAmount(boxes_[std::size_t(i)]->text());
+        a[std::size_t(i)] = TenderBoxAmount(boxes_[std::size_t(i)]);
     return a;
 }
 
@@ -547,7 +547,7 @@ void frmCash::CommitSaleNow()
 
 void frmCash::cmdMoney_Click()
 {
-    if (ShownAmount(txtPayGum->text()).isZero())
+    if (TenderBoxAmount(txtPayGum).isZero())
         txtPayGum->setText(FmtMoney(ParseAmount(lblHabGum->text()) - ParseAmount(lblRGum->text()), 0));
     RecalcTender();
     TenderToSale(entry());

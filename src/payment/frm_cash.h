@@ -192,3 +192,6 @@ private:
     std::size_t approvalsFrom_ = 0;
     int quietWrites_ = 0;
 };
+
+// A box of the window by the guarded amount reader: what it holds, or the last amount it took.
+Currency TenderBoxAmount(const QLineEdit* box);

@@ -34,6 +34,11 @@ bool ChecksBalanceOnFocus(int index)
 
 } // namespace
 
+Currency TenderBoxAmount(const QLineEdit* box)
+{
+    return AmountBoxValue(box, {MoneyBoxRange(true)});
+}
+
 int frmCash::boxIndex(const QObject* o) const
 {
     for (int i = 0; i < kTenderBoxes; ++i)
@@ -56,7 +61,7 @@ void frmCash::writeBoxQuietly(int index, const QString& text)
 void frmCash::afterBoxText(int index)
 {
     QLineEdit* b = boxes_[std::size_t(index)];
-    TenderMirror[std::size_t(kMirrorCash + index)] = ParseAmount(b->text());
+    TenderMirror[std::size_t(kMirrorCash + index)] = TenderBoxAmount(b);
     // What a refused change puts back.
     KeepAmountBoxText(b, b->text());
     // F10 put the same amount into both boxes; another customer amount ends the deduction.
@@ -82,13 +87,10 @@ void frmCash::DisCoinPoint_Change()
 {
     if (quietWrites_ > 0)
         return;
-    const QString shown = FmtMoney(ParseAmount(txtDisCoinPoint->text()), 0);
-    if (txtDisCoinPoint->text() != shown) {
-        ++quietWrites_;
-        txtDisCoinPoint->setText(shown);
-        --quietWrites_;
-    }
-    txtDisCoinPoint->setCursorPosition(int(shown.size()));
+    // Read like the tender boxes: a text it cannot read whole is refused and the deduction kept.
+    if (!TakeAmountBoxChange(txtDisCoinPoint, {MoneyBoxRange(true)}))
+        return;
+    txtDisCoinPoint->setCursorPosition(int(txtDisCoinPoint->text().size()));
     RecalcTender();
 }
 
@@ -113,11 +115,11 @@ void frmCash::Box_LostFocus(int index)
             if (unloaded_)
                 return;
             QLineEdit* b = boxes_[std::size_t(index)];
-            if (IsSmallAmount(ShownAmount(b->text()))) {
+            if (IsSmallAmount(TenderBoxAmount(b))) {
                 b->setText(QString());
                 b->setFocus(Qt::OtherFocusReason);
             }
-            if (index == kBoxCard && !ShownAmount(b->text()).isZero()) {
+            if (index == kBoxCard && !TenderBoxAmount(b).isZero()) {
                 int key = platform::vbKeyF3;
                 keyDownGuarded(key, 0);
             } else if (index == kBoxOwnGift) {
@@ -129,7 +131,7 @@ void frmCash::Box_LostFocus(int index)
 
 void frmCash::OwnGift_LostFocus()
 {
-    const Currency v = ShownAmount(txtJaSangPum->text());
+    const Currency v = TenderBoxAmount(txtJaSangPum);
     if (IsSmallAmount(v))
         return;
     bool clear = false;
@@ -168,7 +170,7 @@ void frmCash::GoToSave(int index)
 void frmCash::FillRest(int index)
 {
     QLineEdit* b = boxes_[std::size_t(index)];
-    if (!ShownAmount(b->text()).isZero())
+    if (!TenderBoxAmount(b).isZero())
         return;
     // What the other boxes leave open; this box counts 0 in the amount received.
     b->setText(FmtMoney(ParseAmount(lblHabGum->text()) - ParseAmount(lblRGum->text()), 0));
@@ -221,8 +223,8 @@ bool frmCash::Box_KeyDown(int index, int keyCode)
 int16_t frmCash::CheckCustomerBalance()
 {
     CustomerBalanceInput in;
-    in.Amount = ShownAmount(txtCustJum->text());
-    in.Deduction = ShownAmount(txtDisCoinPoint->text());
+    in.Amount = TenderBoxAmount(txtCustJum);
+    in.Deduction = TenderBoxAmount(txtDisCoinPoint);
     in.UsableMoney = ShownAmount(lblUseCustGum->text());
     in.UsablePoints = ShownAmount(lblUseCustJum->text());
     in.Due = ShownAmount(lblHabGum->text());

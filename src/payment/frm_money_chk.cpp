@@ -93,7 +93,7 @@ const AmountBoxShape kReceiptAmountBox{.range = MoneyBoxRange(true), .blank = 1,
 
 Currency BoxAmount(const QLineEdit* box)
 {
-    return CurNz(StripChar(box->text(), u","));
+    return AmountBoxValue(box, kReceiptAmountBox);
 }
 
 QString LengthText(const QLineEdit* box)

@@ -347,7 +347,7 @@ void SaveButton(frmCash& w)
         screenExchange().CheckOnline();
         screenExchange().CheckCustomerServerOnline();
         if (!w.TrsMisuFme->isHidden()) {
-            const Currency sum = ShownAmount(w.txtOisang->text()) + w.state.TrsMonthMisu;
+            const Currency sum = TenderBoxAmount(w.txtOisang) + w.state.TrsMonthMisu;
             if (sum > w.state.TrsLimitAmount) {
                 platform::MsgBox(QStringLiteral("미수한도 초과로 저장불가 (") + FmtMoney(sum, 0) + u'/'
                                      + FmtMoney(w.state.TrsLimitAmount, 0) + QStringLiteral(") ..... !"),

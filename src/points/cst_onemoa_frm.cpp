@@ -18,6 +18,7 @@
 #include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/text_date_routines.h"
+#include "ui/amount_box_change.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +69,10 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, uint
     return b;
 }
 
+// The points sent with a registration: whole, either sign, plain digits while typed and empty for
+// 0; a minus sign alone waits for its digits.
+const AmountBoxShape kSalesPointBox{.range = MoneyBoxRange(true), .blank = 1, .keepEmpty = true, .grouped = false};
+
 // The leading number of a text, to the nearest whole number (halves to even).
 int32_t WholeNumber(const QString& text)
 {
@@ -97,6 +103,7 @@ CstOneMoaFrm::CstOneMoaFrm(QWidget* parent) : QDialog(parent)
     connect(ChtExitCmd, &QPushButton::clicked, this, &CstOneMoaFrm::ChtExitCmd_Click);
     connect(PsnInputCmd, &QPushButton::clicked, this, &CstOneMoaFrm::PsnInputCmd_Click);
     connect(PsnCancel2Cmd, &QPushButton::clicked, this, &CstOneMoaFrm::PsnCancel2Cmd_Click);
+    connect(bSalesPointTxt, &QLineEdit::textChanged, this, [this] { TakeAmountBoxChange(bSalesPointTxt, kSalesPointBox); });
     Form_Load();
 }
 
@@ -355,7 +362,7 @@ void CstOneMoaFrm::PsnInputCmd_Click()
     r.clientCode = OneMoaClientCode;
     r.personName = name;
     r.personTel = tel;
-    r.salesPoint = CurToText(ParseAmount(bSalesPointTxt->text()), 0);
+    r.salesPoint = CurToText(AmountBoxValue(bSalesPointTxt, kSalesPointBox), 0);
     const int32_t year = WholeNumber(bPersonBirthYearTxt->text());
     const int32_t month = WholeNumber(bPersonBirthMonTxt->text());
     const int32_t day = WholeNumber(bPersonBirthDayTxt->text());
@@ -491,9 +498,13 @@ void CstOneMoaFrm::Box_LostFocus(QLineEdit* b)
     const auto inRange = [](int32_t v, int32_t lo, int32_t hi) {
         return v >= lo && v <= hi ? QString::number(v) : QString();
     };
-    if (b == bSalesPointTxt)
-        b->setText(FmtMoney(ParseAmount(t), 1));
-    else if (b == bPersonBirthYearTxt)
+    if (b == bSalesPointTxt) {
+        // Shown with separators once left; the text is the window's own, not a change to read.
+        const QString shown = FmtMoney(AmountBoxValue(b, kSalesPointBox), 1);
+        const QSignalBlocker quiet(b);
+        b->setText(shown);
+        KeepAmountBoxText(b, shown);
+    } else if (b == bPersonBirthYearTxt)
         b->setText(CurToText(Currency::fromInt(WholeNumber(CleanTextWidth(t, 4))), 1));
     else if (b == bPersonBirthMonTxt)
         b->setText(inRange(WholeNumber(CleanTextWidth(t, 2)), 1, 12));

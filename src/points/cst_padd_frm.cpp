@@ -19,6 +19,7 @@
 #include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/text_date_routines.h"
+#include "ui/amount_box_change.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -33,13 +34,24 @@ constexpr uint32_t kFocusColor = 0x0080FFFF;
 const QString kPrintKey = QStringLiteral("giSetCstPaddPrn");
 const QString kSaveTitle = QStringLiteral("저장오류");
 
-int64_t BoxNumber(const QLineEdit* b)
+// The date parts, the slip number and the customer number: whole numbers from 0 up to what their
+// 16- or 32-bit fields hold, plain digits, empty for 0.
+AmountBoxShape NumberBoxShape(int64_t most)
 {
-    try {
-        return CurNz(b->text()).toInt64HalfEven();
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return {.range = {Currency(), Currency::fromInt(most), 0}, .blank = 1, .grouped = false};
+}
+const AmountBoxShape kDatePartBox = NumberBoxShape(32767);
+const AmountBoxShape kSlipNumberBox = NumberBoxShape(2147483647);
+
+const AmountBoxShape& ShapeOf(const CstPaddFrm& w, const QLineEdit* b)
+{
+    return b == w.PanChitTxt || b == w.CstNoTxt ? kSlipNumberBox : kDatePartBox;
+}
+
+// A number box read by the guarded reader: what it holds, or its last accepted number.
+int64_t BoxNumber(const CstPaddFrm& w, const QLineEdit* b)
+{
+    return AmountBoxValue(b, ShapeOf(w, b)).toInt64HalfEven();
 }
 
 QString Blank0(int64_t v)
@@ -130,6 +142,8 @@ CstPaddFrm::CstPaddFrm(QWidget* parent) : QDialog(parent)
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdAction_Click(0); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdAction_Click(1); });
     connect(CstPrintCmd, &QPushButton::clicked, this, &CstPaddFrm::CstPrintCmd_Click);
+    for (QLineEdit* b : {PanYearTxt, PanMonTxt, PanDayTxt, PanChitTxt, CstNoTxt})
+        connect(b, &QLineEdit::textChanged, this, [this, b] { TakeAmountBoxChange(b, ShapeOf(*this, b)); });
 
     // Load.
     ledgerTarget_ = CstPaddMode;
@@ -180,7 +194,9 @@ void CstPaddFrm::done(int r)
 
 QString CstPaddFrm::receiptText() const
 {
-    const auto pad = [](const QLineEdit* b, int w) { return QStringLiteral("%1").arg(BoxNumber(b), w, 10, QLatin1Char('0')); };
+    const auto pad = [this](const QLineEdit* b, int w) {
+        return QStringLiteral("%1").arg(BoxNumber(*this, b), w, 10, QLatin1Char('0'));
+    };
     return pad(PanYearTxt, 4) + u'.' + pad(PanMonTxt, 2) + u'.' + pad(PanDayTxt, 2) + u'-' + pad(PanChitTxt, 6);
 }
 
@@ -223,14 +239,14 @@ void CstPaddFrm::ParseReceiptBarcodeText(const QString& digits)
 
 void CstPaddFrm::LoadReceiptFromBoxes()
 {
-    PointsReceipt = LoadReceiptForPoints(int16_t(BoxNumber(PanYearTxt)), int16_t(BoxNumber(PanMonTxt)),
-                                         int16_t(BoxNumber(PanDayTxt)), int32_t(BoxNumber(PanChitTxt)), customerConn());
+    PointsReceipt = LoadReceiptForPoints(int16_t(BoxNumber(*this, PanYearTxt)), int16_t(BoxNumber(*this, PanMonTxt)),
+                                         int16_t(BoxNumber(*this, PanDayTxt)), int32_t(BoxNumber(*this, PanChitTxt)), customerConn());
     showReceipt();
 }
 
 void CstPaddFrm::RefreshCustomerForPoints(int mode)
 {
-    const int32_t number = int32_t(BoxNumber(CstNoTxt));
+    const int32_t number = int32_t(BoxNumber(*this, CstNoTxt));
     const QString text = mode == 1 ? CstBarcodeTxt->text().trimmed() : CstStringTxt->text().trimmed();
     PointsCustomer = LoadCustomerForPoints(customerConn(), mode, number, text, PointsReceipt);
     const PointsCustomerRec& c = PointsCustomer;
@@ -337,7 +353,7 @@ void CstPaddFrm::leave(QLineEdit* b)
             CstStringTxt->setFocus();
         }
     } else if (b == PanYearTxt || b == PanMonTxt || b == PanDayTxt || b == PanChitTxt) {
-        const int64_t v = BoxNumber(b);
+        const int64_t v = BoxNumber(*this, b);
         b->setText(Blank0(v));
         if (QString::number(v) != focusText_)
             LoadReceiptFromBoxes();
@@ -352,7 +368,7 @@ void CstPaddFrm::leave(QLineEdit* b)
             cmdSave->setFocus();
         }
     } else if (b == CstNoTxt) {
-        const int64_t v = BoxNumber(b);
+        const int64_t v = BoxNumber(*this, b);
         b->setText(Blank0(v));
         if (QString::number(v) != focusText_)
             RefreshCustomerForPoints(0);
@@ -387,7 +403,7 @@ bool CstPaddFrm::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::FocusIn) {
         platform::SetBackColor(b, kFocusColor);
         focusText_ = (b == PanStringTxt || b == CstStringTxt || b == CstBarcodeTxt) ? b->text().trimmed()
-                                                                                     : QString::number(BoxNumber(b));
+                                                                                     : QString::number(BoxNumber(*this, b));
         firstKey_ = numberBox;
     } else if (e->type() == QEvent::FocusOut) {
         leave(b);

@@ -273,7 +273,7 @@ void frmCstEdit::CcdVelda1Txt_KeyDown(int keyCode, int shift)
 
 void frmCstEdit::CcdJs1Txt_LostFocus()
 {
-    const Currency v = BoxValue(CcdJs1Txt);
+    const Currency v = AmountBoxValue(CcdJs1Txt, kCstEditBox);
     EditPoints = v;
     EditAmount = PointsToAmount(v, PosCstJumsu, PosCstJumsuPoint);
     const QSignalBlocker block(CcdVelda1Txt);
@@ -284,7 +284,7 @@ void frmCstEdit::CcdJs1Txt_LostFocus()
 
 void frmCstEdit::CcdVelda1Txt_LostFocus()
 {
-    const Currency v = BoxValue(CcdVelda1Txt);
+    const Currency v = AmountBoxValue(CcdVelda1Txt, kCstEditBox);
     EditAmount = v;
     EditPoints = AmountToPoints(v, PosCstJumsu, PosCstJumsuPoint, PointAddend);
     const QSignalBlocker block(CcdJs1Txt);

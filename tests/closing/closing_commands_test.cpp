@@ -15,6 +15,7 @@
 #include "core/text_width.h"
 #include "db/dialect.h"
 #include "sale/frm_main.h"
+#include "support/amount_box_table.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -179,45 +180,27 @@ TEST_P(ClosingCommands, AmountBoxesTakePlainAmountsWholeAndRefuseTheRest)
     initGum.show();
     midInput.show();
     coinComp.show();
-    const struct {
-        const char16_t* typed;
-        const char* initShown;   // nullptr: refused
-        const char* midShown;
-        const char* coinShown;
-    } cases[] = {
-        {u"1e3", nullptr, nullptr, nullptr},                  // once 13 (a count: 1000)
-        {u"0x10", nullptr, nullptr, nullptr},                 // once 10 (a count: 0)
-        {u"10^15", nullptr, nullptr, nullptr},                // once 1015 (a count: 10)
-        {u"\uFF11\uFF12\uFF13", "123", "123", "123"},      // once 0
-        {u"1234567890123456", nullptr, nullptr, nullptr},     // once cut to 14 digits (a count: 9)
-        {u"-0", "0", "", ""},
-        {u"", "0", "", ""},
-        {u"-700", nullptr, "-700", "-700"},                   // no float below zero
-        {u"1,234", "1,234", "1,234", "1234"},                 // a count shows plain digits
-    };
+    // The plain reader once read these as 13 (a count: 1000), 10 (a count: 0), 1015 (a count: 10),
+    // 0, and a 16-digit paste cut to 14 digits (a count: 9).
     QLineEdit* const coinBox = coinComp.txtCount[0];
-    for (QLineEdit* box : {initGum.txtInitGum, midInput.txtMidGum, coinBox}) {
-        for (const auto& c : cases) {
-            const QString typed = QString::fromUtf16(c.typed);
-            SCOPED_TRACE(box->objectName().toStdString() + " " + typed.toStdString());
-            box->setText(QStringLiteral("500"));
-            box->window()->activateWindow();
-            box->setFocus(Qt::OtherFocusReason);
-            services.msg.boxes.clear();
-            box->setText(typed);
-            const char* shown = box == initGum.txtInitGum ? c.initShown : box == midInput.txtMidGum ? c.midShown : c.coinShown;
-            EXPECT_EQ(box->text(), shown ? QString::fromLatin1(shown) : QStringLiteral("500"));
-            ASSERT_EQ(services.msg.boxes.size(), shown ? 0u : 1u);
-            if (!shown) {
-                EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
-                EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("입력오류"));
-                EXPECT_EQ(box->window()->focusWidget(), box);
-                // The next key lands after what the box kept.
-                box->setCursorPosition(int(box->text().size()));
-                QTest::keyClick(box, Qt::Key_7);
-                EXPECT_EQ(QString(box->text()).remove(u','), QStringLiteral("5007"));
-            }
-        }
+    const struct {
+        QLineEdit* box;
+        std::vector<AmountBoxCase> cases;
+        const char* afterKey;   // the next key lands after what the box kept
+    } boxes[] = {
+        {initGum.txtInitGum, AmountBoxCases("0", "0", {{u"-700", nullptr}, {u"1,234", "1,234"}}), "5,007"},   // no float below zero
+        {midInput.txtMidGum, AmountBoxCases("", "", {{u"-700", "-700"}, {u"1,234", "1,234"}}), "5,007"},
+        {coinBox, AmountBoxCases("", "", {{u"-700", "-700"}, {u"1,234", "1234"}}), "5007"},   // a count shows plain digits
+    };
+    for (const auto& b : boxes) {
+        AmountBoxTrial t;
+        t.box = b.box;
+        t.afterKey = QString::fromLatin1(b.afterKey);
+        t.before = [&] {
+            b.box->window()->activateWindow();
+            b.box->setFocus(Qt::OtherFocusReason);
+        };
+        TryAmountBoxTable(t, b.cases, services.msg);
     }
     // What stays in a box after a refusal is what is saved.
     initGum.txtInitGum->setText(QStringLiteral("500"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 namespace {
@@ -167,6 +168,54 @@ TEST(JsonReader, MalformedTextIsReadInLinearWork)
             for (const QStringView line : QStringView(JsonParseErrors()).split(u"\r\n"))
                 ASSERT_LE(line.size(), 80) << line.toString().toStdString();
         }
+    }
+}
+
+// An object past the few keys it searches one by one: every key found, a repeated key refused.
+TEST(JsonReader, ManyKeysAreFoundAndARepeatedOneRefused)
+{
+    QString text = QStringLiteral("{");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("k%1:%1,").arg(i);
+    const std::optional<JsonValue> root = JsonParse(text + QStringLiteral("k5:1, k40:40}"));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->Count(), 40);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(root->Exists(QStringLiteral("k%1").arg(i))) << i;
+        EXPECT_EQ(root->Item(QStringLiteral("k%1").arg(i)).toNumber().text(), QString::number(i)) << i;
+    }
+    EXPECT_FALSE(root->Exists(QStringLiteral("k40")));
+    EXPECT_EQ(JsonParseErrors(), kDup + QStringLiteral(": k5\r\n"));
+}
+
+// A megabyte of misspelt literals, each ending only its own array so that every member adds an
+// error line (12 MB of them, which the sanitizers' allocator makes slow), and a megabyte of valid
+// replies: each read within a bound generous enough for the sanitizers on a loaded machine. A
+// reader that copies the rest of the text per line takes hours, one that builds a buffer per
+// string seconds. The benchmark beside it gives the speed.
+TEST(JsonReader, AMegabyteIsReadWithinItsBound)
+{
+    const auto repeated = [](const QString& head, const QString& unit, const QString& tail) {
+        QString text = head;
+        for (int i = 0; text.size() < (qsizetype(1) << 20); ++i)
+            text += unit.arg(i);
+        return text + tail;
+    };
+    const struct {
+        QString text;
+        qint64 boundMs;
+    } texts[] = {
+        {repeated(QStringLiteral("{"), QStringLiteral("k%1:[tx] "), QStringLiteral("}")), 5000},
+        {repeated(QStringLiteral("["), QStringLiteral("{\"k%1\":true,\"s\":\"text %1\"},"), QStringLiteral("{}]")), 2000},
+    };
+    for (const auto& [text, boundMs] : texts) {
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<JsonValue> root = JsonParse(text);
+        const qint64 ms = clock.elapsed();
+        ASSERT_TRUE(root);
+        EXPECT_GT(root->Count(), 30000);
+        EXPECT_LT(ms, boundMs) << text.left(20).toStdString();
     }
 }
 

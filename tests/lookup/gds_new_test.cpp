@@ -1,6 +1,7 @@
 // New goods at the terminal on both engines: the key and number it chooses, what it stores, the
 // refusals (offline, too wide, a full class), every statement and the COMMIT failed in turn with
 // nothing written each time, and the window's boxes, keys and the lookup's picks.
+#include "support/amount_box_table.h"
 #include "support/failure_box.h"
 #include "support/store_fixture.h"
 #include "support/show_active.h"
@@ -261,23 +262,12 @@ TEST_P(GdsNewTest, AmountBoxesRefuseWhatTheyCannotReadWhole)
 {
     frmGdsNew w;
     ASSERT_TRUE(ShowActive(w));
-    const struct {
-        const char16_t* typed;
-        const char* shown;   // nullptr: refused, the box keeps "1,500"
-    } cases[] = {
-        {u"1e3", nullptr}, {u"0x10", nullptr}, {u"10^15", nullptr}, {u"1234567890123456", nullptr},
-        {u"-5", nullptr},  {u"\uFF11\uFF12\uFF13", "123"},   {u"-0", ""},          {u"", ""},
-    };
     for (QLineEdit* box : {w.txtGcdBoxSu, w.txtGcdMeip, w.txtGcdDanga}) {
-        for (const auto& c : cases) {
-            const QString typed = QString::fromUtf16(c.typed);
-            SCOPED_TRACE(box->objectName().toStdString() + " " + typed.toStdString());
-            box->setText(QStringLiteral("1500"));
-            services.msg.boxes.clear();
-            box->setText(typed);
-            EXPECT_EQ(box->text(), c.shown ? QString::fromLatin1(c.shown) : QStringLiteral("1,500"));
-            EXPECT_EQ(services.msg.boxes.size(), c.shown ? 0u : 1u);
-        }
+        AmountBoxTrial t;
+        t.box = box;
+        t.held = QStringLiteral("1500");
+        t.kept = QStringLiteral("1,500");
+        TryAmountBoxTable(t, AmountBoxCases("", "", {{u"-5", nullptr}}), services.msg);
     }
     // What stays after a refusal is what is registered.
     w.txtGcdName->setText(QStringLiteral("Chips"));

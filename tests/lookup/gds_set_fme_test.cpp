@@ -2,6 +2,7 @@
 // departments and the partner resolved by number, type-over, the barcode byte count, PageDown
 // searching at once, and the nested lookups putting the whole request back.
 #include "lookup/goods_help_fixture.h"
+#include "support/amount_box_table.h"
 #include "support/failure_box.h"
 #include "support/wait_for.h"
 
@@ -187,6 +188,29 @@ TEST_P(GdsSetFmeTest, ClampsDepartmentsPartnerAndTypeOver)
         p.GdsSetGbarTxt->setText(QString::fromUtf16(c.text));
         EXPECT_EQ(p.BarSizeLbl->text(), QString::fromLatin1(c.count));
     }
+}
+
+// The number boxes read by the one guarded reader: a text put into a box is taken whole or refused
+// with the message, the box keeping its number and the focus, and the first key typed next
+// replaces it as ever; the partner found on leaving is the one of the number the box kept.
+TEST_P(GdsSetFmeTest, NumberBoxesTakePlainNumbersWholeAndRefuseTheRest)
+{
+    GdsHelpFrm w;
+    open(w);
+    GdsSetPanel& p = *w.GdsSetFme;
+    const auto cases = AmountBoxCases("", "", {{u"-", "-"}, {u"1,234", "1234", 1234}, {u"\uFF14\uFF15", "45", 45}});
+    for (QLineEdit* box : {p.GdsSetGno1Txt, p.GdsSetGno2Txt, p.GdsSetTnoTxt, p.GdsSetB1noTxt[0], p.GdsSetB1noTxt[2]})
+        TryAmountBoxTable(TypeOverTrial(box, p.GdsSetGnameTxt, QStringLiteral("12")), cases, services.msg);
+
+    p.GdsSetTnoTxt->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return p.GdsSetTnoTxt->hasFocus(); }));
+    p.GdsSetTnoTxt->setText(QStringLiteral("123"));
+    p.GdsSetTnoTxt->setText(QStringLiteral("1e3"));
+    p.GdsSetGnameTxt->setFocus();
+    EXPECT_EQ(p.GdsSetTnoTxt->text(), QStringLiteral("123"));
+    EXPECT_EQ(w.GdsSetConditions.SetTno, Currency::fromInt(123));
+    EXPECT_EQ(w.GdsSetConditions.SetTkey, Currency::fromInt(11));
+    EXPECT_EQ(p.GdsSetTnameTxt->text(), QStringLiteral("가나상사"));
 }
 
 TEST_P(GdsSetFmeTest, PageDownStoresAndSearches)

@@ -15,6 +15,7 @@
 #include "slips/card_result.h"
 #include "slips/open_approvals.h"
 #include "slips/tender_values.h"
+#include "support/amount_box_table.h"
 #include "support/failure_box.h"
 #include "support/test_values.h"
 #include "van/card_mirror.h"
@@ -550,23 +551,23 @@ TEST_P(CardApproval, EntryBoxesAndTheMaskedMirror)
     EXPECT_EQ(CardMirror.Amount, Currency());
     // The amount box's guarded reading: a paste it cannot take whole is refused with the message,
     // the box and the mirror keeping the amount; a letter typed is dropped where it comes.
+    AmountBoxTrial t;
+    t.box = w.txtiGum;
+    t.held = Q("7000");
+    t.takesFocus = false;   // the dialog is not shown here
+    // An emptied box leaves the mirror's amount as it was.
+    t.after = [&](const AmountBoxCase& c) {
+        if (c.typed[0] != u'\0') {
+            EXPECT_EQ(CardMirror.Amount, N(c.shown ? c.value : 7000));
+        }
+    };
+    TryAmountBoxTable(t, AmountBoxCases("", "", {{u"-5", nullptr}}), services.msg);
     services.msg.boxes.clear();
-    w.txtiGum->setText(Q("7000"));
-    for (const char* pasted : {"1e3", "0x10", "10^15", "1234567890123456", "-5"}) {
-        w.txtiGum->setText(Q(pasted));
-        EXPECT_EQ(w.txtiGum->text(), Q("7,000")) << pasted;
-    }
-    EXPECT_EQ(boxes(), QStringList(5, Q("입력오류|입력된 숫자가 범위를 넘었습니다.")));
-    EXPECT_EQ(CardMirror.Amount, N(7000));
-    w.txtiGum->setText(QString::fromUtf16(u"\uFF11\uFF12\uFF13"));
-    EXPECT_EQ(w.txtiGum->text(), Q("123"));
-    EXPECT_EQ(CardMirror.Amount, N(123));
     type(w.txtiGum, Q("1a2"));
     EXPECT_EQ(w.txtiGum->text(), Q("12"));
     w.txtiGum->setText(Q("-0"));
     EXPECT_EQ(w.txtiGum->text(), QString());
-    EXPECT_EQ(services.msg.boxes.size(), 5u);
-    services.msg.boxes.clear();
+    EXPECT_TRUE(services.msg.boxes.empty());
     w.txtiHalbu->clear();
     EXPECT_EQ(CardMirror.Instalments, Q("12"));   // an emptied box leaves its slot
 

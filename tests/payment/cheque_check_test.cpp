@@ -3,6 +3,7 @@
 // no trace and no sequence number, a network without a road, a component that is not there; and
 // the dialog itself: its boxes, the missing-number messages, the date sent as "000000", the error
 // box and the resident-number checker.
+#include "support/amount_box_table.h"
 #include "support/store_fixture.h"
 
 #include "core/cp949.h"
@@ -303,21 +304,15 @@ TEST_P(ChequeDialogTest, BoxesKeepDigitsAndCountThemAndTheAmountIsFormatted)
     EXPECT_EQ(platform::BackColor(w.txtSuGum), kChequeFocusBack);
     // The guarded reading: a paste it cannot take whole is refused with the message and the box
     // keeps its amount; a letter typed is dropped where it comes, without a message box.
+    AmountBoxTrial t;
+    t.box = w.txtSuGum;
+    t.held = QStringLiteral("1234000");
+    TryAmountBoxTable(t, AmountBoxCases("", "", {{u"-5", nullptr}}), services.msg);
+    w.txtSuGum->setText(QStringLiteral("1234000"));
     boxes().clear();
-    for (const char* pasted : {"1e3", "0x10", "10^15", "1234567890123456", "-5"}) {
-        w.txtSuGum->setText(QString::fromLatin1(pasted));
-        EXPECT_EQ(w.txtSuGum->text(), QStringLiteral("1,234,000")) << pasted;
-    }
-    ASSERT_EQ(boxes().size(), 5u);
-    EXPECT_EQ(boxes()[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
     QTest::keyClicks(w.txtSuGum, QStringLiteral("x"));
     EXPECT_EQ(w.txtSuGum->text(), QStringLiteral("1,234,000"));
-    w.txtSuGum->setText(QString::fromUtf16(u"\uFF11\uFF12\uFF13"));
-    EXPECT_EQ(w.txtSuGum->text(), QStringLiteral("123"));
-    w.txtSuGum->setText(QStringLiteral("-0"));
-    EXPECT_EQ(w.txtSuGum->text(), QString());
-    EXPECT_EQ(boxes().size(), 5u);
-    boxes().clear();
+    EXPECT_TRUE(boxes().empty());
     w.opt1->click();
     EXPECT_TRUE(w.txtSuGum->isHidden());
     // SMARTRO's hint.

@@ -20,6 +20,7 @@
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
+#include "support/amount_box_table.h"
 #include "support/failure_box.h"
 #include "support/show_active.h"
 #include "support/table_rows.h"
@@ -200,37 +201,12 @@ TEST_P(CollectionTest, CashRoadWritesTheCollectionSlipOnBothDatabasesWithItsRece
 TEST_P(CollectionTest, CashBoxTakesPlainAmountsWholeAndRefusesTheRest)
 {
     frmOiReturn& w = openWindow();
-    QLineEdit* box = w.txtOiIpgum;
-    box->setFocus(Qt::OtherFocusReason);
-    const struct {
-        const char16_t* typed;
-        const char* shown;   // nullptr: refused
-    } cases[] = {
-        {u"1e3", nullptr},                       // once 13
-        {u"0x10", nullptr},                      // once 10
-        {u"10^15", nullptr},                     // once 1015
-        {u"\uFF11\uFF12\uFF13", "123"},       // once empty
-        {u"1234567890123456", nullptr},          // refused then too, for its length
-        {u"-0", ""},
-        {u"", ""},
-        {u"-", "-"},
-        {u"1,234", "1,234"},
-    };
-    for (const auto& c : cases) {
-        const QString typed = QString::fromUtf16(c.typed);
-        SCOPED_TRACE(typed.toStdString());
-        box->setText(QStringLiteral("500"));
-        services.msg.boxes.clear();
-        box->setText(typed);
-        EXPECT_EQ(box->text(), c.shown ? QString::fromLatin1(c.shown) : QString());
-        ASSERT_EQ(services.msg.boxes.size(), c.shown ? 0u : 1u);
-        if (!c.shown) {
-            EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
-            EXPECT_EQ(w.focusWidget(), box);
-            QTest::keyClick(box, Qt::Key_7);
-            EXPECT_EQ(box->text(), QStringLiteral("7"));
-        }
-    }
+    w.txtOiIpgum->setFocus(Qt::OtherFocusReason);
+    AmountBoxTrial t;
+    t.box = w.txtOiIpgum;
+    t.kept = QString();   // emptied
+    t.afterKey = QStringLiteral("7");
+    TryAmountBoxTable(t, AmountBoxCases("", "", {{u"-", "-"}, {u"1,234", "1,234", 1234}}), services.msg);
 }
 
 TEST_P(CollectionTest, CardBoxWithoutNetworkAndTheZeroAndOverlongRefusals)

@@ -19,6 +19,7 @@
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
+#include "support/amount_box_table.h"
 #include "support/isolated_dirs.h"
 #include "support/store_fixture.h"
 #include "support/test_values.h"
@@ -113,6 +114,16 @@ protected:
         QTest::keyClicks(b, QString::fromLatin1(text));
     }
     const platform::MsgCall* lastBox() const { return services.msg.last(); }
+    // The change deduction switched on by F10: 45 of 12,345 won paid with the customer's 50 points.
+    frmCash& openDeducting()
+    {
+        setRegChar("PosBnsMoneyPoint", QStringLiteral("1"));
+        customerWithBalance(125000, 50);
+        PanChitRec.PctHab = N(12345);
+        frmCash& c = open();
+        press(Qt::Key_F10);
+        return c;
+    }
 
     IsolatedDirs dirs;
     std::unique_ptr<frmCash> w;
@@ -277,42 +288,22 @@ TEST_P(TenderWindow, BoxesStayFormattedAndRefuseTheFourteenthCharacter)
 TEST_P(TenderWindow, TextTheBoxCannotReadWholeIsRefusedAndFullWidthDigitsCount)
 {
     frmCash& c = open();
-    const struct {
-        const char16_t* typed;   // put into a box holding 500, as a paste or an input method does
-        const char* shown;       // what the box then holds
-        bool refused;
-    } cases[] = {
-        {u"1e3", "500", true},              // once 13
-        {u"0x10", "500", true},             // once 10
-        {u"12-3", "500", true},             // once 12
-        {u"12원", "500", true},
-        {u"1 2", "500", true},
-        {u"\uFF11\uFF12\uFF13", "123", false},   // full-width, once 0
-        {u"\uFF11,\uFF10\uFF10\uFF10", "1,000", false},
-        {u"1,234", "1,234", false},         // separators as ever
-        {u"1234.56", "500", true},          // once 1,234: whole won only
-        {u"1234.00", "1,234", false},
-        {u"12345678901234567", "500", true},  // once cut to 14 digits
-        {u"-0", "0", false},
-        {u"-700", "-700", false},
-        {u"", "0", false},
-    };
+    // Put into a box holding 500, as a paste or an input method does.
+    const auto cases = AmountBoxCases("0", "0",
+                                      {{u"12-3", nullptr},   // once 12
+                                       {u"12원", nullptr},
+                                       {u"1 2", nullptr},
+                                       {u"\uFF11,\uFF10\uFF10\uFF10", "1,000", 1000},
+                                       {u"1,234", "1,234", 1234},   // separators as ever
+                                       {u"1234.56", nullptr},       // once 1,234: whole won only
+                                       {u"1234.00", "1,234", 1234},
+                                       {u"12345678901234567", nullptr},
+                                       {u"-700", "-700", -700}});
     for (QLineEdit* box : {c.txtPayGum, c.txtCard}) {
-        for (const auto& k : cases) {
-            const QString typed = QString::fromUtf16(k.typed);
-            SCOPED_TRACE(box->objectName().toStdString() + " " + typed.toStdString());
-            focus(box);
-            box->setText(QStringLiteral("500"));
-            services.msg.boxes.clear();
-            box->setText(typed);
-            EXPECT_EQ(box->text(), QLatin1String(k.shown));
-            EXPECT_EQ(services.msg.boxes.size(), k.refused ? 1u : 0u);
-            if (k.refused) {
-                EXPECT_EQ(lastBox()->text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
-                EXPECT_EQ(lastBox()->title, QStringLiteral("입력오류"));
-                EXPECT_TRUE(box->hasFocus());
-            }
-        }
+        AmountBoxTrial t;
+        t.box = box;
+        t.before = [&] { focus(box); };
+        TryAmountBoxTable(t, cases, services.msg);
     }
     // Typed key by key: the letter is dropped where it comes, without a message box, and the
     // keys after it count.
@@ -457,11 +448,7 @@ TEST_P(TenderWindow, MinusKeyOfF10OnTheKeyboardWithoutOne)
 
 TEST_P(TenderWindow, ChangeDeductionPaysTheTotalBelowAHundredWithPoints)
 {
-    setRegChar("PosBnsMoneyPoint", QStringLiteral("1"));
-    customerWithBalance(125000, 50);
-    PanChitRec.PctHab = N(12345);
-    frmCash& c = open();
-    press(Qt::Key_F10);
+    frmCash& c = openDeducting();
     EXPECT_EQ(c.state.ChangeDeductOn, 1);
     EXPECT_FALSE(c.txtDisCoinPoint->isHidden());
     EXPECT_FALSE(c.lblDisCoinPoint->isHidden());
@@ -515,6 +502,24 @@ TEST_P(TenderWindow, ChangeDeductionPaysTheTotalBelowAHundredWithPoints)
     frmCash& o = open();
     press(Qt::Key_F10);
     EXPECT_EQ(o.state.ChangeDeductOn, 0);
+}
+
+// The deducted change's box read by the one guarded reader: the window writes it, and a text it
+// cannot read whole is refused with the tender boxes' message, the box keeping the deducted amount
+// (so the balance test still knows a deduction is on).
+TEST_P(TenderWindow, DeductionBoxTakesPlainAmountsWholeAndRefusesTheRest)
+{
+    frmCash& c = openDeducting();
+    ASSERT_EQ(c.txtDisCoinPoint->text(), QStringLiteral("45"));
+    AmountBoxTrial t;
+    t.box = c.txtDisCoinPoint;
+    t.held = QStringLiteral("45");
+    t.takesFocus = false;   // the cashier never types into it
+    t.after = [&](const AmountBoxCase& k) {
+        EXPECT_EQ(c.state.ChangeDeductOn, 1);
+        EXPECT_EQ(ParseAmount(c.txtDisCoinPoint->text()), N(k.shown ? k.value : 45));
+    };
+    TryAmountBoxTable(t, AmountBoxCases("0", "0", {{u"1,234", "1,234", 1234}, {u"-45", "-45", -45}}), services.msg);
 }
 
 TEST_P(TenderWindow, WholeSlipDiscountTakesRatesFromZeroToAHundredOnly)

@@ -3,6 +3,7 @@
 // amount's sign, the F-keys, the sign pad's number, the busy guard during a wait, the exit latch
 // and the stored choices, a component that is not there, and the customer's number stored as the
 // identity box loses the focus.
+#include "support/amount_box_table.h"
 #include "support/store_fixture.h"
 
 #include "core/settings.h"
@@ -198,38 +199,12 @@ TEST_P(CashReceiptDialog, AmountBoxTakesPlainAmountsWholeAndRefusesTheRest)
 {
     frmMoneyChk& d = open();
     focus(d.txtiGum);
-    const struct {
-        const char16_t* typed;
-        const char* shown;   // nullptr: refused
-        long long amount;
-    } cases[] = {
-        {u"1e3", nullptr, 500},                      // once 13
-        {u"0x10", nullptr, 500},                     // once 10
-        {u"10^15", nullptr, 500},                    // once 1015
-        {u"\uFF11\uFF12\uFF13", "123", 123},      // once emptied
-        {u"1234567890123456", nullptr, 500},         // once 1,234,567,890,123,456
-        {u"-0", "", 0},
-        {u"", "", 0},
-        {u"-", "-", 0},
-        {u"-1,000", "-1,000", -1000},
-    };
-    for (const auto& c : cases) {
-        const QString typed = QString::fromUtf16(c.typed);
-        SCOPED_TRACE(typed.toStdString());
-        d.txtiGum->setText(QStringLiteral("500"));
-        services.msg.boxes.clear();
-        d.txtiGum->setText(typed);
-        EXPECT_EQ(d.txtiGum->text(), c.shown ? QString::fromLatin1(c.shown) : QStringLiteral("500"));
-        EXPECT_EQ(CashReceiptMirror.Amount, N(c.amount));
-        ASSERT_EQ(services.msg.boxes.size(), c.shown ? 0u : 1u);
-        if (!c.shown) {
-            EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
-            EXPECT_TRUE(d.txtiGum->hasFocus());
-            d.txtiGum->setCursorPosition(int(d.txtiGum->text().size()));
-            type("7");
-            EXPECT_EQ(d.txtiGum->text(), QStringLiteral("5,007"));
-        }
-    }
+    AmountBoxTrial t;
+    t.box = d.txtiGum;
+    t.afterKey = QStringLiteral("5,007");
+    // The amount the request goes with: what was taken, or the 500 kept.
+    t.after = [&](const AmountBoxCase& c) { EXPECT_EQ(CashReceiptMirror.Amount, N(c.shown ? c.value : 500)); };
+    TryAmountBoxTable(t, AmountBoxCases("", "", {{u"-", "-", 0}, {u"-1,000", "-1,000", -1000}}), services.msg);
 }
 
 TEST_P(CashReceiptDialog, EnterOnAPositiveAmountRequestsAndARefusalKeepsTheDialogAsTyped)

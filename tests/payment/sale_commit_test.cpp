@@ -26,6 +26,7 @@
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
+#include "support/amount_box_table.h"
 #include "support/env_var.h"
 #include "support/read_all.h"
 #include "support/scripted_services.h"
@@ -262,6 +263,50 @@ TEST_P(SaleCommit, EveryRefusalWritesNothingAndLeavesTheWindowAsItWas)
     w.cmdSave_Click();
     EXPECT_EQ(boxTexts(), QStringList());
     EXPECT_EQ(mainGroup(), Sale());
+}
+
+// The customer box is read at the commit by the one guarded reader. A text its change handler never
+// took (put past it; nothing typed gets there) is refused with the box's message, the focus in the
+// box and nothing written; a plain amount is read whole and checked as ever.
+TEST_P(SaleCommit, CustomerBoxIsReadWholeAtTheCommitOrRefused)
+{
+    if (offline())
+        return;   // customer money is checked online only
+    int written = 0;
+    for (const AmountBoxCase& c : AmountBoxCases("", "")) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        customerWithBalance();
+        if (written > 0)
+            FillSale(screen());
+        services.msg.boxes.clear();
+        frmCash& w = open();
+        w.txtPayGum->setText(QStringLiteral("10000"));
+        {
+            const QSignalBlocker past(w.txtCustJum);
+            w.txtCustJum->setText(typed);
+        }
+        w.cmdSave_Click();
+        if (c.shown && c.value == 0) {
+            // Nothing of the customer's money: the cash pays the sale.
+            EXPECT_EQ(boxTexts(), QStringList());
+            EXPECT_EQ(mainGroup().chit, ++written);
+            EXPECT_TRUE(w.unloaded());
+        } else {
+            ASSERT_EQ(services.msg.boxes.size(), 1u);
+            // 123 is read whole: no whole unit of 100 won.
+            EXPECT_EQ(services.msg.boxes[0].text, c.shown ? QStringLiteral("고객금액입력이 잘못되었습니다")
+                                                          : QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
+            EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("입력오류"));
+            EXPECT_FALSE(w.unloaded());
+            EXPECT_EQ(w.focusWidget(), w.txtCustJum);
+            EXPECT_EQ(mainGroup().chit, written);
+            EXPECT_EQ(saleLogRows(), written);
+        }
+        tender.reset();
+        CurrentCstRec = CstCodeRow{};
+    }
+    EXPECT_EQ(written, 2);
 }
 
 // A return of the same two lines: -10,000 won.

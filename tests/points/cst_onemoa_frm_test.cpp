@@ -12,6 +12,7 @@
 #include "points/cst_onemoa_frm.h"
 #include "screen/modal_windows.h"
 #include "slips/goods_customer_records.h"
+#include "support/amount_box_table.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -221,6 +222,26 @@ TEST_P(MemberWindow, RegistrationSendsTheValuesAndMarksOnlyACurrentCustomer)
     EXPECT_EQ(c.bResultCodeLbl->text(), QStringLiteral("실패"));
     EXPECT_EQ(c.bResultMsgLbl->text(), QStringLiteral("처리 실패 7"));
     EXPECT_EQ(customerMark(), 0);
+}
+
+// The registration's points box read by the one guarded reader: a text put into the box holding
+// 500 is taken whole or refused with the message, the box keeping 500 and the focus, and the first
+// key typed next replaces it as ever; what is registered after a refusal is what the box kept.
+TEST_P(MemberWindow, PointsBoxTakesPlainAmountsWholeAndRefusesTheRest)
+{
+    CstOneMoaFrm& w = openWindow();
+    QLineEdit* const box = w.bSalesPointTxt;
+    TryAmountBoxTable(TypeOverTrial(box, w.bPersonTelTxt, QStringLiteral("500")),
+                      AmountBoxCases("", "", {{u"-", "-"}, {u"1,234", "1234", 1234}, {u"-20", "-20", -20}}), services.msg);
+
+    w.bPersonTelTxt->setText(QStringLiteral("010-5555-1212"));
+    box->setText(QStringLiteral("500"));
+    box->setText(QStringLiteral("5e5"));
+    sim.clear();
+    w.PsnInputCmd_Click();
+    EXPECT_EQ(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("salespoint")),
+              QStringList{QStringLiteral("500")});
+    EXPECT_EQ(box->text(), QStringLiteral("500"));
 }
 
 TEST_P(MemberWindow, TheRecommenderPhoneIsOfferedAtTheNextOpening)

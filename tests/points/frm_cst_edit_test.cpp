@@ -12,6 +12,7 @@
 #include "points/frm_cst_edit.h"
 #include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
+#include "support/amount_box_table.h"
 #include "support/failure_box.h"
 
 #include <QLineEdit>
@@ -132,41 +133,16 @@ TEST_P(PointsWindow, PointsAndAmountBoxesTakePlainAmountsWholeAndRefuseTheRest)
 {
     frmCstEdit& w = openWindow();
     find(w);
-    const struct {
-        const char16_t* typed;
-        const char* shown;   // nullptr: refused
-    } cases[] = {
-        {u"1e3", nullptr},                        // once 13
-        {u"0x10", nullptr},                       // once 10
-        {u"10^15", nullptr},                      // once 1015
-        {u"\uFF11\uFF12\uFF13", "123"},        // once empty
-        {u"1234567890123456", nullptr},           // once 1,234,567,890,123,456
-        {u"-0", ""},
-        {u"", ""},
-        {u"-", "-"},
-        {u"-1,234", "-1,234"},
-    };
     for (QLineEdit* box : {w.CcdJs1Txt, w.CcdVelda1Txt}) {
-        for (const auto& c : cases) {
-            const QString typed = QString::fromUtf16(c.typed);
-            SCOPED_TRACE(box->objectName().toStdString() + " " + typed.toStdString());
+        AmountBoxTrial t;
+        t.box = box;
+        t.afterKey = QStringLiteral("5,007");
+        t.before = [&] {
             // Focus first: leaving the other box writes this one.
             box->setFocus(Qt::OtherFocusReason);
             ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
-            box->setText(QStringLiteral("500"));
-            services.msg.boxes.clear();
-            box->setText(typed);
-            EXPECT_EQ(box->text(), c.shown ? QString::fromLatin1(c.shown) : QStringLiteral("500"));
-            ASSERT_EQ(services.msg.boxes.size(), c.shown ? 0u : 1u);
-            if (!c.shown) {
-                EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
-                EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("입력오류"));
-                EXPECT_TRUE(box->hasFocus());
-                box->setCursorPosition(int(box->text().size()));
-                QTest::keyClick(box, Qt::Key_7);
-                EXPECT_EQ(box->text(), QStringLiteral("5,007"));
-            }
-        }
+        };
+        TryAmountBoxTable(t, AmountBoxCases("", "", {{u"-", "-"}, {u"-1,234", "-1,234", -1234}}), services.msg);
     }
     // A refused paste in the amount box, then Enter: 500 is posted, nothing of the paste.
     w.CcdVelda1Txt->setText(QStringLiteral("500"));

@@ -15,6 +15,7 @@
 #include "points/points_slips.h"
 #include "screen/sale_window_results.h"
 #include "slips/text_date_routines.h"
+#include "support/amount_box_table.h"
 #include "support/failure_box.h"
 #include "support/scripted_services.h"
 #include "support/table_rows.h"
@@ -351,6 +352,40 @@ TEST_P(ReceiptPoints, AFailingCustomerSearchSaysSo)
     ExpectFailureBox(services.msg.boxes[0], log.text(), QStringLiteral("relation \"cstcode\" does not exist"),
                      QStringLiteral("고객검색"));
     EXPECT_TRUE(w.CstNameLbl->text().isEmpty());
+}
+
+// The receipt's date and slip boxes and the customer number read by the one guarded reader: a text
+// put into a box is taken whole or refused with the message, the box keeping its number and the
+// focus, and the first key typed next replaces it as ever; a refused paste loads nothing of its own.
+TEST_P(ReceiptPoints, NumberBoxesTakePlainNumbersWholeAndRefuseTheRest)
+{
+    open();
+    CstPaddMode = 0;
+    CstPaddFrm w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
+    const auto cases = AmountBoxCases("", "", {{u"1,234", "1234", 1234}, {u"-5", nullptr}, {u"7.0", "7", 7}});
+    for (QLineEdit* box : {w.PanYearTxt, w.PanMonTxt, w.PanDayTxt, w.PanChitTxt, w.CstNoTxt}) {
+        TryAmountBoxTable(TypeOverTrial(box, w.CstStringTxt, QStringLiteral("12")), cases, services.msg);
+        box->clear();   // no receipt is looked up until all four are given
+    }
+
+    // The receipt typed by its date and slip, then a paste the slip box refuses: the receipt
+    // loaded on leaving is the one the box kept.
+    const std::pair<QLineEdit*, const char*> typed[] = {
+        {w.PanYearTxt, "2021"}, {w.PanMonTxt, "6"}, {w.PanDayTxt, "9"}, {w.PanChitTxt, "123"}};
+    for (const auto& [box, text] : typed) {
+        box->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
+        box->setText(QString::fromLatin1(text));
+    }
+    w.PanChitTxt->setText(QStringLiteral("1e3"));
+    w.CstStringTxt->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return w.CstStringTxt->hasFocus(); }));
+    EXPECT_EQ(w.PanChitTxt->text(), QStringLiteral("123"));
+    EXPECT_EQ(w.PanHabLbl->text(), QStringLiteral("12,000"));
+    EXPECT_EQ(w.PointsReceipt.chtNo, 123);
 }
 
 ZEVPOS_DB_TEST(ReceiptPoints);

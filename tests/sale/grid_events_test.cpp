@@ -9,6 +9,7 @@
 #include "sale/sale_grid.h"
 #include "sale_screen_fixture.h"
 #include "screen/screen_state.h"
+#include "support/amount_box_table.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
 
@@ -172,25 +173,19 @@ TEST_P(SaleGrid, NumberCellsFilterTheCashiersTyping)
 TEST_P(SaleGrid, NumberCellsTakePastedAmountsWholeOrRefuseThem)
 {
     frmMain& s = open();
+    // The cell's text after the paste; nullptr: refused. Full-width digits were once dropped, a
+    // 16-digit paste refused only at the commit.
     const struct {
-        const char16_t* pasted;
-        const char* qty;     // the cell's text after the paste; nullptr: refused
-        const char* price;
-    } cases[] = {
-        {u"1e3", nullptr, nullptr},                      // once 13
-        {u"0x10", nullptr, nullptr},                     // once 10
-        {u"10^15", nullptr, nullptr},                    // once 1015
-        {u"\uFF11\uFF12\uFF13", "123", "123"},        // once dropped
-        {u"1234567890123456", nullptr, nullptr},         // once 1234567890123456, refused only at the commit
-        {u"-0", "0", "0"},
-        {u"", "", ""},
-        {u"12345", nullptr, "12345"},                    // beyond a quantity
-        {u"1,500", "1500", "1500"},
+        int col;
+        std::vector<AmountBoxCase> cases;
+    } columns[] = {
+        {int(ColQty), AmountBoxCases("0", "", {{u"12345", nullptr}, {u"1,500", "1500"}})},   // beyond a quantity
+        {int(ColPrice), AmountBoxCases("0", "", {{u"12345", "12345"}, {u"1,500", "1500"}})},
     };
     int row = 1;
-    for (const int col : {int(ColQty), int(ColPrice)}) {
+    for (const auto& [col, cases] : columns) {
         for (const auto& c : cases) {
-            const QString pasted = QString::fromUtf16(c.pasted);
+            const QString pasted = QString::fromUtf16(c.typed);
             SCOPED_TRACE(std::to_string(col) + " " + pasted.toStdString());
             GridSet(grid(), row, ColCode, QStringLiteral("8801"));
             GridSet(grid(), row, col, QStringLiteral("12"));
@@ -210,7 +205,7 @@ TEST_P(SaleGrid, NumberCellsTakePastedAmountsWholeOrRefuseThem)
                 editor->setCursorPosition(int(editor->text().size()));
                 editor->insert(pasted);
             }
-            const char* taken = col == ColQty ? c.qty : c.price;
+            const char* taken = c.shown;
             EXPECT_EQ(cell(row, col), taken ? QString::fromLatin1(taken) : QStringLiteral("12"));
             ASSERT_EQ(services.msg.boxes.size(), taken ? 0u : 1u);
             if (!taken) {

@@ -1,4 +1,5 @@
 // The touch keyboard: character and jamo keys, double taps, ← and ⓒ, Enter, Exit and Esc.
+#include "support/amount_box_table.h"
 #include "support/scripted_services.h"
 #include "support/wait_for.h"
 
@@ -135,22 +136,15 @@ TEST_F(KeyPadTest, EnterGivesTheCleanedTextExitAndEscNothing)
 // no message stops a search text.
 TEST_F(KeyPadTest, EnterReadsTheAmountByTheGuardedReader)
 {
-    const struct {
-        const char16_t* typed;
-        long long amount;
-    } cases[] = {
-        {u"1e3", 0},        {u"0x10", 0}, {u"10^15", 0}, {u"\uFF11\uFF12\uFF13", 123},
-        {u"1234567890123456", 0},         {u"-0", 0},    {u"", 0},
-        {u"1,234", 1234},   {u"-700", -700}, {u"A12", 0},
-    };
-    for (const auto& c : cases) {
+    // A text the boxes refuse is 0 here.
+    for (const AmountBoxCase& c : AmountBoxCases("", "", {{u"1,234", "", 1234}, {u"-700", "", -700}, {u"A12", nullptr}})) {
         const QString typed = QString::fromUtf16(c.typed);
         SCOPED_TRACE(typed.toStdString());
         KeyPadAllFrm w;
         w.KeyGumTxt->setText(typed);
         tap(w, QStringLiteral("KeyEnterLbl"));
         EXPECT_EQ(KeyPadParams.OK, 1);
-        EXPECT_EQ(KeyPadParams.Amount, Currency::fromInt(c.amount));
+        EXPECT_EQ(KeyPadParams.Amount, Currency::fromInt(c.shown ? c.value : 0));
         EXPECT_EQ(KeyPadParams.Text, typed);
         EXPECT_TRUE(services.msg.boxes.empty());
     }
