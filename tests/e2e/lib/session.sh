@@ -2,6 +2,19 @@
 # free display with -noreset: it would otherwise reset, refusing connections meanwhile, whenever
 # its last client left.
 export LC_ALL=C.UTF-8
+# ZEVPOS_E2E_TRACE=FILE: each command the script runs goes to FILE with the time it began, which
+# shows where a run spends its time.
+if [ -n "${ZEVPOS_E2E_TRACE:-}" ]; then
+  PS4='+ ${EPOCHREALTIME} '
+  exec {e2e_trace}>>"$ZEVPOS_E2E_TRACE"
+  BASH_XTRACEFD=$e2e_trace
+  set -x
+fi
+# Python by its own path: a version manager's shim in front of it (pyenv's is a shell script) costs
+# half a second a start, which the scripts' many short helpers paid each time.
+if e2e_python=$(command python3 -c 'import sys; print(sys.executable)' 2>/dev/null) && [ -x "$e2e_python" ]; then
+  python3() { "$e2e_python" "$@"; }
+fi
 
 # need_tools NAME...: every tool on the PATH, or the script ends saying how to install them.
 need_tools() {
