@@ -25,6 +25,7 @@
 #include "support/child_test.h"
 #include "support/isolated_dirs.h"
 #include "support/scripted_services.h"
+#include "support/sweep_slice.h"
 #include "support/table_rows.h"
 
 #include <QLabel>
@@ -250,7 +251,10 @@ TEST_P(CstPosting, KilledAtEachStatementTheSaleReachesTheServerOnce)
     ASSERT_GT(last, first);
     reset();
 
+    const SweepSlice slice;
     for (int n = first; n <= last + 1; ++n) {
+        if (!slice.takes(n - first + 1))
+            continue;
         SCOPED_TRACE(n);
         EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
         const bool sold = mainGroup() == Sale();
