@@ -62,6 +62,8 @@ PY
 # The serial scanner: the program opens one end of a pty pair (scanner_port), the test writes at
 # the other (fd 7, held open: the pair lives while the test's end does); socat's pid in socat_pid.
 start_scanner() {
+  # A folder used before holds an earlier pair's log.
+  rm -f "$dir/socat.log"
   socat -d -d pty,raw,echo=0 pty,raw,echo=0 2>"$dir/socat.log" </dev/null &
   socat_pid=$!
   wait_for 100 grep -q "starting data transfer loop" "$dir/socat.log" || fail "socat gave no pty pair"

@@ -41,6 +41,8 @@ wait_for() {
 # start_xvfb WORKDIR: an X server of the script's own, of e2e_screen's size (1280x1024 unless
 # the script sets it); its pid in xvfb_pid, DISPLAY exported.
 start_xvfb() {
+  # A folder used before may hold an earlier server's number.
+  rm -f "$1/display"
   Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${e2e_screen:-1280x1024}x24" 3>"$1/display" 2>"$1/xvfb.log" </dev/null &
   xvfb_pid=$!
   wait_for 100 test -s "$1/display" || { cat "$1/xvfb.log"; fail "Xvfb did not start"; }
