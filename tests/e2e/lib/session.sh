@@ -11,8 +11,18 @@ if [ -n "${ZEVPOS_E2E_TRACE:-}" ]; then
   set -x
 fi
 # Python by its own path: a version manager's shim in front of it (pyenv's is a shell script) costs
-# half a second a start, which the scripts' many short helpers paid each time.
-if e2e_python=$(command python3 -c 'import sys; print(sys.executable)' 2>/dev/null) && [ -x "$e2e_python" ]; then
+# half a second a start, seconds on a busy machine, which the scripts' many short helpers paid each
+# time. The first python3 on the PATH that is a program, not a script; what they use is the
+# standard library's.
+e2e_python=""
+IFS=: read -r -a e2e_path <<<"$PATH"
+for e2e_dir in "${e2e_path[@]}"; do
+  if [ -f "${e2e_dir:-.}/python3" ] && [ -x "${e2e_dir:-.}/python3" ]; then
+    IFS= read -r -n 2 e2e_magic <"${e2e_dir:-.}/python3" || true
+    if [ "$e2e_magic" != "#!" ]; then e2e_python=${e2e_dir:-.}/python3; break; fi
+  fi
+done
+if [ -n "$e2e_python" ]; then
   python3() { "$e2e_python" "$@"; }
 fi
 
