@@ -14,12 +14,27 @@
 # Then the databases and the printer file are checked. The store's main database is a SQLite file
 # and, when ZEVPOS_TEST_PG names a cluster, a PostgreSQL database. A picture of each window on the
 # way is kept in the build folder's e2e-day/sqlite and e2e-day/pg (one of the screen at a failure).
-#   bash tests/e2e/day.sh BUILD_DIR [sqlite|pg]   (one store only: the test runs each as a test of its own)
+#   bash tests/e2e/day.sh BUILD_DIR [sqlite|pg [morning|evening]]
+# One store only: the test runs each as a test of its own, and each store's day in two parts, so
+# that neither comes near its time limit on a busy machine: the morning (steps 1-5, then the
+# program quits) leaves the store, the terminal's folders and its figures in the build folder's
+# e2e-day-run; the evening starts the program again on them (steps 6-7 and the checks).
 set -euo pipefail
-build=$(cd "${1:?usage: day.sh BUILD_DIR [sqlite|pg]}" && pwd)
+build=$(cd "${1:?usage: day.sh BUILD_DIR [sqlite|pg [morning|evening]]}" && pwd)
 only=${2:-}
-
-work=$(mktemp -d /tmp/zevpos-e2e-day.XXXXXX)
+part=${3:-}
+case $part in
+  "") work=$(mktemp -d /tmp/zevpos-e2e-day.XXXXXX) ;;
+  morning | evening)
+    [ -n "$only" ] || { echo "day.sh: a part of the day is of one store (sqlite or pg)"; exit 1; }
+    work=$build/e2e-day-run/$only
+    # The morning starts the day afresh.
+    [ "$part" = morning ] && rm -rf "$work"
+    mkdir -p "$work" ;;
+  *) echo "day.sh: no part '$part' (morning or evening)"; exit 1 ;;
+esac
+# Set once the morning has left its day for the evening.
+kept=0
 xvfb_pid="" pos_pid="" socat_pid=""
 # The store's main database: a SQLite file, or a database of this run's own on the PostgreSQL
 # cluster that ZEVPOS_TEST_PG names (dropped at the end).
@@ -41,6 +56,7 @@ drop_pg_db() {
 cleanup() {
   exec 7>&- 2>/dev/null || true
   stop "$pos_pid"; stop "$socat_pid"; stop "$xvfb_pid"
+  [ "$kept" = 1 ] && return 0
   drop_pg_db
   rm -rf "$work"
 }
@@ -96,175 +112,41 @@ run_day() {   # run_day sqlite|pg
   pass=$1
   dir=$work/$pass
   out=$build/e2e-day/$pass
-  shots=0
-  rm -rf "$out"
-  mkdir -p "$dir" "$out"
-  local store=()
-  if [ "$pass" = pg ]; then
-    read -r host port user < <(pg_parts)
-    pg_db="zt_e2e_day_$$"
-    store=(--main "server=$host:$port;driver={PostgreSQL};uid=$user;pwd=;database=$pg_db")
+  # What the evening needs of the morning: the store, the cashier, the figures the checks compare.
+  local state=$work/$pass.state
+  local kept_names=(shots pg_db cashier_id cashier_pwd dirs cash_slip card_slip return_slip float drop word)
+  if [ "$part" = evening ]; then
+    step=evening
+    [ -s "$state" ] || fail "the morning left no day to go on with ($state)"
+    source "$state"
+    export DAY_WORD=$word
+    if [ "$pass" = pg ]; then read -r host port user < <(pg_parts); fi
+  else
+    shots=0
+    rm -rf "$out"
+    mkdir -p "$dir" "$out"
+    local store=()
+    if [ "$pass" = pg ]; then
+      read -r host port user < <(pg_parts)
+      pg_db="zt_e2e_day_$$"
+      store=(--main "server=$host:$port;driver={PostgreSQL};uid=$user;pwd=;database=$pg_db")
+    fi
+    # The store and the terminal: the demo store, its scanner on the pty pair.
+    step=store
+    make_store "${store[@]}"
   fi
-  # The store and the terminal: the demo store, its scanner on the pty pair.
-  step=store
-  make_store "${store[@]}"
   local_db=$dir/data/pos.db
   if [ "$pass" = pg ]; then main="pg:$host:$port:$user:$pg_db"; else main=$dir/data/main.db; fi
   printer=$dir/data/receipts.prn
   barcode() { sql "$local_db" "select GcdBarcode from GdsCode where GcdKey = ?" "$1"; }
+  # Each run its own pty pair: the program finds the scanner at the run's port.
   start_scanner
   set_setting gsSetScan "9600,N,8,1"
   set_setting giSetScanPort 1
   set_setting gsPortDevCOM1 "${ptys[0]}"
   slips() { sql "$1" "select count(*) from PanChit$yymm"; }
   slips_are() { [ "$(slips "$1")" = "$2" ]; }
-
-  # 1. Online login; the opening float in the closing window (Esc on the empty grid reaches its
-  #    button, Space opens it; F1, the amount, Enter), Esc back to the sales screen.
-  step=1-float
-  float=50000
-  start_pos
-  login ONLINE
-  shot sales-screen
-  xdotool key Escape space
-  focus_window '^영업마감 내역$' "closing window" >/dev/null
-  shot closing-window
-  xdotool key F1
-  focus_window '^초기잔액 입력!$' "float box" >/dev/null
-  xdotool type --delay 60 "$float"
-  shot float
-  xdotool key Return
-  wait_for 600 no_window '^초기잔액 입력!$' || fail "the float box stayed open"
-  float_is() { value_is "$float" "$local_db" "select max(IntInitGum) from InitGum"; }
-  wait_for 600 float_is || fail "the float was not stored"
-  focus_window '^영업마감 내역$' "closing window" >/dev/null
-  xdotool key Escape
-  wait_for 600 no_window '^영업마감 내역$' || fail "the closing window stayed open"
-  back_to_screen
-
-  # 2. A sale by scanner (goods 1), goods number (goods 12, ten digits) and a Korean word through
-  #    the goods lookup (F1, the word, Enter; Enter on the lookup's first row).
-  step=2-sell
-  scan "$(barcode 1)"
-  wait_for 600 audit_is "$main" 1 1 || fail "the scan gave no goods line"
-  typed 0000000012
-  wait_for 600 audit_is "$main" 1 2 || fail "the goods number gave no goods line"
-  word=김치
-  export DAY_WORD=$word
-  xdotool key F1
-  focus_window '^상품찾기!!$' "goods search" >/dev/null
-  xdotool type --delay 120 "$word"
-  shot goods-search
-  xdotool key Return
-  focus_window '^상품 코드 조회' "goods lookup" >/dev/null
-  shot goods-lookup
-  xdotool key Return
-  wait_for 600 no_window '^상품 코드 조회' || fail "the goods lookup did not close"
-  back_to_screen
-  wait_for 600 audit_is "$main" 1 3 || fail "the looked-up goods gave no line"
-  # The member through the customer search: F2, "-" and the last four digits of his mobile number,
-  # Enter (one customer found goes straight onto the sale, with his membership panel).
-  phone=$(sql "$local_db" "select CcdHp from CstCode where CcdKey = 1")
-  # The keys after F2 reach the search box it opens.
-  xdotool key F2
-  xdotool type --delay 60 -- "-${phone: -4}"
-  shot customer-search
-  xdotool key Return
-  wait_for 600 audit_is "$main" 101 1 || fail "the customer search did not put the member on the sale"
-  shot member-panel
-
-  # 3. The sale held (PgDn); another sold for cash (Esc, F2, Enter fills what is due, Enter saves);
-  #    the held one taken back from the board (PgDn on the empty grid, Enter) and paid part cash (F2
-  #    and the amount), the rest by card (F3; the approval dialog: Up, a test card, Enter, Enter).
-  step=3-hold
-  xdotool key Next
-  wait_for 600 value_is 1 "$local_db" "select count(*) from WatChitT" || fail "the sale was not held"
-  wait_for 600 audit_is "$main" 4 1 || fail "no audit row of the hold"
-  scan "$(barcode 2)"
-  wait_for 600 audit_is "$main" 1 4 || fail "the second sale's scan gave no goods line"
-  xdotool key Escape
-  focus_window '^계산결과$' "tender window" >/dev/null
-  shot tender-cash
-  xdotool key F2 Return Return
-  print_receipt
-  wait_for 600 slips_are "$main" 1 || fail "the cash sale was not written"
-  cash_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
-  xdotool key Next
-  focus_window '^대기현황 조회$' "held-sales board" >/dev/null
-  shot held-sales
-  xdotool key Return
-  wait_for 600 audit_is "$main" 5 1 || fail "the held sale was not taken back"
-  back_to_screen
-  xdotool key Escape
-  focus_window '^계산결과$' "tender window" >/dev/null
-  cash_part=3000
-  xdotool key F2
-  xdotool type --delay 60 "$cash_part"
-  xdotool key F3
-  focus_window '^카드승인/취소$' "card approval dialog" >/dev/null
-  xdotool key Up
-  xdotool type --delay 60 4111111111111111
-  shot card-approval
-  xdotool key Return Return
-  wait_for 600 no_window '^카드승인/취소$' || fail "the card approval dialog stayed open"
-  print_receipt
-  wait_for 600 slips_are "$main" 2 || fail "the card sale was not written"
-  card_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
-
-  # 4. The cash sale back by 8888 and its slip number; its goods taken back (Up, Enter on the
-  #    line's quantity, -1, Enter) and the return paid out in cash. Then the sales inquiry (the
-  #    판매보기 button) lists the day's slips; F4 reprints the one under the cursor (the first).
-  step=4-return
-  typed 8888
-  typed "$cash_slip"
-  wait_for 600 audit_is "$main" 104 1 || fail "the slip recall wrote no audit row"
-  wait_for 600 audit_is "$main" 1 5 || fail "the recalled sale's line was not entered"
-  shot slip-recalled
-  xdotool key Up Return
-  xdotool type --delay 60 -- -1
-  xdotool key Return
-  returned() { [ "$(sql "$1" "select count(*) from PosLogs$yymm where PlgSel = 2")" -ge 1 ]; }
-  wait_for 600 returned "$main" || fail "the return's quantity was not taken"
-  shot return-line
-  xdotool key Escape
-  focus_window '^계산결과$' "tender window of the return" >/dev/null
-  shot tender-return
-  xdotool key F2 Return Return
-  print_receipt
-  wait_for 600 slips_are "$main" 3 || fail "the return was not written"
-  return_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
-  cp "$printer" "$dir/before-reprint.prn"
-  back_to_screen
-  click_button "$inquiry_x" "$button_y"
-  focus_window '^판매조회$' "sales inquiry" >/dev/null
-  shot sales-inquiry
-  xdotool key F4
-  reprinted() { [ "$(stat -c %s "$printer")" -gt "$(stat -c %s "$dir/before-reprint.prn")" ]; }
-  wait_for 600 reprinted || fail "the sales inquiry reprinted nothing"
-  focus_window '^판매조회$' "sales inquiry" >/dev/null
-  xdotool key Escape
-  wait_for 600 no_window '^판매조회$' || fail "the sales inquiry stayed open"
-  back_to_screen
-
-  # 5. A cash drop: code 4000, the amount, Enter, Yes; Esc.
-  step=5-drop
-  drop=10000
-  typed 4000
-  focus_window '^중간입금 내역$' "cash drops" >/dev/null
-  xdotool type --delay 60 "$drop"
-  shot cash-drop
-  xdotool key Return
-  answer '^중간입금 변경$' "drop question" Return
-  dropped() { value_is "$drop" "$local_db" "select sum(IntMidGum) from InitGumLog where IntGuBun1 = 2"; }
-  wait_for 600 dropped || fail "the drop was not stored"
-  focus_window '^중간입금 내역$' "cash drops" >/dev/null
-  xdotool key Escape
-  wait_for 600 no_window '^중간입금 내역$' || fail "the cash drops stayed open"
-  back_to_screen
-
-  # 6. Quit (the 종 료 button, Yes), start again, log in offline and sell once for cash; quit,
-  #    start, log in online: the offline sale goes up to the main database.
-  step=6-offline
+  # Quit by the 종 료 button, Yes.
   quit_pos() {
     back_to_screen
     click_button "$exit_x" "$button_y"
@@ -273,7 +155,166 @@ run_day() {   # run_day sqlite|pg
     wait "$pos_pid" 2>/dev/null || true
     pos_pid=""
   }
-  quit_pos
+
+  if [ "$part" != evening ]; then
+
+    # 1. Online login; the opening float in the closing window (Esc on the empty grid reaches its
+    #    button, Space opens it; F1, the amount, Enter), Esc back to the sales screen.
+    step=1-float
+    float=50000
+    start_pos
+    login ONLINE
+    shot sales-screen
+    xdotool key Escape space
+    focus_window '^영업마감 내역$' "closing window" >/dev/null
+    shot closing-window
+    xdotool key F1
+    focus_window '^초기잔액 입력!$' "float box" >/dev/null
+    xdotool type --delay 60 "$float"
+    shot float
+    xdotool key Return
+    wait_for 600 no_window '^초기잔액 입력!$' || fail "the float box stayed open"
+    float_is() { value_is "$float" "$local_db" "select max(IntInitGum) from InitGum"; }
+    wait_for 600 float_is || fail "the float was not stored"
+    focus_window '^영업마감 내역$' "closing window" >/dev/null
+    xdotool key Escape
+    wait_for 600 no_window '^영업마감 내역$' || fail "the closing window stayed open"
+    back_to_screen
+
+    # 2. A sale by scanner (goods 1), goods number (goods 12, ten digits) and a Korean word through
+    #    the goods lookup (F1, the word, Enter; Enter on the lookup's first row).
+    step=2-sell
+    scan "$(barcode 1)"
+    wait_for 600 audit_is "$main" 1 1 || fail "the scan gave no goods line"
+    typed 0000000012
+    wait_for 600 audit_is "$main" 1 2 || fail "the goods number gave no goods line"
+    word=김치
+    export DAY_WORD=$word
+    xdotool key F1
+    focus_window '^상품찾기!!$' "goods search" >/dev/null
+    xdotool type --delay 120 "$word"
+    shot goods-search
+    xdotool key Return
+    focus_window '^상품 코드 조회' "goods lookup" >/dev/null
+    shot goods-lookup
+    xdotool key Return
+    wait_for 600 no_window '^상품 코드 조회' || fail "the goods lookup did not close"
+    back_to_screen
+    wait_for 600 audit_is "$main" 1 3 || fail "the looked-up goods gave no line"
+    # The member through the customer search: F2, "-" and the last four digits of his mobile number,
+    # Enter (one customer found goes straight onto the sale, with his membership panel).
+    phone=$(sql "$local_db" "select CcdHp from CstCode where CcdKey = 1")
+    # The keys after F2 reach the search box it opens.
+    xdotool key F2
+    xdotool type --delay 60 -- "-${phone: -4}"
+    shot customer-search
+    xdotool key Return
+    wait_for 600 audit_is "$main" 101 1 || fail "the customer search did not put the member on the sale"
+    shot member-panel
+
+    # 3. The sale held (PgDn); another sold for cash (Esc, F2, Enter fills what is due, Enter saves);
+    #    the held one taken back from the board (PgDn on the empty grid, Enter) and paid part cash (F2
+    #    and the amount), the rest by card (F3; the approval dialog: Up, a test card, Enter, Enter).
+    step=3-hold
+    xdotool key Next
+    wait_for 600 value_is 1 "$local_db" "select count(*) from WatChitT" || fail "the sale was not held"
+    wait_for 600 audit_is "$main" 4 1 || fail "no audit row of the hold"
+    scan "$(barcode 2)"
+    wait_for 600 audit_is "$main" 1 4 || fail "the second sale's scan gave no goods line"
+    xdotool key Escape
+    focus_window '^계산결과$' "tender window" >/dev/null
+    shot tender-cash
+    xdotool key F2 Return Return
+    print_receipt
+    wait_for 600 slips_are "$main" 1 || fail "the cash sale was not written"
+    cash_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
+    xdotool key Next
+    focus_window '^대기현황 조회$' "held-sales board" >/dev/null
+    shot held-sales
+    xdotool key Return
+    wait_for 600 audit_is "$main" 5 1 || fail "the held sale was not taken back"
+    back_to_screen
+    xdotool key Escape
+    focus_window '^계산결과$' "tender window" >/dev/null
+    cash_part=3000
+    xdotool key F2
+    xdotool type --delay 60 "$cash_part"
+    xdotool key F3
+    focus_window '^카드승인/취소$' "card approval dialog" >/dev/null
+    xdotool key Up
+    xdotool type --delay 60 4111111111111111
+    shot card-approval
+    xdotool key Return Return
+    wait_for 600 no_window '^카드승인/취소$' || fail "the card approval dialog stayed open"
+    print_receipt
+    wait_for 600 slips_are "$main" 2 || fail "the card sale was not written"
+    card_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
+
+    # 4. The cash sale back by 8888 and its slip number; its goods taken back (Up, Enter on the
+    #    line's quantity, -1, Enter) and the return paid out in cash. Then the sales inquiry (the
+    #    판매보기 button) lists the day's slips; F4 reprints the one under the cursor (the first).
+    step=4-return
+    typed 8888
+    typed "$cash_slip"
+    wait_for 600 audit_is "$main" 104 1 || fail "the slip recall wrote no audit row"
+    wait_for 600 audit_is "$main" 1 5 || fail "the recalled sale's line was not entered"
+    shot slip-recalled
+    xdotool key Up Return
+    xdotool type --delay 60 -- -1
+    xdotool key Return
+    returned() { [ "$(sql "$1" "select count(*) from PosLogs$yymm where PlgSel = 2")" -ge 1 ]; }
+    wait_for 600 returned "$main" || fail "the return's quantity was not taken"
+    shot return-line
+    xdotool key Escape
+    focus_window '^계산결과$' "tender window of the return" >/dev/null
+    shot tender-return
+    xdotool key F2 Return Return
+    print_receipt
+    wait_for 600 slips_are "$main" 3 || fail "the return was not written"
+    return_slip=$(sql "$main" "select max(PctChtNo) from PanChit$yymm")
+    cp "$printer" "$dir/before-reprint.prn"
+    back_to_screen
+    click_button "$inquiry_x" "$button_y"
+    focus_window '^판매조회$' "sales inquiry" >/dev/null
+    shot sales-inquiry
+    xdotool key F4
+    reprinted() { [ "$(stat -c %s "$printer")" -gt "$(stat -c %s "$dir/before-reprint.prn")" ]; }
+    wait_for 600 reprinted || fail "the sales inquiry reprinted nothing"
+    focus_window '^판매조회$' "sales inquiry" >/dev/null
+    xdotool key Escape
+    wait_for 600 no_window '^판매조회$' || fail "the sales inquiry stayed open"
+    back_to_screen
+
+    # 5. A cash drop: code 4000, the amount, Enter, Yes; Esc.
+    step=5-drop
+    drop=10000
+    typed 4000
+    focus_window '^중간입금 내역$' "cash drops" >/dev/null
+    xdotool type --delay 60 "$drop"
+    shot cash-drop
+    xdotool key Return
+    answer '^중간입금 변경$' "drop question" Return
+    dropped() { value_is "$drop" "$local_db" "select sum(IntMidGum) from InitGumLog where IntGuBun1 = 2"; }
+    wait_for 600 dropped || fail "the drop was not stored"
+    focus_window '^중간입금 내역$' "cash drops" >/dev/null
+    xdotool key Escape
+    wait_for 600 no_window '^중간입금 내역$' || fail "the cash drops stayed open"
+    back_to_screen
+
+    # 6. Quit (the 종 료 button, Yes), where the morning ends; start again, log in offline and sell
+    #    once for cash; quit, start, log in online: the offline sale goes up to the main database.
+    step=6-offline
+    quit_pos
+    if [ "$part" = morning ]; then
+      word=$DAY_WORD
+      # As globals: the evening reads them back inside this function, its cleanup the store's name.
+      declare -p "${kept_names[@]}" | sed 's/^declare /declare -g /' >"$state"
+      kept=1
+      echo "day.sh [$pass]: the morning sold, held, returned and dropped; the evening goes on from $work"
+      return 0
+    fi
+  fi
+  step=6-offline
   start_pos
   login OFFLINE
   shot offline-screen

@@ -36,9 +36,6 @@ fail() {
 source "$(dirname "$0")/lib/session.sh"
 source "$(dirname "$0")/lib/pos.sh"
 need_tools Xvfb xdotool python3 import socat psql
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
-lib=$(cd "$(dirname "$0")/lib" && pwd)
-sql() { python3 "$lib/db.py" "$@"; }
 yymm=$(date +%y%m)
 audit_is() { [ "$(sql "$1" "select count(*) from PosLogs$yymm where PlgSel = 1")" = "$2" ]; }
 

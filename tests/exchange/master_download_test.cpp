@@ -6,6 +6,7 @@
 #include "support/child_test.h"
 #include "support/db_fixture.h"
 #include "support/failure_box.h"
+#include "support/sweep_slice.h"
 #include "support/isolated_dirs.h"
 #include "support/table_rows.h"
 #include "support/test_values.h"
@@ -371,6 +372,8 @@ TEST_P(MasterDownloadTest, SourceColumnsAreMatchedByName)
 // Every statement and COMMIT of a whole download failed in turn, on both roads.
 TEST_P(MasterDownloadTest, EachStatementFailedInTurnLeavesOldOrNewRows)
 {
+    const SweepSlice slice;
+    int step = 0;   // numbered over both roads
     for (bool direct : {false, true}) {
         SCOPED_TRACE(direct ? "direct" : "dumps");
         // Each transaction statement, and every other statement the first time its text goes
@@ -389,6 +392,8 @@ TEST_P(MasterDownloadTest, EachStatementFailedInTurnLeavesOldOrNewRows)
                 failing.push_back(i + 1);
         ASSERT_GT(failing.size(), 40u);
         for (int nth : failing) {
+            if (!slice.takes(++step))
+                continue;
             SCOPED_TRACE(nth);
             SeedLocal();
             const Shot old = Local();

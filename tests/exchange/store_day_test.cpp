@@ -40,6 +40,14 @@
 
 namespace {
 
+// The day's clock: each terminal's line goes to the test's output with the second it came, so a
+// slow step shows where a long run spent its time.
+QElapsedTimer& DayClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
 // One terminal: its relay, its folders and its process, driven one command at a time.
 class DayTerminal {
 public:
@@ -96,6 +104,7 @@ public:
             while (proc_->canReadLine()) {
                 const QString line = QString::fromUtf8(proc_->readLine()).trimmed();
                 lines << line;
+                std::fprintf(stderr, "[%7.1f s] %d: %s\n", double(DayClock().elapsed()) / 1000.0, pos, qPrintable(line));
                 for (const QString& p : prefixes)
                     if (line.startsWith(p)) {
                         if (found)
@@ -234,7 +243,9 @@ protected:
 
 void StoreDayTest::runDay(const int k, const UploadFault fault)
 {
+    DayClock().start();
     const QString mainText = makeMain();
+    std::fprintf(stderr, "[%7.1f s] the main database and the customer server made\n", double(DayClock().elapsed()) / 1000.0);
     ++days_;   // each day on terminals of its own
     std::vector<std::unique_ptr<DayTerminal>> t;
     const std::pair<int, int> who[] = {{3, 31}, {13, 32}, {4, 33}};

@@ -23,6 +23,7 @@
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/kill_child.h"
+#include "support/sweep_slice.h"
 #include "support/table_rows.h"
 
 #include <QLabel>
@@ -222,7 +223,10 @@ TEST_P(CstPosting, KilledAtEachStatementTheSaleReachesTheServerOnce)
     ASSERT_GT(last, first);
     reset();
 
+    const SweepSlice slice;
     for (int n = first; n <= last + 1; ++n) {
+        if (!slice.takes(n - first + 1))
+            continue;
         SCOPED_TRACE(n);
         EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
         const bool sold = mainGroup() == Sale();

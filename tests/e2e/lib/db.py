@@ -3,8 +3,18 @@ database ("pg:HOST:PORT:USER:NAME", read with psql), both asked the same queries
 values. Numbers come back as int or Decimal on both, text as text (leading zeros kept).
 
     python3 db.py DB QUERY [ARGS...]   prints the first value of the first row ("0" for a missing table)
+    python3 db.py --serve              the same for each request on stdin, until stdin ends or the
+                                       script that started it is gone
+
+A script polls the databases several times a second: a Python started for each look costs a tenth
+of a second to a second on a busy machine, more than the look. The server answers a look in a
+millisecond, each on a connection of its own as before (a file the program made again is read anew).
+A request is NUL-terminated fields: their count, then DB QUERY ARGS; the answer one field, "0"
+and the value, or "1" when the look failed (why on stderr).
 """
 import json
+import os
+import select
 import sqlite3
 import subprocess
 import sys
@@ -60,6 +70,42 @@ class Db:
         return rows[0] if rows else None
 
 
+def _first(target, query, *args):
+    row = Db(target).one(query, *args)
+    return "" if row is None or row[0] is None else str(row[0])
+
+
+def serve():
+    parent = os.getppid()
+    pending = b""
+    while True:
+        # The fifo's writer may live on in the script's children: the parent's end is the sign.
+        ready, _, _ = select.select([0], [], [], 1.0)
+        if os.getppid() != parent:
+            return
+        if not ready:
+            continue
+        chunk = os.read(0, 65536)
+        if not chunk:
+            return
+        pending += chunk
+        while True:
+            fields = pending.split(b"\0")
+            if len(fields) < 2 or not fields[0].isdigit() or len(fields) - 1 < int(fields[0]) + 1:
+                break
+            n = int(fields[0])
+            request = [f.decode("utf-8") for f in fields[1:n + 1]]
+            pending = b"\0".join(fields[n + 1:])
+            try:
+                answer = "0" + _first(*request)
+            except Exception as e:  # the script's look fails, the server stays
+                print(f"db.py: {request[:2]}: {e}", file=sys.stderr, flush=True)
+                answer = "1"
+            os.write(1, answer.encode("utf-8") + b"\0")
+
+
 if __name__ == "__main__":
-    row = Db(sys.argv[1]).one(sys.argv[2], *sys.argv[3:])
-    print("" if row is None or row[0] is None else row[0])
+    if sys.argv[1:] == ["--serve"]:
+        serve()
+    else:
+        print(_first(*sys.argv[1:]))

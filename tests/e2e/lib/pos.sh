@@ -16,8 +16,21 @@ focus_window() {   # focus_window TITLE-PATTERN WHAT
 
 # One value from a database (a SQLite file or "pg:HOST:PORT:USER:NAME"): sql DB QUERY [ARGS...]
 # (an absent table counts 0 rows).
+# The looks go to one reader that lives as long as the script (db.py --serve), through a pair of
+# fifos opened once; a Python a look would cost more than the look on a busy machine.
 pos_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-sql() { python3 "$pos_lib/db.py" "$@"; }
+pos_db_fifos=$(mktemp -d /tmp/zevpos-e2e-db.XXXXXX)
+mkfifo "$pos_db_fifos/ask" "$pos_db_fifos/answer"
+python3 "$pos_lib/db.py" --serve <"$pos_db_fifos/ask" >"$pos_db_fifos/answer" &
+exec {pos_db_ask}>"$pos_db_fifos/ask" {pos_db_answer}<"$pos_db_fifos/answer"
+rm -rf "$pos_db_fifos"
+sql() {
+  local reply
+  printf '%s\0' "$#" "$@" >&"$pos_db_ask" || return 1
+  IFS= read -r -d '' -t 300 -u "$pos_db_answer" reply || { echo "sql: no answer from the reader" >&2; return 1; }
+  [ "${reply:0:1}" = 0 ] || return 1
+  printf '%s\n' "${reply:1}"
+}
 yymm=$(date +%y%m)
 # Audit rows of a kind on a database.
 audit() { sql "$1" "select count(*) from PosLogs$yymm where PlgSel = ?" "$2"; }
@@ -49,6 +62,8 @@ PY
 # The serial scanner: the program opens one end of a pty pair (scanner_port), the test writes at
 # the other (fd 7, held open: the pair lives while the test's end does); socat's pid in socat_pid.
 start_scanner() {
+  # A folder used before holds an earlier pair's log.
+  rm -f "$dir/socat.log"
   socat -d -d pty,raw,echo=0 pty,raw,echo=0 2>"$dir/socat.log" </dev/null &
   socat_pid=$!
   wait_for 100 grep -q "starting data transfer loop" "$dir/socat.log" || fail "socat gave no pty pair"

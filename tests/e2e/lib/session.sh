@@ -2,6 +2,29 @@
 # free display with -noreset: it would otherwise reset, refusing connections meanwhile, whenever
 # its last client left.
 export LC_ALL=C.UTF-8
+# ZEVPOS_E2E_TRACE=FILE: each command the script runs goes to FILE with the time it began, which
+# shows where a run spends its time.
+if [ -n "${ZEVPOS_E2E_TRACE:-}" ]; then
+  PS4='+ ${EPOCHREALTIME} '
+  exec {e2e_trace}>>"$ZEVPOS_E2E_TRACE"
+  BASH_XTRACEFD=$e2e_trace
+  set -x
+fi
+# Python by its own path: a version manager's shim in front of it (pyenv's is a shell script) costs
+# half a second a start, seconds on a busy machine, which the scripts' many short helpers paid each
+# time. The first python3 on the PATH that is a program, not a script; what they use is the
+# standard library's.
+e2e_python=""
+IFS=: read -r -a e2e_path <<<"$PATH"
+for e2e_dir in "${e2e_path[@]}"; do
+  if [ -f "${e2e_dir:-.}/python3" ] && [ -x "${e2e_dir:-.}/python3" ]; then
+    IFS= read -r -n 2 e2e_magic <"${e2e_dir:-.}/python3" || true
+    if [ "$e2e_magic" != "#!" ]; then e2e_python=${e2e_dir:-.}/python3; break; fi
+  fi
+done
+if [ -n "$e2e_python" ]; then
+  python3() { "$e2e_python" "$@"; }
+fi
 
 # need_tools NAME...: every tool on the PATH, or the script ends saying how to install them.
 need_tools() {
@@ -28,6 +51,8 @@ wait_for() {
 # start_xvfb WORKDIR: an X server of the script's own, of e2e_screen's size (1280x1024 unless
 # the script sets it); its pid in xvfb_pid, DISPLAY exported.
 start_xvfb() {
+  # A folder used before may hold an earlier server's number.
+  rm -f "$1/display"
   Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${e2e_screen:-1280x1024}x24" 3>"$1/display" 2>"$1/xvfb.log" </dev/null &
   xvfb_pid=$!
   wait_for 100 test -s "$1/display" || { cat "$1/xvfb.log"; fail "Xvfb did not start"; }
