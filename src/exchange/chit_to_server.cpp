@@ -144,6 +144,14 @@ void UploadUnits::commitUnit()
     }
 }
 
+void UploadUnits::undo()
+{
+    rows_ = 0;
+    main_.reset();   // rolls back
+    if (std::unique_ptr<Savepoint> marks = std::move(unitMarks_))
+        marks->rollback();
+}
+
 void UploadUnits::finish()
 {
     commitUnit();

@@ -6,6 +6,9 @@
 #include "slips/closing_send.h"
 #include "slips/slip_values.h"
 
+#include <QHash>
+#include <algorithm>
+#include <optional>
 #include <set>
 
 using namespace slips;
@@ -49,46 +52,148 @@ void UploadMoneySlips(const UploadMonth& m, UploadProgress& progress)
     units.finish();
 }
 
-bool InsertServerPosLog(const QString& suffix)
+namespace {
+
+// A main audit row sharing a local row's key but the sequence: what tells a copy of the row, and
+// the sequence it takes.
+struct MainPosLog {
+    int32_t seq = 0;
+    int32_t posNo = 0;
+    Currency psnKey;
+    int32_t sel = 0;
+    QString text1, text2, text3;
+};
+
+const QString kMainPosLogColumns = QStringLiteral("PlgSeq, PlgPosNo, PlgPsnKey, PlgSel, PlgText1, PlgText2, PlgText3");
+
+MainPosLog ReadMainPosLog(const Recordset& rs)
 {
-    const PosLogsRow& r = PosLogsRec;
-    const QString table = QStringLiteral("PosLogs") + suffix;
-    const Identity id = IdentityOf(
+    return {ToInt32(rs.getMoney(0)), ToInt32(rs.getMoney(1)), rs.getMoney(2), ToInt32(rs.getMoney(3)),
+            rs.getText(4), rs.getText(5), rs.getText(6)};
+}
+
+Identity PosLogIdentity(const PosLogsRow& r)
+{
+    return IdentityOf(
         {{"PlgYear", BoundValue(r.PlgYear)}, {"PlgMon", BoundValue(r.PlgMon)}, {"PlgDay", BoundValue(r.PlgDay)},
          {"PlgDate", BoundValue(r.PlgDate)}, {"PlgChtNo", BoundValue(r.PlgChtNo)}, {"PlgTime", BoundValue(r.PlgTime)},
          {"PlgNo", BoundValue(r.PlgNo)}},
         {{"PlgPosNo", BoundValue(r.PlgPosNo)}, {"PlgPsnKey", BoundValue(r.PlgPsnKey)}, {"PlgSel", BoundValue(r.PlgSel)},
          {"PlgText1", BoundValue(r.PlgText1)}, {"PlgText2", BoundValue(r.PlgText2)},
          {"PlgText3", BoundValue(r.PlgText3)}});
+}
+
+// The row to write under a sequence the main rows of its key leave free; nullopt when those rows
+// hold it already (more copies of it than local rows alike before it).
+std::optional<PosLogsRow> PosLogToWrite(const QString& table, const PosLogsRow& r, const std::vector<MainPosLog>& sameKey)
+{
+    std::set<int32_t> taken;
+    int copies = 0;
+    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    for (const MainPosLog& x : sameKey) {
+        taken.insert(x.seq);
+        if (x.posNo == r.PlgPosNo && x.psnKey == r.PlgPsnKey && x.sel == r.PlgSel && same(x.text1, r.PlgText1)
+            && same(x.text2, r.PlgText2) && same(x.text3, r.PlgText3))
+            ++copies;
+    }
+    if (copies > 0 && copies > LocalRank(table, PosLogIdentity(r), QStringLiteral("PlgSeq"), BoundValue(r.PlgSeq)))
+        return std::nullopt;
+    PosLogsRow out = r;
+    while (taken.count(out.PlgSeq))
+        ++out.PlgSeq;
+    return out;
+}
+
+// The key of a row but its sequence, compared as the databases compare it (text case-blind).
+QString PosLogKey(int year, int month, int day, const QString& date, int32_t chtNo, const QString& time, int32_t no)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7").arg(year).arg(month).arg(day).arg(date.toLower()).arg(chtNo).arg(time.toLower()).arg(no);
+}
+
+QString PosLogKey(const PosLogsRow& r)
+{
+    return PosLogKey(r.PlgYear, r.PlgMon, r.PlgDay, r.PlgDate, r.PlgChtNo, r.PlgTime, r.PlgNo);
+}
+
+// The main rows every row of a run shares its key with, read at once for the run: one statement a
+// day of the run, by its slip numbers and times.
+QHash<QString, std::vector<MainPosLog>> ReadMainPosLogs(const QString& table, const std::vector<PosLogsRow>& run)
+{
+    struct Day {
+        SqlArgs args;
+        std::set<int32_t> slips;
+        QStringList times;
+    };
+    QHash<QString, Day> days;
+    QStringList order;
+    for (const PosLogsRow& r : run) {
+        const QString day = PosLogKey(r.PlgYear, r.PlgMon, r.PlgDay, r.PlgDate, 0, QString(), 0);
+        auto it = days.find(day);
+        if (it == days.end()) {
+            order << day;
+            it = days.insert(day, Day{{BoundValue(r.PlgYear), BoundValue(r.PlgMon), BoundValue(r.PlgDay), BoundValue(r.PlgDate)}, {}, {}});
+        }
+        it->slips.insert(r.PlgChtNo);
+        if (!it->times.contains(r.PlgTime, Qt::CaseInsensitive))
+            it->times << r.PlgTime;
+    }
+    QHash<QString, std::vector<MainPosLog>> found;
+    for (const QString& name : order) {
+        const Day& d = days[name];
+        SqlArgs args = d.args;
+        for (int32_t n : d.slips)
+            args.push_back(n);
+        for (const QString& t : d.times)
+            args.push_back(t);
+        const auto marks = [](std::size_t n) { return QStringList(qsizetype(n), QStringLiteral("?")).join(u','); };
+        Recordset rs = MainConn.query(QStringLiteral("SELECT ") + kMainPosLogColumns
+                                          + QStringLiteral(", PlgYear, PlgMon, PlgDay, PlgDate, PlgChtNo, PlgTime, PlgNo FROM ")
+                                          + table
+                                          + QStringLiteral(" WHERE PlgYear=? AND PlgMon=? AND PlgDay=? AND PlgDate=? AND PlgChtNo IN (")
+                                          + marks(d.slips.size()) + QStringLiteral(") AND PlgTime IN (")
+                                          + marks(std::size_t(d.times.size())) + u')',
+                                      args);
+        for (; !rs.eof(); rs.moveNext())
+            found[PosLogKey(ToInt32(rs.getMoney(7)), ToInt32(rs.getMoney(8)), ToInt32(rs.getMoney(9)), rs.getText(10),
+                            ToInt32(rs.getMoney(11)), rs.getText(12), ToInt32(rs.getMoney(13)))]
+                .push_back(ReadMainPosLog(rs));
+    }
+    return found;
+}
+
+void MarkPosLogSent(const QString& table, const PosLogsRow& r)
+{
+    PosConn.executeKept(QStringLiteral("UPDATE ") + table
+                            + QStringLiteral(" SET PlgSss1=1 WHERE PlgYear=? AND PlgMon=? AND PlgDay=? AND PlgDate=? "
+                                             "AND PlgChtNo=? AND PlgTime=? AND PlgNo=? AND PlgSeq=?"),
+                        {BoundValue(r.PlgYear), BoundValue(r.PlgMon), BoundValue(r.PlgDay), BoundValue(r.PlgDate),
+                         BoundValue(r.PlgChtNo), BoundValue(r.PlgTime), BoundValue(r.PlgNo), BoundValue(r.PlgSeq)});
+}
+
+} // namespace
+
+bool InsertServerPosLog(const QString& suffix)
+{
+    const PosLogsRow& r = PosLogsRec;
+    const QString table = QStringLiteral("PosLogs") + suffix;
+    const Identity id = PosLogIdentity(r);
     bool written = false;
     InsertRetrying(MainConn, [&] {
         // One read of the rows sharing the key but the sequence: the copies of this row among them,
         // and the sequences taken.
-        const Recordset rs = MainConn.queryKept(
-            QStringLiteral("SELECT PlgSeq, PlgPosNo, PlgPsnKey, PlgSel, PlgText1, PlgText2, PlgText3 FROM ") + table
-                + QStringLiteral(" WHERE PlgYear=? AND PlgMon=? AND PlgDay=? AND PlgDate=? AND PlgChtNo=? AND PlgTime=? "
-                                 "AND PlgNo=?"),
-            SqlArgs(id.args.begin(), id.args.begin() + 7));
-        std::set<int32_t> taken;
-        int copies = 0;
-        for (Recordset row = rs; !row.eof(); row.moveNext()) {
-            taken.insert(ToInt32(row.getMoney(0)));
-            const auto same = [&](int i, const QString& v) { return row.getText(i).compare(v, Qt::CaseInsensitive) == 0; };
-            if (ToInt32(row.getMoney(1)) == r.PlgPosNo && row.getMoney(2) == r.PlgPsnKey
-                && ToInt32(row.getMoney(3)) == r.PlgSel && same(4, r.PlgText1) && same(5, r.PlgText2)
-                && same(6, r.PlgText3))
-                ++copies;
-        }
-        if (copies > 0 && copies > LocalRank(table, id, QStringLiteral("PlgSeq"), BoundValue(r.PlgSeq))) {
-            written = false;
+        std::vector<MainPosLog> sameKey;
+        for (Recordset rs = MainConn.queryKept(QStringLiteral("SELECT ") + kMainPosLogColumns + QStringLiteral(" FROM ") + table
+                                                   + QStringLiteral(" WHERE PlgYear=? AND PlgMon=? AND PlgDay=? AND PlgDate=? "
+                                                                    "AND PlgChtNo=? AND PlgTime=? AND PlgNo=?"),
+                                               SqlArgs(id.args.begin(), id.args.begin() + 7));
+             !rs.eof(); rs.moveNext())
+            sameKey.push_back(ReadMainPosLog(rs));
+        const std::optional<PosLogsRow> out = PosLogToWrite(table, r, sameKey);
+        written = out.has_value();
+        if (!out)
             return;
-        }
-        PosLogsRow out = r;
-        while (taken.count(out.PlgSeq))
-            ++out.PlgSeq;
-        const BoundSql insert = InsertBound(table, out);
+        const BoundSql insert = InsertBound(table, *out);
         MainConn.executeKept(insert.sql, insert.args);
-        written = true;
     });
     return written;
 }
@@ -96,27 +201,57 @@ bool InsertServerPosLog(const QString& suffix)
 void UploadPosLogs(const UploadMonth& m, UploadProgress& progress)
 {
     const QString table = QStringLiteral("PosLogs") + m.suffix;
-    Recordset rs = PosConn.queryKept(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE PlgYear=? AND PlgMon=? AND ")
-                                         + QString::fromUtf16(kPosLogEventRow)
-                                         + QStringLiteral(" AND PlgSss1=0 "
-                                                          "ORDER BY PlgYear, PlgMon, PlgDay, PlgChtNo, PlgTime, PlgNo, PlgSeq"),
-                                 {BoundValue(m.year), BoundValue(m.month)});
-    const int count = rs.recordCount();
-    UploadUnits units(kLooseRowsPerUnit, 1);
-    for (int i = 1; !rs.eof(); ++i, rs.moveNext()) {
-        progress.Bar(60 + i * 40 / count);
-        progress.Text(CountText(m, QStringLiteral("PosLogs"), i, count));
+    std::vector<PosLogsRow> rows;
+    for (Recordset rs = PosConn.queryKept(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE PlgYear=? AND PlgMon=? AND ")
+                                              + QString::fromUtf16(kPosLogEventRow)
+                                              + QStringLiteral(" AND PlgSss1=0 "
+                                                               "ORDER BY PlgYear, PlgMon, PlgDay, PlgChtNo, PlgTime, PlgNo, PlgSeq"),
+                                          {BoundValue(m.year), BoundValue(m.month)});
+         !rs.eof(); rs.moveNext()) {
         ReadPosLogsRec(rs);
-        const PosLogsRow& r = PosLogsRec;
-        units.begin();
-        InsertServerPosLog(m.suffix);
-        PosConn.executeKept(QStringLiteral("UPDATE ") + table
-                            + QStringLiteral(" SET PlgSss1=1 WHERE PlgYear=? AND PlgMon=? AND PlgDay=? AND PlgDate=? "
-                                             "AND PlgChtNo=? AND PlgTime=? AND PlgNo=? AND PlgSeq=?"),
-                        {BoundValue(r.PlgYear), BoundValue(r.PlgMon), BoundValue(r.PlgDay), BoundValue(r.PlgDate),
-                         BoundValue(r.PlgChtNo),
-                         BoundValue(r.PlgTime), BoundValue(r.PlgNo), BoundValue(r.PlgSeq)});
-        units.rowDone();
+        rows.push_back(PosLogsRec);
+    }
+    const int count = int(rows.size());
+    UploadUnits units(kLooseRowsPerUnit, 1);
+    for (int first = 0; first < count; first += kLooseRowsPerUnit) {
+        const int last = std::min(count, first + kLooseRowsPerUnit);
+        const std::vector<PosLogsRow> run(rows.begin() + first, rows.begin() + last);
+        // A run is one unit: its main rows read once, its rows written without a savepoint each.
+        // Another terminal taking a sequence first undoes the run, which goes again row by row.
+        bool again = false;
+        try {
+            units.begin();
+            QHash<QString, std::vector<MainPosLog>> main = ReadMainPosLogs(table, run);
+            for (int i = first; i < last; ++i) {
+                progress.Bar(60 + (i + 1) * 40 / count);
+                progress.Text(CountText(m, QStringLiteral("PosLogs"), i + 1, count));
+                PosLogsRec = rows[std::size_t(i)];
+                const PosLogsRow& r = PosLogsRec;
+                std::vector<MainPosLog>& sameKey = main[PosLogKey(r)];
+                if (const std::optional<PosLogsRow> out = PosLogToWrite(table, r, sameKey)) {
+                    const BoundSql insert = InsertBound(table, *out);
+                    MainConn.executeKept(insert.sql, insert.args);
+                    sameKey.push_back({out->PlgSeq, out->PlgPosNo, out->PlgPsnKey, out->PlgSel, out->PlgText1,
+                                       out->PlgText2, out->PlgText3});
+                }
+                MarkPosLogSent(table, r);
+                units.rowDone();
+            }
+        } catch (const PosError& e) {
+            if (e.kind() != PosError::UniqueViolation)
+                throw;
+            again = true;
+        }
+        if (!again)
+            continue;
+        units.undo();
+        for (int i = first; i < last; ++i) {
+            PosLogsRec = rows[std::size_t(i)];
+            units.begin();
+            InsertServerPosLog(m.suffix);
+            MarkPosLogSent(table, rows[std::size_t(i)]);
+            units.rowDone();
+        }
     }
     units.finish();
 }

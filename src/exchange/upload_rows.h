@@ -79,6 +79,7 @@ public:
     void begin();     // before a row's statements: opens the unit when none is open
     void rowDone();   // after them: a full unit commits on main, then its marks are kept
     void finish();    // commits the open unit and the local batch
+    void undo();      // undoes the open unit on both sides, for its rows to go again
 
 private:
     void commitUnit();

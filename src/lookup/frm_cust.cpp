@@ -320,7 +320,7 @@ void frmCust::putRows(Recordset& rs, int firstRow, int lastRow)
         put(9, CurNz(rs.value(pos[8])).toString());
         if (store != 0 && sss1 == Currency::fromInt(store))
             for (int c : {2, 4})
-                g.item(row - 1, c - 1)->setFont(bold);
+                g.cellItem(row, c)->setFont(bold);
         const int64_t sss5 = CurNz(rs.value(pos[9])).toInt64HalfEven();
         const uint32_t colors[] = {0x00C0C0FF, 0x00FFC0C0, 0x00FFFFC0};
         if (sss5 >= 1 && sss5 <= 3)

@@ -104,8 +104,8 @@ bool GdsHelpFrm::IsMarked(int row) const
 
 void GdsHelpFrm::SetMarked(int row, bool marked)
 {
-    if (QTableWidgetItem* it = vaSpread1->item(row - 1, 1))
-        it->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
+    if (row >= 1 && row <= vaSpread1->maxRows() && vaSpread1->maxCols() >= 2)
+        vaSpread1->cellItem(row, 2)->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
 }
 
 void GdsHelpFrm::ShowListFrame()

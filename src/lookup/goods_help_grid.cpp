@@ -208,12 +208,12 @@ void ShowGoodsRows(platform::SpreadGrid& g, const GoodsGridFill& fill)
                     g.setBackColor(row.back[std::size_t(c)]);
             }
             if (row.numberBold)
-                g.item(r - 1, 0)->setFont(bold);
+                g.cellItem(r, 1)->setFont(bold);
             if (row.nameBold)
-                g.item(r - 1, 2)->setFont(bold);
+                g.cellItem(r, 3)->setFont(bold);
             g.setRowHidden(r - 1, row.hidden);
             if (row.marked)
-                g.item(r - 1, 1)->setCheckState(Qt::Checked);
+                g.cellItem(r, 2)->setCheckState(Qt::Checked);
         }
     }
     if (fill.firstMarked > 0) {

@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <cmath>
 
@@ -285,11 +286,8 @@ void SpreadGrid::setMaxRows(int n)
         throw badValue(QStringLiteral("MaxRows %1").arg(n));
     BatchPause pause(*this);
     commitEdit();
-    const int old = rowCount();
+    // A new row's cells are made when first written: until then they read as a new cell does.
     setRowCount(n);
-    for (int r = old; r < n; ++r)
-        for (int c = 0; c < columnCount(); ++c)
-            initCell(r, c);
 }
 
 void SpreadGrid::setMaxCols(int n)
@@ -301,23 +299,25 @@ void SpreadGrid::setMaxCols(int n)
     const int old = columnCount();
     setColumnCount(n);
     cols_.resize(size_t(n));
-    for (int c = old; c < n; ++c) {
+    for (int c = old; c < n; ++c)
         setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
-        for (int r = 0; r < rowCount(); ++r)
-            initCell(r, c);
-    }
 }
 
 void SpreadGrid::initCell(int r, int c)
 {
+    // Made as the cell read before it was (empty, with its column's lock), so that making it is
+    // no change for the grid's listeners: they hear of the write that needed it.
+    const ColumnType& t = cols_[size_t(c)];
     auto* it = new GridItem;
     it->setData(kValueRole, QString());
     it->setData(Qt::DisplayRole, QString());
-    setItem(r, c, it);
-    touched(r, c);
-    setCellLock(r, c, cols_[size_t(c)].locked);
-    if (cols_[size_t(c)].number)
+    it->setData(kLockRole, t.locked);
+    it->setFlags(t.locked ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                          : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    if (t.number)
         it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QSignalBlocker quiet(model());
+    setItem(r, c, it);
 }
 
 QTableWidgetItem* SpreadGrid::itemAt0(int r, int c)
@@ -387,6 +387,12 @@ void SpreadGrid::setCellValue(int r, int c, const QString& value)
         if ((n = readNumber(value)))
             v = n->toString();
     }
+    // A cell not made yet is empty already.
+    if (v.isEmpty() && !item(r, c)) {
+        if (editor_ && editIndex_.row() == r && editIndex_.column() == c)
+            editor_->setText(v);
+        return;
+    }
     QTableWidgetItem* it = itemAt0(r, c);
     // The number read once gives both texts.
     const QString shown = n ? FormatGridNumber(*n, t.decimals, t.separator) : displayFor(c, v);
@@ -426,8 +432,13 @@ QString SpreadGrid::cellValue(int r, int c) const
 void SpreadGrid::setCellLock(int r, int c, bool locked)
 {
     QTableWidgetItem* it = item(r, c);
-    if (!it)
+    // A cell not made yet takes its column's lock when it is made.
+    if (!it && locked == cols_[size_t(c)].locked)
         return;
+    if (!it) {
+        initCell(r, c);
+        it = item(r, c);
+    }
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!locked)
         f |= Qt::ItemIsEditable;
@@ -443,7 +454,7 @@ void SpreadGrid::setCellLock(int r, int c, bool locked)
 bool SpreadGrid::cellLocked(int r, int c) const
 {
     const QTableWidgetItem* it = item(r, c);
-    return it && it->data(kLockRole).toBool();
+    return it ? it->data(kLockRole).toBool() : cols_[size_t(c)].locked;
 }
 
 void SpreadGrid::setAction(int action)
@@ -469,8 +480,6 @@ void SpreadGrid::setAction(int action)
         removeRow(row_ - 1);
         const int last = rowCount();
         insertRow(last);
-        for (int c = 0; c < columnCount(); ++c)
-            initCell(last, c);
         // The cursor stays on its row number, now holding the row that was below.
         if (curR >= 0)
             setCurrentCell(std::min(curR, rowCount() - 1), std::max(curC, 0));
@@ -613,9 +622,14 @@ void SpreadGrid::setRowHeightUnits(int r, double points)
 {
     const int px = std::max(1, int(points * logicalDpiY() / 72.0 + 0.5));
     if (r == -1) {
-        verticalHeader()->setDefaultSectionSize(px);
-        for (int i = 0; i < rowCount(); ++i)
-            setRowHeight(i, px);
+        // The default size is every shown row's, and the size of the rows added later; a hidden
+        // row keeps its own until it is shown, so it is given the new one.
+        QHeaderView* rows = verticalHeader();
+        rows->setDefaultSectionSize(px);
+        if (rows->hiddenSectionCount() > 0)
+            for (int i = 0; i < rowCount(); ++i)
+                if (isRowHidden(i))
+                    setRowHeight(i, px);
         return;
     }
     if (r < 1 || r > rowCount())
@@ -643,6 +657,12 @@ void SpreadGrid::setColHeader(int c, const QString& text)
     if (c < 1 || c > columnCount())
         throw badValue(QStringLiteral("column %1").arg(c));
     setHorizontalHeaderItem(c - 1, new QTableWidgetItem(text));
+}
+
+QTableWidgetItem* SpreadGrid::cellItem(int r, int c)
+{
+    checkCell(r, c);
+    return itemAt0(r - 1, c - 1);
 }
 
 int SpreadGrid::selStart() const
@@ -676,7 +696,10 @@ void SpreadGrid::setNumberCell(int c, Currency min, Currency max, int decimals, 
     t.decimals = decimals;
     t.separator = separator;
     for (int r = 0; r < rowCount(); ++r) {
-        QTableWidgetItem* it = itemAt0(r, c - 1);
+        // Cells made later are aligned as they are made.
+        QTableWidgetItem* it = item(r, c - 1);
+        if (!it)
+            continue;
         it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setCellValue(r, c - 1, it->data(kValueRole).toString());
     }

@@ -88,6 +88,10 @@ public:
     // pixels.
     double colWidthUnits(int col) const;
     void setColHeader(int col, const QString& text);
+    // The item of a cell (from 1) for what the properties above do not reach (its font, its
+    // check mark). A row's cells are made when first written or asked for here: until then
+    // item() gives none and the cell reads as a new one.
+    QTableWidgetItem* cellItem(int row, int col);
 
     // Caret position in the cell being edited (0 when none is).
     int selStart() const;

@@ -281,6 +281,45 @@ TEST_P(UploadFaults, KilledAtEachStatementLosesAndDoublesNothing)
     }
 }
 
+// The audit rows of a run are written after one read of the main rows they meet: another terminal
+// taking a sequence in between undoes the run, which goes again row by row, each row once and
+// under a free sequence, the other terminal's row kept.
+TEST_P(UploadFaults, AuditSequenceTakenByAnotherTerminalMidRunIsSentOnce)
+{
+    if (GetParam() == DbEngine::SQLite)
+        GTEST_SKIP() << "a SQLite main takes one writer at a time: nobody writes between the read and the insert";
+    day(1);
+    Connection other;
+    other.open(connText(), ShareMode::Separate);
+    bool taken = false;
+    SetStatementHook([&](const QString& sql) {
+        if (taken || !sql.trimmed().startsWith(u"INSERT INTO PosLogs2107"_s, Qt::CaseInsensitive))
+            return;
+        taken = true;
+        testrows::InsertRow(other, u"PosLogs2107"_s, u"PosLogs"_s,
+                            {{u"PlgYear"_s, 2021}, {u"PlgMon"_s, 7}, {u"PlgDay"_s, 4}, {u"PlgDate"_s, u"20210704"_s},
+                             {u"PlgChtNo"_s, 1}, {u"PlgTime"_s, u"101010"_s}, {u"PlgNo"_s, 1}, {u"PlgSeq"_s, 1},
+                             {u"PlgPosNo"_s, 3}, {u"PlgPsnKey"_s, 7}, {u"PlgSel"_s, 6}, {u"PlgText1"_s, u"다른 단말"_s},
+                             {u"PlgSss1"_s, 0}});
+    });
+    upload();
+    SetStatementHook({});
+    other.close();
+    ASSERT_TRUE(taken);
+    const auto seqs = [&] {
+        QStringList out;
+        for (Recordset rs = MainConn.query(u"SELECT PlgSeq, PlgText1 FROM PosLogs2107 ORDER BY PlgSeq"_s); !rs.eof(); rs.moveNext())
+            out << QStringLiteral("%1 %2").arg(rs.getInt(0)).arg(rs.getText(1));
+        return out.join(u'|');
+    };
+    EXPECT_EQ(seqs(), u"1 다른 단말|2 a'b|3 a'b"_s);
+    EXPECT_EQ(onLocal(u"SELECT count(*) FROM PosLogs2107 WHERE PlgSss1=0"_s), 0);
+    // Sent again from the start: every row is found there.
+    PosConn.execute(u"UPDATE PosLogs2107 SET PlgSss1=0"_s);
+    nextLogin();
+    EXPECT_EQ(seqs(), u"1 다른 단말|2 a'b|3 a'b"_s);
+}
+
 TEST_P(UploadFaults, TwoTerminalsUploadingAtOnceBothSucceed)
 {
     // The second terminal's day: the same slip numbers, its own terminal number.

@@ -209,6 +209,71 @@ TEST_F(GridTest, NumberCellsShowFormattedAndReadPlain)
     EXPECT_EQ(GridGet(*grid, 2, 3), QString()) << "text that is not a number is refused";
 }
 
+// A long grid's rows that nothing wrote yet act as rows written empty: they read empty in the
+// column's colours, take the column's lock and number format when typed into, follow a whole
+// column's lock set later, and every row, hidden or added later, has the grid's row height.
+TEST_F(GridTest, RowsNotWrittenYetActAsWrittenOnes)
+{
+    constexpr int kRows = 20000;
+    grid->setMaxRows(kRows);
+    grid->setRowHeightUnits(-1, 20);
+    const int height = grid->rowHeight(0);
+    grid->setRowHidden(kRows - 2, true);
+    grid->setRowHeightUnits(-1, 14);
+    const int smaller = grid->rowHeight(0);
+    ASSERT_NE(smaller, height);
+    grid->setRowHidden(kRows - 2, false);
+    grid->setMaxRows(kRows + 5);
+    for (int r : {1, kRows / 2, kRows - 1, kRows, kRows + 5})
+        EXPECT_EQ(grid->rowHeight(r - 1), smaller) << r;
+
+    for (int c = 1; c <= 5; ++c) {
+        grid->setRow(kRows);
+        grid->setCol(c);
+        EXPECT_EQ(grid->value(), QString()) << c;
+        EXPECT_EQ(grid->text(), QString()) << c;
+        EXPECT_EQ(grid->lock(), c == 2) << c;
+        EXPECT_EQ(grid->backColor(), kWinWhite) << c;
+        EXPECT_EQ(grid->foreColor(), kWinBlack) << c;
+    }
+    // Delete on an empty row clears nothing; typing goes in as in any row: a number formatted, a
+    // locked column refused.
+    focusAt(kRows + 5, 4);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(GridGet(*grid, kRows + 5, 4), QString());
+    type(QStringLiteral("1500"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(GridGet(*grid, kRows + 5, 4), u"1500");
+    grid->setRow(kRows + 5);
+    grid->setCol(4);
+    EXPECT_EQ(grid->text(), u"1,500");
+    EXPECT_EQ(grid->item(kRows + 4, 3)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    focusAt(kRows - 1, 2);
+    type(QStringLiteral("ab"));
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(GridGet(*grid, kRows - 1, 2), QString());
+
+    // A whole column locked and then one cell of it opened again.
+    grid->setRow(-1);
+    grid->setCol(1);
+    grid->setLock(true);
+    grid->setRow(kRows - 3);
+    EXPECT_TRUE(grid->lock());
+    grid->setLock(false);
+    EXPECT_FALSE(grid->lock());
+    grid->setRow(kRows - 4);
+    EXPECT_TRUE(grid->lock());
+    focusAt(kRows - 3, 1);
+    type(QStringLiteral("x"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(GridGet(*grid, kRows - 3, 1), u"x");
+    // A column turned into numbers later shows the rows written before in its format.
+    grid->setNumberCell(1, Currency::fromInt(0), Currency::fromInt(99999), 0, true);
+    GridSet(*grid, kRows / 2, 1, QStringLiteral("12345"));
+    grid->setRow(kRows / 2);
+    EXPECT_EQ(grid->text(), u"12,345");
+}
+
 TEST_F(GridTest, EnterOnAnEditedCellReachesKeyDownCommitted)
 {
     GridSet(*grid, 1, 1, QStringLiteral("880"));
@@ -415,7 +480,7 @@ TEST_F(GridTest, BatchAnnouncesItsCellsOnceAsOneBlock)
              grid->setCol(1);
              grid->setAction(SpreadGrid::ActionDeleteRow);
              set(8, 1, "e");
-         }, "7,1-7,1\\|removed\\|(10,[1-6]-10,[1-6]\\|)+8,1-8,1"},
+         }, "7,1-7,1\\|removed\\|8,1-8,1"},   // the row added at the end is made empty: no cell notices
     };
     for (const Case& c : cases) {
         heard.clear();
@@ -455,6 +520,7 @@ TEST_F(GridTest, EveryChangeOfACellIsHeardOnceWithItsRoles)
         grid->setCol(c);
     };
     const QString value = QString::number(Qt::UserRole), shown = QStringLiteral("0 2");
+    GridSet(*grid, 4, 1, QStringLiteral("w"));   // a cell made already (see the end for one that is not)
     struct Case {
         const char* name;
         std::function<void()> steps;
