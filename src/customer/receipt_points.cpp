@@ -8,6 +8,7 @@
 #include "db/connection.h"
 #include "db/cst_server.h"
 #include "db/dialect.h"
+#include "db/month_tables.h"
 #include "platform/services.h"
 #include "slips/credit_repayment.h"
 #include "slips/text_date_routines.h"
@@ -30,19 +31,24 @@ std::optional<ReceiptBarcode> ParseReceiptBarcode(const QString& digits)
 
 bool ReceiptTableExists(const QString& prefix, int16_t yymm)
 {
-    const QString name = prefix.trimmed() + QStringLiteral("PanChit") + MakeMonthSuffix(yymm);
-    return MainConn.query(Dialect::of(MainConn.engine()).tableExistsSql(), {name}).recordCount() > 0;
+    // Code 0 would ask after the unsuffixed table, which every store has.
+    return yymm > 0 && ExistsPanChitTable(prefix, yymm, 0) != 0;
 }
 
 PointsReceiptRec LoadReceiptForPoints(int16_t year, int16_t month, int16_t day, int32_t chtNo, Connection& customerConn)
 {
-    PointsReceiptRec r{year, month, day, chtNo, {}, {}, {}, 0, {}};
+    PointsReceiptRec r{year, month, day, chtNo, {}, {}, {}, 0, {}, false};
     if (year == 0 || month == 0 || day == 0 || chtNo == 0)
         return r;
-    const QString yymm = FormatYymm(year, month);
-    if (!ReceiptTableExists(QString(), int16_t(yymm.toInt())))
+    // The check and the read name one table: a month past December would give a code of another
+    // month or 0 (month 100 of 2000), and 0 names the unsuffixed table.
+    const int16_t code = month >= 1 && month <= 12 ? MonthCode(year, month) : int16_t(0);
+    if (!ReceiptTableExists(QString(), code)) {
+        r.noMonthTable = true;
         return r;
-    const Recordset rs = MainConn.query(QStringLiteral("SELECT PctHab, PctChk, PctCstKey FROM PanChit") + yymm
+    }
+    const Recordset rs = MainConn.query(QStringLiteral("SELECT PctHab, PctChk, PctCstKey FROM ")
+                                            + MonthTableName(QString(), QStringLiteral("PanChit"), code)
                                             + QStringLiteral(" WHERE PctYear=? AND PctMon=? AND PctDay=? AND PctChtNo=?"),
                                         {year, month, day, chtNo});
     if (rs.eof())

@@ -26,6 +26,7 @@ struct PointsReceiptRec {
     Currency cstKey;          // a customer already attached to the receipt
     int32_t cstNo = 0;
     QString cstName;
+    bool noMonthTable = false;   // the date names a month that has no sales table
 };
 struct PointsCustomerRec {
     Currency key;
@@ -34,10 +35,12 @@ struct PointsCustomerRec {
     Currency prevAmount, prevPoints, addAmount, addPoints, newAmount, newPoints;
 };
 
-// Whether PanChit<yymm> is there on the main database.
+// Whether the sales table of the month code (PanChit<yymm>) is there on the main database; code 0
+// names no month and has none.
 bool ReceiptTableExists(const QString& prefix, int16_t yymm);
 // The receipt of that date and number (nothing unless all four are given); its attached
-// customer read on customerConn.
+// customer read on customerConn. A month outside 1 to 12 or without its sales table loads
+// nothing and says so in noMonthTable.
 PointsReceiptRec LoadReceiptForPoints(int16_t year, int16_t month, int16_t day, int32_t chtNo, Connection& customerConn);
 // The customer by number (mode 0), card barcode (1) or a typed text as number or barcode (2),
 // with the receipt's figures added.

@@ -242,6 +242,9 @@ void CstPaddFrm::LoadReceiptFromBoxes()
     PointsReceipt = LoadReceiptForPoints(int16_t(BoxNumber(*this, PanYearTxt)), int16_t(BoxNumber(*this, PanMonTxt)),
                                          int16_t(BoxNumber(*this, PanDayTxt)), int32_t(BoxNumber(*this, PanChitTxt)), customerConn());
     showReceipt();
+    // A month without its sales table holds no slip of that date; the boxes stay for correcting.
+    if (PointsReceipt.noMonthTable)
+        platform::MsgBox(QStringLiteral("* 판매 전표가 없습니다 ..... !"), platform::vbOKOnly, QStringLiteral("확인"));
 }
 
 void CstPaddFrm::RefreshCustomerForPoints(int mode)

@@ -43,7 +43,7 @@ TEST(ReceiptBarcodeParse, FourteenDigitsOnly)
 
 TEST(ReceiptPostingRefusals, InTheirOrderAndTheDateLimit)
 {
-    PointsReceiptRec r{2021, 6, 9, 123, Currency::fromInt(12000), Currency::fromInt(120), {}, 0, {}};
+    PointsReceiptRec r{2021, 6, 9, 123, Currency::fromInt(12000), Currency::fromInt(120), {}, 0, {}, false};
     PointsCustomerRec c;
     c.key = Currency::fromInt(55);
     c.number = 55;
@@ -119,13 +119,18 @@ protected:
                              {QStringLiteral("CcdJumsu"), 800}, {QStringLiteral("CcdTvelda"), 90000}, {QStringLiteral("CcdTjumsu"), 900}});
         CstServerSettings.SupTrsNo = 12;
     }
+    // The window shown and active, so that focus moves raise its leave handlers.
+    bool showActive(CstPaddFrm& w)
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        return WaitFor([&] { return w.isActiveWindow(); });
+    }
     // The receipt typed into the window by its barcode and the customer by his card.
     void typeReceiptAndCustomer(CstPaddFrm& w)
     {
         const int16_t check = ChitBarcodeCheck(Currency::fromInt(12000));
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
+        ASSERT_TRUE(showActive(w));
         w.PanStringTxt->setFocus();
         ASSERT_TRUE(WaitFor([&] { return w.PanStringTxt->hasFocus(); }));
         QTest::keyClicks(w.PanStringTxt, QStringLiteral("21-0609-000123-%1").arg(check, 2, 10, QLatin1Char('0')));
@@ -334,9 +339,7 @@ TEST_P(ReceiptPoints, AFailingCustomerSearchSaysSo)
     FailureLog log;
     CstPaddMode = 0;
     CstPaddFrm w;
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
+    ASSERT_TRUE(showActive(w));
     w.CstStringTxt->setFocus();
     ASSERT_TRUE(WaitFor([&] { return w.CstStringTxt->hasFocus(); }));
     QTest::keyClicks(w.CstStringTxt, QStringLiteral("/1111"));
@@ -362,13 +365,10 @@ TEST_P(ReceiptPoints, NumberBoxesTakePlainNumbersWholeAndRefuseTheRest)
     open();
     CstPaddMode = 0;
     CstPaddFrm w;
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
+    ASSERT_TRUE(showActive(w));
     const auto cases = AmountBoxCases("", "", {{u"1,234", "1234", 1234}, {u"-5", nullptr}, {u"7.0", "7", 7}});
     for (QLineEdit* box : {w.PanYearTxt, w.PanMonTxt, w.PanDayTxt, w.PanChitTxt, w.CstNoTxt}) {
         TryAmountBoxTable(TypeOverTrial(box, w.CstStringTxt, QStringLiteral("12")), cases, services.msg);
-        box->clear();   // no receipt is looked up until all four are given
     }
 
     // The receipt typed by its date and slip, then a paste the slip box refuses: the receipt
@@ -386,6 +386,62 @@ TEST_P(ReceiptPoints, NumberBoxesTakePlainNumbersWholeAndRefuseTheRest)
     EXPECT_EQ(w.PanChitTxt->text(), QStringLiteral("123"));
     EXPECT_EQ(w.PanHabLbl->text(), QStringLiteral("12,000"));
     EXPECT_EQ(w.PointsReceipt.chtNo, 123);
+}
+
+// A date whose month has no sales table (the month code 0000 among them, which once named the base
+// table in the check and the month's in the read; and any month while the check counted the rows
+// of a count): the cashier is told there is no such slip, no
+// receipt is loaded, the focus stays where the cashier moved it and saving posts nothing.
+TEST_P(ReceiptPoints, ADateWhoseMonthHasNoSalesTableIsNoSlip)
+{
+    open();
+    CstPaddMode = 0;
+    CstPaddFrm w;
+    ASSERT_TRUE(showActive(w));
+    struct Case { const char* what; const char* year; const char* month; };
+    const Case cases[] = {
+        {"month code 0000", "2000", "100"},
+        {"the year 7", "7", "6"},
+        {"long before the store opened", "1999", "1"},
+        {"a month past December", "2021", "13"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (QLineEdit* b : {w.PanYearTxt, w.PanMonTxt, w.PanDayTxt, w.PanChitTxt})
+            b->clear();
+        services.msg.boxes.clear();
+        const std::pair<QLineEdit*, const char*> typed[] = {
+            {w.PanYearTxt, k.year}, {w.PanMonTxt, k.month}, {w.PanDayTxt, "9"}, {w.PanChitTxt, "123"}};
+        for (const auto& [box, text] : typed) {
+            box->setFocus();
+            ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
+            box->setText(QString::fromLatin1(text));
+        }
+        w.CstStringTxt->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return w.CstStringTxt->hasFocus(); }));
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("* 판매 전표가 없습니다 ..... !"));
+        EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("확인"));
+        EXPECT_TRUE(w.CstStringTxt->hasFocus());
+        EXPECT_TRUE(w.PanHabLbl->text().isEmpty());
+        EXPECT_TRUE(w.PointsReceipt.amount.isZero());
+        EXPECT_TRUE(w.PointsReceipt.cstKey.isZero());
+    }
+
+    // The customer chosen after the last of them: saving posts nothing.
+    w.CstNoTxt->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return w.CstNoTxt->hasFocus(); }));
+    w.CstNoTxt->setText(QStringLiteral("55"));
+    w.cmdSave->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return w.CstNameLbl->text() == u"홍길동"; }));
+    services.msg.boxes.clear();
+    w.cmdAction_Click(0);
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("저장오류"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(attached(123), 0);
+    EXPECT_EQ(totals(conn()), QStringLiteral("50000/800/90000/900"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM CstWnjg")), 0);
 }
 
 ZEVPOS_DB_TEST(ReceiptPoints);
