@@ -82,8 +82,11 @@ timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took n
 open_collection
 xdotool key F2
 # Without name resolution (no network here) the question comes first; its answer changes nothing.
-has_window() { [ -n "$(window "$1")" ]; }
-if wait_for 50 has_window '^인터넷연결실패!!$'; then
+# The lookup may wait on the resolver's own time-outs first, so either window is waited for as
+# long as any other.
+question_or_dialog() { [ -n "$(window '^인터넷연결실패!!$')" ] || [ -n "$(window '^카드승인/취소$')" ]; }
+wait_for 600 question_or_dialog || fail "neither the reachability question nor the card approval dialog came"
+if [ -n "$(window '^인터넷연결실패!!$')" ]; then
   focus_window '^인터넷연결실패!!$' "reachability question" >/dev/null
   xdotool key Return
 fi
