@@ -164,6 +164,60 @@ TEST_P(LookupFailures, AFailedLookupIsToldAndNeitherRegistersNorPricesNorTakesAC
     }
 }
 
+// A lookup that lost the main connection online runs once more offline when the probe it stands
+// for finds the link gone; when the link answers after all the lookup was not recovered, and the
+// cashier is told as for any failure.
+TEST_P(LookupFailures, ALookupThatLostTheLinkRunsOnceMoreOfflineOrIsTold)
+{
+    if (offline())
+        GTEST_SKIP() << "only a terminal online switches offline";
+    // The goods in the terminal's own copy too, where the lookup goes once offline.
+    testrows::InsertRow(PosConn, QStringLiteral("GdsCode"),
+                        {{QStringLiteral("GcdKey"), 101}, {QStringLiteral("GcdNo"), 1001},
+                         {QStringLiteral("GcdBarcode"), QStringLiteral("8801234567893")},
+                         {QStringLiteral("GcdName"), S("상품101")}, {QStringLiteral("GcdMech"), 1500}});
+    const QString lost = QStringLiteral("server closed the connection unexpectedly");
+    bool linkGone = false;   // the probe fails too
+    bool lookupFailed = false;
+    SetStatementHook([&](const QString& sql) {
+        if (!lookupFailed && sql.contains(QStringLiteral("A.GcdBarcode="))) {
+            lookupFailed = true;
+            throw PosError(-1, lost, PosError::ConnectionLost);
+        }
+        if (lookupFailed && linkGone && sql.contains(QStringLiteral("ComCode")))
+            throw PosError(-1, lost, PosError::ConnectionLost);
+    });
+    // The hook goes before the flags it reads, whichever way the test ends.
+    struct HookOff {
+        ~HookOff() { SetStatementHook({}); }
+    } hookOff;
+
+    {
+        SCOPED_TRACE("the link answers the probe");
+        freshSale();
+        typeCode(QStringLiteral("8801234567893"));
+        EXPECT_EQ(PosOnLineMode, 1);
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("상품 정보를 읽지 못했습니다.")));
+        ExpectFailureBox(services.msg.boxes[0], log.text(), lost);
+        EXPECT_TRUE(ModalWindowCalls().isEmpty());
+        EXPECT_EQ(at(ColCode), QString());
+        EXPECT_EQ(at(ColGoodsKey), QString());
+    }
+    {
+        SCOPED_TRACE("the link is gone");
+        freshSale();
+        lookupFailed = false;
+        linkGone = true;
+        typeCode(QStringLiteral("8801234567893"));
+        EXPECT_EQ(PosOnLineMode, 2);
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_EQ(services.msg.boxes[0].text, QStringLiteral("오프라인으로 전환합니다 !"));
+        EXPECT_TRUE(ModalWindowCalls().isEmpty());
+        EXPECT_EQ(at(ColGoodsKey), QStringLiteral("101"));
+    }
+}
+
 ZEVPOS_SALE_DB_TEST(LookupFailures);
 
 } // namespace
