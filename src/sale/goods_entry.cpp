@@ -1,5 +1,6 @@
 #include "sale/goods_entry.h"
 
+#include "core/failure_note.h"
 #include "core/money_ops.h"
 #include "core/values.h"
 #include "db/connection.h"
@@ -26,6 +27,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 
 namespace {
 
@@ -39,25 +41,56 @@ const QString& GumSizeKey(int n)
     return keys[n - 1];
 }
 
-// Lookups count as "not found" when they fail. One that lost the main connection online is the
-// probe the Enter left out: the terminal switches offline and the lookup runs once more there.
-template <typename F>
-int32_t Found(frmMain& w, F&& lookup)
+void ClearCode(frmMain& w, int row)
 {
-    int32_t n = 0;
-    bool lost = false;
+    SkipStep([&] { SetGridCell(*w.vaSpread1, row, ColCode, platform::SpreadGrid::ActionClearText); });
+}
+
+// What a lookup that fails returns: no "not found", which would offer to register goods the store
+// has or leave the card's customer out without a word.
+constexpr int32_t kLookupFailed = -1;
+
+enum class LookupOf { Goods, Card };
+
+// The cashier is told (the engine's words go to the daily log), the code is emptied for another
+// try and the event ends; the caller does nothing else.
+void LookupFailed(frmMain& w, SaleKeyEvent& ev, LookupOf what, const PosError& e)
+{
+    const bool goods = what == LookupOf::Goods;
+    ShowFailure(goods ? QStringLiteral("상품 정보를 읽지 못했습니다. 다시 스캔하거나 입력하십시오.")
+                      : QStringLiteral("고객카드 정보를 읽지 못했습니다. 다시 스캔하거나 입력하십시오."),
+                goods ? QStringLiteral("goods lookup") : QStringLiteral("customer card lookup"), e, QString(),
+                platform::vbInformation);
+    ClearCode(w, ev.row);
+    ev.endNow = true;
+}
+
+// The rows a lookup found, or kLookupFailed once the cashier was told it failed. One that lost the
+// main connection online is the probe the Enter left out: the terminal switches offline and the
+// lookup runs once more there.
+template <typename F>
+int32_t Found(frmMain& w, SaleKeyEvent& ev, LookupOf what, F&& lookup)
+{
+    std::optional<PosError> failed;
     try {
-        n = lookup();
+        return lookup();
     } catch (const PosError& e) {
-        lost = e.kind() == PosError::ConnectionLost && PosOnLineMode == 1;
-        qWarning().noquote() << "key step skipped:" << e.description();
+        failed = e;
     }
-    if (lost) {
+    if (failed->kind() == PosError::ConnectionLost && PosOnLineMode == 1) {
+        qWarning().noquote() << "lookup lost the main connection:" << failed->description();
         SkipStep([&] { w.CheckOnline(); });
-        if (PosOnLineMode != 1)
-            SkipStep([&] { n = lookup(); });
+        if (PosOnLineMode != 1) {
+            try {
+                return lookup();
+            } catch (const PosError& e) {
+                failed = e;
+            }
+        }
     }
-    return n;
+    // The box is shown outside the handlers: its event loop runs no code inside a catch.
+    LookupFailed(w, ev, what, *failed);
+    return kLookupFailed;
 }
 
 void PriceAndLog(frmMain& w, int row, Currency price)
@@ -65,11 +98,6 @@ void PriceAndLog(frmMain& w, int row, Currency price)
     SkipStep([&] { PriceLine(*w.vaSpread1, row, price); });
     if (GridReloading != 1)
         SkipStep([&] { WriteLineEnteredLog(*w.vaSpread1, row); });
-}
-
-void ClearCode(frmMain& w, int row)
-{
-    SkipStep([&] { SetGridCell(*w.vaSpread1, row, ColCode, platform::SpreadGrid::ActionClearText); });
 }
 
 // The notice window with the message and the code; the code cell is emptied and the event ends
@@ -105,16 +133,19 @@ Recordset CustomersByCard(const QString& code, int16_t state)
     return conn.queryKept(QStringLiteral("SELECT * FROM CstCode WHERE CcdBarcode=?"), {code});
 }
 
-// A customer card read into the sale. True when exactly one customer answered; a card found more
-// than once gives its notice (and ends the event); none leaves the sale's customer as it was.
-enum class CardResult { None, One, Notice };
+// A customer card read into the sale. One when exactly one customer answered; a card found more
+// than once gives its notice and a lookup that failed its box (both end the event); none, or a
+// failure, leaves the sale's customer as it was.
+enum class CardResult { None, One, Notice, Failed };
 CardResult TakeCustomer(frmMain& w, SaleKeyEvent& ev, const QString& code, int16_t state)
 {
     Recordset rs;
-    const int32_t n = Found(w, [&] {
+    const int32_t n = Found(w, ev, LookupOf::Card, [&] {
         rs = CustomersByCard(code, state);
         return rs.recordCount();
     });
+    if (n == kLookupFailed)
+        return CardResult::Failed;
     if (n > 1) {
         Notice(w, ev, CustomerBarcodeDuplicate(n), code);
         return CardResult::Notice;
@@ -146,7 +177,7 @@ void CustomerCard(frmMain& w, SaleKeyEvent& ev, const QString& code)
             w.TotPointLbl->setText(QStringLiteral("통합포인트오프라인"));
     });
     const CardResult r = TakeCustomer(w, ev, code, CstServerState);
-    if (r == CardResult::Notice)
+    if (r == CardResult::Notice || r == CardResult::Failed)
         return;
     if (r == CardResult::None) {
         RegisterGoods(w, ev.row, code);
@@ -177,10 +208,12 @@ void ScaleBarcode(frmMain& w, SaleKeyEvent& ev, const QString& code, bool fourDi
         Notice(w, ev, QString::fromUtf16(kScaleBarcodeError), code);
         return;
     }
-    if (Found(w, [&] { return FindGoodsByBarcode(s.keyBarcode); }) > 0
-        || Found(w, [&] { return FindGoodsByBarcode(code); }) > 0)
+    int32_t n = Found(w, ev, LookupOf::Goods, [&] { return FindGoodsByBarcode(s.keyBarcode); });
+    if (n == 0)
+        n = Found(w, ev, LookupOf::Goods, [&] { return FindGoodsByBarcode(code); });
+    if (n > 0)
         PriceAndLog(w, ev.row, s.price);
-    else
+    else if (n == 0)
         RegisterGoods(w, ev.row, code);
 }
 
@@ -191,17 +224,19 @@ void ThirteenCharacters(frmMain& w, SaleKeyEvent& ev, const QString& code, const
         ScaleBarcode(w, ev, code, m >= 0 && prefixes.form[size_t(m)] == 1);
         return;
     }
-    if (Found(w, [&] { return FindGoodsByBarcode(code); }) > 0)
+    const int32_t n = Found(w, ev, LookupOf::Goods, [&] { return FindGoodsByBarcode(code); });
+    if (n > 0)
         PriceAndLog(w, ev.row, Currency());
-    else
+    else if (n == 0)
         CustomerCard(w, ev, code);
 }
 
 void GoodsNumber(frmMain& w, SaleKeyEvent& ev, const QString& code)
 {
-    if (Found(w, [&] { return FindGoodsByCode(CurNz(code)); }) > 0)
+    const int32_t n = Found(w, ev, LookupOf::Goods, [&] { return FindGoodsByCode(CurNz(code)); });
+    if (n > 0)
         PriceAndLog(w, ev.row, Currency());
-    else
+    else if (n == 0)
         RegisterGoods(w, ev.row, code);
 }
 
@@ -209,7 +244,10 @@ void GoodsNumber(frmMain& w, SaleKeyEvent& ev, const QString& code)
 // server configured, a customer card of the main database (no account, no audit row).
 void OtherBarcode(frmMain& w, SaleKeyEvent& ev, const QString& code)
 {
-    if (Found(w, [&] { return FindGoodsByBarcode(code); }) > 0) {
+    const int32_t n = Found(w, ev, LookupOf::Goods, [&] { return FindGoodsByBarcode(code); });
+    if (n == kLookupFailed)
+        return;
+    if (n > 0) {
         PriceAndLog(w, ev.row, Currency());
         return;
     }

@@ -17,7 +17,7 @@ struct SaleKeyEvent;
 namespace platform { class SpreadGrid; }
 
 // The steps of a key event run with their failures passed over: a failed step is skipped and the
-// next one runs (a failed lookup counts as "not found").
+// next one runs. Not the lookups: one that fails is told and ends the event.
 template <typename F>
 void SkipStep(F&& step)
 {
@@ -55,7 +55,8 @@ ScaleCode ReadScaleCode(const QString& code, bool fourDigitItem);
 // by "-" given their check digit.
 QString NormalisedCode(const QString& typed, const ScalePrefixes& p);
 
-// Enter in the code cell of row ev.row, which holds no goods line. Sets ev.endNow after a notice.
+// Enter in the code cell of row ev.row, which holds no goods line. Sets ev.endNow after a notice
+// and after a lookup that failed (its box shown, the code cell emptied).
 void EnterGoodsCode(frmMain& w, SaleKeyEvent& ev);
 
 // The audit row of kind 1 for a line just priced: goods key, quantity, price and amount.
