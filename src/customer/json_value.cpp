@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -125,46 +126,65 @@ namespace {
 constexpr std::size_t kMinChunk = 512;
 constexpr std::size_t kMaxChunk = std::size_t(1) << 20;
 
-// Whole chunks of finished trees, kept for the next reading up to a bound: a long reply takes
-// its chunks again instead of memory that has to be found and touched afresh.
-struct ChunkList : std::vector<void*> {
+// Large chunks of finished trees, kept for the next reading up to a bound: a long reply takes
+// them again instead of memory that has to be found and touched afresh. Chunks of small trees go
+// straight back to the heap.
+using Chunk = std::pair<void*, std::size_t>;
+struct ChunkList : std::vector<Chunk> {
     ChunkList() = default;
     ChunkList(const ChunkList&) = delete;
     ChunkList& operator=(const ChunkList&) = delete;
     ~ChunkList()
     {
-        for (void* c : *this)
-            std::free(c);
+        for (const Chunk& c : *this)
+            std::free(c.first);
     }
 };
-std::vector<void*>& SpareChunks()
+ChunkList& SpareChunks()
 {
     static ChunkList spare;
     return spare;
 }
-constexpr std::size_t kKeptChunks = 8;
+constexpr std::size_t kKeptChunkBytes = std::size_t(12) << 20;
+std::size_t g_keptChunkBytes = 0;
+// Readings run on the window thread, but a tree may end on another.
+std::mutex g_spareChunksLock;
 
-void* TakeChunk(std::size_t size)
+// A chunk of at least size bytes, and its size.
+Chunk TakeChunk(std::size_t size)
 {
-    std::vector<void*>& spare = SpareChunks();
-    if (size == kMaxChunk && !spare.empty()) {
-        void* c = spare.back();
-        spare.pop_back();
-        return c;
+    if (size >= kMaxChunk) {
+        const std::lock_guard lock(g_spareChunksLock);
+        ChunkList& spare = SpareChunks();
+        // The smallest that holds size, and not more than twice it.
+        auto best = spare.end();
+        for (auto c = spare.begin(); c != spare.end(); ++c)
+            if (c->second >= size && c->second <= 2 * size && (best == spare.end() || c->second < best->second))
+                best = c;
+        if (best != spare.end()) {
+            const Chunk c = *best;
+            spare.erase(best);
+            g_keptChunkBytes -= c.second;
+            return c;
+        }
     }
     void* c = std::malloc(size);
     if (!c)
         throw std::bad_alloc();
-    return c;
+    return {c, size};
 }
 
-void GiveBackChunk(void* c, std::size_t size)
+void GiveBackChunk(const Chunk& c)
 {
-    std::vector<void*>& spare = SpareChunks();
-    if (size == kMaxChunk && spare.size() < kKeptChunks)
-        spare.push_back(c);
-    else
-        std::free(c);
+    if (c.second >= kMaxChunk) {
+        const std::lock_guard lock(g_spareChunksLock);
+        if (g_keptChunkBytes + c.second <= kKeptChunkBytes) {
+            SpareChunks().push_back(c);
+            g_keptChunkBytes += c.second;
+            return;
+        }
+    }
+    std::free(c.first);
 }
 
 } // namespace
@@ -175,8 +195,8 @@ struct JsonValue::Store {
     explicit Store(std::size_t firstChunk) : next_(std::clamp(firstChunk, kMinChunk, kMaxChunk)) {}
     ~Store()
     {
-        for (const auto& [c, size] : chunks_)
-            GiveBackChunk(c, size);
+        for (const Chunk& c : chunks_)
+            GiveBackChunk(c);
     }
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -185,11 +205,11 @@ struct JsonValue::Store {
     {
         bytes = (bytes + 7) & ~std::size_t(7);
         if (bytes > left_) {
-            const std::size_t size = std::max(next_, bytes);
             chunks_.reserve(chunks_.size() + 1);
-            cur_ = static_cast<char*>(TakeChunk(size));
-            chunks_.emplace_back(cur_, size);
-            left_ = size;
+            const Chunk c = TakeChunk(std::max(next_, bytes));
+            chunks_.push_back(c);
+            cur_ = static_cast<char*>(c.first);
+            left_ = c.second;
             next_ = std::min(next_ * 2, kMaxChunk);
         }
         void* p = cur_;
@@ -216,7 +236,7 @@ struct JsonValue::Store {
     std::vector<std::shared_ptr<Store>> adopted;
 
 private:
-    std::vector<std::pair<void*, std::size_t>> chunks_;
+    std::vector<Chunk> chunks_;
     char* cur_ = nullptr;
     std::size_t left_ = 0;
     std::size_t next_;
@@ -485,12 +505,24 @@ std::vector<JsonValue::Member>& OpenEntries()
 }
 constexpr std::size_t kKeptOpenEntries = std::size_t(1) << 17;
 
+// The hashes of the keys of the big objects being read, innermost last; kept the same way.
+std::vector<uint32_t>& OpenKeyTables()
+{
+    static std::vector<uint32_t> tables;
+    return tables;
+}
+constexpr std::size_t kKeptKeyTables = std::size_t(1) << 18;
+
 } // namespace
 
 JsonTreeBuilder::JsonTreeBuilder(qsizetype textLength)
     : store_(std::make_shared<JsonValue::Store>(std::size_t(std::max<qsizetype>(textLength, 0)) * 4))
 {
+    // An entry takes two characters or more: room for them all, up to what is kept, so that the
+    // stack is not copied as it grows (only the part used is ever touched).
     OpenEntries().clear();
+    OpenEntries().reserve(std::min(std::size_t(std::max<qsizetype>(textLength, 0)) / 2 + 1, kKeptOpenEntries));
+    OpenKeyTables().clear();
 }
 
 JsonTreeBuilder::~JsonTreeBuilder()
@@ -499,6 +531,10 @@ JsonTreeBuilder::~JsonTreeBuilder()
     entries.clear();
     if (entries.capacity() > kKeptOpenEntries)
         entries.shrink_to_fit();
+    std::vector<uint32_t>& tables = OpenKeyTables();
+    tables.clear();
+    if (tables.capacity() > kKeptKeyTables)
+        tables.shrink_to_fit();
 }
 
 JsonValue JsonTreeBuilder::text(QStringView s)
@@ -532,8 +568,9 @@ bool JsonTreeBuilder::addMember(Open& o, QStringView key, const JsonValue& value
     std::vector<JsonValue::Member>& entries = OpenEntries();
     const JsonValue::Member* items = entries.data() + o.mark;
     const auto count = uint32_t(entries.size() - o.mark);
+    std::vector<uint32_t>& tables = OpenKeyTables();
     if (count <= kJsonIndexFrom ? LinearFind(items, count, key) >= 0
-                                : IndexFind(o.keySlots.data(), uint32_t(o.keySlots.size()), items, key) >= 0)
+                                : IndexFind(tables.data() + o.keyTable, o.keySlots, items, key) >= 0)
         return false;
     JsonValue::Member m;
     m.key = store_->copy(key);
@@ -543,11 +580,15 @@ bool JsonTreeBuilder::addMember(Open& o, QStringView key, const JsonValue& value
     items = entries.data() + o.mark;
     const uint32_t n = count + 1;
     if (n > kJsonIndexFrom) {
-        if (2 * n > o.keySlots.size()) {
-            o.keySlots.resize(SlotsFor(n));
-            IndexFill(o.keySlots.data(), uint32_t(o.keySlots.size()), items, n);
+        // The objects inside this one have ended: its hash is the last on the stack.
+        if (2 * n > o.keySlots) {
+            if (o.keySlots == 0)
+                o.keyTable = tables.size();
+            o.keySlots = SlotsFor(n);
+            tables.resize(o.keyTable + o.keySlots);
+            IndexFill(tables.data() + o.keyTable, o.keySlots, items, n);
         } else {
-            IndexInsert(o.keySlots.data(), uint32_t(o.keySlots.size()), items, n - 1);
+            IndexInsert(tables.data() + o.keyTable, o.keySlots, items, n - 1);
         }
     }
     return true;
@@ -571,6 +612,8 @@ JsonValue JsonTreeBuilder::close(const Open& o, JsonValue::Kind kind)
         b->count = b->capacity = count;
         entries.resize(o.mark);
     }
+    if (o.keySlots != 0)
+        OpenKeyTables().resize(o.keyTable);
     JsonValue::Node node;
     node.kind = kind;
     node.box = b;

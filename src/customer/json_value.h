@@ -128,7 +128,9 @@ public:
     // One object or array being read: its entries from mark on.
     struct Open {
         std::size_t mark = 0;
-        std::vector<uint32_t> keySlots;   // objects past a few keys: a hash of their entries
+        // Objects past a few keys: a hash of their entries, on a stack of such beside the entries.
+        std::size_t keyTable = 0;
+        uint32_t keySlots = 0;
     };
     Open open() const;
     // Object: false (and nothing added) when the key is already among the object's entries.

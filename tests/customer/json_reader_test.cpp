@@ -125,6 +125,19 @@ TEST(JsonReader, ObjectKeysAndAccess)
     JsonValue copy = m;   // containers are shared
     copy.Add(JsonValue::null());
     EXPECT_EQ(m.Count(), 3);
+    // Added past what was read, and from values made elsewhere, which live as long as the tree.
+    for (int i = 0; i < 40; ++i)
+        copy.Add(JsonValue::text(QStringLiteral("t%1").arg(i)));
+    JsonValue inner = JsonValue::object();
+    JsonValue tree = *root;
+    EXPECT_TRUE(tree.Add(QStringLiteral("n"), inner));
+    EXPECT_FALSE(tree.Add(QStringLiteral("n"), JsonValue::null()));
+    inner.Add(QStringLiteral("k"), JsonValue::number(*JsonNumber::fromText(u"12.50")));
+    inner = JsonValue();
+    QStringList added;
+    for (int i = 0; i < 40; ++i)
+        added << QStringLiteral("'t%1'").arg(i);
+    EXPECT_EQ(Dump(*root), QStringLiteral("{z:1,a:'x',m:[1,2,null,") + added.join(u',') + QStringLiteral("],n:{k:12.5}}"));
 }
 
 TEST(JsonReader, NestingIsBounded)
@@ -226,6 +239,18 @@ TEST(JsonReader, ManyKeysAreFoundAndARepeatedOneRefused)
     }
     EXPECT_FALSE(root->Exists(QStringLiteral("k40")));
     EXPECT_EQ(JsonParseErrors(), kDup + QStringLiteral(": k5\r\n"));
+
+    // The same through Add, looked up between adds.
+    JsonValue made = JsonValue::object();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(made.Add(QStringLiteral("k%1").arg(i), JsonValue::boolean(i % 2 == 0))) << i;
+        EXPECT_TRUE(made.Exists(QStringLiteral("k%1").arg(i))) << i;
+        EXPECT_FALSE(made.Add(QStringLiteral("k%1").arg(i / 2), JsonValue::null())) << i;
+    }
+    EXPECT_EQ(made.Count(), 100);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(made.Item(QStringLiteral("k%1").arg(i)).toBool(), i % 2 == 0) << i;
+    EXPECT_FALSE(made.Exists(QStringLiteral("k100")));
 }
 
 // A megabyte of misspelt literals, each ending only its own array so that every member adds an
