@@ -230,6 +230,16 @@ struct JsonValue::Store {
         std::memcpy(p, s.utf16(), std::size_t(s.size()) * sizeof(char16_t));
         return p;
     }
+    // A key: its length, then its characters.
+    const uint32_t* key(QStringView k)
+    {
+        if (k.isEmpty())
+            return nullptr;
+        auto* p = static_cast<uint32_t*>(allocate(sizeof(uint32_t) + std::size_t(k.size()) * sizeof(char16_t)));
+        *p = uint32_t(k.size());
+        std::memcpy(p + 1, k.utf16(), std::size_t(k.size()) * sizeof(char16_t));
+        return p;
+    }
     Box* box();
 
     // Stores whose containers or texts were added into this one's: they live as long as it does.
@@ -244,20 +254,20 @@ private:
 
 // An object or array: its entries in one run of the store it was made in (a run laid down anew
 // when an added entry no longer fits), and for an object past a few keys, once looked up, a hash
-// of its keys (open addressing, each slot an entry's number plus one).
+// of its keys: the count of slots (a power of two), then the slots (open addressing, each an
+// entry's number plus one).
 struct JsonValue::Box {
     Store* owner;
     Member* items;
+    uint32_t* index;
     uint32_t count;
     uint32_t capacity;
-    uint32_t* index;
-    uint32_t indexSlots;   // a power of two, 0 without a hash
 };
 
 JsonValue::Box* JsonValue::Store::box()
 {
     Box* b = make<Box>();
-    *b = Box{this, nullptr, 0, 0, nullptr, 0};
+    *b = Box{this, nullptr, nullptr, 0, 0};
     return b;
 }
 
@@ -396,13 +406,14 @@ int JsonValue::find(QStringView key) const
     Box& b = *node_.box;
     if (b.count <= kJsonIndexFrom)
         return LinearFind(b.items, b.count, key);
-    if (b.indexSlots == 0) {
+    if (!b.index) {
         // Built at the first look-up: most of a reply's objects are only read through.
-        b.indexSlots = SlotsFor(b.count);
-        b.index = b.owner->make<uint32_t>(b.indexSlots);
-        IndexFill(b.index, b.indexSlots, b.items, b.count);
+        const uint32_t size = SlotsFor(b.count);
+        b.index = b.owner->make<uint32_t>(size + 1);
+        b.index[0] = size;
+        IndexFill(b.index + 1, size, b.items, b.count);
     }
-    return IndexFind(b.index, b.indexSlots, b.items, key);
+    return IndexFind(b.index + 1, b.index[0], b.items, key);
 }
 
 JsonValue JsonValue::Item(const QString& key) const
@@ -464,16 +475,16 @@ void Append(JsonValue::Box& b, QStringView key, const JsonValue::Node& value, co
         b.capacity = capacity;
     }
     JsonValue::Member& m = b.items[b.count++];
-    m.key = owner.copy(key);
-    m.keyLength = uint32_t(key.size());
+    m.key = owner.key(key);
     m.value = value;
-    if (b.indexSlots != 0) {
-        if (2 * b.count > b.indexSlots) {
-            b.indexSlots = SlotsFor(b.count);
-            b.index = owner.make<uint32_t>(b.indexSlots);
-            IndexFill(b.index, b.indexSlots, b.items, b.count);
+    if (b.index) {
+        if (2 * b.count > b.index[0]) {
+            const uint32_t size = SlotsFor(b.count);
+            b.index = owner.make<uint32_t>(size + 1);
+            b.index[0] = size;
+            IndexFill(b.index + 1, size, b.items, b.count);
         } else {
-            IndexInsert(b.index, b.indexSlots, b.items, b.count - 1);
+            IndexInsert(b.index + 1, b.index[0], b.items, b.count - 1);
         }
     }
 }
@@ -573,8 +584,7 @@ bool JsonTreeBuilder::addMember(Open& o, QStringView key, const JsonValue& value
                                 : IndexFind(tables.data() + o.keyTable, o.keySlots, items, key) >= 0)
         return false;
     JsonValue::Member m;
-    m.key = store_->copy(key);
-    m.keyLength = uint32_t(key.size());
+    m.key = store_->key(key);
     m.value = value.node_;
     entries.push_back(m);
     items = entries.data() + o.mark;

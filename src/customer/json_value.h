@@ -94,10 +94,12 @@ public:
         Node() : chars(nullptr) {}
     };
     struct Member {
-        const char16_t* key = nullptr;   // arrays: none
-        uint32_t keyLength = 0;
+        const uint32_t* key = nullptr;   // the key's length, then its characters; arrays: none
         Node value;
-        QStringView keyView() const { return QStringView(key, qsizetype(keyLength)); }
+        QStringView keyView() const
+        {
+            return key ? QStringView(reinterpret_cast<const char16_t*>(key + 1), qsizetype(*key)) : QStringView();
+        }
     };
 
 private:
