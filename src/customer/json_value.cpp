@@ -533,7 +533,9 @@ JsonTreeBuilder::JsonTreeBuilder(qsizetype textLength)
     // stack is not copied as it grows (only the part used is ever touched).
     OpenEntries().clear();
     OpenEntries().reserve(std::min(std::size_t(std::max<qsizetype>(textLength, 0)) / 2 + 1, kKeptOpenEntries));
+    // A key takes two characters or more, and a hash two to four slots a key.
     OpenKeyTables().clear();
+    OpenKeyTables().reserve(std::min(std::size_t(std::max<qsizetype>(textLength, 0)) * 2, kKeptKeyTables));
 }
 
 JsonTreeBuilder::~JsonTreeBuilder()
