@@ -3,7 +3,9 @@
 // malformed membership reply: the first misspelt literal ends the object) and "{k0:[tx] k1:[tx]
 // ...}" (argument 1: a misspelt literal ends only its own array, so every member adds an error
 // line and the text is read to its end). ratio_to_valid is the malformed text's time over the
-// valid text's; load is the machine's, as the figures were taken on a shared one.
+// valid text's; first_ms the first malformed reading of the run (the reader's chunks not yet
+// taken: run the argument alone, first, for a reading in a fresh process); load is the machine's,
+// as the figures were taken on a shared one.
 #include "customer/json_reader.h"
 #include "native_bare.h"
 
@@ -35,9 +37,11 @@ void BM_JsonMalformedLiterals(benchmark::State& state)
     const QString malformed = JsonBenchRepeat(
         QStringLiteral("{"), state.range(0) == 0 ? QStringLiteral("k%1:tx ") : QStringLiteral("k%1:[tx] "), QStringLiteral("}"));
     const QString valid = JsonBenchRepeat(QStringLiteral("["), QStringLiteral("{\"k%1\":true},"), QStringLiteral("{}]"));
-    double malformedSecs = 0, validSecs = 0;
+    double malformedSecs = 0, validSecs = 0, firstSecs = -1;
     for (auto _ : state) {
         const double m = JsonBenchSeconds(malformed);
+        if (firstSecs < 0)
+            firstSecs = m;
         validSecs += JsonBenchSeconds(valid);
         malformedSecs += m;
         state.SetIterationTime(m);
@@ -45,6 +49,7 @@ void BM_JsonMalformedLiterals(benchmark::State& state)
     state.counters["ratio_to_valid"] = malformedSecs / validSecs;
     state.counters["malformed_ms"] = malformedSecs * 1e3 / double(state.iterations());
     state.counters["valid_ms"] = validSecs * 1e3 / double(state.iterations());
+    state.counters["first_ms"] = firstSecs * 1e3;
     state.counters["load"] = BenchLoadAverage();
 }
 // A fixed count of turns: the first malformed text ends at its first literal within microseconds,

@@ -1,6 +1,7 @@
 #include "customer/json_reader.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -10,17 +11,49 @@ struct ReaderState {
     bool stop = false;      // nesting too deep: every open reader ends at once
     bool badLiteral = false; // a boolean or null that is neither: its object or array ends there
     qsizetype steps = 0;
+    qsizetype lines = 0;     // every line the reading had, listed or not
 };
 ReaderState g_json;
+std::optional<JsonTreeBuilder> g_tree;
+
+// Lines listed whole. A malformed reply can have a line for every few characters (12 MB of them
+// for a reply of 1 MB, which the one caller that shows them puts in a message box): past these
+// only their count is kept, and given at the end of the text.
+constexpr qsizetype kListedLines = 100;
+
+// The reading's tree; a single reader called on its own starts one.
+JsonTreeBuilder& Tree(const QString& text)
+{
+    if (!g_tree)
+        g_tree.emplace(text.size());
+    return *g_tree;
+}
+
+// The tree's builder lives as long as one reading: the tree it made is then the caller's alone.
+// The lines past those listed are counted in one last line.
+class TreeScope {
+public:
+    explicit TreeScope(const QString& text) { g_tree.emplace(text.size()); }
+    ~TreeScope()
+    {
+        g_tree.reset();
+        if (g_json.lines > kListedLines)
+            g_json.errors += QStringLiteral("Further errors not listed: %1\r\n").arg(g_json.lines - kListedLines);
+    }
+    TreeScope(const TreeScope&) = delete;
+    TreeScope& operator=(const TreeScope&) = delete;
+};
 
 // The descriptions of the two failures that end an object or an array.
 const QString kTypeMismatch = QStringLiteral("Type mismatch");
 const QString kDuplicateKey = QStringLiteral("This key is already associated with an element of this collection");
 
-// An error line in pieces, straight onto the error text: a malformed reply can have a line for
-// every few characters, and building each line first would cost several copies apiece.
+// An error line in pieces, straight onto the error text: building each line first would cost
+// several copies apiece.
 void AddLine(std::initializer_list<QStringView> pieces)
 {
+    if (++g_json.lines > kListedLines)
+        return;
     // Put together on the stack and added in one piece (a long key is added piece by piece).
     char16_t line[160];
     qsizetype n = 0;
@@ -160,6 +193,7 @@ qsizetype JsonParseSteps()
 std::optional<JsonValue> JsonParse(const QString& text)
 {
     g_json = ReaderState();
+    const TreeScope tree(text);
     qsizetype pos = 1;
     JsonSkipSpace(text, pos);
     const QChar c = At(text, pos);
@@ -223,7 +257,7 @@ JsonValue JsonParseValue(const QString& text, qsizetype& pos)
     if (c == u'[')
         return JsonParseArray(text, pos);
     if (c == u'"' || c == u'\'')
-        return JsonValue::text(JsonParseString(text, pos));
+        return Tree(text).text(JsonParseString(text, pos));
     if (c == u't' || c == u'f')
         return JsonParseBoolean(text, pos);
     if (c == u'n')
@@ -233,21 +267,23 @@ JsonValue JsonParseValue(const QString& text, qsizetype& pos)
 
 JsonValue JsonParseObject(const QString& text, qsizetype& pos)
 {
-    JsonValue obj = JsonValue::object();
+    JsonTreeBuilder& tree = Tree(text);
+    JsonTreeBuilder::Open o = tree.open();
+    const auto obj = [&] { return tree.close(o, JsonValue::Kind::Object); };
     JsonSkipSpace(text, pos);
     if (At(text, pos) != u'{') {
         AddAtLine(u"Invalid Object", text, pos);
-        return obj;
+        return obj();
     }
     const DepthScope depth(text, pos);
     if (g_json.stop)
-        return obj;
+        return obj();
     ++pos;
     for (;;) {
         JsonSkipSpace(text, pos);
         if (At(text, pos) == u'}') {
             ++pos;
-            return obj;
+            return obj();
         }
         if (At(text, pos) == u',') {
             ++pos;
@@ -255,7 +291,7 @@ JsonValue JsonParseObject(const QString& text, qsizetype& pos)
         }
         if (pos > text.size()) {
             AddLine({u"Missing '}': ", QStringView(text).right(20)});
-            return obj;
+            return obj();
         }
         const qsizetype start = pos;
         const QString key = JsonParseKey(text, pos);
@@ -264,40 +300,42 @@ JsonValue JsonParseObject(const QString& text, qsizetype& pos)
             value = JsonParseValue(text, pos);
         } catch (const JsonConversionError& e) {
             AddLine({e.description, u": ", key});
-            return obj;
+            return obj();
         }
         if (EndsAtBadLiteral())
-            return obj;
-        if (!obj.Add(key, value)) {
+            return obj();
+        if (!tree.addMember(o, key, value)) {
             AddLine({kDuplicateKey, u": ", key});
-            return obj;
+            return obj();
         }
         if (g_json.stop)
-            return obj;
+            return obj();
         if (pos == start) {
             NothingRead(text, pos);
-            return obj;
+            return obj();
         }
     }
 }
 
 JsonValue JsonParseArray(const QString& text, qsizetype& pos)
 {
-    JsonValue arr = JsonValue::array();
+    JsonTreeBuilder& tree = Tree(text);
+    const JsonTreeBuilder::Open o = tree.open();
+    const auto arr = [&] { return tree.close(o, JsonValue::Kind::Array); };
     JsonSkipSpace(text, pos);
     if (At(text, pos) != u'[') {
         AddAtLine(u"Invalid Array", text, pos);
-        return arr;
+        return arr();
     }
     const DepthScope depth(text, pos);
     if (g_json.stop)
-        return arr;
+        return arr();
     ++pos;
     for (;;) {
         JsonSkipSpace(text, pos);
         if (At(text, pos) == u']') {
             ++pos;
-            return arr;
+            return arr();
         }
         if (At(text, pos) == u',') {
             ++pos;
@@ -305,7 +343,7 @@ JsonValue JsonParseArray(const QString& text, qsizetype& pos)
         }
         if (pos > text.size()) {
             AddLine({u"Missing ']': ", QStringView(text).right(20)});
-            return arr;
+            return arr();
         }
         const qsizetype start = pos;
         JsonValue value;
@@ -313,16 +351,16 @@ JsonValue JsonParseArray(const QString& text, qsizetype& pos)
             value = JsonParseValue(text, pos);
         } catch (const JsonConversionError& e) {
             AddLine({e.description, u": ", From(text, pos)});
-            return arr;
+            return arr();
         }
         if (EndsAtBadLiteral())
-            return arr;
-        arr.Add(value);
+            return arr();
+        tree.addElement(o, value);
         if (g_json.stop)
-            return arr;
+            return arr();
         if (pos == start) {
             NothingRead(text, pos);
-            return arr;
+            return arr();
         }
     }
 }
@@ -397,7 +435,7 @@ JsonValue JsonParseNumber(const QString& text, qsizetype& pos)
     const std::optional<JsonNumber> n = JsonNumber::fromText(QStringView(text).mid(start - 1, pos - start));
     if (!n)
         throw JsonConversionError{kTypeMismatch};
-    return JsonValue::number(*n);
+    return Tree(text).number(*n);
 }
 
 JsonValue JsonParseBoolean(const QString& text, qsizetype& pos)

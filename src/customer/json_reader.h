@@ -4,7 +4,8 @@
 // caller: every problem adds one line (ended by CR LF) to the error text of the last JsonParse,
 // and the reader returns what it has read. Positions are 1-based UTF-16 indexes. A line quotes at
 // most 20 characters of the text, and a misspelt true, false or null ends its object or array
-// without being stored, so reading stays linear in the text however malformed it is.
+// without being stored, so reading stays linear in the text however malformed it is. The first
+// 100 lines are listed; a last line "Further errors not listed: " + count gives the rest.
 #include "customer/json_value.h"
 
 #include <QString>

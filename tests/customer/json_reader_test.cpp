@@ -5,6 +5,14 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <atomic>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator calls these on every heap block taken and given back.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+#endif
+
 namespace {
 
 // A compact picture of a tree: {k:v,...} [v,...] 'text' number true false null ~(empty).
@@ -117,6 +125,19 @@ TEST(JsonReader, ObjectKeysAndAccess)
     JsonValue copy = m;   // containers are shared
     copy.Add(JsonValue::null());
     EXPECT_EQ(m.Count(), 3);
+    // Added past what was read, and from values made elsewhere, which live as long as the tree.
+    for (int i = 0; i < 40; ++i)
+        copy.Add(JsonValue::text(QStringLiteral("t%1").arg(i)));
+    JsonValue inner = JsonValue::object();
+    JsonValue tree = *root;
+    EXPECT_TRUE(tree.Add(QStringLiteral("n"), inner));
+    EXPECT_FALSE(tree.Add(QStringLiteral("n"), JsonValue::null()));
+    inner.Add(QStringLiteral("k"), JsonValue::number(*JsonNumber::fromText(u"12.50")));
+    inner = JsonValue();
+    QStringList added;
+    for (int i = 0; i < 40; ++i)
+        added << QStringLiteral("'t%1'").arg(i);
+    EXPECT_EQ(Dump(*root), QStringLiteral("{z:1,a:'x',m:[1,2,null,") + added.join(u',') + QStringLiteral("],n:{k:12.5}}"));
 }
 
 TEST(JsonReader, NestingIsBounded)
@@ -171,6 +192,38 @@ TEST(JsonReader, MalformedTextIsReadInLinearWork)
     }
 }
 
+// A reply with a misspelt literal at every member: the first hundred lines whole, then one line
+// with the count of the rest (a megabyte of such text made 12 MB of lines for a message box).
+TEST(JsonReader, ErrorTextListsAHundredLinesAndCountsTheRest)
+{
+    // A line for each member, and one for the closing brace that the last key took in.
+    for (const int members : {99, 100, 250}) {
+        SCOPED_TRACE(members);
+        QString text = QStringLiteral("{");
+        std::vector<qsizetype> at;   // where each misspelt literal stands
+        for (int i = 0; i < members; ++i) {
+            text += QStringLiteral("k%1:[").arg(i);
+            at.push_back(text.size() + 1);
+            text += QStringLiteral("tx] ");
+        }
+        text += u'}';
+        QStringList lines;
+        for (const qsizetype pos : at)
+            lines << QStringLiteral("Invalid Boolean at position %1 : ").arg(pos) + text.mid(pos - 1, 20);
+        lines << QStringLiteral("Missing '}': ") + text.right(20);
+        QString expected;
+        for (const QString& line : lines.mid(0, 100))
+            expected += line + QStringLiteral("\r\n");
+        if (lines.size() > 100)
+            expected += QStringLiteral("Further errors not listed: %1\r\n").arg(lines.size() - 100);
+        ASSERT_TRUE(JsonParse(text));
+        EXPECT_EQ(JsonParseErrors(), expected);
+    }
+    // The count starts again with every reading.
+    JsonParse(QStringLiteral("[tru]"));
+    EXPECT_EQ(JsonParseErrors(), QStringLiteral("Invalid Boolean at position 2 : tru]\r\n"));
+}
+
 // An object past the few keys it searches one by one: every key found, a repeated key refused.
 TEST(JsonReader, ManyKeysAreFoundAndARepeatedOneRefused)
 {
@@ -186,6 +239,18 @@ TEST(JsonReader, ManyKeysAreFoundAndARepeatedOneRefused)
     }
     EXPECT_FALSE(root->Exists(QStringLiteral("k40")));
     EXPECT_EQ(JsonParseErrors(), kDup + QStringLiteral(": k5\r\n"));
+
+    // The same through Add, looked up between adds.
+    JsonValue made = JsonValue::object();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(made.Add(QStringLiteral("k%1").arg(i), JsonValue::boolean(i % 2 == 0))) << i;
+        EXPECT_TRUE(made.Exists(QStringLiteral("k%1").arg(i))) << i;
+        EXPECT_FALSE(made.Add(QStringLiteral("k%1").arg(i / 2), JsonValue::null())) << i;
+    }
+    EXPECT_EQ(made.Count(), 100);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(made.Item(QStringLiteral("k%1").arg(i)).toBool(), i % 2 == 0) << i;
+    EXPECT_FALSE(made.Exists(QStringLiteral("k100")));
 }
 
 // A megabyte of misspelt literals, each ending only its own array so that every member adds an
@@ -193,20 +258,32 @@ TEST(JsonReader, ManyKeysAreFoundAndARepeatedOneRefused)
 // replies: each read within a bound generous enough for the sanitizers on a loaded machine. A
 // reader that copies the rest of the text per line takes hours, one that builds a buffer per
 // string seconds. The benchmark beside it gives the speed.
+QString JsonMegabyteOf(const QString& head, const QString& unit, const QString& tail)
+{
+    QString text = head;
+    for (int i = 0; text.size() < (qsizetype(1) << 20); ++i)
+        text += unit.arg(i);
+    return text + tail;
+}
+
+QString JsonMalformedMegabyte()
+{
+    return JsonMegabyteOf(QStringLiteral("{"), QStringLiteral("k%1:[tx] "), QStringLiteral("}"));
+}
+
+QString JsonValidMegabyte()
+{
+    return JsonMegabyteOf(QStringLiteral("["), QStringLiteral("{\"k%1\":true,\"s\":\"text %1\"},"), QStringLiteral("{}]"));
+}
+
 TEST(JsonReader, AMegabyteIsReadWithinItsBound)
 {
-    const auto repeated = [](const QString& head, const QString& unit, const QString& tail) {
-        QString text = head;
-        for (int i = 0; text.size() < (qsizetype(1) << 20); ++i)
-            text += unit.arg(i);
-        return text + tail;
-    };
     const struct {
         QString text;
         qint64 boundMs;
     } texts[] = {
-        {repeated(QStringLiteral("{"), QStringLiteral("k%1:[tx] "), QStringLiteral("}")), 5000},
-        {repeated(QStringLiteral("["), QStringLiteral("{\"k%1\":true,\"s\":\"text %1\"},"), QStringLiteral("{}]")), 2000},
+        {JsonMalformedMegabyte(), 5000},
+        {JsonValidMegabyte(), 2000},
     };
     for (const auto& [text, boundMs] : texts) {
         QElapsedTimer clock;
@@ -217,6 +294,46 @@ TEST(JsonReader, AMegabyteIsReadWithinItsBound)
         EXPECT_GT(root->Count(), 30000);
         EXPECT_LT(ms, boundMs) << text.left(20).toStdString();
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+std::atomic<bool> g_jsonBlocksCounting{false};
+std::atomic<long> g_jsonBlocksHeld{0};
+
+void JsonBlockTaken(const volatile void*, std::size_t)
+{
+    if (g_jsonBlocksCounting.load(std::memory_order_relaxed))
+        g_jsonBlocksHeld.fetch_add(1, std::memory_order_relaxed);
+}
+
+void JsonBlockGivenBack(const volatile void*)
+{
+    if (g_jsonBlocksCounting.load(std::memory_order_relaxed))
+        g_jsonBlocksHeld.fetch_sub(1, std::memory_order_relaxed);
+}
+#endif
+
+// The tree of a megabyte (tens of thousands of entries) is held in a few large blocks: a heap
+// block for every entry, key and container made the reading touch fresh memory all the way
+// (page faults of 8-50 µs each on a busy terminal) and took four times the reading itself.
+TEST(JsonReader, AMegabyteTreeIsHeldInAFewBlocks)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(JsonBlockTaken, JsonBlockGivenBack);
+    ASSERT_NE(installed, 0);
+    for (const QString& text : {JsonMalformedMegabyte(), JsonValidMegabyte()}) {
+        JsonParse(QStringLiteral("[]"));   // the error text of the reading before is given back
+        g_jsonBlocksHeld = 0;
+        g_jsonBlocksCounting = true;
+        std::optional<JsonValue> root = JsonParse(text);
+        g_jsonBlocksCounting = false;
+        ASSERT_TRUE(root);
+        EXPECT_GT(root->Count(), 30000);
+        EXPECT_LE(g_jsonBlocksHeld.load(), 64) << text.left(20).toStdString();
+    }
+#else
+    GTEST_SKIP() << "counts heap blocks through the address sanitizer's hooks";
+#endif
 }
 
 // Every prefix of real replies, and random mutations of them, read to an end without a crash
