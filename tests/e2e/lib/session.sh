@@ -49,11 +49,15 @@ wait_for() {
 }
 
 # start_xvfb WORKDIR: an X server of the script's own, of e2e_screen's size (1280x1024 unless
-# the script sets it); its pid in xvfb_pid, DISPLAY exported.
+# the script sets it); its pid in xvfb_pid, DISPLAY exported. Its keys do not repeat (-r): xdotool
+# holds each key it types down until its next turn on the processor, and on a busy machine that
+# can outlast the server's repeat delay (660 ms): the server then typed the digit again and again
+# (a scan of 8800010000135 came as 8800010000000..., found no goods and opened the new-goods
+# registration). A scanner's or a cashier's key does not repeat.
 start_xvfb() {
   # A folder used before may hold an earlier server's number.
   rm -f "$1/display"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${e2e_screen:-1280x1024}x24" 3>"$1/display" 2>"$1/xvfb.log" </dev/null &
+  Xvfb -displayfd 3 -noreset -nolisten tcp -r -screen 0 "${e2e_screen:-1280x1024}x24" 3>"$1/display" 2>"$1/xvfb.log" </dev/null &
   xvfb_pid=$!
   wait_for 100 test -s "$1/display" || { cat "$1/xvfb.log"; fail "Xvfb did not start"; }
   export DISPLAY=":$(head -n1 "$1/display")"
