@@ -63,6 +63,33 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$1/display")"
 }
 
+# Visible windows by their title (a pattern), one id a line, nothing when there is none. The search
+# walks the window tree, and a window destroyed meanwhile (the login window after its Enter) ends
+# xdotool with an X error (BadWindow): that search is made again, not read as "no such window".
+windows() {
+  local out tries
+  for ((tries = 0; tries < 50; tries++)); do
+    if out=$(xdotool search --onlyvisible --name "$1" 2>&1); then
+      grep -E '^[0-9]+$' <<<"$out" || true
+      return 0
+    fi
+    [[ $out == *"X Error"* ]] || return 0
+  done
+  return 1
+}
+window() { windows "$1" | head -n1; }
+no_window() { [ -z "$(window "$1")" ]; }
+# await_window TITLE-PATTERN [TENTHS]: waits for a visible window (600 tenths of a second unless
+# told) and prints its id.
+await_window() {
+  local id t
+  for ((t = 0; t < ${2:-600}; t++)); do
+    id=$(window "$1")
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
 # What a failed run leaves for whoever reads only the test's output (the screenshot stays in the
 # build folder, which a CI clone does not keep): the windows on the X server, the one with the
 # keyboard, and whether the program still runs.
