@@ -47,6 +47,7 @@ c.commit()
 PY
 
 start_xvfb "$work"
+x_keys "한빛" || fail "the keymap took no keys for the partner's name"
 start_pos
 login ONLINE
 

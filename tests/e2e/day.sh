@@ -466,6 +466,7 @@ PY
 }
 
 start_xvfb "$work"
+x_keys "김치" || fail "the keymap took no keys for the search word"
 [ "$only" = pg ] || run_day sqlite
 if [ "$only" = sqlite ]; then
   :

@@ -63,6 +63,36 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$1/display")"
 }
 
+# x_keys CHARS: a key of its own in the X server's keymap for each character given (Hangul the
+# scripts type). xdotool types a character the keymap lacks by binding it to a spare key for that
+# one key press and unbinding it after; the program reads the keymap again when told of the change,
+# and on a busy machine it read it after the unbinding: the character came as nothing (a search
+# word typed as "" and the lookup never opened). Called before the program starts.
+x_keys() {
+  local map rc
+  map=$(mktemp /tmp/zevpos-e2e-keymap.XXXXXX)
+  xkbcomp -xkb "$DISPLAY" "$map" 2>/dev/null || { rm -f "$map"; return 1; }
+  python3 - "$map" "$1" <<'PY' || { rm -f "$map"; return 1; }
+import re, sys
+path, chars = sys.argv[1:]
+s = open(path, encoding="utf-8").read()
+codes = s[s.index("xkb_keycodes"):s.index("xkb_types")]
+at = s.index("xkb_symbols")
+used = set(re.findall(r"key\s+<([^>]+)>", s[at:]))
+free = [n for n in re.findall(r"^\s*<([^>]+)>\s*=\s*\d+;", codes, re.M) if n not in used]
+wanted = list(dict.fromkeys(chars))
+if len(wanted) > len(free):
+    sys.exit("no spare keys for " + chars)
+end = s.index("\n};", at)
+keys = "".join(f"\n    key <{n}> {{ [ U{ord(c):04X} ] }};" for n, c in zip(free, wanted))
+open(path, "w", encoding="utf-8").write(s[:end] + keys + s[end:])
+PY
+  xkbcomp -w 0 "$map" "$DISPLAY" 2>/dev/null
+  rc=$?
+  rm -f "$map"
+  return $rc
+}
+
 # Visible windows by their title (a pattern), one id a line, nothing when there is none. The search
 # walks the window tree, and a window destroyed meanwhile (the login window after its Enter) ends
 # xdotool with an X error (BadWindow): that search is made again, not read as "no such window".
