@@ -28,7 +28,7 @@ fail() {
 }
 source "$(dirname "$0")/lib/session.sh"
 source "$(dirname "$0")/lib/pos.sh"
-need_tools Xvfb xdotool python3 import
+need_tools Xvfb xdotool xkbcomp python3 import
 rm -f "$build/e2e-collection-failed.png"
 
 make_store
