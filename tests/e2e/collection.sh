@@ -28,7 +28,7 @@ fail() {
 }
 source "$(dirname "$0")/lib/session.sh"
 source "$(dirname "$0")/lib/pos.sh"
-need_tools Xvfb xdotool python3 import
+need_tools Xvfb xdotool xkbcomp python3 import
 rm -f "$build/e2e-collection-failed.png"
 
 make_store
@@ -47,21 +47,30 @@ c.commit()
 PY
 
 start_xvfb "$work"
+x_keys "한빛" || fail "the keymap took no keys for the partner's name"
 start_pos
 login ONLINE
 
 # The partner made the sale's account through the quick search ("한빛+" and Enter, Enter on the
 # partner lookup's row), then code 5000 and Enter in the code cell.
+# The code is typed once the partner is the sale's account (its audit row), as the cashier types it
+# once the screen shows the partner.
+account_rows() {
+  echo $(($(sql "$main" "select count(*) from PosLogs$yymm where PlgSel = 103") + $(sql "$local" "select count(*) from PosLogs$yymm where PlgSel = 103")))
+}
 open_collection() {
+  local accounts
+  accounts=$(account_rows)
+  account_set() { [ "$(account_rows)" -gt "$accounts" ]; }
   xdotool key F1
   focus_window '^상품찾기!!$' "quick goods search" >/dev/null
   xdotool type --delay 120 "한빛+"
   xdotool key Return
   focus_window '^거래처 코드 조회' "partner lookup" >/dev/null
   xdotool key Return
-  wait_for 300 no_window '^거래처 코드 조회' || fail "the partner lookup did not close"
+  wait_for 600 no_window '^거래처 코드 조회' || fail "the partner lookup did not close"
+  wait_for 600 account_set || fail "the partner did not become the sale's account"
   timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus"
-  sleep 0.5
   xdotool type --delay 60 5000
   xdotool key Return
   focus_window '^외매회수$' "credit collection window" >/dev/null

@@ -70,7 +70,7 @@ fail() {
 }
 source "$(dirname "$0")/lib/session.sh"
 source "$(dirname "$0")/lib/pos.sh"
-need_tools Xvfb xdotool python3 import socat psql
+need_tools Xvfb xdotool xkbcomp python3 import socat psql
 
 shots=0
 shot() {   # shot NAME: the screen as it is now, numbered in the order of the day
@@ -466,6 +466,7 @@ PY
 }
 
 start_xvfb "$work"
+x_keys "김치" || fail "the keymap took no keys for the search word"
 [ "$only" = pg ] || run_day sqlite
 if [ "$only" = sqlite ]; then
   :

@@ -32,7 +32,7 @@ start_xvfb "$work"
 QT_QPA_PLATFORM=xcb "$build/zevpos" "${dirs[@]}" >"$work/pos.log" 2>&1 </dev/null &
 pos_pid=$!
 
-login=$(timeout 60 xdotool search --sync --onlyvisible --name '^로그인$' | head -n1) || fail "no login window"
+login=$(await_window '^로그인$') || fail "no login window"
 timeout 20 xdotool windowfocus --sync "$login" || fail "the login window took no focus"
 # The ID box has the focus; its text is replaced by what is typed.
 xdotool key --clearmodifiers ctrl+a
@@ -41,7 +41,7 @@ xdotool key Tab
 xdotool type --delay 60 "$cashier_pwd"
 xdotool key Return
 
-screen=$(timeout 60 xdotool search --sync --onlyvisible --name '^POS 판매' | head -n1) || fail "the sales screen did not open"
+screen=$(await_window '^POS 판매') || fail "the sales screen did not open"
 kill -0 "$pos_pid" 2>/dev/null || fail "the program ended"
 # The real sales screen, not a stand-in: its caption carries the program's version.
 title=$(xdotool getwindowname "$screen")

@@ -78,14 +78,14 @@ set_setting gsPortDevCOM1 "${ptys[0]}"
 
 QT_QPA_PLATFORM=xcb "$build/zevpos" "${dirs[@]}" >"$dir/pos.log" 2>&1 </dev/null &
 pos_pid=$!
-id=$(timeout 60 xdotool search --sync --onlyvisible --name '^로그인$' | head -n1) || fail "no login window"
+id=$(await_window '^로그인$') || fail "no login window"
 timeout 60 xdotool windowfocus --sync "$id" || fail "the login window took no focus"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 60 "$cashier_id"
 xdotool key Tab
 xdotool type --delay 60 "$cashier_pwd"
 xdotool key Return
-screen=$(timeout 60 xdotool search --sync --onlyvisible --name '^POS 판매' | head -n1) || fail "the sales screen did not open"
+screen=$(await_window '^POS 판매') || fail "the sales screen did not open"
 timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus"
 
 barcode() { sql "$local_db" "select GcdBarcode from GdsCode where GcdKey = ?" "$1"; }
@@ -96,7 +96,7 @@ wait_for 600 audit_is "$main" 1 || fail "the first scan gave no goods line on th
 relay reset
 relay refuse
 scan "$(barcode 2)"
-box=$(timeout 120 xdotool search --sync --onlyvisible --name '^통신오류$' | head -n1) || fail "no 통신오류 message"
+box=$(await_window '^통신오류$' 1200) || fail "no 통신오류 message"
 timeout 60 xdotool windowfocus --sync "$box" || fail "the message took no focus"
 import -window root "$build/e2e-offline-switch-message.png" || true
 xdotool key Return

@@ -26,7 +26,7 @@ fail() {
 }
 source "$(dirname "$0")/lib/session.sh"
 source "$(dirname "$0")/lib/pos.sh"
-need_tools Xvfb xdotool python3 import
+need_tools Xvfb xdotool xkbcomp python3 import
 rm -f "$build/e2e-quick-failed.png"
 
 make_store
@@ -42,6 +42,7 @@ first=$(sql "$db" "select GcdKey from GdsCode where GcdName >= '다' and GcdName
 [ -n "$first" ] || fail "the demo store has no goods in the range ㄷ"
 
 start_xvfb "$work"
+x_keys "한빛이서연" || fail "the keymap took no keys for the names searched"
 start_pos
 login OFFLINE
 

@@ -18,6 +18,7 @@ trap cleanup EXIT
 fail() {
   echo "recall.sh: $*"
   [ -n "${DISPLAY:-}" ] && import -window root "$build/e2e-recall-failed.png" 2>/dev/null || true
+  echo "--- typed: ${typed_codes[*]:-nothing} (the code cell in $build/e2e-recall-failed.png)"
   x_state; echo "--- program output"; cat "$dir/pos.log" 2>/dev/null || true
   exit 1
 }
@@ -30,7 +31,8 @@ make_store
 db=$dir/data/pos.db
 code=$(sql "$db" "select GcdBarcode from GdsCode where GcdKey = 1")
 [ -n "$code" ] || fail "the demo store lacks goods 1"
-typed() { xdotool type --delay 40 "$1"; xdotool key Return; }
+typed_codes=()
+typed() { typed_codes+=("$1"); xdotool type --delay 40 "$1"; xdotool key Return; }
 
 start_xvfb "$work"
 start_pos

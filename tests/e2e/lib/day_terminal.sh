@@ -91,7 +91,7 @@ report_messages() {
 }
 messages_seen() { grep -c '^message: ' "$dir/pos.log" || true; }
 # The link checks' messages (통신오류) are answered as the cashier does, whenever they come.
-gone() { ! xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -qx "$2"; }
+gone() { ! windows "$1" | grep -qx "$2"; }
 answer_boxes() {
   local id
   id=$(window '^통신오류$')

@@ -1,15 +1,12 @@
 # The program and its windows, for the scripts that drive a whole run; sourced after session.sh.
 # Expects build (the build folder), dir (this run's folder) and fail().
 
-# Windows by their title (a pattern): the first visible one's id, empty when there is none.
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
-no_window() { [ -z "$(window "$1")" ]; }
 # Waits for a window and gives it the keyboard (there is no window manager to do it): keys sent
 # before would reach the window under it. Prints its id (a failure says why on stderr: callers
 # often drop the id).
 focus_window() {   # focus_window TITLE-PATTERN WHAT
   local id
-  id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1) || fail "no $2" >&2
+  id=$(await_window "$1") || fail "no $2" >&2
   timeout 60 xdotool windowfocus --sync "$id" || fail "the $2 took no focus" >&2
   echo "$id"
 }
@@ -86,7 +83,7 @@ start_pos() {
 # login ONLINE|OFFLINE: the demo cashier logs in; the sales screen's window id in screen.
 login() {
   local id
-  id=$(timeout 60 xdotool search --sync --onlyvisible --name '^로그인$' | head -n1) || fail "no login window"
+  id=$(await_window '^로그인$') || fail "no login window"
   timeout 60 xdotool windowfocus --sync "$id" || fail "the login window took no focus"
   [ "$1" = OFFLINE ] && xdotool key F2
   xdotool key --clearmodifiers ctrl+a
@@ -94,6 +91,6 @@ login() {
   xdotool key Tab
   xdotool type --delay 60 "$cashier_pwd"
   xdotool key Return
-  screen=$(timeout 60 xdotool search --sync --onlyvisible --name '^POS 판매' | head -n1) || fail "the sales screen did not open"
+  screen=$(await_window '^POS 판매') || fail "the sales screen did not open"
   timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus"
 }

@@ -49,16 +49,77 @@ wait_for() {
 }
 
 # start_xvfb WORKDIR: an X server of the script's own, of e2e_screen's size (1280x1024 unless
-# the script sets it); its pid in xvfb_pid, DISPLAY exported.
+# the script sets it); its pid in xvfb_pid, DISPLAY exported. Its keys do not repeat (-r): xdotool
+# holds each key it types down until its next turn on the processor, and on a busy machine that
+# can outlast the server's repeat delay (660 ms): the server then typed the digit again and again
+# (a scan of 8800010000135 came as 8800010000000..., found no goods and opened the new-goods
+# registration). A scanner's or a cashier's key does not repeat.
 start_xvfb() {
   # A folder used before may hold an earlier server's number.
   rm -f "$1/display"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${e2e_screen:-1280x1024}x24" 3>"$1/display" 2>"$1/xvfb.log" </dev/null &
+  Xvfb -displayfd 3 -noreset -nolisten tcp -r -screen 0 "${e2e_screen:-1280x1024}x24" 3>"$1/display" 2>"$1/xvfb.log" </dev/null &
   xvfb_pid=$!
   wait_for 100 test -s "$1/display" || { cat "$1/xvfb.log"; fail "Xvfb did not start"; }
   export DISPLAY=":$(head -n1 "$1/display")"
 }
 
+# x_keys CHARS: a key of its own in the X server's keymap for each character given (Hangul the
+# scripts type). xdotool types a character the keymap lacks by binding it to a spare key for that
+# one key press and unbinding it after; the program reads the keymap again when told of the change,
+# and on a busy machine it read it after the unbinding: the character came as nothing (a search
+# word typed as "" and the lookup never opened). Called before the program starts.
+x_keys() {
+  local map rc
+  map=$(mktemp /tmp/zevpos-e2e-keymap.XXXXXX)
+  xkbcomp -xkb "$DISPLAY" "$map" 2>/dev/null || { rm -f "$map"; return 1; }
+  python3 - "$map" "$1" <<'PY' || { rm -f "$map"; return 1; }
+import re, sys
+path, chars = sys.argv[1:]
+s = open(path, encoding="utf-8").read()
+codes = s[s.index("xkb_keycodes"):s.index("xkb_types")]
+at = s.index("xkb_symbols")
+used = set(re.findall(r"key\s+<([^>]+)>", s[at:]))
+free = [n for n in re.findall(r"^\s*<([^>]+)>\s*=\s*\d+;", codes, re.M) if n not in used]
+wanted = list(dict.fromkeys(chars))
+if len(wanted) > len(free):
+    sys.exit("no spare keys for " + chars)
+end = s.index("\n};", at)
+keys = "".join(f"\n    key <{n}> {{ [ U{ord(c):04X} ] }};" for n, c in zip(free, wanted))
+open(path, "w", encoding="utf-8").write(s[:end] + keys + s[end:])
+PY
+  xkbcomp -w 0 "$map" "$DISPLAY" 2>/dev/null
+  rc=$?
+  rm -f "$map"
+  return $rc
+}
+
+# Visible windows by their title (a pattern), one id a line, nothing when there is none. The search
+# walks the window tree, and a window destroyed meanwhile (the login window after its Enter) ends
+# xdotool with an X error (BadWindow): that search is made again, not read as "no such window".
+windows() {
+  local out tries
+  for ((tries = 0; tries < 50; tries++)); do
+    if out=$(xdotool search --onlyvisible --name "$1" 2>&1); then
+      grep -E '^[0-9]+$' <<<"$out" || true
+      return 0
+    fi
+    [[ $out == *"X Error"* ]] || return 0
+  done
+  return 1
+}
+window() { windows "$1" | head -n1; }
+no_window() { [ -z "$(window "$1")" ]; }
+# await_window TITLE-PATTERN [TENTHS]: waits for a visible window (600 tenths of a second unless
+# told) and prints its id.
+await_window() {
+  local id t
+  for ((t = 0; t < ${2:-600}; t++)); do
+    id=$(window "$1")
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
 # What a failed run leaves for whoever reads only the test's output (the screenshot stays in the
 # build folder, which a CI clone does not keep): the windows on the X server, the one with the
 # keyboard, and whether the program still runs.
