@@ -50,7 +50,8 @@ pg_parts() {   # HOST PORT USER of the test cluster
 drop_pg_db() {
   [ -n "$pg_db" ] || return 0
   read -r host port user < <(pg_parts)
-  psql -X -q -h "$host" -p "$port" -U "$user" -d postgres -c "drop database if exists $pg_db" >/dev/null 2>&1 || true
+  # Forced: the reader (lib/pos.sh) keeps a link to it while the script lives.
+  psql -X -q -h "$host" -p "$port" -U "$user" -d postgres -c "drop database if exists $pg_db with (force)" >/dev/null 2>&1 || true
 }
 
 cleanup() {
@@ -141,9 +142,7 @@ run_day() {   # run_day sqlite|pg
   barcode() { sql "$local_db" "select GcdBarcode from GdsCode where GcdKey = ?" "$1"; }
   # Each run its own pty pair: the program finds the scanner at the run's port.
   start_scanner
-  set_setting gsSetScan "9600,N,8,1"
-  set_setting giSetScanPort 1
-  set_setting gsPortDevCOM1 "${ptys[0]}"
+  set_setting gsSetScan "9600,N,8,1" giSetScanPort 1 gsPortDevCOM1 "${ptys[0]}"
   slips() { sql "$1" "select count(*) from PanChit$yymm"; }
   slips_are() { [ "$(slips "$1")" = "$2" ]; }
   # Quit by the 종 료 button, Yes.

@@ -22,8 +22,9 @@ read -r host port user < <(
 cleanup() {
   exec 7>&- 2>/dev/null || true
   stop "$pos_pid"; stop "$socat_pid"; stop "$relay_pid"; stop "$xvfb_pid"
+  # Forced: the reader (lib/pos.sh) keeps a link to it while the script lives.
   [ -n "$pg_db" ] && psql -X -q -h "$host" -p "$port" -U "$user" -d postgres \
-    -c "drop database if exists $pg_db" >/dev/null 2>&1 || true
+    -c "drop database if exists $pg_db with (force)" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -246,7 +246,8 @@ pg_parts() {   # HOST PORT USER of the test cluster
 drop_pg_db() {
   [ -n "$pg_db" ] || return 0
   read -r host port user < <(pg_parts)
-  psql -X -q -h "$host" -p "$port" -U "$user" -d postgres -c "drop database if exists $pg_db" >/dev/null 2>&1 || true
+  # Forced: the reader (lib/pos.sh) keeps a link to it while the script lives.
+  psql -X -q -h "$host" -p "$port" -U "$user" -d postgres -c "drop database if exists $pg_db with (force)" >/dev/null 2>&1 || true
 }
 
 run_pass() {   # run_pass online|online-pg|offline
@@ -270,9 +271,7 @@ run_pass() {   # run_pass online|online-pg|offline
   member_card=$(sql "$local" "select CcdBarcode from CstCode where CcdKey = 1")
   [ -n "$member_card" ] || fail "the demo store has no member"
   start_scanner
-  set_setting gsSetScan "9600,N,8,1"
-  set_setting giSetScanPort 1
-  set_setting gsPortDevCOM1 "$scanner_port"
+  set_setting gsSetScan "9600,N,8,1" giSetScanPort 1 gsPortDevCOM1 "$scanner_port"
   # The customer display on a second monitor is chosen, but Xvfb gives one screen: the sale runs
   # without the display window.
   set_setting giSetDisp 5

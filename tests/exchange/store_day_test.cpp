@@ -138,11 +138,8 @@ public:
         proc_->kill();
         proc_->waitForFinished(10000);
     }
-    bool quit()
-    {
-        send(u"quit"_s);
-        return proc_->waitForFinished(60000) && proc_->exitStatus() == QProcess::NormalExit;
-    }
+    // After "quit": true once the process has ended by itself.
+    bool ended() { return proc_->waitForFinished(60000) && proc_->exitStatus() == QProcess::NormalExit; }
     int count(const QString& prefix) const
     {
         int n = 0;
@@ -339,9 +336,17 @@ void StoreDayTest::runDay(const int k, const UploadFault fault)
     // Evening: every cashier closes.
     for (auto& x : t)
         ASSERT_NO_FATAL_FAILURE(close(*x));
+    // The terminals quit, then their relays end, side by side: each is a sanitized program whose
+    // leak check at its exit takes a while on a busy machine.
     for (auto& x : t)
-        EXPECT_TRUE(x->quit()) << x->pos;
+        x->send(u"quit"_s);
+    for (auto& x : t)
+        EXPECT_TRUE(x->ended()) << x->pos;
+    for (auto& x : t)
+        x->relay->end();
+    std::fprintf(stderr, "[%7.1f s] every terminal quit\n", double(DayClock().elapsed()) / 1000.0);
     checkBooks(t, mainText);
+    std::fprintf(stderr, "[%7.1f s] the books checked\n", double(DayClock().elapsed()) / 1000.0);
 }
 
 void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& terminals, const QString& mainText)

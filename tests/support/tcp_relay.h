@@ -26,6 +26,9 @@ public:
     bool blackHole() { return send("blackhole"); }
     // The links open through the relay now; -1 when it did not answer.
     int links();
+    // Asks the relay to end and returns at once (several then end side by side); the destructor
+    // waits for it. It takes no command after.
+    void end() { proc_.closeWriteChannel(); }
 
 private:
     bool send(const QByteArray& command);

@@ -60,14 +60,10 @@ make_store --main "$main_text"
 local_db=$dir/data/pos.db
 printer=$dir/data/receipts.prn
 start_scanner
-set_setting giSetPosNo "$pos_no"
-set_setting gsSetScan "9600,N,8,1"
-set_setting giSetScanPort 1
-set_setting gsPortDevCOM1 "$scanner_port"
 # The customers are fetched from the customer server at the day's first link, for the offline
-# hours.
-set_setting giSetCcBcp 1
-set_setting giSetCcNot 0
+# hours (giSetCcBcp, giSetCcNot).
+set_setting giSetPosNo "$pos_no" gsSetScan "9600,N,8,1" giSetScanPort 1 gsPortDevCOM1 "$scanner_port" \
+  giSetCcBcp 1 giSetCcNot 0
 start_xvfb "$dir"
 : >"$dir/pos.log"
 
@@ -107,19 +103,25 @@ until_ready() {
   local what=$1 tries=$2 t; shift 2
   for ((t = 0; t < tries; t++)); do
     if "$@"; then return 0; fi
-    answer_boxes || sleep 0.1
+    answer_boxes || tick
   done
   fail "$what"
 }
-has_window() { [ -n "$(window "$1")" ]; }
+# has_window TITLE: a window of that title shows; its id in found (each look is a process).
+has_window() { found=$(window "$1"); [ -n "$found" ]; }
 open_window() {   # open_window TITLE WHAT: waits for it and gives it the keyboard
   until_ready "no $2" 600 has_window "$1"
-  timeout 60 xdotool windowfocus --sync "$(window "$1")" || fail "the $2 took no focus"
+  timeout 60 xdotool windowfocus --sync "$found" || fail "the $2 took no focus"
 }
 close_window() { until_ready "the $2 stayed open" 600 no_window "$1"; }
+# The sales screen is looked for once a run of the program (a program started again may give its
+# windows the ids of the last one's).
+screen=""
 back_to_screen() {
-  until_ready "no sales screen" 600 has_window '^POS 판매'
-  screen=$(window '^POS 판매')
+  if [ -z "$screen" ]; then
+    until_ready "no sales screen" 600 has_window '^POS 판매'
+    screen=$found
+  fi
   timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus"
 }
 
@@ -156,7 +158,7 @@ quit_pos() {
   xdotool key Return
   until_ready "the program did not end" 600 eval '! kill -0 "$pos_pid" 2>/dev/null'
   wait "$pos_pid" 2>/dev/null || true
-  pos_pid=""
+  pos_pid="" screen=""
   report_messages || true
 }
 unsent() {
@@ -170,7 +172,7 @@ settled_online() {
 do_login() {
   if [ "$logged_in" = 1 ]; then quit_pos; fi
   start_pos
-  log_seen=0 offline=0 cst_offline=0
+  screen="" log_seen=0 offline=0 cst_offline=0
   open_window '^로그인$' "login window"
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 60 "$cashier_id"
@@ -189,21 +191,19 @@ do_login() {
 print_receipt() {
   local size=$1
   until_ready "no receipt question" 1200 has_window '^영수증( 출력 선택)?$'
-  local id
-  id=$(window '^영수증( 출력 선택)?$')
-  timeout 60 xdotool windowfocus --sync "$id" || fail "the receipt question took no focus"
+  timeout 60 xdotool windowfocus --sync "$found" || fail "the receipt question took no focus"
   if [ -n "$(window '^영수증 출력 선택$')" ]; then xdotool key Prior; else xdotool key Return; fi
   close_window '^계산결과$' "tender window"
   until_ready "no receipt printed" 600 printed_more "$size"
 }
 
-# A sale's stamp is its second: the next one starts in a later second.
+# A sale's stamp is the second it is written in: the next one is paid in a later second (waited
+# for once its goods and member are on, which mostly take longer).
 sold_at=0
-second_passed() { [ "$(date +%s)" -gt "$sold_at" ]; }
+second_passed() { [ "$EPOCHSECONDS" -gt "$sold_at" ]; }
 sell_one() {   # sell_one MEMBER-NUMBER (empty for none)
   index=$((index + 1))
   local member=$1 goods=$((index % 7 + 1)) n
-  until_ready "the clock stood still" 50 second_passed
   back_to_screen
   n=$(audits 1)
   scan "$(barcode "$goods")"
@@ -227,13 +227,14 @@ sell_one() {   # sell_one MEMBER-NUMBER (empty for none)
       for ((t = 0; t < 600; t++)); do
         more_audits 101 "$n" && break 2
         [ "$(messages_seen)" != "$seen" ] && { answer_boxes || true; break; }
-        sleep 0.1
+        tick
       done
     done
     more_audits 101 "$n" || fail "the customer search did not put the member on the sale"
   fi
   local slips size
   slips=$(copies) size=$(size_of "$printer")
+  until_ready "the clock stood still" 50 second_passed
   back_to_screen
   xdotool key Escape
   open_window '^계산결과$' "tender window"
@@ -252,7 +253,7 @@ sell_one() {   # sell_one MEMBER-NUMBER (empty for none)
   fi
   print_receipt "$size"
   until_ready "the sale was not written" 600 more_copies "$slips"
-  sold_at=$(date +%s)
+  sold_at=$EPOCHSECONDS
   report_messages || true
   say "OK $index $(sql "$local_db" "select max(PctChtNo) from PanChitT$yymm")"
 }
@@ -274,7 +275,7 @@ do_close() {
   open_window '^영업마감 내역$' "closing window"
   xdotool key F7
   open_window '^출력조건 선택$' "report options"
-  click_in "$(window '^출력조건 선택$')" 35 17   # 출력
+  click_in "$found" 35 17   # 출력
   close_window '^출력조건 선택$' "report options"
   until_ready "no closing report printed" 600 printed_more "$size"
   open_window '^영업마감 내역$' "closing window"

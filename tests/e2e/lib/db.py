@@ -31,13 +31,51 @@ def _literal(value):
     return "'" + str(value).replace("'", "''") + "'"
 
 
+class _Psql:
+    """A psql that reads the looks at one database from its stdin, its errors among its answers."""
+    END = "-- db.py: end of answer --"
+
+    def __init__(self, command):
+        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, text=True, encoding="utf-8")
+
+    def lines(self, text):
+        """The lines psql printed for the query: the rows, or an error and what it quotes."""
+        self.proc.stdin.write(f"{text};\n\\echo '{self.END}'\n")
+        self.proc.stdin.flush()
+        lines = []
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                raise EOFError("".join(lines))
+            if line.rstrip("\n") == self.END:
+                return lines
+            lines.append(line)
+
+
+_sessions = {}
+
+
+def _psql_lines(command, text):
+    key = tuple(command)
+    session = _sessions.get(key)
+    if session is None or session.proc.poll() is not None:
+        session = _sessions[key] = _Psql(command)
+    try:
+        return session.lines(text)
+    except (EOFError, BrokenPipeError) as e:
+        # psql ended (the database is not there yet, or the link broke): the next look starts another.
+        del _sessions[key]
+        session.proc.wait()
+        raise RuntimeError(f"psql ended: {e}") from e
+
+
 class Db:
     def __init__(self, target):
         self.pg = target.startswith("pg:")
         if self.pg:
             _, host, port, user, name = target.split(":", 4)
-            self.psql = ["psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1",
-                         "-h", host, "-p", port, "-U", user, "-d", name]
+            self.psql = ["psql", "-X", "-q", "-At", "-w", "-h", host, "-p", port, "-U", user, "-d", name]
         else:
             self.db = sqlite3.connect(f"file:{target}?mode=ro", uri=True, timeout=10)
 
@@ -52,14 +90,21 @@ class Db:
         # The values are the test's own numbers and names; quoted as literals for psql.
         pieces = query.split("?")
         text = pieces[0] + "".join(_literal(a) + p for a, p in zip(args, pieces[1:]))
-        # Each row as JSON, which tells text from numbers as the columns' types do.
-        run = subprocess.run(self.psql + ["-c", f"select row_to_json(q) from ({text}) q"], capture_output=True, text=True)
-        if run.returncode != 0:
-            if "does not exist" in run.stderr:
+        # Each row as JSON (a line that starts "{"), which tells text from numbers as the columns'
+        # types do; any other line is an error.
+        try:
+            lines = _psql_lines(self.psql, f"select row_to_json(q) from ({text}) q")
+        except RuntimeError as e:
+            if "does not exist" in str(e):
+                raise Missing() from e
+            raise
+        if any(not line.startswith("{") for line in lines):
+            error = "".join(lines)
+            if "does not exist" in error:
                 raise Missing()
-            raise RuntimeError(run.stderr)
+            raise RuntimeError(error)
         return [tuple(v for _, v in json.loads(line, parse_float=Decimal, object_pairs_hook=list))
-                for line in run.stdout.splitlines()]
+                for line in lines]
 
     def one(self, query, *args):
         """The first row, None when there is none, (0,) when the table is missing."""

@@ -43,15 +43,17 @@ make_store() {
   [ -n "${cashier_id:-}" ] || fail "the demo store named no cashier"
 }
 
-# A stored setting of the terminal, written as the program keeps them (INI, section ZevPosSet).
+# Stored settings of the terminal, written as the program keeps them (INI, section ZevPosSet):
+# set_setting KEY VALUE [KEY VALUE...] (one Python for them all: a start is long on a busy machine).
 set_setting() {
-  python3 - "$dir/config/ZevVelda.ini" "$1" "$2" <<'PY'
+  python3 - "$dir/config/ZevVelda.ini" "$@" <<'PY'
 import re, sys
-path, key, value = sys.argv[1:]
+path, pairs = sys.argv[1], sys.argv[2:]
 text = open(path, encoding="utf-8").read()
-pattern = re.compile(rf"^{re.escape(key)}=.*$", re.IGNORECASE | re.MULTILINE)
-line = f"{key}={value}"
-text = pattern.sub(line, text) if pattern.search(text) else text.replace("[ZevPosSet]\n", f"[ZevPosSet]\n{line}\n", 1)
+for key, value in zip(pairs[::2], pairs[1::2]):
+    pattern = re.compile(rf"^{re.escape(key)}=.*$", re.IGNORECASE | re.MULTILINE)
+    line = f"{key}={value}"
+    text = pattern.sub(lambda _: line, text) if pattern.search(text) else text.replace("[ZevPosSet]\n", f"[ZevPosSet]\n{line}\n", 1)
 open(path, "w", encoding="utf-8").write(text)
 PY
 }
@@ -73,10 +75,12 @@ scan() { printf '%s\r' "$1" >&7; }
 # The program on the X server; its pid in pos_pid, its output in $dir/pos.log. The session has no
 # message bus, and one that cannot be reached is refused at once: without an address the bus
 # library would fork a launcher while the program starts its threads, and a sanitized build's
-# child could hang there before its exec (the login window then never comes).
+# child could hang there before its exec (the login window then never comes). No script reads the
+# program's exit status, so its leak check at the exit, seconds of a sanitized build's on a busy
+# machine before the program can start again, is left out.
 start_pos() {
-  DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus" QT_QPA_PLATFORM=xcb "$build/zevpos" "${dirs[@]}" \
-    >"$dir/pos.log" 2>&1 </dev/null &
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus" \
+    QT_QPA_PLATFORM=xcb "$build/zevpos" "${dirs[@]}" >"$dir/pos.log" 2>&1 </dev/null &
   pos_pid=$!
 }
 

@@ -38,12 +38,17 @@ stop() {
   [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
 }
 
+# A tenth of a second between two looks, without a process (a sleep started for each look costs
+# more than the look on a busy machine): a read that times out on a pipe no one writes to.
+exec {e2e_tick}<> <(:)
+tick() { read -r -t 0.1 -u "$e2e_tick" e2e_none || true; }
+
 # Polls a condition for at most $1 tenths of a second.
 wait_for() {
   local tries=$1; shift
   for ((i = 0; i < tries; i++)); do
     if "$@"; then return 0; fi
-    sleep 0.1
+    tick
   done
   return 1
 }
