@@ -121,7 +121,7 @@ await_window() {
   for ((t = 0; t < ${2:-600}; t++)); do
     id=$(window "$1")
     if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
+    tick
   done
   return 1
 }
