@@ -441,6 +441,29 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
                               {x->pos, details.getMoney(0)}),
                           "1");
         }
+        // No audit row twice on main. A doubled upload stores a row again under the next
+        // sequence, so rows alike but for it are counted: as many as the terminal holds of the row
+        // (it keeps the rows it wrote offline), one when it wrote the row online. (The real program
+        // writes rows alike in one second on different grid rows: the row is part of what is alike.)
+        const QString alike = u"PlgDate, PlgChtNo, PlgTime, PlgNo, PlgPosNo, PlgPsnKey, PlgSel, PlgText1, PlgText2, PlgText3"_s;
+        for (Recordset rs = MainConn.query(u"SELECT "_s + alike + u", count(*) FROM PosLogs"_s + sfx + u" WHERE PlgPosNo=? GROUP BY "_s
+                                               + alike + u" HAVING count(*) > 1"_s,
+                                           {x->pos});
+             !rs.eof(); rs.moveNext()) {
+            SqlArgs args;
+            QStringList where, row;
+            for (const QString& c : alike.split(u", "_s)) {
+                const bool text = c.startsWith(u"PlgText"_s) || c == u"PlgDate"_s || c == u"PlgTime"_s;
+                where << (text ? u"COALESCE("_s + c + u", '')=?"_s : c + u"=?"_s);
+                row << rs.getText(c);
+                if (text)
+                    args.push_back(rs.getText(c));
+                else
+                    args.push_back(rs.getMoney(c));
+            }
+            const int local = PosConn.query(u"SELECT count(*) FROM PosLogs"_s + sfx + u" WHERE "_s + where.join(u" AND "_s), args).getInt(0);
+            EXPECT_LE(rs.getInt(10), std::max(1, local)) << row.join(u" | "_s).toStdString();
+        }
         if (const auto* gui = dynamic_cast<const DayGuiTerminal*>(x.get()))
             gui->checkPrinted(PosConn.query(u"SELECT count(*) FROM PanChitT"_s + sfx).getInt(0));
         // Each closing's report in the printer file, with the total the closing computed.
@@ -479,33 +502,6 @@ void StoreDayTest::checkBooks(std::vector<std::unique_ptr<DayTerminal>>& termina
                       {x->pos}),
                   "0")
             << x->pos;
-    // No audit row twice on main. A doubled upload stores a row again under the next sequence, so
-    // rows alike but for it are counted: as many as the terminal holds of the row (it keeps the
-    // rows it wrote offline), one when it wrote the row online. (The real program writes rows
-    // alike in one second on different grid rows: the row is part of what is alike.)
-    const QString alike = u"PlgDate, PlgChtNo, PlgTime, PlgNo, PlgPosNo, PlgPsnKey, PlgSel, PlgText1, PlgText2, PlgText3"_s;
-    for (auto& x : terminals) {
-        PosConn.open(u"server=;driver={SQLite};uid=;pwd=;database="_s + x->local(), ShareMode::Separate);
-        for (Recordset rs = MainConn.query(u"SELECT "_s + alike + u", count(*) FROM PosLogs"_s + sfx + u" WHERE PlgPosNo=? GROUP BY "_s
-                                               + alike + u" HAVING count(*) > 1"_s,
-                                           {x->pos});
-             !rs.eof(); rs.moveNext()) {
-            SqlArgs args;
-            QStringList where, row;
-            for (const QString& c : alike.split(u", "_s)) {
-                const bool text = c.startsWith(u"PlgText"_s) || c == u"PlgDate"_s || c == u"PlgTime"_s;
-                where << (text ? u"COALESCE("_s + c + u", '')=?"_s : c + u"=?"_s);
-                row << rs.getText(c);
-                if (text)
-                    args.push_back(rs.getText(c));
-                else
-                    args.push_back(rs.getMoney(c));
-            }
-            const int local = PosConn.query(u"SELECT count(*) FROM PosLogs"_s + sfx + u" WHERE "_s + where.join(u" AND "_s), args).getInt(0);
-            EXPECT_LE(rs.getInt(10), std::max(1, local)) << row.join(u" | "_s).toStdString();
-        }
-        PosConn.close();
-    }
     MainConn.close();
 }
 
