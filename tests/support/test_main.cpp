@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,6 +20,17 @@ namespace {
 // Runs when the test object is gone, so its own tear-down has run first.
 class ProcessStateReset : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { ResetProcessState(); }
+};
+
+// ctest marks a run skipped by its output: only when each of its cases skipped (PostgreSQL cases
+// without a cluster), never a run where one passed or failed.
+class AllSkippedNote : public ::testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const ::testing::UnitTest& unit) override
+    {
+        if (unit.test_to_run_count() > 0 && unit.skipped_test_count() == unit.test_to_run_count()
+            && unit.failed_test_count() == 0)
+            std::printf("Every case of this run skipped\n");
+    }
 };
 
 } // namespace
@@ -51,5 +63,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     RememberStartState();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateReset);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new AllSkippedNote);
     return RUN_ALL_TESTS();
 }
