@@ -12,6 +12,40 @@ QString pgAdminText()
     return qEnvironmentVariable("ZEVPOS_TEST_PG");
 }
 
+// Every test database is a copy of one empty database that already has citext, shared by the test
+// programs of the cluster: a file copy takes a tenth of the time of CREATE DATABASE's default
+// (writing template1 through the log) followed by CREATE EXTENSION. Made once, under a lock, and
+// renamed into place whole, so a copy never meets it half made or with someone connected.
+const QString kPgTemplate = QStringLiteral("zt_template_citext");
+
+QString pgCreateFromTemplate(Connection& admin, const QString& name)
+{
+    static bool ready = false;
+    static bool fileCopy = false;
+    if (!ready) {
+        fileCopy = admin.query(QStringLiteral("SELECT current_setting('server_version_num')::int >= 150000")).getInt(0) != 0;
+        admin.execute(QStringLiteral("SELECT pg_advisory_lock(7320417)"));
+        try {
+            if (!ServerDatabaseExists(admin, kPgTemplate)) {
+                const QString making = QStringLiteral("zt_template_making_%1").arg(QCoreApplication::applicationPid());
+                admin.execute(admin.dialect().dropDatabaseSql(making));
+                CreateServerDatabase(admin, making);   // with citext; its connection closed again
+                admin.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(making, kPgTemplate));
+            }
+        } catch (...) {
+            admin.execute(QStringLiteral("SELECT pg_advisory_unlock(7320417)"));
+            throw;
+        }
+        admin.execute(QStringLiteral("SELECT pg_advisory_unlock(7320417)"));
+        ready = true;
+    }
+    admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2%3")
+                      .arg(name, kPgTemplate, fileCopy ? QStringLiteral(" STRATEGY FILE_COPY") : QString()));
+    ConnParts parts = ParseConnText(admin.connText());
+    parts.database = name;
+    return MakeConnText(parts);
+}
+
 } // namespace
 
 std::vector<DbEngine> TestEngines()
@@ -43,7 +77,7 @@ QString DbTest::createDatabase()
     if (!pgAdmin_.isOpen())
         pgAdmin_.open(pgAdminText(), ShareMode::Separate);
     pgDatabases_.push_back(name);
-    return CreateServerDatabase(pgAdmin_, name);
+    return pgCreateFromTemplate(pgAdmin_, name);
 }
 
 QString DbTest::makeDatabase()
