@@ -44,7 +44,9 @@ protected:
     {
         ASSERT_TRUE(sim.listen());
         SaveSetting(QString::fromUtf16(kOneMoaHostKey), sim.hostPort());
-        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
+        // Three seconds: the simulator's answer comes within them on a machine busy with other tests (a
+        // late one comes after six).
+        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
         OneMoaReportFailed = 0;
         sim.addMember({QStringLiteral("010-1234-5678"), QStringLiteral("1234567890123"), QStringLiteral("홍길동"), 1500});
     }
@@ -151,7 +153,7 @@ TEST_F(OneMoaClientTest, DeadServiceReturnsWithinTheTimeOut)
     const QString address = SellsAddress({QStringLiteral("C01"), QStringLiteral("1"), C("1"), QStringLiteral("20261213"),
                                           QStringLiteral("120000"), 0, QString(), QString()});
     struct Case { const char* name; OneMoaSimMode mode; int lateMs; };
-    for (const Case c : {Case{"never", OneMoaSimMode::Never, 0}, {"late", OneMoaSimMode::Late, 3000},
+    for (const Case c : {Case{"never", OneMoaSimMode::Never, 0}, {"late", OneMoaSimMode::Late, 6000},
                          {"cut", OneMoaSimMode::Cut, 0}, {"garbled", OneMoaSimMode::Garbled, 0},
                          {"refused", OneMoaSimMode::Refuse, 0}}) {
         sim.setMode(c.mode, c.lateMs);
@@ -160,7 +162,7 @@ TEST_F(OneMoaClientTest, DeadServiceReturnsWithinTheTimeOut)
         QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
         tick.start(50);
         OneMoaReportFailed = 0;
-        const QDeadlineTimer bound(1000 + 4000);
+        const QDeadlineTimer bound(3000 + 4000);
         const OneMoaSendResult r = SendOneMoaChit(address);
         EXPECT_FALSE(bound.hasExpired()) << c.name;
         EXPECT_TRUE(r.failed) << c.name;

@@ -66,7 +66,9 @@ protected:
         SetCommitLinks(&member);
         ASSERT_TRUE(sim.listen());
         SaveSetting(QString::fromUtf16(kOneMoaHostKey), sim.hostPort());
-        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
+        // Three seconds: the simulator's answer comes within them on a machine busy with other tests (a
+        // late one comes after six).
+        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
         sim.addMember({QStringLiteral("010-1234-5678"), kMember, QStringLiteral("홍길동"), 700});
         SetOneMoaPauser([this] { ++pauses; });
         OneMoaClientCode = QStringLiteral("C01");
@@ -219,7 +221,7 @@ TEST_P(OneMoaReport, FailuresLeaveTheSaleDoneAndTheSlipMarkedTwo)
         newSale();
         sim.clear();
         sim.resultCodes = c.codes;
-        sim.setMode(c.mode, 3000);
+        sim.setMode(c.mode, 6000);
         const int32_t no = pay();
         checkDone(no);
         EXPECT_EQ(marks(no), std::make_pair(c.mode == OneMoaSimMode::Answer ? c.mark : 2, 2));

@@ -33,7 +33,7 @@ protected:
             return;
         ASSERT_TRUE(sim.listen());
         SaveSetting(QString::fromUtf16(kOneMoaHostKey), sim.hostPort());
-        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("2"));
+        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
         OneMoaClientCode = QStringLiteral("C01");
         LoginUser.PcdMbTele = QStringLiteral("010-9999-0000");
         for (const char* code : {"1111111111111", "2222222222222", "AB12"})

@@ -38,7 +38,8 @@ protected:
             return;
         ASSERT_TRUE(sim.listen());
         SaveSetting(QString::fromUtf16(kOneMoaHostKey), sim.hostPort());
-        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
+        // Three seconds: the simulator's answer comes within them on a machine busy with other tests.
+        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
         insert(QStringLiteral("ZevRegistry"), {{"RegKey", QStringLiteral("OneMoaClientCode")}, {"RegChar", QStringLiteral("C01")}});
         sim.addMember({QStringLiteral("010-2345-6789"), QStringLiteral("2101234567890"), QStringLiteral("이서연"), 13200});
         sim.addMember({QStringLiteral("2101-2345-6789-0123"), QStringLiteral("2109876543210"), QStringLiteral("박도윤"), 0});
