@@ -24,10 +24,13 @@ for block in re.split(r"(?m)^(?=\d+/\d+ Testing: )", text):
     took = re.search(r"\nTest time = +([0-9.]+) sec", block)
     said = []
     for i, line in enumerate(lines):
-        # gtest's end line of each failed case names it: an entry runs a suite's cases together.
-        if re.search(r": Failure$|^C\+\+ exception|\bFAIL \S|Timeout|\*\*\*|^\[  FAILED  \] \S+\.\S+ \(\d+ ms\)$", line):
+        if re.search(r": Failure$|^C\+\+ exception|\bFAIL \S|Timeout|\*\*\*", line):
             said.extend(lines[i:i + 4] if line.endswith("Failure") else [line])
     steps = [l for l in lines if re.match(r"^\[ *[0-9.]+ s\]", l)]
+    # An entry runs a suite's cases together: gtest's end line of each failed case names it.
+    cases = [m.group(1) for m in (re.match(r"^\[  FAILED  \] (\S+\.[^ ,]+)(?:,.*)? \(\d+ ms\)$", l) for l in lines) if m]
+    if cases:
+        said = ["failed: " + ", ".join(cases)] + said
     failed.append((head.group(1) + (f" ({took.group(1)} s)" if took else ""), said, steps[-4:]))
 
 for name, said, steps in failed[:most_tests]:
