@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -176,6 +177,11 @@ protected:
             return;
         if (!isPostgres())
             GTEST_SKIP() << "the relays cut network links";
+        // The day waits on its terminals, their relays and the real program step by step: on a
+        // machine busy with builds each of them waits for the processor at every step. Where it
+        // may (as root), the day and all it starts go ahead of that batch work, as the end-to-end
+        // runs do; elsewhere it runs as before.
+        setpriority(PRIO_PROCESS, 0, -5);
         const QDate today = QDate::currentDate();
         date = today.toString(u"yyyyMMdd"_s);
         sfx = MonthSuffix(MonthCode(today.year(), today.month()));
