@@ -29,8 +29,9 @@ fi
 # A run drives its program key by key: each key passes xdotool, the X server and the program in
 # turn, and on a machine busy with other tests and builds each of them waits for the processor at
 # every step. Where it may (as root), the script and all it starts go ahead of that batch work;
-# elsewhere they run as before.
-renice -n -5 -p $$ >/dev/null 2>&1 || true
+# elsewhere they run as before. A caller already further ahead (the store's day) keeps its place.
+read -r -a e2e_stat </proc/$$/stat
+[ "${e2e_stat[18]}" -gt -5 ] && { renice -n -5 -p $$ >/dev/null 2>&1 || true; }
 
 # need_tools NAME...: every tool on the PATH, or the script ends saying how to install them.
 need_tools() {
