@@ -5,7 +5,7 @@ want=(g++ cmake ninja-build ccache pkg-config qt6-base-dev qt6-serialport-dev li
       libsqlite3-dev libpq-dev fonts-nanum qt6-translations-l10n libxcb1-dev
       qt6-multimedia-dev)
 if [ "${1:-}" = "--test" ]; then
-  want+=(qt6-base-private-dev libgtest-dev libbenchmark-dev postgresql postgresql-contrib xvfb x11-xkb-utils xdotool socat imagemagick python3)
+  want+=(qt6-base-private-dev libgtest-dev libbenchmark-dev postgresql postgresql-contrib xvfb x11-xkb-utils xdotool socat imagemagick python3 lld)
 fi
 missing=()
 for p in "${want[@]}"; do

@@ -25,4 +25,5 @@ private:
 
 // The error numbers the original runtime used for value errors; callers show them as they are.
 constexpr long kErrOverflow = 6;
+constexpr long kErrSubscript = 9;
 constexpr long kErrDivideByZero = 11;

@@ -1,5 +1,7 @@
 #pragma once
 // Splitting a text into pieces kept in two process-wide piece lists that the callers then read.
+#include "core/pos_error.h"
+
 #include <QList>
 #include <QString>
 
@@ -29,8 +31,6 @@ private:
     int count_ = 0;
     QStringList pieces_;
 };
-
-constexpr long kErrSubscript = 9;
 
 extern SplitPieceList SplitPieces;      // 10000 places: SplitText, SplitWords
 extern SplitPieceList SplitPiecesSmall; // 1000 places: SplitTextSmall

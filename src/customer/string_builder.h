@@ -3,10 +3,10 @@
 // so building a long text from many small pieces costs no copy of the whole text per piece.
 // Counts are UTF-16 code units and 32-bit, as the stored counts are; an index or length out of
 // range throws PosError 9, a count past the 32-bit range PosError 6 (kErrOverflow).
+#include "core/pos_error.h"
+
 #include <QString>
 #include <cstdint>
-
-inline constexpr long kErrSubscript = 9;
 
 class cStringBuilder {
 public:

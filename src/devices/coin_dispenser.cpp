@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-CoinDispenser* current = nullptr;
+CoinDispenser* currentDispenser = nullptr;
 
 } // namespace
 
@@ -17,8 +17,8 @@ SerialCoinDispenser& serialCoinDispenser()
     return d;
 }
 
-CoinDispenser& coinDispenser() { return current ? *current : serialCoinDispenser(); }
-void setCoinDispenser(CoinDispenser* d) { current = d; }
+CoinDispenser& coinDispenser() { return currentDispenser ? *currentDispenser : serialCoinDispenser(); }
+void setCoinDispenser(CoinDispenser* d) { currentDispenser = d; }
 
 int16_t SerialCoinDispenser::CoinOpen(int16_t portNo)
 {

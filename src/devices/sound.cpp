@@ -35,11 +35,11 @@ public:
 };
 
 RealSound realSound;
-SoundService* current = &realSound;
+SoundService* currentSound = &realSound;
 
 } // namespace
 
-SoundService& sound() { return *current; }
-void setSoundService(SoundService* s) { current = s ? s : &realSound; }
+SoundService& sound() { return *currentSound; }
+void setSoundService(SoundService* s) { currentSound = s ? s : &realSound; }
 
 } // namespace platform

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kPriceCrLf = QStringLiteral("\r\n");
 
 Currency MoneyPiece(const QString& text)
 {
@@ -59,12 +59,12 @@ PriceReply ParsePriceReply(const QString& body, int16_t selt, const QString& sto
     PriceReply out;
     QString t = body;
     t.remove(u'\r');
-    t.replace(u'\n', kCrLf);
-    t.replace(QStringLiteral("<P>"), kCrLf, Qt::CaseSensitive);
-    if (TrimBlanks(t).isEmpty() || !t.contains(kCrLf))
+    t.replace(u'\n', kPriceCrLf);
+    t.replace(QStringLiteral("<P>"), kPriceCrLf, Qt::CaseSensitive);
+    if (TrimBlanks(t).isEmpty() || !t.contains(kPriceCrLf))
         return out;
     const int pieces = PricePieces(selt);
-    for (const QString& raw : t.split(kCrLf)) {
+    for (const QString& raw : t.split(kPriceCrLf)) {
         const QString line = TrimBlanks(raw);
         if (!line.startsWith(QStringLiteral("~>")))
             continue;

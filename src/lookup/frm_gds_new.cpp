@@ -1,4 +1,5 @@
 // frmGdsNew "신규상품등록" (a barcode the sales screen did not find): registers a new goods item with its barcode (online only).
+// unity: alone
 #include "lookup/frm_gds_new.h"
 
 #include "core/paths.h"

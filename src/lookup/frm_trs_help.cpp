@@ -1,4 +1,5 @@
 // frmTrsHelp "거래처코드조회" (sales screen's account box): the sales screen's partner lookup; F1..F8 set the price level.
+// unity: alone
 #include "lookup/frm_trs_help.h"
 
 #include "core/failure_note.h"

@@ -1,4 +1,5 @@
 // frmTrsIODay "매출처 원장!!" (sales screen command (frm_main_commands.cpp)): the credit account's ledger of one month.
+// unity: alone
 #include "lookup/frm_trs_io_day.h"
 
 #include "core/failure_note.h"

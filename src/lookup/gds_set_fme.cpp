@@ -1,3 +1,4 @@
+// unity: alone
 #include "lookup/gds_set_fme.h"
 
 #include "core/failure_note.h"

@@ -1,3 +1,4 @@
+// unity: alone
 #include "lookup/goods_help_grid.h"
 
 #include "core/money_ops.h"

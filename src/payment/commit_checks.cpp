@@ -1,3 +1,4 @@
+// unity: alone
 #include "payment/commit_checks.h"
 
 #include "core/values.h"

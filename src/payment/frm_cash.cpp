@@ -1,4 +1,5 @@
 // frmCash "계산결과" (sales screen's total key (charge_sale.cpp)): the tender window: tender boxes, change, and the commit of a paid sale.
+// unity: alone
 #include "payment/frm_cash.h"
 
 #include "core/daily_log.h"

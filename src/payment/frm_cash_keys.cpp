@@ -1,4 +1,5 @@
 // The tender window's keys: the key table, the tender-kind switch, the whole-slip discount, the
+// unity: alone
 // change-to-points and change-deduction switches, and the cheque check entry.
 #include "payment/frm_cash.h"
 

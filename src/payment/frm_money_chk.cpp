@@ -1,4 +1,5 @@
 // frmMoneyChk "현금영수증 발행!!" (tender window's cash receipt): cash receipt request and its record.
+// unity: alone
 #include "payment/frm_money_chk.h"
 
 #include "core/failure_note.h"

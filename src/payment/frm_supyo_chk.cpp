@@ -1,4 +1,5 @@
 // frmSupyoChk "수표조회" (tender window's cheque key): asks the network whether a cheque is good.
+// unity: alone
 #include "payment/frm_supyo_chk.h"
 
 #include "core/failure_note.h"

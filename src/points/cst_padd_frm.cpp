@@ -1,4 +1,5 @@
 // CstPaddFrm "고객 점수 추가 (영수증)" (sales grid key (line_keys.cpp)): adds an earlier receipt's points to a customer.
+// unity: alone
 #include "points/cst_padd_frm.h"
 
 #include "core/failure_note.h"

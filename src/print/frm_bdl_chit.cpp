@@ -1,4 +1,5 @@
 // frmBdlChit "배달전표 호출" (sales screen's delivery recall (holds.cpp)): open delivery holds; recalls one into the sale.
+// unity: alone
 #include "print/frm_bdl_chit.h"
 
 #include "core/settings.h"

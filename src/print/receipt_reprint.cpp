@@ -1,3 +1,4 @@
+// unity: alone
 #include "print/receipt_reprint.h"
 
 #include "core/cp949.h"

@@ -1,4 +1,5 @@
 // frmMain "POS 판매 for Windows (IC)" (the login): the sales screen: the grid, totals, panels and every sale key.
+// unity: alone
 #include "sale/frm_main.h"
 #include "sale/screen_switch_marks.h"
 

@@ -1,4 +1,5 @@
 // The sales screen's recall panels: the slip-number and approval-number boxes, and the modify
+// unity: alone
 // panel's box, slip labels and buttons.
 #include "sale/frm_main.h"
 #include "sale/recall_panels.h"

@@ -1,3 +1,4 @@
+// unity: alone
 #include "sale/line_keys.h"
 
 #include "core/session.h"

@@ -1,3 +1,4 @@
+// unity: alone
 #include "sale/sale_grid.h"
 
 #include "core/values.h"

@@ -1,3 +1,4 @@
+// unity: alone
 #include "sale/sale_totals_calc.h"
 
 #include "core/settings.h"

@@ -28,7 +28,7 @@ bool InRange(Currency rate)
 
 } // namespace
 
-QStringList ScalePrefixes(const QString& julBarcode)
+QStringList ScalePrefixList(const QString& julBarcode)
 {
     QStringList out;
     const auto keep = [&out](const QString& p) {
@@ -43,7 +43,7 @@ QStringList ScalePrefixes(const QString& julBarcode)
 
 void ApplyAllDc(platform::SpreadGrid& grid, int16_t remove)
 {
-    ApplyAllDc(grid, remove, PosSettings.giVeldaAllDc, ScalePrefixes(GetRegChar(QStringLiteral("PosJulBarcode"))));
+    ApplyAllDc(grid, remove, PosSettings.giVeldaAllDc, ScalePrefixList(GetRegChar(QStringLiteral("PosJulBarcode"))));
 }
 
 void ApplyAllDc(platform::SpreadGrid& grid, int16_t remove, Currency rate, const QStringList& scalePrefixes)

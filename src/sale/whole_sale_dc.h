@@ -12,7 +12,7 @@ namespace platform { class SpreadGrid; }
 
 // The store's scale-barcode prefixes from "PosJulBarcode": characters 1-2, 3-4, 5-6, 7-8, 9-10
 // and the last two, each kept when it is two characters without blanks.
-QStringList ScalePrefixes(const QString& julBarcode);
+QStringList ScalePrefixList(const QString& julBarcode);
 
 // remove 0 applies the rate (End), any other value restores the amounts (Home). The rate is
 // PosSettings.giVeldaAllDc and the prefixes come from the store's settings. The caller

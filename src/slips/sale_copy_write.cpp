@@ -16,11 +16,6 @@ using namespace slips;
 
 namespace {
 
-int16_t WorkMonthCode()
-{
-    return ToInt16(ReadLeadingNumber(WorkMonthSuffix()));
-}
-
 int32_t FirstFreeT(int32_t from)
 {
     return FirstFreeChtNo(PosConn, QStringLiteral("PanChitT") + WorkMonthSuffix(), QStringLiteral("PctDate"),

@@ -100,11 +100,6 @@ QString GodsDel(const QString& table, const PanChitRow& r)
         + StmtValue(r.PctDate) + QStringLiteral(" And PcgChtNo=") + StmtValue(r.PctChtNo) + QStringLiteral(" ");
 }
 
-int16_t WorkMonthCode()
-{
-    return ToInt16(ReadLeadingNumber(WorkMonthSuffix()));
-}
-
 bool PresetInForce()
 {
     return PosOnLineMode == 1 && PresetChtFlag != 0 && PresetChtNo != 0;

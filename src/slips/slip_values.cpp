@@ -3,6 +3,7 @@
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/sql_text.h"
+#include "core/values.h"
 #include "db/month_tables.h"
 
 namespace slips {
@@ -45,6 +46,11 @@ QString Placeholders(std::size_t n)
 QString WorkMonthSuffix()
 {
     return MonthSuffix(MonthCode(WorkDate.Year, WorkDate.Month));
+}
+
+int16_t WorkMonthCode()
+{
+    return ToInt16(ReadLeadingNumber(WorkMonthSuffix()));
 }
 
 void CheckIndex(int32_t index, int32_t last, const char* what)

@@ -35,6 +35,8 @@ QString Placeholders(std::size_t n);
 // "2107" for July 2021: the two last digits of the work date's year and its month. Statement
 // builders address the work month's tables whatever date the slip carries.
 QString WorkMonthSuffix();
+// The same month as a number (2107).
+int16_t WorkMonthCode();
 
 // Fails the way an array index out of its bounds does.
 void CheckIndex(int32_t index, int32_t last, const char* what);

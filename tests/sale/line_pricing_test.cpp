@@ -155,7 +155,7 @@ TEST(WholeSaleDc, ScalePrefixesFromTheStoresSetting)
         {"2", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ScalePrefixes(QString::fromLatin1(c.setting)), c.prefixes) << c.setting;
+        EXPECT_EQ(ScalePrefixList(QString::fromLatin1(c.setting)), c.prefixes) << c.setting;
 }
 
 // One line of each kind: which End and Home touch, and what they make of it (rate 10).
