@@ -3,7 +3,6 @@
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/sql_text.h"
-#include "core/values.h"
 #include "db/month_tables.h"
 
 namespace slips {
@@ -50,13 +49,13 @@ QString WorkMonthSuffix()
 
 int16_t WorkMonthCode()
 {
-    return ToInt16(ReadLeadingNumber(WorkMonthSuffix()));
+    return MonthCode(WorkDate.Year, WorkDate.Month);
 }
 
 void CheckIndex(int32_t index, int32_t last, const char* what)
 {
     if (index < 0 || index > last)
-        throw PosError(9, QStringLiteral("Subscript out of range: %1 %2").arg(QLatin1String(what)).arg(index));
+        throw PosError(kErrSubscript, QStringLiteral("Subscript out of range: %1 %2").arg(QLatin1String(what)).arg(index));
 }
 
 } // namespace slips
