@@ -4,7 +4,12 @@
 #include "core/pos_error.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "db/cst_server.h"
 #include "db/table_catalogue.h"
+#include "exchange/screen_exchange.h"
+#include "slips/cst_sale_queue.h"
+#include "slips/cst_server_records.h"
+#include "slips/sale_records.h"
 #include "slips/text_date_routines.h"
 
 #include <QDebug>
@@ -96,8 +101,42 @@ QString Stamp(const Recordset& rs)
         + rs.getText(QStringLiteral("PctWrttime")).trimmed() + u'/' + rs.getMoney(QStringLiteral("PctHab")).toString();
 }
 
-// One slip of the main month's header rs (current row) with its rows, in one transaction.
-void CopySlip(const Recordset& header, const QString& sfx)
+// The member's sale's queue row for the customer server, from the slip's header and tender list
+// as main holds them: it went with the lost copy. A sale the server already holds is not counted
+// again when the queue is sent.
+void QueueForServer(const Recordset& header, const Recordset& list)
+{
+    const PanChitRow chit = PanChitRec;
+    const PanListRow tenders = PanListRec;
+    const PanChitTsRec chitTs = PanChitTsLive;
+    const PanListTsRec listTs = PanListTsLive;
+    const auto restore = [&] {
+        PanChitRec = chit;
+        PanListRec = tenders;
+        PanChitTsLive = chitTs;
+        PanListTsLive = listTs;
+    };
+    try {
+        ClearPanChitRec();
+        ClearPanListRec();
+        ReadPanChitRec(header);
+        gtMovePanChitTs();
+        PutChitRow(PosConn, QStringLiteral("PanChitOn"), PanChitTsLive, true);
+        if (!list.eof()) {
+            ReadPanListRec(list);
+            gtMovePanListTs();
+            PutListRow(PosConn, QStringLiteral("PanListOn"), PanListTsLive, true);
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+// One slip of the main month's header rs (current row) with its rows, in one transaction; queued
+// for the customer server too when queue is set and the slip names a customer.
+void CopySlip(const Recordset& header, const QString& sfx, bool queue)
 {
     const QString date = header.getText(QStringLiteral("PctDate"));
     const int32_t no = header.getInt(QStringLiteral("PctChtNo"));
@@ -108,10 +147,12 @@ void CopySlip(const Recordset& header, const QString& sfx)
                                        + QStringLiteral(" WHERE PctDate=? AND PctChtNo=?"),
                                    key);
     InsertRows(one, QStringLiteral("PanChitT"), QStringLiteral("PanChitT") + sfx, {QStringLiteral("PctJunsong")});
-    InsertRows(MainConn.query(QStringLiteral("SELECT * FROM PanList") + sfx
-                                  + QStringLiteral(" WHERE PclDate=? AND PclChtNo=? ORDER BY PclSel"),
-                              key),
-               QStringLiteral("PanListT"), QStringLiteral("PanListT") + sfx, {});
+    const Recordset list = MainConn.query(QStringLiteral("SELECT * FROM PanList") + sfx
+                                              + QStringLiteral(" WHERE PclDate=? AND PclChtNo=? ORDER BY PclSel"),
+                                          key);
+    InsertRows(list, QStringLiteral("PanListT"), QStringLiteral("PanListT") + sfx, {});
+    if (queue && !one.eof() && !one.getMoney(QStringLiteral("PctCstKey")).isZero())
+        QueueForServer(one, list);
     InsertRows(MainConn.query(QStringLiteral("SELECT * FROM PanGods") + sfx
                                   + QStringLiteral(" WHERE PcgDate=? AND PcgChtNo=? ORDER BY PcgSeqNo"),
                               key),
@@ -143,7 +184,7 @@ void CopySlip(const Recordset& header, const QString& sfx)
     trans.commit();
 }
 
-int RestoreMonth(int16_t posNo, const Month& m)
+int RestoreMonth(int16_t posNo, const Month& m, bool queue)
 {
     const QString sfx = MakeMonthSuffix(CalcYymm(m.year, m.month));
     if (!SchemaTableExists(MainConn, QStringLiteral("PanChit") + sfx)
@@ -166,7 +207,7 @@ int RestoreMonth(int16_t posNo, const Month& m)
         if (numbers.contains(Key(rs.getText(QStringLiteral("PctDate")), rs.getInt(QStringLiteral("PctChtNo"))))
             || stamps.contains(Stamp(rs)))
             continue;
-        CopySlip(rs, sfx);
+        CopySlip(rs, sfx, queue);
         ++copied;
     }
     return copied;
@@ -180,8 +221,10 @@ LocalCopiesRestored RestoreLocalCopies(int16_t posNo, int year, int month)
     if (PosOnLineMode != 1 || !MainConn.isOpen() || !PosConn.isOpen() || MainConn.sharesWith(PosConn))
         return out;
     try {
+        // A member's sale whose copy was lost lost its queue row for the customer server too.
+        const bool queue = CstServerState != 0 || ReadCstServerSettings() != 0;
         for (const Month& m : OpenMonths(year, month))
-            out.Copied += RestoreMonth(posNo, m);
+            out.Copied += RestoreMonth(posNo, m, queue);
     } catch (const PosError& e) {
         out.Error = e.description();
     }

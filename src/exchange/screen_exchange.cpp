@@ -44,7 +44,7 @@ void ScreenExchange::PurgeOldMonths()
         platform::MsgBox(notice, platform::vbInformation, QStringLiteral("과거 데이타 삭제"));
 }
 
-void ScreenExchange::ReadServerSettings()
+int16_t ReadCstServerSettings()
 {
     CstServerSettings.SupTrsNo = int16_t(GetRegInt(QStringLiteral("SupTrsNo")));
     CstServerSettings.ServerName = DecodeText(GetRegText(QStringLiteral("PosServerName")));
@@ -53,10 +53,15 @@ void ScreenExchange::ReadServerSettings()
     CstServerSettings.Password = DecodeText(GetRegText(QStringLiteral("PosServerPass")));
     CstServerSettings.Port = DecodeText(GetRegText(QStringLiteral("PosServerPort")));
     const auto& s = CstServerSettings;
-    CstServerState = (!s.ServerName.isEmpty() && s.SupTrsNo > 0 && !s.Database.isEmpty() && !s.UserID.isEmpty()
-                      && !s.Password.isEmpty())
-                         ? 1
-                         : 0;
+    return (!s.ServerName.isEmpty() && s.SupTrsNo > 0 && !s.Database.isEmpty() && !s.UserID.isEmpty()
+            && !s.Password.isEmpty())
+               ? 1
+               : 0;
+}
+
+void ScreenExchange::ReadServerSettings()
+{
+    CstServerState = ReadCstServerSettings();
 }
 
 void ScreenExchange::OpenServerConnection()

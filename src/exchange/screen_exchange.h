@@ -38,6 +38,10 @@ public:
 
 ScreenExchange& screenExchange();
 
+// Reads the customer-server settings into CstServerSettings; 1 when they name a server, else 0
+// (what ReadServerSettings sets CstServerState to). CstServerState itself is left alone.
+int16_t ReadCstServerSettings();
+
 inline constexpr auto kCstServerNoProbeTable =
     u"통합고객 서버에 ComCode 테이블이 없어 연결하지 않습니다.\r\n통합고객 판매는 대기로 저장됩니다.";
 // Daily-log code of a customer server left unlinked for that table.

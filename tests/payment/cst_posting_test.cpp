@@ -12,6 +12,7 @@
 #include "db/cst_server.h"
 #include "db/schema.h"
 #include "exchange/cst_queue_send.h"
+#include "exchange/local_copies.h"
 #include "exchange/screen_exchange.h"
 #include "exchange/server_tables.h"
 #include "payment/frm_cash.h"
@@ -179,6 +180,7 @@ TEST(CstPostKillChild, MemberSale)
 TEST_P(CstPosting, KilledAtEachStatementTheSaleReachesTheServerOnce)
 {
     CstServerConn.open(serverText, ShareMode::Separate);
+    CstServerState = 2;
     EnsureServerTables(2107);   // as the link does when it comes up
     auto runChild = [&](int killAt, QString* out) {
         return RunKillChild(QStringLiteral("CstPostKillChild.MemberSale"), QStringLiteral("ZEVPOS_CSTPOST"), offline(),
@@ -235,18 +237,15 @@ TEST_P(CstPosting, KilledAtEachStatementTheSaleReachesTheServerOnce)
             // The sale and its row for the next online login's upload are one transaction.
             EXPECT_EQ(saletest::Count(PosConn, QStringLiteral("Select count(*) From PanChitOff")), sold ? 1 : 0);
         } else {
-            // Whatever is left queued goes now, as at the next link.
+            // The next login copies a sale the terminal lost back, then whatever is queued goes,
+            // as at the next link.
+            EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+            EXPECT_EQ(localGroup(), mainGroup());
             EXPECT_EQ(SendQueuedSales().Error, QString());
             EXPECT_EQ(saletest::Count(PosConn, QStringLiteral("Select count(*) From PanChitOn")), 0);
             const int64_t onServer = ServerCount(QStringLiteral("Select count(*) From PanChitT2107"));
-            // A sale the terminal kept reaches the server once; one it never wrote, never.
-            if (copied) {
-                EXPECT_EQ(onServer, 1);
-            }
-            if (!sold) {
-                EXPECT_EQ(onServer, 0);
-            }
-            EXPECT_LE(onServer, 1);
+            // A sale on the main database reaches the server once; one it never wrote, never.
+            EXPECT_EQ(onServer, sold ? 1 : 0) << (copied ? "copy kept" : "copy lost");
             EXPECT_EQ(visits(), Currency::fromInt(4 + onServer));
         }
         reset();

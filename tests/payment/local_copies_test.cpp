@@ -4,6 +4,7 @@
 // failed copy is reported and leaves nothing half copied.
 #include "payment/commit_fixture.h"
 
+#include "core/scrambler.h"
 #include "core/settings.h"
 #include "db/connection.h"
 #include "db/schema.h"
@@ -223,6 +224,42 @@ TEST_P(LocalCopies, OnlyTheTerminalsMissingSlipsAreCopiedWithTheirCardRowsAndMon
     // Run again: nothing more.
     EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Copied, 0);
     EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanChitT2107")), 3);
+}
+
+// At the login the customer server is not linked yet: the store's settings tell whether a member's
+// slip copied down must be queued for it.
+TEST_P(LocalCopies, MemberSlipCopiedDownIsQueuedWhenTheSettingsNameACustomerServer)
+{
+    if (offline())
+        GTEST_SKIP() << "offline one transaction writes the sale and its queue row";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "a server named" : "no server");
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107"})
+            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanChitOn", "PanListOn"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        MainConn.execute(QStringLiteral("DELETE FROM ZevRegistry WHERE regKey LIKE 'PosServer%'"));
+        SetRegInt(QStringLiteral("SupTrsNo"), named ? 7 : 0);
+        if (named)
+            for (const char* key : {"PosServerName", "PosServerDB", "PosServerID", "PosServerPass"})
+                testrows::InsertRow(MainConn, QStringLiteral("ZevRegistry"),
+                                    {{QStringLiteral("regKey"), QString::fromLatin1(key)},
+                                     {QStringLiteral("regText"), EncodeText(QStringLiteral("cst"))}});
+        CstServerState = 0;
+        mainSlip(11, 3, 1200);
+        mainSlip(12, 3, 3400);
+        MainConn.execute(QStringLiteral("UPDATE PanChit2107 SET PctCstKey=55 WHERE PctChtNo=11"));
+        EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Copied, 2);
+        EXPECT_EQ(CstServerState, 0);
+        const Recordset queued = PosConn.query(QStringLiteral("SELECT PctChtNo, PctCSTKey, PctComNo FROM PanChitOn"));
+        ASSERT_EQ(queued.recordCount(), named ? 1 : 0);
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanListOn")), named ? 1 : 0);
+        if (named) {
+            EXPECT_EQ(queued.getInt(0), 11);
+            EXPECT_EQ(queued.getMoney(1), Currency::fromInt(55));
+            EXPECT_EQ(queued.getInt(2), 7);
+        }
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(LocalCopies);
