@@ -9,9 +9,12 @@
 #include "db/cst_server.h"
 #include "db/dialect.h"
 #include "db/month_tables.h"
+#include "db/schema.h"
 #include "platform/services.h"
 #include "slips/credit_repayment.h"
 #include "slips/text_date_routines.h"
+
+#include <QDebug>
 
 std::optional<ReceiptBarcode> ParseReceiptBarcode(const QString& digits)
 {
@@ -123,14 +126,16 @@ QString ReceiptPostingRefusal(const PointsReceiptRec& r, const PointsCustomerRec
     return {};
 }
 
-ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomerRec& c, bool server)
+namespace {
+
+// What the ledger row of a receipt's points holds, posted now.
+LedgerPosting ReceiptLedgerPosting(Currency cstKey, Currency amount, Currency points)
 {
     const QDateTime now = platform::Now();
-    const QString yymm = FormatYymm(r.year, r.month);
     LedgerPosting p;
-    p.cstKey = c.key;
-    p.amount = r.amount;
-    p.points = r.points;
+    p.cstKey = cstKey;
+    p.amount = amount;
+    p.points = points;
     p.date = now.toString(QStringLiteral("yyyyMMdd"));
     p.time = now.toString(QStringLiteral("HHmmss"));
     p.goods = CutWidth(QStringLiteral("고객점수추가(영수증)"), 30);
@@ -138,9 +143,174 @@ ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomer
     p.memo = CutWidth(QStringLiteral("Pos[%1]").arg(PosSettings.giSetPosNo), 30);
     p.kind = 1;
     // The running totals count sales, not returns.
-    p.runningAmount = r.amount > Currency() ? r.amount : Currency();
-    p.runningPoints = r.points > Currency() ? r.points : Currency();
+    p.runningAmount = amount > Currency() ? amount : Currency();
+    p.runningPoints = points > Currency() ? points : Currency();
     p.setLastDate = false;
+    return p;
+}
+
+// A posting to the customer server as the terminal notes it (PointsOpen): the receipt, its
+// customer, and the ledger row that credits it.
+struct PostingNote {
+    int16_t year = 0, month = 0, day = 0;
+    int32_t chtNo = 0;
+    Currency cstKey;
+    QString table;
+    int32_t comNo = 0;
+    QString date;
+    int32_t no = 0;
+    QString time;
+    Currency amount, points;
+    SqlArgs key() const { return {year, month, day, chtNo}; }
+};
+
+const QString kNoteWhere = QStringLiteral(" WHERE PopYear=? AND PopMon=? AND PopDay=? AND PopChtNo=?");
+
+void PutNote(const PostingNote& n)
+{
+    PosConn.execute(QStringLiteral("DELETE FROM PointsOpen") + kNoteWhere, n.key());
+    PosConn.execute(QStringLiteral("INSERT INTO PointsOpen (PopYear, PopMon, PopDay, PopChtNo, PopCstKey, PopTable, PopComNo, "
+                                   "PopDate, PopNo, PopTime, PopAmount, PopPoints) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    {n.year, n.month, n.day, n.chtNo, n.cstKey, n.table, n.comNo, n.date, n.no, n.time, n.amount, n.points});
+}
+
+// The note, committed before main's COMMIT: on a terminal apart from main in a transaction of its
+// own, else inside main's (the two then commit together).
+void WriteNote(const PostingNote& n)
+{
+    if (PosConn.sharesWith(MainConn)) {
+        PutNote(n);
+        return;
+    }
+    TransScope trans(PosConn);
+    PutNote(n);
+    trans.commit();
+}
+
+// Takes the note away; one that stays is settled by the next try.
+void DropNote(const SqlArgs& key)
+{
+    try {
+        TransScope trans(PosConn);
+        PosConn.execute(QStringLiteral("DELETE FROM PointsOpen") + kNoteWhere, key);
+        trans.commit();
+    } catch (const PosError& e) {
+        qWarning().noquote() << "receipt points: the note stays:" << e.description();
+    }
+}
+
+PostingNote ReadNote(const Recordset& rs)
+{
+    PostingNote n;
+    n.year = int16_t(rs.getInt(QStringLiteral("PopYear")));
+    n.month = int16_t(rs.getInt(QStringLiteral("PopMon")));
+    n.day = int16_t(rs.getInt(QStringLiteral("PopDay")));
+    n.chtNo = rs.getInt(QStringLiteral("PopChtNo"));
+    n.cstKey = rs.getMoney(QStringLiteral("PopCstKey"));
+    n.table = rs.getText(QStringLiteral("PopTable")).trimmed();
+    n.comNo = rs.getInt(QStringLiteral("PopComNo"));
+    n.date = rs.getText(QStringLiteral("PopDate")).trimmed();
+    n.no = rs.getInt(QStringLiteral("PopNo"));
+    n.time = rs.getText(QStringLiteral("PopTime")).trimmed();
+    n.amount = rs.getMoney(QStringLiteral("PopAmount"));
+    n.points = rs.getMoney(QStringLiteral("PopPoints"));
+    return n;
+}
+
+// Whether main's receipt is attached to the noted customer.
+bool Attached(Connection& main, const PostingNote& n)
+{
+    const Recordset rs = main.query(QStringLiteral("SELECT PctCstKey FROM PanChit") + FormatYymm(n.year, n.month)
+                                        + QStringLiteral(" WHERE PctYear=? AND PctMon=? AND PctDay=? AND PctChtNo=?"),
+                                    n.key());
+    return !rs.eof() && CurNz(rs.value(0)) == n.cstKey;
+}
+
+// Whether the server holds the noted ledger row (its number, time, amounts and terminal).
+bool Credited(Connection& server, const PostingNote& n)
+{
+    return server
+               .query(QStringLiteral("SELECT count(*) FROM ") + n.table
+                          + QStringLiteral(" WHERE CwjKey=? AND CwjDate=? AND CwjComNo=? AND CwjChtNo=? AND CwjWrttime=? "
+                                           "AND CwjVelda=? AND CwjJumsu=? AND CwjSss1=1 AND CwjBigo=?"),
+                      {n.cstKey, n.date, n.comNo, n.no, n.time, n.amount, n.points,
+                       CutWidth(QStringLiteral("Pos[%1]").arg(PosSettings.giSetPosNo), 30)})
+               .getInt(0)
+           > 0;
+}
+
+// A link that answers: conn itself, or a new one to the same database when conn's is gone.
+Connection Answering(Connection& conn)
+{
+    if (conn.probe(QStringLiteral("SELECT 1"), 4000) >= 0)
+        return conn;
+    Connection fresh;
+    fresh.open(conn.connText(), ShareMode::Separate);
+    return fresh;
+}
+
+// The noted posting credited again on the server: the note names the new row before its COMMIT.
+void Repost(Connection& server, PostingNote n)
+{
+    LedgerPosting p = ReceiptLedgerPosting(n.cstKey, n.amount, n.points);
+    p.table = n.table;
+    p.comNo = n.comNo;
+    TransScope trans(server);
+    const LedgerResult lr = PostLedger(server, p);
+    if (!lr.written)
+        throw PosError(kErrDbFail, QStringLiteral("통합고객 서버에 고객(%1)이 없습니다.").arg(n.cstKey.toString()));
+    n.date = p.date;
+    n.no = lr.chtNo;
+    n.time = p.time;
+    WriteNote(n);
+    trans.commit();
+}
+
+} // namespace
+
+ReceiptPostingsFinished FinishReceiptPostings()
+{
+    ReceiptPostingsFinished out;
+    try {
+        if (!PosConn.isOpen() || SchemaTableExists(PosConn, QStringLiteral("PointsOpen")) == 0)
+            return out;
+        const Recordset notes = PosConn.query(QStringLiteral("SELECT * FROM PointsOpen ORDER BY PopYear, PopMon, PopDay, PopChtNo"));
+        if (notes.eof())
+            return out;
+        Connection main = Answering(MainConn);
+        std::optional<Connection> server;
+        for (Recordset rs = notes; !rs.eof(); rs.moveNext()) {
+            const PostingNote n = ReadNote(rs);
+            // Main's COMMIT comes first: a receipt not attached was never credited.
+            if (!Attached(main, n)) {
+                DropNote(n.key());
+                ++out.Dropped;
+                continue;
+            }
+            if (CstServerState != 2 || !CstServerConn.isOpen())
+                throw PosError(kErrDbClosed, QStringLiteral("통합고객 서버에 연결되어 있지 않습니다."));
+            if (!server)
+                server = Answering(CstServerConn);
+            if (!Credited(*server, n))
+                Repost(*server, n);
+            DropNote(n.key());
+            ++out.Finished;
+        }
+    } catch (const PosError& e) {
+        out.Error = e.description();
+    }
+    if (out.Finished > 0 || out.Dropped > 0 || !out.Error.isEmpty())
+        qInfo().noquote() << "receipt points finished:" << out.Finished << "dropped:" << out.Dropped << out.Error;
+    return out;
+}
+
+ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomerRec& c, bool server)
+{
+    // A posting of this terminal left half done goes first: it may be this very receipt's.
+    if (server)
+        FinishReceiptPostings();
+    LedgerPosting p = ReceiptLedgerPosting(c.key, r.amount, r.points);
+    const QString yymm = FormatYymm(r.year, r.month);
     Connection& customers = server ? CstServerConn : MainConn;
     if (server) {
         p.table = QStringLiteral("CstWnjgT") + yymm;
@@ -158,10 +328,47 @@ ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomer
                                        {c.key, r.year, r.month, r.day, r.chtNo});
     if (taken == 0)
         return ReceiptPosting::AlreadyRegistered;   // both roll back
-    if (!PostLedger(customers, p).written)
+    const LedgerResult posted = PostLedger(customers, p);
+    if (!posted.written)
         return ReceiptPosting::CustomerGone;   // both roll back
-    main.commit();
-    if (other)
+    if (!server) {
+        main.commit();
+        return ReceiptPosting::Posted;
+    }
+    // Two COMMITs: the terminal notes the posting first, so that a posting stopped between them
+    // is finished (or found never done) by the next try.
+    const PostingNote note{r.year, r.month, r.day, r.chtNo, c.key, p.table, *p.comNo, p.date, posted.chtNo, p.time,
+                           r.amount, r.points};
+    WriteNote(note);
+    try {
+        main.commit();
+    } catch (const PosError& e) {
+        std::optional<bool> attached = false;
+        if (e.kind() == PosError::CommitInDoubt) {
+            try {
+                Connection fresh = Answering(MainConn);
+                attached = Attached(fresh, note);
+            } catch (const PosError&) {
+                attached.reset();   // the note stays for the next try to settle
+            }
+        }
+        if (attached.value_or(false) == false) {
+            if (attached)
+                DropNote(note.key());
+            throw;
+        }
+    }
+    try {
         other->commit();
+    } catch (const PosError& e) {
+        // The receipt is attached: the points go now if the server lets them, else at the next try.
+        const ReceiptPostingsFinished f = FinishReceiptPostings();
+        if (!f.Error.isEmpty())
+            throw PosError(e.number(), QStringLiteral("영수증은 등록했으나 통합고객 서버에 점수를 올리지 못했습니다. "
+                                                      "다시 저장하면 이어서 올립니다: ")
+                                           + e.description());
+        return ReceiptPosting::Posted;
+    }
+    DropNote(note.key());
     return ReceiptPosting::Posted;
 }

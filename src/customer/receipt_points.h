@@ -57,6 +57,20 @@ enum class ReceiptPosting {
 };
 
 // Posts on the store's tables (server false: everything on MainConn, ledger CstWnjg) or with the
-// customer on the customer server (its CstWnjgT of the receipt's month, with the store number).
-// Database errors roll back and reach the caller.
+// customer on the customer server (its CstWnjgT of the receipt's month, with the store number),
+// settling this terminal's half-done postings first. Database errors roll back and reach the
+// caller; once main's COMMIT attached the receipt, a failed server COMMIT is finished at once or
+// by the next try, and says so.
 ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomerRec& c, bool server);
+
+// Posting to the customer server takes two COMMITs, main's (the receipt attached) and then the
+// server's (the points credited). The terminal notes the posting (PointsOpen) before the first and
+// drops the note after the second. Each note left behind is settled here: a receipt main did not
+// attach was never credited (the note goes); an attached one whose ledger row the server lacks
+// is credited now, once. Needs the customer server linked for the latter; never throws.
+struct ReceiptPostingsFinished {
+    int Finished = 0;   // half-done postings completed
+    int Dropped = 0;    // notes of postings that never reached the main database
+    QString Error;      // why a posting is still half done; empty when none is
+};
+ReceiptPostingsFinished FinishReceiptPostings();

@@ -1743,6 +1743,44 @@ constexpr ColumnDef kCardOpenColumns[] = {
 };
 constexpr const char* kCardOpenKey[] = {"CopDate", "CopSeq"};
 
+// A sale that takes a recalled hold away, noted on the terminal before main's COMMIT and gone with
+// the terminal's own: a note still here names a sale whose terminal part may be lost (the sale by
+// its stamp, the held and delivery sales by theirs).
+constexpr ColumnDef kSaleOpenColumns[] = {
+    {"SopDate", T::Char, 8, 0, true, true},
+    {"SopPosNo", T::Int, 0, 0, true, false},
+    {"SopWrtdate", T::Char, 8, 0, true, true},
+    {"SopWrttime", T::Char, 8, 0, true, true},
+    {"SopHab", T::Money, 0, 0, true, false},
+    {"SopWatWrtdate", T::Char, 8, 0, false, true},
+    {"SopWatWrttime", T::Char, 8, 0, false, true},
+    {"SopWatHab", T::Money, 0, 0, false, false},
+    {"SopBdlWrtdate", T::Char, 8, 0, false, true},
+    {"SopBdlChtNo", T::Int, 0, 0, false, false},
+    {"SopBdlWrttime", T::Char, 8, 0, false, true},
+    {"SopBdlHab", T::Money, 0, 0, false, false},
+};
+constexpr const char* kSaleOpenKey[] = {"SopDate", "SopPosNo", "SopWrtdate", "SopWrttime"};
+
+// Points from a receipt posted to the customer server: noted on the terminal before main's COMMIT
+// attaches the receipt, gone once the server's COMMIT credited it. A note still here names a
+// posting that may be half done: the receipt, its customer, and the ledger row that credits it.
+constexpr ColumnDef kPointsOpenColumns[] = {
+    {"PopYear", T::Int, 0, 0, true, false},
+    {"PopMon", T::Int, 0, 0, true, false},
+    {"PopDay", T::Int, 0, 0, true, false},
+    {"PopChtNo", T::Int, 0, 0, true, false},
+    {"PopCstKey", T::Decimal, 10, 0, true, false},
+    {"PopTable", T::Char, 20, 0, true, true},
+    {"PopComNo", T::Int, 0, 0, true, false},
+    {"PopDate", T::Char, 8, 0, true, true},
+    {"PopNo", T::Int, 0, 0, true, false},
+    {"PopTime", T::Char, 8, 0, true, true},
+    {"PopAmount", T::Money, 0, 0, true, false},
+    {"PopPoints", T::Money, 0, 0, true, false},
+};
+constexpr const char* kPointsOpenKey[] = {"PopYear", "PopMon", "PopDay", "PopChtNo"};
+
 constexpr ColumnDef kTemChitColumns[] = {
     {"TemDate", T::Char, 8, 0, true, true},
     {"TemTime", T::Char, 8, 0, true, true},
@@ -2347,6 +2385,8 @@ constexpr TableDef kTables[] = {
     {"XtsName", kXtsNameColumns, {}, {}},
     {"CardLog", kCardLogColumns, kCardLogKey, {}},
     {"CardOpen", kCardOpenColumns, kCardOpenKey, {}},
+    {"SaleOpen", kSaleOpenColumns, kSaleOpenKey, {}},
+    {"PointsOpen", kPointsOpenColumns, kPointsOpenKey, {}},
     {"TemChit", kTemChitColumns, kTemChitKey, {}},
     {"TemDetail", kTemDetailColumns, kTemDetailKey, {}},
     {"TemInitGum", kTemInitGumColumns, kTemInitGumKey, {}},
@@ -2377,7 +2417,7 @@ constexpr const char* kBaseOrder[] = {
     "PanGodsP", "WatChit", "WatGods", "WatChitT", "WatGodsT", "BdlChit",
     "BdlGods", "BdlGodsSpeed", "InitGum", "InitGumLog", "KeyCode", "KeyCode2",
     "XtsPris", "XtsName", "CardLog", "TemChit", "TemDetail", "TemInitGum",
-    "ColSize", "CardOpen",
+    "ColSize", "CardOpen", "SaleOpen", "PointsOpen",
 };
 
 }  // namespace

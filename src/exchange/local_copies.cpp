@@ -9,6 +9,7 @@
 #include "exchange/screen_exchange.h"
 #include "slips/cst_sale_queue.h"
 #include "slips/cst_server_records.h"
+#include "slips/open_sales.h"
 #include "slips/sale_records.h"
 #include "slips/text_date_routines.h"
 
@@ -225,6 +226,8 @@ LocalCopiesRestored RestoreLocalCopies(int16_t posNo, int year, int month)
         const bool queue = CstServerState != 0 || ReadCstServerSettings() != 0;
         for (const Month& m : OpenMonths(year, month))
             out.Copied += RestoreMonth(posNo, m, queue);
+        // A recalled hold whose sale reached main only goes now, as it would have with the copy.
+        SettleOpenSales();
     } catch (const PosError& e) {
         out.Error = e.description();
     }

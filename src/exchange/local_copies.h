@@ -19,7 +19,8 @@ struct LocalCopiesRestored {
 // holds its date and number, or a slip of the same date, write stamp and total (a copy the write
 // had to renumber); a money slip whose date and number are taken locally is left. Each slip goes
 // in one transaction on PosConn. A slip naming a customer of a store with a customer server is
-// queued for that server in the same transaction (its queue row was lost with the copy). The count
+// queued for that server in the same transaction (its queue row was lost with the copy). Then the
+// holds of sales noted as open (slips/open_sales.h) whose sale main holds are taken away. The count
 // (when not 0) and a failure go to the daily log.
 // Called at each online login, and by the cashier closing before it totals the open slips.
 LocalCopiesRestored RestoreLocalCopies(int16_t posNo, int year, int month);

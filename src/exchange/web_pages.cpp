@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kPageCrLf = QStringLiteral("\r\n");
 
 QString WebHost()
 {
@@ -64,7 +64,7 @@ QString NormalizeLineBreaks(const QString& text)
 {
     QString t = text;
     t.remove(u'\r');
-    t.replace(u'\n', kCrLf);
+    t.replace(u'\n', kPageCrLf);
     return t;
 }
 
@@ -86,10 +86,10 @@ std::optional<WebDateTime> ParseDateReply(const QString& reply)
 QString ParseServerCodeReply(const QString& reply)
 {
     QString t = NormalizeLineBreaks(reply);
-    t.replace(QStringLiteral("<P>"), kCrLf, Qt::CaseSensitive);
-    if (TrimBlanks(t).isEmpty() || !t.contains(kCrLf))
+    t.replace(QStringLiteral("<P>"), kPageCrLf, Qt::CaseSensitive);
+    if (TrimBlanks(t).isEmpty() || !t.contains(kPageCrLf))
         return {};
-    for (const QString& raw : t.split(kCrLf)) {
+    for (const QString& raw : t.split(kPageCrLf)) {
         const QString line = TrimBlanks(raw);
         if (line.startsWith(QStringLiteral("~>")))
             return TrimBlanks(line.mid(2));

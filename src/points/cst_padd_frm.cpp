@@ -308,6 +308,24 @@ void CstPaddFrm::cmdAction_Click(int index)
     }
     if (PanChitTxt->text().trimmed().isEmpty() || CstNoTxt->text().trimmed().isEmpty())
         return;
+    // A posting of this terminal stopped between its two COMMITs is finished (or found never done)
+    // first; the receipt is then read again as it stands.
+    if (ledgerTarget_ == 1) {
+        ReceiptPostingsFinished f;
+        {
+            const platform::WaitCursor busy;
+            f = FinishReceiptPostings();
+        }
+        if (f.Finished > 0 || f.Dropped > 0) {
+            LoadReceiptFromBoxes();
+            RefreshCustomerForPoints(0);
+        }
+        if (!f.Error.isEmpty()) {
+            ShowFailure(QStringLiteral("통합고객 서버에 올리지 못한 영수증 점수가 있습니다.\r\n서버 연결을 확인한 뒤 다시 저장하십시오."),
+                        QStringLiteral("FinishReceiptPostings"), f.Error, QStringLiteral("확인"), platform::vbOKOnly);
+            return;
+        }
+    }
     const QString refusal = ReceiptPostingRefusal(PointsReceipt, PointsCustomer, WorkDate.Year, WorkDate.Month);
     if (!refusal.isEmpty()) {
         platform::MsgBox(refusal, platform::vbOKOnly, kSaveTitle);

@@ -11,6 +11,7 @@
 #include "slips/cst_sale_queue.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
+#include "slips/open_sales.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
@@ -123,6 +124,18 @@ void QuietRollback(Connection& conn)
     }
 }
 
+// The note of a sale that was not written, taken off the terminal; one left behind is settled at
+// the next login.
+void DropNote()
+{
+    try {
+        TransScope trans(PosConn);
+        DropOpenSaleNote();
+        trans.commit();
+    } catch (const PosError&) {
+    }
+}
+
 std::optional<bool> StoredOn(Connection& conn)
 {
     const PanChitRow& c = PanChitRec;
@@ -166,17 +179,23 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
         PresetChtNo = presetNo;
     };
     SaleQueuedKind = 0;
+    bool noted = false;
     auto fail = [&](PaidSaleOutcome outcome, const QString& text) {
         QuietRollback(MainConn);
         QuietRollback(PosConn);
         SaleQueuedKind = 0;
         restore();
+        if (noted)
+            DropNote();
         out.Outcome = outcome;
         out.ErrorText = text;
         return out;
     };
 
     try {
+        // A recalled hold goes in the terminal's transaction, after main's COMMIT: noted first,
+        // so that a stop between the two still takes it away at the next login.
+        noted = NoteOpenSale();
         MainConn.beginTrans();
         PosConn.beginTrans();
         if (in.CreditRepaymentMode == 1) {
@@ -193,6 +212,8 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
             failed = gsPanChitTInsert(1);
         if (!failed.isEmpty())
             return fail(PaidSaleOutcome::Failed, failed);
+        if (noted)
+            DropOpenSaleNote();
         if (!in.Collection) {
             WriteMoneySlip(in.WorkDateText);
             // The audit row goes with the sale; it never stops the sale.
@@ -234,6 +255,14 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
         if (std::optional<PosError> e = Commit(PosConn)) {
             out.LocalCopyError = e->description();
             SaleQueuedKind = 0;   // the queue row went with the copy: the post goes as before
+            // The recalled hold went with the copy too: taken off now if the terminal lets it,
+            // else at the next login.
+            if (noted) {
+                try {
+                    SettleOpenSales();
+                } catch (const PosError&) {
+                }
+            }
         }
     }
     out.Outcome = PaidSaleOutcome::Written;

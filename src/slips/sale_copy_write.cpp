@@ -4,6 +4,7 @@
 #include "db/db_settings.h"
 #include "slips/clock_numbers.h"
 #include "slips/hold_records.h"
+#include "slips/open_sales.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
@@ -22,40 +23,17 @@ int32_t FirstFreeT(int32_t from)
                           QStringLiteral("PctChtNo"), PanChitTRec.PctDate, from);
 }
 
-// The held sale the sale was recalled from, found by its write stamps and total: its rows go.
-// A failed lookup fails the step, so a sold hold never stays behind to be sold again.
+// The held sale and the delivery hold the sale was recalled from, found by their write stamps and
+// totals, go with it. A failed lookup fails the step, so a sold hold never stays behind to be sold
+// again.
 void DeleteRecalledHold()
 {
-    Recordset rs;
-    const QString find = QStringLiteral(" Select * From WatChitT Where WctWrtDate=") + StmtValue(WatChitRec.WctWrtdate)
-        + QStringLiteral(" And WctWrtTime=") + StmtValue(WatChitRec.WctWrttime) + QStringLiteral(" And WctHab=")
-        + StmtValue(WatChitRec.WctHab) + QStringLiteral(" ");
-    if (RsOpen(PosConn, rs, find) == 0)
-        return;
-    const QString d = StmtValue(StrNz(rs.value(QStringLiteral("WctDate"))));
-    const QString n = rs.getMoney(QStringLiteral("WctChtNo")).toString();
-    RsClose(rs);
-    PosConn.execute(QStringLiteral(" Delete From WatChitT Where WctDate=") + d + QStringLiteral(" And WctChtNo=") + n + QStringLiteral(" "));
-    PosConn.execute(QStringLiteral(" Delete From WatGodsT Where WcgDate=") + d + QStringLiteral(" And WcgChtNo=") + n + QStringLiteral(" "));
-    PosConn.execute(QStringLiteral(" Delete From WatGodsTSpeed Where WcgSDate=") + d + QStringLiteral(" And WcgSChtNo=") + n + QStringLiteral(" "));
+    DeleteHeldSaleByStamp(WatChitRec.WctWrtdate, WatChitRec.WctWrttime, WatChitRec.WctHab);
 }
 
-// The same for the delivery hold the sale was recalled from.
 void DeleteRecalledDelivery()
 {
-    Recordset rs;
-    const QString find = QStringLiteral(" Select * From BdlChit Where BctWrtDate=") + StmtValue(BdlChitRec.BctWrtdate)
-        + QStringLiteral(" And BctChtno=") + StmtValue(BdlChitRec.BctChtNo) + QStringLiteral(" And BctWrtTime=")
-        + StmtValue(BdlChitRec.BctWrttime) + QStringLiteral(" And BctHab=") + StmtValue(BdlChitRec.BctHab)
-        + QStringLiteral(" ");
-    if (RsOpen(PosConn, rs, find) == 0)
-        return;
-    const QString d = StmtValue(StrNz(rs.value(QStringLiteral("BctDate"))));
-    const QString n = rs.getMoney(QStringLiteral("BctChtNo")).toString();
-    RsClose(rs);
-    PosConn.execute(QStringLiteral(" Delete From BdlChit Where BctDate=") + d + QStringLiteral(" And BctChtNo=") + n + QStringLiteral(" "));
-    PosConn.execute(QStringLiteral(" Delete From BdlGods Where BcgDate=") + d + QStringLiteral(" And BcgChtNo=") + n + QStringLiteral(" "));
-    PosConn.execute(QStringLiteral(" Delete From BdlGodsSpeed Where BcgSDate=") + d + QStringLiteral(" And BcgSChtNo=") + n + QStringLiteral(" "));
+    DeleteDeliveryByStamp(BdlChitRec.BctWrtdate, BdlChitRec.BctChtNo, BdlChitRec.BctWrttime, BdlChitRec.BctHab);
 }
 
 } // namespace

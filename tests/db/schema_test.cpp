@@ -173,7 +173,7 @@ TEST_P(SchemaTest, OneSharedDatabaseGetsTemDataOnce)
     QSet<QString> local = baseTables();
     local.insert(u"temdata"_s);
     EXPECT_EQ(LowerTables(PosConn), local);
-    EXPECT_EQ(log.creates(), 70);
+    EXPECT_EQ(log.creates(), 72);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS TemData "_s).size(), 1);
 }
 
@@ -185,7 +185,7 @@ TEST_P(SchemaTest, TableInAnotherLetterCaseIsLeftAlone)
     CreateTables();
     EXPECT_EQ(ColumnsOf(PosConn, u"GdsCode"_s), QStringList{u"x"_s});
     EXPECT_EQ(PosConn.query(u"SELECT x FROM GDSCODE"_s).getInt(0), 7);
-    EXPECT_EQ(LowerTables(PosConn).size(), 70);
+    EXPECT_EQ(LowerTables(PosConn).size(), 72);
 }
 
 TEST_P(SchemaTest, ViewNamedLikeATableStopsTheRunWithTheDatabasesError)

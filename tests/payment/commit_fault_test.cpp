@@ -17,7 +17,9 @@
 #include "sale/sale_grid.h"
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"
+#include "exchange/local_copies.h"
 #include "slips/card_result.h"
+#include "slips/hold_records.h"
 #include "slips/goods_customer_records.h"
 #include "slips/open_approvals.h"
 #include "slips/sale_records.h"
@@ -345,8 +347,34 @@ ZEVPOS_SALE_DB_TEST(CardCommitFaults);
 
 // ---- A process killed at each statement ----
 
+// A held sale of the terminal, as the hold save stored it.
+void StoreTheHold()
+{
+    testrows::InsertRow(PosConn, QStringLiteral("WatChitT"),
+                        {{QStringLiteral("WctYear"), 2021}, {QStringLiteral("WctMon"), 7}, {QStringLiteral("WctDay"), 15},
+                         {QStringLiteral("WctDate"), QStringLiteral("20210715")}, {QStringLiteral("WctChtNo"), 5},
+                         {QStringLiteral("WctPosNo"), 3}, {QStringLiteral("WctHab"), 10000},
+                         {QStringLiteral("WctWrtdate"), QStringLiteral("20210715")},
+                         {QStringLiteral("WctWrttime"), QStringLiteral("093000")}});
+    testrows::InsertRow(PosConn, QStringLiteral("WatGodsT"),
+                        {{QStringLiteral("WcgYear"), 2021}, {QStringLiteral("WcgMon"), 7}, {QStringLiteral("WcgDay"), 15},
+                         {QStringLiteral("WcgDate"), QStringLiteral("20210715")}, {QStringLiteral("WcgChtNo"), 5},
+                         {QStringLiteral("WcgSeqNo"), 1}, {QStringLiteral("WcgGdsKey"), 101}});
+}
+
+// The sale on the screen is that hold taken back, as the recall leaves its record.
+void RecallTheHold()
+{
+    ClearWatChitRec();
+    WatChitRec.WctDate = QStringLiteral("20210715");
+    WatChitRec.WctChtNo = 5;
+    WatChitRec.WctHab = Currency::fromInt(10000);
+    WatChitRec.WctWrtdate = QStringLiteral("20210715");
+    WatChitRec.WctWrttime = QStringLiteral("093000");
+}
+
 // Runs in a child process (the parent starts this program filtered to it): one cash sale on the
-// parent's databases, SIGKILLed when the statement numbered ZEVPOS_COMMIT_KILL_AT is about to go
+// parent's databases (recalled from the hold with ZEVPOS_COMMIT_HOLD=1), SIGKILLed when the statement numbered ZEVPOS_COMMIT_KILL_AT is about to go
 // out; with 0 it lists its statements instead.
 TEST(CommitKillChild, OneSale)
 {
@@ -363,6 +391,8 @@ TEST(CommitKillChild, OneSale)
     w.Form_Load();
     w.show();
     w.SelectTender(kTenderCash);
+    if (child.var("HOLD") == u"1")
+        RecallTheHold();
     child.arm();
     w.CommitSaleNow();
     child.disarm();
@@ -417,6 +447,60 @@ TEST_P(CommitFaults, KilledAtEachStatementLeavesNoHalfWrittenSlip)
         }
         clearSales();
     }
+}
+
+// The sale of a recalled hold takes the hold away with it: after a kill at any statement and the
+// next login, a sale on the main database has no hold left to be recalled and sold again, and a
+// sale not written still has its hold.
+TEST_P(CommitFaults, RecalledHoldKilledAtEachStatementIsSoldOnceOrStaysHeld)
+{
+    auto runChild = [&](int killAt, QString* out) {
+        return RunKillChild(QStringLiteral("CommitKillChild.OneSale"), QStringLiteral("ZEVPOS_COMMIT"), offline(),
+                            killAt, out, {{QStringLiteral("ZEVPOS_COMMIT_HOLD"), QStringLiteral("1")}});
+    };
+    const auto holds = [&] { return count(PosConn, QStringLiteral("SELECT count(*) FROM WatChitT")); };
+    const auto reset = [&] {
+        clearSales();
+        PosConn.execute(QStringLiteral("DELETE FROM WatChitT"));
+        PosConn.execute(QStringLiteral("DELETE FROM WatGodsT"));
+        StoreTheHold();
+    };
+    reset();
+    QString listing;
+    ASSERT_FALSE(runChild(0, &listing));
+    ASSERT_EQ(mainGroup(), Sale()) << listing.toStdString();
+    ASSERT_EQ(holds(), 0);
+    int first = 0;
+    int last = 0;
+    for (const QString& line : listing.split(u'\n')) {
+        if (!line.startsWith(u"STMT "))
+            continue;
+        const int n = line.section(u' ', 1, 1).toInt();
+        const QString sql = line.section(u' ', 2);
+        if (first == 0 && sql.startsWith(u"BEGIN", Qt::CaseInsensitive))
+            first = n;
+        if (IsCommit(sql))
+            last = n;
+    }
+    ASSERT_GT(last, first);
+
+    const SweepSlice slice;
+    for (int n = first; n <= last + 1; ++n) {
+        if (!slice.takes(n - first + 1))
+            continue;
+        SCOPED_TRACE(n);
+        reset();
+        EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
+        // The next login.
+        if (!offline()) {
+            EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+        }
+        const bool sold = mainGroup() == Sale();
+        EXPECT_EQ(localGroup(), mainGroup());
+        EXPECT_EQ(holds(), sold ? 0 : 1);
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM WatGodsT")), sold ? 0 : 1);
+    }
+    clearSales();
 }
 
 ZEVPOS_SALE_DB_TEST(CommitFaults);

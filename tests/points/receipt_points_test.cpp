@@ -118,6 +118,7 @@ protected:
                             {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55}, {QStringLiteral("CcdVelda"), 50000},
                              {QStringLiteral("CcdJumsu"), 800}, {QStringLiteral("CcdTvelda"), 90000}, {QStringLiteral("CcdTjumsu"), 900}});
         CstServerSettings.SupTrsNo = 12;
+        createTables({"PointsOpen"});
     }
     // The window shown and active, so that focus moves raise its leave handlers.
     bool showActive(CstPaddFrm& w)
@@ -292,6 +293,47 @@ TEST_P(ReceiptPoints, TheWindowRefusesAReceiptAnotherTerminalPostedMeanwhile)
     EXPECT_EQ(totals(conn()), QStringLiteral("62000/920/102000/1020"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM CstWnjg")), 1);
     SetPointsSlipSink(nullptr);
+}
+
+// A posting to the customer server that stopped between its two COMMITs left a note: the window's
+// next save finishes it (the receipt was attached: the points go to the server once) or drops it
+// (main never attached the receipt: the save posts it as any other), and says what is true.
+TEST_P(ReceiptPoints, TheWindowsSaveFinishesAPostingLeftHalfDone)
+{
+    open();
+    openCustomerServer();
+    CstServerState = 2;
+    CstServerConn.execute(QStringLiteral("UPDATE CstCode SET CcdBarcode='2900000000555', CcdName='홍길동'"));
+    PosSettings.giSetPrint = 0;
+    CstPaddMode = 1;
+    for (const bool attachedOnMain : {true, false}) {
+        SCOPED_TRACE(attachedOnMain ? "main attached the receipt" : "main never did");
+        conn().execute(QStringLiteral("UPDATE PanChit2106 SET PctCstKey=?"), {attachedOnMain ? 55 : 0});
+        CstServerConn.execute(QStringLiteral("DELETE FROM CstWnjgT2106"));
+        CstServerConn.execute(QStringLiteral("UPDATE CstCode SET CcdVelda=50000, CcdJumsu=800, CcdTvelda=90000, CcdTjumsu=900"));
+        insert(QStringLiteral("PointsOpen"), {{"PopYear", 2021}, {"PopMon", 6}, {"PopDay", 9}, {"PopChtNo", 123}, {"PopCstKey", 55},
+                                             {"PopTable", QStringLiteral("CstWnjgT2106")}, {"PopComNo", 12},
+                                             {"PopDate", QStringLiteral("20210715")}, {"PopNo", 1}, {"PopTime", QStringLiteral("101500")},
+                                             {"PopAmount", 12000}, {"PopPoints", 120}});
+        CstPaddFrm w;
+        typeReceiptAndCustomer(w);
+        if (HasFatalFailure())
+            return;
+        services.msg.boxes.clear();
+        w.cmdAction_Click(0);
+        EXPECT_EQ(totals(CstServerConn), QStringLiteral("62000/920/102000/1020"));
+        EXPECT_EQ(CstServerConn.query(QStringLiteral("SELECT count(*) FROM CstWnjgT2106")).getInt(0), 1);
+        EXPECT_EQ(attached(123), 55);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PointsOpen")), 0);
+        if (attachedOnMain) {
+            ASSERT_EQ(services.msg.boxes.size(), 1u);
+            EXPECT_EQ(services.msg.boxes.back().text, QStringLiteral("* 이미 등록한 전표입니다 ..... !"));
+        } else {
+            EXPECT_TRUE(services.msg.boxes.empty());
+        }
+    }
+    CstServerConn.close();
+    CstServerState = 0;
 }
 
 TEST_P(ReceiptPoints, TheWindowFromABarcodeToTheSlip)

@@ -1,0 +1,171 @@
+// Points from a receipt posted to the customer server: the receipt is attached on the main
+// database and the points credited on the customer server, two COMMITs. Killed at any statement,
+// the posting is credited once and attached, or neither, once the next try has run; the next try
+// finishes a posting left half done and otherwise posts the receipt once.
+#include "payment/commit_fixture.h"
+
+#include "core/session.h"
+#include "core/settings.h"
+#include "customer/receipt_points.h"
+#include "db/connection.h"
+#include "db/cst_server.h"
+#include "db/schema.h"
+#include "exchange/server_tables.h"
+#include "support/kill_child.h"
+#include "support/sweep_slice.h"
+#include "support/table_rows.h"
+
+#include <gtest/gtest.h>
+
+using namespace committest;
+
+namespace {
+
+const QString kPrefix = QStringLiteral("ZEVPOS_RPOINTS");
+
+// The receipt and the customer as the window loads them.
+std::pair<PointsReceiptRec, PointsCustomerRec> LoadedReceipt()
+{
+    const PointsReceiptRec r = LoadReceiptForPoints(2021, 6, 9, 123, CstServerConn);
+    return {r, LoadCustomerForPoints(CstServerConn, 0, 55, {}, r)};
+}
+
+// The customer server as the window finds it: linked, this store number 12.
+void LinkCustomerServer(const QString& text)
+{
+    CstServerConn.open(text, ShareMode::Separate);
+    CstServerState = 2;
+    CstServerSettings.SupTrsNo = 12;
+}
+
+// Runs in a child process: the receipt posted to the customer server, SIGKILLed at the statement
+// numbered ZEVPOS_RPOINTS_KILL_AT (0 lists them).
+TEST(ReceiptPointsKillChild, Posting)
+{
+    KillChildSession child(kPrefix);
+    if (!child.started())
+        GTEST_SKIP() << "run by ReceiptPointsFaults";
+    child.openForSale();
+    LinkCustomerServer(child.var("SERVER"));
+    auto [r, c] = LoadedReceipt();
+    child.arm();
+    EXPECT_EQ(PostReceiptPoints(r, c, true), ReceiptPosting::Posted);
+    child.disarm();
+    CstServerConn.close();
+}
+
+class ReceiptPointsFaults : public CommitTest {
+protected:
+    void SetUp() override
+    {
+        CommitTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!SchemaTableExists(MainConn, QStringLiteral("PanChit2106")))
+            CreateCatalogueTable(MainConn, QStringLiteral("PanChit"), QStringLiteral("PanChit2106"));
+        serverText = makeDatabase();
+        LinkCustomerServer(serverText);
+        CreateCatalogueTable(CstServerConn, QStringLiteral("CstCode"), QStringLiteral("CstCode"));
+        for (const QString& sql : CstWnjgTStatements(QStringLiteral("CstWnjgT2106"), engine()))
+            CstServerConn.execute(sql);
+        testrows::InsertRow(CstServerConn, QStringLiteral("CstCode"),
+                            {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55}, {QStringLiteral("CcdVelda"), 50000},
+                             {QStringLiteral("CcdJumsu"), 800}, {QStringLiteral("CcdTvelda"), 90000},
+                             {QStringLiteral("CcdTjumsu"), 900}});
+        reset();
+    }
+    void TearDown() override
+    {
+        CstServerConn.close();
+        CstServerState = 0;
+        CommitTest::TearDown();
+    }
+    // The receipt of 12,000 won and 120 points not attached, the customer as he was.
+    void reset()
+    {
+        MainConn.execute(QStringLiteral("DELETE FROM PanChit2106"));
+        testrows::InsertRow(MainConn, QStringLiteral("PanChit2106"), QStringLiteral("PanChit"),
+                            {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 6}, {QStringLiteral("PctDay"), 9},
+                             {QStringLiteral("PctDate"), QStringLiteral("20210609")}, {QStringLiteral("PctChtNo"), 123},
+                             {QStringLiteral("PctPosNo"), 3}, {QStringLiteral("PctHab"), 12000},
+                             {QStringLiteral("PctChk"), 120}, {QStringLiteral("PctCstKey"), 0}});
+        CstServerConn.execute(QStringLiteral("DELETE FROM CstWnjgT2106"));
+        CstServerConn.execute(QStringLiteral("UPDATE CstCode SET CcdVelda=50000, CcdJumsu=800, CcdTvelda=90000, "
+                                             "CcdTjumsu=900 WHERE CcdKey=55"));
+        if (SchemaTableExists(PosConn, QStringLiteral("PointsOpen")))
+            PosConn.execute(QStringLiteral("DELETE FROM PointsOpen"));
+    }
+    bool attached() { return count(MainConn, QStringLiteral("SELECT PctCstKey FROM PanChit2106 WHERE PctChtNo=123")) == 55; }
+    int ledgerRows() { return count(CstServerConn, QStringLiteral("SELECT count(*) FROM CstWnjgT2106")); }
+    QString totals()
+    {
+        const Recordset r = CstServerConn.query(QStringLiteral("SELECT CcdVelda, CcdJumsu FROM CstCode WHERE CcdKey=55"));
+        return r.getMoney(0).toString() + u'/' + r.getMoney(1).toString();
+    }
+    // The cashier saves the receipt again, as the window does.
+    void saveAgain()
+    {
+        FinishReceiptPostings();
+        auto [r, c] = LoadedReceipt();
+        if (ReceiptPostingRefusal(r, c, 2021, 7).isEmpty()) {
+            EXPECT_EQ(PostReceiptPoints(r, c, true), ReceiptPosting::Posted);
+        }
+    }
+    bool runChild(int killAt, QString* out)
+    {
+        return RunKillChild(QStringLiteral("ReceiptPointsKillChild.Posting"), kPrefix, offline(), killAt, out,
+                            {{kPrefix + QStringLiteral("_SERVER"), serverText}});
+    }
+
+    QString serverText;
+};
+
+TEST_P(ReceiptPointsFaults, KilledAtEachStatementCreditedOnceAndAttachedOrNeither)
+{
+    QString listing;
+    ASSERT_FALSE(runChild(0, &listing));
+    ASSERT_TRUE(attached()) << listing.toStdString();
+    ASSERT_EQ(ledgerRows(), 1);
+    ASSERT_EQ(totals(), QStringLiteral("62000/920"));
+    int first = 0;
+    int last = 0;
+    int total = 0;
+    for (const QString& line : listing.split(u'\n')) {
+        if (!line.startsWith(u"STMT "))
+            continue;
+        const int n = line.section(u' ', 1, 1).toInt();
+        total = n;
+        const QString sql = line.section(u' ', 2);
+        if (first == 0 && sql.startsWith(u"BEGIN", Qt::CaseInsensitive))
+            first = n;
+        if (sql.compare(u"COMMIT", Qt::CaseInsensitive) == 0)
+            last = n;
+    }
+    ASSERT_GT(last, first);
+
+    const SweepSlice slice;
+    int half = 0;
+    for (int n = first; n <= std::min(last + 1, total); ++n) {
+        if (!slice.takes(n - first + 1))
+            continue;
+        SCOPED_TRACE(n);
+        reset();
+        EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
+        if (attached() != (ledgerRows() == 1))
+            ++half;
+        // The next try finishes what was left half done, or posts the receipt: once, either way.
+        saveAgain();
+        EXPECT_TRUE(attached());
+        EXPECT_EQ(ledgerRows(), 1);
+        EXPECT_EQ(totals(), QStringLiteral("62000/920"));
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PointsOpen")), 0);
+    }
+    // Some kill points did leave it half done: the sweep reaches the fault.
+    if (slice.whole()) {
+        EXPECT_GT(half, 0);
+    }
+}
+
+ZEVPOS_SALE_DB_TEST(ReceiptPointsFaults);
+
+} // namespace
