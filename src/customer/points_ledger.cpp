@@ -86,9 +86,37 @@ LedgerResult PostLedger(Connection& conn, const LedgerPosting& p)
     const Recordset after = conn.query(QStringLiteral("SELECT CcdVelda, CcdJumsu FROM CstCode WHERE CcdKey=?"), {p.cstKey});
     r.afterAmount = CurNz(after.value(0));
     r.afterPoints = CurNz(after.value(1));
-    trans.commit();
+    try {
+        trans.commit();
+    } catch (const PosError& e) {
+        if (e.kind() != PosError::CommitInDoubt)
+            throw;
+        // Taken for unwritten, a posting saved again would be added twice: look for the row.
+        const std::optional<bool> stored = LedgerRowStored(conn, p, r.chtNo);
+        if (!stored) {
+            r.inDoubt = true;
+            return r;
+        }
+        if (!*stored)
+            throw;
+    }
     r.written = true;
     return r;
+}
+
+std::optional<bool> LedgerRowStored(Connection& conn, const LedgerPosting& p, int32_t chtNo)
+{
+    return LookAfterDoubt(conn, [&](Connection& c) {
+        QString sql = QStringLiteral("SELECT count(*) FROM ") + p.table
+                      + QStringLiteral(" WHERE CwjKey=? AND CwjDate=? AND CwjChtNo=? AND CwjWrttime=? AND CwjVelda=? "
+                                       "AND CwjJumsu=? AND CwjSss1=? AND CwjBigo=?");
+        SqlArgs args{p.cstKey, p.date, chtNo, p.time, p.amount, p.points, p.kind, p.memo};
+        if (p.comNo) {
+            sql += QStringLiteral(" AND CwjComNo=?");
+            args.emplace_back(*p.comNo);
+        }
+        return c.query(sql, args).getInt(0) > 0;
+    });
 }
 
 Currency PointsToAmount(Currency points, int32_t wonPerUnit, int32_t pointsPerUnit)

@@ -32,6 +32,7 @@ struct LedgerPosting {
 
 struct LedgerResult {
     bool written = false;
+    bool inDoubt = false;     // the COMMIT's answer was lost and the row could not be looked up
     bool customerMissing = false;
     int32_t chtNo = 0;
     Currency beforeAmount, beforePoints;   // as read inside the transaction
@@ -42,8 +43,13 @@ struct LedgerResult {
 int32_t FirstFreeLedgerNo(Connection& conn, const QString& table, Currency cstKey, const QString& date);
 
 // Writes the row and the totals; a missing customer rolls back and writes nothing. Database
-// errors roll back and reach the caller.
+// errors roll back and reach the caller. A COMMIT whose answer was lost is looked up: the row
+// found is written; not found, the failure reaches the caller; when it cannot be looked up, the
+// result says inDoubt (nothing is known) with the row's number for LedgerRowStored.
 LedgerResult PostLedger(Connection& conn, const LedgerPosting& p);
+// Whether the ledger row numbered chtNo of that posting is stored (asked again on a new link when
+// conn's fails); nullopt when it cannot be told.
+std::optional<bool> LedgerRowStored(Connection& conn, const LedgerPosting& p, int32_t chtNo);
 
 // The adjustment window's conversions: points to amount (|points x won per unit| / points per
 // unit, cut to two decimals, with the points' sign) and amount to points (|amount / won per unit

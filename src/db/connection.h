@@ -258,6 +258,11 @@ private:
 // and the transaction stays usable.
 std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<void()>& step);
 
+// Whether a commit in doubt took place, told by what it wrote: look is asked on conn and, when
+// that fails (the link went down with the COMMIT), once more on a new link to the same database.
+// nullopt when neither answers.
+std::optional<bool> LookAfterDoubt(Connection& conn, const std::function<bool(Connection&)>& look);
+
 // Begins a transaction and rolls it back when it goes out of scope uncommitted.
 class TransScope {
 public:

@@ -190,6 +190,21 @@ std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<
     return std::nullopt;
 }
 
+std::optional<bool> LookAfterDoubt(Connection& conn, const std::function<bool(Connection&)>& look)
+{
+    try {
+        return look(conn);
+    } catch (const PosError&) {
+    }
+    try {
+        Connection fresh;
+        fresh.open(conn.connText(), ShareMode::Separate);
+        return look(fresh);
+    } catch (const PosError&) {
+        return std::nullopt;
+    }
+}
+
 TransScope::~TransScope()
 {
     if (done_)

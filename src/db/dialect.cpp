@@ -195,6 +195,11 @@ QString Dialect::beginSql() const
     return isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+QString Dialect::lockForWritersSql(const QString& table) const
+{
+    return isSqlite() ? QString() : QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE");
+}
+
 PosError::Kind Dialect::classify(const QSqlError& e) const
 {
     const QString code = e.nativeErrorCode();

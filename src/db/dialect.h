@@ -91,6 +91,9 @@ public:
     // BEGIN would take it at the first write and could then fail at once when another terminal
     // wrote in between, where waiting at BEGIN queues behind it.
     QString beginSql() const;
+    // Inside a write transaction: makes the writers of the table wait their turn until it ends
+    // (readers go on). Empty on SQLite, where the write transaction already holds the one lock.
+    QString lockForWritersSql(const QString& table) const;
 
     PosError::Kind classify(const QSqlError& e) const;
 

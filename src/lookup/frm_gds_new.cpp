@@ -151,14 +151,28 @@ void frmGdsNew::cmdSave_Click()
     txtGcdNo2->setText(QStringLiteral("99"));
     int item = ToInt32(ReadLeadingNumber(txtGcdNo3->text()));
     const int start = item;
+    NewGoodsRegistered done;
     try {
-        RegisterNewGoods(in, platform::Now(), item);
+        done = RegisterNewGoods(in, platform::Now(), item);
     } catch (const PosError& e) {
-        // Nothing was written; the typed values stay for another try from the item shown.
+        // Nothing was written (or nothing is known): the typed values stay for another try from the
+        // item shown, and that save finds the barcode if this one went through after all.
         if (item != start && item <= kMaxGoodsItem)
             txtGcdNo3->setText(QString::number(item));
-        ShowGoodsError(e, QStringLiteral("상품을 등록하지 못했습니다. 입력한 내용을 확인한 뒤 다시 저장하십시오."),
+        ShowGoodsError(e,
+                       e.kind() == PosError::CommitInDoubt
+                           ? QStringLiteral("서버의 응답이 끊겨 상품이 등록되었는지 확인하지 못했습니다. "
+                                            "연결을 확인한 뒤 다시 저장하면 등록 여부를 먼저 확인합니다.")
+                           : QStringLiteral("상품을 등록하지 못했습니다. 입력한 내용을 확인한 뒤 다시 저장하십시오."),
                        QStringLiteral("RegisterNewGoods"), QStringLiteral("상품등록"));
+        return;
+    }
+    if (done.already) {
+        // Registered before (by another terminal, or by a save whose answer was lost): those goods
+        // are taken, none are added.
+        platform::MsgBox(QStringLiteral("이미 등록된 바코드입니다. 등록되어 있는 상품으로 판매합니다."), platform::vbInformation,
+                         QStringLiteral("상품등록"));
+        accept();
         return;
     }
     txtGcdNo3->setText(QString::number(item));

@@ -299,20 +299,15 @@ void frmCstEdit::ShowSums()
     CcdNowVeldaTxt->setText(FmtMoney(BoxValue(CcdVeldaTxt) + EditAmount, 0));
 }
 
-void frmCstEdit::GdsEnterCmd_Click()
+namespace {
+
+const QString kInDoubtText = QStringLiteral("서버의 응답이 끊겨 점수가 추가되었는지 확인하지 못했습니다.\r\n"
+                                            "연결을 확인한 뒤 다시 확인을 누르면 추가 여부를 먼저 확인합니다.");
+
+} // namespace
+
+bool frmCstEdit::PostNow(LedgerResult& r)
 {
-    if (GdsNameTxt->text().trimmed().isEmpty()) {
-        platform::MsgBox(QStringLiteral("* 고객선택오류입니다 !"), platform::vbOKOnly);
-        return;
-    }
-    if (EditPoints.isZero() || EditAmount.isZero()) {
-        platform::MsgBox(QStringLiteral("* 추가금액오류입니다 !"), platform::vbOKOnly);
-        return;
-    }
-    if (StrNz(GdsBarcdTxt->text()).isEmpty()) {
-        reject();
-        return;
-    }
     const QDateTime now = platform::Now();
     LedgerPosting p;
     p.cstKey = CurrentCstRec.CcdKey;
@@ -329,20 +324,57 @@ void frmCstEdit::GdsEnterCmd_Click()
     p.table = LedgerTable;
     if (CstServerState != 0)
         p.comNo = CstServerSettings.SupTrsNo;
-    LedgerResult r;
     try {
         const platform::WaitCursor busy;
         r = PostLedger(conn(), p);
     } catch (const PosError& e) {
         ShowFailure(QStringLiteral("기록중 오류발생...... !\r\n점수를 추가하지 못했습니다. 다시 저장하십시오."), QStringLiteral("PostLedger"), e,
                     QStringLiteral("확인"), platform::vbOKOnly);
-        return;
+        return false;
+    }
+    if (r.inDoubt) {
+        InDoubt.emplace(p, r);
+        platform::MsgBox(kInDoubtText, platform::vbExclamation, QStringLiteral("확인"));
+        return false;
     }
     if (!r.written) {
         // The customer is gone: nothing changed, the window stays.
         platform::MsgBox(QStringLiteral("기록중 오류발생...... !"), platform::vbOKOnly, QStringLiteral("확인"));
+        return false;
+    }
+    return true;
+}
+
+void frmCstEdit::GdsEnterCmd_Click()
+{
+    if (GdsNameTxt->text().trimmed().isEmpty()) {
+        platform::MsgBox(QStringLiteral("* 고객선택오류입니다 !"), platform::vbOKOnly);
         return;
     }
+    if (EditPoints.isZero() || EditAmount.isZero()) {
+        platform::MsgBox(QStringLiteral("* 추가금액오류입니다 !"), platform::vbOKOnly);
+        return;
+    }
+    if (StrNz(GdsBarcdTxt->text()).isEmpty()) {
+        reject();
+        return;
+    }
+    LedgerResult r;
+    if (InDoubt) {
+        // The last posting's answer was lost: it is looked up before anything is posted again.
+        const std::optional<bool> stored = LedgerRowStored(conn(), InDoubt->first, InDoubt->second.chtNo);
+        if (!stored) {
+            platform::MsgBox(kInDoubtText, platform::vbExclamation, QStringLiteral("확인"));
+            return;
+        }
+        if (*stored) {
+            r = InDoubt->second;
+            r.written = true;
+        }
+        InDoubt.reset();
+    }
+    if (!r.written && !PostNow(r))
+        return;
     const CstCodeRow& c = CurrentCstRec;
     const QString text1 = QStringList{c.CcdNo.toString(), c.CcdName, EditPoints.toString(), r.afterPoints.toString(),
                                       EditAmount.toString(), r.afterAmount.toString(),

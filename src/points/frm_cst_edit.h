@@ -4,9 +4,12 @@
 // takes away; one derives the other by the store's rates) and confirms. The posting writes the
 // ledger row and the customer's totals together, then the audit row of kind 102.
 #include "core/currency.h"
+#include "customer/points_ledger.h"
 #include "slips/goods_customer_records.h"
 
 #include <QDialog>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -52,6 +55,8 @@ protected:
     void done(int r) override;
 
 private:
+    // Posts the typed amount and points; false (the cashier told) when nothing is known written.
+    bool PostNow(LedgerResult& r);
     void ShowSums();
     void FilterEntry(QLineEdit* box);
     void F10Rule(int keyCode, int shift);
@@ -61,6 +66,9 @@ private:
     int32_t PosCstJumsuPoint = 1;
     Currency PointAddend;
     QString LedgerTable;
+    // A posting whose COMMIT's answer was lost and could not be looked up: the next Enter looks
+    // for it before posting anything.
+    std::optional<std::pair<LedgerPosting, LedgerResult>> InDoubt;
 };
 
 void RegisterPointsWindows();

@@ -67,10 +67,19 @@ void CheckNewGoods(const NewGoodsInput& in)
     CheckWidth(in.kyg, u"GdsCode", u"GcdKyg", QStringLiteral("규격"));
 }
 
-Currency RegisterNewGoods(const NewGoodsInput& in, const QDateTime& now, int& item)
+NewGoodsRegistered RegisterNewGoods(const NewGoodsInput& in, const QDateTime& now, int& item)
 {
     CheckNewGoods(in);
     TransScope trans(MainConn);
+    if (!in.barcode.isEmpty()) {
+        if (const QString lock = MainConn.dialect().lockForWritersSql(QStringLiteral("BarCode")); !lock.isEmpty())
+            MainConn.execute(lock);
+        const Recordset held = MainConn.query(QStringLiteral("SELECT GcdKey FROM GdsCode WHERE GcdBarCode=? "
+                                                             "UNION SELECT BarGdsKey FROM BarCode WHERE BarBarCode=?"),
+                                              {in.barcode, in.barcode});
+        if (!held.eof())
+            return {CurNz(held.value(0)), true};   // rolled back: nothing was written
+    }
     const Currency key = ChooseGoodsKey(MainConn, now);
     item = NextFreeGcdNo(MainConn, item < 1 ? 1 : item);
     if (item > kMaxGoodsItem)
@@ -81,6 +90,20 @@ Currency RegisterNewGoods(const NewGoodsInput& in, const QDateTime& now, int& it
                       in.danga, in.boxSu, int(in.tax)});
     InsertBarCode(in.barcode, 0, key);
     InsertGdsName(in.name, in.kyg, Currency(), Currency(), Currency(), Currency(), key);
-    trans.commit();
-    return key;
+    try {
+        trans.commit();
+    } catch (const PosError& e) {
+        if (e.kind() != PosError::CommitInDoubt)
+            throw;
+        // Taken for unregistered, the goods saved again would be there twice: look for them.
+        const std::optional<bool> stored = LookAfterDoubt(MainConn, [&](Connection& c) {
+            return c.query(QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdKey=? AND GcdNo=?"),
+                           {key, NewGoodsNumber(item)})
+                       .getInt(0)
+                   > 0;
+        });
+        if (!stored || !*stored)
+            throw;
+    }
+    return {key, false};
 }

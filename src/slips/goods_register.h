@@ -39,9 +39,19 @@ Currency NewGoodsNumber(int item);
 // bytes, a barcode longer than the barcode table's 13 characters.
 void CheckNewGoods(const NewGoodsInput& in);
 
+struct NewGoodsRegistered {
+    Currency key;
+    // The barcode was on the main database already (another terminal's, or a save of this one
+    // whose answer was lost): nothing was written, key is the goods that carry it.
+    bool already = false;
+};
+
 // Writes the goods: checks, then key, number, the GdsCode row, its BarCode row (a barcode that is
 // not blank) and GdsName row (a name that is not blank), then COMMIT. item is the item to search
 // from and comes back as the item the search found (also when a later step failed). Any failure
 // rolls everything back and reaches the caller; a full class is refused with nothing written.
-// Returns the key written.
-Currency RegisterNewGoods(const NewGoodsInput& in, const QDateTime& now, int& item);
+// A barcode is registered once: one the goods or barcode table holds already is not written
+// again (registrations wait for each other's end). A COMMIT whose answer was lost is looked up:
+// found, the goods are registered; not found, the failure reaches the caller; when it cannot be
+// looked up, a PosError of kind CommitInDoubt says so (the next save finds the barcode).
+NewGoodsRegistered RegisterNewGoods(const NewGoodsInput& in, const QDateTime& now, int& item);

@@ -136,7 +136,7 @@ void DropNote()
     }
 }
 
-std::optional<bool> StoredOn(Connection& conn)
+bool StoredOn(Connection& conn)
 {
     const PanChitRow& c = PanChitRec;
     const Recordset rs = conn.query(QStringLiteral("Select count(*) From PanChit") + WorkMonthSuffix()
@@ -150,17 +150,7 @@ std::optional<bool> StoredOn(Connection& conn)
 
 std::optional<bool> PaidSaleStored()
 {
-    try {
-        return StoredOn(MainConn);
-    } catch (const PosError&) {
-    }
-    try {
-        Connection fresh;
-        fresh.open(MainConn.connText(), ShareMode::Separate);
-        return StoredOn(fresh);
-    } catch (const PosError&) {
-        return std::nullopt;
-    }
+    return LookAfterDoubt(MainConn, StoredOn);
 }
 
 PaidSaleResult WritePaidSale(const PaidSaleWrite& in)

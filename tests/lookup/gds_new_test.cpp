@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 class GdsNewTest : public StoreTest {
@@ -71,7 +72,7 @@ TEST_P(GdsNewTest, KeyNumberAndRowsOfANewGoods)
     EXPECT_EQ(NextFreeGcdNo(conn(), 7), 7);
 
     int item = 1;
-    const Currency key = RegisterNewGoods(input(), platform::Now(), item);
+    const Currency key = RegisterNewGoods(input(), platform::Now(), item).key;
     EXPECT_EQ(item, 3);
     EXPECT_EQ(key, Currency::fromInt(2107071532));
     const Recordset g = conn().query(QStringLiteral("SELECT * FROM GdsCode WHERE GcdKey=?"), {key});
@@ -254,6 +255,53 @@ TEST_P(GdsNewTest, TheWindowsBoxesKeysAndSave)
     EXPECT_EQ(g.getInt(QStringLiteral("GcdTax")), 1);
     EXPECT_EQ(g.getMoney(QStringLiteral("GcdDanga")), Currency::fromInt(1000));   // tax-exempt: as bought
     EXPECT_EQ(g.getMoney(QStringLiteral("GcdMech")), Currency::fromInt(1500));
+}
+
+// The COMMIT goes through and its answer is lost: the goods are looked up, not taken for
+// unregistered. Found, the window closes as after any save; when the lookup fails too, the cashier
+// is told that it is not known, and the next save finds the barcode registered: one goods row,
+// one barcode row, one name row.
+TEST_P(GdsNewTest, ACommitWhoseAnswerIsLostIsLookedUpAndTheBarcodeRegisteredOnce)
+{
+    for (const bool lookupFails : {false, true}) {
+        SCOPED_TRACE(lookupFails ? "the lookup fails too" : "the lookup answers");
+        for (const char* t : {"GdsCode", "BarCode", "GdsName"})
+            conn().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        services.msg.boxes.clear();
+        frmGdsNew w;
+        ASSERT_TRUE(ShowActive(w));
+        w.txtGcdName->setText(QStringLiteral("칩스"));
+        w.txtGcdDanga->setText(QStringLiteral("1,500"));
+        bool committed = false;
+        SetStatementHook([&](const QString& sql) {
+            if (!committed && sql.trimmed().compare(u"COMMIT", Qt::CaseInsensitive) == 0) {
+                committed = true;
+                QSqlQuery(conn().database()).exec(QStringLiteral("COMMIT"));
+                throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+            }
+            if (lookupFails && committed && sql.contains(QStringLiteral("GdsCode"), Qt::CaseInsensitive))
+                throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+        });
+        w.cmdSave->click();
+        SetStatementHook({});
+        ASSERT_TRUE(committed);
+        EXPECT_EQ(written(), 3);
+        if (lookupFails) {
+            EXPECT_TRUE(w.isVisible());
+            ASSERT_FALSE(services.msg.boxes.empty());
+            EXPECT_TRUE(services.msg.boxes.back().text.contains(QStringLiteral("확인하지 못했습니다")))
+                << services.msg.boxes.back().text.toStdString();
+            w.cmdSave->click();
+            ASSERT_FALSE(services.msg.boxes.empty());
+            EXPECT_TRUE(services.msg.boxes.back().text.contains(QStringLiteral("이미 등록된")))
+                << services.msg.boxes.back().text.toStdString();
+        }
+        SetStatementHook({});
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(rows("GdsCode"), 1);
+        EXPECT_EQ(rows("BarCode"), 1);
+        EXPECT_EQ(rows("GdsName"), 1);
+    }
 }
 
 // The amount boxes read by the one guarded reader: a paste it cannot take whole is refused with

@@ -16,6 +16,7 @@
 #include "support/failure_box.h"
 
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QPushButton>
 
 namespace {
@@ -186,6 +187,55 @@ TEST_P(PointsWindow, RefusalsAndAFailedPostingKeepTheWindow)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(HelpParams.Result, 0);
     EXPECT_EQ(CurrentCstRec.CcdKey, Currency::fromInt(7));
+}
+
+// The COMMIT goes through and its answer is lost: the posting is looked up, not taken for unwritten.
+// Found, the cashier is told it was added; when the lookup fails too, he is told that it is not
+// known, and the next Enter looks first: the points are never added twice.
+TEST_P(PointsWindow, ACommitWhoseAnswerIsLostIsLookedUpAndNeverPostedTwice)
+{
+    for (const bool lookupFails : {false, true}) {
+        SCOPED_TRACE(lookupFails ? "the lookup fails too" : "the lookup answers");
+        conn().execute(QStringLiteral("DELETE FROM CstWnjg"));
+        conn().execute(QStringLiteral("UPDATE CstCode SET CcdVelda=125000, CcdJumsu=345, CcdTvelda=0, CcdTjumsu=0"));
+        services.msg.boxes.clear();
+        HelpParams.Result = 0;
+        frmCstEdit& w = openWindow();
+        find(w);
+        w.CcdJs1Txt->setText(QStringLiteral("100"));
+        w.CcdJs1Txt_LostFocus();
+        bool committed = false;
+        SetStatementHook([&](const QString& sql) {
+            if (!committed && sql.trimmed().compare(u"COMMIT", Qt::CaseInsensitive) == 0) {
+                committed = true;
+                QSqlQuery(conn().database()).exec(QStringLiteral("COMMIT"));
+                throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+            }
+            if (lookupFails && committed && sql.contains(QStringLiteral("CstWnjg"), Qt::CaseInsensitive))
+                throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+        });
+        w.GdsEnterCmd_Click();
+        SetStatementHook({});
+        ASSERT_TRUE(committed);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM CstWnjg")), 1);
+        if (lookupFails) {
+            EXPECT_EQ(HelpParams.Result, 0);
+            EXPECT_TRUE(w.isVisible());
+            ASSERT_FALSE(services.msg.boxes.empty());
+            EXPECT_TRUE(services.msg.boxes.back().text.contains(QStringLiteral("확인하지 못했습니다")))
+                << services.msg.boxes.back().text.toStdString();
+            w.GdsEnterCmd_Click();
+        }
+        SetStatementHook({});
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM CstWnjg")), 1);
+        EXPECT_EQ(totals(), QStringLiteral("225000/445/100000/100"));
+        EXPECT_EQ(HelpParams.Result, 1);
+        ASSERT_FALSE(services.msg.boxes.empty());
+        EXPECT_EQ(services.msg.boxes.back().text,
+                  QStringLiteral("홍길동 고객에게 점수 100점, 금액 100,000원을 추가했습니다.\r\n현재 점수 445점, 누적금액 225,000원"));
+        EXPECT_EQ(auditRows(102).size(), 1);
+        conn().execute(QStringLiteral("DELETE FROM PosLogs2107"));
+    }
 }
 
 TEST_P(PointsWindow, F1OnTheClosingButtonOpensItAndAPostingClearsTheCustomerPanel)
