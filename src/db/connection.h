@@ -185,10 +185,15 @@ public:
 
     // Work that hangs on how the outermost transaction of this link ends: after its COMMIT it
     // runs with committed true, after its rollback (also a commit that had to roll back) with
-    // false, in the order it was given. Outside a transaction it runs at once with true. Dropped
-    // unrun when the commit is in doubt. Work run after a commit must not throw.
+    // false, in the order it was given. Outside a transaction it runs at once with true. Work run
+    // after a commit must not throw.
     using TransEndWork = std::function<void(Connection& conn, bool committed)>;
     void atTransEnd(TransEndWork work);
+    // When the commit is in doubt (kErrDbCommitInDoubt) the work waits for the writer, who looks
+    // for what the transaction wrote and then tells how it ended: true runs the work as after a
+    // COMMIT, false as after a rollback (a lasting write is written again). Returns the first
+    // failure of that work. Work never settled is dropped at the link's next transaction.
+    std::optional<PosError> settleDoubt(bool committed);
     // A write that must outlive the open transaction (a trace of what was tried, whatever becomes
     // of it): runs now, under a savepoint so that its failure leaves the transaction usable, and
     // once more after the outermost transaction rolls back, outside any transaction. In a

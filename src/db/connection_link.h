@@ -75,6 +75,7 @@ struct Connection::Link {
     bool shareable = true;
     int savepointSerial = 0;
     std::vector<Connection::TransEndWork> endWork;   // waits for the outermost transaction's end
+    std::vector<Connection::TransEndWork> doubtWork; // of a commit in doubt: waits for the writer's verdict
     std::unordered_map<QString, std::unique_ptr<KeptStatement>> kept;   // by statement text
     // The statement run last, with its text (shared, so that text stays where it is): the same
     // text object again finds it without hashing and comparing a long statement.

@@ -9,6 +9,7 @@ void Connection::beginTrans()
     Link& l = link();
     if (l.depth == 0) {
         WaitForPendingWrites();
+        l.doubtWork.clear();
         l.control(Dialect::of(l.engine).beginSql());
         l.doomed = false;
         l.aborted = false;
@@ -52,6 +53,7 @@ void Connection::commitTrans()
         // The link went down during COMMIT: whether it happened cannot be known here. A writer may
         // retry a broken link, but never an in-doubt commit without looking first.
         if (e.kind() == PosError::ConnectionLost) {
+            l.doubtWork = std::move(l.endWork);
             l.endWork.clear();
             throw PosError(kErrDbCommitInDoubt,
                            QStringLiteral("커밋 중 연결이 끊어져 반영 여부를 알 수 없습니다: ") + e.description(),
@@ -116,6 +118,26 @@ void Connection::executeLasting(const std::function<void(Connection&)>& write)
             if (!committed)
                 write(conn);
         });
+}
+
+std::optional<PosError> Connection::settleDoubt(bool committed)
+{
+    Link& l = link();
+    if (l.doubtWork.empty())
+        return std::nullopt;
+    // Run as the end of the transaction it belongs to, never inside a later one.
+    std::vector<TransEndWork> work;
+    work.swap(l.doubtWork);
+    std::optional<PosError> first;
+    for (TransEndWork& w : work) {
+        try {
+            w(*this, committed);
+        } catch (const PosError& e) {
+            if (!first)
+                first = e;
+        }
+    }
+    return first;
 }
 
 // Runs and empties the link's waiting work, all of it; returns the first failure.

@@ -237,6 +237,10 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
             written = !stored || *stored;
             if (!stored)
                 out.InDoubtText = mainFailed->description();
+            // What waited for the commit (the customer's totals as read) follows what was found.
+            for (Connection* c : {&MainConn, &PosConn})
+                if (c->isOpen())
+                    c->settleDoubt(written);
         }
         if (!written)
             return fail(PaidSaleOutcome::Failed, QStringLiteral("[저장오류:") + mainFailed->description() + u']');

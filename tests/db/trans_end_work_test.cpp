@@ -4,6 +4,8 @@
 
 #include "db/dialect.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 class TransEndWorkTest : public DbTest {
@@ -122,6 +124,62 @@ TEST_P(TransEndWorkTest, RefusedWriteIsReportedAndNotRepeated)
     EXPECT_TRUE(ran);
     trace(conn(), 10);
     EXPECT_EQ(count(QStringLiteral("Trace")), 4);
+}
+
+// A COMMIT whose link went down is in doubt: the work waits until the writer has looked and says
+// how it ended, and then runs as after a COMMIT or as after a rollback (the lasting write once
+// more). A verdict never given drops the work at the link's next transaction.
+TEST_P(TransEndWorkTest, WorkOfACommitInDoubtWaitsForTheWritersVerdict)
+{
+    enum Verdict { Written, NotWritten, None };
+    struct Case {
+        const char* what;
+        bool reachesServer;   // the COMMIT went through before the link went down
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {"not written, found so", false, NotWritten},
+        {"written, found so", true, Written},
+        {"never settled", false, None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn().execute(QStringLiteral("DELETE FROM Sale"));
+        conn().execute(QStringLiteral("DELETE FROM Trace"));
+        std::vector<bool> ends;
+        conn().beginTrans();
+        conn().execute(QStringLiteral("INSERT INTO Sale (SleKey) VALUES (1)"));
+        conn().atTransEnd([&](Connection&, bool committed) { ends.push_back(committed); });
+        trace(conn(), 7);
+        SetStatementHook([&](const QString& sql) {
+            if (sql.trimmed().compare(u"COMMIT", Qt::CaseInsensitive) != 0)
+                return;
+            if (c.reachesServer)
+                QSqlQuery(conn().database()).exec(QStringLiteral("COMMIT"));
+            throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+        });
+        try {
+            conn().commitTrans();
+            ADD_FAILURE() << "the lost COMMIT was not reported";
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.kind(), PosError::CommitInDoubt);
+        }
+        SetStatementHook({});
+        EXPECT_TRUE(ends.empty());   // nothing is known yet
+        EXPECT_EQ(count(QStringLiteral("Sale")), c.reachesServer ? 1 : 0);
+        if (c.verdict == None) {
+            conn().beginTrans();
+            conn().rollbackTrans();
+            EXPECT_EQ(conn().settleDoubt(false), std::nullopt);
+            EXPECT_TRUE(ends.empty());
+            continue;
+        }
+        EXPECT_EQ(conn().settleDoubt(c.verdict == Written), std::nullopt);
+        EXPECT_EQ(ends, std::vector<bool>{c.verdict == Written});
+        EXPECT_EQ(count(QStringLiteral("Trace")), 1);   // a trace whatever became of the sale
+        EXPECT_EQ(conn().settleDoubt(true), std::nullopt);   // once
+        EXPECT_EQ(ends.size(), 1u);
+    }
 }
 
 ZEVPOS_DB_TEST(TransEndWorkTest);

@@ -391,14 +391,17 @@ TEST_P(CollectionTest, AFailedWriteRetriedCountsTheCustomerOnce)
     struct Case {
         const char* failing;   // the statement that fails once, on the first Enter
         bool exact;
+        PosError::Kind kind;
     };
     const Case cases[] = {
-        {"Update CstCode", false},   // the customer's own row
-        {"PanListT2107", false},     // the terminal's copy, after the customer's row
-        {"COMMIT", true},            // the first commit
+        {"Update CstCode", false, PosError::Other},   // the customer's own row
+        {"PanListT2107", false, PosError::Other},     // the terminal's copy, after the customer's row
+        {"COMMIT", true, PosError::Other},            // the first commit
+        // The link lost at the first commit, before the server had it: looked up, not written.
+        {"COMMIT", true, PosError::ConnectionLost},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.failing);
+        SCOPED_TRACE(std::string(c.failing) + (c.kind == PosError::ConnectionLost ? " (link lost)" : ""));
         for (const char* t : {"PanChit2107", "PanList2107", "PosLogs2107"})
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107"})
@@ -418,7 +421,7 @@ TEST_P(CollectionTest, AFailedWriteRetriedCountsTheCustomerOnce)
         frmOiReturn& w = openWindow();
         type(w.txtOiIpgum, QStringLiteral("15500"));
         {
-            saletest::FailStatement fail(QLatin1String(c.failing), 1, -1, QStringLiteral("디스크 가득"), c.exact);
+            saletest::FailStatement fail(QLatin1String(c.failing), 1, -1, QStringLiteral("디스크 가득"), c.exact, c.kind);
             key(Qt::Key_Return);
         }
         ASSERT_FALSE(w.isHidden());

@@ -13,14 +13,15 @@
 
 namespace saletest {
 
-FailStatement::FailStatement(const QString& needle, int nth, long number, const QString& description, bool exact)
+FailStatement::FailStatement(const QString& needle, int nth, long number, const QString& description, bool exact,
+                             PosError::Kind kind)
     : needle_(needle), nth_(nth)
 {
-    SetStatementHook([this, number, description, exact](const QString& sql) {
+    SetStatementHook([this, number, description, exact, kind](const QString& sql) {
         const bool match = exact ? sql.trimmed().compare(needle_, Qt::CaseInsensitive) == 0
                                  : sql.contains(needle_, Qt::CaseInsensitive);
         if (match && ++seen_ == nth_)
-            throw PosError(number, description);
+            throw PosError(number, description, kind);
     });
 }
 

@@ -19,7 +19,8 @@ namespace saletest {
 // it lives.
 class FailStatement {
 public:
-    FailStatement(const QString& needle, int nth, long number, const QString& description, bool exact = false);
+    FailStatement(const QString& needle, int nth, long number, const QString& description, bool exact = false,
+                  PosError::Kind kind = PosError::Other);
     ~FailStatement();
 
 private:
