@@ -16,6 +16,7 @@
 #include "slips/sale_write.h"
 #include "slips/slip_values.h"
 
+#include <QHash>
 #include <cmath>
 
 using namespace slips;
@@ -91,20 +92,28 @@ void RaiseCustomerTotals(Currency key)
     CstTotalsSent(MainConn);
 }
 
-// Whether the main database already holds the loaded slip's sale (this slip of its terminal and
-// day with the same write stamp, under whatever number): its customer was counted then.
-bool SaleOnMain(const QString& suffix)
+// What tells one slip of a terminal's day from another on either database, whatever its number:
+// its write stamp to the second, its total and its customer.
+QString SlipStamp(const Recordset& rs)
 {
+    return rs.getText(QStringLiteral("PctWrtdate")).trimmed() + u'/' + rs.getText(QStringLiteral("PctWrttime")).trimmed()
+        + u'/' + rs.getMoney(QStringLiteral("PctHab")).toString() + u'/'
+        + rs.getMoney(QStringLiteral("PctCstKey")).toString();
+}
+
+// The main database's slips of this terminal and day, by stamp, with how many hold each.
+QHash<QString, int> SlipsOnMain(const QString& date, const QString& suffix)
+{
+    QHash<QString, int> held;
     const QString table = QStringLiteral("PanChit") + suffix;
     if (!TableExists(MainConn, table))
-        return false;
-    const PanChitRow& c = PanChitRec;
-    return MainConn
-               .query(QStringLiteral("Select count(*) From ") + table
-                          + QStringLiteral(" Where PctDate=? And PctPosNo=? And PctWrtdate=? And PctWrttime=?"),
-                      {c.PctDate.trimmed(), BoundValue(c.PctPosNo), c.PctWrtdate, c.PctWrttime})
-               .getInt(0)
-           > 0;
+        return held;
+    for (Recordset rs = MainConn.query(QStringLiteral("Select PctWrtdate, PctWrttime, PctHab, PctCstKey From ") + table
+                                           + QStringLiteral(" Where PctDate=? And PctPosNo=?"),
+                                       {date, BoundValue(PosSettings.giSetPosNo)});
+         !rs.eof(); rs.moveNext())
+        ++held[SlipStamp(rs)];
+    return held;
 }
 
 // The work date moved to each slip's day for the writer and put back as it was.
@@ -120,13 +129,12 @@ private:
 };
 
 // Writes the loaded slip; "" or why it failed.
-QString WriteSlip(bool withCustomerTotals, const QString& suffix)
+QString WriteSlip(bool withCustomerTotals)
 {
     const Currency customer = PanChitRec.PctCstKey;
     try {
         TransScope main(MainConn);
         TransScope pos(PosConn);
-        const bool counted = withCustomerTotals && SaleOnMain(suffix);
         LoadSlipCustomer(customer);
         QString failed;
         {
@@ -137,7 +145,7 @@ QString WriteSlip(bool withCustomerTotals, const QString& suffix)
         }
         if (!failed.isEmpty())
             return failed;
-        if (withCustomerTotals && !counted)
+        if (withCustomerTotals)
             RaiseCustomerTotals(customer);
         main.commit();
         pos.commit();
@@ -177,12 +185,20 @@ ResendDayResult ResendDay(const QDate& day, bool withCustomerTotals, const std::
                                                   + QStringLiteral(" Where PctDate=? Order By PctChtNo"),
                                               {day.toString(QStringLiteral("yyyyMMdd"))});
         r.Slips = slips.recordCount();
+        // A slip main holds already (sent by an earlier run, or with its sale) is not sent again.
+        QHash<QString, int> held = SlipsOnMain(day.toString(QStringLiteral("yyyyMMdd")), suffix);
         for (int i = 1; !slips.eof(); ++i, slips.moveNext()) {
-            LoadSlip(slips, suffix);
-            r.Error = WriteSlip(withCustomerTotals, suffix);
-            if (!r.Error.isEmpty())
-                return r;
-            ++r.Sent;
+            int& there = held[SlipStamp(slips)];
+            if (there > 0) {
+                --there;
+                ++r.OnMain;
+            } else {
+                LoadSlip(slips, suffix);
+                r.Error = WriteSlip(withCustomerTotals);
+                if (!r.Error.isEmpty())
+                    return r;
+                ++r.Sent;
+            }
             if (progress)
                 progress(int(std::lround(i * 100.0 / r.Slips)));
         }

@@ -1,11 +1,12 @@
 #pragma once
-// Re-posting one day's sales: every slip of the day in the terminal's own copies (PanChitT,
-// PanGodsT, PanListT of the day's month on PosConn) written again into the database behind
-// MainConn by the sale writer, each under a new number and in its own pair of transactions, with
-// the customers' totals raised as well when asked. Every run writes the whole day again (the
-// window asks twice when the main database already holds slips of the day); a customer is never
-// counted again for a slip whose sale the main database already holds. A slip that fails is
-// rolled back on both links and ends the run; the slips before it stay.
+// Re-posting one day's sales: the slips of the day in the terminal's own copies (PanChitT,
+// PanGodsT, PanListT of the day's month on PosConn) that the database behind MainConn does not
+// hold are written there by the sale writer, each under a new number and in its own pair of
+// transactions, with the customers' totals raised as well when asked. A slip is matched on main
+// by its terminal, day, write stamp to the second, total and customer (how many of each there
+// are, so that slips written in one second are told apart): a run stopped partway and run again
+// sends only what remains, never a slip twice. A slip that fails is rolled back on both links and
+// ends the run; the slips before it stay.
 #include <QDate>
 #include <QString>
 #include <cstdint>
@@ -13,7 +14,9 @@
 
 struct ResendDayResult {
     int Slips = 0;       // slips of the day found
+    int OnMain = 0;      // of them, already on the main database: not sent
     int Sent = 0;        // slips committed
+    int remaining() const { return Slips - OnMain - Sent; }
     QString Error;       // why the run stopped; empty when every slip went
 };
 

@@ -52,8 +52,8 @@ void frmDataRebuild::Form_Load()
 
 void frmDataRebuild::cmdOk_Click()
 {
-    // Every slip of the day is written again under a new number: how many of them the main
-    // database already holds is counted before the cashier is asked, and named to him.
+    // Only the slips the main database lacks are sent: how many of the day it holds already is
+    // counted before the cashier is asked (a link that cannot answer stops here), and named to him.
     const QDate day = dtpFromDate->date();
     int onMain = 0;
     try {
@@ -71,9 +71,8 @@ void frmDataRebuild::cmdOk_Click()
     if (onMain > 0
         && platform::MsgBox(day.toString(QStringLiteral("yyyy-MM-dd"))
                                 + QStringLiteral(" 이 포스의 전표 %1건이 이미 매출에 기록되어 있습니다.\r\n"
-                                                 "재전송하면 이 전표들이 새 번호로 한 번 더 기록됩니다.\r\n"
-                                                 "(이미 기록된 전표의 고객포인트는 다시 더하지 않습니다)\r\n"
-                                                 "그래도 재전송 하시겠습니까 ?")
+                                                 "기록된 전표는 다시 보내지 않고 나머지 전표만 보냅니다.\r\n"
+                                                 "재전송 하시겠습니까 ?")
                                       .arg(onMain),
                             platform::vbQuestion | platform::vbYesNo | platform::vbDefaultButton2,
                             QStringLiteral("데이타재전송"))
@@ -96,10 +95,12 @@ void frmDataRebuild::ResendDay()
         EnableControls(this);
     }
     // The failing step and the database's answer are for the log; the cashier reads how far it got.
+    // Sent, or already there: what remains goes at the next run, and only that.
     if (!r.Error.isEmpty())
-        ShowFailure(QStringLiteral("%1건 중 %2건을 보낸 뒤 전송이 멈췄습니다. 보낸 전표는 그대로 두고 다시 전송하십시오.")
+        ShowFailure(QStringLiteral("%1건 중 %2건을 보냈고 %3건이 남았습니다. 다시 전송하면 남은 전표만 보냅니다.")
                         .arg(r.Slips)
-                        .arg(r.Sent),
+                        .arg(r.OnMain + r.Sent)
+                        .arg(r.remaining()),
                     QStringLiteral("ResendDay"), r.Error, QStringLiteral("데이타전송 실패"), platform::vbCritical);
 }
 

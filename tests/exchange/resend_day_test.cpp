@@ -68,7 +68,7 @@ protected:
         testrows::InsertRow(MainConn, u"PanChit2107"_s, u"PanChit"_s,
                             {{u"PctYear"_s, 2021}, {u"PctMon"_s, 7}, {u"PctDay"_s, rs.getInt(u"PctDay"_s)},
                              {u"PctDate"_s, rs.getText(u"PctDate"_s)}, {u"PctChtNo"_s, no}, {u"PctPosNo"_s, posNo},
-                             {u"PctHab"_s, 1000}, {u"PctCstKey"_s, rs.getInt(u"PctCstKey"_s)},
+                             {u"PctHab"_s, rs.getMoney(u"PctHab"_s).toString()}, {u"PctCstKey"_s, rs.getInt(u"PctCstKey"_s)},
                              {u"PctWrtdate"_s, rs.getText(u"PctWrtdate"_s)}, {u"PctWrttime"_s, rs.getText(u"PctWrttime"_s)}});
     }
     // CcdCnt, CcdTcnt, CcdVelda, CcdJumsu of customer 55.
@@ -128,7 +128,7 @@ TEST_P(ResendDayTest, ACustomerOnTwoSlipsGainsOneVisitAndSalePerSlip)
     }
 }
 
-TEST_P(ResendDayTest, ASlipAlreadyOnTheMainDatabaseNeverCountsItsCustomerAgain)
+TEST_P(ResendDayTest, ASlipAlreadyOnTheMainDatabaseIsNotSentAgainNorItsCustomerCounted)
 {
     for (bool online : {true, false}) {
         SCOPED_TRACE(online ? "online" : "offline");
@@ -141,14 +141,18 @@ TEST_P(ResendDayTest, ASlipAlreadyOnTheMainDatabaseNeverCountsItsCustomerAgain)
         EXPECT_EQ(DaySlipsOnMain(day), 1);
         EXPECT_EQ(DaySlipsOnMain(QDate(2021, 7, 11)), 0);
         EXPECT_EQ(DaySlipsOnMain(QDate(2021, 6, 10)), 0);   // no month table there
-        // Only slip 102 of this terminal is missing there: its customer gains one visit and sale.
-        ASSERT_EQ(ResendDay(day, true).Error, QString());
-        EXPECT_EQ(DaySlipsOnMain(day), 4);
+        // Slips 102 and 103 of this terminal are missing there: they go, and 102's customer
+        // gains one visit and sale.
+        const ResendDayResult r = ResendDay(day, true);
+        ASSERT_EQ(r.Error, QString());
+        EXPECT_EQ(r.OnMain, 1);
+        EXPECT_EQ(r.Sent, 2);
+        EXPECT_EQ(DaySlipsOnMain(day), 3);
         const QString once = customer();
         EXPECT_EQ(once, u"11/11/2000/10"_s);
-        // Every run after that writes the day again, but no customer is counted twice.
-        ASSERT_EQ(ResendDay(day, true).Error, QString());
-        EXPECT_EQ(DaySlipsOnMain(day), 7);
+        // A run after that finds the whole day there: nothing goes, no customer counted twice.
+        EXPECT_EQ(ResendDay(day, true).Sent, 0);
+        EXPECT_EQ(DaySlipsOnMain(day), 3);
         EXPECT_EQ(customer(), once);
         for (const char* t : {"PanChit2107", "PanGods2107", "PanList2107"})
             MainConn.execute(QStringLiteral("Delete From ") + QLatin1String(t));
@@ -165,15 +169,14 @@ TEST_P(ResendDayTest, WindowNamesTheSlipsAlreadyOnTheMainDatabaseInASecondQuesti
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     ASSERT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
     const QString second = u"2021-07-10 이 포스의 전표 3건이 이미 매출에 기록되어 있습니다.\r\n"
-                           u"재전송하면 이 전표들이 새 번호로 한 번 더 기록됩니다.\r\n"
-                           u"(이미 기록된 전표의 고객포인트는 다시 더하지 않습니다)\r\n"
-                           u"그래도 재전송 하시겠습니까 ?"_s;
+                           u"기록된 전표는 다시 보내지 않고 나머지 전표만 보냅니다.\r\n"
+                           u"재전송 하시겠습니까 ?"_s;
     struct Case {
         const char* what;
         int answer;
         int64_t slips;
     };
-    for (const Case& c : {Case{"no", platform::vbNo, 3}, Case{"yes", platform::vbYes, 6}}) {
+    for (const Case& c : {Case{"no", platform::vbNo, 3}, Case{"yes", platform::vbYes, 3}}) {
         SCOPED_TRACE(c.what);
         services.msg.boxes.clear();
         services.msg.answers = {platform::vbYes, c.answer};
@@ -189,7 +192,7 @@ TEST_P(ResendDayTest, WindowNamesTheSlipsAlreadyOnTheMainDatabaseInASecondQuesti
     services.msg.answers = {platform::vbNo};
     w.cmdOk_Click();
     EXPECT_EQ(services.msg.boxes.size(), 1u);
-    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 6);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
 }
 
 TEST_P(ResendDayTest, AFailingSlipIsRolledBackTheEarlierStayAndTheWorkDateIsBack)
@@ -222,6 +225,61 @@ TEST_P(ResendDayTest, AFailingSlipIsRolledBackTheEarlierStayAndTheWorkDateIsBack
     EXPECT_EQ(customer(), u"12/12/3000/20"_s);
 }
 
+// A run that stopped partway is run again as its box asks: only the slips the main database does
+// not hold yet go, so nothing is doubled; the box says how many went and how many remain.
+TEST_P(ResendDayTest, ARunStoppedPartwayAndRunAgainSendsOnlyWhatRemains)
+{
+    frmDataRebuild w;
+    w.dtpFromDate->setDate(QDate(2021, 7, 10));
+    w.chkCstCode->setChecked(true);
+    // The third slip's tender row fails: two went.
+    int seen = 0;
+    SetStatementHook([&](const QString& sql) {
+        if (sql.contains(u"PanList2107"_s, Qt::CaseInsensitive) && !sql.startsWith(u"Select", Qt::CaseInsensitive)
+            && ++seen == 3)
+            throw PosError(-1, u"끊김"_s);
+    });
+    services.msg.answers = {platform::vbYes};
+    w.cmdOk_Click();
+    SetStatementHook({});
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 2);
+    EXPECT_TRUE(services.msg.boxes.back().text.startsWith(u"3건 중 2건을 보냈고 1건이 남았습니다."_s))
+        << services.msg.boxes.back().text.toStdString();
+    // Run again: the last one goes, the two already there stay as they are.
+    services.msg.boxes.clear();
+    services.msg.answers = {platform::vbYes, platform::vbYes};
+    w.cmdOk_Click();
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanGods2107"_s), 3);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanList2107"_s), 3);
+    EXPECT_EQ(customer(), u"12/12/3000/20"_s);   // 101 and 102 counted once each
+    // And once more: nothing is left to send.
+    services.msg.answers = {platform::vbYes, platform::vbYes};
+    w.cmdOk_Click();
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
+    EXPECT_EQ(customer(), u"12/12/3000/20"_s);
+}
+
+// Slips written in one second are told apart by their totals, and alike ones by how many of them
+// each database holds.
+TEST_P(ResendDayTest, SlipsWrittenInOneSecondAreToldApart)
+{
+    PosConn.execute(u"Update PanChitT2107 Set PctWrttime='100000'"_s);
+    PosConn.execute(u"Update PanChitT2107 Set PctHab=2000 Where PctChtNo=102"_s);
+    copySlip(10, 105, 0);   // like 103 in everything but its number
+    PosConn.execute(u"Update PanChitT2107 Set PctWrttime='100000' Where PctChtNo=105"_s);
+    onMain(101);
+    onMain(103);
+    const ResendDayResult r = ResendDay(QDate(2021, 7, 10), false);
+    EXPECT_EQ(r.Error, QString());
+    EXPECT_EQ(r.Slips, 4);
+    EXPECT_EQ(r.Sent, 2);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 4);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107 Where PctHab=2000"_s), 1);
+    EXPECT_EQ(ResendDay(QDate(2021, 7, 10), false).Sent, 0);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 4);
+}
+
 TEST_P(ResendDayTest, ADayWithoutSlipsOrMonthTableSendsNothing)
 {
     for (QDate day : {QDate(2021, 7, 12), QDate(2021, 5, 10)}) {
@@ -244,11 +302,6 @@ TEST_P(ResendDayTest, WindowAsksSendsAndShowsAFailure)
     w.cmdOk_Click();
     EXPECT_EQ(services.msg.boxes.back().text, u"데이타 재전송 작업을 하시겠습니까 ?"_s);
     EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 0);
-    services.msg.answers = {platform::vbYes};
-    w.cmdOk_Click();
-    EXPECT_EQ(w.Prs->value(), 100);
-    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
-    EXPECT_TRUE(w.cmdOK->isEnabled());
     SetStatementHook([](const QString& sql) {
         if (sql.contains(u"PanList2107"_s, Qt::CaseInsensitive) && !sql.startsWith(u"Select", Qt::CaseInsensitive))
             throw PosError(-1, u"끊김"_s);
@@ -256,10 +309,16 @@ TEST_P(ResendDayTest, WindowAsksSendsAndShowsAFailure)
     services.msg.answers = {platform::vbYes};
     w.cmdOk_Click();
     SetStatementHook({});
-    EXPECT_TRUE(services.msg.boxes.back().text.startsWith(u"3건 중 0건을 보낸 뒤 전송이 멈췄습니다."_s))
+    EXPECT_TRUE(services.msg.boxes.back().text.startsWith(u"3건 중 0건을 보냈고 3건이 남았습니다."_s))
         << services.msg.boxes.back().text.toStdString();
     ExpectFailureBox(services.msg.boxes.back(), log.text(), u"[gsPanListInsSql:-1:끊김]"_s, u"데이타전송 실패"_s);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 0);
+    EXPECT_TRUE(w.cmdOK->isEnabled());
+    services.msg.answers = {platform::vbYes};
+    w.cmdOk_Click();
+    EXPECT_EQ(w.Prs->value(), 100);
     EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
+    EXPECT_TRUE(w.cmdOK->isEnabled());
 }
 
 ZEVPOS_DB_TEST(ResendDayTest);
