@@ -293,16 +293,18 @@ RegistryKeys::RegistryKeys(const QStringList& keys)
     for (const QString& k : keys)
         args.emplace_back(k);
     try {
-        RunUnderSavepoint(MainConn, [&] {
+        failure_ = RunUnderSavepoint(MainConn, [&] {
             for (Recordset rs = MainConn.queryKept(sql, args); !rs.eof(); rs.moveNext()) {
                 const QString key = FoldedKey(rs.getText(0));
                 if (!rows_.contains(key))
                     rows_.insert(key, {rs.value(1), rs.value(2)});
             }
         });
-    } catch (const PosError&) {
-        rows_.clear();
+    } catch (const PosError& e) {
+        failure_ = e;
     }
+    if (failure_)
+        rows_.clear();
     LastSqlText = sql;
 }
 

@@ -7,12 +7,14 @@
 // The upserts set one integer value, inserting the row when it is missing, in a transaction of
 // their own on MainConn, and return "" on success or the error text.
 #include "core/currency.h"
+#include "core/pos_error.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 class Connection;
 
@@ -29,17 +31,21 @@ int32_t GetEnvInt(const QString& user, const QString& option);  // ZevEnvironmen
 // ZevRegistry keys that a routine reads afresh at every call, read together in one statement on
 // MainConn: each answers what GetRegInt, GetRegIntCur and GetRegChar would have answered at the
 // moment of the read. A sale's snapshot is not consulted, so a change made elsewhere since the
-// sale began counts. It never fails: without the table or the connection every key gives 0 or "".
+// sale began counts. A key without its row gives 0 or "". A read that failed (no table, no
+// connection, the statement refused) gives 0 or "" for every key too, but says so in failure():
+// a caller for whom 0 would change money (the points rules) stops on it.
 class RegistryKeys {
 public:
     explicit RegistryKeys(const QStringList& keys);
     int32_t regInt(const QString& key) const;
     Currency regIntCur(const QString& key) const;
     QString regChar(const QString& key) const;
+    const std::optional<PosError>& failure() const { return failure_; }
 
 private:
     QVariant column(const QString& key, int column) const;
     QHash<QString, std::pair<QVariant, QVariant>> rows_;   // by key folded: regInt, regChar
+    std::optional<PosError> failure_;
 };
 
 // The registry snapshot of a sale: from KeepRegistrySnapshot until DropRegistrySnapshot, the

@@ -123,6 +123,10 @@ PointsRules ReadPointsRules()
         return k;
     }();
     const RegistryKeys reg(keys);
+    // Rules that could not be read are no rules of 0: the sale would be written short of its points.
+    if (reg.failure())
+        throw PosError(reg.failure()->number(),
+                       QStringLiteral("포인트 설정을 읽지 못했습니다: ") + reg.failure()->description(), reg.failure()->kind());
     const auto int16 = [&reg](const char16_t* key) { return ToInt16(Currency::fromInt(reg.regInt(QString::fromUtf16(key)))); };
 
     PointsRules r;

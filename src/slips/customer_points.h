@@ -54,7 +54,8 @@ struct PointsRules {
 };
 
 // The rules as ZevRegistry holds them now on MainConn (one statement), with the rounding mode of
-// the sales screen. A 16-bit setting beyond its range throws PosError(kErrOverflow).
+// the sales screen. A 16-bit setting beyond its range throws PosError(kErrOverflow); a read that
+// fails throws it too (a missing key reads 0).
 PointsRules ReadPointsRules();
 
 // The figures of the sale that the rules look at (PanChitRec, PanListRec).

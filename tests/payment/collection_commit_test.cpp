@@ -399,6 +399,8 @@ TEST_P(CollectionTest, AFailedWriteRetriedCountsTheCustomerOnce)
         {"COMMIT", true, PosError::Other},            // the first commit
         // The link lost at the first commit, before the server had it: looked up, not written.
         {"COMMIT", true, PosError::ConnectionLost},
+        // The points rules cannot be read: no collection is written without its customer.
+        {"from ZevRegistry Where regKey In", false, PosError::Other},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.failing) + (c.kind == PosError::ConnectionLost ? " (link lost)" : ""));

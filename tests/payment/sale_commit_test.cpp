@@ -483,6 +483,55 @@ TEST_P(SaleCommit, CustomerSaleIsPostedByTheCustomerServersState)
     EXPECT_EQ(mainGroup(), (Group{3, 3, 6}));
 }
 
+// The points rules cannot be read: that is a failure, not a store without points. The sale stops
+// before anything is written, the cashier is told, and Enter again writes it with its points.
+TEST_P(SaleCommit, AFailedReadOfThePointsRulesStopsTheSaleAndEnterAgainWritesItWhole)
+{
+    CstServerState = 0;
+    SetRegInt(QStringLiteral("PosCstJumsu"), 1000);
+    SetRegInt(QStringLiteral("PosCstJumsuPoint"), 1);
+    const auto member = [&] {
+        const Recordset rs = MainConn.query(QStringLiteral("SELECT CcdVelda, CcdJumsu, CcdCnt FROM CstCode WHERE CcdKey=55"));
+        return rs.getMoney(0).toString() + u'/' + rs.getMoney(1).toString() + u'/' + rs.getMoney(2).toString();
+    };
+    const auto sell = [&](bool readFails) {
+        MainConn.execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));
+        testrows::InsertRow(MainConn, QStringLiteral("CstCode"),
+                            {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55},
+                             {QStringLiteral("CcdName"), QStringLiteral("홍길동")}, {QStringLiteral("CcdVelda"), 1000},
+                             {QStringLiteral("CcdJumsu"), 10}});
+        services.msg.boxes.clear();
+        FillSale(screen());
+        ClearCurrentCstRec();
+        ReadCurrentCstRec(MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55")));
+        frmCash& w = open();
+        w.txtPayGum->setText(QStringLiteral("10000"));
+        if (readFails) {
+            saletest::FailStatement fail(QStringLiteral("from ZevRegistry Where regKey In"), 1, -1, QStringLiteral("읽기 실패"));
+            w.cmdSave_Click();
+            EXPECT_EQ(SalePaidFlag, 0);
+            EXPECT_EQ(mainGroup(), None());
+            EXPECT_EQ(member(), QStringLiteral("1000/10/0"));
+            EXPECT_TRUE(boxTexts().join(u'|').contains(QStringLiteral("판매를 저장하지 못했습니다"))) << boxTexts().join(u'|').toStdString();
+            services.msg.boxes.clear();
+        }
+        // The sale is still on the screen: the tender window again, and Enter.
+        frmCash& again = readFails ? open() : w;
+        again.txtPayGum->setText(QStringLiteral("10000"));
+        again.cmdSave_Click();
+        EXPECT_EQ(SalePaidFlag, 1);
+        return member();
+    };
+    const QString whole = sell(false);
+    ASSERT_NE(whole, QStringLiteral("1000/10/0"));
+    for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107"})
+        MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
+        PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    EXPECT_EQ(sell(true), whole);
+    EXPECT_EQ(mainGroup(), Sale());
+}
+
 TEST_P(SaleCommit, MoneySlipOnlyWithApprovalNumberAndDate)
 {
     const struct {
