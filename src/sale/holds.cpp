@@ -27,6 +27,7 @@
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "slips/hold_save.h"
+#include "slips/open_sales.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
@@ -99,57 +100,18 @@ struct HoldRecords {
     }
 };
 
-// A statement that may fail without ending the save: under a savepoint, so PostgreSQL keeps the
-// transaction usable.
-void Tolerated(Connection& conn, const std::function<void()>& step)
-{
-    try {
-        if (std::optional<PosError> e = RunUnderSavepoint(conn, step))
-            qWarning().noquote() << "hold step skipped:" << e->description();
-    } catch (const PosError& e) {
-        qWarning().noquote() << "hold step skipped:" << e.description();
-    }
-}
-
-// The stored copy of a recalled hold goes before the sale is stored again.
+// The stored copy of a recalled hold goes before the sale is stored again, in the save's own
+// transaction: a copy that cannot be found or taken away fails the save, so the sale is never
+// stored twice.
 void DeleteStoredCopy(HoldKind kind)
 {
-    Recordset rs;
     if (kind == HoldKind::Held) {
-        if (WatChitRec.WctChtNo == 0)
-            return;
-        Tolerated(PosConn, [&] {
-            rs = PosConn.query(QStringLiteral("SELECT WctDate, WctChtNo FROM WatChitT WHERE WctWrtDate = ? AND "
-                                              "WctWrtTime = ? AND WctHab = ? ORDER BY WctDate, WctChtNo"),
-                               {WatChitRec.WctWrtdate, WatChitRec.WctWrttime, WatChitRec.WctHab});
-        });
-        if (!rs.isOpen() || rs.recordCount() == 0)
-            return;
-        const QString date = StrNz(rs.value(0));
-        const Currency number = CurNz(rs.value(1));
-        Tolerated(PosConn, [&] { PosConn.execute(QStringLiteral("DELETE FROM WatChitT WHERE WctDate = ? AND WctChtNo = ?"), {date, number}); });
-        Tolerated(PosConn, [&] { PosConn.execute(QStringLiteral("DELETE FROM WatGodsT WHERE WcgDate = ? AND WcgChtNo = ?"), {date, number}); });
-        Tolerated(PosConn, [&] {
-            PosConn.execute(QStringLiteral("DELETE FROM WatGodsTSpeed WHERE WcgSDate = ? AND WcgSChtNo = ?"), {date, number});
-        });
+        if (WatChitRec.WctChtNo != 0)
+            DeleteHeldSaleByStamp(WatChitRec.WctWrtdate, WatChitRec.WctWrttime, WatChitRec.WctHab);
         return;
     }
-    if (BdlChitRec.BctChtNo == 0)
-        return;
-    Tolerated(PosConn, [&] {
-        rs = PosConn.query(QStringLiteral("SELECT BctDate, BctChtNo FROM BdlChit WHERE BctWrtDate = ? AND BctChtNo = ? "
-                                          "AND BctWrtTime = ? AND BctHab = ? ORDER BY BctDate, BctChtNo"),
-                           {BdlChitRec.BctWrtdate, BdlChitRec.BctChtNo, BdlChitRec.BctWrttime, BdlChitRec.BctHab});
-    });
-    if (!rs.isOpen() || rs.recordCount() == 0)
-        return;
-    const QString date = StrNz(rs.value(0));
-    const Currency number = CurNz(rs.value(1));
-    Tolerated(PosConn, [&] { PosConn.execute(QStringLiteral("DELETE FROM BdlChit WHERE BctDate = ? AND BctChtNo = ?"), {date, number}); });
-    Tolerated(PosConn, [&] { PosConn.execute(QStringLiteral("DELETE FROM BdlGods WHERE BcgDate = ? AND BcgChtNo = ?"), {date, number}); });
-    Tolerated(PosConn, [&] {
-        PosConn.execute(QStringLiteral("DELETE FROM BdlGodsSpeed WHERE BcgSDate = ? AND BcgSChtNo = ?"), {date, number});
-    });
+    if (BdlChitRec.BctChtNo != 0)
+        DeleteDeliveryByStamp(BdlChitRec.BctWrtdate, BdlChitRec.BctChtNo, BdlChitRec.BctWrttime, BdlChitRec.BctHab);
 }
 
 QString StepText(const QString& step, const PosError& e)
@@ -194,6 +156,7 @@ QString SaveHold(frmMain& w, HoldKind kind)
         try {
             MainConn.beginTrans();
             PosConn.beginTrans();
+            step = QStringLiteral("DeleteStoredCopy");
             DeleteStoredCopy(kind);
             const bool held = kind == HoldKind::Held;
             step = held ? QStringLiteral("BuildWatChit") : QStringLiteral("BuildBdlChit");

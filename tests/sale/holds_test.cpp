@@ -186,6 +186,50 @@ TEST_P(HoldsTest, FailedSaveOrCommitKeepsTheSaleOnScreenAndWritesNothing)
     }
 }
 
+// Holding a recalled sale again replaces its stored copy: when that copy cannot be found or taken
+// away, nothing is stored and the cashier is told, so the board never shows the sale twice (or an
+// old header without its lines); the next try replaces it.
+TEST_P(HoldsTest, ReHoldWhoseOldCopyCannotBeFoundOrTakenAwayStoresNothing)
+{
+    frmMain& w = screen();
+    holdRoadServices().ScreenGoodsPrint = [](frmMain&) { return true; };
+    SetRegInt(QStringLiteral("PosSpeedWait"), 1);   // the stored rows come back as they were
+    for (const char* needle : {"WctWrtDate", "DELETE FROM WatChitT", "DELETE FROM WatGodsT ", "DELETE FROM WatGodsTSpeed"}) {
+        SCOPED_TRACE(needle);
+        for (const char* t : {"WatChitT", "WatGodsT", "WatGodsTSpeed"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        ClearGrid(*w.vaSpread1);
+        FillSale();
+        HoldFromGrid(w, 1);
+        ASSERT_EQ(PosRows(QStringLiteral("WatChitT")), 1);
+        BoardPicks(1);
+        HoldFromGrid(w, 1);
+        ASSERT_EQ(WatChitRec.WctChtNo, 1);
+        const QStringList sale = GridPicture(w);
+        services.msg.boxes.clear();
+        {
+            FailStatement fail(QLatin1String(needle), 1, 547, QStringLiteral("refused"));
+            HoldFromGrid(w, 1);
+        }
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        EXPECT_TRUE(services.msg.boxes[0].text.startsWith(HoldUnsavedText(HoldKind::Held))) << services.msg.boxes[0].text.toStdString();
+        EXPECT_EQ(GridPicture(w), sale);
+        EXPECT_EQ(PosRows(QStringLiteral("WatChitT")), 1);
+        EXPECT_EQ(PosRows(QStringLiteral("WatChitT"), QStringLiteral("WctChtNo = 1")), 1);
+        EXPECT_EQ(PosRows(QStringLiteral("WatGodsT")), 2);
+        EXPECT_EQ(PosRows(QStringLiteral("WatGodsTSpeed")), 2);
+        EXPECT_EQ(WatChitRec.WctChtNo, 1);
+
+        services.msg.boxes.clear();
+        HoldFromGrid(w, 1);
+        EXPECT_TRUE(services.msg.boxes.empty()) << services.msg.boxes[0].text.toStdString();
+        EXPECT_EQ(PosRows(QStringLiteral("WatChitT")), 1);
+        EXPECT_EQ(PosRows(QStringLiteral("WatGodsT")), 2);
+        EXPECT_EQ(PosRows(QStringLiteral("WatGodsTSpeed")), 2);
+        EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
+    }
+}
+
 TEST_P(HoldsTest, DeliveryHoldPrintsAfterTheCommitAndResetsTheSale)
 {
     frmMain& w = screen();

@@ -563,8 +563,8 @@ TEST_P(SaleWriteTest, FailedHoldLookupFailsTheCopy)
         const char* step;
         const char* box;
     } cases[] = {
-        {"Select * From WatChitT", "gsWatChitTDelSql", "전표기록시 대기삭제중 오류"},
-        {"Select * From BdlChit", "gsBdlChitDelSql", "전표기록시 배달삭제중 오류"},
+        {"FROM WatChitT WHERE WctWrtDate", "gsWatChitTDelSql", "전표기록시 대기삭제중 오류"},
+        {"FROM BdlChit WHERE BctWrtDate", "gsBdlChitDelSql", "전표기록시 배달삭제중 오류"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
