@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "core/values.h"
+#include "exchange/online_switch.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "slips/closing_send.h"
@@ -36,6 +37,9 @@ void ShowSaveFailure(const PosError& e)
 
 void frmTerminate::cmdDelete_Click()
 {
+    // The link may have dropped while the window stayed open: opened anew when the server is back,
+    // else the terminal goes offline and the closing is taken there, as any offline closing.
+    ReconnectOrGoOffline();
     // The summary must describe the slips the reset closes: a recalled interim closing gives way
     // to the live totals, which are computed afresh.
     if (!CurNz(GetSetting(QStringLiteral("TemChitLoad")).trimmed()).isZero()) {

@@ -77,6 +77,22 @@ bool CheckOnline()
     return true;
 }
 
+bool ReconnectOrGoOffline()
+{
+    if (PosOnLineMode != 1)
+        return false;
+    {
+        WaitScope wait;
+        if (ProbeMainConn() != -1)
+            return true;
+        std::optional<PosError> failed;
+        if (DBConnect(MainConn, 0, &failed) == 0 && ProbeMainConn() != -1)
+            return true;
+    }
+    CheckOnline();
+    return PosOnLineMode == 1;
+}
+
 bool CheckCustomerServerOnline()
 {
     if (CstServerState != 2) {

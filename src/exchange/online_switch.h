@@ -18,6 +18,11 @@ int32_t ProbeCstServerConn();
 // on the local database (the program ends when that fails), marks the sales screen offline, sets
 // PosOnLineMode 2 and makes the work month's tables there. True when this call switched.
 bool CheckOnline();
+// Online only: probes MainConn; a link that does not answer is opened anew (the server may be back
+// behind a link that died), and when that fails too the terminal switches offline as CheckOnline
+// does. True while the terminal is online. For a command that must know, before it writes, which
+// database it writes to (the closing's reset).
+bool ReconnectOrGoOffline();
 // Connected only (CstServerState 2): a failed probe sounds the alarm, says so, marks the points
 // label and the customer button and sets CstServerState 1. True when this call switched.
 bool CheckCustomerServerOnline();
