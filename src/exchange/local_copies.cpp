@@ -9,6 +9,7 @@
 #include "exchange/screen_exchange.h"
 #include "slips/cst_sale_queue.h"
 #include "slips/cst_server_records.h"
+#include "slips/goods_register.h"
 #include "slips/open_sales.h"
 #include "slips/sale_records.h"
 #include "slips/text_date_routines.h"
@@ -185,6 +186,29 @@ void CopySlip(const Recordset& header, const QString& sfx, bool queue)
     trans.commit();
 }
 
+// The goods the lines of the terminal's slips not yet closed name and its GdsCode lacks (registered
+// at a terminal since the last download), copied down from main; returns how many.
+int RestoreMissingGoods(const Month& m)
+{
+    const QString sfx = MakeMonthSuffix(CalcYymm(m.year, m.month));
+    if (!SchemaTableExists(PosConn, QStringLiteral("PanGodsT") + sfx) || !SchemaTableExists(PosConn, QStringLiteral("PanChitT") + sfx))
+        return 0;
+    int copied = 0;
+    for (Recordset rs = PosConn.query(QStringLiteral("SELECT DISTINCT B.PcgGdsKey FROM PanChitT") + sfx
+                                      + QStringLiteral(" C JOIN PanGodsT") + sfx
+                                      + QStringLiteral(" B ON B.PcgDate=C.PctDate AND B.PcgChtNo=C.PctChtNo "
+                                                       "LEFT JOIN GdsCode G ON B.PcgGdsKey=G.GcdKey "
+                                                       "WHERE C.PctSss3=0 AND G.GcdKey IS NULL AND B.PcgGdsKey<>0"));
+         !rs.eof(); rs.moveNext()) {
+        const Currency key = rs.getMoney(0);
+        if (MainConn.query(QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdKey=?"), {key}).getInt(0) == 0)
+            continue;
+        CopyGoodsToTerminal(key);
+        ++copied;
+    }
+    return copied;
+}
+
 int RestoreMonth(int16_t posNo, const Month& m, bool queue)
 {
     const QString sfx = MakeMonthSuffix(CalcYymm(m.year, m.month));
@@ -228,6 +252,16 @@ LocalCopiesRestored RestoreLocalCopies(int16_t posNo, int year, int month)
             out.Copied += RestoreMonth(posNo, m, queue);
         // A recalled hold whose sale reached main only goes now, as it would have with the copy.
         SettleOpenSales();
+        // Goods registered at a terminal and sold here are named and counted by the closing; a
+        // copy that fails leaves them to the next run (or download) and stops nothing.
+        try {
+            for (const Month& m : OpenMonths(year, month))
+                RestoreMissingGoods(m);
+        } catch (const PosError& e) {
+            const QString failed = WriteLog(kLogCodeLocalCopies, QStringLiteral("상품 복사 실패: ") + e.description());
+            if (!failed.isEmpty())
+                qWarning().noquote() << "daily log:" << failed;
+        }
     } catch (const PosError& e) {
         out.Error = e.description();
     }

@@ -20,7 +20,8 @@ struct LocalCopiesRestored {
 // had to renumber); a money slip whose date and number are taken locally is left. Each slip goes
 // in one transaction on PosConn. A slip naming a customer of a store with a customer server is
 // queued for that server in the same transaction (its queue row was lost with the copy). Then the
-// holds of sales noted as open (slips/open_sales.h) whose sale main holds are taken away. The count
+// holds of sales noted as open (slips/open_sales.h) whose sale main holds are taken away, and the
+// goods the terminal's lines of those months name but its GdsCode lacks are copied down. The count
 // (when not 0) and a failure go to the daily log.
 // Called at each online login, and by the cashier closing before it totals the open slips.
 LocalCopiesRestored RestoreLocalCopies(int16_t posNo, int year, int month);

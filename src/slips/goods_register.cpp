@@ -8,6 +8,8 @@
 #include "db/table_catalogue.h"
 #include "slips/barcode_rows.h"
 
+#include <QDebug>
+
 Currency PurchaseWithTax(Currency meip, int16_t tax)
 {
     if (tax == 1)
@@ -105,5 +107,56 @@ NewGoodsRegistered RegisterNewGoods(const NewGoodsInput& in, const QDateTime& no
         if (!stored || !*stored)
             throw;
     }
+    // The closing reads the terminal's copy of the goods: it names them and counts them today.
+    try {
+        CopyGoodsToTerminal(key);
+    } catch (const PosError& e) {
+        qWarning().noquote() << "new goods: the terminal's copy waits for the next copy-down:" << e.description();
+    }
     return {key, false};
+}
+
+namespace {
+
+// The rows of rs into table on PosConn, column by column as main labels them.
+void InsertAsRead(const Recordset& source, const QString& table)
+{
+    Recordset rs = source;
+    if (rs.eof())
+        return;
+    QStringList names;
+    QStringList marks;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        names << rs.fieldName(i);
+        marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
+        + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        SqlArgs args;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            args.push_back(SqlValue::ofRead(rs.value(i)));
+        PosConn.execute(sql, args);
+    }
+}
+
+} // namespace
+
+void CopyGoodsToTerminal(Currency key)
+{
+    if (!MainConn.isOpen() || !PosConn.isOpen() || MainConn.sharesWith(PosConn))
+        return;
+    const Recordset goods = MainConn.query(QStringLiteral("SELECT * FROM GdsCode WHERE GcdKey=?"), {key});
+    if (goods.eof())
+        return;
+    const Recordset barcodes = MainConn.query(QStringLiteral("SELECT * FROM BarCode WHERE BarGdsKey=?"), {key});
+    const Recordset names = MainConn.query(QStringLiteral("SELECT * FROM GdsName WHERE GnaGdsKey=?"), {key});
+    TransScope trans(PosConn);
+    PosConn.execute(QStringLiteral("DELETE FROM GdsCode WHERE GcdKey=?"), {key});
+    PosConn.execute(QStringLiteral("DELETE FROM BarCode WHERE BarGdsKey=?"), {key});
+    PosConn.execute(QStringLiteral("DELETE FROM GdsName WHERE GnaGdsKey=?"), {key});
+    InsertAsRead(goods, QStringLiteral("GdsCode"));
+    InsertAsRead(barcodes, QStringLiteral("BarCode"));
+    InsertAsRead(names, QStringLiteral("GdsName"));
+    trans.commit();
 }

@@ -54,4 +54,12 @@ struct NewGoodsRegistered {
 // again (registrations wait for each other's end). A COMMIT whose answer was lost is looked up:
 // found, the goods are registered; not found, the failure reaches the caller; when it cannot be
 // looked up, a PosError of kind CommitInDoubt says so (the next save finds the barcode).
+// Once main holds them, the goods are copied to the terminal too (CopyGoodsToTerminal; a failure
+// there is logged and left to the next copy-down).
 NewGoodsRegistered RegisterNewGoods(const NewGoodsInput& in, const QDateTime& now, int& item);
+
+// The goods of key (their GdsCode, BarCode and GdsName rows) from MainConn into the terminal's
+// copies on PosConn, replacing what is there, in one transaction on PosConn: the closing and its
+// report read the terminal's copy. Nothing when the two share one database or main lacks the
+// goods; errors reach the caller.
+void CopyGoodsToTerminal(Currency key);

@@ -17,6 +17,8 @@
 #include "db/connection.h"
 #include "platform/grid.h"
 #include "sale/frm_main.h"
+#include "slips/goods_register.h"
+#include "db/schema.h"
 #include "screen/modal_windows.h"
 #include "ui/grid_routines.h"
 #include "support/failure_box.h"
@@ -336,6 +338,47 @@ TEST_P(ClosingWindow, ASaleOnlyOnTheMainDatabaseIsCopiedDownBeforeTheTotals)
     EXPECT_EQ(t.txtPctHab->text(), QStringLiteral("5,000"));
     EXPECT_EQ(PosConn.query(QStringLiteral("SELECT PctHab FROM PanChitT2107 WHERE PctChtNo = 2")).getMoney(0).toString(),
               QStringLiteral("4000"));
+}
+
+// Goods registered today at a terminal are on the main database; the closing and its report read
+// the terminal's copy. The registration copies them down, and the closing's start copies down any
+// the terminal's lines name that its copy lacks (a registration stopped before its copy): the
+// goods are named in the closing and counted in every section of its report on the day itself.
+TEST_P(ClosingWindow, GoodsRegisteredTodayAreNamedInTheClosing)
+{
+    if (MainConn.sharesWith(PosConn))
+        GTEST_SKIP() << "offline: no goods are registered";
+    PosOnLineMode = 1;
+    for (const char* table : {"BarCode", "GdsName"})
+        CreateCatalogueTable(MainConn, QLatin1String(table), QLatin1String(table));
+    slip(1, 3000);
+    NewGoodsInput in;
+    in.barcode = QStringLiteral("8809999000017");
+    in.name = QStringLiteral("새 과자");
+    in.danga = Currency::fromInt(1500);
+    int item = 1;
+    const Currency registered = RegisterNewGoods(in, QDateTime(QDate(2021, 7, 15), QTime(10, 0)), item).key;
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM GdsCode WHERE GcdKey=%1").arg(registered.toString())), 1);
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM BarCode WHERE BarBarCode='8809999000017'")), 1);
+    // Another registered on main only, as a registration stopped before its copy leaves it.
+    testrows::InsertRow(MainConn, QStringLiteral("GdsCode"),
+                        {{QStringLiteral("GcdKey"), 2107151001}, {QStringLiteral("GcdNo"), 990990002},
+                         {QStringLiteral("GcdBarcode"), QStringLiteral("8809999000024")},
+                         {QStringLiteral("GcdName"), QStringLiteral("새 음료")}});
+    for (auto [seq, key] : {std::pair{1, registered}, std::pair{2, Currency::fromInt(2107151001)}})
+        testrows::InsertRow(PosConn, QStringLiteral("PanGodsT2107"), QStringLiteral("PanGodsT"),
+                            {{QStringLiteral("PcgDate"), QStringLiteral("20210715")}, {QStringLiteral("PcgChtNo"), 1},
+                             {QStringLiteral("PcgSeqNo"), seq}, {QStringLiteral("PcgGdsKey"), key.toString()},
+                             {QStringLiteral("PcgSu"), 1}, {QStringLiteral("PcgGum"), 1500}});
+    frmTerminate& t = open();
+    EXPECT_TRUE(services.msg.boxes.empty());
+    ASSERT_EQ(t.vaSpread1->maxRows(), 2);
+    QStringList names;
+    for (int r = 1; r <= 2; ++r)
+        names << GridText(*t.vaSpread1, r, GoodsColName);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("새 과자"), QStringLiteral("새 음료")}));
+    EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM GdsCode WHERE GcdKey=2107151001")), 1);
 }
 
 ZEVPOS_SALE_DB_TEST(ClosingWindow);
