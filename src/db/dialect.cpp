@@ -22,7 +22,26 @@ QString QuotedName(const QString& name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+int gLockWaitMs = 0;
+
 } // namespace
+
+// How long a PostgreSQL statement waits for a row or table another link holds. A sale's own
+// statements and the other terminals' hold their locks for milliseconds; a lock held for seconds
+// is a stuck transaction, and the till must not wait on it with its screen frozen.
+constexpr int kPgLockWaitMs = 10000;
+
+int LockWaitMs(DbEngine engine)
+{
+    if (gLockWaitMs > 0)
+        return gLockWaitMs;
+    return engine == DbEngine::SQLite ? kSqliteBusyMs : kPgLockWaitMs;
+}
+
+void SetLockWaitMs(int ms)
+{
+    gLockWaitMs = ms;
+}
 
 QString EngineName(DbEngine e)
 {
@@ -44,16 +63,18 @@ QString Dialect::qtDriver() const
 QString Dialect::connectOptions(int connectSecs) const
 {
     if (isSqlite())
-        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs);
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitMs(engine_));
     // A wrong server must fail within the time-out, and a dead network must be noticed within
     // seconds, not the minutes of the system's defaults: an idle link is probed after 5 s (then
     // every 2 s, given up after 2 unanswered), and data the peer does not acknowledge within 5 s
     // ends the link. Quoted text is safe only while a backslash is a plain character: the session
     // starts with standard_conforming_strings on, whatever the server's or database's default,
     // so the driver sees it from its first statement.
+    // A lock another terminal holds ends the statement's wait after LockWaitMs.
     return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=2;"
-                          "tcp_user_timeout=5000;options='-c standard_conforming_strings=on'")
-        .arg(connectSecs);
+                          "tcp_user_timeout=5000;options='-c standard_conforming_strings=on -c lock_timeout=%2'")
+        .arg(connectSecs)
+        .arg(LockWaitMs(engine_));
 }
 
 QStringList Dialect::sessionSql() const
@@ -62,7 +83,7 @@ QStringList Dialect::sessionSql() const
         return {};
     // A terminal must not lose a sale: write-ahead log, synced at every commit.
     return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
-            QStringLiteral("PRAGMA busy_timeout=%1").arg(kSqliteBusyMs)};
+            QStringLiteral("PRAGMA busy_timeout=%1").arg(LockWaitMs(engine_))};
 }
 
 QString Dialect::columnType(ColType t) const

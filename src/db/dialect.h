@@ -31,6 +31,13 @@ struct UniqueKeySql {
 
 enum class ColType { Text, ExactText, Money, SmallMoney, Int16, Int32, Int64, Double };
 
+// How long a statement waits for a lock another link holds before it fails (SQLite: the busy
+// time-out for the write lock; PostgreSQL: lock_timeout): a till never waits without bound on a
+// lock the store server holds. Test seam: SetLockWaitMs sets both engines' wait for links opened
+// afterwards (0 restores the defaults).
+int LockWaitMs(DbEngine engine);
+void SetLockWaitMs(int ms);
+
 class Dialect {
 public:
     static const Dialect& of(DbEngine e);

@@ -24,6 +24,8 @@
 #include "slips/open_approvals.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
+#include "db/dialect.h"
+#include "support/held_lock.h"
 #include "support/kill_child.h"
 #include "support/table_rows.h"
 #include "van/van_steps.h"
@@ -446,6 +448,72 @@ TEST_P(CommitFaults, KilledAtEachStatementLeavesNoHalfWrittenSlip)
             EXPECT_EQ(m, Sale());
         }
         clearSales();
+    }
+}
+
+// A lock another terminal holds on the store server (the member's row, the month's slip table, the
+// slip number its insert has taken and not committed yet) ends the sale's wait within the bound,
+// in the sale's failure path: nothing written, the sale on the screen, the cashier told; once the
+// lock is gone, Enter again writes it once.
+TEST_P(CommitFaults, ALockHeldOnTheServerEndsInTheSaleFailurePathAndEnterAgainWritesIt)
+{
+    if (offline())
+        GTEST_SKIP() << "the terminal's own file: no other terminal holds its lock";
+    struct Bound {
+        Bound() { SetLockWaitMs(500); }
+        ~Bound() { SetLockWaitMs(0); }
+    } bound;
+    // Links opened with the bound.
+    const QString mainText = MainConn.connText();
+    MainConn.open(mainText, ShareMode::Separate);
+    MainConn.execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));
+    testrows::InsertRow(MainConn, QStringLiteral("CstCode"),
+                        {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55},
+                         {QStringLiteral("CcdName"), QStringLiteral("홍길동")}});
+    CstServerState = 0;
+    // A sale already there: the next one draws the number after it.
+    commit();
+    ASSERT_EQ(mainGroup(), Sale());
+    const auto slips = [&] { return count(MainConn, QStringLiteral("SELECT COUNT(*) FROM PanChit2107")); };
+    struct Case {
+        const char* what;
+        QStringList hold;
+    };
+    std::vector<Case> cases = {
+        // One file: another writer holds its write lock (the holder's BEGIN takes it).
+        {"the database's write lock", {QStringLiteral("SELECT 1")}},
+    };
+    if (isPostgres() && !offline())
+        cases = {
+        {"the member's row", {QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55 FOR UPDATE")}},
+        {"the month's slip table", {QStringLiteral("LOCK TABLE PanChit2107 IN ACCESS EXCLUSIVE MODE")}},
+        // The number this sale draws next (one after the last), inserted and not committed.
+        {"the slip number", {QStringLiteral("CREATE TEMP TABLE taken AS SELECT * FROM PanChit2107 "
+                                            "ORDER BY PctChtNo DESC LIMIT 1"),
+                             QStringLiteral("UPDATE taken SET PctChtNo=PctChtNo+1, PctPosNo=4"),
+                             QStringLiteral("INSERT INTO PanChit2107 SELECT * FROM taken")}},
+        };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = slips();
+        services.msg.boxes.clear();
+        FillSale(screen());
+        CurrentCstRec.CcdKey = Currency::fromInt(55);
+        SalePaidFlag = 0;
+        {
+            HeldLock lock(mainText, c.hold, 10);
+            ASSERT_TRUE(lock.held()) << lock.error().toStdString();
+            commit();
+            EXPECT_EQ(SalePaidFlag, 0);
+            EXPECT_EQ(GridHasLines(*screen().vaSpread1), 1);
+            EXPECT_TRUE(boxTexts().join(u'|').contains(QStringLiteral("판매를 저장하지 못했습니다"))) << boxTexts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(slips(), before);
+        services.msg.boxes.clear();
+        BuildSaleRecords(screen());
+        commit();
+        EXPECT_EQ(SalePaidFlag, 1);
+        EXPECT_EQ(slips(), before + 1);
     }
 }
 
