@@ -1,5 +1,7 @@
 #include "payment/approval_cancel.h"
 
+#include <optional>
+
 #include "core/daily_log.h"
 #include "core/failure_note.h"
 #include "core/pos_error.h"
@@ -104,6 +106,85 @@ QString CancelledText(const PendingApprovalRec& a)
 
 } // namespace
 
+namespace {
+
+// The note of the request under way, until its answer is read.
+std::optional<OpenApprovalRow> gRequest;
+
+// Noted on the terminal before the sale's commit begins (taking over the request's note): a
+// terminal stopped before the sale is stored finds it at its next start. Without the note the
+// approval is still held in memory.
+void NoteHeld(PendingApprovalRec& a)
+{
+    try {
+        NoteHeldApproval(a, gRequest ? &*gRequest : nullptr);
+    } catch (const std::exception& e) {
+        // The request's note stays: the next start tells the cashier to ask the network.
+        Log(QStringLiteral("승인 보관 기록 실패: ") + ErrorOf(e), a);
+    }
+    gRequest.reset();
+}
+
+} // namespace
+
+void NoteApprovalRequest(int16_t kind, Currency amount)
+{
+    EndApprovalRequest();
+    PendingApprovalRec a;
+    a.Kind = kind;
+    a.VanGbn = VanKind();
+    a.Amount = amount < Currency() ? -amount : amount;
+    try {
+        gRequest = NoteApprovalRequest(a);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("승인 요청 기록 실패: ") + ErrorOf(e), a);
+    }
+}
+
+void EndApprovalRequest()
+{
+    if (!gRequest)
+        return;
+    const OpenApprovalRow r = *gRequest;
+    gRequest.reset();
+    try {
+        DropApprovalRequest(r);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("승인 요청 기록 삭제 실패: ") + ErrorOf(e), r.Approval);
+    }
+}
+
+int TellAskedApprovals()
+{
+    std::vector<OpenApprovalRow> asked;
+    try {
+        asked = LoadAskedApprovals();
+    } catch (const std::exception& e) {
+        WriteLog(kLogCodeApprovalCancel, QStringLiteral("응답 없는 승인 요청 조회: ") + ErrorOf(e));
+        return 0;
+    }
+    if (asked.empty())
+        return 0;
+    QString list;
+    for (const OpenApprovalRow& r : asked)
+        list += QStringLiteral("\r\n%1 금액 %2원 (%3 %4)")
+                    .arg(ApprovalKindName(r.Approval), FmtMoney(r.Approval.Amount, 0), r.Date,
+                         r.Approval.ApprovalDate.isEmpty() ? QString() : r.Approval.ApprovalDate);
+    platform::MsgBox(QStringLiteral("승인을 요청하는 중에 프로그램이 끝나 승인되었는지 알 수 없는 요청이 %1건 있습니다.").arg(asked.size())
+                         + list
+                         + QStringLiteral("\r\n카드사(VAN사)에 승인 여부를 확인하고, 승인되었으면 카드로그(8000)에서 취소하십시오."),
+                     platform::vbExclamation, kTitle);
+    for (const OpenApprovalRow& r : asked) {
+        Log(QStringLiteral("응답 없는 승인 요청, 캐셔에게 알림"), r.Approval);
+        try {
+            MarkApprovalTold(r);
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("알림 기록 실패: ") + ErrorOf(e), r.Approval);
+        }
+    }
+    return int(asked.size());
+}
+
 void HoldCardApproval()
 {
     const CardApprovalResultRec& r = CardApprovalResult;
@@ -120,6 +201,7 @@ void HoldCardApproval()
     a.TaxFree = PanChitRec.PctNtx;
     a.Simulated = Simulated(a.VanGbn) ? 1 : 0;
     PendingApprovals.push_back(a);
+    NoteHeld(PendingApprovals.back());
     if (a.Simulated)
         PanListRec.PclSss5 = kSimulatedApprovalMark;
 }
@@ -136,6 +218,7 @@ void HoldCashReceiptApproval(const CashReceiptInput& in, const QString& approval
     a.Business = in.business;
     a.Simulated = Simulated(a.VanGbn) ? 1 : 0;
     PendingApprovals.push_back(a);
+    NoteHeld(PendingApprovals.back());
     if (a.Simulated)
         PanListRec.PclSss5 = kSimulatedApprovalMark;
 }
@@ -178,12 +261,18 @@ void Settle(const PendingApprovalRec& a, const SettleTexts& t)
 {
     if (CancelAtNetwork(a)) {
         Log(t.cancelledLog, a);
+        try {
+            CancelHeldApprovalNote(a);
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("취소되었으나 기록 실패: ") + ErrorOf(e), a);
+        }
         platform::MsgBox(t.cancelledLead + CancelledText(a), platform::vbInformation, kTitle);
         return;
     }
     QString kept;
     try {
-        SaveOpenApproval(a);
+        if (!OpenHeldApprovalNote(a))
+            SaveOpenApproval(a);
         kept = QStringLiteral("미취소 승인으로 보관하였으니 다음 카드결제 때나 카드로그(8000)에서 취소하십시오.");
         Log(QStringLiteral("취소실패, 미취소 승인 보관"), a);
     } catch (const std::exception& e) {
@@ -208,8 +297,7 @@ void SettlePendingApproval(std::size_t from)
     if (from >= PendingApprovals.size())
         return;
     // Taken out first: whatever happens below, no approval is ever settled twice.
-    const std::vector<PendingApprovalRec> held(PendingApprovals.begin() + std::ptrdiff_t(from), PendingApprovals.end());
-    ReleasePendingApprovals(from);
+    const std::vector<PendingApprovalRec> held = TakePendingApprovals(from);
     for (const PendingApprovalRec& a : held) {
         if (a.Simulated)
             PanListRec.PclSss5 = 0;

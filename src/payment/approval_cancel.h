@@ -8,6 +8,19 @@
 
 struct CashReceiptInput;
 
+// A request about to go to the network for a sale on the tender window (kind 0 card, 10 cash
+// receipt) is noted on the terminal first: a terminal stopped before the answer is read knows an
+// approval may have been given. The approval held next takes the note over; EndApprovalRequest
+// drops a note no approval took (the request refused or failed). A note that cannot be written is
+// logged; the request goes on.
+void NoteApprovalRequest(int16_t kind, Currency amount);
+void EndApprovalRequest();
+
+// At a start, the requests a stop left without their answer: the cashier is told the amount and
+// time of each and to ask the network whether it approved (and cancel it if so); each is told once.
+// Returns how many.
+int TellAskedApprovals();
+
 // Holds the card approval CardApprovalResult carries (amount, approval, masked card) for the sale
 // on the tender window, with the road and whether the simulator gave it.
 void HoldCardApproval();

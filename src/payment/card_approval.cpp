@@ -433,8 +433,10 @@ void RequestCardApproval(frmCardChk& d)
             return EndCardRequest(d, d.txtiCard);
         if (!KisAmountAccepted(d.txtiGum->text()))
             return EndCardRequest(d, d.txtiHalbu);
+        NoteApprovalRequest(0, CurNz(StripChar(d.txtiGum->text(), u",")));
         result = CardExchange(d, CardRequestTarget{});
     } catch (const std::exception& e) {
+        EndApprovalRequest();
         ShowCardRequestError(d, e, QStringLiteral("승인실패"),
                              QStringLiteral("카드 승인을 받지 못했습니다. 카드 단말기와 연결을 확인하고 다시 승인하십시오."));
         ClearAfterFailure();
@@ -445,11 +447,13 @@ void RequestCardApproval(frmCardChk& d)
         CardApprovalResult.ApprovedAmount = CurNz(StripChar(d.txtiGum->text(), u","));
         // The network has charged the card: held until the sale is stored or this is cancelled.
         HoldCardApproval();
+        EndApprovalRequest();
         TraceSimulatedApproval(kTraceCard);
         QApplication::restoreOverrideCursor();
         d.Unload();
         return;
     }
+    EndApprovalRequest();
     ClearAfterFailure();
     EndCardRequest(d);
 }

@@ -203,6 +203,13 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
     in.cancelReason = typed.cancelReason;
     in.signButtonShown = typed.signButtonShown;
 
+    // A receipt issued for the sale on the tender window is held for it: its request is noted first.
+    const bool forSale = in.kind == CashReceiptKind::Issue && PaymentWindowMarks.CashReceiptOpen == 1;
+    if (forSale)
+        NoteApprovalRequest(10, in.amount);
+    struct RequestEnd {
+        ~RequestEnd() { EndApprovalRequest(); }
+    } requestEnd;
     const std::optional<CashReceiptReply> reply = SendCashReceipt(in, roads);
     out.result = kCashReceiptRefused;
     if (!reply)

@@ -1,6 +1,8 @@
 // frmLog "로그인" (program start): the cashier's ID and password, online or offline work, maintenance tools.
 #include "sale/frm_log.h"
 
+#include "payment/approval_cancel.h"
+
 #include "core/failure_note.h"
 #include "core/paths.h"
 #include "core/pos_error.h"
@@ -450,6 +452,11 @@ void frmLog::runLogin()
         break;
     }
 
+    // Approvals whose sales a stop kept from being stored: the cashier is asked to cancel them now.
+    if (outcome.approvalsAsked > 0)
+        TellAskedApprovals();
+    if (outcome.approvalsOpened > 0)
+        OfferOpenApprovals();
     loggedIn_ = true;
     accept();
     try {

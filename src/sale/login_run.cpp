@@ -13,6 +13,7 @@
 #include "platform/services.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
+#include "slips/open_approvals.h"
 
 #include <QDate>
 #include <QDebug>
@@ -88,6 +89,15 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
         progress.Step(LoginStep::LocalCopiesChecked);
     }
 
+    // An approval the card network gave for a sale that a stop kept from being stored is found
+    // here and put before the cashier once the login is done; a failure only delays that.
+    HeldApprovalsSettled approvals;
+    try {
+        approvals = SettleHeldApprovals();
+    } catch (const PosError& e) {
+        qWarning().noquote() << "held approvals:" << e.description();
+    }
+
     if (DailyDownloadDue(today)) {
         StampDailyDownload(today);
         if (PosSettings.giSetCcBcp == 0)
@@ -103,7 +113,10 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
         progress.ReportAuditError(e.description());
     }
     progress.Step(LoginStep::AuditRowDone);
-    return Outcome(LoginResult::LoggedIn);
+    LoginOutcome done = Outcome(LoginResult::LoggedIn);
+    done.approvalsOpened = approvals.Opened;
+    done.approvalsAsked = approvals.Asked;
+    return done;
 }
 
 } // namespace

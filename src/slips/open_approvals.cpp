@@ -6,9 +6,11 @@
 #include "core/text_width.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "db/schema.h"
 #include "db/table_catalogue.h"
 #include "platform/services.h"
 
+#include <QDebug>
 #include <algorithm>
 #include <memory>
 
@@ -19,10 +21,37 @@ void ClearPendingApprovals()
     PendingApprovals.clear();
 }
 
+namespace {
+
+// The sale holding the approval is stored: its note goes. One that stays is settled at the next
+// start, where the stored sale is found.
+void SoldWith(const PendingApprovalRec& a)
+{
+    try {
+        DropHeldApprovalNote(a);
+    } catch (const PosError& e) {
+        qWarning().noquote() << "approval note stays for the next start:" << e.description();
+    }
+}
+
+} // namespace
+
 void ReleasePendingApprovals(std::size_t from)
 {
-    if (from < PendingApprovals.size())
-        PendingApprovals.resize(from);
+    if (from >= PendingApprovals.size())
+        return;
+    for (std::size_t i = from; i < PendingApprovals.size(); ++i)
+        SoldWith(PendingApprovals[i]);
+    PendingApprovals.resize(from);
+}
+
+std::vector<PendingApprovalRec> TakePendingApprovals(std::size_t from)
+{
+    if (from >= PendingApprovals.size())
+        return {};
+    std::vector<PendingApprovalRec> taken(PendingApprovals.begin() + std::ptrdiff_t(from), PendingApprovals.end());
+    PendingApprovals.resize(from);
+    return taken;
 }
 
 void ReleaseCardApproval(std::size_t from, const QString& approvalNo)
@@ -31,9 +60,11 @@ void ReleaseCardApproval(std::size_t from, const QString& approvalNo)
     if (no.isEmpty() || from >= PendingApprovals.size())
         return;
     const auto first = PendingApprovals.begin() + std::ptrdiff_t(from);
-    PendingApprovals.erase(std::remove_if(first, PendingApprovals.end(),
-                                          [&](const PendingApprovalRec& a) { return a.Kind == 0 && a.ApprovalNo == no; }),
-                           PendingApprovals.end());
+    const auto sold = [&](const PendingApprovalRec& a) { return a.Kind == 0 && a.ApprovalNo == no; };
+    for (auto it = first; it != PendingApprovals.end(); ++it)
+        if (sold(*it))
+            SoldWith(*it);
+    PendingApprovals.erase(std::remove_if(first, PendingApprovals.end(), sold), PendingApprovals.end());
 }
 
 namespace {
@@ -50,32 +81,179 @@ const QString kColumns = QStringLiteral(
 
 } // namespace
 
-OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a)
+OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state)
 {
     auto row = std::make_shared<OpenApprovalRow>();
     row->Approval = a;
     const QDateTime now = platform::Now();
     row->Date = now.toString(QStringLiteral("yyyyMMdd"));
     const QString time = now.toString(QStringLiteral("HHmmss"));
-    PosConn.executeLasting([row, time](Connection& conn) {
+    PosConn.executeLasting([row, time, state](Connection& conn) {
         const Recordset rs = conn.query(QStringLiteral("SELECT MAX(CopSeq) FROM CardOpen WHERE CopDate=?"), {row->Date});
         row->Seq = (rs.eof() || rs.value(0).isNull() ? 0 : rs.getInt(0)) + 1;
         const PendingApprovalRec& a = row->Approval;
         conn.execute(QStringLiteral("INSERT INTO CardOpen(") + kColumns
-                         + QStringLiteral(") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"),
+                         + QStringLiteral(") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                      {row->Date, row->Seq, time, int(PosSettings.giSetPosNo), LoginUser.LogPsnKey, int(a.Kind),
                       int(a.VanGbn), Cut("CopCmitNo", a.ApprovalNo), Cut("CopCmitDate", a.ApprovalDate), a.Amount,
                       int(a.Instalments), Cut("CopCardNo", a.CardNo), Cut("CopCdName", a.CardName), a.Vat,
-                      a.TaxFree, Cut("CopIdNo", a.IdNo), int(a.Business), int(a.Simulated)});
+                      a.TaxFree, Cut("CopIdNo", a.IdNo), int(a.Business), int(a.Simulated), state});
     });
     return *row;
 }
 
+namespace {
+
+constexpr int kStateHeldOnline = 2;
+constexpr int kStateHeldOffline = 3;
+constexpr int kStateRequested = 4;
+
+std::vector<OpenApprovalRow> LoadApprovals(int state);
+
+// A stored sale on conn carrying the approval, in the tables of the note's month and the next.
+bool CarriedBy(Connection& conn, const QString& noteDate, const QString& approvalNo, bool terminalCopies)
+{
+    const QDate day = QDate::fromString(noteDate, QStringLiteral("yyyyMMdd"));
+    if (!day.isValid())
+        return false;
+    const QString chit = terminalCopies ? QStringLiteral("PanChitT") : QStringLiteral("PanChit");
+    const QString card = terminalCopies ? QStringLiteral("PanCardT") : QStringLiteral("PanCard");
+    for (const QDate& m : {day, day.addMonths(1)}) {
+        const QString sfx = m.toString(QStringLiteral("yyMM"));
+        const std::pair<QString, const char*> looks[] = {{chit + sfx, "PctCmitNo"},
+                                                         {card + sfx, "PcdCmitNo"},
+                                                         {QStringLiteral("PanMoney") + sfx, "PmoCmitNo"}};
+        for (const auto& [table, column] : looks) {
+            if (SchemaTableExists(conn, table) == 0)
+                continue;
+            const QString c = QLatin1String(column);
+            if (conn.query(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") + c + QStringLiteral("=? OR trim(")
+                               + c + QStringLiteral(")=?"),
+                           {approvalNo, approvalNo})
+                    .getInt(0)
+                > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void NoteHeldApproval(PendingApprovalRec& a, const OpenApprovalRow* requested)
+{
+    const bool online = PosOnLineMode == 1 && !MainConn.sharesWith(PosConn);
+    const int state = online ? kStateHeldOnline : kStateHeldOffline;
+    if (requested
+        && PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopGbn=?, CopVanGbn=?, CopCmitNo=?, CopCmitDate=?, CopGum=?, "
+                                          "CopHalbu=?, CopCardNo=?, CopCdName=?, CopBuga=?, CopNtx=?, CopIdNo=?, CopSaup=?, "
+                                          "CopSim=?, CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=4"),
+                           {int(a.Kind), int(a.VanGbn), Cut("CopCmitNo", a.ApprovalNo), Cut("CopCmitDate", a.ApprovalDate),
+                            a.Amount, int(a.Instalments), Cut("CopCardNo", a.CardNo), Cut("CopCdName", a.CardName), a.Vat,
+                            a.TaxFree, Cut("CopIdNo", a.IdNo), int(a.Business), int(a.Simulated), state, requested->Date,
+                            requested->Seq})
+               > 0) {
+        a.NoteDate = requested->Date;
+        a.NoteSeq = requested->Seq;
+        return;
+    }
+    const OpenApprovalRow row = SaveOpenApproval(a, state);
+    a.NoteDate = row.Date;
+    a.NoteSeq = row.Seq;
+}
+
+OpenApprovalRow NoteApprovalRequest(const PendingApprovalRec& a)
+{
+    return SaveOpenApproval(a, kStateRequested);
+}
+
+void DropApprovalRequest(const OpenApprovalRow& requested)
+{
+    PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState=4"),
+                    {requested.Date, requested.Seq});
+}
+
+void DropHeldApprovalNote(const PendingApprovalRec& a)
+{
+    if (a.NoteSeq == 0)
+        return;
+    PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3, 4)"),
+                    {a.NoteDate, a.NoteSeq});
+}
+
+void CancelHeldApprovalNote(const PendingApprovalRec& a)
+{
+    if (a.NoteSeq == 0)
+        return;
+    CloseOpenApproval({a.NoteDate, a.NoteSeq, a});
+}
+
+bool OpenHeldApprovalNote(const PendingApprovalRec& a)
+{
+    if (a.NoteSeq == 0)
+        return false;
+    return PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=0 WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3)"),
+                           {a.NoteDate, a.NoteSeq})
+           > 0;
+}
+
+HeldApprovalsSettled SettleHeldApprovals()
+{
+    HeldApprovalsSettled out;
+    if (!PosConn.isOpen())
+        return out;
+    out.Asked = PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=4")).getInt(0);
+    const bool mainApart = PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn);
+    int& opened = out.Opened;
+    for (Recordset rs = PosConn.query(QStringLiteral("SELECT CopDate, CopSeq, CopState, CopCmitNo FROM CardOpen "
+                                                     "WHERE CopState IN (2, 3) ORDER BY CopDate, CopSeq"));
+         !rs.eof(); rs.moveNext()) {
+        const QString date = rs.getText(0).trimmed();
+        const int32_t seq = rs.getInt(1);
+        const QString no = rs.getText(3).trimmed();
+        // The terminal's own tables hold every sale written offline and the copy of each online.
+        bool sold = CarriedBy(PosConn, date, no, true) || CarriedBy(PosConn, date, no, false);
+        bool known = sold || rs.getInt(2) == kStateHeldOffline;
+        if (!sold && mainApart) {
+            sold = CarriedBy(MainConn, date, no, false);
+            known = true;
+        }
+        if (!known)
+            continue;   // taken online: main may hold its sale; the next online start tells
+        if (sold) {
+            PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=?"), {date, seq});
+        } else {
+            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=0 WHERE CopDate=? AND CopSeq=?"), {date, seq});
+            ++opened;
+        }
+    }
+    return out;
+}
+
+std::vector<OpenApprovalRow> LoadAskedApprovals()
+{
+    return LoadApprovals(kStateRequested);
+}
+
+void MarkApprovalTold(const OpenApprovalRow& row)
+{
+    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=5 WHERE CopDate=? AND CopSeq=? AND CopState=4"),
+                    {row.Date, row.Seq});
+}
+
 std::vector<OpenApprovalRow> LoadOpenApprovals()
+{
+    return LoadApprovals(0);
+}
+
+namespace {
+
+std::vector<OpenApprovalRow> LoadApprovals(int state)
 {
     std::vector<OpenApprovalRow> out;
     for (Recordset rs = PosConn.query(QStringLiteral("SELECT ") + kColumns
-                                      + QStringLiteral(" FROM CardOpen WHERE CopState=0 ORDER BY CopDate, CopSeq"));
+                                          + QStringLiteral(" FROM CardOpen WHERE CopState=? ORDER BY CopDate, CopSeq"),
+                                      {state});
          !rs.eof(); rs.moveNext()) {
         OpenApprovalRow r;
         r.Date = rs.getText(QStringLiteral("CopDate")).trimmed();
@@ -98,6 +276,8 @@ std::vector<OpenApprovalRow> LoadOpenApprovals()
     }
     return out;
 }
+
+} // namespace
 
 void CloseOpenApproval(const OpenApprovalRow& row)
 {

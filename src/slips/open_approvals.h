@@ -26,6 +26,9 @@ struct PendingApprovalRec {
     QString IdNo;              // a cash receipt's identity number, as sent
     int16_t Business = 0;      // a cash receipt for a business
     int16_t Simulated = 0;     // given by the approve-everything simulator
+    // Its note in CardOpen while it is held for its sale (NoteHeldApproval); empty when not noted.
+    QString NoteDate;
+    int32_t NoteSeq = 0;
 };
 extern std::vector<PendingApprovalRec> PendingApprovals;
 void ClearPendingApprovals();
@@ -33,6 +36,8 @@ void ClearPendingApprovals();
 // had when it opened. A stored sale keeps all of its own; a stored collection only the card
 // approval its slip carries (an earlier one the cashier replaced is still to be cancelled).
 void ReleasePendingApprovals(std::size_t from);
+// The approvals held from position from on, taken out to be settled (their notes stay).
+std::vector<PendingApprovalRec> TakePendingApprovals(std::size_t from);
 void ReleaseCardApproval(std::size_t from, const QString& approvalNo);
 
 // One row of CardOpen: the approval and its key.
@@ -42,12 +47,43 @@ struct OpenApprovalRow {
     PendingApprovalRec Approval;
 };
 
-// Keeps the approval as open on PosConn under the next number of today; errors reach the caller.
-OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a);
+// Keeps the approval as open (or in the state given) on PosConn under the next number of today;
+// errors reach the caller.
+OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state = 0);
 // The open approvals, oldest first.
 std::vector<OpenApprovalRow> LoadOpenApprovals();
 // Marks one as cancelled (with the clock's date and time); errors reach the caller.
 void CloseOpenApproval(const OpenApprovalRow& row);
+
+// An approval held for its sale is noted on the terminal at once (CardOpen, CopState 2 online,
+// 3 offline), so that a terminal stopped before the sale was stored still knows it: the note goes
+// when the sale holding it is stored, becomes a cancelled row when the approval is cancelled, and
+// an open one (CopState 0) when its cancellation fails. Errors reach the caller.
+// requested: the note of the request that gave it (NoteApprovalRequest), taken over; else a new one.
+void NoteHeldApproval(PendingApprovalRec& a, const OpenApprovalRow* requested = nullptr);
+// Before a request goes to the network (CopState 4): a terminal stopped before the answer was read
+// knows that an approval may have been given, for that amount, and its cashier is told to ask.
+OpenApprovalRow NoteApprovalRequest(const PendingApprovalRec& a);
+void DropApprovalRequest(const OpenApprovalRow& requested);
+void DropHeldApprovalNote(const PendingApprovalRec& a);
+void CancelHeldApprovalNote(const PendingApprovalRec& a);
+// The note made open; false when there was no note to make open (the caller keeps it otherwise).
+bool OpenHeldApprovalNote(const PendingApprovalRec& a);
+
+// At the next start, each approval still noted as held: a stored sale that carries it (its card
+// or cash-receipt approval number, in the month of the note or the next) takes the note away;
+// without one, the approval is made open, to be put before the cashier and cancelled. A note
+// taken online whose sale may be on the main database only waits while the terminal is offline.
+// Requests whose answer was never read are counted, to be told (TellAskedApprovals). Errors reach
+// the caller.
+struct HeldApprovalsSettled {
+    int Opened = 0;   // made open: no stored sale carries them
+    int Asked = 0;    // requested, answer never read
+};
+HeldApprovalsSettled SettleHeldApprovals();
+// The requests whose answer was never read, and marking them told (CopState 5).
+std::vector<OpenApprovalRow> LoadAskedApprovals();
+void MarkApprovalTold(const OpenApprovalRow& row);
 
 // "카드" or "현금영수증", the amount with its commas and the approval number, as the cashier's
 // messages name an approval.

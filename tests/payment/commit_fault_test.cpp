@@ -9,6 +9,8 @@
 #include "core/settings_store.h"
 #include "db/connection.h"
 #include "payment/card_step.h"
+#include "payment/approval_cancel.h"
+#include "payment/frm_card_chk.h"
 #include "payment/frm_cash.h"
 #include "payment/sale_commit.h"
 #include "platform/services.h"
@@ -32,7 +34,10 @@
 #include "van_sim.h"
 #include "support/sweep_slice.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
 #include <QProcess>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -343,6 +348,131 @@ TEST_P(CardCommitFaults, EachStatementFailedInTurnLeavesNoApprovalWithoutASaleOr
     // Both endings were reached: faults in the write cancel, faults after it leave the sale.
     EXPECT_GT(stored, 0);
     EXPECT_GT(cancelled, 0);
+}
+
+// Runs in a child process: the sale paid by card at the tender window, the network's simulator
+// approving, SIGKILLed when the statement numbered ZEVPOS_CARDKILL_KILL_AT is about to go out
+// (the first statement is the first after the card key); with 0 it lists its statements.
+TEST(CommitKillChild, CardSale)
+{
+    KillChildSession child(QStringLiteral("ZEVPOS_CARDKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by CardCommitFaults.KilledAtEachStatementNoCardStaysChargedWithoutItsSale";
+    child.openForSale();
+    LoginUser.PcdName = QStringLiteral("김계산");
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.giSetPrint = 0;
+    ReceiptPrintToggle = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+    RegisterCardWindows();
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    FillSale(screen);
+    frmCash w(&screen);
+    w.Form_Load();
+    w.show();
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&timer] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmCardChk*>(top);
+                d && d->isVisible() && !d->unloaded() && !d->txtiCard->text().isEmpty()) {
+                timer.stop();
+                d->cmdiCommit_Click();
+                if (!d->unloaded())
+                    d->Unload();
+                return;
+            }
+    });
+    timer.start(10);
+    child.arm();
+    int key = platform::vbKeyF3;
+    w.Form_KeyDown(key, 0);
+    child.disarm();
+    EXPECT_EQ(SalePaidFlag, 1);
+}
+
+// The card approved and the terminal killed at any statement after: at the next start the
+// approval is found with its stored sale, or put before the cashier and cancelled, once.
+TEST_P(CardCommitFaults, KilledAtEachStatementNoCardStaysChargedWithoutItsSale)
+{
+    auto runChild = [&](int killAt, QString* out) {
+        return RunKillChild(QStringLiteral("CommitKillChild.CardSale"), QStringLiteral("ZEVPOS_CARDKILL"), offline(), killAt,
+                            out);
+    };
+    const auto reset = [&] {
+        clearSales();
+        for (const char* t : {"CardOpen", "CardLog"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+    };
+    reset();
+    QString listing;
+    ASSERT_FALSE(runChild(0, &listing));
+    ASSERT_EQ(mainGroup(), Sale()) << listing.toStdString();
+    // The request is on its way once the card log traces it; the sale's last COMMIT and what
+    // follows it closely end the stretch.
+    int traced = 0;
+    int last = 0;
+    int total = 0;
+    for (const QString& line : listing.split(u'\n')) {
+        if (!line.startsWith(u"STMT "))
+            continue;
+        total = line.section(u' ', 1, 1).toInt();
+        const QString sql = line.section(u' ', 2);
+        if (traced == 0 && sql.startsWith(u"INSERT INTO CardLog", Qt::CaseInsensitive))
+            traced = total;
+        if (IsCommit(sql))
+            last = total;
+    }
+    ASSERT_GT(traced, 0);
+    ASSERT_GT(last, traced);
+    EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen")), 0);   // the sale took its note
+
+    const SweepSlice slice;
+    int cancelled = 0;
+    for (int n = 1; n <= std::min(total, last + 2); ++n) {
+        if (!slice.takes(n))
+            continue;
+        SCOPED_TRACE(n);
+        reset();
+        EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
+        const bool sold = mainGroup() == Sale();
+        const bool asked = count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=4")) > 0;
+        // The next start: the cashier answers Yes to cancelling what has no sale.
+        services.msg.answers = {platform::vbYes};
+        const HeldApprovalsSettled settled = SettleHeldApprovals();
+        if (settled.Asked > 0)
+            TellAskedApprovals();
+        if (settled.Opened > 0)
+            OfferOpenApprovals();
+        const auto [approvals, cancels] = requests();
+        EXPECT_EQ(approvals, 0);   // the parent asks no approval of its own
+        EXPECT_LE(cancels, 1);
+        // Nothing is left held or asked: each is stored, cancelled or told, once.
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")), 0);
+        const bool told = asked && boxTexts().join(u'|').contains(QStringLiteral("승인되었는지 알 수 없는 요청"));
+        EXPECT_EQ(asked, told);
+        EXPECT_EQ(TellAskedApprovals(), 0);
+        if (sold) {
+            EXPECT_EQ(cancels, 0);
+            EXPECT_EQ(settled.Opened, 0);
+        }
+        if (cancels == 1) {
+            EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=1")), 1);
+            ++cancelled;
+        }
+        // A card the network may have charged leaves its sale, its cancellation, or a word to the
+        // cashier to ask.
+        if (n > traced) {
+            EXPECT_TRUE(sold || cancels == 1 || told);
+        }
+    }
+    if (slice.whole()) {
+        EXPECT_GT(cancelled, 0);
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(CardCommitFaults);
