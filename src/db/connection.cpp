@@ -43,6 +43,7 @@ QString errorText(const QSqlError& e)
 }
 
 StatementHook statementHook;
+ControlHook controlHook;
 
 // A NUL cannot travel in statement text (both engines cut or refuse it there) and only some
 // paths could bind it: refused before sending, the same on every path and engine.
@@ -327,6 +328,11 @@ bool runQuery(QSqlQuery& q, DbEngine engine, const QString& sql, const SqlArgs& 
 void SetStatementHook(StatementHook hook)
 {
     statementHook = std::move(hook);
+}
+
+void SetControlHook(ControlHook hook)
+{
+    controlHook = std::move(hook);
 }
 
 int Connection::execute(const QString& sql, const SqlArgs& args)

@@ -322,6 +322,12 @@ void ClearDbState();
 // would; one of kind ConnectionLost acts as the link going down there. Empty to remove.
 using StatementHook = std::function<void(const QString& sql)>;
 void SetStatementHook(StatementHook hook);
+// Test seam: sees each transaction statement (BEGIN, COMMIT, ...) after the statement hook, with
+// the driver's connection it is about to go on, so that a test can act on that very link first
+// (commit it and drop the answer; make the server wait before it answers). A PosError it throws
+// fails the statement as the statement hook's does. Empty to remove.
+using ControlHook = std::function<void(const QString& sql, const QSqlDatabase& db)>;
+void SetControlHook(ControlHook hook);
 
 // Statements kept on a link (queryKept, executeKept) run on the engine's own client library,
 // through the handle of the Qt driver's connection, when the driver uses the same library as this

@@ -42,6 +42,7 @@ const void* pgHandle(const QSqlDatabase& db);
 long errorNumber(const QSqlError& e);
 QString errorText(const QSqlError& e);
 extern StatementHook statementHook;
+extern ControlHook controlHook;
 void refuseNul(const QString& sql, const SqlArgs& args);
 // Reads every remaining row of q, each with its first `columns` values.
 void FetchRows(QSqlQuery& q, int columns, std::vector<std::vector<QVariant>>& rows);
@@ -141,14 +142,15 @@ struct Connection::Link {
     // Transaction statements go past the test seam; a lost link there is a lost link.
     void control(const QString& sql)
     {
-        if (statementHook) {
-            try {
+        try {
+            if (statementHook)
                 statementHook(sql);
-            } catch (const PosError& e) {
-                if (e.kind() == PosError::ConnectionLost)
-                    broken = true;
-                throw;
-            }
+            if (controlHook)
+                controlHook(sql, db);
+        } catch (const PosError& e) {
+            if (e.kind() == PosError::ConnectionLost)
+                broken = true;
+            throw;
         }
         run(sql);
     }

@@ -80,20 +80,23 @@ void FillUntouchedSale(frmCash& w, Currency cardAmount, Currency& pointsUsed)
     w.setCaption(w.lblReGum, QStringLiteral("0"));
 }
 
-// CurrentCstRec read again from the customers' home, so the sale counts on today's totals.
+// CurrentCstRec read again from the customers' home, so the sale counts on today's totals. A read
+// that fails leaves the record as it was: the sale stays on the screen with its customer.
 void RereadCustomer()
 {
     const Currency key = CurrentCstRec.CcdKey;
-    ClearCurrentCstRec();
-    if (key.isZero())
+    if (key.isZero()) {
+        ClearCurrentCstRec();
         return;
+    }
     Recordset rs;
     switch (CstServerState) {
     case 0: rs = MainConn.queryKept(QStringLiteral(" Select * From CstCode Where CcdKey=? "), {key}); break;
     case 1: rs = PosConn.queryKept(QStringLiteral(" Select * From CstCodeTs Where CcdKey=? "), {key}); break;
     case 2: rs = CstServerConn.queryKept(QStringLiteral(" Select * From CstCode Where CcdKey=? "), {key}); break;
-    default: return;
+    default: ClearCurrentCstRec(); return;
     }
+    ClearCurrentCstRec();
     if (!rs.eof())
         ReadCurrentCstRec(rs);
 }

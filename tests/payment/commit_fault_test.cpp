@@ -22,6 +22,7 @@
 #include "exchange/local_copies.h"
 #include "slips/card_result.h"
 #include "slips/hold_records.h"
+#include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "slips/open_approvals.h"
 #include "slips/sale_records.h"
@@ -29,6 +30,7 @@
 #include "db/dialect.h"
 #include "support/held_lock.h"
 #include "support/kill_child.h"
+#include "support/two_db_sweep.h"
 #include "support/table_rows.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
@@ -525,6 +527,12 @@ TEST(CommitKillChild, OneSale)
     w.SelectTender(kTenderCash);
     if (child.var("HOLD") == u"1")
         RecallTheHold();
+    if (child.var("MEMBER") == u"1") {
+        CstServerState = 0;
+        ReadCurrentCstRec(MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55")));
+        NoteCstTotalsAsRead();
+        BuildSaleRecords(screen);
+    }
     child.arm();
     w.CommitSaleNow();
     child.disarm();
@@ -699,6 +707,90 @@ TEST_P(CommitFaults, RecalledHoldKilledAtEachStatementIsSoldOnceOrStaysHeld)
         EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM WatGodsT")), sold ? 0 : 1);
     }
     clearSales();
+}
+
+// The sale under the one sweep of every two-database write, for a cash sale, a member's sale and a
+// sale recalled from a hold: after each fault and the next try (the next login, and the sale
+// rung again where it is not on the main database) the sale is there once on both databases with
+// its audit row, the member counted once and no hold left.
+TEST_P(CommitFaults, TwoDatabaseSweep)
+{
+    MainConn.execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));
+    testrows::InsertRow(MainConn, QStringLiteral("CstCode"),
+                        {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55},
+                         {QStringLiteral("CcdName"), QStringLiteral("홍길동")}, {QStringLiteral("CcdVelda"), 1000},
+                         {QStringLiteral("CcdJumsu"), 10}});
+    const auto member = [&] {
+        const Recordset rs = MainConn.query(QStringLiteral("SELECT CcdVelda, CcdJumsu, CcdCnt FROM CstCode WHERE CcdKey=55"));
+        return rs.getMoney(0).toString() + u'/' + rs.getMoney(1).toString() + u'/' + rs.getMoney(2).toString();
+    };
+    enum Kind { Cash, Member, Held };
+    for (const Kind kind : {Cash, Member, Held}) {
+        const char* name = kind == Cash ? "cash sale" : kind == Member ? "member's sale" : "recalled hold's sale";
+        SCOPED_TRACE(name);
+        // The sale as the cashier rings it.
+        const auto ring = [&] {
+            services.msg.boxes.clear();
+            CstServerState = 0;
+            ClearCurrentCstRec();
+            ClearWatChitRec();
+            FillSale(screen());
+            if (kind == Member) {
+                ReadCurrentCstRec(MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55")));
+                NoteCstTotalsAsRead();
+                BuildSaleRecords(screen());
+            }
+            if (kind == Held)
+                RecallTheHold();
+            SalePaidFlag = 0;
+        };
+        twodb::Path p;
+        p.offline = offline();
+        p.arrange = [&] {
+            clearSales();
+            MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdVelda=1000, CcdJumsu=10, CcdCnt=0, CcdTcnt=0 WHERE CcdKey=55"));
+            for (const char* t : {"WatChitT", "WatGodsT", "SaleOpen"})
+                PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+            if (kind == Held)
+                StoreTheHold();
+            ring();
+        };
+        p.act = [&] { ready().CommitSaleNow(); };
+        p.nextTry = [&](bool killed) {
+            if (!offline()) {
+                EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+            }
+            if (mainGroup() != None())
+                return;
+            // Not written: rung again (after a kill the screen was gone), or still on the screen.
+            if (killed)
+                ring();
+            else
+                BuildSaleRecords(screen());
+            ready().CommitSaleNow();
+        };
+        p.arrange();
+        p.act();
+        ASSERT_EQ(mainGroup(), Sale());
+        const QString counted = member();
+        p.check = [&](const std::string&) {
+            EXPECT_EQ(mainGroup(), Sale());
+            EXPECT_EQ(localGroup(), Sale());
+            EXPECT_LE(saleLogRows(), 1);   // the audit row never stops the sale, and never doubles
+            EXPECT_EQ(member(), counted);
+            EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM WatChitT")), 0);
+            EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM SaleOpen")), 0);
+        };
+        p.killChild = QStringLiteral("CommitKillChild.OneSale");
+        p.killPrefix = QStringLiteral("ZEVPOS_COMMIT");
+        if (kind == Held)
+            p.killVars = {{QStringLiteral("ZEVPOS_COMMIT_HOLD"), QStringLiteral("1")}};
+        if (kind == Member)
+            p.killVars = {{QStringLiteral("ZEVPOS_COMMIT_MEMBER"), QStringLiteral("1")}};
+        twodb::Sweep(std::string("sale: ") + name + (offline() ? " (offline)" : ""), p);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(CommitFaults);

@@ -1,0 +1,247 @@
+#include "support/two_db_sweep.h"
+
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "db/connection.h"
+#include "db/cst_server.h"
+#include "support/kill_child.h"
+#include "support/sweep_slice.h"
+
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+#include <QThread>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString kCutConn = QStringLiteral("ZEVPOS_CUT_CONN");
+const QString kCutPid = QStringLiteral("ZEVPOS_CUT_PID");
+
+bool IsCommit(const QString& sql)
+{
+    return sql.trimmed().compare(u"COMMIT", Qt::CaseInsensitive) == 0;
+}
+
+// The connections a run may switch (offline, a new link), put back as they were before it; a link
+// the run lost (a backend ended on the server) is opened anew.
+struct Links {
+    Connection main = MainConn;
+    Connection pos = PosConn;
+    Connection cst = CstServerConn;
+    int16_t online = PosOnLineMode;
+    int16_t cstState = CstServerState;
+    static void revive(Connection& c)
+    {
+        if (c.connText().isEmpty())
+            return;
+        if (c.isOpen() && (c.engine() != DbEngine::PostgreSQL || c.probe(QStringLiteral("SELECT 1"), 4000) >= 0))
+            return;
+        Connection fresh;
+        fresh.open(c.connText(), ShareMode::Separate);
+        c = fresh;
+    }
+    void restore()
+    {
+        for (Connection* c : {&main, &pos, &cst})
+            revive(*c);
+        MainConn = main;
+        PosConn = pos;
+        CstServerConn = cst;
+        PosOnLineMode = online;
+        CstServerState = cstState;
+    }
+};
+
+// Whether COMMITs on db can lose their answer for real: a PostgreSQL cluster that names a standby.
+bool RealAnswerLoss(const QSqlDatabase& db)
+{
+    if (db.driverName() != u"QPSQL"
+        || (qEnvironmentVariable(qPrintable(kCutConn)).isEmpty() && qEnvironmentVariable("ZEVPOS_TEST_PG").isEmpty()))
+        return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SHOW synchronous_standby_names")) && q.next() && !q.value(0).toString().trimmed().isEmpty();
+}
+
+enum class Fault { Fail, Lost, Answer, Kill };
+
+struct Step {
+    Fault fault;
+    int n;
+};
+
+std::string Describe(const Step& s, const QStringList& statements)
+{
+    static const char* names[] = {"failed", "link lost", "answer lost", "killed"};
+    const QString sql = s.n >= 1 && s.n <= statements.size() ? statements[s.n - 1].left(80) : QString();
+    return std::string(names[int(s.fault)]) + " at " + std::to_string(s.n) + ": " + sql.toStdString();
+}
+
+} // namespace
+
+// Runs in a child process: waits for the backend ZEVPOS_CUT_PID to wait for its standby and ends
+// it, so that its client loses the answer of a COMMIT the server has made.
+TEST(AnswerCutterChild, Cut)
+{
+    const QString text = qEnvironmentVariable(qPrintable(kCutConn));
+    if (text.isEmpty())
+        GTEST_SKIP() << "run by the two-database sweep";
+    Connection conn;
+    conn.open(text, ShareMode::Separate);
+    const qlonglong pid = qEnvironmentVariable(qPrintable(kCutPid)).toLongLong();
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        const Recordset rs = conn.query(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                                       "WHERE pid=? AND wait_event='SyncRep'"),
+                                        {pid});
+        if (!rs.eof() && rs.value(0).toBool())
+            return;
+        QThread::msleep(5);
+    }
+    ADD_FAILURE() << "the backend never waited for its standby";
+}
+
+namespace twodb {
+
+Counts Sweep(const std::string& name, const Path& path)
+{
+    Counts counts;
+    // An undisturbed run: the statements in order.
+    QStringList statements;
+    path.arrange();
+    SetStatementHook([&](const QString& sql) { statements << sql.simplified(); });
+    try {
+        path.act();
+    } catch (const PosError& e) {
+        ADD_FAILURE() << "the undisturbed write failed: " << e.description().toStdString();
+    }
+    SetStatementHook({});
+    counts.statements = int(statements.size());
+    if (statements.isEmpty()) {
+        ADD_FAILURE() << "the write sent no statement";
+        return counts;
+    }
+
+    std::vector<Step> steps;
+    for (int n = 1; n <= statements.size(); ++n) {
+        steps.push_back({Fault::Fail, n});
+        if (IsCommit(statements[n - 1])) {
+            steps.push_back({Fault::Lost, n});
+            steps.push_back({Fault::Answer, n});
+        }
+    }
+    QStringList childStatements;
+    if (!path.killChild.isEmpty()) {
+        path.arrange();
+        QString listing;
+        EXPECT_FALSE(RunKillChild(path.killChild, path.killPrefix, path.offline, 0, &listing, path.killVars))
+            << "the undisturbed child died";
+        int first = 0;
+        int last = 0;
+        for (const QString& line : listing.split(u'\n')) {
+            if (!line.startsWith(u"STMT "))
+                continue;
+            const int n = line.section(u' ', 1, 1).toInt();
+            const QString sql = line.section(u' ', 2);
+            childStatements << sql;
+            if (first == 0 && sql.startsWith(u"BEGIN", Qt::CaseInsensitive))
+                first = n;
+            if (IsCommit(sql))
+                last = n;
+        }
+        EXPECT_GT(last, first) << listing.toStdString();
+        for (int n = first; n >= 1 && n <= std::min(last + 1, int(childStatements.size())); ++n)
+            steps.push_back({Fault::Kill, n});
+    }
+
+    Links links;
+    const SweepSlice slice;
+    int index = 0;
+    for (const Step& step : steps) {
+        if (!slice.takes(++index))
+            continue;
+        const std::string run = Describe(step, step.fault == Fault::Kill ? childStatements : statements);
+        SCOPED_TRACE(name + ": " + run);
+        path.arrange();
+        if (step.fault == Fault::Kill) {
+            EXPECT_TRUE(RunKillChild(path.killChild, path.killPrefix, path.offline, step.n, nullptr, path.killVars))
+                << "the child was not killed";
+            ++counts.killed;
+        } else {
+            int seen = 0;
+            bool armed = false;
+            bool real = false;
+            std::unique_ptr<QProcess> cutter;
+            SetStatementHook([&](const QString&) {
+                armed = ++seen == step.n;
+                if (!armed)
+                    return;
+                if (step.fault == Fault::Fail)
+                    throw PosError(-1, QStringLiteral("장애 %1").arg(step.n));
+                if (step.fault == Fault::Lost)
+                    throw PosError(-1, QStringLiteral("연결 끊김 %1").arg(step.n), PosError::ConnectionLost);
+            });
+            SetControlHook([&](const QString& sql, const QSqlDatabase& db) {
+                if (!armed || step.fault != Fault::Answer || !IsCommit(sql))
+                    return;
+                armed = false;
+                if (RealAnswerLoss(db)) {
+                    // The server commits and then waits for the standby; its backend is ended
+                    // from outside while the COMMIT waits.
+                    QSqlQuery q(db);
+                    if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next()) {
+                        const QString pid = q.value(0).toString();
+                        if (QSqlQuery(db).exec(QStringLiteral("SET LOCAL synchronous_commit = on"))) {
+                            QString text = qEnvironmentVariable(qPrintable(kCutConn));
+                            if (text.isEmpty())
+                                text = qEnvironmentVariable("ZEVPOS_TEST_PG");
+                            cutter = StartChildTest(QStringLiteral("AnswerCutterChild.Cut"), {{kCutConn, text}, {kCutPid, pid}});
+                            real = true;
+                            return;
+                        }
+                    }
+                }
+                QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+                throw PosError(-1, QStringLiteral("응답 끊김 %1").arg(step.n), PosError::ConnectionLost);
+            });
+            try {
+                path.act();
+            } catch (const PosError&) {
+                // A failure the routine reports to its caller is an outcome like any other.
+            }
+            SetStatementHook({});
+            SetControlHook({});
+            if (cutter) {
+                EXPECT_TRUE(cutter->waitForFinished(60000));
+                EXPECT_EQ(cutter->exitCode(), 0) << cutter->readAllStandardOutput().toStdString();
+            }
+            if (step.fault == Fault::Fail)
+                ++counts.failed;
+            else if (step.fault == Fault::Lost)
+                ++counts.lost;
+            else
+                ++counts.answers;
+            if (real)
+                ++counts.realAnswers;
+        }
+        // The link is back for the next try.
+        try {
+            links.restore();
+            path.nextTry(step.fault == Fault::Kill);
+            links.restore();
+            path.check(run);
+        } catch (const PosError& e) {
+            ADD_FAILURE() << run << ": " << e.description().toStdString();
+        }
+        if (::testing::Test::HasFatalFailure())
+            break;
+    }
+    std::printf("SWEEP %s: statements %d, failed %d, links lost %d, answers lost %d (%d on the server), killed %d\n",
+                name.c_str(), counts.statements, counts.failed, counts.lost, counts.answers, counts.realAnswers,
+                counts.killed);
+    std::fflush(stdout);
+    return counts;
+}
+
+} // namespace twodb

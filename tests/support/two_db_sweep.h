@@ -1,0 +1,51 @@
+#pragma once
+// One sweep for every write that spans two databases (main and the terminal's own, or main and
+// the customer server): the write is run through the program's own routine with, in turn,
+//   - each statement failed (as the database would refuse it),
+//   - the link lost at each COMMIT (the COMMIT never reaches the server),
+//   - each COMMIT done with its answer lost (the server commits, the link drops before the answer
+//     comes; on a PostgreSQL cluster that names a standby, for real: the COMMIT waits for the
+//     standby and its backend is ended from outside),
+//   - the process killed at each statement (in a child process, from the first BEGIN to the
+//     statement after the last COMMIT),
+// and after each run the path's next try runs (Enter again, the next login, the next send) and
+// its books are checked: nothing lost, nothing doubled. The counts are printed ("SWEEP ...").
+#include "support/child_test.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+
+namespace twodb {
+
+struct Path {
+    // The state before the write, afresh for every run.
+    std::function<void()> arrange;
+    // The write, through the program's own routine, in this process.
+    std::function<void()> act;
+    // What the terminal does next: Enter again, the next login, the next send; killed: the run
+    // ended with the process (what was on its screen is gone).
+    std::function<void(bool killed)> nextTry;
+    // The books after the run and the next try; run names the fault.
+    std::function<void(const std::string& run)> check;
+    // The kill sweep: the child test that runs the write (a KillChildSession of this prefix) and
+    // its extra variables; empty when the path is not killed here.
+    QString killChild;
+    QString killPrefix;
+    ChildVars killVars;
+    bool offline = false;
+};
+
+struct Counts {
+    int statements = 0;   // of an undisturbed run
+    int failed = 0;       // runs with a statement failed
+    int lost = 0;         // runs with the link lost at a COMMIT
+    int answers = 0;      // runs with a COMMIT done and its answer lost
+    int realAnswers = 0;  // of them, lost for real on PostgreSQL
+    int killed = 0;       // runs killed at a statement
+};
+
+// Runs the sweep (the slice ZEVPOS_SWEEP_SLICE names); name labels the printed counts.
+Counts Sweep(const std::string& name, const Path& path);
+
+} // namespace twodb
