@@ -443,6 +443,32 @@ TEST_P(ClosingSend, MainCommitWhoseAnswerIsLostIsUploadedOnce)
     EXPECT_EQ(Look(false).onMain, 1);
 }
 
+// The local close's COMMIT goes through and its answer is lost: the reset looks, finds the shift
+// closed and goes on as closed (the summary sent or kept for the upload). Told that nothing was
+// closed, the cashier would reset again: a second closing of 0 over slips already closed.
+TEST_P(ClosingSend, LocalCommitWhoseAnswerIsLostClosesTheShiftOnce)
+{
+    bool cut = false;
+    SetStatementHook([&](const QString& sql) {
+        // The local COMMIT comes first (offline the only one).
+        if (!cut && IsCommit(sql)) {
+            cut = true;
+            QSqlQuery(PosConn.database()).exec(QStringLiteral("COMMIT"));
+            throw PosError(-1, QStringLiteral("응답 끊김"), PosError::ConnectionLost);
+        }
+    });
+    const ClosingSendOutcome out = SendAndSaveTerminate(Inputs(), kNow);
+    SetStatementHook({});
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(out.result, ClosingSendOutcome::Closed);
+    const State s = Look(offline());
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.onMain, 1);
+    EXPECT_EQ(s.localCopies, 0);
+    EXPECT_EQ(MainConn.transDepth(), 0);
+    EXPECT_EQ(PosConn.transDepth(), 0);
+}
+
 // ---- A process killed at each statement ----
 
 // Runs in a child process: one reset on the parent's databases, SIGKILLed when the statement
