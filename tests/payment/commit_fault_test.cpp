@@ -28,6 +28,7 @@
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "db/dialect.h"
+#include "db/schema.h"
 #include "support/held_lock.h"
 #include "support/kill_child.h"
 #include "support/two_db_sweep.h"
@@ -41,6 +42,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -653,6 +655,71 @@ TEST_P(CommitFaults, ALockHeldOnTheServerEndsInTheSaleFailurePathAndEnterAgainWr
         EXPECT_EQ(SalePaidFlag, 1);
         EXPECT_EQ(slips(), before + 1);
     }
+}
+
+// A lock held on main at each statement by which the sale writes there (another terminal's
+// transaction holding the table against writers; on a SQLite main, the file's write lock): each
+// wait ends within the bound in the sale's failure path, and once the lock is gone Enter again
+// writes the sale once.
+TEST_P(CommitFaults, ALockHeldOnMainAtEachWriteOfTheSaleEndsInItsFailurePath)
+{
+    if (offline())
+        GTEST_SKIP() << "the terminal's own file: no other terminal holds its lock";
+    struct Bound {
+        Bound() { SetLockWaitMs(500); }
+        ~Bound() { SetLockWaitMs(0); }
+    } bound;
+    const QString mainText = MainConn.connText();
+    MainConn.open(mainText, ShareMode::Separate);
+    // The tables the sale writes on main, from an undisturbed sale's statements.
+    QStringList tables;
+    {
+        StatementTrace trace;
+        commit();
+        static const QRegularExpression written(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        for (const QString& sql : trace.statements)
+            if (const QRegularExpressionMatch m = written.match(sql); m.hasMatch())
+                if (const QString t = m.captured(1); !tables.contains(t, Qt::CaseInsensitive) && SchemaTableExists(MainConn, t))
+                    tables << t;
+    }
+    ASSERT_EQ(mainGroup(), Sale());
+    clearSales();
+    std::vector<std::pair<QString, QStringList>> holds;
+    if (isPostgres()) {
+        for (const QString& t : tables)
+            holds.push_back({t, {QStringLiteral("LOCK TABLE %1 IN SHARE MODE").arg(t)}});
+    } else {
+        holds.push_back({QStringLiteral("the file's write lock"), {QStringLiteral("SELECT 1")}});
+    }
+    ASSERT_FALSE(holds.empty());
+    for (const auto& [what, hold] : holds) {
+        SCOPED_TRACE(what.toStdString());
+        // The audit row never stops its sale: the sale goes without it.
+        const bool stops = !what.startsWith(u"PosLogs", Qt::CaseInsensitive);
+        services.msg.boxes.clear();
+        FillSale(screen());
+        SalePaidFlag = 0;
+        {
+            HeldLock lock(mainText, hold, 10);
+            ASSERT_TRUE(lock.held()) << lock.error().toStdString();
+            commit();
+            EXPECT_EQ(SalePaidFlag, stops ? 0 : 1);
+            EXPECT_EQ(boxTexts().join(u'|').contains(QStringLiteral("판매를 저장하지 못했습니다")), stops);
+        }
+        if (stops) {
+            EXPECT_EQ(mainGroup(), None());
+            EXPECT_EQ(localGroup(), None());
+            BuildSaleRecords(screen());
+            commit();
+        }
+        EXPECT_EQ(SalePaidFlag, 1);
+        EXPECT_LE(saleLogRows(), 1);
+        EXPECT_EQ(mainGroup(), Sale());
+        EXPECT_EQ(localGroup(), Sale());
+        clearSales();
+    }
+    std::printf("SWEEP sale under a lock on main: %d tables written, %d locks held\n", int(tables.size()), int(holds.size()));
 }
 
 // The sale of a recalled hold takes the hold away with it: after a kill at any statement and the
