@@ -1,12 +1,13 @@
-// A card sale for a member under faults: every statement failed in turn, and the process killed
-// at each statement. No card stays charged without its sale: an approval is on the stored sale,
-// or cancelled, or put before the cashier, once.
+// A card sale for a member under faults: every statement failed in turn, the process killed at
+// each statement, and the one sweep of every two-database write. No card stays charged without
+// its sale: an approval is on the stored sale, or cancelled, or put before the cashier, once.
 #include "payment/commit_faults_fixture.h"
 
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
+#include "exchange/local_copies.h"
 #include "payment/approval_cancel.h"
 #include "payment/card_step.h"
 #include "payment/frm_card_chk.h"
@@ -22,12 +23,14 @@
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
 #include "support/table_rows.h"
+#include "support/two_db_sweep.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace committest;
 
@@ -163,9 +166,10 @@ TEST_P(CardCommitFaults, EachStatementFailedInTurnLeavesNoApprovalWithoutASaleOr
     EXPECT_GT(cancelled, 0);
 }
 
-// Runs in a child process: the sale paid by card at the tender window, the network's simulator
-// approving, SIGKILLed when the statement numbered ZEVPOS_CARDKILL_KILL_AT is about to go out
-// (the first statement is the first after the card key); with 0 it lists its statements.
+// Runs in a child process: the sale paid by card at the tender window (for member 55 with
+// ZEVPOS_CARDKILL_MEMBER=1), the network's simulator approving, SIGKILLed when the statement
+// numbered ZEVPOS_CARDKILL_KILL_AT is about to go out (the first statement is the first after the
+// card key); with 0 it lists its statements.
 TEST(CommitKillChild, CardSale)
 {
     KillChildSession child(QStringLiteral("ZEVPOS_CARDKILL"));
@@ -182,6 +186,8 @@ TEST(CommitKillChild, CardSale)
     frmMain screen;
     screen.Form_Load();
     screen.show();
+    if (child.var("MEMBER") == u"1")
+        CurrentCstRec.CcdKey = Currency::fromInt(55);
     FillSale(screen);
     frmCash w(&screen);
     w.Form_Load();
@@ -286,6 +292,129 @@ TEST_P(CardCommitFaults, KilledAtEachStatementNoCardStaysChargedWithoutItsSale)
     if (slice.whole()) {
         EXPECT_GT(cancelled, 0);
     }
+}
+
+// The card sale under the one sweep of every two-database write. The next try: after a kill, the
+// next start (the sale's copy restored, held approvals settled, the cashier told of requests never
+// answered and asked to cancel what has no sale), then the sale rung and paid again where main
+// lacks it; in this process, the sale paid again where main lacks it (it is still on the screen),
+// then the next start. The books: the sale once on both databases, the member counted once, and
+// every approval the network gave on the stored sale or cancelled once (one a killed terminal may
+// have been given: cancelled, or put before the cashier), nothing left held.
+TEST_P(CardCommitFaults, TwoDatabaseSweep)
+{
+    // Each attempt's approval has a number of its own: the first the simulator's, the next this.
+    const QString firstNo = QStringLiteral("30012345");
+    const QString againNo = QStringLiteral("30012346");
+    const auto totals = [&] {
+        const Recordset rs =
+            MainConn.query(QStringLiteral("SELECT CcdVelda, CcdJumsu, CcdCnt, CcdTvelda FROM CstCode WHERE CcdKey=55"));
+        return QStringList{rs.getMoney(0).toString(), rs.getMoney(1).toString(), rs.getMoney(2).toString(),
+                           rs.getMoney(3).toString()}
+            .join(u'/');
+    };
+    const auto cancelsOf = [&](const QString& no) {
+        int n = 0;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            if (r.at(van::kKisTranCode) == u"D2" && r.count(van::kKisCancelNo) > 0 && r.at(van::kKisCancelNo).trimmed() == no)
+                ++n;
+        return n;
+    };
+    // The next start: the login's restore of lost copies and its settling of held approvals.
+    const auto startAgain = [&] {
+        if (!offline()) {
+            EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+        }
+        services.msg.answers = {platform::vbYes};
+        const HeldApprovalsSettled settled = SettleHeldApprovals();
+        if (settled.Asked > 0)
+            TellAskedApprovals();
+        if (settled.Opened > 0)
+            OfferOpenApprovals();
+    };
+    // What the run left, as its next try found it.
+    bool killedRun = false;
+    int firstApprovals = 0;   // this process's, in the run
+    bool requested = false;   // a killed terminal had its request traced
+    bool paidAgain = false;
+
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        clearSales();
+        for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdCnt=0, CcdTcnt=0, CcdTvelda=0, CcdTjumsu=0 WHERE CcdKey=55"));
+        ClearPendingApprovals();
+        ClearCurrentCstRec();
+        fresh();
+    };
+    p.act = [&] { payByCard(); };
+    p.nextTry = [&](bool killed) {
+        killedRun = killed;
+        firstApprovals = requests().first;
+        requested = killed && count(PosConn, QStringLiteral("SELECT count(*) FROM CardLog")) > 0;
+        van::sim::CurrentScript().kisReply[van::kKisApprovalNo] = againNo;
+        if (killed)
+            startAgain();
+        paidAgain = mainGroup() == None();
+        if (paidAgain) {
+            // After a kill the screen was gone: rung again for the member.
+            if (killed) {
+                ClearCurrentCstRec();
+                CurrentCstRec.CcdKey = Currency::fromInt(55);
+                FillSale(screen());
+                SalePaidFlag = 0;
+            } else {
+                BuildSaleRecords(screen());
+            }
+            payByCard();
+        }
+        if (!killed)
+            startAgain();
+    };
+    p.arrange();
+    p.act();
+    ASSERT_EQ(mainGroup(), Sale());
+    ASSERT_EQ(requests(), std::make_pair(1, 0));
+    const QString counted = totals();
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(mainGroup(), Sale());
+        EXPECT_EQ(localGroup(), Sale());
+        EXPECT_LE(saleLogRows(), 1);
+        EXPECT_EQ(totals(), counted);
+        const QString stored = MainConn.query(QStringLiteral("SELECT PctCmitNo FROM PanChit2107")).getText(0).trimmed();
+        EXPECT_EQ(stored, paidAgain ? againNo : firstNo);
+        const auto [approvals, cancels] = requests();
+        EXPECT_EQ(approvals, (killedRun ? 0 : firstApprovals) + (paidAgain ? 1 : 0));
+        // Nothing but the approvals given is cancelled, and the stored sale's never.
+        EXPECT_EQ(cancels, cancelsOf(firstNo) + cancelsOf(againNo));
+        EXPECT_EQ(cancelsOf(againNo), 0);
+        // The cashier is told to ask the network only of a request whose answer no one read: never
+        // of an approval this terminal saw answered, nor of one its stored sale carries.
+        const bool told = count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=5")) > 0;
+        if (!killedRun) {
+            EXPECT_EQ(cancelsOf(firstNo), firstApprovals > 0 && paidAgain ? 1 : 0);
+            EXPECT_FALSE(told);
+        } else {
+            EXPECT_LE(cancelsOf(firstNo), paidAgain ? 1 : 0);
+            // A card the killed terminal may have had charged: cancelled, or the cashier told.
+            if (requested && paidAgain) {
+                EXPECT_TRUE(cancelsOf(firstNo) == 1 || told);
+            }
+            if (!paidAgain) {
+                EXPECT_FALSE(told);
+            }
+        }
+        // Nothing is left held or asked.
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM SaleOpen")), 0);
+    };
+    p.killChild = QStringLiteral("CommitKillChild.CardSale");
+    p.killPrefix = QStringLiteral("ZEVPOS_CARDKILL");
+    p.killVars = {{QStringLiteral("ZEVPOS_CARDKILL_MEMBER"), QStringLiteral("1")}};
+    twodb::Sweep(std::string("card sale") + (offline() ? " (offline)" : ""), p);
 }
 
 ZEVPOS_SALE_DB_TEST(CardCommitFaults);
