@@ -18,6 +18,7 @@
 #include "payment/frm_cash.h"
 #include "sale/frm_main.h"
 #include "sale/frm_msg_cst.h"
+#include "sale/sale_fill.h"
 #include "screen/modal_windows.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
@@ -26,6 +27,7 @@
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
 #include "support/table_rows.h"
+#include "support/two_db_sweep.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -250,6 +252,96 @@ TEST_P(CstPosting, KilledAtEachStatementTheSaleReachesTheServerOnce)
         }
         reset();
     }
+}
+
+// The member's sale and its post to the customer server under the one sweep of every write across
+// two databases: after whatever stopped it, the next login (the lost copy restored and requeued),
+// the sale rung again where the main database lacks it, and the next link's sending, the sale is
+// on the main database and in the terminal's copy once, on the customer server once, and the
+// member's visits and totals there grew once. Offline the sale waits once for the next online
+// login's upload.
+TEST_P(CstPosting, TwoDatabaseSweep)
+{
+    CstServerConn.open(serverText, ShareMode::Separate);
+    CstServerState = 2;
+    EnsureServerTables(2107);   // as the link does when it comes up
+    const auto ring = [&] {
+        services.msg.boxes.clear();
+        ClearCurrentCstRec();
+        ReadCurrentCstRec(CstServerConn.query(QStringLiteral("Select * From CstCode Where CcdKey=55")));
+        NoteCstTotalsAsRead();
+        FillSale(screen());
+        SalePaidFlag = 0;
+    };
+    const auto enter = [&] {
+        frmCash& w = open();
+        w.SelectTender(kTenderCash);
+        w.CommitSaleNow();
+    };
+    const auto server = [&] {
+        QStringList rows;
+        for (const char* sql : {"Select count(*), sum(PctHab) From PanChitT2107", "Select count(*), sum(PclGum01) From PanListT2107",
+                                "Select CcdTcnt, CcdCnt, CcdTvelda, CcdVelda, CcdTjumsu, CcdJumsu From CstCode Where CcdKey=55"}) {
+            const Recordset rs = CstServerConn.query(QLatin1String(sql));
+            QStringList fields;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                fields << rs.getMoney(i).toString();
+            rows << fields.join(u'/');
+        }
+        return rows.join(u' ');
+    };
+    const QString staged = offline() ? QStringLiteral("PanChitOff") : QStringLiteral("PanChitOn");
+    const QString stagedList = offline() ? QStringLiteral("PanListOff") : QStringLiteral("PanListOn");
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
+            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanChitOn", "PanListOn", "PanChitOff",
+                              "PanListOff", "SaleOpen"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107"})
+            CstServerConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        CstServerConn.execute(QStringLiteral("UPDATE CstCode SET CcdTcnt=4, CcdCnt=4, CcdTvelda=8000, CcdVelda=8000, "
+                                             "CcdTjumsu=0, CcdJumsu=0 WHERE CcdKey=55"));
+        ring();
+    };
+    p.act = enter;
+    p.nextTry = [&](bool killed) {
+        if (!offline()) {
+            EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+        }
+        if (mainGroup() == None()) {
+            // Not written: rung again (after a kill the screen was gone), or still on the screen.
+            if (killed)
+                ring();
+            else
+                BuildSaleRecords(screen());
+            enter();
+        }
+        if (!offline()) {
+            EXPECT_EQ(SendQueuedSales().Error, QString());
+        }
+    };
+    p.arrange();
+    p.act();
+    ASSERT_EQ(mainGroup(), Sale());
+    const QString posted = server();
+    if (!offline()) {
+        ASSERT_TRUE(posted.startsWith(u"1/")) << posted.toStdString();
+    }
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(mainGroup(), Sale());
+        EXPECT_EQ(localGroup(), Sale());
+        EXPECT_EQ(server(), posted);
+        // Online the queue is empty once sent; offline the sale waits there once.
+        EXPECT_EQ(count(PosConn, QStringLiteral("Select count(*) From ") + staged), offline() ? 1 : 0);
+        EXPECT_EQ(count(PosConn, QStringLiteral("Select count(*) From ") + stagedList), offline() ? 1 : 0);
+    };
+    p.killChild = QStringLiteral("CstPostKillChild.MemberSale");
+    p.killPrefix = QStringLiteral("ZEVPOS_CSTPOST");
+    p.killVars = {{QStringLiteral("ZEVPOS_CSTPOST_SERVER"), serverText}};
+    twodb::Sweep(std::string("member's sale posted") + (offline() ? " (offline)" : ""), p);
 }
 
 ZEVPOS_SALE_DB_TEST(CstPosting);
