@@ -450,7 +450,13 @@ TEST_P(UploadFaults, TwoDatabaseSweep)
     p.arrange = [&] { resetDay(); };
     p.act = [&] { upload(); };
     p.nextTry = [&](bool) { nextLogin(); };
-    p.check = [&](const std::string&) { expectAllSentOnce(); };
+    p.check = [&](const std::string&) {
+        expectAllSentOnce();
+        // The first slip's customer: one more visit and its amount, once.
+        const Recordset cst = MainConn.query(u"SELECT CcdTcnt, CcdVelda FROM CstCode WHERE CcdKey=55"_s);
+        EXPECT_EQ(cst.getInt(0), 11);
+        EXPECT_EQ(cst.getMoney(1), Currency::fromInt(11000));
+    };
     p.killChild = u"UploadKillChild.Upload"_s;
     p.killPrefix = u"ZEVPOS_UPLOAD"_s;
     twodb::Sweep("offline upload", p);
