@@ -236,6 +236,7 @@ private:
     friend class Savepoint;
     Link& link() const;   // throws when not open
     std::optional<PosError> runTransEndWork(bool committed);
+    std::optional<PosError> runWork(std::vector<TransEndWork>& list, bool committed);
     std::pair<Recordset, int> runKept(const QString& sql, const SqlArgs& args, bool fetch);
     std::shared_ptr<Link> link_;
 };

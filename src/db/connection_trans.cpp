@@ -122,29 +122,20 @@ void Connection::executeLasting(const std::function<void(Connection&)>& write)
 
 std::optional<PosError> Connection::settleDoubt(bool committed)
 {
-    Link& l = link();
-    if (l.doubtWork.empty())
-        return std::nullopt;
     // Run as the end of the transaction it belongs to, never inside a later one.
-    std::vector<TransEndWork> work;
-    work.swap(l.doubtWork);
-    std::optional<PosError> first;
-    for (TransEndWork& w : work) {
-        try {
-            w(*this, committed);
-        } catch (const PosError& e) {
-            if (!first)
-                first = e;
-        }
-    }
-    return first;
+    return runWork(link().doubtWork, committed);
 }
 
-// Runs and empties the link's waiting work, all of it; returns the first failure.
 std::optional<PosError> Connection::runTransEndWork(bool committed)
 {
+    return runWork(link_->endWork, committed);
+}
+
+// Empties the list and runs its work, all of it, in order; returns the first failure.
+std::optional<PosError> Connection::runWork(std::vector<TransEndWork>& list, bool committed)
+{
     std::vector<TransEndWork> work;
-    work.swap(link_->endWork);
+    work.swap(list);
     std::optional<PosError> first;
     for (TransEndWork& w : work) {
         try {

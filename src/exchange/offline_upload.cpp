@@ -250,7 +250,13 @@ void UploadOfflineSales(UploadProgress& progress)
     int16_t year = 0;
     int16_t month = 0;
     TakeTodayParts(year, month);
-    const auto multiCard = int16_t(GetRegInt(QStringLiteral("PosMultiCardDanSelt")));
+    // A setting that could not be read is not "off": the slips would be marked sent without their
+    // card rows.
+    const RegistryKeys reg({QStringLiteral("PosMultiCardDanSelt")});
+    if (reg.failure())
+        throw PosError(reg.failure()->number(), QStringLiteral("카드 설정을 읽지 못했습니다: ") + reg.failure()->description(),
+                       reg.failure()->kind());
+    const auto multiCard = int16_t(reg.regInt(QStringLiteral("PosMultiCardDanSelt")));
     progress.Text(QStringLiteral("* Send Start *"));
 
     const int16_t current = MonthCode(year, month);

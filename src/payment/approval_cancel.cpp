@@ -119,7 +119,13 @@ void NoteHeld(PendingApprovalRec& a)
     try {
         NoteHeldApproval(a, gRequest ? &*gRequest : nullptr);
     } catch (const std::exception& e) {
-        // The request's note stays: the next start tells the cashier to ask the network.
+        // The request's note stays: a terminal stopped before the sale is stored tells its cashier
+        // at the next start to ask the network. It goes with the approval, though: left behind a
+        // stored sale or a cancellation, it would have the cashier cancel a card that is settled.
+        if (gRequest) {
+            a.NoteDate = gRequest->Date;
+            a.NoteSeq = gRequest->Seq;
+        }
         Log(QStringLiteral("승인 보관 기록 실패: ") + ErrorOf(e), a);
     }
     gRequest.reset();

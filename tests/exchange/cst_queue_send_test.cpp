@@ -5,6 +5,7 @@
 #include "support/child_test.h"
 #include "support/isolated_dirs.h"
 #include "support/sweep_slice.h"
+#include "support/two_db_sweep.h"
 
 #include "exchange/cst_queue_send.h"
 #include "exchange/cst_server_post.h"
@@ -146,23 +147,27 @@ TEST_P(CstQueueSendTest, EachStatementFailingInTurnSendsEverySaleOnce)
 
 // Runs in a child process (the parent starts this program filtered to it): sends the queue of the
 // parent's databases, SIGKILLed when the statement numbered ZEVPOS_QUEUE_KILL_AT is about to go
-// out; with 0 it counts its statements.
+// out; with 0 it counts its statements and lists each as "STMT n sql". ZEVPOS_QUEUE_MAIN names
+// the main database where it is not the local one.
 TEST(CstQueueKillChild, Send)
 {
     const QString local = qEnvironmentVariable("ZEVPOS_QUEUE_LOCAL");
     if (local.isEmpty())
         GTEST_SKIP() << "run by CstQueueSendTest.KilledAtEachStatement";
     const int killAt = qEnvironmentVariableIntValue("ZEVPOS_QUEUE_KILL_AT");
+    const QString main = qEnvironmentVariable("ZEVPOS_QUEUE_MAIN");
     IsolatedDirs dirs;
-    MainConn.open(local);
+    MainConn.open(main.isEmpty() ? local : main);
     PosConn.open(local);
     CstServerConn.open(qEnvironmentVariable("ZEVPOS_QUEUE_SERVER"), ShareMode::Separate);
     CstServerSettings.SupTrsNo = 12;
     CstServerState = 2;
     int seen = 0;
-    SetStatementHook([&](const QString&) {
+    SetStatementHook([&](const QString& sql) {
         if (++seen == killAt)
             std::raise(SIGKILL);
+        if (killAt == 0)
+            std::printf("STMT %d %s\n", seen, sql.simplified().toUtf8().constData());
     });
     const QueueSendResult r = SendQueuedSales();
     SetStatementHook({});
@@ -208,6 +213,37 @@ TEST_P(CstQueueSendTest, KilledAtEachStatementSendsEverySaleOnceAfterRestart)
         if (HasFailure())
             return;
     }
+}
+
+// The sending under the one sweep of every write across two databases (the queue here, the
+// customer server there): after whatever stopped it and the next sending, each queued sale is on
+// the server once, each customer counted once, and the queue is empty.
+TEST_P(CstQueueSendTest, TwoDatabaseSweep)
+{
+    EnsureServerTables(2105);
+    PosSettings.gsSetPosDB = connText();   // the child's local database
+    twodb::Path p;
+    p.arrange = [&] {
+        for (const char* t : {"PanChitT2105", "PanListT2105", "PanChitT2106", "PanListT2106", "CstCode"})
+            CstServerConn.execute(QStringLiteral("Delete From ") + QLatin1String(t));
+        PosConn.execute(QStringLiteral("Delete From PanChitOn"));
+        PosConn.execute(QStringLiteral("Delete From PanListOn"));
+        QueueThree();
+    };
+    p.act = [&] { SendQueuedSales(); };
+    p.nextTry = [&](bool) {
+        EXPECT_EQ(CstServerConn.transDepth(), 0);
+        EXPECT_EQ(PosConn.transDepth(), 0);
+        EXPECT_EQ(SendQueuedSales().Error, QString());
+    };
+    p.check = [&](const std::string&) {
+        ExpectThreeSentOnce();
+        EXPECT_EQ(Count(PosConn, QStringLiteral("Select count(*) From PanListOn")), 0);
+    };
+    p.killChild = QStringLiteral("CstQueueKillChild.Send");
+    p.killPrefix = QStringLiteral("ZEVPOS_QUEUE");
+    p.killVars = {{QStringLiteral("ZEVPOS_QUEUE_SERVER"), serverText}};
+    twodb::Sweep("customer queue send", p);
 }
 
 ZEVPOS_DB_TEST(CstQueueSendTest);

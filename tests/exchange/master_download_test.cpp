@@ -10,6 +10,7 @@
 #include "support/isolated_dirs.h"
 #include "support/table_rows.h"
 #include "support/test_values.h"
+#include "support/two_db_sweep.h"
 
 #include "core/paths.h"
 #include "core/settings.h"
@@ -33,6 +34,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -448,7 +450,8 @@ TEST_P(MasterDownloadTest, CodeReceiveRenewsTheMastersByEitherRoad)
 // ---- The download killed at each table ----
 
 // Runs in a child process: one download on the parent's databases, SIGKILLed when the insert of
-// the table named by ZEVPOS_MASTER_KILL_TABLE (its first row) is about to go out.
+// the table named by ZEVPOS_MASTER_KILL_TABLE (its first row) is about to go out; without a table,
+// when the statement numbered ZEVPOS_MASTER_KILL_AT is (0: each one listed as "STMT n sql").
 TEST(MasterDownloadKillChild, OneDownload)
 {
     const QString mainText = qEnvironmentVariable("ZEVPOS_MASTER_MAIN");
@@ -462,16 +465,27 @@ TEST(MasterDownloadKillChild, OneDownload)
     PosOnLineMode = 1;
     PosSettings.gsSetMainDB = mainText;
     PosSettings.gsSetPosDB = local;
-    const QString needle = u"Insert Into "_qs + qEnvironmentVariable("ZEVPOS_MASTER_KILL_TABLE") + u' ';
+    const QString table = qEnvironmentVariable("ZEVPOS_MASTER_KILL_TABLE");
+    const QString needle = u"Insert Into "_qs + table + u' ';
+    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_MASTER_KILL_AT");
+    int seen = 0;
     SetStatementHook([&](const QString& sql) {
-        if (sql.simplified().startsWith(needle.simplified() + u' ', Qt::CaseInsensitive))
+        if (!table.isEmpty()) {
+            if (sql.simplified().startsWith(needle.simplified() + u' ', Qt::CaseInsensitive))
+                std::raise(SIGKILL);
+            return;
+        }
+        if (++seen == killAt)
             std::raise(SIGKILL);
+        if (killAt == 0)
+            std::printf("STMT %d %s\n", seen, sql.simplified().toUtf8().constData());
     });
     if (qEnvironmentVariableIntValue("ZEVPOS_MASTER_DIRECT") == 1)
         ReceiveCodeTables();
     else
         DownloadMasterTables();
     SetStatementHook({});
+    std::fflush(stdout);
 }
 
 TEST_P(MasterDownloadTest, KilledAtEachTableLeavesOldOrNewRows)
@@ -500,6 +514,32 @@ TEST_P(MasterDownloadTest, KilledAtEachTableLeavesOldOrNewRows)
             EXPECT_EQ(now.rows.at(table), old.rows.at(table));
         }
     }
+}
+
+// The dump road under the one sweep of every write across two databases: whatever stops the
+// download, each local table holds its old rows or the main database's, never a mix or twice
+// over, and the next download leaves every table with the main database's rows.
+TEST_P(MasterDownloadTest, TwoDatabaseSweep)
+{
+    Shot old;
+    twodb::Path p;
+    p.arrange = [&] {
+        SeedLocal();
+        old = Local();
+    };
+    p.act = [&] { DownloadMasterTables(); };
+    p.nextTry = [&](bool) {
+        EXPECT_EQ(PosConn.transDepth(), 0);
+        ExpectEachOldOrNew(old, Local());   // what the run itself left
+        EXPECT_EQ(DownloadMasterTables().Failed, QStringList());
+    };
+    p.check = [&](const std::string&) {
+        for (const QString& t : Checked())
+            EXPECT_EQ(RowsOf(PosConn, t, ColumnsOf(t)), Renewed(t, old)) << t.toStdString();
+    };
+    p.killChild = u"MasterDownloadKillChild.OneDownload"_qs;
+    p.killPrefix = u"ZEVPOS_MASTER"_qs;
+    twodb::Sweep("master download", p);
 }
 
 ZEVPOS_DB_TEST(MasterDownloadTest);

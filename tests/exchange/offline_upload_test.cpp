@@ -110,6 +110,27 @@ TEST_P(OfflineUpload, MultiCardOffSendsNoCardRow)
     EXPECT_EQ(onMain(u"PanCard2107"_s), 0);
 }
 
+// The card setting unread is not the setting off: the slip would be marked sent without its card
+// rows, lost for good. The upload stops before it sends anything; the next one sends them all.
+TEST_P(OfflineUpload, MultiCardSettingUnreadableSendsNothingUntilItIsRead)
+{
+    OfflineSlip s;
+    s.cardSlots = {0, 1};
+    addSlip(s);
+    SetStatementHook([](const QString& sql) {
+        if (sql.contains(u"from ZevRegistry"_s, Qt::CaseInsensitive))
+            throw PosError(-5, u"읽기 실패"_s);
+    });
+    RecordedProgress p;
+    EXPECT_THROW(UploadOfflineSales(p), PosError);
+    SetStatementHook({});
+    EXPECT_EQ(p.finished, 1);
+    EXPECT_EQ(onLocal(u"SELECT count(*) FROM PanChit2107 WHERE PctJunsong=0"_s), 1);
+    upload();
+    EXPECT_EQ(onMain(u"PanChit2107"_s), 1);
+    EXPECT_EQ(onMain(u"PanCard2107"_s), 2);
+}
+
 TEST_P(OfflineUpload, OlderMonthsAndLooseRowsOfMonthsWithoutSlipsAreSent)
 {
     localMonth(2021, 4);

@@ -7,6 +7,7 @@
 #include "support/child_test.h"
 #include "support/sweep_slice.h"
 #include "support/tcp_relay.h"
+#include "support/two_db_sweep.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -37,6 +38,10 @@ protected:
             s.money = i % 3 == 0 ? 1 : 0;
             s.staged = i % 2 == 0;
             s.customer = i % 4 == 0 ? 55 : 0;
+            if (i == 1 && cardsAndDelivery_) {
+                s.cardSlots = {0, 1};
+                s.delivery = true;
+            }
             addSlip(s);
         }
         addLooseMoney(2021, 7, 1, "080000");
@@ -76,6 +81,14 @@ protected:
         for (Recordset rs = PosConn.query(u"SELECT PctChtNo FROM PanChitOn"_s); !rs.eof(); rs.moveNext())
             queued += count(MainConn, u"SELECT count(*) FROM PanChit2107 WHERE PctChtNo=?"_s, {rs.getInt(0)});
         EXPECT_EQ(queued, (slips + 1) / 2);
+        if (cardsAndDelivery_) {
+            EXPECT_EQ(onMain(u"PanCard2107"_s), 2);
+            EXPECT_EQ(count(MainConn, u"SELECT count(*) FROM PanCard2107 c WHERE EXISTS (SELECT 1 FROM PanChit2107 h "
+                                      "WHERE h.PctChtNo=c.PcdChtNo AND h.PctWrttime='100001')"_s),
+                      2);
+            EXPECT_EQ(onMain(u"DlvChit2107"_s), 1);
+            EXPECT_EQ(onLocal(u"SELECT count(*) FROM DlvChit2107 WHERE DlvJunsong=0"_s), 0);
+        }
     }
     // The databases as before the upload.
     void resetDay()
@@ -86,7 +99,8 @@ protected:
                 MainConn.execute(u"DELETE FROM "_s + QLatin1String(t));
         MainConn.execute(u"UPDATE CstCode SET CcdCnt=10, CcdTcnt=10, CcdVelda=1000"_s);
         for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanMoney2107", "PanMoney2106", "PosLogs2107",
-                              "PosLogs2106", "TemData", "PanChitOn", "PanListOn", "PanChitOff", "PanListOff"})
+                              "PosLogs2106", "TemData", "PanChitOn", "PanListOn", "PanChitOff", "PanListOff",
+                              "PanCard2107", "DlvChit2107"})
             PosConn.execute(u"DELETE FROM "_s + QLatin1String(t));
         day(slips_);
     }
@@ -102,6 +116,7 @@ protected:
         }
     }
     int slips_ = 0;
+    bool cardsAndDelivery_ = false;   // the second slip paid by two cards and delivered
 };
 
 TEST_P(UploadFaults, EachStatementAndCommitFailedInTurnSendsEveryRowOnce)
@@ -420,6 +435,31 @@ TEST_P(UploadFaults, RelayCutsTheLinkAtRandomPointsOfAFiftySlipUpload)
     MainConn.open(relayed, ShareMode::Separate);
     upload();
     expectAllSentOnce();
+}
+
+// The upload under the one sweep of every write across two databases: after whatever stopped it
+// and the next login's upload, every slip with its lines, tender list, card rows, delivery, money
+// slips, audit rows and closings is on the main database once, every local row marked sent, the
+// customer counted once and the customer server's queue holding each staged sale once.
+TEST_P(UploadFaults, TwoDatabaseSweep)
+{
+    cardsAndDelivery_ = true;
+    day(2);
+    upload();   // the month tables made, so every run sends the same statements
+    twodb::Path p;
+    p.arrange = [&] { resetDay(); };
+    p.act = [&] { upload(); };
+    p.nextTry = [&](bool) { nextLogin(); };
+    p.check = [&](const std::string&) {
+        expectAllSentOnce();
+        // The first slip's customer: one more visit and its amount, once.
+        const Recordset cst = MainConn.query(u"SELECT CcdTcnt, CcdVelda FROM CstCode WHERE CcdKey=55"_s);
+        EXPECT_EQ(cst.getInt(0), 11);
+        EXPECT_EQ(cst.getMoney(1), Currency::fromInt(11000));
+    };
+    p.killChild = u"UploadKillChild.Upload"_s;
+    p.killPrefix = u"ZEVPOS_UPLOAD"_s;
+    twodb::Sweep("offline upload", p);
 }
 
 ZEVPOS_DB_TEST(UploadFaults);

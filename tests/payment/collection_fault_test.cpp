@@ -6,20 +6,26 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "db/connection.h"
+#include "exchange/local_copies.h"
 #include "inquiry/frm_oi_return.h"
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "sale/sale_grid.h"
 #include "screen/screen_state.h"
+#include "slips/customer_totals.h"
+#include "slips/goods_customer_records.h"
 #include "slips/sale_records.h"
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
+#include "support/table_rows.h"
+#include "support/two_db_sweep.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace committest;
 
@@ -152,9 +158,21 @@ TEST_P(CollectionFaults, EachStatementAndCommitFailedInTurnWritesTheCollectionOn
     EXPECT_GT(refused, 0);
 }
 
+// The collection's customer as the screen's reader leaves him: member 55 read from the main
+// database, his totals noted as read, the points rules of the store's registry.
+void TakeCollectionCustomer()
+{
+    ZevSetCstIrt = 1;
+    CstServerState = 0;
+    ClearCurrentCstRec();
+    ReadCurrentCstRec(MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55")));
+    NoteCstTotalsAsRead();
+}
+
 // Runs in a child process (the parent starts this program filtered to it): one cash collection on
-// the parent's databases, SIGKILLed when the statement numbered ZEVPOS_COLLECT_KILL_AT is about to
-// go out; with 0 it lists its statements instead.
+// the parent's databases (for customer 55 with ZEVPOS_COLLECT_CUSTOMER=1), SIGKILLed when the
+// statement numbered ZEVPOS_COLLECT_KILL_AT is about to go out; with 0 it lists its statements
+// instead.
 TEST(CollectionKillChild, OneCollection)
 {
     KillChildSession child(QStringLiteral("ZEVPOS_COLLECT"));
@@ -164,6 +182,8 @@ TEST(CollectionKillChild, OneCollection)
     frmMain screen;
     screen.Form_Load();
     SetCollectionPartner();
+    if (child.var("CUSTOMER") == u"1")
+        TakeCollectionCustomer();
     frmOiReturn w(&screen);
     child.arm();
     CollectCash(w);
@@ -217,6 +237,88 @@ TEST_P(CollectionFaults, KilledAtEachStatementLeavesNoHalfCollection)
         }
         clearSlips();
     }
+}
+
+// The collection of a customer under the one sweep of every two-database write: after each fault
+// and the next try (the next login, then Enter again in the window still open, or after a kill
+// the collection typed again) the slip is there once on both databases with at most one audit
+// row, and the customer is counted once: his totals and points, and the slip's tender list
+// carrying them.
+TEST_P(CollectionFaults, TwoDatabaseSweep)
+{
+    saletest::SetRegInt(QStringLiteral("PosBnsOisangNot"), 1);
+    saletest::SetRegInt(QStringLiteral("PosCstCard"), 0);
+    saletest::SetRegInt(QStringLiteral("PosCstJumsu"), 1000);
+    saletest::SetRegInt(QStringLiteral("PosCstJumsuPoint"), 0);
+    MainConn.execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));
+    testrows::InsertRow(MainConn, QStringLiteral("CstCode"),
+                        {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55},
+                         {QStringLiteral("CcdName"), QStringLiteral("홍길동")}, {QStringLiteral("CcdVelda"), 1000},
+                         {QStringLiteral("CcdJumsu"), 10}});
+    const auto customer = [&] {
+        const Recordset rs =
+            MainConn.query(QStringLiteral("SELECT CcdVelda, CcdJumsu, CcdCnt, CcdTcnt FROM CstCode WHERE CcdKey=55"));
+        return QStringList{rs.getMoney(0).toString(), rs.getMoney(1).toString(), rs.getMoney(2).toString(),
+                           rs.getMoney(3).toString()}
+            .join(u'/');
+    };
+    const auto carried = [&](Connection& c, const QString& table) {
+        const Recordset rs = c.query(QStringLiteral("SELECT PclGum03, PclGum04 FROM ") + table);
+        return rs.eof() ? QStringLiteral("<none>") : rs.getMoney(0).toString() + u'/' + rs.getMoney(1).toString();
+    };
+    std::unique_ptr<frmOiReturn> window;
+    // The customer taken on the screen, the partner chosen, the window open.
+    const auto open = [&] {
+        services.msg.boxes.clear();
+        window.reset();
+        TakeCollectionCustomer();
+        FillSale(screen());
+        SetCollectionPartner();
+        window = std::make_unique<frmOiReturn>(&screen());
+    };
+    const QString before = customer();
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        clearSlips();
+        MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdVelda=1000, CcdJumsu=10, CcdCnt=0, CcdTcnt=0, CcdTvelda=0, "
+                                        "CcdTjumsu=0 WHERE CcdKey=55"));
+        open();
+    };
+    p.act = [&] { CollectCash(*window); };
+    p.nextTry = [&](bool killed) {
+        if (!offline()) {
+            EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+        }
+        if (mainGroup() != None())
+            return;
+        // Not written: typed again after a kill (the window was gone), else Enter again in it.
+        if (killed) {
+            open();
+            CollectCash(*window);
+        } else {
+            window->txtOiIpgum_KeyDown(platform::vbKeyReturn);
+        }
+    };
+    p.arrange();
+    p.act();
+    ASSERT_EQ(mainGroup(), kCollectionSlip);
+    const QString counted = customer();
+    ASSERT_NE(counted, before);
+    const QString counts = counted.section(u'/', 0, 1);
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(mainGroup(), kCollectionSlip);
+        EXPECT_EQ(localGroup(), kCollectionSlip);
+        EXPECT_LE(collectionLogRows(), 1);
+        EXPECT_EQ(customer(), counted);
+        EXPECT_EQ(carried(MainConn, QStringLiteral("PanList2107")), counts);
+        EXPECT_EQ(carried(PosConn, QStringLiteral("PanListT2107")), counts);
+    };
+    p.killChild = QStringLiteral("CollectionKillChild.OneCollection");
+    p.killPrefix = QStringLiteral("ZEVPOS_COLLECT");
+    p.killVars = {{QStringLiteral("ZEVPOS_COLLECT_CUSTOMER"), QStringLiteral("1")}};
+    twodb::Sweep(std::string("collection with a customer") + (offline() ? " (offline)" : ""), p);
+    window.reset();
 }
 
 ZEVPOS_SALE_DB_TEST(CollectionFaults);

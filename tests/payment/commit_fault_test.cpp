@@ -2,7 +2,7 @@
 // the commit failed in turn (a plain failure, and a COMMIT whose link goes down), and the process
 // killed at each statement of the write. An unwritten sale stays on the sales screen and is then
 // written once; a written one leaves nothing on the screen to be saved again.
-#include "payment/commit_fixture.h"
+#include "payment/commit_faults_fixture.h"
 
 #include "core/session.h"
 #include "core/settings.h"
@@ -28,6 +28,7 @@
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "db/dialect.h"
+#include "db/schema.h"
 #include "support/held_lock.h"
 #include "support/kill_child.h"
 #include "support/two_db_sweep.h"
@@ -41,97 +42,13 @@
 #include <QTimer>
 #include <cstdio>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace committest;
 
 namespace {
-
-// The statements one commit sends, in order.
-struct StatementTrace {
-    QStringList statements;
-    StatementTrace()
-    {
-        SetStatementHook([this](const QString& sql) { statements << sql.simplified(); });
-    }
-    ~StatementTrace() { SetStatementHook({}); }
-};
-
-// Fails the nth statement sent from now on, once, as kind.
-struct FailNth {
-    int seen = 0;
-    FailNth(int nth, PosError::Kind kind)
-    {
-        SetStatementHook([this, nth, kind](const QString&) {
-            if (++seen == nth)
-                throw PosError(-1, QStringLiteral("장애 %1").arg(nth), kind);
-        });
-    }
-    ~FailNth() { SetStatementHook({}); }
-};
-
-bool IsCommit(const QString& sql)
-{
-    return sql.compare(u"COMMIT", Qt::CaseInsensitive) == 0;
-}
-
-class CommitFaults : public CommitTest {
-protected:
-    // A new window over the sale with the cash label chosen, nothing typed.
-    frmCash& ready()
-    {
-        frmCash& w = open();
-        w.SelectTender(kTenderCash);
-        return w;
-    }
-    // The commit as the save runs it once its own checks passed.
-    void commit() { ready().CommitSaleNow(); }
-    int saleLogRows() { return count(MainConn, QStringLiteral("SELECT count(*) FROM PosLogs2107 WHERE PlgSel=9")); }
-    void clearSales()
-    {
-        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
-            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
-            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
-    }
-    // What a failed run leaves must be all or nothing, and the screen must agree with it.
-    void checkOutcome(const std::string& what)
-    {
-        SCOPED_TRACE(what);
-        const Group m = mainGroup();
-        const Group l = localGroup();
-        ASSERT_TRUE(m == None() || m == Sale()) << m.chit << "/" << m.list << "/" << m.gods;
-        ASSERT_TRUE(l == None() || l == Sale()) << l.chit << "/" << l.list << "/" << l.gods;
-        frmMain& s = screen();
-        if (m == None()) {
-            EXPECT_EQ(l, None());
-            EXPECT_EQ(SalePaidFlag, 0);
-            EXPECT_EQ(GridHasLines(*s.vaSpread1), 1);
-            EXPECT_EQ(PanChitRec.PctHab, Currency::fromInt(10000));
-            EXPECT_EQ(PanGodsRec.PcgGdsKey[2], Currency::fromInt(102));
-            EXPECT_FALSE(services.msg.boxes.empty());   // the cashier was told
-            EXPECT_EQ(saleLogRows(), 0);                 // the audit row goes with the sale
-            // The screen still holds the sale: paying it again writes it once.
-            services.msg.boxes.clear();
-            BuildSaleRecords(s);
-            commit();
-            EXPECT_EQ(mainGroup(), Sale());
-            EXPECT_EQ(localGroup(), Sale());
-            EXPECT_EQ(SalePaidFlag, 1);
-            EXPECT_EQ(saleLogRows(), 1);
-        } else if (l == None()) {
-            // Only the terminal's copy is missing: said, logged, and the sale is done.
-            EXPECT_FALSE(offline());
-            EXPECT_TRUE(boxTexts().join(u'|').contains(QStringLiteral("포스의 사본을 저장하지 못했습니다")));
-        }
-        // A written sale leaves nothing behind to be saved a second time.
-        EXPECT_EQ(SalePaidFlag, 1);
-        EXPECT_EQ(GridHasLines(*s.vaSpread1), 0);
-        EXPECT_EQ(PanGodsRec.PcgGdsKey[1], Currency());
-        EXPECT_EQ(PanChitRec.PctHab, Currency());
-    }
-};
 
 TEST_P(CommitFaults, EachStatementAndCommitFailedInTurnWritesTheSaleOnceOrNotAtAll)
 {
@@ -219,265 +136,6 @@ TEST_P(CommitFaults, CommitWhoseAnswerIsLostIsLookedUpAndNeverWrittenTwice)
         clearSales();
     }
 }
-
-// ---- A card sale with a customer ----
-
-class CardCommitFaults : public CommitFaults {
-protected:
-    void SetUp() override
-    {
-        CommitFaults::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        PosSettings.giSetVan = kVanKis;
-        PosSettings.giSetPrint = 0;
-        ReceiptPrintToggle = 0;
-        van::sim::RegisterSimulators();
-        SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
-        RegisterCardWindows();
-        MainConn.execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));
-        testrows::InsertRow(MainConn, QStringLiteral("CstCode"),
-                            {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55},
-                             {QStringLiteral("CcdName"), QStringLiteral("홍길동")},
-                             {QStringLiteral("CcdVelda"), 125000}, {QStringLiteral("CcdJumsu"), 345}});
-    }
-    void TearDown() override
-    {
-        for (const char* name : {"frmCardChk", "frmDisCard"})
-            RegisterModalWindow(QString::fromLatin1(name), {});
-        CommitFaults::TearDown();
-    }
-    // The sale on the screen again, for the member, the network approving.
-    void fresh()
-    {
-        services.msg.boxes.clear();
-        van::sim::ResetScript();
-        MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdVelda=125000, CcdJumsu=345 WHERE CcdKey=55"));
-        CurrentCstRec.CcdKey = Currency::fromInt(55);
-        FillSale(screen());
-        PanChitRec.PctCstKey = Currency::fromInt(55);
-        SalePaidFlag = 0;
-    }
-    // The member's sales and points as the main database holds them.
-    QString member()
-    {
-        const Recordset rs = MainConn.query(QStringLiteral("SELECT CcdVelda, CcdJumsu FROM CstCode WHERE CcdKey=55"));
-        return rs.getMoney(0).toString() + u'/' + rs.getMoney(1).toString();
-    }
-    // Approvals and cancellations the network saw.
-    std::pair<int, int> requests()
-    {
-        int approvals = 0;
-        int cancels = 0;
-        for (const auto& r : van::sim::CurrentScript().kisRequests)
-            (r.at(van::kKisTranCode) == u"D2" ? cancels : approvals)++;
-        return {approvals, cancels};
-    }
-};
-
-TEST_P(CardCommitFaults, EachStatementFailedInTurnLeavesNoApprovalWithoutASaleOrACancellation)
-{
-    fresh();
-    const QString before = member();
-    QStringList clean;
-    {
-        StatementTrace trace;
-        payByCard();
-        clean = trace.statements;
-    }
-    ASSERT_EQ(mainGroup(), Sale());
-    ASSERT_EQ(requests(), std::make_pair(1, 0));
-    const QString after = member();
-    ASSERT_NE(after, before);   // the sale reached the member's totals
-    clearSales();
-    const Connection mainDb = MainConn;
-    const int16_t onLineMode = PosOnLineMode;
-
-    struct Run {
-        int nth;
-        PosError::Kind kind;
-    };
-    std::vector<Run> runs;
-    for (int n = 1; n <= clean.size(); ++n) {
-        runs.push_back({n, PosError::Other});
-        if (IsCommit(clean[n - 1]))
-            runs.push_back({n, PosError::ConnectionLost});
-    }
-    int stored = 0;
-    int cancelled = 0;
-    const SweepSlice slice;
-    int step = 0;
-    for (const Run& r : runs) {
-        if (!slice.takes(++step))
-            continue;
-        const std::string what = std::to_string(r.nth) + (r.kind == PosError::ConnectionLost ? " lost: " : ": ")
-                                 + clean[r.nth - 1].left(80).toStdString();
-        SCOPED_TRACE(what);
-        fresh();
-        {
-            FailNth fail(r.nth, r.kind);
-            payByCard();
-        }
-        if (!MainConn.sharesWith(mainDb)) {
-            MainConn = mainDb;
-            PosOnLineMode = onLineMode;
-        }
-        const Group m = mainGroup();
-        const auto [approvals, cancels] = requests();
-        ASSERT_TRUE(m == None() || m == Sale()) << m.chit << "/" << m.list << "/" << m.gods;
-        EXPECT_TRUE(localGroup() == None() || localGroup() == Sale());
-        if (m == Sale()) {
-            // Stored once: its one approval stands.
-            EXPECT_EQ(approvals - cancels, 1);
-            ++stored;
-            EXPECT_EQ(member(), after);
-            EXPECT_NE(MainConn.query(QStringLiteral("SELECT PctCmitNo FROM PanChit2107")).getText(0), QString());
-        } else {
-            // Not stored: every approval given was cancelled, nothing of the sale stayed behind.
-            EXPECT_EQ(localGroup(), None());
-            EXPECT_EQ(approvals, cancels);
-            cancelled += approvals;
-            EXPECT_EQ(member(), before);
-            EXPECT_EQ(saleLogRows(), 0);
-            EXPECT_EQ(SalePaidFlag, 0);
-        }
-        EXPECT_TRUE(PendingApprovals.empty());
-        EXPECT_TRUE(LoadOpenApprovals().empty());
-        if (HasFatalFailure())
-            return;
-        clearSales();
-    }
-    // Both endings were reached: faults in the write cancel, faults after it leave the sale.
-    EXPECT_GT(stored, 0);
-    EXPECT_GT(cancelled, 0);
-}
-
-// Runs in a child process: the sale paid by card at the tender window, the network's simulator
-// approving, SIGKILLed when the statement numbered ZEVPOS_CARDKILL_KILL_AT is about to go out
-// (the first statement is the first after the card key); with 0 it lists its statements.
-TEST(CommitKillChild, CardSale)
-{
-    KillChildSession child(QStringLiteral("ZEVPOS_CARDKILL"));
-    if (!child.started())
-        GTEST_SKIP() << "run by CardCommitFaults.KilledAtEachStatementNoCardStaysChargedWithoutItsSale";
-    child.openForSale();
-    LoginUser.PcdName = QStringLiteral("김계산");
-    PosSettings.giSetVan = kVanKis;
-    PosSettings.giSetPrint = 0;
-    ReceiptPrintToggle = 0;
-    van::sim::RegisterSimulators();
-    SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
-    RegisterCardWindows();
-    frmMain screen;
-    screen.Form_Load();
-    screen.show();
-    FillSale(screen);
-    frmCash w(&screen);
-    w.Form_Load();
-    w.show();
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&timer] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<frmCardChk*>(top);
-                d && d->isVisible() && !d->unloaded() && !d->txtiCard->text().isEmpty()) {
-                timer.stop();
-                d->cmdiCommit_Click();
-                if (!d->unloaded())
-                    d->Unload();
-                return;
-            }
-    });
-    timer.start(10);
-    child.arm();
-    int key = platform::vbKeyF3;
-    w.Form_KeyDown(key, 0);
-    child.disarm();
-    EXPECT_EQ(SalePaidFlag, 1);
-}
-
-// The card approved and the terminal killed at any statement after: at the next start the
-// approval is found with its stored sale, or put before the cashier and cancelled, once.
-TEST_P(CardCommitFaults, KilledAtEachStatementNoCardStaysChargedWithoutItsSale)
-{
-    auto runChild = [&](int killAt, QString* out) {
-        return RunKillChild(QStringLiteral("CommitKillChild.CardSale"), QStringLiteral("ZEVPOS_CARDKILL"), offline(), killAt,
-                            out);
-    };
-    const auto reset = [&] {
-        clearSales();
-        for (const char* t : {"CardOpen", "CardLog"})
-            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        van::sim::ResetScript();
-        services.msg.boxes.clear();
-    };
-    reset();
-    QString listing;
-    ASSERT_FALSE(runChild(0, &listing));
-    ASSERT_EQ(mainGroup(), Sale()) << listing.toStdString();
-    // The request is on its way once the card log traces it; the sale's last COMMIT and what
-    // follows it closely end the stretch.
-    int traced = 0;
-    int last = 0;
-    int total = 0;
-    for (const QString& line : listing.split(u'\n')) {
-        if (!line.startsWith(u"STMT "))
-            continue;
-        total = line.section(u' ', 1, 1).toInt();
-        const QString sql = line.section(u' ', 2);
-        if (traced == 0 && sql.startsWith(u"INSERT INTO CardLog", Qt::CaseInsensitive))
-            traced = total;
-        if (IsCommit(sql))
-            last = total;
-    }
-    ASSERT_GT(traced, 0);
-    ASSERT_GT(last, traced);
-    EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen")), 0);   // the sale took its note
-
-    const SweepSlice slice;
-    int cancelled = 0;
-    for (int n = 1; n <= std::min(total, last + 2); ++n) {
-        if (!slice.takes(n))
-            continue;
-        SCOPED_TRACE(n);
-        reset();
-        EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
-        const bool sold = mainGroup() == Sale();
-        const bool asked = count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=4")) > 0;
-        // The next start: the cashier answers Yes to cancelling what has no sale.
-        services.msg.answers = {platform::vbYes};
-        const HeldApprovalsSettled settled = SettleHeldApprovals();
-        if (settled.Asked > 0)
-            TellAskedApprovals();
-        if (settled.Opened > 0)
-            OfferOpenApprovals();
-        const auto [approvals, cancels] = requests();
-        EXPECT_EQ(approvals, 0);   // the parent asks no approval of its own
-        EXPECT_LE(cancels, 1);
-        // Nothing is left held or asked: each is stored, cancelled or told, once.
-        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")), 0);
-        const bool told = asked && boxTexts().join(u'|').contains(QStringLiteral("승인되었는지 알 수 없는 요청"));
-        EXPECT_EQ(asked, told);
-        EXPECT_EQ(TellAskedApprovals(), 0);
-        if (sold) {
-            EXPECT_EQ(cancels, 0);
-            EXPECT_EQ(settled.Opened, 0);
-        }
-        if (cancels == 1) {
-            EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=1")), 1);
-            ++cancelled;
-        }
-        // A card the network may have charged leaves its sale, its cancellation, or a word to the
-        // cashier to ask.
-        if (n > traced) {
-            EXPECT_TRUE(sold || cancels == 1 || told);
-        }
-    }
-    if (slice.whole()) {
-        EXPECT_GT(cancelled, 0);
-    }
-}
-
-ZEVPOS_SALE_DB_TEST(CardCommitFaults);
 
 // ---- A process killed at each statement ----
 
@@ -653,6 +311,71 @@ TEST_P(CommitFaults, ALockHeldOnTheServerEndsInTheSaleFailurePathAndEnterAgainWr
         EXPECT_EQ(SalePaidFlag, 1);
         EXPECT_EQ(slips(), before + 1);
     }
+}
+
+// A lock held on main at each statement by which the sale writes there (another terminal's
+// transaction holding the table against writers; on a SQLite main, the file's write lock): each
+// wait ends within the bound in the sale's failure path, and once the lock is gone Enter again
+// writes the sale once.
+TEST_P(CommitFaults, ALockHeldOnMainAtEachWriteOfTheSaleEndsInItsFailurePath)
+{
+    if (offline())
+        GTEST_SKIP() << "the terminal's own file: no other terminal holds its lock";
+    struct Bound {
+        Bound() { SetLockWaitMs(500); }
+        ~Bound() { SetLockWaitMs(0); }
+    } bound;
+    const QString mainText = MainConn.connText();
+    MainConn.open(mainText, ShareMode::Separate);
+    // The tables the sale writes on main, from an undisturbed sale's statements.
+    QStringList tables;
+    {
+        StatementTrace trace;
+        commit();
+        static const QRegularExpression written(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        for (const QString& sql : trace.statements)
+            if (const QRegularExpressionMatch m = written.match(sql); m.hasMatch())
+                if (const QString t = m.captured(1); !tables.contains(t, Qt::CaseInsensitive) && SchemaTableExists(MainConn, t))
+                    tables << t;
+    }
+    ASSERT_EQ(mainGroup(), Sale());
+    clearSales();
+    std::vector<std::pair<QString, QStringList>> holds;
+    if (isPostgres()) {
+        for (const QString& t : tables)
+            holds.push_back({t, {QStringLiteral("LOCK TABLE %1 IN SHARE MODE").arg(t)}});
+    } else {
+        holds.push_back({QStringLiteral("the file's write lock"), {QStringLiteral("SELECT 1")}});
+    }
+    ASSERT_FALSE(holds.empty());
+    for (const auto& [what, hold] : holds) {
+        SCOPED_TRACE(what.toStdString());
+        // The audit row never stops its sale: the sale goes without it.
+        const bool stops = !what.startsWith(u"PosLogs", Qt::CaseInsensitive);
+        services.msg.boxes.clear();
+        FillSale(screen());
+        SalePaidFlag = 0;
+        {
+            HeldLock lock(mainText, hold, 10);
+            ASSERT_TRUE(lock.held()) << lock.error().toStdString();
+            commit();
+            EXPECT_EQ(SalePaidFlag, stops ? 0 : 1);
+            EXPECT_EQ(boxTexts().join(u'|').contains(QStringLiteral("판매를 저장하지 못했습니다")), stops);
+        }
+        if (stops) {
+            EXPECT_EQ(mainGroup(), None());
+            EXPECT_EQ(localGroup(), None());
+            BuildSaleRecords(screen());
+            commit();
+        }
+        EXPECT_EQ(SalePaidFlag, 1);
+        EXPECT_LE(saleLogRows(), 1);
+        EXPECT_EQ(mainGroup(), Sale());
+        EXPECT_EQ(localGroup(), Sale());
+        clearSales();
+    }
+    std::printf("SWEEP sale under a lock on main: %d tables written, %d locks held\n", int(tables.size()), int(holds.size()));
 }
 
 // The sale of a recalled hold takes the hold away with it: after a kill at any statement and the

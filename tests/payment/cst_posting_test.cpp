@@ -16,8 +16,10 @@
 #include "exchange/screen_exchange.h"
 #include "exchange/server_tables.h"
 #include "payment/frm_cash.h"
+#include "payment/sale_commit.h"
 #include "sale/frm_main.h"
 #include "sale/frm_msg_cst.h"
+#include "sale/sale_fill.h"
 #include "screen/modal_windows.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
@@ -26,6 +28,7 @@
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
 #include "support/table_rows.h"
+#include "support/two_db_sweep.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +44,33 @@ public:
     void WriteSaleStagingOn(int16_t r) override { CommitLinks::WriteSaleStagingOn(r); }
     void WriteSaleStagingOff(int16_t r) override { CommitLinks::WriteSaleStagingOff(r); }
 };
+
+// The sale's rows on the main database and the terminal, its queue rows and its open-sale note
+// gone: the start of every run of the sweep.
+void ClearTheSale()
+{
+    for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
+        MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanChitOn", "PanListOn", "PanChitOff", "PanListOff",
+                          "SaleOpen"})
+        PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+}
+
+// The sale written to the main database with its copy's COMMIT on the terminal failed, and with
+// it the sale's queue row: the post that follows is the live one, its staging the fallback. The
+// post itself is left for the caller.
+void CommitSaleWithItsCopyLost(frmCash& w)
+{
+    RecordingLinks recorded;
+    SetCommitLinks(&recorded);
+    {
+        const saletest::FailStatement copy(QStringLiteral("COMMIT"), 2, -1, QStringLiteral("사본 장애"), true);
+        w.CommitSaleNow();
+    }
+    SetCommitLinks(nullptr);
+    EXPECT_EQ(SalePaidFlag, 1);
+    EXPECT_EQ(recorded.calls.filter(QStringLiteral("WriteSaleToServer")).size(), 1);
+}
 
 class CstPosting : public CommitTest {
 protected:
@@ -150,6 +180,8 @@ TEST_P(CstPosting, SaleQueuedWhileTheServerIsAwayReachesItOnceWhenLinkedAgain)
 // Runs in a child process (the parent starts this program filtered to it): one member's cash sale
 // with the customer server linked, on the parent's databases, SIGKILLed when the statement
 // numbered ZEVPOS_CSTPOST_KILL_AT is about to go out; with 0 it lists its statements instead.
+// With ZEVPOS_CSTPOST_COPYLOST=1 the sale's copy fails to commit (its queue row goes with it) and
+// only the post that follows is counted.
 TEST(CstPostKillChild, MemberSale)
 {
     KillChildSession child(QStringLiteral("ZEVPOS_CSTPOST"));
@@ -170,6 +202,17 @@ TEST(CstPostKillChild, MemberSale)
     w.Form_Load();
     w.show();
     w.SelectTender(kTenderCash);
+    if (child.var("COPYLOST") == u"1") {
+        // The parent's arrangement wrote the sale in its own process: written again here, from
+        // the same start, for the post to have it in hand.
+        ClearTheSale();
+        CommitSaleWithItsCopyLost(w);
+        child.arm();
+        PostToCustomerServer(0);
+        child.disarm();
+        CstServerConn.close();
+        return;
+    }
     child.arm();
     w.CommitSaleNow();
     child.disarm();
@@ -249,6 +292,113 @@ TEST_P(CstPosting, KilledAtEachStatementTheSaleReachesTheServerOnce)
             EXPECT_EQ(visits(), Currency::fromInt(4 + onServer));
         }
         reset();
+    }
+}
+
+// The member's sale and its post to the customer server under the one sweep of every write across
+// two databases: the whole sale, and the post alone after a sale whose copy on the terminal failed
+// to commit (the live post without a queue row, and its staging when it fails). After whatever
+// stopped it, the next login (the lost copy restored and queued), the sale rung again where the
+// main database lacks it, and the next link's sending, the sale is on the main database and in the
+// terminal's copy once, on the customer server once, and the member's visits and totals there grew
+// once. Offline the sale waits once for the next online login's upload.
+TEST_P(CstPosting, TwoDatabaseSweep)
+{
+    CstServerConn.open(serverText, ShareMode::Separate);
+    CstServerState = 2;
+    EnsureServerTables(2107);   // as the link does when it comes up
+    const auto ring = [&] {
+        services.msg.boxes.clear();
+        ClearCurrentCstRec();
+        ReadCurrentCstRec(CstServerConn.query(QStringLiteral("Select * From CstCode Where CcdKey=55")));
+        NoteCstTotalsAsRead();
+        FillSale(screen());
+        SalePaidFlag = 0;
+    };
+    const auto ready = [&]() -> frmCash& {
+        frmCash& w = open();
+        w.SelectTender(kTenderCash);
+        return w;
+    };
+    const auto server = [&] {
+        QStringList rows;
+        for (const char* sql : {"Select count(*), sum(PctHab) From PanChitT2107", "Select count(*), sum(PclGum01) From PanListT2107",
+                                "Select CcdTcnt, CcdCnt, CcdTvelda, CcdVelda, CcdTjumsu, CcdJumsu From CstCode Where CcdKey=55"}) {
+            const Recordset rs = CstServerConn.query(QLatin1String(sql));
+            QStringList fields;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                fields << rs.getMoney(i).toString();
+            rows << fields.join(u'/');
+        }
+        return rows.join(u' ');
+    };
+    const QString staged = offline() ? QStringLiteral("PanChitOff") : QStringLiteral("PanChitOn");
+    const QString stagedList = offline() ? QStringLiteral("PanListOff") : QStringLiteral("PanListOn");
+    enum Kind { WholeSale, PostAfterLostCopy };
+    for (const Kind kind : {WholeSale, PostAfterLostCopy}) {
+        if (kind == PostAfterLostCopy && offline())
+            continue;   // one file: the copy is the sale
+        const char* name = kind == WholeSale ? "member's sale posted" : "post after a lost copy";
+        SCOPED_TRACE(name);
+        twodb::Path p;
+        p.offline = offline();
+        p.arrange = [&] {
+            ClearTheSale();
+            for (const char* t : {"PanChitT2107", "PanListT2107"})
+                CstServerConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+            CstServerConn.execute(QStringLiteral("UPDATE CstCode SET CcdTcnt=4, CcdCnt=4, CcdTvelda=8000, CcdVelda=8000, "
+                                                 "CcdTjumsu=0, CcdJumsu=0 WHERE CcdKey=55"));
+            ring();
+            if (kind == PostAfterLostCopy) {
+                CommitSaleWithItsCopyLost(ready());
+                SetCommitLinks(&posting);
+            }
+        };
+        p.act = [&] {
+            if (kind == PostAfterLostCopy)
+                PostToCustomerServer(0);
+            else
+                ready().CommitSaleNow();
+        };
+        p.nextTry = [&](bool killed) {
+            if (!offline()) {
+                EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+            }
+            if (mainGroup() == None()) {
+                // Not written: rung again (after a kill the screen was gone), or still on the screen.
+                if (killed)
+                    ring();
+                else
+                    BuildSaleRecords(screen());
+                ready().CommitSaleNow();
+            }
+            if (!offline()) {
+                EXPECT_EQ(SendQueuedSales().Error, QString());
+            }
+        };
+        p.arrange();
+        p.act();
+        ASSERT_EQ(mainGroup(), Sale());
+        const QString posted = server();
+        if (!offline()) {
+            ASSERT_TRUE(posted.startsWith(u"1/")) << posted.toStdString();
+        }
+        p.check = [&](const std::string&) {
+            EXPECT_EQ(mainGroup(), Sale());
+            EXPECT_EQ(localGroup(), Sale());
+            EXPECT_EQ(server(), posted);
+            // Online the queue is empty once sent; offline the sale waits there once.
+            EXPECT_EQ(count(PosConn, QStringLiteral("Select count(*) From ") + staged), offline() ? 1 : 0);
+            EXPECT_EQ(count(PosConn, QStringLiteral("Select count(*) From ") + stagedList), offline() ? 1 : 0);
+        };
+        p.killChild = QStringLiteral("CstPostKillChild.MemberSale");
+        p.killPrefix = QStringLiteral("ZEVPOS_CSTPOST");
+        p.killVars = {{QStringLiteral("ZEVPOS_CSTPOST_SERVER"), serverText}};
+        if (kind == PostAfterLostCopy)
+            p.killVars.push_back({QStringLiteral("ZEVPOS_CSTPOST_COPYLOST"), QStringLiteral("1")});
+        twodb::Sweep(std::string(name) + (offline() ? " (offline)" : ""), p);
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -14,8 +14,10 @@
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
 #include "support/table_rows.h"
+#include "support/two_db_sweep.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace committest;
 
@@ -23,11 +25,13 @@ namespace {
 
 const QString kPrefix = QStringLiteral("ZEVPOS_RPOINTS");
 
-// The receipt and the customer as the window loads them.
-std::pair<PointsReceiptRec, PointsCustomerRec> LoadedReceipt()
+// The receipt and the customer as the window loads them: the customer from the customer server,
+// or (server false) from the store's own tables.
+std::pair<PointsReceiptRec, PointsCustomerRec> LoadedReceipt(bool server = true)
 {
-    const PointsReceiptRec r = LoadReceiptForPoints(2021, 6, 9, 123, CstServerConn);
-    return {r, LoadCustomerForPoints(CstServerConn, 0, 55, {}, r)};
+    Connection& customers = server ? CstServerConn : MainConn;
+    const PointsReceiptRec r = LoadReceiptForPoints(2021, 6, 9, 123, customers);
+    return {r, LoadCustomerForPoints(customers, 0, 55, {}, r)};
 }
 
 // The customer server as the window finds it: linked, this store number 12.
@@ -38,8 +42,9 @@ void LinkCustomerServer(const QString& text)
     CstServerSettings.SupTrsNo = 12;
 }
 
-// Runs in a child process: the receipt posted to the customer server, SIGKILLed at the statement
-// numbered ZEVPOS_RPOINTS_KILL_AT (0 lists them).
+// Runs in a child process: the receipt posted to the customer server (on the store's own tables
+// with ZEVPOS_RPOINTS_STORE=1), SIGKILLed at the statement numbered ZEVPOS_RPOINTS_KILL_AT (0
+// lists them).
 TEST(ReceiptPointsKillChild, Posting)
 {
     KillChildSession child(kPrefix);
@@ -47,9 +52,10 @@ TEST(ReceiptPointsKillChild, Posting)
         GTEST_SKIP() << "run by ReceiptPointsFaults";
     child.openForSale();
     LinkCustomerServer(child.var("SERVER"));
-    auto [r, c] = LoadedReceipt();
+    const bool server = child.var("STORE") != u"1";
+    auto [r, c] = LoadedReceipt(server);
     child.arm();
-    EXPECT_EQ(PostReceiptPoints(r, c, true), ReceiptPosting::Posted);
+    EXPECT_EQ(PostReceiptPoints(r, c, server), ReceiptPosting::Posted);
     child.disarm();
     CstServerConn.close();
 }
@@ -103,18 +109,28 @@ protected:
         return r.getMoney(0).toString() + u'/' + r.getMoney(1).toString();
     }
     // The cashier saves the receipt again, as the window does.
-    void saveAgain()
+    void saveAgain(bool server = true)
     {
         FinishReceiptPostings();
-        auto [r, c] = LoadedReceipt();
+        auto [r, c] = LoadedReceipt(server);
         if (ReceiptPostingRefusal(r, c, 2021, 7).isEmpty()) {
-            EXPECT_EQ(PostReceiptPoints(r, c, true), ReceiptPosting::Posted);
+            EXPECT_EQ(PostReceiptPoints(r, c, server), ReceiptPosting::Posted);
         }
     }
     bool runChild(int killAt, QString* out)
     {
         return RunKillChild(QStringLiteral("ReceiptPointsKillChild.Posting"), kPrefix, offline(), killAt, out,
                             {{kPrefix + QStringLiteral("_SERVER"), serverText}});
+    }
+    // The customer on the store's own tables, as he is on the customer server, with no ledger row.
+    void resetStoreCustomer()
+    {
+        MainConn.execute(QStringLiteral("DELETE FROM CstWnjg"));
+        MainConn.execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));
+        testrows::InsertRow(MainConn, QStringLiteral("CstCode"),
+                            {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55}, {QStringLiteral("CcdVelda"), 50000},
+                             {QStringLiteral("CcdJumsu"), 800}, {QStringLiteral("CcdTvelda"), 90000},
+                             {QStringLiteral("CcdTjumsu"), 900}});
     }
 
     QString serverText;
@@ -163,6 +179,58 @@ TEST_P(ReceiptPointsFaults, KilledAtEachStatementCreditedOnceAndAttachedOrNeithe
     // Some kill points did leave it half done: the sweep reaches the fault.
     if (slice.whole()) {
         EXPECT_GT(half, 0);
+    }
+}
+
+// Both roads under the one sweep of every two-database write: on the store's own tables (one
+// COMMIT on the main database) and with the customer on the customer server (main's COMMIT, then
+// the server's). The next try is the window's save: half-done postings finished, the receipt
+// reloaded, posted unless refused. After it the receipt is attached once and credited once (one
+// ledger row, the totals up once), never one without the other, and no note is left.
+TEST_P(ReceiptPointsFaults, TwoDatabaseSweep)
+{
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "customer server" : "store's tables");
+        const QString ledger = server ? QStringLiteral("CstWnjgT2106") : QStringLiteral("CstWnjg");
+        const auto customers = [server]() -> Connection& { return server ? CstServerConn : MainConn; };
+        const auto credited = [&] {
+            const Recordset r = customers().query(
+                QStringLiteral("SELECT CcdVelda, CcdJumsu, CcdTvelda, CcdTjumsu FROM CstCode WHERE CcdKey=55"));
+            return QStringList{r.getMoney(0).toString(), r.getMoney(1).toString(), r.getMoney(2).toString(),
+                               r.getMoney(3).toString()}
+                .join(u'/');
+        };
+        PointsReceiptRec receipt;
+        PointsCustomerRec customer;
+        twodb::Path p;
+        p.offline = offline();
+        p.arrange = [&] {
+            reset();
+            resetStoreCustomer();
+            std::tie(receipt, customer) = LoadedReceipt(server);
+        };
+        p.act = [&] { PostReceiptPoints(receipt, customer, server); };
+        p.nextTry = [&](bool) { saveAgain(server); };
+        p.check = [&](const std::string&) {
+            const int rows = count(customers(), QStringLiteral("SELECT count(*) FROM ") + ledger);
+            EXPECT_EQ(attached(), rows == 1);
+            EXPECT_TRUE(attached());
+            EXPECT_EQ(rows, 1);
+            EXPECT_EQ(credited(), QStringLiteral("62000/920/102000/1020"));
+            if (SchemaTableExists(PosConn, QStringLiteral("PointsOpen"))) {
+                EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PointsOpen")), 0);
+            }
+        };
+        p.killChild = QStringLiteral("ReceiptPointsKillChild.Posting");
+        p.killPrefix = kPrefix;
+        p.killVars = {{kPrefix + QStringLiteral("_SERVER"), serverText}};
+        if (!server)
+            p.killVars.push_back({kPrefix + QStringLiteral("_STORE"), QStringLiteral("1")});
+        twodb::Sweep(std::string("receipt points, ") + (server ? "customer server" : "store's tables")
+                         + (offline() ? " (offline)" : ""),
+                     p);
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "slips/goods_customer_records.h"
 #include "support/amount_box_table.h"
 #include "support/failure_box.h"
+#include "support/two_db_sweep.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -258,6 +259,53 @@ TEST_P(PointsWindow, F1OnTheClosingButtonOpensItAndAPostingClearsTheCustomerPane
     ASSERT_TRUE(posted);
     EXPECT_EQ(totals(), QStringLiteral("123000/343/-2000/-2"));
     EXPECT_TRUE(CurrentCstRec.CcdKey.isZero());   // the panel was cleared after the posting
+}
+
+// The posting under the one sweep of every two-database write (main and the terminal on one
+// database here; its COMMIT's answer can still be lost): after each fault and the next Enter in the
+// window where it is still open, the points are added once (one ledger row, the totals up once,
+// at most one audit row) and the window is closed with the posting reported; never twice.
+TEST_P(PointsWindow, TwoDatabaseSweep)
+{
+    // Read on MainConn: a link the sweep lost is opened anew there.
+    const auto rows = [&](const QString& sql) { return MainConn.query(sql).getInt(0); };
+    const auto totals = [&] {
+        const Recordset r =
+            MainConn.query(QStringLiteral("SELECT CcdVelda, CcdJumsu, CcdTvelda, CcdTjumsu FROM CstCode WHERE CcdKey=55"));
+        return QStringList{r.getMoney(0).toString(), r.getMoney(1).toString(), r.getMoney(2).toString(), r.getMoney(3).toString()}
+            .join(u'/');
+    };
+    twodb::Path p;
+    p.arrange = [&] {
+        win.reset();
+        WaitForQueuedPosLogs();
+        MainConn.execute(QStringLiteral("DELETE FROM CstWnjg"));
+        MainConn.execute(QStringLiteral("DELETE FROM PosLogs2107"));
+        MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdVelda=125000, CcdJumsu=345, CcdTvelda=0, CcdTjumsu=0 WHERE CcdKey=55"));
+        services.msg.boxes.clear();
+        HelpParams.Result = 0;
+        frmCstEdit& w = openWindow();
+        find(w);
+        w.CcdJs1Txt->setText(QStringLiteral("100"));
+        w.CcdJs1Txt_LostFocus();
+    };
+    p.act = [&] { win->GdsEnterCmd_Click(); };
+    p.nextTry = [&](bool) {
+        if (win->isVisible())
+            win->GdsEnterCmd_Click();
+    };
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM CstWnjg")), 1);
+        EXPECT_EQ(totals(), QStringLiteral("225000/445/100000/100"));
+        WaitForQueuedPosLogs();
+        EXPECT_LE(rows(QStringLiteral("SELECT count(*) FROM PosLogs2107 WHERE PlgSel=102")), 1);
+        EXPECT_FALSE(win->isVisible());
+        EXPECT_EQ(HelpParams.Result, 1);
+        ASSERT_FALSE(services.msg.boxes.empty());
+        EXPECT_EQ(services.msg.boxes.back().text,
+                  QStringLiteral("홍길동 고객에게 점수 100점, 금액 100,000원을 추가했습니다.\r\n현재 점수 445점, 누적금액 225,000원"));
+    };
+    twodb::Sweep("points window", p);
 }
 
 ZEVPOS_DB_TEST(PointsWindow);
