@@ -23,24 +23,44 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace saletest;
 
 namespace {
 
+// A sale of two lines, the second spread over all 22 columns.
+void FillHeldSale(frmMain& w)
+{
+    SetRow(w, 1, {{1, "8801"}, {2, "우유"}, {3, "2"}, {4, "1000"}, {5, "2000"}, {8, "101"}});
+    SetRow(w, 2, {{1, "8802"}, {2, "빵 [소]"}, {3, "1"}, {4, "500"}, {5, "500"}, {6, "0"}, {7, "TO"}, {8, "102"},
+                  {9, "1"}, {10, "3"}, {11, "0"}, {12, "0"}, {13, "1"}, {14, "0"}, {15, "1"}, {16, "0"},
+                  {18, "102"}, {19, "100"}, {20, "450"}, {21, "1,2"}, {22, "1"}});
+    w.lblHabGum->setText(QStringLiteral("2,500"));
+}
+
+// The held-sale board as a cashier uses it: picks the stored hold numbered pick (0: none).
+void PickOnBoard(int pick)
+{
+    RegisterModalWindow(QStringLiteral("frmWait"), [pick](QWidget*) {
+        if (pick == 0)
+            return;
+        const SqlArgs key{QStringLiteral("20210715"), pick};
+        ReadWatChitRec(PosConn.query(QStringLiteral("SELECT * FROM WatChitT WHERE WctDate=? AND WctChtNo=?"), key));
+        for (Recordset rs = PosConn.query(QStringLiteral("SELECT * FROM WatGodsT WHERE WcgDate=? AND WcgChtNo=?"), key);
+             !rs.eof(); rs.moveNext())
+            ReadWatGodsRec(rs, rs.getInt(QStringLiteral("WcgSeqNo")));
+        for (Recordset rs = PosConn.query(
+                 QStringLiteral("SELECT * FROM WatGodsTSpeed WHERE WcgSDate=? AND WcgSChtNo=?"), key);
+             !rs.eof(); rs.moveNext())
+            ReadWatGodsSpeedRec(rs, rs.getInt(QStringLiteral("WcgSSeqNo")));
+    });
+}
+
 class HoldsTest : public SaleDbTest {
 protected:
-    // A sale of two lines, the second spread over all 22 columns.
-    void FillSale()
-    {
-        frmMain& w = screen();
-        SetRow(w, 1, {{1, "8801"}, {2, "우유"}, {3, "2"}, {4, "1000"}, {5, "2000"}, {8, "101"}});
-        SetRow(w, 2, {{1, "8802"}, {2, "빵 [소]"}, {3, "1"}, {4, "500"}, {5, "500"}, {6, "0"}, {7, "TO"}, {8, "102"},
-                      {9, "1"}, {10, "3"}, {11, "0"}, {12, "0"}, {13, "1"}, {14, "0"}, {15, "1"}, {16, "0"},
-                      {18, "102"}, {19, "100"}, {20, "450"}, {21, "1,2"}, {22, "1"}});
-        w.lblHabGum->setText(QStringLiteral("2,500"));
-    }
+    void FillSale() { FillHeldSale(screen()); }
     int PosRows(const QString& table, const QString& where = QStringLiteral("1=1"))
     {
         return Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
@@ -52,23 +72,7 @@ protected:
                              {QStringLiteral("WctWrtdate"), QStringLiteral("20210715")},
                              {QStringLiteral("WctWrttime"), QStringLiteral("090000")}});
     }
-    // The held-sale board as a cashier uses it: picks the stored hold numbered pick (0: none).
-    void BoardPicks(int pick)
-    {
-        RegisterModalWindow(QStringLiteral("frmWait"), [pick](QWidget*) {
-            if (pick == 0)
-                return;
-            const SqlArgs key{QStringLiteral("20210715"), pick};
-            ReadWatChitRec(PosConn.query(QStringLiteral("SELECT * FROM WatChitT WHERE WctDate=? AND WctChtNo=?"), key));
-            for (Recordset rs = PosConn.query(QStringLiteral("SELECT * FROM WatGodsT WHERE WcgDate=? AND WcgChtNo=?"), key);
-                 !rs.eof(); rs.moveNext())
-                ReadWatGodsRec(rs, rs.getInt(QStringLiteral("WcgSeqNo")));
-            for (Recordset rs = PosConn.query(
-                     QStringLiteral("SELECT * FROM WatGodsTSpeed WHERE WcgSDate=? AND WcgSChtNo=?"), key);
-                 !rs.eof(); rs.moveNext())
-                ReadWatGodsSpeedRec(rs, rs.getInt(QStringLiteral("WcgSSeqNo")));
-        });
-    }
+    void BoardPicks(int pick) { PickOnBoard(pick); }
 };
 
 TEST_P(HoldsTest, HoldThenRecallGivesTheSameGridAndAReHoldReplacesTheStoredCopy)
@@ -299,6 +303,42 @@ TEST_P(HoldsTest, EnterAndEscHandTheSaleOverOnlyAfterThePassedTotalCheck)
     EXPECT_EQ(cashOpened, 1);
     EXPECT_EQ(PanChitRec.PctHab, Currency::fromInt(2500));
     EXPECT_EQ(GridHasLines(*w.vaSpread1), 1);
+}
+
+// The local COMMIT of a hold goes through and its answer is lost: the save looks and finds the hold
+// stored, so the screen is cleared as after any hold. Told that nothing was stored, the cashier
+// would park the sale a second time.
+TEST_P(HoldsTest, ACommitWhoseAnswerIsLostIsLookedUpAndTheHoldStoredOnce)
+{
+    frmMain& w = screen();
+    holdRoadServices().ScreenGoodsPrint = [](frmMain&) { return true; };
+    for (const HoldKind kind : {HoldKind::Held, HoldKind::Delivery}) {
+        const bool held = kind == HoldKind::Held;
+        SCOPED_TRACE(held ? "held" : "delivery");
+        ClearGrid(*w.vaSpread1);
+        FillSale();
+        if (!held)
+            SetRow(w, 3, {{1, "4444"}});
+        services.msg.boxes.clear();
+        // The local COMMIT is the last (offline the only one).
+        int commits = 0;
+        SetStatementHook([&](const QString& sql) {
+            if (sql.trimmed().compare(u"COMMIT", Qt::CaseInsensitive) == 0 && ++commits == (offline() ? 1 : 2)) {
+                QSqlQuery(PosConn.database()).exec(QStringLiteral("COMMIT"));
+                throw PosError(-1, QStringLiteral("응답 끊김"), PosError::ConnectionLost);
+            }
+        });
+        held ? HoldFromGrid(w, 1) : DeliveryFromGrid(w);
+        SetStatementHook({});
+        EXPECT_EQ(commits, offline() ? 1 : 2);
+        for (const auto& box : services.msg.boxes)
+            EXPECT_FALSE(box.text.startsWith(HoldUnsavedText(kind))) << box.text.toStdString();
+        EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
+        EXPECT_EQ(PosRows(held ? QStringLiteral("WatChitT") : QStringLiteral("BdlChit")), 1);
+        EXPECT_EQ(PosRows(held ? QStringLiteral("WatGodsT") : QStringLiteral("BdlGods")), 2);
+        EXPECT_EQ(MainConn.transDepth(), 0);
+        EXPECT_EQ(PosConn.transDepth(), 0);
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(HoldsTest);
