@@ -16,7 +16,9 @@
 #include "slips/work_mode.h"
 #include "support/daily_log_file.h"
 #include "support/failure_box.h"
+#include "support/kill_child.h"
 #include "support/table_rows.h"
+#include "support/two_db_sweep.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
 
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace saletest;
@@ -338,6 +341,130 @@ TEST_P(HoldsTest, ACommitWhoseAnswerIsLostIsLookedUpAndTheHoldStoredOnce)
         EXPECT_EQ(PosRows(held ? QStringLiteral("WatGodsT") : QStringLiteral("BdlGods")), 2);
         EXPECT_EQ(MainConn.transDepth(), 0);
         EXPECT_EQ(PosConn.transDepth(), 0);
+    }
+}
+
+// The sale the hold takes: rung afresh, or (recalled) the stored old copy taken back from the board.
+void RingTheHeldSale(frmMain& w, bool recalled)
+{
+    ClearWatChitRec();
+    ClearGrid(*w.vaSpread1);
+    if (!recalled) {
+        FillHeldSale(w);
+        return;
+    }
+    PickOnBoard(1);
+    HoldFromGrid(w, 1);
+}
+
+// Runs in a child process: one hold (ZEVPOS_HOLD_RECALLED=1: the old copy recalled and held again)
+// on the parent's databases, SIGKILLed when the statement numbered ZEVPOS_HOLD_KILL_AT is about to
+// go out; with 0 it lists its statements instead.
+TEST(HoldKillChild, OneHold)
+{
+    KillChildSession child(QStringLiteral("ZEVPOS_HOLD"));
+    if (!child.started())
+        GTEST_SKIP() << "run by HoldsTest.TwoDatabaseSweep";
+    child.openForSale();
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    holdRoadServices().ScreenGoodsPrint = [](frmMain&) { return true; };
+    RingTheHeldSale(screen, child.var("RECALLED") == u"1");
+    ASSERT_EQ(GridHasLines(*screen.vaSpread1), 1);
+    child.arm();
+    HoldFromGrid(screen, 1);
+    child.disarm();
+    EXPECT_EQ(GridHasLines(*screen.vaSpread1), 0);
+}
+
+// The hold under the one sweep of every two-database write, for a sale held afresh and a recalled
+// hold held again: after each fault the sale is stored once (header, lines, grid rows) or, with
+// nothing stored, still on the screen with the cashier told; PgDn again (or, after a kill, the sale
+// rung again where nothing of it is stored) stores it once. A recalled hold's old copy is gone
+// exactly when its new copy is there.
+TEST_P(HoldsTest, TwoDatabaseSweep)
+{
+    frmMain& w = screen();
+    SetRegInt(QStringLiteral("PosSpeedWait"), 1);   // the recall gives the stored grid rows back
+    // The terminal's database opened as the login opens it: a switch to offline shares its link.
+    if (!offline())
+        PosConn.open(PosSettings.gsSetPosDB);
+    const auto rows = [&](const char* table, const char* where = "1=1") {
+        return PosRows(QLatin1String(table), QLatin1String(where));
+    };
+    const auto newCopy = [&] { return rows("WatChitT", "WctWrttime='103000'"); };
+    const auto oldCopy = [&] { return rows("WatChitT", "WctWrttime='100000'"); };
+    // Other steps of the road (the screen's reset) tell of their own failures.
+    const auto toldUnsaved = [&] {
+        return std::any_of(services.msg.boxes.begin(), services.msg.boxes.end(), [](const auto& box) {
+            return box.text.startsWith(HoldUnsavedText(HoldKind::Held));
+        });
+    };
+    for (const bool recalled : {false, true}) {
+        SCOPED_TRACE(recalled ? "recalled hold" : "new hold");
+        QStringList sale;
+        twodb::Path p;
+        p.offline = offline();
+        p.arrange = [&] {
+            for (const char* t : {"WatChitT", "WatGodsT", "WatGodsTSpeed"})
+                PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+            if (recalled) {
+                // The old copy, held at 10:00 (the re-hold at 10:30 stamps its new copy).
+                services.clock.set(QDateTime(QDate(2021, 7, 15), QTime(10, 0, 0)));
+                ClearWatChitRec();
+                ClearGrid(*w.vaSpread1);
+                FillHeldSale(w);
+                HoldFromGrid(w, 1);
+                services.clock.set(QDateTime(QDate(2021, 7, 15), QTime(10, 30, 0)));
+                ASSERT_EQ(oldCopy(), 1);
+            }
+            RingTheHeldSale(w, recalled);
+            sale = GridPicture(w);
+            services.msg.boxes.clear();
+        };
+        p.act = [&] { HoldFromGrid(w, 1); };
+        p.nextTry = [&](bool killed) {
+            if (killed) {
+                // The screen went with the process: a sale of which nothing is stored is rung again.
+                if (!recalled && rows("WatChitT") == 0) {
+                    RingTheHeldSale(w, false);
+                    HoldFromGrid(w, 1);
+                }
+                return;
+            }
+            // Stored, the screen is clear; not stored, the sale is still there and the cashier told.
+            const bool stored = newCopy() == 1;
+            EXPECT_EQ(GridHasLines(*w.vaSpread1), stored ? 0 : 1);
+            EXPECT_EQ(toldUnsaved(), !stored);
+            if (!stored) {
+                EXPECT_EQ(GridPicture(w), sale);
+            }
+            // A sale still on the screen is held again.
+            if (GridHasLines(*w.vaSpread1) == 1) {
+                services.msg.boxes.clear();
+                HoldFromGrid(w, 1);
+                EXPECT_FALSE(toldUnsaved());
+            }
+        };
+        p.check = [&](const std::string&) {
+            EXPECT_EQ(rows("WatChitT"), 1);
+            EXPECT_EQ(rows("WatGodsT"), 2);
+            EXPECT_EQ(rows("WatGodsTSpeed"), 2);
+            EXPECT_EQ(newCopy() + oldCopy(), 1);
+            const Recordset held = PosConn.query(QStringLiteral("SELECT WctDate, WctChtNo FROM WatChitT"));
+            const SqlArgs key{held.getText(0), held.getInt(1)};
+            EXPECT_EQ(PosConn.query(QStringLiteral("SELECT COUNT(*) FROM WatGodsT WHERE WcgDate=? AND WcgChtNo=?"), key).getInt(0), 2);
+            EXPECT_EQ(MainConn.transDepth(), 0);
+            EXPECT_EQ(PosConn.transDepth(), 0);
+        };
+        p.killChild = QStringLiteral("HoldKillChild.OneHold");
+        p.killPrefix = QStringLiteral("ZEVPOS_HOLD");
+        if (recalled)
+            p.killVars = {{QStringLiteral("ZEVPOS_HOLD_RECALLED"), QStringLiteral("1")}};
+        twodb::Sweep(std::string("hold: ") + (recalled ? "recalled hold" : "new hold") + (offline() ? " (offline)" : ""), p);
+        if (HasFatalFailure())
+            return;
     }
 }
 
