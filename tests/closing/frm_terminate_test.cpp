@@ -355,17 +355,26 @@ NewGoodsInput NewSnack()
     return in;
 }
 
+// Online with main apart and its barcode and name tables made; false offline, where no goods are
+// registered.
+bool OnlineForRegistration()
+{
+    if (MainConn.sharesWith(PosConn))
+        return false;
+    PosOnLineMode = 1;
+    for (const char* table : {"BarCode", "GdsName"})
+        CreateCatalogueTable(MainConn, QLatin1String(table), QLatin1String(table));
+    return true;
+}
+
 // Goods registered today at a terminal are on the main database; the closing and its report read
 // the terminal's copy. The registration copies them down, and the closing's start copies down any
 // the terminal's lines name that its copy lacks (a registration stopped before its copy): the
 // goods are named in the closing and counted in every section of its report on the day itself.
 TEST_P(ClosingWindow, GoodsRegisteredTodayAreNamedInTheClosing)
 {
-    if (MainConn.sharesWith(PosConn))
+    if (!OnlineForRegistration())
         GTEST_SKIP() << "offline: no goods are registered";
-    PosOnLineMode = 1;
-    for (const char* table : {"BarCode", "GdsName"})
-        CreateCatalogueTable(MainConn, QLatin1String(table), QLatin1String(table));
     slip(1, 3000);
     int item = 1;
     const Currency registered = RegisterNewGoods(NewSnack(), kRegisteredAt, item).key;
@@ -414,11 +423,8 @@ TEST(NewGoodsKillChild, OneRegistration)
 // them is main's.
 TEST_P(ClosingWindow, GoodsRegistrationTwoDatabaseSweep)
 {
-    if (MainConn.sharesWith(PosConn))
+    if (!OnlineForRegistration())
         GTEST_SKIP() << "offline: no goods are registered";
-    PosOnLineMode = 1;
-    for (const char* table : {"BarCode", "GdsName"})
-        CreateCatalogueTable(MainConn, QLatin1String(table), QLatin1String(table));
     const SqlArgs barcode{QStringLiteral("8809999000017")};
     const auto registered = [&] {
         return MainConn.query(QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdBarCode=?"), barcode).getInt(0);
