@@ -31,6 +31,7 @@
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
+#include "slips/slip_values.h"
 #include "ui/device_routines.h"
 #include "ui/grid_routines.h"
 #include "ui/window_routines.h"
@@ -39,6 +40,7 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPushButton>
+#include <optional>
 
 using slips::kLastLine;
 
@@ -119,6 +121,27 @@ QString StepText(const QString& step, const PosError& e)
     return u'[' + step + u':' + QString::number(e.number()) + u':' + e.description() + u']';
 }
 
+// After the local COMMIT of a hold whose answer was lost: whether the hold it carried is stored.
+// Told that it was not, the cashier would park the sale a second time.
+bool StoredAfterDoubt(HoldKind kind)
+{
+    using slips::BoundValue;
+    const bool held = kind == HoldKind::Held;
+    const SqlArgs stamp = held ? SqlArgs{BoundValue(WatChitTRec.WctDate), BoundValue(WatChitTRec.WctChtNo),
+                                         BoundValue(WatChitTRec.WctWrtdate), BoundValue(WatChitTRec.WctWrttime)}
+                               : SqlArgs{BoundValue(BdlChitRec.BctDate), BoundValue(BdlChitRec.BctChtNo),
+                                         BoundValue(BdlChitRec.BctWrtdate), BoundValue(BdlChitRec.BctWrttime)};
+    const QString sql = held ? QStringLiteral("SELECT count(*) FROM WatChitT WHERE WctDate=? AND WctChtNo=? AND WctWrtDate=? "
+                                              "AND WctWrtTime=?")
+                             : QStringLiteral("SELECT count(*) FROM BdlChit WHERE BctDate=? AND BctChtNo=? AND BctWrtDate=? "
+                                              "AND BctWrtTime=?");
+    const std::optional<bool> stored =
+        LookAfterDoubt(PosConn, [&](Connection& c) { return c.query(sql, stamp).getInt(0) > 0; });
+    if (stored)
+        PosConn.settleDoubt(*stored);
+    return stored.value_or(false);
+}
+
 // Rolls back what is still open, MainConn first; a failing rollback changes nothing more.
 void RollbackBoth()
 {
@@ -176,7 +199,12 @@ QString SaveHold(frmMain& w, HoldKind kind)
             if (error.isEmpty()) {
                 step = QStringLiteral("CommitTrans");
                 MainConn.commitTrans();
-                PosConn.commitTrans();
+                try {
+                    PosConn.commitTrans();
+                } catch (const PosError& e) {
+                    if (e.kind() != PosError::CommitInDoubt || !StoredAfterDoubt(kind))
+                        throw;
+                }
             }
         } catch (const PosError& e) {
             error = StepText(step, e);

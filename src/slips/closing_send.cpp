@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <optional>
 #include <vector>
 
 using namespace slips;
@@ -33,6 +34,27 @@ void QuietRollback(Connection& conn)
             conn.rollbackTrans();
     } catch (const PosError&) {
     }
+}
+
+// After a local COMMIT whose answer was lost: whether the close it carried is on the terminal (its
+// float-log closing row, InitGumLogRec). Told that nothing was closed, the cashier would close the
+// closed shift again, and a second summary of 0 would follow the first.
+bool LocalCloseStored(const PosError& e)
+{
+    if (e.kind() != PosError::CommitInDoubt)
+        return false;
+    const InitGumLogRow& g = InitGumLogRec;
+    const std::optional<bool> stored = LookAfterDoubt(PosConn, [&](Connection& c) {
+        return c.query(QStringLiteral("SELECT count(*) FROM InitGumLog WHERE IntDate=? AND IntPosNo=? AND IntSeqNo=? "
+                                      "AND IntGuBun=1 AND IntWrtDate=? AND IntWrtTime=?"),
+                       {BoundValue(g.IntDate), BoundValue(g.IntPosNo), BoundValue(g.IntSeqNo), BoundValue(g.IntWrtDate),
+                        BoundValue(g.IntWrtTime)})
+                   .getInt(0)
+            > 0;
+    });
+    if (stored)
+        PosConn.settleDoubt(*stored);
+    return stored.value_or(false);
 }
 
 // The closing's audit row as filled now, before any database numbers it.
@@ -225,18 +247,20 @@ ClosingSendOutcome SendAndSaveTerminate(const ResetInputs& in, const QDateTime& 
     } catch (const PosError& e) {
         if (localBegun)
             QuietRollback(PosConn);
-        QuietRollback(MainConn);
-        out.result = ClosingSendOutcome::LocalFailed;
-        out.error = e;
-        return out;
+        if (localBegun || !LocalCloseStored(e)) {
+            QuietRollback(MainConn);
+            out.result = ClosingSendOutcome::LocalFailed;
+            out.error = e;
+            return out;
+        }
     }
     try {
         MainConn.commitTrans();
     } catch (const PosError& e) {
         out.error = e;
         if (shared) {
-            // The one COMMIT of the local database: nothing is closed.
-            out.result = ClosingSendOutcome::LocalFailed;
+            // The one COMMIT of the local database: nothing is closed, unless its lost answer hid it.
+            out.result = LocalCloseStored(e) ? ClosingSendOutcome::Closed : ClosingSendOutcome::LocalFailed;
             return out;
         }
         out.result = ClosingSendOutcome::Closed;

@@ -19,6 +19,7 @@
 #include "support/kill_child.h"
 #include "support/table_rows.h"
 #include "support/sweep_slice.h"
+#include "support/two_db_sweep.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -133,6 +134,21 @@ void UploadCopies()
             InsertTemDataRow(MainConn);
     }
     PosConn.execute(QStringLiteral("DELETE FROM TemData"));
+}
+
+// The window's F6 once the cashier has confirmed: the send and the local close, then, with the
+// shift closed, the held sales' purge and the last audit row (a failure there is only shown).
+ClosingSendOutcome ResetAsTheWindowDoes(const ResetInputs& in, const QDateTime& now)
+{
+    const ClosingSendOutcome out = SendAndSaveTerminate(in, now);
+    if (out.result != ClosingSendOutcome::Closed)
+        return out;
+    try {
+        PurgeHeldSales(3, Currency::fromInt(7));
+        WriteResetLogRow(in.dec.txtInitGum, in.dec.txtPctHab, in.dec.txtNowMoney);
+    } catch (const PosError&) {
+    }
+    return out;
 }
 
 bool IsCommit(const QString& sql)
@@ -443,10 +459,38 @@ TEST_P(ClosingSend, MainCommitWhoseAnswerIsLostIsUploadedOnce)
     EXPECT_EQ(Look(false).onMain, 1);
 }
 
+// The local close's COMMIT goes through and its answer is lost: the reset looks, finds the shift
+// closed and goes on as closed (the summary sent or kept for the upload). Told that nothing was
+// closed, the cashier would reset again: a second closing of 0 over slips already closed.
+TEST_P(ClosingSend, LocalCommitWhoseAnswerIsLostClosesTheShiftOnce)
+{
+    bool cut = false;
+    SetStatementHook([&](const QString& sql) {
+        // The local COMMIT comes first (offline the only one).
+        if (!cut && IsCommit(sql)) {
+            cut = true;
+            QSqlQuery(PosConn.database()).exec(QStringLiteral("COMMIT"));
+            throw PosError(-1, QStringLiteral("응답 끊김"), PosError::ConnectionLost);
+        }
+    });
+    const ClosingSendOutcome out = SendAndSaveTerminate(Inputs(), kNow);
+    SetStatementHook({});
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(out.result, ClosingSendOutcome::Closed);
+    const State s = Look(offline());
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.onMain, 1);
+    EXPECT_EQ(s.localCopies, 0);
+    EXPECT_EQ(MainConn.transDepth(), 0);
+    EXPECT_EQ(PosConn.transDepth(), 0);
+}
+
 // ---- A process killed at each statement ----
 
 // Runs in a child process: one reset on the parent's databases, SIGKILLed when the statement
 // numbered ZEVPOS_RESET_KILL_AT is about to go out; with 0 it lists its statements instead.
+// With ZEVPOS_RESET_AFTER=1 the reset goes on as the window's does: the held sales' purge and the
+// last audit row.
 TEST(ClosingKillChild, OneReset)
 {
     KillChildSession child(QStringLiteral("ZEVPOS_RESET"));
@@ -455,7 +499,7 @@ TEST(ClosingKillChild, OneReset)
     child.open();
     const ResetInputs in = Inputs();
     child.arm();
-    const ClosingSendOutcome out = SendAndSaveTerminate(in, kNow);
+    const ClosingSendOutcome out = child.var("AFTER") == u"1" ? ResetAsTheWindowDoes(in, kNow) : SendAndSaveTerminate(in, kNow);
     child.disarm();
     EXPECT_EQ(out.result, ClosingSendOutcome::Closed);
     ClearDbState();
@@ -507,6 +551,73 @@ TEST_P(ClosingSend, KilledAtEachStatementLeavesOneSummaryOrNone)
         UploadCopies();
         EXPECT_EQ(Look(offline()).onMain, s.closed ? 1 : 0);
     }
+}
+
+// The reset under the one sweep of every two-database write, with what the window does after the
+// send: after each fault, the cashier's F6 again where the reset told him nothing was closed (or,
+// after a kill, where nothing was), and the next login's upload, the main database holds the
+// shift's one summary with its totals, the shift is closed once, and the held sales are either
+// purged with one audit row each and the reset's row, or all still whole.
+TEST_P(ClosingSend, TwoDatabaseSweep)
+{
+    if (!offline())
+        PosSettings.gsSetMainDB = MainConn.connText();
+    ClosingSendOutcome out;
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        Arrange();
+        PosConn.execute(QStringLiteral("DELETE FROM PosLogs2107"));
+        out = {};
+    };
+    p.act = [&] { out = ResetAsTheWindowDoes(Inputs(), kNow); };
+    p.nextTry = [&](bool killed) {
+        const auto upload = [&] {
+            UploadProgress progress;
+            UploadOfflineSales(progress);
+        };
+        if (killed)
+            upload();
+        // The cashier resets again a minute later, as he was told to (after a kill: the shift
+        // he finds open).
+        if (killed ? Look(offline()).open : out.result != ClosingSendOutcome::Closed)
+            ResetAsTheWindowDoes(Inputs(), kNow.addSecs(60));
+        if (!killed)
+            upload();
+    };
+    p.check = [&](const std::string&) {
+        const State s = Look(offline());
+        EXPECT_TRUE(s.closed);
+        EXPECT_EQ(s.localCopies, 0);
+        EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM InitGumLog WHERE IntGuBun=1")), 1);
+        QStringList sent;
+        for (Recordset rs = MainConn.query(QStringLiteral("SELECT TemHab FROM TemData")); !rs.eof(); rs.moveNext())
+            sent << rs.getMoney(0).toString();
+        EXPECT_EQ(sent, QStringList{Money("12500.5").toString()});
+        const int heads = Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatChitT"));
+        const int lines = Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatGodsT"));
+        const int speed = Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM WatGodsTSpeed"));
+        const bool purged = heads == 1 && lines == 0 && speed == 0;
+        EXPECT_TRUE(purged || (heads == 3 && lines == 2 && speed == 2)) << heads << "/" << lines << "/" << speed;
+        const auto logs = [&](int kind) {
+            return Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSel=%1").arg(kind));
+        };
+        // A purge whose deletes failed leaves the rows the main database took.
+        EXPECT_LE(logs(7), 1);
+        EXPECT_LE(logs(8), 1);
+        if (purged) {
+            EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSel=7 AND PlgChtNo=8005 "
+                                                     "AND PlgText1='1,101,1,500,500;2,102,2,500,1000'")),
+                      1);
+        }
+        if (!offline()) {
+            EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSss1=0")), 0);
+        }
+    };
+    p.killChild = QStringLiteral("ClosingKillChild.OneReset");
+    p.killPrefix = QStringLiteral("ZEVPOS_RESET");
+    p.killVars = {{QStringLiteral("ZEVPOS_RESET_AFTER"), QStringLiteral("1")}};
+    twodb::Sweep(std::string("closing reset") + (offline() ? " (offline)" : ""), p);
 }
 
 ZEVPOS_SALE_DB_TEST(ClosingSend);

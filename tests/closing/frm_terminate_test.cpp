@@ -19,9 +19,12 @@
 #include "sale/frm_main.h"
 #include "slips/goods_register.h"
 #include "db/schema.h"
+#include "exchange/local_copies.h"
 #include "screen/modal_windows.h"
 #include "ui/grid_routines.h"
 #include "support/failure_box.h"
+#include "support/kill_child.h"
+#include "support/two_db_sweep.h"
 #include "support/table_rows.h"
 #include "support/wait_for.h"
 
@@ -340,24 +343,41 @@ TEST_P(ClosingWindow, ASaleOnlyOnTheMainDatabaseIsCopiedDownBeforeTheTotals)
               QStringLiteral("4000"));
 }
 
+const QDateTime kRegisteredAt(QDate(2021, 7, 15), QTime(10, 0));
+
+// A snack registered at the terminal.
+NewGoodsInput NewSnack()
+{
+    NewGoodsInput in;
+    in.barcode = QStringLiteral("8809999000017");
+    in.name = QStringLiteral("새 과자");
+    in.danga = Currency::fromInt(1500);
+    return in;
+}
+
+// Online with main apart and its barcode and name tables made; false offline, where no goods are
+// registered.
+bool OnlineForRegistration()
+{
+    if (MainConn.sharesWith(PosConn))
+        return false;
+    PosOnLineMode = 1;
+    for (const char* table : {"BarCode", "GdsName"})
+        CreateCatalogueTable(MainConn, QLatin1String(table), QLatin1String(table));
+    return true;
+}
+
 // Goods registered today at a terminal are on the main database; the closing and its report read
 // the terminal's copy. The registration copies them down, and the closing's start copies down any
 // the terminal's lines name that its copy lacks (a registration stopped before its copy): the
 // goods are named in the closing and counted in every section of its report on the day itself.
 TEST_P(ClosingWindow, GoodsRegisteredTodayAreNamedInTheClosing)
 {
-    if (MainConn.sharesWith(PosConn))
+    if (!OnlineForRegistration())
         GTEST_SKIP() << "offline: no goods are registered";
-    PosOnLineMode = 1;
-    for (const char* table : {"BarCode", "GdsName"})
-        CreateCatalogueTable(MainConn, QLatin1String(table), QLatin1String(table));
     slip(1, 3000);
-    NewGoodsInput in;
-    in.barcode = QStringLiteral("8809999000017");
-    in.name = QStringLiteral("새 과자");
-    in.danga = Currency::fromInt(1500);
     int item = 1;
-    const Currency registered = RegisterNewGoods(in, QDateTime(QDate(2021, 7, 15), QTime(10, 0)), item).key;
+    const Currency registered = RegisterNewGoods(NewSnack(), kRegisteredAt, item).key;
     EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM GdsCode WHERE GcdKey=%1").arg(registered.toString())), 1);
     EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM BarCode WHERE BarBarCode='8809999000017'")), 1);
     // Another registered on main only, as a registration stopped before its copy leaves it.
@@ -379,6 +399,99 @@ TEST_P(ClosingWindow, GoodsRegisteredTodayAreNamedInTheClosing)
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("새 과자"), QStringLiteral("새 음료")}));
     EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM GdsCode WHERE GcdKey=2107151001")), 1);
+}
+
+// Runs in a child process: one goods registration on the parent's main database and terminal,
+// SIGKILLed when the statement numbered ZEVPOS_NEWGDS_KILL_AT is about to go out; with 0 it lists
+// its statements instead.
+TEST(NewGoodsKillChild, OneRegistration)
+{
+    KillChildSession child(QStringLiteral("ZEVPOS_NEWGDS"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ClosingWindow.GoodsRegistrationTwoDatabaseSweep";
+    child.open();
+    int item = 1;
+    child.arm();
+    RegisterNewGoods(NewSnack(), kRegisteredAt, item);
+    child.disarm();
+}
+
+// Goods registered at a terminal whose main database is apart, under the one sweep of every
+// two-database write: after each fault, the save again where it failed (or the goods typed again
+// where a killed registration left the barcode unknown) and the next closing's start, main holds
+// one goods row with the barcode, one barcode row and one name row, and the terminal's copy of
+// them is main's.
+TEST_P(ClosingWindow, GoodsRegistrationTwoDatabaseSweep)
+{
+    if (!OnlineForRegistration())
+        GTEST_SKIP() << "offline: no goods are registered";
+    const SqlArgs barcode{QStringLiteral("8809999000017")};
+    const auto registered = [&] {
+        return MainConn.query(QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdBarCode=?"), barcode).getInt(0);
+    };
+    // The goods rows of a database as text, one line a row.
+    const auto goods = [&](Connection& c) {
+        QStringList rows;
+        for (Recordset rs = c.query(QStringLiteral("SELECT GcdKey, GcdNo, GcdBarCode, GcdName, GcdMeip, GcdDanga, GcdMech "
+                                                   "FROM GdsCode ORDER BY GcdKey"));
+             !rs.eof(); rs.moveNext())
+            rows << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                        .arg(rs.getMoney(0).toString(), rs.getMoney(1).toString(), rs.getText(2).trimmed(),
+                             rs.getText(3).trimmed(), rs.getMoney(4).toString(), rs.getMoney(5).toString(),
+                             rs.getMoney(6).toString());
+        for (Recordset rs = c.query(QStringLiteral("SELECT BarBarCode, BarGdsKey FROM BarCode ORDER BY BarBarCode"));
+             !rs.eof(); rs.moveNext())
+            rows << rs.getText(0).trimmed() + u' ' + rs.getMoney(1).toString();
+        for (Recordset rs = c.query(QStringLiteral("SELECT GnaGdsName, GnaGdsKey FROM GdsName ORDER BY GnaGdsKey"));
+             !rs.eof(); rs.moveNext())
+            rows << rs.getText(0).trimmed() + u' ' + rs.getMoney(1).toString();
+        return rows;
+    };
+    bool failed = false;
+    const auto save = [&] {
+        int item = 1;
+        try {
+            RegisterNewGoods(NewSnack(), kRegisteredAt, item);
+            failed = false;
+        } catch (const PosError&) {
+            failed = true;
+        }
+    };
+    twodb::Path p;
+    p.arrange = [&] {
+        for (Connection* c : {&MainConn, &PosConn})
+            for (const char* t : {"GdsCode", "BarCode", "GdsName"})
+                c->execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        PosConn.execute(QStringLiteral("DELETE FROM PanChitT2107"));
+        PosConn.execute(QStringLiteral("DELETE FROM PanGodsT2107"));
+        // The open sale that sold them afterwards (the key the registration takes at 10:00).
+        slip(1, 1500);
+        testrows::InsertRow(PosConn, QStringLiteral("PanGodsT2107"), QStringLiteral("PanGodsT"),
+                            {{QStringLiteral("PcgDate"), QStringLiteral("20210715")}, {QStringLiteral("PcgChtNo"), 1},
+                             {QStringLiteral("PcgSeqNo"), 1}, {QStringLiteral("PcgGdsKey"), 2107151000LL},
+                             {QStringLiteral("PcgSu"), 1}, {QStringLiteral("PcgGum"), 1500}});
+        failed = false;
+    };
+    p.act = save;
+    p.nextTry = [&](bool killed) {
+        if (killed ? registered() == 0 : failed)
+            save();
+        EXPECT_FALSE(failed);
+        // The next closing's start.
+        EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+    };
+    p.check = [&](const std::string&) {
+        const QStringList onMain = goods(MainConn);
+        EXPECT_EQ(onMain, (QStringList{QStringLiteral("2107151000 990990001 8809999000017 새 과자 0 0 1500"),
+                                       QStringLiteral("8809999000017 2107151000"),
+                                       QStringLiteral("새 과자 2107151000")}));
+        EXPECT_EQ(goods(PosConn), onMain);
+        EXPECT_EQ(MainConn.transDepth(), 0);
+        EXPECT_EQ(PosConn.transDepth(), 0);
+    };
+    p.killChild = QStringLiteral("NewGoodsKillChild.OneRegistration");
+    p.killPrefix = QStringLiteral("ZEVPOS_NEWGDS");
+    twodb::Sweep("goods registration (main and terminal apart)", p);
 }
 
 ZEVPOS_SALE_DB_TEST(ClosingWindow);

@@ -10,6 +10,8 @@
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "support/failure_box.h"
+#include "support/kill_child.h"
+#include "support/two_db_sweep.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -319,6 +321,66 @@ TEST_P(ResendDayTest, WindowAsksSendsAndShowsAFailure)
     EXPECT_EQ(w.Prs->value(), 100);
     EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
     EXPECT_TRUE(w.cmdOK->isEnabled());
+}
+
+// Runs in a child process: the re-post of 10 July with the customers' totals on the parent's
+// databases, SIGKILLed when the statement numbered ZEVPOS_RESEND_KILL_AT is about to go out; with 0
+// it lists its statements instead.
+TEST(ResendKillChild, OneRun)
+{
+    KillChildSession child(QStringLiteral("ZEVPOS_RESEND"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ResendDayTest.TwoDatabaseSweep";
+    child.open();
+    PosSettings.gsSetMainDB = MainConn.connText();
+    PosSettings.gsSetPosDB = child.var("LOCAL");
+    PosOnLineMode = child.offline() ? 2 : 1;
+    child.arm();
+    const ResendDayResult r = ResendDay(QDate(2021, 7, 10), true);
+    child.disarm();
+    EXPECT_EQ(r.Error, QString());
+}
+
+// The re-post under the one sweep of every two-database write, online and offline: after each
+// fault and the re-post run again, every slip of the day is on the main database once with its
+// lines and tender row, and its customer counted once per slip.
+TEST_P(ResendDayTest, TwoDatabaseSweep)
+{
+    for (bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        if (!online)
+            offline();
+        twodb::Path p;
+        p.offline = !online;
+        p.arrange = [&] {
+            for (const char* t : {"PanChit2107", "PanGods2107", "PanList2107"})
+                MainConn.execute(QStringLiteral("Delete From ") + QLatin1String(t));
+            MainConn.execute(u"Update CstCode Set CcdCnt=10, CcdTcnt=10, CcdVelda=1000, CcdTvelda=0, CcdJumsu=0, "
+                             "CcdTjumsu=0 Where CcdKey=55"_s);
+        };
+        p.act = [&] { ResendDay(QDate(2021, 7, 10), true); };
+        p.nextTry = [&](bool) { EXPECT_EQ(ResendDay(QDate(2021, 7, 10), true).Error, QString()); };
+        p.check = [&](const std::string&) {
+            // Each slip by its write stamp, once, with its line and its tender row.
+            QStringList slips;
+            for (Recordset rs = MainConn.query(u"Select PctWrttime, PctCstKey From PanChit2107 Where PctDate='20210710' "
+                                               "And PctPosNo=3 Order By PctWrttime"_s);
+                 !rs.eof(); rs.moveNext())
+                slips << rs.getText(0).trimmed() + u'/' + QString::number(rs.getInt(1));
+            EXPECT_EQ(slips, (QStringList{u"100101/55"_s, u"100102/55"_s, u"100103/0"_s}));
+            EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
+            EXPECT_EQ(mainCount(u"Select count(*) From PanGods2107"_s), 3);
+            EXPECT_EQ(mainCount(u"Select count(*) From PanList2107"_s), 3);
+            EXPECT_EQ(customer(), u"12/12/3000/20"_s);
+            EXPECT_EQ(MainConn.transDepth(), 0);
+            EXPECT_EQ(PosConn.transDepth(), 0);
+        };
+        p.killChild = QStringLiteral("ResendKillChild.OneRun");
+        p.killPrefix = QStringLiteral("ZEVPOS_RESEND");
+        twodb::Sweep(std::string("re-post of a day") + (online ? "" : " (offline)"), p);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 ZEVPOS_DB_TEST(ResendDayTest);

@@ -3,6 +3,7 @@
 // leaves the dialog open when it fails.
 #include "support/failure_box.h"
 #include "support/store_fixture.h"
+#include "support/two_db_sweep.h"
 #include "support/show_active.h"
 #include "support/wait_for.h"
 
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 class GdsEditTest : public StoreTest {
@@ -273,6 +275,44 @@ TEST_P(GdsEditTest, AFailedWriteIsReportedAndTheDialogStaysOpen)
     QTest::keyClick(w.GdsMech2Txt, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.confirmed(), 0);
+}
+
+// The price edit under the one sweep of every two-database write: after each fault, and the save
+// again where the dialog stayed open, the goods hold both prices as saved and no other goods
+// changed; a dialog that closed had saved them, one that stayed said why.
+TEST_P(GdsEditTest, TwoDatabaseSweep)
+{
+    std::unique_ptr<GdsEditFrm> w;
+    const auto typed = [&] {
+        w = std::make_unique<GdsEditFrm>();
+        w->GdsMechTxt->setText(QStringLiteral("1,500"));
+        w->GdsMech2Txt->setText(QStringLiteral("3,000"));
+    };
+    // One UPDATE on main, committed by itself: no COMMIT to lose, and a kill leaves the old price
+    // or the new, which the failed statement's run already shows.
+    twodb::Path p;
+    p.arrange = [&] {
+        MainConn.execute(QStringLiteral("UPDATE GdsCode SET GcdMech=150, GcdMech2=0 WHERE GcdKey=2107071530"));
+        services.msg.boxes.clear();
+        typed();
+    };
+    p.act = [&] { w->GdsEnterCmd_Click(); };
+    p.nextTry = [&](bool) {
+        if (w->confirmed() == 1) {
+            EXPECT_EQ(price("GcdMech"), Currency::fromInt(1500)) << "closed without the price";
+            return;
+        }
+        EXPECT_FALSE(services.msg.boxes.empty()) << "stayed without a word";
+        w->GdsEnterCmd_Click();
+        EXPECT_EQ(w->confirmed(), 1);
+    };
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(price("GcdMech"), Currency::fromInt(1500));
+        EXPECT_EQ(price("GcdMech2"), Currency::fromInt(3000));
+        EXPECT_EQ(price("GcdMech", 7), Currency::fromInt(1000));
+        EXPECT_EQ(MainConn.query(QStringLiteral("SELECT count(*) FROM GdsCode")).getInt(0), 2);
+    };
+    twodb::Sweep("goods price edit", p);
 }
 
 ZEVPOS_DB_TEST(GdsEditTest);

@@ -3,10 +3,13 @@
 // nothing written each time, and the window's boxes, keys and the lookup's picks.
 #include "support/amount_box_table.h"
 #include "support/failure_box.h"
+#include "support/kill_child.h"
 #include "support/store_fixture.h"
+#include "support/two_db_sweep.h"
 #include "support/show_active.h"
 #include "support/wait_for.h"
 
+#include "core/settings.h"
 #include "db/connection.h"
 #include "lookup/frm_gds_new.h"
 #include "lookup/goods_windows.h"
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <memory>
 
 class GdsNewTest : public StoreTest {
 protected:
@@ -376,6 +380,89 @@ TEST_P(GdsNewTest, TheLookupsPicksFillTheBoxes)
     frmGdsNew bare;
     bare.ViewPrisCmd->click();
     EXPECT_EQ(opened, 3);
+}
+
+namespace {
+
+// The registration window as the cashier fills it for the scanned barcode 8809999000017.
+std::unique_ptr<frmGdsNew> TypedRegistration()
+{
+    GdsNewBarcode = QStringLiteral("8809999000017");
+    auto w = std::make_unique<frmGdsNew>();
+    w->txtGcdName->setText(QStringLiteral("O'Neil 칩스"));
+    w->txtGcdKyg->setText(QStringLiteral("100g"));
+    w->txtGcdDanga->setText(QStringLiteral("1,500"));
+    return w;
+}
+
+} // namespace
+
+// Runs in a child process: the registration saved on the parent's database, SIGKILLed when the
+// statement numbered ZEVPOS_GOODS_KILL_AT is about to go out; with 0 it lists its statements instead.
+TEST(GoodsKillChild, OneRegistration)
+{
+    KillChildSession child(QStringLiteral("ZEVPOS_GOODS"));
+    if (!child.started())
+        GTEST_SKIP() << "run by GdsNewTest.TwoDatabaseSweep";
+    child.open();
+    PosOnLineMode = 1;
+    const std::unique_ptr<frmGdsNew> w = TypedRegistration();
+    child.arm();
+    w->cmdSave->click();
+    child.disarm();
+    EXPECT_EQ(w->result(), int(QDialog::Accepted));
+}
+
+// The registration under the one sweep of every two-database write (here main and the terminal
+// are one database): after each fault, a save that failed is saved again from the window, a
+// registration lost with the process is typed again when the barcode is still unknown, and the
+// main database holds one goods row with the barcode, one barcode row and one name row; a window
+// that closed had registered the goods, one that stayed said why.
+TEST_P(GdsNewTest, TwoDatabaseSweep)
+{
+    PosSettings.gsSetPosDB = connText();   // the kill child's terminal: the same database
+    const auto onMain = [&](const char* sql) {
+        return MainConn.query(QString::fromLatin1(sql), {QStringLiteral("8809999000017")}).getInt(0);
+    };
+    const auto registered = [&] { return onMain("SELECT count(*) FROM GdsCode WHERE GcdBarCode=?"); };
+    std::unique_ptr<frmGdsNew> w;
+    twodb::Path p;
+    p.offline = true;   // the kill child's terminal shares main's link
+    p.arrange = [&] {
+        for (const char* t : {"GdsCode", "BarCode", "GdsName"})
+            MainConn.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        services.msg.boxes.clear();
+        w = TypedRegistration();
+    };
+    p.act = [&] { w->cmdSave->click(); };
+    p.nextTry = [&](bool killed) {
+        if (killed) {
+            if (registered() == 0) {
+                w = TypedRegistration();
+                w->cmdSave->click();
+            }
+            return;
+        }
+        if (w->result() == QDialog::Accepted) {
+            EXPECT_EQ(registered(), 1) << "closed without the goods";
+            return;
+        }
+        EXPECT_FALSE(services.msg.boxes.empty()) << "stayed without a word";
+        w->cmdSave->click();
+        EXPECT_EQ(w->result(), int(QDialog::Accepted));
+    };
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(registered(), 1);
+        EXPECT_EQ(MainConn.query(QStringLiteral("SELECT count(*) FROM GdsCode")).getInt(0), 1);
+        EXPECT_EQ(onMain("SELECT count(*) FROM BarCode WHERE BarBarCode=?"), 1);
+        EXPECT_EQ(onMain("SELECT count(*) FROM BarCode B JOIN GdsCode G ON B.BarGdsKey=G.GcdKey WHERE G.GcdBarCode=?"), 1);
+        EXPECT_EQ(onMain("SELECT count(*) FROM GdsName N JOIN GdsCode G ON N.GnaGdsKey=G.GcdKey WHERE G.GcdBarCode=?"), 1);
+        EXPECT_EQ(MainConn.query(QStringLiteral("SELECT count(*) FROM GdsName")).getInt(0), 1);
+        EXPECT_EQ(MainConn.transDepth(), 0);
+    };
+    p.killChild = QStringLiteral("GoodsKillChild.OneRegistration");
+    p.killPrefix = QStringLiteral("ZEVPOS_GOODS");
+    twodb::Sweep("goods registration (one database)", p);
 }
 
 ZEVPOS_DB_TEST(GdsNewTest);

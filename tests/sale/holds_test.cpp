@@ -16,31 +16,54 @@
 #include "slips/work_mode.h"
 #include "support/daily_log_file.h"
 #include "support/failure_box.h"
+#include "support/kill_child.h"
 #include "support/table_rows.h"
+#include "support/two_db_sweep.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace saletest;
 
 namespace {
 
+// A sale of two lines, the second spread over all 22 columns.
+void FillHeldSale(frmMain& w)
+{
+    SetRow(w, 1, {{1, "8801"}, {2, "우유"}, {3, "2"}, {4, "1000"}, {5, "2000"}, {8, "101"}});
+    SetRow(w, 2, {{1, "8802"}, {2, "빵 [소]"}, {3, "1"}, {4, "500"}, {5, "500"}, {6, "0"}, {7, "TO"}, {8, "102"},
+                  {9, "1"}, {10, "3"}, {11, "0"}, {12, "0"}, {13, "1"}, {14, "0"}, {15, "1"}, {16, "0"},
+                  {18, "102"}, {19, "100"}, {20, "450"}, {21, "1,2"}, {22, "1"}});
+    w.lblHabGum->setText(QStringLiteral("2,500"));
+}
+
+// The held-sale board as a cashier uses it: picks the stored hold numbered pick (0: none).
+void PickOnBoard(int pick)
+{
+    RegisterModalWindow(QStringLiteral("frmWait"), [pick](QWidget*) {
+        if (pick == 0)
+            return;
+        const SqlArgs key{QStringLiteral("20210715"), pick};
+        ReadWatChitRec(PosConn.query(QStringLiteral("SELECT * FROM WatChitT WHERE WctDate=? AND WctChtNo=?"), key));
+        for (Recordset rs = PosConn.query(QStringLiteral("SELECT * FROM WatGodsT WHERE WcgDate=? AND WcgChtNo=?"), key);
+             !rs.eof(); rs.moveNext())
+            ReadWatGodsRec(rs, rs.getInt(QStringLiteral("WcgSeqNo")));
+        for (Recordset rs = PosConn.query(
+                 QStringLiteral("SELECT * FROM WatGodsTSpeed WHERE WcgSDate=? AND WcgSChtNo=?"), key);
+             !rs.eof(); rs.moveNext())
+            ReadWatGodsSpeedRec(rs, rs.getInt(QStringLiteral("WcgSSeqNo")));
+    });
+}
+
 class HoldsTest : public SaleDbTest {
 protected:
-    // A sale of two lines, the second spread over all 22 columns.
-    void FillSale()
-    {
-        frmMain& w = screen();
-        SetRow(w, 1, {{1, "8801"}, {2, "우유"}, {3, "2"}, {4, "1000"}, {5, "2000"}, {8, "101"}});
-        SetRow(w, 2, {{1, "8802"}, {2, "빵 [소]"}, {3, "1"}, {4, "500"}, {5, "500"}, {6, "0"}, {7, "TO"}, {8, "102"},
-                      {9, "1"}, {10, "3"}, {11, "0"}, {12, "0"}, {13, "1"}, {14, "0"}, {15, "1"}, {16, "0"},
-                      {18, "102"}, {19, "100"}, {20, "450"}, {21, "1,2"}, {22, "1"}});
-        w.lblHabGum->setText(QStringLiteral("2,500"));
-    }
+    void FillSale() { FillHeldSale(screen()); }
     int PosRows(const QString& table, const QString& where = QStringLiteral("1=1"))
     {
         return Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
@@ -52,23 +75,7 @@ protected:
                              {QStringLiteral("WctWrtdate"), QStringLiteral("20210715")},
                              {QStringLiteral("WctWrttime"), QStringLiteral("090000")}});
     }
-    // The held-sale board as a cashier uses it: picks the stored hold numbered pick (0: none).
-    void BoardPicks(int pick)
-    {
-        RegisterModalWindow(QStringLiteral("frmWait"), [pick](QWidget*) {
-            if (pick == 0)
-                return;
-            const SqlArgs key{QStringLiteral("20210715"), pick};
-            ReadWatChitRec(PosConn.query(QStringLiteral("SELECT * FROM WatChitT WHERE WctDate=? AND WctChtNo=?"), key));
-            for (Recordset rs = PosConn.query(QStringLiteral("SELECT * FROM WatGodsT WHERE WcgDate=? AND WcgChtNo=?"), key);
-                 !rs.eof(); rs.moveNext())
-                ReadWatGodsRec(rs, rs.getInt(QStringLiteral("WcgSeqNo")));
-            for (Recordset rs = PosConn.query(
-                     QStringLiteral("SELECT * FROM WatGodsTSpeed WHERE WcgSDate=? AND WcgSChtNo=?"), key);
-                 !rs.eof(); rs.moveNext())
-                ReadWatGodsSpeedRec(rs, rs.getInt(QStringLiteral("WcgSSeqNo")));
-        });
-    }
+    void BoardPicks(int pick) { PickOnBoard(pick); }
 };
 
 TEST_P(HoldsTest, HoldThenRecallGivesTheSameGridAndAReHoldReplacesTheStoredCopy)
@@ -299,6 +306,166 @@ TEST_P(HoldsTest, EnterAndEscHandTheSaleOverOnlyAfterThePassedTotalCheck)
     EXPECT_EQ(cashOpened, 1);
     EXPECT_EQ(PanChitRec.PctHab, Currency::fromInt(2500));
     EXPECT_EQ(GridHasLines(*w.vaSpread1), 1);
+}
+
+// The local COMMIT of a hold goes through and its answer is lost: the save looks and finds the hold
+// stored, so the screen is cleared as after any hold. Told that nothing was stored, the cashier
+// would park the sale a second time.
+TEST_P(HoldsTest, ACommitWhoseAnswerIsLostIsLookedUpAndTheHoldStoredOnce)
+{
+    frmMain& w = screen();
+    holdRoadServices().ScreenGoodsPrint = [](frmMain&) { return true; };
+    for (const HoldKind kind : {HoldKind::Held, HoldKind::Delivery}) {
+        const bool held = kind == HoldKind::Held;
+        SCOPED_TRACE(held ? "held" : "delivery");
+        ClearGrid(*w.vaSpread1);
+        FillSale();
+        if (!held)
+            SetRow(w, 3, {{1, "4444"}});
+        services.msg.boxes.clear();
+        // The local COMMIT is the last (offline the only one).
+        int commits = 0;
+        SetStatementHook([&](const QString& sql) {
+            if (sql.trimmed().compare(u"COMMIT", Qt::CaseInsensitive) == 0 && ++commits == (offline() ? 1 : 2)) {
+                QSqlQuery(PosConn.database()).exec(QStringLiteral("COMMIT"));
+                throw PosError(-1, QStringLiteral("응답 끊김"), PosError::ConnectionLost);
+            }
+        });
+        held ? HoldFromGrid(w, 1) : DeliveryFromGrid(w);
+        SetStatementHook({});
+        EXPECT_EQ(commits, offline() ? 1 : 2);
+        for (const auto& box : services.msg.boxes)
+            EXPECT_FALSE(box.text.startsWith(HoldUnsavedText(kind))) << box.text.toStdString();
+        EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
+        EXPECT_EQ(PosRows(held ? QStringLiteral("WatChitT") : QStringLiteral("BdlChit")), 1);
+        EXPECT_EQ(PosRows(held ? QStringLiteral("WatGodsT") : QStringLiteral("BdlGods")), 2);
+        EXPECT_EQ(MainConn.transDepth(), 0);
+        EXPECT_EQ(PosConn.transDepth(), 0);
+    }
+}
+
+// The sale the hold takes: rung afresh, or (recalled) the stored old copy taken back from the board.
+void RingTheHeldSale(frmMain& w, bool recalled)
+{
+    ClearWatChitRec();
+    ClearGrid(*w.vaSpread1);
+    if (!recalled) {
+        FillHeldSale(w);
+        return;
+    }
+    PickOnBoard(1);
+    HoldFromGrid(w, 1);
+}
+
+// Runs in a child process: one hold (ZEVPOS_HOLD_RECALLED=1: the old copy recalled and held again)
+// on the parent's databases, SIGKILLed when the statement numbered ZEVPOS_HOLD_KILL_AT is about to
+// go out; with 0 it lists its statements instead.
+TEST(HoldKillChild, OneHold)
+{
+    KillChildSession child(QStringLiteral("ZEVPOS_HOLD"));
+    if (!child.started())
+        GTEST_SKIP() << "run by HoldsTest.TwoDatabaseSweep";
+    child.openForSale();
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    holdRoadServices().ScreenGoodsPrint = [](frmMain&) { return true; };
+    RingTheHeldSale(screen, child.var("RECALLED") == u"1");
+    ASSERT_EQ(GridHasLines(*screen.vaSpread1), 1);
+    child.arm();
+    HoldFromGrid(screen, 1);
+    child.disarm();
+    EXPECT_EQ(GridHasLines(*screen.vaSpread1), 0);
+}
+
+// The hold under the one sweep of every two-database write, for a sale held afresh and a recalled
+// hold held again: after each fault the sale is stored once (header, lines, grid rows) or, with
+// nothing stored, still on the screen with the cashier told; PgDn again (or, after a kill, the sale
+// rung again where nothing of it is stored) stores it once. A recalled hold's old copy is gone
+// exactly when its new copy is there.
+TEST_P(HoldsTest, TwoDatabaseSweep)
+{
+    frmMain& w = screen();
+    SetRegInt(QStringLiteral("PosSpeedWait"), 1);   // the recall gives the stored grid rows back
+    // The terminal's database opened as the login opens it: a switch to offline shares its link.
+    if (!offline())
+        PosConn.open(PosSettings.gsSetPosDB);
+    const auto rows = [&](const char* table, const char* where = "1=1") {
+        return PosRows(QLatin1String(table), QLatin1String(where));
+    };
+    const auto newCopy = [&] { return rows("WatChitT", "WctWrttime='103000'"); };
+    const auto oldCopy = [&] { return rows("WatChitT", "WctWrttime='100000'"); };
+    // Other steps of the road (the screen's reset) tell of their own failures.
+    const auto toldUnsaved = [&] {
+        return std::any_of(services.msg.boxes.begin(), services.msg.boxes.end(), [](const auto& box) {
+            return box.text.startsWith(HoldUnsavedText(HoldKind::Held));
+        });
+    };
+    for (const bool recalled : {false, true}) {
+        SCOPED_TRACE(recalled ? "recalled hold" : "new hold");
+        QStringList sale;
+        twodb::Path p;
+        p.offline = offline();
+        p.arrange = [&] {
+            for (const char* t : {"WatChitT", "WatGodsT", "WatGodsTSpeed"})
+                PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+            if (recalled) {
+                // The old copy, held at 10:00 (the re-hold at 10:30 stamps its new copy).
+                services.clock.set(QDateTime(QDate(2021, 7, 15), QTime(10, 0, 0)));
+                ClearWatChitRec();
+                ClearGrid(*w.vaSpread1);
+                FillHeldSale(w);
+                HoldFromGrid(w, 1);
+                services.clock.set(QDateTime(QDate(2021, 7, 15), QTime(10, 30, 0)));
+                ASSERT_EQ(oldCopy(), 1);
+            }
+            RingTheHeldSale(w, recalled);
+            sale = GridPicture(w);
+            services.msg.boxes.clear();
+        };
+        p.act = [&] { HoldFromGrid(w, 1); };
+        p.nextTry = [&](bool killed) {
+            if (killed) {
+                // The screen went with the process: a sale of which nothing is stored is rung again.
+                if (!recalled && rows("WatChitT") == 0) {
+                    RingTheHeldSale(w, false);
+                    HoldFromGrid(w, 1);
+                }
+                return;
+            }
+            // Stored, the screen is clear; not stored, the sale is still there and the cashier told.
+            const bool stored = newCopy() == 1;
+            EXPECT_EQ(GridHasLines(*w.vaSpread1), stored ? 0 : 1);
+            EXPECT_EQ(toldUnsaved(), !stored);
+            if (!stored) {
+                EXPECT_EQ(GridPicture(w), sale);
+            }
+            // A sale still on the screen is held again.
+            if (GridHasLines(*w.vaSpread1) == 1) {
+                services.msg.boxes.clear();
+                HoldFromGrid(w, 1);
+                EXPECT_FALSE(toldUnsaved());
+            }
+        };
+        p.check = [&](const std::string&) {
+            EXPECT_EQ(rows("WatChitT"), 1);
+            EXPECT_EQ(rows("WatGodsT"), 2);
+            EXPECT_EQ(rows("WatGodsTSpeed"), 2);
+            EXPECT_EQ(newCopy() + oldCopy(), 1);
+            const Recordset held = PosConn.query(QStringLiteral("SELECT WctDate, WctChtNo FROM WatChitT"));
+            const SqlArgs key{held.getText(0), held.getInt(1)};
+            EXPECT_EQ(PosConn.query(QStringLiteral("SELECT COUNT(*) FROM WatGodsT WHERE WcgDate=? AND WcgChtNo=?"), key).getInt(0), 2);
+            EXPECT_EQ(MainConn.transDepth(), 0);
+            EXPECT_EQ(PosConn.transDepth(), 0);
+        };
+        p.killChild = QStringLiteral("HoldKillChild.OneHold");
+        p.killPrefix = QStringLiteral("ZEVPOS_HOLD");
+        if (recalled)
+            p.killVars = {{QStringLiteral("ZEVPOS_HOLD_RECALLED"), QStringLiteral("1")}};
+        twodb::Sweep(std::string("hold: ") + (recalled ? "recalled hold" : "new hold") + (offline() ? " (offline)" : ""), p);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(HoldsTest);

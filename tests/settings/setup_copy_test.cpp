@@ -10,6 +10,9 @@
 #include "settings/setup_copy.h"
 #include "support/db_fixture.h"
 #include "support/isolated_dirs.h"
+#include "support/two_db_sweep.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -198,6 +201,55 @@ TEST_P(SetupCopyTest, RowRoutinesOnHostileText)
     EXPECT_EQ(count(QStringLiteral("1 = 1")), 1);
     EXPECT_EQ(GetPcRegChar(conn(), QStringLiteral("none1")), QString());
     EXPECT_EQ(GetPcRegInt(conn(), QStringLiteral("none1")), 0);
+}
+
+// The copy to main under the one sweep of every two-database write, each save on a link of its
+// own as the settings window opens it: after each fault, and the save again where the window said
+// rows were not copied, every copied setting of the terminal is in ZevKorea once with the value
+// saved, the version row once, and a row's other columns as they were; a save that said nothing
+// failed left every row written.
+TEST_P(SetupCopyTest, TwoDatabaseSweep)
+{
+    const std::vector<QString> values = sampleValues();
+    const auto save = [&] {
+        Connection link;
+        link.open(connText(), ShareMode::Separate);
+        return WritePcSetMainDB(link, 3, values);
+    };
+    const auto copied = [&] {
+        const std::vector<std::optional<QString>> rows = ReadPcSetMainDB(conn(), 3);
+        return std::equal(rows.begin(), rows.end(), values.begin(), values.end(),
+                          [](const std::optional<QString>& got, const QString& want) { return got == want; });
+    };
+    int failed = 0;
+    twodb::Path p;
+    p.arrange = [&] {
+        conn().execute(QStringLiteral("DELETE FROM ZevKorea"));
+        // A row an earlier copy left, with columns of its own.
+        conn().execute(QStringLiteral("INSERT INTO ZevKorea (regKey, regInt, regChar, regText, regSss1, regSss2, regSss3, "
+                                      "regSss4, regSss5) VALUES ('giSetVan3', 7, '2', 'kept', 0, 4, 0, 0, 0)"));
+        failed = 0;
+    };
+    p.act = [&] { failed = save(); };
+    p.nextTry = [&](bool killed) {
+        if (!killed && failed == 0) {
+            EXPECT_TRUE(copied()) << "a save that said nothing failed left rows unwritten";
+            return;
+        }
+        EXPECT_EQ(save(), 0);
+    };
+    p.check = [&](const std::string&) {
+        EXPECT_TRUE(copied());
+        EXPECT_EQ(count(QStringLiteral("1 = 1")), 52);
+        for (int i = 0; i < int(values.size()); ++i)
+            EXPECT_EQ(count(QStringLiteral("lower(regKey) = lower(?)"), {PcRowKey(i, 3)}), 1) << i;
+        EXPECT_EQ(row(QStringLiteral("gsSetPosVersion3")).getText(1), QStringLiteral("Ver 2021.07.07"));
+        const Recordset van = row(QStringLiteral("giSetVan3"));
+        EXPECT_EQ(van.getInt(0), 7);
+        EXPECT_EQ(van.getText(2), QStringLiteral("kept"));
+        EXPECT_EQ(van.getInt(4), 4);
+    };
+    twodb::Sweep("settings copy to main", p);
 }
 
 // ---- Card companies ----

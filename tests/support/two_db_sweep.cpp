@@ -32,6 +32,8 @@ struct Links {
     Connection cst = CstServerConn;
     int16_t online = PosOnLineMode;
     int16_t cstState = CstServerState;
+    // One link behind both (offline, or a store whose terminal works on main): revived as one.
+    bool oneLink = PosConn.sharesWith(MainConn);
     static void revive(Connection& c)
     {
         if (c.connText().isEmpty())
@@ -45,7 +47,10 @@ struct Links {
     void restore()
     {
         for (Connection* c : {&main, &pos, &cst})
-            revive(*c);
+            if (!(oneLink && c == &pos))
+                revive(*c);
+        if (oneLink)
+            pos = main;
         MainConn = main;
         PosConn = pos;
         CstServerConn = cst;
