@@ -83,6 +83,25 @@ std::string Describe(const Step& s, const QStringList& statements)
     return std::string(names[int(s.fault)]) + " at " + std::to_string(s.n) + ": " + sql.toStdString();
 }
 
+// Whether statement n (from 1) lies in a middle turn of a loop: the block of p statements before it
+// and the block from it on are alike, and so are that block and the next. Such a turn takes the
+// road of the turns on either side of it, which the sweep takes (a loop's first turn and its last
+// two), so a settings copy of 52 rows or a table's 40 rows are swept at their ends, not 52 times.
+bool MiddleTurn(const QStringList& s, int n)
+{
+    const int i = n - 1;
+    for (int p = 1; p <= 16; ++p) {
+        if (i - p < 0 || i + 2 * p > s.size())
+            continue;
+        bool alike = true;
+        for (int j = i - p; j < i + p && alike; ++j)
+            alike = s[j] == s[j + p];
+        if (alike)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Runs in a child process: waits for the backend ZEVPOS_CUT_PID to wait for its standby and ends
@@ -130,6 +149,10 @@ Counts Sweep(const std::string& name, const Path& path)
 
     std::vector<Step> steps;
     for (int n = 1; n <= statements.size(); ++n) {
+        if (MiddleTurn(statements, n)) {
+            ++counts.middleTurns;
+            continue;
+        }
         steps.push_back({Fault::Fail, n});
         if (IsCommit(statements[n - 1])) {
             steps.push_back({Fault::Lost, n});
@@ -156,8 +179,12 @@ Counts Sweep(const std::string& name, const Path& path)
                 last = n;
         }
         EXPECT_GT(last, first) << listing.toStdString();
-        for (int n = first; n >= 1 && n <= std::min(last + 1, int(childStatements.size())); ++n)
-            steps.push_back({Fault::Kill, n});
+        for (int n = first; n >= 1 && n <= std::min(last + 1, int(childStatements.size())); ++n) {
+            if (MiddleTurn(childStatements, n))
+                ++counts.middleTurns;
+            else
+                steps.push_back({Fault::Kill, n});
+        }
     }
 
     Links links;
@@ -242,9 +269,11 @@ Counts Sweep(const std::string& name, const Path& path)
         if (::testing::Test::HasFatalFailure())
             break;
     }
-    std::printf("SWEEP %s: statements %d, failed %d, links lost %d, answers lost %d (%d on the server), killed %d\n",
+    std::printf("SWEEP %s: statements %d, failed %d, links lost %d, answers lost %d (%d on the server), killed %d; "
+                "steps %d of %d, middle turns of a loop passed over %d\n",
                 name.c_str(), counts.statements, counts.failed, counts.lost, counts.answers, counts.realAnswers,
-                counts.killed);
+                counts.killed, counts.failed + counts.lost + counts.answers + counts.killed,
+                int(steps.size()), counts.middleTurns);
     std::fflush(stdout);
     return counts;
 }

@@ -43,6 +43,7 @@ struct Counts {
     int answers = 0;      // runs with a COMMIT done and its answer lost
     int realAnswers = 0;  // of them, lost for real on PostgreSQL
     int killed = 0;       // runs killed at a statement
+    int middleTurns = 0;  // statements of a loop's middle turns, not swept (as failed and as killed)
 };
 
 // Runs the sweep (the slice ZEVPOS_SWEEP_SLICE names); name labels the printed counts.
