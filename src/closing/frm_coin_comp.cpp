@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 
 frmCoinComp::frmCoinComp(QWidget* parent) : QDialog(parent)
@@ -112,17 +113,23 @@ void frmCoinComp::SaveCoinCompCount()
     }
 }
 
-namespace {
-
-// A count of notes or coins: nine digits either sign, shown as plain digits, empty for 0.
-const AmountBoxShape kCoinCountBox{
-    {Currency::fromInt(-999999999), Currency::fromInt(999999999), 0}, 1, false, false};
-
-} // namespace
-
 void frmCoinComp::countChanged(int i)
 {
-    TakeAmountBoxChange(txtCount[size_t(i)], kCoinCountBox);
+    QLineEdit* const b = txtCount[size_t(i)];
+    const std::optional<int32_t> count = ReadCoinCountBox(b->text());
+    // A count beyond nine digits is refused: the box takes back what it held.
+    const QString shown = count ? CoinCountText(*count) : KeptAmountBoxText(b);
+    if (shown != b->text()) {
+        const QSignalBlocker quiet(b);
+        b->setText(shown);
+        b->setCursorPosition(int(shown.size()));
+    }
+    KeepAmountBoxText(b, shown);
+    if (!count) {
+        const AmountBoxRefusal refusal;
+        platform::MsgBox(refusal.text, refusal.style, refusal.title);
+        b->setFocus(Qt::OtherFocusReason);
+    }
     CalcCoinCompTotal();
 }
 

@@ -64,8 +64,9 @@ void frmInitGum::Form_KeyDown(int& keyCode, int& shift)
 
 namespace {
 
-// The float: a whole amount, never below zero.
-const AmountBoxShape kInitGumBox{MoneyBoxRange()};
+// The float: whole won, a typed decimal part dropped. Never below zero: a minus in front of the
+// cash the drawer starts with would lower the balance the closing expects by twice that amount.
+const AmountBoxShape kInitGumBox{{Currency(), Currency::fromInt(kAmountBoxMostWhole), 0, true}};
 
 } // namespace
 

@@ -20,6 +20,19 @@ bool Blank(char16_t c)
     return c == u' ' || c == u'\t' || c == 0x3000;
 }
 
+// Letters and signs that turn digits into another number: an exponent, a hexadecimal or octal
+// mark, a power.
+bool NotationChar(char16_t c)
+{
+    return QStringView(u"eEdDxXhHoO&^").contains(QChar(c));
+}
+
+// A character a box that drops stray characters may skip.
+bool Stray(char16_t c)
+{
+    return !AmountDigit(c) && !Blank(c) && !NotationChar(c) && c != u',' && c != u'.' && c != u'-' && c != u'+';
+}
+
 } // namespace
 
 AmountBoxRange MoneyBoxRange(bool negatives)
@@ -43,6 +56,8 @@ std::optional<Currency> ReadAmountBox(QStringView text, const AmountBoxRange& ra
     bool point = false;
     for (qsizetype i = begin; i < end; ++i) {
         const char16_t c = Folded(text[i].unicode());
+        if (range.dropStray && Stray(c))
+            continue;
         if (c == u',' && !point)
             continue;
         if (c == u'.' && !point) {
@@ -51,6 +66,8 @@ std::optional<Currency> ReadAmountBox(QStringView text, const AmountBoxRange& ra
         }
         if (!AmountDigit(c))
             return std::nullopt;
+        if (point && range.cutDecimals)
+            continue;
         if (point) {
             // Decimals past what the box takes are refused unless they are zeros.
             if (decimals >= range.decimals) {

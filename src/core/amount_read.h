@@ -15,6 +15,12 @@ struct AmountBoxRange {
     Currency min;
     Currency max;
     int decimals = 0;
+    // The box reads the whole part of a typed decimal: "7.9" is 7, not refused.
+    bool cutDecimals = false;
+    // Characters that can be no part of a number ("12원", "1,2a3") are dropped instead of refusing
+    // the text. Those that write a number another way ("1e3", "0x10", "10^15", "&H10") are still
+    // refused, as are blanks between digits.
+    bool dropStray = false;
 };
 
 // The widest box: what "9,999,999,999" holds, either sign.
@@ -23,6 +29,6 @@ AmountBoxRange MoneyBoxRange(bool negatives = false);
 
 // The amount of a box's text: full-width digits folded, blanks around it ignored; then an optional
 // sign, digits with "," separators anywhere among them, and a point with decimals as the range
-// allows. Empty text (or a sign alone) is 0. Anything else, and any value outside the range,
-// is nullopt: nothing is read from it.
+// allows (or, cutting, any decimals dropped). Empty text (or a sign alone) is 0. Anything else,
+// and any value outside the range, is nullopt: nothing is read from it.
 std::optional<Currency> ReadAmountBox(QStringView text, const AmountBoxRange& range);

@@ -339,6 +339,21 @@ SettingsStore::~SettingsStore()
         sync();
 }
 
+namespace {
+
+void KeepListsAsText(QSettings& s)
+{
+    // A write rewrites the whole file, and a value typed by hand with commas, read as a list,
+    // would go back as "9600, N, 8, 1": it goes back as the one text it is read as.
+    for (const QString& key : s.allKeys()) {
+        const QVariant v = s.value(key);
+        if (v.typeId() == QMetaType::QStringList)
+            s.setValue(key, v.toStringList().join(u','));
+    }
+}
+
+} // namespace
+
 QSettings& SettingsStore::file() const
 {
     if (!s_) {
@@ -446,6 +461,8 @@ void SettingsStore::setValue(const QString& key, const QString& text)
     // The same text again is no change: the file is not written for it.
     if (s.contains(stored) && fileValue(key) == text)
         return;
+    if (!changed_)
+        KeepListsAsText(s);
     s.setValue(stored, text);
     changed_ = true;
     ++gStoreWrites;

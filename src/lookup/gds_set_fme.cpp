@@ -30,9 +30,16 @@ constexpr uint32_t kEditBack = 0x0080FFFF;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
 // The goods number parts, the partner and the department parts: whole numbers read whole or
-// refused, plain digits, empty for 0; a minus sign alone waits for its digits. Past the box's own
-// limit a number becomes 0 when the box is left.
-const AmountBoxShape kConditionNumberBox{.range = MoneyBoxRange(true), .blank = 1, .keepEmpty = true, .grouped = false};
+// refused, plain digits, empty for 0; a minus sign alone waits for its digits, a typed point for
+// its decimals, which are dropped when the box is left. Past the box's own limit (any number of
+// up to fourteen digits) a number becomes 0 when the box is left, without a word.
+constexpr int64_t kConditionNumberMost = 99999999999999;
+const AmountBoxShape kConditionNumberBox{
+    .range = {-Currency::fromInt(kConditionNumberMost), Currency::fromInt(kConditionNumberMost), 0, true},
+    .blank = 1,
+    .keepEmpty = true,
+    .grouped = false,
+    .keepsPoint = true};
 
 QString NumberBoxText(Currency value)
 {

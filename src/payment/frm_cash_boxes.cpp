@@ -25,6 +25,16 @@
 namespace {
 
 constexpr int16_t kNoCardNetwork = 3;
+// The longest text a tender box holds: "9,999,999,999".
+constexpr int kTenderBoxMostChars = 13;
+
+// A tender box: whole won either sign, a typed decimal part dropped.
+AmountBoxShape TenderBoxShape()
+{
+    AmountBoxShape shape{MoneyBoxRange(true)};
+    shape.range.cutDecimals = true;
+    return shape;
+}
 
 // Boxes whose getting the focus tests the customer amount first.
 bool ChecksBalanceOnFocus(int index)
@@ -36,7 +46,7 @@ bool ChecksBalanceOnFocus(int index)
 
 Currency TenderBoxAmount(const QLineEdit* box)
 {
-    return AmountBoxValue(box, {MoneyBoxRange(true)});
+    return AmountBoxValue(box, TenderBoxShape());
 }
 
 int frmCash::boxIndex(const QObject* o) const
@@ -75,8 +85,16 @@ void frmCash::Box_Change(int index)
     if (quietWrites_ > 0)
         return;
     QLineEdit* b = boxes_[std::size_t(index)];
+    if (b->text().size() > kTenderBoxMostChars) {
+        // A digit past the widest amount starts the box again from "0".
+        const AmountBoxRefusal refusal;
+        platform::MsgBox(refusal.text, refusal.style, refusal.title);
+        b->setText(QString());
+        b->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // A refused change leaves the box as it was: nothing is computed from it.
-    const std::optional<Currency> read = TakeAmountBoxChange(b, {MoneyBoxRange(true)});
+    const std::optional<Currency> read = TakeAmountBoxChange(b, TenderBoxShape());
     if (!read)
         return;
     RecalcTender();
@@ -88,7 +106,7 @@ void frmCash::DisCoinPoint_Change()
     if (quietWrites_ > 0)
         return;
     // Read like the tender boxes: a text it cannot read whole is refused and the deduction kept.
-    if (!TakeAmountBoxChange(txtDisCoinPoint, {MoneyBoxRange(true)}))
+    if (!TakeAmountBoxChange(txtDisCoinPoint, TenderBoxShape()))
         return;
     txtDisCoinPoint->setCursorPosition(int(txtDisCoinPoint->text().size()));
     RecalcTender();

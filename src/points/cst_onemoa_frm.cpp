@@ -71,7 +71,12 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, uint
 
 // The points sent with a registration: whole, either sign, plain digits while typed and empty for
 // 0; a minus sign alone waits for its digits.
-const AmountBoxShape kSalesPointBox{.range = MoneyBoxRange(true), .blank = 1, .keepEmpty = true, .grouped = false};
+// Points: whole, a typed decimal part dropped when the box is left.
+const AmountBoxShape kSalesPointBox{.range = {-Currency::fromInt(kAmountBoxMostWhole), Currency::fromInt(kAmountBoxMostWhole), 0, true},
+                                    .blank = 1,
+                                    .keepEmpty = true,
+                                    .grouped = false,
+                                    .keepsPoint = true};
 
 // The leading number of a text, to the nearest whole number (halves to even).
 int32_t WholeNumber(const QString& text)

@@ -76,7 +76,10 @@ QString FilterNumberCellText(const QString& text, int16_t& started)
 AmountBoxRange NumberCellRange(int col)
 {
     const int64_t most = col == ColQty ? 9999 : col == ColPrice ? 99999999 : 9999999999999;
-    return {Whole(-most), Whole(most), 0};
+    // A cell keeps only its digits and signs: a stray letter or separator in a paste is dropped.
+    AmountBoxRange r{Whole(-most), Whole(most), 0};
+    r.dropStray = true;
+    return r;
 }
 
 namespace {

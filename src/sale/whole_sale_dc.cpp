@@ -77,6 +77,7 @@ void ApplyAllDc(platform::SpreadGrid& grid, int16_t remove, Currency rate, const
 
 Currency AllDcRateFromText(const QString& text)
 {
-    // The guarded reader: "1a2" or "7.9" is no rate, as one out of range is none.
-    return ReadAmountBox(text, {Currency::fromInt(1), Currency::fromInt(30), 0}).value_or(Currency());
+    // A typed decimal keeps its whole part ("7.9" is 7); "1a2" or "1e1" is no rate, as one out of
+    // range is none.
+    return ReadAmountBox(text, {Currency::fromInt(1), Currency::fromInt(30), 0, true}).value_or(Currency());
 }

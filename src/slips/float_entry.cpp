@@ -134,6 +134,37 @@ int32_t CoinCountFromText(QStringView text)
     return int32_t(std::nearbyint(std::clamp(v, -kMax, kMax)));
 }
 
+std::optional<int32_t> ReadCoinCountBox(QStringView text)
+{
+    const QString t = FoldWideDigits(text).trimmed();
+    qsizetype i = 0;
+    const bool negative = i < t.size() && t[i] == u'-';
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    const auto digit = [&](qsizetype at) { return at < t.size() && t[at] >= u'0' && t[at] <= u'9'; };
+    int64_t whole = 0;
+    for (int counted = 0; digit(i); ++i) {
+        if (whole > 0 || t[i] != u'0')
+            ++counted;
+        if (counted > kCoinCountDigits)
+            return std::nullopt;
+        whole = whole * 10 + (t[i].unicode() - u'0');
+    }
+    // The first decimal decides, the rest only break a tie of exactly one half.
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        const int first = digit(i) ? t[i++].unicode() - u'0' : 0;
+        bool beyondHalf = false;
+        for (; digit(i); ++i)
+            beyondHalf = beyondHalf || t[i] != u'0';
+        if (first > 5 || (first == 5 && (beyondHalf || whole % 2 == 1)))
+            ++whole;
+    }
+    if (whole > 999999999)
+        return std::nullopt;
+    return int32_t(negative ? -whole : whole);
+}
+
 QString CoinCountText(int32_t count)
 {
     return FmtCount(count, 1);

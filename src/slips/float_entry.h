@@ -49,6 +49,10 @@ inline constexpr int kCoinCountDigits = 9;
 // A count box's text read the way a leading number is read (digits then letters give the
 // digits, letters alone 0), rounded half to even, limited to nine digits.
 int32_t CoinCountFromText(QStringView text);
+// A count as the cashier types it: blanks, then a sign, digits and one point up to the first
+// other character ("12ab" is 12, "1e3" is 1, a letter or a comma first is 0), rounded half to
+// even. Full-width digits count as digits. Nothing when more than nine whole digits are read.
+std::optional<int32_t> ReadCoinCountBox(QStringView text);
 // The box text of a count: plain digits, empty for 0.
 QString CoinCountText(int32_t count);
 

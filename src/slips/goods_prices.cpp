@@ -96,7 +96,8 @@ std::optional<Currency> ReadSellingPrice(QStringView text)
     const QString folded = FoldWideDigits(text);
     if (std::none_of(folded.begin(), folded.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
-    return ReadAmountBox(text, AmountBoxRange{Currency(), LargestWholePrice(), 0});
+    // A typed decimal part is dropped (whole won); a sign or a letter is still no price.
+    return ReadAmountBox(text, AmountBoxRange{Currency(), LargestWholePrice(), 0, true});
 }
 
 QString SellingPriceRefusedText(const QString& label)

@@ -19,6 +19,8 @@ bool AmountChar(QChar c)
 
 QString Shown(const QString& typed, Currency value, const AmountBoxShape& shape)
 {
+    if (shape.keepsPoint && typed.contains(u'.'))
+        return typed;
     if (shape.keepEmpty) {
         const QString t = typed.trimmed();
         if (t.isEmpty() || t == u"-")

@@ -25,6 +25,9 @@ struct AmountBoxShape {
     bool keepEmpty = false;   // an empty box (or a sign alone) stays as typed
     bool grouped = true;      // false: shown as plain digits, without thousands separators
     bool emptyOnRefusal = false;   // a refused text empties the box instead of restoring it
+    // A typed point and its decimals stay as typed until the box is left, so that 7, ".", 9 is
+    // 7.9 (whole part 7), not 79.
+    bool keepsPoint = false;
     AmountBoxRefusal refusal = {};
 };
 

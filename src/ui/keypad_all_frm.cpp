@@ -219,9 +219,11 @@ void KeyPadAllFrm::EnterKey()
     KeyGumTxt->setCursorPosition(int(KeyGumTxt->text().size()));
     const QString text = KeyGumTxt->text();
     KeyPadParams.OK = 1;
-    // A search text is no amount: what the guarded reader cannot take whole reads as 0, never
-    // as the digits it happens to start with.
-    KeyPadParams.Amount = ReadAmountBox(text, MoneyBoxRange(true)).value_or(Currency());
+    // An amount's whole part, a word beside it dropped ("12원"); digits of another notation
+    // ("1e3") read 0, never as the digits they happen to hold.
+    AmountBoxRange range = MoneyBoxRange(true);
+    range.cutDecimals = range.dropStray = true;
+    KeyPadParams.Amount = ReadAmountBox(text, range).value_or(Currency());
     KeyPadParams.Text = SqlText(text);
     accept();
 }

@@ -169,9 +169,10 @@ TEST_P(ClosingCommands, DropsAreRefusedAboveTheBalanceNumberedAfterTheDayAndDele
     EXPECT_TRUE(fromSales.ran());
 }
 
-// The float, the drop and the coin count boxes read by the one guarded reader: a text put into a
-// box holding 500 (as a paste or an input method puts it) is taken whole or refused with the
-// message, the box keeping 500 and the focus, and the key typed next still lands.
+// The float and the drop boxes read by the one guarded reader: a text put into a box holding 500
+// (as a paste or an input method puts it) is taken whole or refused with the message, the box
+// keeping 500 and the focus, and the key typed next still lands. A coin count takes the number
+// its text starts with.
 TEST_P(ClosingCommands, AmountBoxesTakePlainAmountsWholeAndRefuseTheRest)
 {
     frmInitGum initGum;
@@ -188,9 +189,18 @@ TEST_P(ClosingCommands, AmountBoxesTakePlainAmountsWholeAndRefuseTheRest)
         std::vector<AmountBoxCase> cases;
         const char* afterKey;   // the next key lands after what the box kept
     } boxes[] = {
-        {initGum.txtInitGum, AmountBoxCases("0", "0", {{u"-700", nullptr}, {u"1,234", "1,234"}}), "5,007"},   // no float below zero
+        // No float below zero; a pasted decimal keeps its whole won.
+        {initGum.txtInitGum,
+         AmountBoxCases("0", "0", {{u"-700", nullptr}, {u"1,234", "1,234"}, {u"1234.5", "1,234"}, {u"1.2.3", nullptr}}),
+         "5,007"},
         {midInput.txtMidGum, AmountBoxCases("", "", {{u"-700", "-700"}, {u"1,234", "1,234"}}), "5,007"},
-        {coinBox, AmountBoxCases("", "", {{u"-700", "-700"}, {u"1,234", "1234"}}), "5007"},   // a count shows plain digits
+        // A count is its text's leading number, rounded half to even, shown as plain digits: what
+        // follows the number is dropped, never joined to it.
+        {coinBox,
+         {{u"1e3", "1"},      {u"0x10", ""},  {u"10^15", "10"}, {u"\uFF11\uFF12\uFF13", "123"}, {u"12ab", "12"},
+          {u"abc", ""},       {u",5", ""},    {u"1,234", "1"},  {u"2.5", "2"},  {u"3.5", "4"},   {u"-700", "-700"},
+          {u"-0", ""},        {u"", ""},      {u"1234567890123456", nullptr}, {u"1234567890", nullptr}},
+         "5007"},
     };
     for (const auto& b : boxes) {
         AmountBoxTrial t;
@@ -208,10 +218,12 @@ TEST_P(ClosingCommands, AmountBoxesTakePlainAmountsWholeAndRefuseTheRest)
     initGum.cmdOK_Click();
     EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT IntInitGum FROM InitGum")), 500);
     coinBox->setText(QStringLiteral("500"));
-    coinBox->setText(QStringLiteral("5e5"));
+    coinBox->setText(QStringLiteral("1234567890"));
     EXPECT_EQ(coinComp.lblTotal1->text(), QStringLiteral("50,000,000"));
+    coinBox->setText(QStringLiteral("5e5"));
+    EXPECT_EQ(coinComp.lblTotal1->text(), QStringLiteral("500,000"));
     coinComp.reject();
-    EXPECT_EQ(GetSetting(QStringLiteral("giSetCoin100000")), QStringLiteral("500"));
+    EXPECT_EQ(GetSetting(QStringLiteral("giSetCoin100000")), QStringLiteral("5"));
 }
 
 TEST_P(ClosingCommands, InterimSaveResetAndRecallShowTheTotalsOfTheSave)

@@ -101,6 +101,22 @@ TEST(SettingsStore, HandTypedListValueReadsAsOneText)
     EXPECT_EQ(GetSetting(QStringLiteral("gsSetScan")), QStringLiteral("9600,N,8,1"));
 }
 
+// Writing one key rewrites the file: a value typed by hand with commas keeps its text there rather
+// than coming back as a list ("9600, N, 8, 1"), in this section and in any other.
+TEST(SettingsStore, HandTypedListValueKeepsItsTextWhenAnotherKeyIsWritten)
+{
+    IsolatedDirs dirs;
+    const QString path = SettingsFilePath();
+    WriteAll(path, "[Other]\nports=1,2\n[ZevPosSet]\ngsSetScan=9600,N,8,1\n");
+    SaveSetting(QStringLiteral("giSetPosNo"), QStringLiteral("3"));
+    const QByteArray file = ReadAll(path);
+    EXPECT_FALSE(file.contains(", ")) << file.constData();
+    EXPECT_TRUE(file.contains("9600,N,8,1")) << file.constData();
+    EXPECT_EQ(GetSetting(QStringLiteral("gsSetScan")), QStringLiteral("9600,N,8,1"));
+    EXPECT_EQ(GetSetting(QStringLiteral("giSetPosNo")), QStringLiteral("3"));
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("Other/ports")).toString(), QStringLiteral("1,2"));
+}
+
 TEST(SettingsStore, ReadsFollowEveryChangeOfTheFile)
 {
     // What was read is kept between reads; each way the file can change shows at the next read,

@@ -164,7 +164,9 @@ TEST(SellingPriceText, WholeAmountsFromZeroToTheMoneyLimitOnly)
         {u"+70", 70},
         {u"1x", std::nullopt},
         {u"x1", std::nullopt},
-        {u"3,000.75", std::nullopt},
+        {u"3,000.75", 3000},   // a typed decimal part is dropped
+        {u"3.000.75", std::nullopt},
+        {u"-70.5", std::nullopt},
         {u"", std::nullopt},
         {u".", std::nullopt},
         {u"1 000", std::nullopt},
@@ -195,7 +197,7 @@ TEST_P(GdsEditTest, PricesThatAreNotWholeAmountsInRangeAreRefused)
         const char* typed;  // "~" stands for F10, the minus of the POS keyboard
     } cases[] = {
         {"minus key", false, "~70"},   {"typed minus", true, "-70"},     {"letters", true, "1x"},
-        {"a fraction", false, "3,000.75"}, {"empty", false, ""},          {"past the column", true, "922337203685478"},
+        {"two points", false, "3.000.75"}, {"empty", false, ""},          {"past the column", true, "922337203685478"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +242,16 @@ TEST_P(GdsEditTest, PricesThatAreNotWholeAmountsInRangeAreRefused)
     QTest::keyClick(w.GdsMech2Txt, Qt::Key_Return);
     EXPECT_EQ(w.confirmed(), 1);
     EXPECT_EQ(price("GcdMech2"), Currency::fromInt(922337203685477LL));
+    // A typed decimal part is dropped: the whole won are shown and saved.
+    GdsEditFrm cut;
+    ASSERT_TRUE(ShowActive(cut));
+    ASSERT_TRUE(WaitFor([&] { return cut.GdsMech2Txt->hasFocus(); }));
+    QTest::keyClicks(cut.GdsMech2Txt, QStringLiteral("3000.75"));
+    QTest::keyClick(cut.GdsMech2Txt, Qt::Key_Up);
+    EXPECT_EQ(cut.GdsMech2Txt->text(), QStringLiteral("3,000"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(cut.confirmed(), 1);
+    EXPECT_EQ(price("GcdMech2"), Currency::fromInt(3000));
     // Nor does the write itself take what the window refuses.
     EXPECT_THROW(SaveSellingPrices(Currency::fromInt(2107071530), Currency::fromInt(-70), Currency()), PosError);
     EXPECT_THROW(SaveSellingPrices(Currency::fromInt(2107071530), Currency(), Currency::fromRaw(30007500)), PosError);

@@ -148,7 +148,8 @@ TEST_P(GdsSetFmeTest, ClampsDepartmentsPartnerAndTypeOver)
         QLineEdit* box;
         const char* typed;
     } clamps[] = {{p.GdsSetB1noTxt[6], "1000"}, {p.GdsSetB1noTxt[8], "10000"}, {p.GdsSetGno1Txt, "-5"},
-                  {p.GdsSetGno2Txt, "1000"},    {p.GdsSetTnoTxt, "1000000"}};
+                  {p.GdsSetGno2Txt, "1000"},    {p.GdsSetTnoTxt, "1000000"}, {p.GdsSetTnoTxt, "12345678901"},
+                  {p.GdsSetB1noTxt[0], "99999999999999"}};
     for (const auto& c : clamps) {
         SCOPED_TRACE(c.typed);
         typeInto(c.box, QString::fromLatin1(c.typed));
@@ -157,6 +158,13 @@ TEST_P(GdsSetFmeTest, ClampsDepartmentsPartnerAndTypeOver)
     }
     EXPECT_TRUE(w.GdsSetConditions.SetGno1.isZero());
     EXPECT_TRUE(w.GdsSetConditions.SetB3key.isZero());
+    // A typed decimal keeps its point while typed and its whole part once left: 1, 2, ".", 5 is
+    // 12, never 125.
+    typeInto(p.GdsSetGno2Txt, QStringLiteral("12.5"));
+    EXPECT_EQ(p.GdsSetGno2Txt->text(), QStringLiteral("12.5"));
+    p.GdsSetGnameTxt->setFocus();
+    EXPECT_EQ(p.GdsSetGno2Txt->text(), QStringLiteral("12"));
+    EXPECT_EQ(w.GdsSetConditions.SetGno2, Currency::fromInt(12));
     // A partner number without a partner: key 0, name empty, no message; 123 is partner 11.
     typeInto(p.GdsSetTnoTxt, QStringLiteral("999"));
     p.GdsSetGnameTxt->setFocus();

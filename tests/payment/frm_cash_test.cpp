@@ -272,33 +272,41 @@ TEST_P(TenderWindow, BoxesStayFormattedAndRefuseTheFourteenthCharacter)
     EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("9,999,999,999"));
     EXPECT_TRUE(services.msg.boxes.empty());
     const QString change = c.lblReGum->text();
-    // Each nine beyond the range is refused before anything is computed or shown from it.
-    QTest::keyClicks(c.txtPayGum, QStringLiteral("99999"));
-    ASSERT_EQ(services.msg.boxes.size(), 5u);
+    EXPECT_EQ(change, QStringLiteral("9,999,989,999"));
+    // A 14th character brings the message, and the box starts again from "0".
+    QTest::keyClicks(c.txtPayGum, QStringLiteral("9"));
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(lastBox()->text, QStringLiteral("입력된 숫자가 범위를 넘었습니다."));
     EXPECT_EQ(lastBox()->title, QStringLiteral("입력오류"));
     EXPECT_EQ(lastBox()->style, platform::vbInformation);
-    EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("9,999,999,999"));
+    EXPECT_EQ(c.txtPayGum->text(), QStringLiteral("0"));
     EXPECT_TRUE(c.txtPayGum->hasFocus());
-    EXPECT_EQ(TenderMirror[kMirrorCash], N(9999999999));
-    EXPECT_EQ(c.lblReGum->text(), change);
-    EXPECT_EQ(change, QStringLiteral("9,999,989,999"));
+    EXPECT_EQ(TenderMirror[kMirrorCash], N(0));
+    EXPECT_EQ(c.lblRGum->text(), QStringLiteral("0"));
+    // The next digit starts a new amount.
+    QTest::keyClicks(c.txtPayGum, QStringLiteral("7"));
+    EXPECT_EQ(TenderMirror[kMirrorCash], N(7));
 }
 
 TEST_P(TenderWindow, TextTheBoxCannotReadWholeIsRefusedAndFullWidthDigitsCount)
 {
     frmCash& c = open();
     // Put into a box holding 500, as a paste or an input method does.
-    const auto cases = AmountBoxCases("0", "0",
-                                      {{u"12-3", nullptr},   // once 12
-                                       {u"12원", nullptr},
-                                       {u"1 2", nullptr},
-                                       {u"\uFF11,\uFF10\uFF10\uFF10", "1,000", 1000},
-                                       {u"1,234", "1,234", 1234},   // separators as ever
-                                       {u"1234.56", nullptr},       // once 1,234: whole won only
-                                       {u"1234.00", "1,234", 1234},
-                                       {u"12345678901234567", nullptr},
-                                       {u"-700", "-700", -700}});
+    auto cases = AmountBoxCases("0", "0",
+                                {{u"12-3", nullptr},   // once 12
+                                 {u"12원", nullptr},
+                                 {u"1 2", nullptr},
+                                 {u"\uFF11,\uFF10\uFF10\uFF10", "1,000", 1000},
+                                 {u"1,234", "1,234", 1234},   // separators as ever
+                                 {u"1234.56", "1,234", 1234},   // a decimal part is dropped
+                                 {u"1234.00", "1,234", 1234},
+                                 {u"1.2.3", nullptr},
+                                 {u"12345678901234567", nullptr},
+                                 {u"-700", "-700", -700}});
+    // Longer than "9,999,999,999": the message, and the box starts again from "0".
+    for (AmountBoxCase& k : cases)
+        if (QString::fromUtf16(k.typed).size() > 13)
+            k = {k.typed, "0", 0, true};
     for (QLineEdit* box : {c.txtPayGum, c.txtCard}) {
         AmountBoxTrial t;
         t.box = box;

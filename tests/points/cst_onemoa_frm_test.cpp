@@ -242,6 +242,29 @@ TEST_P(MemberWindow, PointsBoxTakesPlainAmountsWholeAndRefusesTheRest)
     EXPECT_EQ(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("salespoint")),
               QStringList{QStringLiteral("500")});
     EXPECT_EQ(box->text(), QStringLiteral("500"));
+
+    // A typed decimal keeps its point until the box is left, then its whole part: 7, ".", 9 is
+    // 7 points, not 79.
+    services.msg.boxes.clear();
+    for (const char* leave : {"enter", "register"}) {
+        SCOPED_TRACE(leave);
+        FocusAfresh(w.bPersonTelTxt, box)();
+        QTest::keyClicks(box, QStringLiteral("7.9"));
+        EXPECT_EQ(box->text(), QStringLiteral("7.9"));
+        if (leave[0] == 'e') {
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(box->text(), QStringLiteral("7"));
+        }
+        sim.clear();
+        w.PsnInputCmd_Click();
+        EXPECT_EQ(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("salespoint")),
+                  QStringList{QStringLiteral("7")});
+    }
+    FocusAfresh(w.bPersonTelTxt, box)();
+    QTest::keyClicks(box, QStringLiteral("1,500.75"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->text(), QStringLiteral("1,500"));
+    EXPECT_TRUE(services.msg.boxes.empty());
 }
 
 TEST_P(MemberWindow, TheRecommenderPhoneIsOfferedAtTheNextOpening)

@@ -179,8 +179,8 @@ TEST_P(SaleGrid, NumberCellsTakePastedAmountsWholeOrRefuseThem)
         int col;
         std::vector<AmountBoxCase> cases;
     } columns[] = {
-        {int(ColQty), AmountBoxCases("0", "", {{u"12345", nullptr}, {u"1,500", "1500"}})},   // beyond a quantity
-        {int(ColPrice), AmountBoxCases("0", "", {{u"12345", "12345"}, {u"1,500", "1500"}})},
+        {int(ColQty), AmountBoxCases("0", "", {{u"12345", nullptr}, {u"1,500", "1500"}, {u"1,2a3", "123"}})},   // beyond a quantity
+        {int(ColPrice), AmountBoxCases("0", "", {{u"12345", "12345"}, {u"1,500", "1500"}, {u"1,2a3", "123"}, {u"12원", "12"}, {u"12.5", nullptr}})},
     };
     int row = 1;
     for (const auto& [col, cases] : columns) {
@@ -220,6 +220,21 @@ TEST_P(SaleGrid, NumberCellsTakePastedAmountsWholeOrRefuseThem)
             ++row;
         }
     }
+    // After the first keystroke a paste joins what was typed, its stray characters dropped.
+    GridSet(grid(), row, ColCode, QStringLiteral("8801"));
+    GridSet(grid(), row, ColPrice, QStringLiteral("12"));
+    cursorTo(row, ColPrice);
+    ASSERT_TRUE(focusOn(s.vaSpread1));
+    CellEditStarted = 0;
+    type(QStringLiteral("7"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    services.msg.boxes.clear();
+    editor->insert(QStringLiteral("1,2a3"));
+    EXPECT_EQ(cell(row, ColPrice), QStringLiteral("7123"));
+    EXPECT_TRUE(services.msg.boxes.empty());
+    grid().commitEdit();
+    EXPECT_EQ(cell(row, ColPrice), QStringLiteral("7123"));
 }
 
 TEST_P(SaleGrid, ProgramWritesAreNotFiltered)

@@ -279,9 +279,11 @@ TEST(SaleTotalsFromGrid, FollowEveryChangeOfTheRows)
 TEST(WholeSaleDc, RateBoxKeepsOneToThirty)
 {
     struct Case { const char* typed; long long rate; };
-    // Text the guarded reader cannot take whole is no rate, as one out of range is none.
-    const Case cases[] = {{"45", 0},  {"30", 30}, {"7.9", 0}, {"7.0", 7},  {"1", 1},    {"0", 0},
-                          {"-5", 0},  {"", 0},    {"1a2", 0}, {"1e1", 0},  {"0x10", 0}, {"\xef\xbc\x91\xef\xbc\x95", 15}};
+    // A typed decimal keeps its whole part; digits run together from another notation ("1e1",
+    // "0x10") or around a letter are no rate, as one out of range is none.
+    const Case cases[] = {{"45", 0},  {"30", 30}, {"7.9", 7},  {"12.5", 12}, {"30.9", 30}, {"0.9", 0},
+                          {"7.0", 7}, {"1", 1},   {"0", 0},    {"-5", 0},    {"", 0},     {"1a2", 0},
+                          {"1e1", 0}, {"0x10", 0}, {"\xef\xbc\x91\xef\xbc\x95", 15}};
     for (const Case& c : cases)
         EXPECT_EQ(AllDcRateFromText(QString::fromUtf8(c.typed)), W(c.rate)) << c.typed;
 }

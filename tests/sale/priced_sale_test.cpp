@@ -440,8 +440,8 @@ TEST_P(PricedSale, RateBoxKeepsOneToThirtyAndStoresIt)
     w->cmdHelp_Click();
     ASSERT_TRUE(w->fraHelp->isVisible());
     struct Case { const char* typed; const char* shown; long long rate; };
-    // A rate that is not a whole number is no rate: the guarded reader takes no part of it.
-    const Case cases[] = {{"7.9", "", 0}, {"45", "", 0}, {"30", "30", 30}};
+    // A typed decimal keeps its whole part; a rate outside 1 to 30 is none and empties the box.
+    const Case cases[] = {{"7.9", "7", 7}, {"12.5", "12", 12}, {"45", "", 0}, {"30", "30", 30}};
     PosSettings.giVeldaAllDc = C(12);
     w->PanDcTxt->setText(QStringLiteral("12"));
     for (const Case& c : cases) {

@@ -12,10 +12,12 @@
 #include "settings/db_set.h"
 #include "settings/frm_config.h"
 #include "settings/frm_db_set.h"
+#include "settings_fixture.h"
 #include "support/db_fixture.h"
 #include "support/failure_box.h"
 #include "support/isolated_dirs.h"
 #include "support/modal_closer.h"
+#include "support/wait_for.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
@@ -158,6 +161,16 @@ TEST_P(DbSetTest, LoadShowsStoredTextsSwitchesAndDatabaseSettings)
     EXPECT_FALSE(w.optCst1->isChecked());
     EXPECT_TRUE(w.optCst2->isChecked());
     EXPECT_FALSE(w.optCst3->isChecked());
+}
+
+// Opening the window, entering and leaving each box and closing it with Esc leave the settings
+// file as it was, byte for byte: also a line typed by hand that the file format reads as a list.
+TEST_P(DbSetTest, OpeningAndClosingLeavesTheSettingsFileAsItWas)
+{
+    storeConn(u"gsSetMainDB", mainText);
+    SaveSetting(QStringLiteral("giSetinterval"), QStringLiteral("120"));
+    ExpectOpenAndCloseLeaveTheFile<frmDBSet>(
+        [](frmDBSet&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
 }
 
 TEST_P(DbSetTest, RoundingOptionFollowsTheStoredValue)

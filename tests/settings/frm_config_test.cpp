@@ -11,7 +11,9 @@
 #include "settings_fixture.h"
 #include "support/failure_box.h"
 #include "support/isolated_dirs.h"
+#include "support/wait_for.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -172,6 +174,16 @@ TEST_P(ConfigWindowTest, ApplyStoresTheControlsAndTheStoresCutOffRule)
     again.cmdOk->click();
     EXPECT_EQ(boxes().back().text, QStringLiteral("-32768 부터 32767 까지 입력하세요"));
     EXPECT_EQ(GetSetting(QStringLiteral("giSetPosNo")), QStringLiteral("4"));
+}
+
+// Opening the window, entering and leaving each box and cancelling leave the settings file as it
+// was, byte for byte: also a line typed by hand that the file format reads as a list.
+TEST_P(ConfigWindowTest, OpeningAndCancellingLeavesTheSettingsFileAsItWas)
+{
+    ExpectOpenAndCloseLeaveTheFile<frmConfig>([](frmConfig& w) {
+        EXPECT_EQ(w.txtScan->text(), QStringLiteral("9600,N,8,1"));
+        w.cmdExit->click();
+    });
 }
 
 TEST_P(ConfigWindowTest, EscClosesWithoutAWord)

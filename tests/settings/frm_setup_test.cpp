@@ -176,6 +176,16 @@ TEST_P(SetupWindowTest, CancelWithoutACopyStoresNothingAndKeepsTheClicksInMemory
     EXPECT_EQ(GetSetting(QStringLiteral("gsSetPrnPort")), QStringLiteral("LPT1"));
 }
 
+// Opening the window, entering and leaving each box and cancelling leave the settings file as it
+// was, byte for byte: also a line typed by hand that the file format reads as a list.
+TEST_P(SetupWindowTest, OpeningAndCancellingLeavesTheSettingsFileAsItWas)
+{
+    ExpectOpenAndCloseLeaveTheFile<frmSetup>([](frmSetup& w) {
+        EXPECT_EQ(w.txtScan->text(), QStringLiteral("9600,N,8,1"));
+        w.cmdExit->click();
+    });
+}
+
 TEST_P(SetupWindowTest, ConnectionTestsShowTheirOutcomeByColour)
 {
     frmSetup w;

@@ -137,6 +137,20 @@ TEST(CoinCount, BoxTextReadAsALeadingNumberWithinNineDigits)
     EXPECT_EQ(CoinCountText(1234), QStringLiteral("1234"));
 }
 
+TEST(CoinCount, TypedCountIsTheLeadingNumberNeverDigitsJoinedAcrossALetter)
+{
+    const std::pair<const char16_t*, std::optional<int32_t>> cases[] = {
+        {u"", 0},           {u"3", 3},        {u"12ab", 12},     {u"abc", 0},        {u",5", 0},
+        {u"1,234", 1},      {u"2.5", 2},      {u"3.5", 4},       {u"2.51", 3},       {u"2.49", 2},
+        {u"-2.5", -2},      {u"-3.5", -4},    {u"-", 0},         {u" 7 ", 7},        {u"1e3", 1},
+        {u"1 2", 1},        {u"0x10", 0},     {u"&H10", 0},      {u"１２", 12},       {u"0000000000001", 1},
+        {u"999999999", 999999999},            {u"999999999.5", std::nullopt},        {u"1234567890", std::nullopt},
+        {u"-999999999", -999999999},          {u"99999999999999999999", std::nullopt},
+    };
+    for (const auto& [text, count] : cases)
+        EXPECT_EQ(ReadCoinCountBox(QString::fromUtf16(text)), count) << QString::fromUtf16(text).toStdString();
+}
+
 TEST(CoinCount, TotalsByGroup)
 {
     std::array<int32_t, kCoinKinds> ones;

@@ -20,6 +20,7 @@ struct AmountBoxCase {
     const char16_t* typed;
     const char* shown;    // what the box shows after it; nullptr: refused
     long long value = 0;  // what is read from it when taken
+    bool told = false;    // the box's message comes before it shows `shown`
 };
 
 // The texts every box is tried with; zero and empty are what the box shows for "-0" and for an
@@ -92,10 +93,11 @@ inline void TryAmountBoxTable(const AmountBoxTrial& t, const std::vector<AmountB
         msg.boxes.clear();
         box->setText(typed);
         EXPECT_EQ(box->text(), c.shown ? QString::fromUtf8(c.shown) : kept);
-        ASSERT_EQ(msg.boxes.size(), c.shown ? 0u : 1u);
+        const bool told = !c.shown || c.told;
+        ASSERT_EQ(msg.boxes.size(), told ? 1u : 0u);
         if (t.after)
             t.after(c);
-        if (!c.shown) {
+        if (told) {
             EXPECT_EQ(msg.boxes[0].text, t.message);
             EXPECT_EQ(msg.boxes[0].title, t.title);
             if (t.takesFocus) {
@@ -104,7 +106,7 @@ inline void TryAmountBoxTable(const AmountBoxTrial& t, const std::vector<AmountB
                     EXPECT_TRUE(box->hasFocus());
                 }
             }
-            if (t.afterKey) {
+            if (t.afterKey && !c.shown) {
                 box->setCursorPosition(int(box->text().size()));
                 QTest::keyClick(box, Qt::Key_7);
                 EXPECT_EQ(box->text(), *t.afterKey);

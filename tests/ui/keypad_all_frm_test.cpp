@@ -131,13 +131,14 @@ TEST_F(KeyPadTest, EnterGivesTheCleanedTextExitAndEscNothing)
     }
 }
 
-// The keyboard's amount is the typed text read by the one guarded reader: a plain amount whole
-// (full-width digits folded), anything else 0, never a part of it; the text goes on as typed and
-// no message stops a search text.
+// The keyboard's amount is the typed text read by the one guarded reader: an amount's whole part
+// (full-width digits folded, letters around it dropped), digits of another notation 0, never a
+// part of them; the text goes on as typed and no message stops a search text.
 TEST_F(KeyPadTest, EnterReadsTheAmountByTheGuardedReader)
 {
-    // A text the boxes refuse is 0 here.
-    for (const AmountBoxCase& c : AmountBoxCases("", "", {{u"1,234", "", 1234}, {u"-700", "", -700}, {u"A12", nullptr}})) {
+    // A text the boxes refuse is 0 here; a decimal part and letters around the number are dropped.
+    for (const AmountBoxCase& c : AmountBoxCases("", "", {{u"1,234", "", 1234}, {u"-700", "", -700}, {u"A12", "", 12},
+                                                           {u"12원", "", 12}, {u"12.5", "", 12}, {u"1.2.3", nullptr}})) {
         const QString typed = QString::fromUtf16(c.typed);
         SCOPED_TRACE(typed.toStdString());
         KeyPadAllFrm w;
