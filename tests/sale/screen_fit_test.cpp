@@ -61,6 +61,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <tuple>
 
 namespace {
 
@@ -281,8 +282,9 @@ protected:
     void esc(QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }
 
     // What a day of this terminal leaves for the windows to show: goods with long names and whole
-    // barcodes, a sales partner, a member, a slip of the cashier with amounts in the millions, a
-    // held sale and a cash drop.
+    // barcodes, a sales partner, members with whole barcodes and mobile numbers, a slip of the
+    // cashier with amounts in the millions, a held sale, the card network's log rows and a cash
+    // drop. Every row is one the windows list (open slips, open held sales of this terminal).
     void fillDay()
     {
         CreateTables();
@@ -292,26 +294,39 @@ protected:
         const QString longName = QStringLiteral("푸른들 유기농 현미 찹쌀 오곡 혼합 5kg");
         goods(3, 1234567890, QStringLiteral("8809876543210"), longName, 128000);
         insert(QStringLiteral("GdsName"), {{"GnaGdsKey", C(3)}, {"GnaGdsName", longName}});
+        goods(4, 88000100, QStringLiteral("8800010012346"), QStringLiteral("햇쌀 10kg"), 1000);
         insert(QStringLiteral("TrsCode"), {{"TcdKey", C(21)}, {"TcdNo", C(880012)}, {"TcdIO", 1},
                                            {"TcdName", QStringLiteral("푸른들 농산물 유통센터")},
                                            {"TcdPsn", QStringLiteral("박대표")}});
         insert(QStringLiteral("CstCode"), {{"CcdKey", C(5)}, {"CcdNo", C(10023)}, {"CcdBarcode", QStringLiteral("2900000100234")},
                                            {"CcdName", QStringLiteral("김푸른들")}, {"CcdHP", QStringLiteral("010-1234-5678")}});
+        insert(QStringLiteral("CstCode"), {{"CcdKey", C(6)}, {"CcdNo", C(10024)}, {"CcdBarcode", QStringLiteral("2900000010123")},
+                                           {"CcdName", QStringLiteral("이하나")}, {"CcdHP", QStringLiteral("010-3456-7890")}});
         for (const char* prefix : {"PanChit", "PanChitT"})
             insert(QString::fromLatin1(prefix) + QStringLiteral("2107"),
-                   {{"PctDate", day}, {"PctChtNo", 1}, {"PctPosNo", 3}, {"PctPsnKey", C(7)}, {"PctHab", C(1536000)},
-                    {"PctMoney", C(1536000)}, {"PctRGum", C(1536000)}, {"PctWrtTime", QStringLiteral("103000")}},
+                   {{"PctDate", day}, {"PctChtNo", 1}, {"PctPosNo", 3}, {"PctPsnKey", C(7)}, {"PctHab", C(1537000)},
+                    {"PctMoney", C(1537000)}, {"PctRGum", C(1537000)}, {"PctWrtTime", QStringLiteral("103000")},
+                    {"PctSss3", 0}},
                    prefix);
         for (const char* prefix : {"PanGods", "PanGodsT"})
-            insert(QString::fromLatin1(prefix) + QStringLiteral("2107"),
-                   {{"PcgDate", day}, {"PcgChtNo", 1}, {"PcgSeqNo", 1}, {"PcgGdsKey", C(3)}, {"PcgSu", C(12)},
-                    {"PcgDanga", C(128000)}, {"PcgGum", C(1536000)}},
-                   prefix);
-        insert(QStringLiteral("WatChitT"), {{"WctDate", day}, {"WctChtNo", 1}, {"WctPosNo", 3}, {"WctPsnKey", C(7)},
-                                            {"WctHab", C(1536000)}, {"WctWrtTime", QStringLiteral("103000")}, {"WctCstKey", C(5)}});
-        insert(QStringLiteral("WatGodsT"), {{"WcgDate", day}, {"WcgYear", 2021}, {"WcgMon", 7}, {"WcgDay", 15}, {"WcgChtNo", 1},
-                                            {"WcgSeqNo", 1}, {"WcgGdsKey", C(3)}, {"WcgSu", C(12)}, {"WcgDanga", C(128000)},
-                                            {"WcgGum", C(1536000)}});
+            for (const auto& [seq, key, su, danga] : {std::tuple{1, 3, 12, 128000}, std::tuple{2, 4, 1, 1000}})
+                insert(QString::fromLatin1(prefix) + QStringLiteral("2107"),
+                       {{"PcgDate", day}, {"PcgChtNo", 1}, {"PcgSeqNo", seq}, {"PcgGdsKey", C(key)}, {"PcgSu", C(su)},
+                        {"PcgDanga", C(danga)}, {"PcgGum", C(su * danga)}},
+                       prefix);
+        insert(QStringLiteral("WatChitT"), {{"WctDate", day}, {"WctYear", 2021}, {"WctMon", 7}, {"WctDay", 15}, {"WctChtNo", 1},
+                                            {"WctPosNo", 3}, {"WctPsnKey", C(7)}, {"WctHab", C(1537000)},
+                                            {"WctWrtTime", QStringLiteral("103000")}, {"WctCstKey", C(5)}, {"WctSss2", 0},
+                                            {"WctCommit", 0}});
+        for (const auto& [seq, key, su, danga] : {std::tuple{1, 3, 12, 128000}, std::tuple{2, 4, 1, 1000}})
+            insert(QStringLiteral("WatGodsT"), {{"WcgDate", day}, {"WcgYear", 2021}, {"WcgMon", 7}, {"WcgDay", 15}, {"WcgChtNo", 1},
+                                                {"WcgSeqNo", seq}, {"WcgGdsKey", C(key)}, {"WcgSu", C(su)}, {"WcgDanga", C(danga)},
+                                                {"WcgGum", C(su * danga)}});
+        // The network's trace rows of the card sale, as a network without a known layout lists them.
+        const char* const trace[] = {"KIS_Approval : 01537000", "KIS_Approval_OutRet", "KIS_Approval_OutRet_Ok"};
+        for (int kind = 0; kind < 3; ++kind)
+            insert(QStringLiteral("CardLog"), {{"ClgDate", day}, {"ClgTime", QStringLiteral("10300%1").arg(kind)}, {"ClgPosNo", 3},
+                                               {"ClgGbn", kind}, {"ClgChtNo", kind + 1}, {"ClgData", QString::fromLatin1(trace[kind])}});
         insert(QStringLiteral("InitGumLog"), {{"IntDate", day}, {"IntSeqNo", 1}, {"IntPosNo", 3}, {"IntPsnKey", C(7)}, {"IntGuBun1", 2},
                                               {"IntWrtDate", day}, {"IntWrtTime", QStringLiteral("110000")},
                                               {"IntInitGum", C(500000)}, {"IntHab", C(1536000)}, {"IntNGum", C(2036000)},
