@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,6 +34,24 @@ QLabel* NewValue(QWidget* parent, const QString& name, int least = 0)
     l->setMinimumWidth(least);
     return l;
 }
+
+// The movie's picture fills its box as the box grows and shrinks with the panels beside it: the
+// player sizes its video once, to the box as it stands when the movie is loaded.
+class FillWithChildren : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // A child is polished as it is first shown, after the player gave it its size.
+        if (e->type() == QEvent::Resize || e->type() == QEvent::ChildPolished)
+            if (auto* box = qobject_cast<QWidget*>(watched))
+                for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    child->setGeometry(box->rect());
+        return false;
+    }
+};
 
 // Captions and values of a panel, three pairs to a row: seven rows of one pair to a row left no
 // room for the member beside them on a small monitor.
@@ -135,6 +154,7 @@ frmDisplay::frmDisplay(std::function<DisplaySource()> source, QWidget* parent)
     Picture1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Picture1->setAutoFillBackground(true);
     Picture1->setStyleSheet(QStringLiteral("background: black"));
+    Picture1->installEventFilter(new FillWithChildren(Picture1));
     right->addWidget(Picture1, 1);
 
     auto* customer = new QGroupBox(this);
