@@ -33,8 +33,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -136,7 +139,7 @@ void frmTerminate::buildControls()
     vaSpread1->setNumberCell(GoodsColGum, Currency::fromInt(-99999999999999), Currency::fromInt(99999999999999), 0, true);
     // Barcodes and names whole: the widths follow what the list holds.
     platform::FitColumnsToText(vaSpread1);
-    middle->addWidget(vaSpread1, 3);
+    middle->addWidget(vaSpread1, 1);
 
     auto* boxes = new QGridLayout;
     int row = 0;
@@ -187,7 +190,7 @@ void frmTerminate::buildControls()
     txtCmsGum->hide();
     txtDcGum = new AmountBox(this, "txtDcGum", F::Money, false);
     txtDcGum->hide();
-    middle->addLayout(boxes, 2);
+    middle->addLayout(boxes);
     top->addLayout(middle);
 
     // Twelve commands in two rows of six: in one row they made the window wider than a
@@ -217,6 +220,10 @@ void frmTerminate::buildControls()
 
     tmrTime = new QTimer(this);
     tmrTime->setInterval(1000);
+    // The goods list takes the width the totals leave: whole barcodes beside whole names, within
+    // the screen.
+    const QRect room = (parentWidget() ? parentWidget()->screen() : screen())->availableGeometry();
+    resize(std::min(900, room.width() - 24), sizeHint().height());
 }
 
 void frmTerminate::Form_Load()

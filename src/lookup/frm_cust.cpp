@@ -11,6 +11,7 @@
 #include "db/cst_server.h"
 #include "db/db_settings.h"
 #include "platform/colors.h"
+#include "platform/fit_columns.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/services.h"
@@ -179,6 +180,8 @@ frmCust::frmCust(QWidget* parent) : QDialog(parent)
         vaSpread1->setColHeader(c, QString::fromUtf16(headers[c - 1]));
         vaSpread1->setColWidthUnits(c, widths[c - 1]);
     }
+    // Barcodes and phone numbers whole: the widths follow what the list holds.
+    platform::FitColumnsToText(vaSpread1);
     layout->addWidget(vaSpread1, 1);
     CstInfoLbl = new QLabel(this);
     CstInfoLbl->setObjectName(QStringLiteral("CstInfoLbl"));

@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "payment/approval_cancel.h"
 #include "platform/desktop.h"
+#include "platform/fit_columns.h"
 #include "platform/grid.h"
 #include "platform/services.h"
 #include "screen/modal_windows.h"
@@ -66,6 +67,8 @@ frmCardCancel::frmCardCancel(QWidget* parent) : QDialog(parent)
     vaSpread1->setNumberCell(4, Currency::fromInt(-999999999), Currency::fromInt(999999999), 0, true);
     vaSpread1->setColWidthUnits(1, 18);
     vaSpread1->setColWidthUnits(7, 24);
+    // Card numbers and the network's notes whole: the widths follow what the log holds.
+    platform::FitColumnsToText(vaSpread1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

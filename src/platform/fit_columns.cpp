@@ -100,7 +100,9 @@ public:
             const QString text = view_->model()->headerData(c, Qt::Horizontal).toString();
             columns.push_back(c);
             design.push_back(design_[size_t(c)]);
-            minimum.push_back(TextWidth(header->font(), text) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 1);
+            // The header keeps no section narrower than its own minimum, whatever is asked of it.
+            minimum.push_back(std::max(header->minimumSectionSize(),
+                                       TextWidth(header->font(), text) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 1));
         }
         if (followText_)
             fitToText(columns, design, minimum);

@@ -237,9 +237,9 @@ frmWait::frmWait(QWidget* parent) : QDialog(parent)
                      {QStringLiteral("No"), QStringLiteral("S"), QStringLiteral("상품명"), QStringLiteral("규격"),
                       QStringLiteral("수량"), QStringLiteral("단가"), QStringLiteral("금액"), QStringLiteral("바코드"),
                       QStringLiteral("비고")});
-    // Times, amounts and names whole: the widths follow what the board holds.
+    // Times, amounts, names and barcodes whole: the widths follow what the board holds.
     platform::FitColumnsToText(vaSpread1);
-    platform::KeepColumnsInView(vaSpread2);
+    platform::FitColumnsToText(vaSpread2);
     auto* listHint = new QLabel(QStringLiteral("아래:F4, 불러오기:Enter, 취소:Esc"), this);
     auto* detailHint = new QLabel(QStringLiteral("위로:F4, 출력:Enter, 취소:Esc, 선택:F8"), this);
     cmdOK = new QPushButton(QStringLiteral("확인"), this);

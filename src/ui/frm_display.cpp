@@ -3,11 +3,13 @@
 
 #include "core/paths.h"
 #include "db/db_settings.h"
+#include "platform/fit_columns.h"
 #include "platform/grid.h"
 #include "ui/movie.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,14 +26,36 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = {})
     return l;
 }
 
-QLabel* NewValue(QWidget* parent, const QString& name)
+QLabel* NewValue(QWidget* parent, const QString& name, int least = 0)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(120);
+    l->setMinimumWidth(least);
     return l;
 }
+
+// The movie's picture fills its box as the box grows and shrinks with the panels beside it: the
+// player sizes its video once, to the box as it stands when the movie is loaded.
+class FillWithChildren : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // A child is polished as it is first shown, after the player gave it its size.
+        if (e->type() == QEvent::Resize || e->type() == QEvent::ChildPolished)
+            if (auto* box = qobject_cast<QWidget*>(watched))
+                for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    child->setGeometry(box->rect());
+        return false;
+    }
+};
+
+// Captions and values of a panel, three pairs to a row: seven rows of one pair to a row left no
+// room for the member beside them on a small monitor.
+constexpr int kPairsPerRow = 3;
 
 QGroupBox* NewPanel(QWidget* parent, const char* name, const QString& title)
 {
@@ -41,11 +65,13 @@ QGroupBox* NewPanel(QWidget* parent, const char* name, const QString& title)
     return g;
 }
 
-// A panel of captions and values, two columns of pairs.
+// A panel of captions and values, the shown ones packed in rows of pairs; returns the rows used.
 template <std::size_t N>
-void FillPanel(QGroupBox* panel, std::array<QLabel*, N>& values, const QStringList& names, const QStringList& captions)
+int FillPanel(QGroupBox* panel, std::array<QLabel*, N>& values, const QStringList& names, const QStringList& captions)
 {
     auto* grid = new QGridLayout(panel);
+    grid->setVerticalSpacing(2);
+    int shown = 0;
     for (std::size_t i = 0; i < N; ++i) {
         values[i] = NewValue(panel, names[int(i)]);
         const QString caption = captions.value(int(i));
@@ -53,10 +79,12 @@ void FillPanel(QGroupBox* panel, std::array<QLabel*, N>& values, const QStringLi
             values[i]->hide();
             continue;
         }
-        const int row = int(i) / 2, col = int(i) % 2 * 2;
+        const int row = shown / kPairsPerRow, col = shown % kPairsPerRow * 2;
         grid->addWidget(new QLabel(caption, panel), row, col);
         grid->addWidget(values[i], row, col + 1);
+        ++shown;
     }
+    return (shown + kPairsPerRow - 1) / kPairsPerRow;
 }
 
 } // namespace
@@ -96,13 +124,17 @@ frmDisplay::frmDisplay(std::function<DisplaySource()> source, QWidget* parent)
                             QStringLiteral("합계")};
     for (int c = 1; c <= 4; ++c)
         vaSpread1->setColHeader(c, heads[c - 1]);
+    // The numbers whole and the names in the rest of the width.
+    for (int c = 2; c <= 4; ++c)
+        vaSpread1->setColWidthUnits(c, 7);
+    platform::FitColumnsToText(vaSpread1);
     vaSpread1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     left->addWidget(vaSpread1, 1);
 
     auto* totals = new QGridLayout;
-    lblHabGum = NewValue(this, QStringLiteral("lblHabGum"));
-    lblRGum = NewValue(this, QStringLiteral("lblRGum"));
-    lblCGum = NewValue(this, QStringLiteral("lblCGum"));
+    lblHabGum = NewValue(this, QStringLiteral("lblHabGum"), 120);
+    lblRGum = NewValue(this, QStringLiteral("lblRGum"), 120);
+    lblCGum = NewValue(this, QStringLiteral("lblCGum"), 120);
     const QStringList totalCaptions{QStringLiteral("합계금액 : "), QStringLiteral("받은금액 : "), QStringLiteral("거스름돈 :")};
     int row = 0;
     for (QLabel* l : {lblHabGum, lblRGum, lblCGum}) {
@@ -113,18 +145,21 @@ frmDisplay::frmDisplay(std::function<DisplaySource()> source, QWidget* parent)
         totals->addWidget(l, row, 1);
         ++row;
     }
-    left->addLayout(totals);
-    middle->addLayout(left, 3);
-
+    // The goods and the open payment window on the left; the movie, the member and the totals on
+    // the right. The movie takes what height the others leave and lies over none of them.
     auto* right = new QVBoxLayout;
     Picture1 = new QWidget(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setMinimumSize(320, 240);
+    Picture1->setMinimumSize(0, 0);
+    Picture1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Picture1->setAutoFillBackground(true);
     Picture1->setStyleSheet(QStringLiteral("background: black"));
+    Picture1->installEventFilter(new FillWithChildren(Picture1));
     right->addWidget(Picture1, 1);
 
     auto* customer = new QGroupBox(this);
     auto* cg = new QGridLayout(customer);
+    cg->setVerticalSpacing(2);
     lblCcdNo = NewLabel(customer, "lblCcdNo");
     lblCcdName = NewLabel(customer, "lblCcdName");
     lblCcdDegree = NewLabel(customer, "lblCcdDegree");
@@ -156,6 +191,7 @@ frmDisplay::frmDisplay(std::function<DisplaySource()> source, QWidget* parent)
     cg->addWidget(lblCcdJumsu, row++, 1);
     pair(QStringLiteral("최종판매:"), lblCcdLpDate);
     right->addWidget(customer);
+    right->addLayout(totals);
 
     fraCash = NewPanel(this, "fraCash", QStringLiteral("현금판매"));
     FillPanel(fraCash, cashValues,
@@ -188,7 +224,7 @@ frmDisplay::frmDisplay(std::function<DisplaySource()> source, QWidget* parent)
     fraCard2 = NewPanel(this, "fraCard2", QStringLiteral("신용카드 승인취소"));
     FillPanel(fraCard2, card2Values, cancelNames, cardCaptions);
     fraMoney = NewPanel(this, "fraMoney", QStringLiteral("현금영수증"));
-    FillPanel(fraMoney, moneyValues,
+    const int moneyRows = FillPanel(fraMoney, moneyValues,
               {QStringLiteral("txti_Card"), QStringLiteral("txti_Gum"), QStringLiteral("txti_No"),
                QStringLiteral("txti_Date"), QStringLiteral("Lab_Msg")},
               {QStringLiteral("입력번호:"), QStringLiteral("승인금액:"), QStringLiteral("승인번호:"),
@@ -196,9 +232,9 @@ frmDisplay::frmDisplay(std::function<DisplaySource()> source, QWidget* parent)
     chkSaup = new QCheckBox(QStringLiteral("사업자시 체크(F2)"), fraMoney);
     chkSaup->setObjectName(QStringLiteral("chkSaup"));
     chkSaup->setEnabled(false);
-    static_cast<QGridLayout*>(fraMoney->layout())->addWidget(chkSaup, 3, 0, 1, 4);
+    static_cast<QGridLayout*>(fraMoney->layout())->addWidget(chkSaup, moneyRows, 0, 1, 2 * kPairsPerRow);
     for (QGroupBox* g : {fraCash, fraCard, fraCard2, fraMoney})
-        right->addWidget(g);
+        left->addWidget(g);
 
     SignPleaseFme = NewPanel(this, "SignPleaseFme", QString());
     auto* sign = new QVBoxLayout(SignPleaseFme);
@@ -206,7 +242,8 @@ frmDisplay::frmDisplay(std::function<DisplaySource()> source, QWidget* parent)
     signText->setFont(big);
     sign->addWidget(signText);
     right->addWidget(SignPleaseFme);
-    middle->addLayout(right, 2);
+    middle->addLayout(left, 2);
+    middle->addLayout(right, 1);
     outer->addLayout(middle, 1);
 
     for (int i = 0; i < 5; ++i) {

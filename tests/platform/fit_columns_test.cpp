@@ -4,6 +4,7 @@
 
 #include "support/wait_for.h"
 
+#include <QHeaderView>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -63,6 +64,27 @@ TEST(FitColumnsView, CodesAndNamesAreNotElidedByAFractionOfAPixel)
     ASSERT_TRUE(WaitFor([&] { return view.columnWidth(1) != 30; }));
     for (int c : {0, 1})
         EXPECT_TRUE(FitColumnsWhole(view, 0, c)) << view.item(0, c)->text().toStdString() << " in " << view.columnWidth(c);
+}
+
+// Columns with one-letter headers and nothing in them give way only down to the header's own
+// least section width: the others shrink by that much more, and the columns stay in the view.
+TEST(FitColumnsView, NarrowHeadersStopAtTheHeadersLeastWidth)
+{
+    QTableWidget view(1, 5);
+    view.setHorizontalHeaderLabels({QStringLiteral("No"), QStringLiteral("S"), QStringLiteral("상품명"),
+                                    QStringLiteral("B"), QStringLiteral("금액")});
+    view.setItem(0, 0, new QTableWidgetItem(QStringLiteral("1")));
+    view.setItem(0, 2, new QTableWidgetItem(QStringLiteral("생수 2L")));
+    view.setItem(0, 4, new QTableWidgetItem(QStringLiteral("1,500")));
+    view.resize(250, 200);
+    for (int c = 0; c < 5; ++c)
+        view.setColumnWidth(c, 90);
+    platform::FitColumnsToText(&view);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(view.horizontalHeader()->length(), view.viewport()->width());
+    for (int c : {1, 3})
+        EXPECT_GE(view.columnWidth(c), view.horizontalHeader()->minimumSectionSize());
 }
 
 } // namespace

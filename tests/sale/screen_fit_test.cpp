@@ -1,6 +1,6 @@
 // The sales screen and each panel and window it opens, on a screen of the size the offscreen
 // platform was given (ctest runs this test at 1024x768 and at 1280x1024, naming the size in
-// ZEVPOS_FIT_SCREEN): the window fills the screen, no visible control lies outside its parent or
+// ZEVPOS_FIT_SCREEN), and the customer display on a monitor of that size or of 800x600: the window fills the screen, no visible control lies outside its parent or
 // is narrower than its text, controls that a layout places never overlap (but for a panel set in
 // a control's very place to cover it), a panel over others paints its place, no grid column runs past its grid, and the window keeps its size after each
 // panel closes. No text box, grid cell or button shows its text cut (measured with the font's
@@ -34,6 +34,15 @@
 #include "db/schema.h"
 #include "sale/all_windows.h"
 #include "screen/modal_windows.h"
+#include "payment/frm_money_chk.h"
+#include "screen/screen_state.h"
+#include "slips/goods_customer_records.h"
+#include "slips/sale_totals.h"
+#include "slips/tender_values.h"
+#include "ui/display_amounts.h"
+#include "ui/frm_display.h"
+#include "ui/grid_routines.h"
+#include "van/card_mirror.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -61,6 +70,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <tuple>
 
 namespace {
 
@@ -281,8 +291,9 @@ protected:
     void esc(QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }
 
     // What a day of this terminal leaves for the windows to show: goods with long names and whole
-    // barcodes, a sales partner, a member, a slip of the cashier with amounts in the millions, a
-    // held sale and a cash drop.
+    // barcodes, a sales partner, members with whole barcodes and mobile numbers, a slip of the
+    // cashier with amounts in the millions, a held sale, the card network's log rows and a cash
+    // drop. Every row is one the windows list (open slips, open held sales of this terminal).
     void fillDay()
     {
         CreateTables();
@@ -292,26 +303,39 @@ protected:
         const QString longName = QStringLiteral("푸른들 유기농 현미 찹쌀 오곡 혼합 5kg");
         goods(3, 1234567890, QStringLiteral("8809876543210"), longName, 128000);
         insert(QStringLiteral("GdsName"), {{"GnaGdsKey", C(3)}, {"GnaGdsName", longName}});
+        goods(4, 88000100, QStringLiteral("8800010012346"), QStringLiteral("햇쌀 10kg"), 1000);
         insert(QStringLiteral("TrsCode"), {{"TcdKey", C(21)}, {"TcdNo", C(880012)}, {"TcdIO", 1},
                                            {"TcdName", QStringLiteral("푸른들 농산물 유통센터")},
                                            {"TcdPsn", QStringLiteral("박대표")}});
         insert(QStringLiteral("CstCode"), {{"CcdKey", C(5)}, {"CcdNo", C(10023)}, {"CcdBarcode", QStringLiteral("2900000100234")},
                                            {"CcdName", QStringLiteral("김푸른들")}, {"CcdHP", QStringLiteral("010-1234-5678")}});
+        insert(QStringLiteral("CstCode"), {{"CcdKey", C(6)}, {"CcdNo", C(10024)}, {"CcdBarcode", QStringLiteral("2900000010123")},
+                                           {"CcdName", QStringLiteral("이하나")}, {"CcdHP", QStringLiteral("010-3456-7890")}});
         for (const char* prefix : {"PanChit", "PanChitT"})
             insert(QString::fromLatin1(prefix) + QStringLiteral("2107"),
-                   {{"PctDate", day}, {"PctChtNo", 1}, {"PctPosNo", 3}, {"PctPsnKey", C(7)}, {"PctHab", C(1536000)},
-                    {"PctMoney", C(1536000)}, {"PctRGum", C(1536000)}, {"PctWrtTime", QStringLiteral("103000")}},
+                   {{"PctDate", day}, {"PctChtNo", 1}, {"PctPosNo", 3}, {"PctPsnKey", C(7)}, {"PctHab", C(1537000)},
+                    {"PctMoney", C(1537000)}, {"PctRGum", C(1537000)}, {"PctWrtTime", QStringLiteral("103000")},
+                    {"PctSss3", 0}},
                    prefix);
         for (const char* prefix : {"PanGods", "PanGodsT"})
-            insert(QString::fromLatin1(prefix) + QStringLiteral("2107"),
-                   {{"PcgDate", day}, {"PcgChtNo", 1}, {"PcgSeqNo", 1}, {"PcgGdsKey", C(3)}, {"PcgSu", C(12)},
-                    {"PcgDanga", C(128000)}, {"PcgGum", C(1536000)}},
-                   prefix);
-        insert(QStringLiteral("WatChitT"), {{"WctDate", day}, {"WctChtNo", 1}, {"WctPosNo", 3}, {"WctPsnKey", C(7)},
-                                            {"WctHab", C(1536000)}, {"WctWrtTime", QStringLiteral("103000")}, {"WctCstKey", C(5)}});
-        insert(QStringLiteral("WatGodsT"), {{"WcgDate", day}, {"WcgYear", 2021}, {"WcgMon", 7}, {"WcgDay", 15}, {"WcgChtNo", 1},
-                                            {"WcgSeqNo", 1}, {"WcgGdsKey", C(3)}, {"WcgSu", C(12)}, {"WcgDanga", C(128000)},
-                                            {"WcgGum", C(1536000)}});
+            for (const auto& [seq, key, su, danga] : {std::tuple{1, 3, 12, 128000}, std::tuple{2, 4, 1, 1000}})
+                insert(QString::fromLatin1(prefix) + QStringLiteral("2107"),
+                       {{"PcgDate", day}, {"PcgChtNo", 1}, {"PcgSeqNo", seq}, {"PcgGdsKey", C(key)}, {"PcgSu", C(su)},
+                        {"PcgDanga", C(danga)}, {"PcgGum", C(su * danga)}},
+                       prefix);
+        insert(QStringLiteral("WatChitT"), {{"WctDate", day}, {"WctYear", 2021}, {"WctMon", 7}, {"WctDay", 15}, {"WctChtNo", 1},
+                                            {"WctPosNo", 3}, {"WctPsnKey", C(7)}, {"WctHab", C(1537000)},
+                                            {"WctWrtTime", QStringLiteral("103000")}, {"WctCstKey", C(5)}, {"WctSss2", 0},
+                                            {"WctCommit", 0}});
+        for (const auto& [seq, key, su, danga] : {std::tuple{1, 3, 12, 128000}, std::tuple{2, 4, 1, 1000}})
+            insert(QStringLiteral("WatGodsT"), {{"WcgDate", day}, {"WcgYear", 2021}, {"WcgMon", 7}, {"WcgDay", 15}, {"WcgChtNo", 1},
+                                                {"WcgSeqNo", seq}, {"WcgGdsKey", C(key)}, {"WcgSu", C(su)}, {"WcgDanga", C(danga)},
+                                                {"WcgGum", C(su * danga)}});
+        // The network's trace rows of the card sale, as a network without a known layout lists them.
+        const char* const trace[] = {"KIS_Approval : 01537000", "KIS_Approval_OutRet", "KIS_Approval_OutRet_Ok"};
+        for (int kind = 0; kind < 3; ++kind)
+            insert(QStringLiteral("CardLog"), {{"ClgDate", day}, {"ClgTime", QStringLiteral("10300%1").arg(kind)}, {"ClgPosNo", 3},
+                                               {"ClgGbn", kind}, {"ClgChtNo", kind + 1}, {"ClgData", QString::fromLatin1(trace[kind])}});
         insert(QStringLiteral("InitGumLog"), {{"IntDate", day}, {"IntSeqNo", 1}, {"IntPosNo", 3}, {"IntPsnKey", C(7)}, {"IntGuBun1", 2},
                                               {"IntWrtDate", day}, {"IntWrtTime", QStringLiteral("110000")},
                                               {"IntInitGum", C(500000)}, {"IntHab", C(1536000)}, {"IntNGum", C(2036000)},
@@ -520,6 +544,85 @@ TEST_P(ScreenFit, AStoredSettingKeepsTheDesignSize)
     }
     EXPECT_LE(fixed.width(), 1032);
     check(&fixed, "11-design-size");
+}
+
+// The customer display filling its monitor (ctest runs this one at 800x600 as well), with a sale
+// of long names and amounts in the millions, a member with every field, the store's messages,
+// and each payment panel in turn: every panel whole beside the member, the goods names whole,
+// the movie over nothing.
+TEST_P(ScreenFit, TheCustomerDisplayWithEachPanel)
+{
+    createTables({"ZevRegistry"});
+    for (int i = 1; i <= 5; ++i)
+        insert(QStringLiteral("ZevRegistry"), {{"RegKey", QStringLiteral("PosPrnMsg%1").arg(i)},
+                                               {"RegChar", QStringLiteral("%1. 매주 수요일은 푸른들 농산물 할인의 날입니다").arg(i)}});
+    platform::SpreadGrid sales;
+    sales.setMaxCols(22);
+    sales.setMaxRows(3);
+    const QStringList lines[] = {
+        {QStringLiteral("푸른들 유기농 현미 찹쌀 오곡 혼합 5kg"), QStringLiteral("12"), QStringLiteral("128000"), QStringLiteral("1536000")},
+        {QStringLiteral("생수 2L"), QStringLiteral("120"), QStringLiteral("900"), QStringLiteral("108000")},
+    };
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            GridSet(sales, r + 1, c + 2, lines[r][c]);
+    frmDisplay display([&sales] { return DisplaySource{&sales, QStringLiteral("2021-07-15"), QStringLiteral("10:30:00")}; });
+    CurrentCstRec.CcdKey = C(5);
+    CurrentCstRec.CcdNo = C(10023);
+    CurrentCstRec.CcdName = QStringLiteral("김푸른들");
+    CurrentCstRec.CcdDegree = 4;
+    CurrentCstRec.CcdBarcode = QStringLiteral("2900000100234");
+    CurrentCstRec.CcdTel = QStringLiteral("02-1234-5678");
+    CurrentCstRec.CcdHp = QStringLiteral("010-1234-5678");
+    CurrentCstRec.CcdJuso = QStringLiteral("서울시 강남구 테헤란로 123");
+    CurrentCstRec.CcdVelda = C(1234000);
+    CurrentCstRec.CcdLpdate = QStringLiteral("20210714");
+    DisplayAmounts.Total = C(1644000);
+    DisplayAmounts.Received = C(2000000);
+    DisplayAmounts.Change = C(356000);
+    auto fillPanels = [] {
+        TenderMirror.fill(C(1644000));
+        CardMirror = {QStringLiteral("123456******3456"), QStringLiteral("00"), C(1644000), QStringLiteral("30012345"),
+                      QStringLiteral("신한카드"), QStringLiteral("20210715"), QStringLiteral("승인"), QString(),
+                      QStringLiteral("01"), QStringLiteral("신한카드"), QStringLiteral("01"), QStringLiteral("신한카드"),
+                      QStringLiteral("0012345678"), QStringLiteral("정상승인")};
+        CashReceiptMirror = {QStringLiteral("01012345678"), C(1644000), QStringLiteral("123456789"), QStringLiteral("20210715"), 1};
+    };
+    display.setGeometry(w->screen()->geometry());
+    display.show();
+    struct Step {
+        const char* name;
+        PaymentWindowMarksRec marks;
+        int16_t sign;
+        QGroupBox* shown;
+    };
+    const Step steps[] = {
+        {"D1-display-sale", {0, 0, 0, 0}, 0, nullptr},
+        {"D2-display-cash", {1, 0, 0, 0}, 0, display.fraCash},
+        {"D3-display-card", {1, 1, 0, 0}, 0, display.fraCard},
+        {"D4-display-card-sign", {1, 1, 0, 0}, 1, display.SignPleaseFme},
+        {"D5-display-card-cancel", {0, 0, 1, 0}, 0, display.fraCard2},
+        {"D6-display-cash-receipt", {1, 0, 0, 1}, 0, display.fraMoney},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        fillPanels();
+        PaymentWindowMarks = step.marks;
+        SignPadState = step.sign;
+        display.Timer1_Timer();
+        if (step.shown) {
+            ASSERT_TRUE(step.shown->isVisible());
+        }
+        ASSERT_EQ(display.lblCcdBarcode->text(), QStringLiteral("290 0000 10023 4"));
+        check(&display, step.name);
+    }
+    ClearPaymentWindowMarks();
+    TenderMirror.fill(Currency());
+    ClearCardMirror();
+    CashReceiptMirror = {};
+    ClearCurrentCstRec();
+    ClearDisplayAmounts();
+    SignPadState = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ScreenFit, ::testing::Values(DbEngine::SQLite), TestEngineName);

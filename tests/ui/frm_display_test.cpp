@@ -269,6 +269,25 @@ TEST_F(DisplayTickTest, NewSaleSignatureAndMember)
     EXPECT_TRUE(services.msg.boxes.empty());
 }
 
+// The movie's box gives way to the signature notice and takes the room back after it: the video
+// the player put in the box at load, at the size it had then, follows it and never stands over
+// the member or the notice.
+TEST_F(DisplayTickTest, TheMovieFollowsItsBox)
+{
+    display.setGeometry(0, 0, 800, 600);
+    display.show();
+    auto* video = new QWidget(display.Picture1);
+    video->setGeometry(0, 0, 320, 240);
+    video->show();
+    for (int16_t sign : {1, 0}) {
+        SignPadState = sign;
+        display.Timer1_Timer();
+        display.layout()->activate();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(video->geometry(), display.Picture1->rect()) << sign;
+    }
+}
+
 // The message rows and the money-or-points choice come from the store's settings rows.
 class DisplayStoreTest : public StoreTest {
 protected:
