@@ -109,21 +109,24 @@ void BM_CustLookupAllCustomers(benchmark::State& state)
 }
 BENCHMARK(BM_CustLookupAllCustomers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The jump from the open list to its last page (the scroll bar taken to the end): the window's
-// reads for it recorded once and run again on SQLite's own library; offset_ms is the read of the
-// same page by counting past the rows before it, as the window read it before. Goal: 0.2 s.
-void BM_CustLookupLastPage(benchmark::State& state)
+// The jump from the open list to its last page (the scroll bar taken to the end) or to its middle:
+// the window's reads for it recorded once and run again on SQLite's own library; offset_ms is the
+// read of the last page by counting past the rows before it, as the window read it before. The
+// customer at the top of the rows shown is checked against the list. Goal: 0.2 s.
+void BM_CustLookupJump(benchmark::State& state, bool toEnd)
 {
     Store();
     QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare_cst"));
     bare.setDatabaseName(Store().file);
     bare.open();
-    auto jump = [](frmCust& w) {
+    auto jump = [toEnd](frmCust& w) {
         QScrollBar* bar = w.vaSpread1->verticalScrollBar();
-        bar->setValue(bar->maximum());
+        bar->setValue(toEnd ? bar->maximum() : bar->maximum() / 2);
     };
-    auto lastKey = [](frmCust& w) {
-        w.vaSpread1->setRow(w.vaSpread1->maxRows());
+    int top = 0;
+    auto topKey = [&top](frmCust& w) {
+        top = w.vaSpread1->rowAt(0) + 1;
+        w.vaSpread1->setRow(top);
         w.vaSpread1->setCol(9);
         return w.vaSpread1->text();
     };
@@ -137,8 +140,6 @@ void BM_CustLookupLastPage(benchmark::State& state)
         const CustomerListStatement st = CustomerListQuery(first.selectedOption(), 0);
         NativeBare offset(bare, DbEngine::SQLite, st.Sql + QStringLiteral(", CcdKey LIMIT 200 OFFSET %1").arg(kCustomers - 200),
                           "bench_cst_offset");
-        NativeBare last(bare, DbEngine::SQLite, st.Sql + QStringLiteral(" Desc, CcdKey Desc LIMIT 1"), "bench_cst_last");
-        last.run({}, &bareLast);
         for (auto _ : state) {
             frmCust w;
             w.show();
@@ -147,7 +148,7 @@ void BM_CustLookupLastPage(benchmark::State& state)
             jump(w);
             windowNs += double(t.nsecsElapsed());
             state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-            windowLast = lastKey(w);
+            windowLast = topKey(w);
             t.restart();
             native.run();
             bareNs += double(t.nsecsElapsed());
@@ -156,12 +157,14 @@ void BM_CustLookupLastPage(benchmark::State& state)
             offsetNs += double(t.nsecsElapsed());
         }
         state.counters["reads"] = double(native.size());
+        NativeBare at(bare, DbEngine::SQLite, st.Sql + QStringLiteral(", CcdKey LIMIT 1 OFFSET %1").arg(top - 1), "bench_cst_at");
+        at.run({}, &bareLast);
     }
     bare.close();
     bare = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bare_cst"));
     if (bareLast.value(0) != windowLast)
-        state.SkipWithError("the window's last row is not the list's last customer");
+        state.SkipWithError("the window's top row is not the list's customer there");
     const double n = double(state.iterations());
     state.counters["native_bare_ms"] = bareNs / n / 1e6;
     state.counters["window_ms"] = windowNs / n / 1e6;
@@ -169,6 +172,7 @@ void BM_CustLookupLastPage(benchmark::State& state)
     state.counters["ratio_to_bare"] = bareNs > 0 ? windowNs / bareNs : 0;
     state.counters["load"] = BenchLoadAverage();
 }
-BENCHMARK(BM_CustLookupLastPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_CustLookupJump, End, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_CustLookupJump, Middle, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
