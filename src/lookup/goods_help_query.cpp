@@ -102,8 +102,17 @@ Candidates CandidatesOf(const QStringList& columns, const QString& text, bool sq
     return {b.sql, b.args};
 }
 
-// At most this many words narrow the search: the rest are checked on the candidates.
-constexpr qsizetype kNarrowingWords = 4;
+// The word that narrows a search of several: the longest, and of those one with a letter (a pair
+// of digits stands in nearly every barcode, and intersecting with it costs more than it saves).
+// The other words are checked on its candidates.
+QString NarrowingWord(const QStringList& words)
+{
+    auto rank = [](const QString& w) {
+        const bool letter = std::any_of(w.begin(), w.end(), [](QChar c) { return !c.isDigit(); });
+        return std::pair{w.toUcs4().size(), letter};
+    };
+    return *std::max_element(words.begin(), words.end(), [&](const QString& a, const QString& z) { return rank(a) < rank(z); });
+}
 
 // A superset of the rows the text search finds, as keys: every word in the name or size, or the
 // text in a barcode or the company number. A word of one or two characters goes through the gram
@@ -111,10 +120,7 @@ constexpr qsizetype kNarrowingWords = 4;
 void WordIndexPart(Builder& b, const QString& t, const QStringList& words, bool barcodeForm, bool sqlite)
 {
     const QStringList bars{u"GcdBarcode"_qs, u"GcdBoxBarcode"_qs, u"GcdMboxBarcode"_qs, u"GcdBboxBarcode"_qs};
-    QStringList named = barcodeForm ? QStringList() : words.isEmpty() ? QStringList{t} : words;
-    // The longer words narrow the most.
-    std::stable_sort(named.begin(), named.end(), [](const QString& a, const QString& z) { return a.size() > z.size(); });
-    named = named.mid(0, kNarrowingWords);
+    const QStringList named = barcodeForm ? QStringList() : QStringList{NarrowingWord(words.isEmpty() ? QStringList{t} : words)};
     const bool anyShort = ShortWord(t) || std::any_of(named.begin(), named.end(), ShortWord);
     if (!sqlite && !anyShort)
         return;
@@ -126,15 +132,13 @@ void WordIndexPart(Builder& b, const QString& t, const QStringList& words, bool 
         selects << c.sql;
         args.insert(args.end(), c.args.begin(), c.args.end());
     };
-    // Intersected words, then the union with the barcodes' part: both engines read the compound
-    // from left to right that way.
     for (const QString& w : named)
         add(CandidatesOf({u"GcdName"_qs, u"GcdKyg"_qs}, w, sqlite, false));
-    QString sql = selects.join(QStringLiteral(" Intersect "));
-    selects.clear();
     add(CandidatesOf(barcodeForm ? bars : bars + QStringList{u"GcdCompNo"_qs}, t, sqlite, true));
-    sql = sql.isEmpty() ? selects.first() : sql + QStringLiteral(" Union ") + selects.first();
-    b.add(QStringLiteral(" And GcdKey In (") + sql + u')');
+    const QString sql = selects.join(QStringLiteral(" Union "));
+    // PostgreSQL gets the keys first as one array, so that it looks the goods up by key instead of
+    // joining a guess of the candidates' number against the whole table.
+    b.add(sqlite ? QStringLiteral(" And GcdKey In (") + sql + u')' : QStringLiteral(" And GcdKey = Any (Array(") + sql + u"))"_qs);
     for (SqlValue& v : args)
         b.args.push_back(std::move(v));
 }

@@ -61,7 +61,7 @@ protected:
     struct WordCase {
         const char* name;
         std::function<void(GoodsSearchRequest&)> set;
-        bool grams;      // a part has a word of one or two characters, which the gram table narrows
+        bool grams;      // the word that narrows (the longest) or the whole text has one or two characters
         bool finds;      // the plain scan finds something
     };
     void expectSameAsScan(const std::vector<WordCase>& cases)
@@ -76,7 +76,7 @@ protected:
             const QString sql = BuildGoodsQuery(r, dialect(), GoodsWordTableReady(conn())).Sql;
             EXPECT_EQ(sql.contains(kGoodsGramTable), c.grams);
             // SQLite narrows every text search; PostgreSQL's trigram indexes serve longer words alone.
-            EXPECT_EQ(sql.contains(u"GcdKey In (Select"_qs), isSqlite() || c.grams);
+            EXPECT_EQ(sql.contains(u"GcdKey In (Select"_qs) || sql.contains(u"GcdKey = Any (Array(Select"_qs), isSqlite() || c.grams);
         }
     }
 };
@@ -111,7 +111,7 @@ TEST_P(GoodsWordIndexTest, IndexedSearchFindsWhatTheScanFindsInItsOrder)
         {"name start not at the start", [](R& r) { r.SearchText = u"신라면"_qs; r.OptStartName = 1; }, false, true},
         {"short name start", [](R& r) { r.SearchText = u"라면"_qs; r.OptStartName = 1; }, true, true},
         {"words", [](R& r) { r.SearchText = u"오뚜기  컵라면"_qs; r.OptMulti = 1; }, false, true},
-        {"words, one short", [](R& r) { r.SearchText = u"라면 120g"_qs; r.OptMulti = 1; }, true, true},
+        {"words, one short", [](R& r) { r.SearchText = u"라면 120g"_qs; r.OptMulti = 1; }, false, true},
         {"words, all short", [](R& r) { r.SearchText = u"라면 소"_qs; r.OptMulti = 1; }, true, true},
         {"words with start", [](R& r) { r.SearchText = u"milk white"_qs; r.OptMulti = 1; r.OptStartName = 1; }, false, true},
         {"barcode form inside", text(u"~8801045~"), false, true},
@@ -176,7 +176,7 @@ TEST_P(GoodsWordIndexTest, ShortWordsFindWhatTheScanFinds)
         {"words, short, other order", text(u"1l 우유", true), true, true},
         {"words, one syllable each", text(u"우 두", true), true, true},
         {"words, short, none has both", text(u"라면 두부", true), true, false},
-        {"words, short and long", text(u"서울우유 1L", true), true, true},
+        {"words, short and long", text(u"서울우유 1L", true), false, true},
         {"words, long", text(u"서울우유 \"특\"", true), false, true},
         {"text with a blank, not as words", text(u"유 1"), false, true},
     };
