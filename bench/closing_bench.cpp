@@ -1,8 +1,9 @@
 // The closing window's activation (the four totals queries, the 26 boxes and the goods grid) on
 // the terminal's database, SQLite and PostgreSQL: one cashier's month never closed (18,600 open
 // slips with 223,200 goods lines over two month tables) and a 200-slip shift of another cashier
-// in the same tables. Beside it, in the same loop, the bare baseline: one prepared SUM over the
-// same slip rows per month table. ratio_to_bare is the activation's time over the baseline's;
+// in the same tables. Beside it, in the same loop, the bare baseline: the activation's own reads,
+// recorded once, on the engine's own library, each statement prepared once. ratio_to_bare is the
+// activation's time over the baseline's;
 // activation_ms and bare_ms are one run of each, queries_ms the four queries alone (no window).
 // No secondary index is added: the month tables keep the keys they have. Goals: 2 s at the month's size, 200 ms for the
 // shift.
@@ -158,16 +159,16 @@ void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
     frmTerminate w;
     w.Form_Load();
 
-    // On the engine's own client library.
-    NativeBare bare(PosConn.database(), PosConn.engine(),
-                    QStringLiteral("SELECT SUM(PctHab) FROM PanChitT2106 WHERE PctPsnKey=? AND PctSss3=0 "
-                                   "UNION ALL SELECT SUM(PctHab) FROM PanChitT2107 WHERE PctPsnKey=? AND PctSss3=0"),
-                    "bench_closing_sum");
+    // The activation's own reads (totals, tender lists, goods lines) on the engine's own library.
+    NativeReads bare(PosConn.database(), PosConn.engine(), NativeReads::Record([&] { w.Form_Activate(); }), "bench_closing");
     double activationSecs = 0, bareSecs = 0, querySecs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        benchmark::DoNotOptimize(bare.run({cashier, cashier}));
+        if (bare.run() < 0) {
+            state.SkipWithError("the bare reads failed");
+            break;
+        }
         const double b = double(t.nsecsElapsed()) / 1e9;
         t.restart();
         w.Form_Activate();
@@ -187,6 +188,7 @@ void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
     state.counters["bare_ms"] = bareSecs * 1e3 / n;
     state.counters["queries_ms"] = querySecs * 1e3 / n;
     state.counters["grid_rows"] = double(w.vaSpread1->rowCount());
+    state.counters["reads"] = double(bare.size());
     state.counters["load"] = BenchLoadAverage();
     ClearLoginUser();
     ClearWorkDate();

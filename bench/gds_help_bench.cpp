@@ -10,6 +10,7 @@
 #include "bench_end.h"
 
 #include "core/session.h"
+#include "core/values.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
 #include "db/schema.h"
@@ -59,11 +60,24 @@ struct GdsHelpStore {
         for (const char* t : {"GdsCode", "TrsCode", "TrsPris", "TrsGods", "GdsAbcd", "BoxCode", "GdsLmip", "GdsLmch"})
             CreateCatalogueTable(c, QLatin1String(t), QLatin1String(t));
         const QString series = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) ");
+        // The word index is filled once after the goods, as for a store made before it.
+        if (e == DbEngine::SQLite)
+            for (const char* t : {"GdsCodeWordsAdd", "GdsCodeWordsDrop", "GdsCodeWordsChange", "GdsCodeGramsAdd",
+                                  "GdsCodeGramsDrop", "GdsCodeGramsChange"})
+                c.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t));
+        else
+            c.execute(QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsKeep ON GdsCode"));
+        const QString chr = e == DbEngine::SQLite ? QStringLiteral("char") : QStringLiteral("chr");
         c.beginTrans();
+        // Each name ends in three Hangul syllables (SyllablesOf), so that a word of two finds about
+        // 200 goods of 1,000,000, as a store's common words do.
         c.execute(series.arg(goods)
                   + QStringLiteral("INSERT INTO GdsCode (GcdKey, GcdNo, GcdName, GcdKyg, GcdBarcode, GcdMech, GcdTax, "
-                                   "GcdMeipKey, GcdPSel1, GcdSss4) SELECT g, 1000000000+g, '상품 ' || g, '1EA', "
-                                   "'88' || (10000000000+g), 1000+g%5000, g%7/6, g%50, g%97/96, g%13/12 FROM s"));
+                                   "GcdMeipKey, GcdPSel1, GcdSss4) SELECT g, 1000000000+g, '상품 ' || g || ' ' || "
+                                   "{chr}(44032 + (g % 97) * 28) || {chr}(44032 + (g / 97 % 89) * 28) || "
+                                   "{chr}(44032 + (g / 8633 % 113) * 28), '1EA', "
+                                   "'88' || (10000000000+g), 1000+g%5000, g%7/6, g%50, g%97/96, g%13/12 FROM s")
+                        .replace(u"{chr}"_qs, chr));
         c.execute(series.arg(50) + QStringLiteral("INSERT INTO TrsCode (TcdKey, TcdNo, TcdName) SELECT g, g, '거래처 ' || g FROM s"));
         c.execute(series.arg(goods / 10)
                   + QStringLiteral("INSERT INTO TrsPris (TpsTrsKey, TpsGdsKey, TpsMech1, TpsMeip1) SELECT 11, 10*g, 900, 700 FROM s"));
@@ -74,6 +88,7 @@ struct GdsHelpStore {
         c.execute(series.arg(goods / 2) + QStringLiteral("INSERT INTO GdsAbcd (GabKey, GabDegree) SELECT 2*g, 'A' FROM s"));
         c.execute(series.arg(goods / 100) + QStringLiteral("INSERT INTO BoxCode (BoxNo, BoxNo2) SELECT 100*g, 1 FROM s"));
         c.commitTrans();
+        EnsureGoodsWordIndex(c);
         c.execute(QStringLiteral("ANALYZE"));
     }
     ~GdsHelpStore()
@@ -98,7 +113,7 @@ GdsHelpStore* GdsStore(DbEngine engine, int goods = kGoods)
     return s->text.isEmpty() ? nullptr : s.get();
 }
 
-GoodsSearchRequest NameSearch(const QString& text)
+GoodsSearchRequest NameSearchOf(const QString& text)
 {
     GoodsSearchRequest r;
     r.SearchText = text;
@@ -137,7 +152,50 @@ struct BareNameQuery {
     }
 };
 
-void BM_GoodsNameSearch(benchmark::State& state, DbEngine engine, bool nameStart)
+// The three syllables that end goods g's name.
+QString SyllablesOf(int g)
+{
+    return QString(QChar(0xAC00 + (g % 97) * 28)) + QChar(0xAC00 + (g / 97 % 89) * 28) + QChar(0xAC00 + (g / 8633 % 113) * 28);
+}
+
+enum class NameSearch { Start, Inside, Korean1, Korean2, Korean3, TwoWords };
+
+GoodsSearchRequest SearchOf(NameSearch kind)
+{
+    const QString k = SyllablesOf(12345);
+    switch (kind) {
+    case NameSearch::Start: {
+        GoodsSearchRequest r = NameSearchOf(QStringLiteral("상품 12345"));
+        r.OptStartName = 1;
+        return r;
+    }
+    case NameSearch::Inside: return NameSearchOf(QStringLiteral("2345"));
+    case NameSearch::Korean1: return NameSearchOf(k.left(1));
+    case NameSearch::Korean2: return NameSearchOf(k.left(2));
+    case NameSearch::Korean3: return NameSearchOf(k);
+    case NameSearch::TwoWords: {
+        GoodsSearchRequest r = NameSearchOf(k.left(2) + QStringLiteral(" 12"));
+        r.OptMulti = 1;
+        return r;
+    }
+    }
+    return {};
+}
+
+QStringList KeysOf(const Recordset& rs)
+{
+    QStringList keys;
+    Recordset r = rs;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        keys << CurNz(r.value(u"GcdKey"_qs)).toString();
+    return keys;
+}
+
+// The window's search (its statement built with the word index, run prepared on its link, every
+// row read into the grid's rows) beside the same statement, with the same index, prepared once on
+// the engine's own library (native_bare_ms). The goods found are checked three ways: the window's
+// keys, the bare statement's and a full scan's (the statement without the index, run once).
+void BM_GoodsNameSearch(benchmark::State& state, DbEngine engine, NameSearch kind)
 {
     GdsHelpStore* store = GdsStore(engine, kSearchGoods);
     if (!store) {
@@ -145,36 +203,42 @@ void BM_GoodsNameSearch(benchmark::State& state, DbEngine engine, bool nameStart
         return;
     }
     MainConn.open(store->text, ShareMode::Separate);
-    GoodsSearchRequest request = NameSearch(nameStart ? QStringLiteral("상품 12345") : QStringLiteral("2345"));
-    request.OptStartName = nameStart ? 1 : 0;
+    const GoodsSearchRequest request = SearchOf(kind);
     const bool wordTable = GoodsWordTableReady(MainConn);
-    const GoodsStatement plain = BuildGoodsQuery(request, MainConn.dialect());
-    // The bare query: GdsCode alone, the window's conditions and order without the joins' five
-    // partner keys, with no help from the word index.
-    NativeBare bare(MainConn.database(), MainConn.engine(),
-                    QStringLiteral("Select GcdKey From GdsCode") + plain.Sql.mid(plain.Sql.indexOf(QStringLiteral(" Where 1=1"))),
-                    "bench_goods_name");
-    const SqlArgs bareArgs(plain.Args.begin() + 5, plain.Args.end());
+    const GoodsStatement indexed = BuildGoodsQuery(request, MainConn.dialect(), wordTable);
+    NativeBare bare(MainConn.database(), MainConn.engine(), indexed.Sql, "bench_goods_name");
+    QStringList scanKeys;
+    {
+        const GoodsStatement plain = BuildGoodsQuery(request, MainConn.dialect());
+        NativeBare scan(MainConn.database(), MainConn.engine(), plain.Sql, "bench_goods_scan");
+        scan.run(plain.Args, &scanKeys);
+    }
+    Recordset last;
     auto window = [&] {
         const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect(), GoodsWordTableReady(MainConn));
-        return FillGoodsRows(MainConn.queryKept(st.Sql, st.Args), 2, 0, 0).rows.size();
+        last = MainConn.queryKept(st.Sql, st.Args);
+        return FillGoodsRows(last, 2, 0, 0).rows.size();
     };
     window();
     double windowNs = 0, bareNs = 0;
     std::size_t rows = 0;
-    long long bareRows = 0;
+    QStringList bareKeys;
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
         rows = window();
         windowNs += double(t.nsecsElapsed());
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        bareKeys.clear();
         t.restart();
-        bareRows = bare.run(bareArgs);
+        bare.run(indexed.Args, &bareKeys);
         bareNs += double(t.nsecsElapsed());
     }
-    if (bareRows != static_cast<long long>(rows))
-        state.SkipWithError("the bare query found other rows");
+    const QStringList windowKeys = KeysOf(last);
+    if (windowKeys != bareKeys)
+        state.SkipWithError("the bare statement found other goods");
+    else if (windowKeys != scanKeys)
+        state.SkipWithError("the full scan found other goods");
     state.counters["rows"] = double(rows);
     state.counters["word_table"] = wordTable ? 1 : 0;
     state.counters["native_bare_ms"] = bareNs / double(state.iterations()) / 1e6;
@@ -183,16 +247,28 @@ void BM_GoodsNameSearch(benchmark::State& state, DbEngine engine, bool nameStart
     state.counters["load"] = BenchLoadAverage();
     MainConn.close();
 }
-BENCHMARK_CAPTURE(BM_GoodsNameSearch, StartSQLite, DbEngine::SQLite, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_GoodsNameSearch, InsideSQLite, DbEngine::SQLite, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_GoodsNameSearch, StartPostgreSQL, DbEngine::PostgreSQL, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_GoodsNameSearch, InsidePostgreSQL, DbEngine::PostgreSQL, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+#define ZEVPOS_NAME_SEARCH(kind)                                                                                           \
+    BENCHMARK_CAPTURE(BM_GoodsNameSearch, kind##SQLite, DbEngine::SQLite, NameSearch::kind)                                \
+        ->Unit(benchmark::kMillisecond)                                                                                     \
+        ->UseManualTime()                                                                                                   \
+        ->Iterations(5);                                                                                                    \
+    BENCHMARK_CAPTURE(BM_GoodsNameSearch, kind##PostgreSQL, DbEngine::PostgreSQL, NameSearch::kind)                        \
+        ->Unit(benchmark::kMillisecond)                                                                                     \
+        ->UseManualTime()                                                                                                   \
+        ->Iterations(5)
+ZEVPOS_NAME_SEARCH(Start);
+ZEVPOS_NAME_SEARCH(Inside);
+ZEVPOS_NAME_SEARCH(Korean1);
+ZEVPOS_NAME_SEARCH(Korean2);
+ZEVPOS_NAME_SEARCH(Korean3);
+ZEVPOS_NAME_SEARCH(TwoWords);
+#undef ZEVPOS_NAME_SEARCH
 
 void BM_GoodsGridFill(benchmark::State& state)
 {
     GdsHelpStore* store = GdsStore(DbEngine::SQLite);
     MainConn.open(store->text, ShareMode::Separate);
-    const GoodsSearchRequest request = NameSearch(QStringLiteral("상품 12"));
+    const GoodsSearchRequest request = NameSearchOf(QStringLiteral("상품 12"));
     const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect());
     const Recordset rs = MainConn.queryKept(st.Sql, st.Args);
     BareNameQuery bare(MainConn.database(), st);

@@ -5,6 +5,7 @@
 // baseline's; "slips_per_s" counts the slips the upload sent per second of its whole run; the
 // label names the main server's durability settings and the machine's load.
 #include "upload_child.h"
+#include "native_bare.h"
 
 #include "db/conn_text.h"
 #include "db/connection.h"
@@ -71,6 +72,33 @@ void ClearMain()
 {
     for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
         MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+}
+
+// What is missing after terminals days were sent, or empty: on the main database every slip, its
+// tender list and lines and the audit rows; on the local database (one terminal) every row marked sent.
+std::string DayMissing(int terminals, std::size_t auditRows, bool local)
+{
+    const struct {
+        Connection* conn;
+        const char* sql;
+        long long want;
+    } checks[] = {
+        {&MainConn, "SELECT count(*) FROM PanChit2107", 1LL * terminals * kDaySlips},
+        {&MainConn, "SELECT count(*) FROM PanList2107", 1LL * terminals * kDaySlips},
+        {&MainConn, "SELECT count(*) FROM PanGods2107", 1LL * terminals * kDaySlips * kDayLines},
+        {&MainConn, "SELECT count(*) FROM PosLogs2107", 1LL * terminals * (long long)auditRows},
+        {&PosConn, "SELECT count(*) FROM PanChit2107 WHERE PctJunsong=1", local ? kDaySlips : -1},
+        {&PosConn, "SELECT count(*) FROM PanGods2107 WHERE PcgJunsong=1", local ? kDaySlips * kDayLines : -1},
+        {&PosConn, "SELECT count(*) FROM PosLogs2107 WHERE PlgSss1=1", local ? (long long)auditRows : -1},
+    };
+    for (const auto& c : checks) {
+        if (c.want < 0)
+            continue;
+        const long long got = c.conn->query(QString::fromLatin1(c.sql)).getInt64(0);
+        if (got != c.want)
+            return std::string(c.sql) + ": " + std::to_string(got) + " of " + std::to_string(c.want);
+    }
+    return {};
 }
 
 // The same rows as the upload sends them: every row of a slip and every audit row, as bound values.
@@ -271,8 +299,8 @@ void BM_UploadOfflineDay(benchmark::State& state, DbEngine mainEngine)
         t.start();
         UploadOfflineSales(quiet);
         const double u = double(t.nsecsElapsed()) / 1e9;
-        if (MainConn.query(QStringLiteral("SELECT count(*) FROM PanChit2107")).getInt(0) != kDaySlips) {
-            state.SkipWithError("the upload did not send the day");
+        if (const std::string missing = DayMissing(1, day.logs.size(), true); !missing.empty()) {
+            state.SkipWithError(("the upload did not send the day: " + missing).c_str());
             break;
         }
 
@@ -292,6 +320,7 @@ void BM_UploadOfflineDay(benchmark::State& state, DbEngine mainEngine)
         state.counters["slips_per_s"] = double(kDaySlips) * double(state.iterations()) / uploadSecs;
         state.counters["bare_s"] = bareSecs / double(state.iterations());
     }
+    state.counters["load"] = BenchLoadAverage();
     state.SetLabel(DurabilityLabel(mainEngine));
 }
 
@@ -373,9 +402,9 @@ void BM_UploadOfflineDayEightTerminals(benchmark::State& state, DbEngine mainEng
         ClearMain();
         ResetTerminals(locals);
         const double eight = RunTerminals(locals);
-        if (one < 0 || eight < 0
-            || MainConn.query(QStringLiteral("SELECT count(*) FROM PanChit2107")).getInt(0) != kTerminals * kDaySlips) {
-            state.SkipWithError("a terminal did not send its day");
+        const std::string missing = DayMissing(kTerminals, std::size_t(kDaySlips) * kDayLogs, false);
+        if (one < 0 || eight < 0 || !missing.empty()) {
+            state.SkipWithError(("a terminal did not send its day: " + missing).c_str());
             break;
         }
         oneSecs += one;
@@ -387,6 +416,7 @@ void BM_UploadOfflineDayEightTerminals(benchmark::State& state, DbEngine mainEng
         state.counters["ratio"] = eightSecs / oneSecs;
         state.counters["slips_per_s"] = double(kTerminals * kDaySlips) * double(state.iterations()) / eightSecs;
     }
+    state.counters["load"] = BenchLoadAverage();
     state.SetLabel(DurabilityLabel(mainEngine));
 }
 

@@ -43,6 +43,7 @@ QString errorText(const QSqlError& e)
 }
 
 StatementHook statementHook;
+ReadHook readHook;
 ControlHook controlHook;
 
 // A NUL cannot travel in statement text (both engines cut or refuse it there) and only some
@@ -189,6 +190,8 @@ void Connection::open(const QString& connText, ShareMode mode, int connectSecs)
     }
     for (const QString& sql : dialect.sessionSql())
         l->run(sql);
+    if (engine == DbEngine::SQLite)
+        FoldSqliteLikePostgres(l->db);
     if (engine == DbEngine::PostgreSQL) {
         QSqlQuery q(l->db);
         if (!q.exec(QStringLiteral("SHOW standard_conforming_strings")) || !q.next()
@@ -330,6 +333,11 @@ void SetStatementHook(StatementHook hook)
     statementHook = std::move(hook);
 }
 
+void SetReadHook(ReadHook hook)
+{
+    readHook = std::move(hook);
+}
+
 void SetControlHook(ControlHook hook)
 {
     controlHook = std::move(hook);
@@ -358,6 +366,8 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
     refuseNul(sql, args);
     if (statementHook)
         statementHook(sql);
+    if (readHook)
+        readHook(sql, args);
     QSqlQuery q(l.db);
     if (!runQuery(q, l.engine, sql, args))
         throw l.fail(q.lastError());
@@ -389,6 +399,8 @@ void Connection::queryEach(const QString& sql, const SqlArgs& args,
     refuseNul(sql, args);
     if (statementHook)
         statementHook(sql);
+    if (readHook)
+        readHook(sql, args);
     // Forward-only: the PostgreSQL driver then fetches row by row instead of the whole result.
     QSqlQuery q(l.db);
     if (!runQuery(q, l.engine, sql, args))

@@ -60,6 +60,8 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
     refuseNul(again ? QString() : sql, args);
     if (statementHook)
         statementHook(sql);
+    if (fetch && readHook)
+        readHook(sql, args);
     NoteTableDefinition(sql);
     if (!fetch)
         NoteSettingsWrite(sql);

@@ -3,6 +3,7 @@
 // src/db: nothing outside the database layer includes it.
 #include "db/connection.h"
 #include "db/native_statement.h"
+#include "db/read_hook.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -42,6 +43,7 @@ const void* pgHandle(const QSqlDatabase& db);
 long errorNumber(const QSqlError& e);
 QString errorText(const QSqlError& e);
 extern StatementHook statementHook;
+extern ReadHook readHook;
 extern ControlHook controlHook;
 void refuseNul(const QString& sql, const SqlArgs& args);
 // Reads every remaining row of q, each with its first `columns` values.

@@ -182,6 +182,51 @@ private:
 
 } // namespace
 
+namespace {
+
+void LowerText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    if (!text) {
+        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+        return;
+    }
+    // Most goods texts are ASCII or Hangul, which need no case table.
+    QByteArray out(text, bytes);
+    bool ascii = true;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            ascii = false;
+        else if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    }
+    if (!ascii)
+        out = QString::fromUtf8(out).toLower().toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+bool FoldSqliteLikePostgres(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    static const bool shared =
+        DriverSharesLibrary(db, "sqlite3_create_function_v2", reinterpret_cast<const void*>(&sqlite3_create_function_v2));
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!shared || !handle)
+        return false;
+    return sqlite3_create_function_v2(handle, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                      LowerText, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
 NativePrepare PrepareSqlite(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
                             QSqlError& err)
 {

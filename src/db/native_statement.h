@@ -37,6 +37,12 @@ NativePrepare PrepareSqlite(const QSqlDatabase& db, const QString& sql, std::uni
 NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
                         QSqlError& err);
 
+// SQLite's own lower() folds ASCII letters only, PostgreSQL's every letter ("CAFÉ" to "café",
+// "ＡＢＣ" to "ａｂｃ", "ΣΟΦΙΑ" to "σοφια"): this puts a lower() that folds as Qt's toLower in
+// its place on an open SQLite link, so that a case-blind search finds the same rows on both
+// engines. False when the driver holds a copy of SQLite of its own (the built-in one then stays).
+bool FoldSqliteLikePostgres(const QSqlDatabase& db);
+
 // True when the shared object that holds the driver of db resolves `symbol` to `ours`: the driver
 // and this program then use one copy of the client library, and its handles are ours to use.
 bool DriverSharesLibrary(const QSqlDatabase& db, const char* symbol, const void* ours);

@@ -33,6 +33,89 @@ QStringList SqliteStatements()
     };
 }
 
+// The gram table: every one- and two-character piece of each covered column, lower-cased, with
+// its goods key, so that a word too short for a trigram is still found without reading the goods.
+// SQLite's triggers cannot count, so the positions come from a small table of numbers; the
+// catalogue's columns are far shorter than it.
+constexpr int kGramPositions = 4096;
+
+QStringList LowerValues(const QString& row)
+{
+    QStringList values;
+    for (const QString& c : GoodsWordColumns())
+        values << QStringLiteral("lower(%1%2)").arg(row, c);
+    return values;
+}
+
+QString GramRows(const QString& row, const QString& key, bool sqlite)
+{
+    const QStringList values = LowerValues(row);
+    if (sqlite) {
+        QStringList selects;
+        for (const QString& v : values)
+            selects << QStringLiteral("SELECT %1 AS v").arg(v);
+        return QStringLiteral("SELECT DISTINCT substr(v, GgpPos, 2), %1 FROM (%2) JOIN %3 ON GgpPos <= length(v)")
+            .arg(key, selects.join(QStringLiteral(" UNION ALL ")), kGoodsGramPosTable);
+    }
+    return QStringLiteral("SELECT DISTINCT substr(v, p, 2), %1 FROM unnest(ARRAY[%2]) v, generate_series(1, length(v)) p")
+        .arg(key, values.join(QStringLiteral(", ")));
+}
+
+QStringList SqliteGramStatements()
+{
+    const QString key = QStringLiteral("CAST(%1GcdKey AS INTEGER)");
+    const QString insertNew = QStringLiteral("INSERT OR IGNORE INTO %1 (GgrGram, GgrKey) %2;")
+                                  .arg(kGoodsGramTable, GramRows(QStringLiteral("new."), key.arg(u"new."), true));
+    const QString deleteOld = QStringLiteral("DELETE FROM %1 WHERE GgrKey = %2;").arg(kGoodsGramTable, key.arg(u"old."));
+    QStringList fill;
+    for (const QString& c : GoodsWordColumns())
+        fill << QStringLiteral("SELECT lower(%1) AS v, CAST(GcdKey AS INTEGER) AS k FROM GdsCode").arg(c);
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GgpPos INTEGER PRIMARY KEY)").arg(kGoodsGramPosTable),
+        QStringLiteral("WITH RECURSIVE s(p) AS (SELECT 1 UNION ALL SELECT p + 1 FROM s WHERE p < %1) "
+                       "INSERT OR IGNORE INTO %2 (GgpPos) SELECT p FROM s")
+            .arg(kGramPositions)
+            .arg(kGoodsGramPosTable),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GgrGram TEXT NOT NULL, GgrKey INTEGER NOT NULL, "
+                       "PRIMARY KEY (GgrGram, GgrKey)) WITHOUT ROWID")
+            .arg(kGoodsGramTable),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_Key ON %1 (GgrKey)").arg(kGoodsGramTable),
+        QStringLiteral("DELETE FROM %1").arg(kGoodsGramTable),
+        // In key order, so the table is written front to back.
+        QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, GgpPos, 2) AS g, k FROM (%2) "
+                       "JOIN %3 ON GgpPos <= length(v) ORDER BY g, k")
+            .arg(kGoodsGramTable, fill.join(QStringLiteral(" UNION ALL ")), kGoodsGramPosTable),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeGramsAdd AFTER INSERT ON GdsCode BEGIN %1 END").arg(insertNew),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeGramsDrop AFTER DELETE ON GdsCode BEGIN %1 END").arg(deleteOld),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeGramsChange AFTER UPDATE OF GcdKey, %1 ON GdsCode BEGIN %2 %3 END")
+            .arg(ColumnList(), deleteOld, insertNew),
+    };
+}
+
+// PostgreSQL: the same table, kept by one trigger function. The grams compare byte by byte ("C"),
+// so that all the grams starting with one character are one range of the key.
+QStringList PgGramStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GgrGram text COLLATE \"C\" NOT NULL, GgrKey numeric(10,0) NOT NULL, "
+                       "PRIMARY KEY (GgrGram, GgrKey))")
+            .arg(kGoodsGramTable),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_Key ON %1 (GgrKey)").arg(kGoodsGramTable),
+        QStringLiteral("CREATE OR REPLACE FUNCTION GdsCodeGramsKeep() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                       "IF TG_OP <> 'INSERT' THEN DELETE FROM %1 WHERE GgrKey = OLD.GcdKey; END IF; "
+                       "IF TG_OP <> 'DELETE' THEN INSERT INTO %1 (GgrGram, GgrKey) %2 ON CONFLICT DO NOTHING; END IF; "
+                       "RETURN NULL; END $f$")
+            .arg(kGoodsGramTable, GramRows(QStringLiteral("NEW."), QStringLiteral("NEW.GcdKey"), false)),
+        QStringLiteral("CREATE OR REPLACE TRIGGER GdsCodeGramsKeep AFTER INSERT OR DELETE OR UPDATE OF GcdKey, %1 ON GdsCode "
+                       "FOR EACH ROW EXECUTE FUNCTION GdsCodeGramsKeep()")
+            .arg(ColumnList()),
+        QStringLiteral("DELETE FROM %1").arg(kGoodsGramTable),
+        QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2), GcdKey FROM GdsCode, "
+                       "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p")
+            .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", "))),
+    };
+}
+
 QString PgIndexName(const QString& column)
 {
     return QStringLiteral("IX_GdsCode_W%1").arg(column);
@@ -55,8 +138,8 @@ const QStringList& GoodsWordColumns()
 QStringList GoodsWordIndexNames(DbEngine engine)
 {
     if (engine == DbEngine::SQLite)
-        return {kGoodsWordTable.toLower()};
-    QStringList names;
+        return {kGoodsWordTable.toLower(), kGoodsGramTable.toLower()};
+    QStringList names{kGoodsGramTable.toLower()};
     for (const QString& c : GoodsWordColumns())
         names << PgIndexName(c).toLower();
     return names;
@@ -66,12 +149,13 @@ void EnsureGoodsWordIndex(Connection& conn)
 {
     QStringList statements;
     if (conn.engine() == DbEngine::SQLite) {
-        statements = SqliteStatements();
+        statements = SqliteStatements() + SqliteGramStatements();
     } else {
         statements << QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm");
         for (const QString& c : GoodsWordColumns())
             statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)")
                               .arg(PgIndexName(c), c);
+        statements << PgGramStatements();
     }
     // All or nothing: a half-made SQLite index would hide goods from the lookup. Without the
     // engine's trigram support the lookup reads the table, as it did before the index.
@@ -102,10 +186,24 @@ void EnsureGoodsWordIndex(Connection& conn)
 bool GoodsWordTableReady(Connection& conn)
 {
     if (conn.engine() != DbEngine::SQLite)
-        return false;
-    return conn.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {kGoodsWordTable})
+        return conn.query(QStringLiteral("SELECT CASE WHEN to_regclass(?) IS NULL THEN 0 ELSE 1 END"), {kGoodsGramTable.toLower()})
+                   .getInt64(0)
+            == 1;
+    return conn.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"),
+                      {kGoodsWordTable, kGoodsGramTable})
                .getInt64(0)
-        > 0;
+        == 2;
+}
+
+QString GoodsGramSelect()
+{
+    return QStringLiteral("Select GgrKey From %1 Where GgrGram Between substr(lower(?), 1, 2) And substr(lower(?), 1, 2) || ?")
+        .arg(kGoodsGramTable);
+}
+
+SqlArgs GoodsGramArgs(const QString& text)
+{
+    return {SqlValue(text), SqlValue(text), SqlValue(QString::fromUcs4(U"\U0010FFFF"))};
 }
 
 QString GoodsWordPhrase(const QStringList& columns, const QString& text)

@@ -15,6 +15,10 @@ bool IsGoodsWordIndexTable(const QString& tableName);
 const QStringList& GoodsWordColumns();
 // The SQLite FTS table.
 inline const QString kGoodsWordTable = QStringLiteral("GdsCodeWords");
+// Both engines: the goods' pieces of one and two characters (the last character of a column alone),
+// lower-cased, for words too short for a trigram; SQLite's triggers take positions from the second.
+inline const QString kGoodsGramTable = QStringLiteral("GdsCodeGrams");
+inline const QString kGoodsGramPosTable = QStringLiteral("GdsCodeGramPos");
 
 // Makes the index on conn where the engine can, filled from the goods rows there now; run after
 // GdsCode is made and on a store made before the index existed. A failure leaves no index (the
@@ -22,8 +26,13 @@ inline const QString kGoodsWordTable = QStringLiteral("GdsCodeWords");
 void EnsureGoodsWordIndex(Connection& conn);
 // The catalogue names (lower case) whose presence shows the index is there.
 QStringList GoodsWordIndexNames(DbEngine engine);
-// True when conn is SQLite and holds the FTS table (the lookup may then ask it for candidates).
+// True when conn holds the gram table, and on SQLite the FTS table too (the lookup may then ask
+// them for candidates).
 bool GoodsWordTableReady(Connection& conn);
+// The keys of the goods holding, lower-cased, a piece starting with the first one or two
+// characters of a lower-cased text: a superset of the goods holding the text in a covered column.
+QString GoodsGramSelect();
+SqlArgs GoodsGramArgs(const QString& text);
 
 // The FTS5 query (for "MATCH ?") that finds a superset of the rows holding text inside one of
 // columns, or an empty text when the index cannot narrow it (fewer than three characters).

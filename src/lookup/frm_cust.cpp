@@ -66,11 +66,14 @@ struct OptionDef {
     const char16_t* caption;
     const char16_t* order;
     int searchCol;
+    const char16_t* column;
 };
 const OptionDef kOptions[] = {
-    {"optBarcd", u"바코드", u" Order by CcdBarCode ", 3}, {"optName", u"고객명", u" Order by CcdName ", 4},
-    {"optTel", u"전화번호", u" Order by CcdTel ", 5},     {"optMobile", u"핸드폰", u" Order by CcdHP ", 6},
-    {"optJuso", u"고객번호", u" Order by CcdNo ", 7},
+    {"optBarcd", u"바코드", u" Order by CcdBarCode ", 3, u"CcdBarCode"},
+    {"optName", u"고객명", u" Order by CcdName ", 4, u"CcdName"},
+    {"optTel", u"전화번호", u" Order by CcdTel ", 5, u"CcdTel"},
+    {"optMobile", u"핸드폰", u" Order by CcdHP ", 6, u"CcdHP"},
+    {"optJuso", u"고객번호", u" Order by CcdNo ", 7, u"CcdNo"},
 };
 
 // Korean two-set keyboard letters and the initial each stands for (name order only).
@@ -107,12 +110,39 @@ CustomerListStatement CustomerListQuery(int option, int range)
             st.Sql += QString::fromUtf16(kRanges[range - 1]);
     }
     st.Order = QString::fromUtf16(kOptions[CustOrderOption(option) - 1].order);
+    st.SortColumn = QString::fromUtf16(kOptions[CustOrderOption(option) - 1].column);
     st.Sql += st.Order;
     if (CstServerState == 2) {
         st.Sql += QStringLiteral(" LIMIT %1 ").arg(kServerRowCap);
         st.capped = true;
     }
     return st;
+}
+
+CustomerPage CustomerPageNear(const CustomerListStatement& list, bool sqlite, const CustomerRowMark& mark, bool backward,
+                              int rows)
+{
+    const QString base = list.Sql.left(list.Sql.size() - list.Order.size());
+    CustomerPage page{QStringLiteral("Select * From (") + base + QStringLiteral(") Q"), list.Args};
+    if (mark) {
+        const auto& [value, key] = *mark;
+        // Missing values come first in SQLite's order and last in PostgreSQL's.
+        const bool missingFirst = sqlite != backward;
+        const QString op = backward ? QStringLiteral("<") : QStringLiteral(">");
+        QString cond;
+        if (value.variant().isNull()) {
+            cond = missingFirst ? QStringLiteral("(%1 Is Null And Q.CcdKey %2 ?) Or %1 Is Not Null")
+                                : QStringLiteral("%1 Is Null And Q.CcdKey %2 ?");
+            page.Args.push_back(key);
+        } else {
+            cond = QStringLiteral("%1 %2 ? Or (%1 = ? And Q.CcdKey %2 ?)") + (missingFirst ? QString() : QStringLiteral(" Or %1 Is Null"));
+            page.Args.insert(page.Args.end(), {value, value, key});
+        }
+        page.Sql += QStringLiteral(" Where (") + cond.arg(QStringLiteral("Q.") + list.SortColumn, op) + u')';
+    }
+    page.Sql += list.Order + (backward ? QStringLiteral(" Desc, CcdKey Desc LIMIT ?") : QStringLiteral(", CcdKey LIMIT ?"));
+    page.Args.emplace_back(rows);
+    return page;
 }
 
 frmCust::frmCust(QWidget* parent) : QDialog(parent)
@@ -247,10 +277,9 @@ void frmCust::CustomerQuery(int range)
             const QString base = st.Sql.left(st.Sql.size() - st.Order.size());
             count = int(CurNz(CustomerSearchConn().query(QStringLiteral("Select Count(*) From (") + base + QStringLiteral(") Q"), st.Args).value(0))
                             .toInt64HalfEven());
-            SqlArgs args = st.Args;
-            args.emplace_back(kCustPageRows);
-            args.emplace_back(0);
-            RsOpen(CustomerSearchConn(), rs, st.Sql + QStringLiteral(", CcdKey LIMIT ? OFFSET ?"), args);
+            const CustomerPage first =
+                CustomerPageNear(st, CustomerSearchConn().dialect().isSqlite(), std::nullopt, false, kCustPageRows);
+            RsOpen(CustomerSearchConn(), rs, first.Sql, first.Args);
         } else {
             count = RsOpen(CustomerSearchConn(), rs, st.Sql, st.Args);
         }
@@ -266,6 +295,8 @@ void frmCust::CustomerQuery(int range)
         count = std::min(count, kServerRowCap);
     list_ = st;
     pageLoaded_.clear();
+    pageAfter_.clear();
+    pageFirst_.clear();
     {
         platform::GridBatch batch(g);
         g.setMaxRows(0);
@@ -281,6 +312,11 @@ void frmCust::CustomerQuery(int range)
     if (paged && count > 0) {
         pageLoaded_.assign(size_t((count + kCustPageRows - 1) / kCustPageRows), 0);
         pageLoaded_[0] = 1;
+        pageAfter_.resize(pageLoaded_.size());
+        pageFirst_.resize(pageLoaded_.size());
+        pageFirst_[0] = firstPut_;
+        if (pageAfter_.size() > 1)
+            pageAfter_[1] = lastPut_;
     }
 }
 
@@ -297,10 +333,11 @@ bool frmCust::fieldPositions(const Recordset& rs)
             return false;
         }
     }
+    sortPos_ = list_.SortColumn.isEmpty() ? -1 : rs.fieldIndex(list_.SortColumn);
     return true;
 }
 
-void frmCust::putRows(Recordset& rs, int firstRow, int lastRow)
+void frmCust::putRows(Recordset& rs, int firstRow, int lastRow, bool backward)
 {
     platform::SpreadGrid& g = *vaSpread1;
     const int* pos = pos_;
@@ -308,8 +345,16 @@ void frmCust::putRows(Recordset& rs, int firstRow, int lastRow)
     QFont bold = g.font();
     bold.setBold(true);
     const int keepRow = g.Row(), keepCol = g.Col();
-    int row = firstRow;
-    for (rs.moveFirst(); !rs.eof() && row <= lastRow; rs.moveNext(), ++row) {
+    firstPut_.reset();
+    lastPut_.reset();
+    int row = backward ? lastRow : firstRow;
+    for (rs.moveFirst(); !rs.eof() && row >= firstRow && row <= lastRow; rs.moveNext(), row += backward ? -1 : 1) {
+        if (sortPos_ >= 0 && (row == firstRow || row == lastRow)) {
+            const CustomerRowMark mark{std::pair{SqlValue::ofRead(rs.value(sortPos_)), SqlValue::ofRead(rs.value(pos[8]))}};
+            (row == firstRow ? firstPut_ : lastPut_) = mark;
+            if (firstRow == lastRow)
+                lastPut_ = mark;
+        }
         auto put = [&](int col, const QString& text) {
             g.setRow(row);
             g.setCol(col);
@@ -353,21 +398,46 @@ void frmCust::ensureRows(int first, int last)
         // Marked first: a failed read is told once, not at every scroll.
         std::fill(pageLoaded_.begin() + p, pageLoaded_.begin() + end + 1, char(1));
         Recordset rs;
-        SqlArgs args = list_.Args;
-        args.emplace_back((end - p + 1) * kCustPageRows);
-        args.emplace_back(p * kCustPageRows);
+        const int firstRow = p * kCustPageRows + 1, lastRow = std::min(vaSpread1->maxRows(), (end + 1) * kCustPageRows);
+        const bool atEnd = size_t(end + 1) == pageLoaded_.size();
+        // After the row before the run, else before the row after it (backward from the end for
+        // the last page); a page far from any read one takes the start of every page first.
+        const bool backward = p > 0 && !pageAfter_[size_t(p)] && (atEnd || pageFirst_[size_t(end + 1)]);
         try {
-            RsOpen(CustomerSearchConn(), rs, list_.Sql + QStringLiteral(", CcdKey LIMIT ? OFFSET ?"), args);
+            if (p > 0 && !pageAfter_[size_t(p)] && !backward)
+                readPageStarts();
+            const CustomerRowMark mark = !backward ? pageAfter_[size_t(p)] : atEnd ? std::nullopt : pageFirst_[size_t(end + 1)];
+            const CustomerPage page =
+                CustomerPageNear(list_, CustomerSearchConn().dialect().isSqlite(), mark, backward, lastRow - firstRow + 1);
+            RsOpen(CustomerSearchConn(), rs, page.Sql, page.Args);
         } catch (const PosError& e) {
             ShowFailure(QStringLiteral("고객을 찾지 못했습니다. 연결을 확인한 뒤 다시 찾으십시오."), QStringLiteral("frmCust"), e,
                         windowTitle(), platform::vbCritical);
             return;
         }
         platform::GridBatch batch(*vaSpread1);
-        putRows(rs, p * kCustPageRows + 1, std::min(vaSpread1->maxRows(), (end + 1) * kCustPageRows));
+        putRows(rs, firstRow, lastRow, backward);
         RsClose(rs);
+        pageFirst_[size_t(p)] = firstPut_;
+        if (!atEnd)
+            pageAfter_[size_t(end + 1)] = lastPut_;
         p = end;
     }
+}
+
+void frmCust::readPageStarts()
+{
+    const QString c = list_.SortColumn;
+    const QString base = list_.Sql.left(list_.Sql.size() - list_.Order.size());
+    Recordset rs;
+    RsOpen(CustomerSearchConn(), rs,
+           QStringLiteral("Select %1, CcdKey From (Select Q.%1, Q.CcdKey, Row_Number() Over (Order by Q.%1, Q.CcdKey) As CstRn"
+                          " From (%2) Q) W Where CstRn % %3 = 0 Order by CstRn")
+               .arg(c, base, QString::number(kCustPageRows)),
+           list_.Args);
+    for (size_t p = 1; !rs.eof() && p < pageAfter_.size(); rs.moveNext(), ++p)
+        pageAfter_[p].emplace(SqlValue::ofRead(rs.value(0)), SqlValue::ofRead(rs.value(1)));
+    RsClose(rs);
 }
 
 void frmCust::loadVisibleRows()

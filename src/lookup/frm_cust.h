@@ -7,6 +7,8 @@
 
 #include <QDialog>
 #include <array>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -23,7 +25,19 @@ struct CustomerListStatement {
     SqlArgs Args;
     bool capped = false;   // the customer server: the first 100 rows only
     QString Order;         // the order clause that ends Sql
+    QString SortColumn;    // the column it orders by (then by CcdKey)
 };
+// The rows of the list after the row whose sort value and key are given (all from the start when
+// none), in the list's order on the engine (SQLite puts missing values first, PostgreSQL last): a
+// condition on the sort column and the key, not a count past the rows before. Backward: the rows
+// before the one given (from the end when none), last first.
+using CustomerRowMark = std::optional<std::pair<SqlValue, SqlValue>>;
+struct CustomerPage {
+    QString Sql;
+    SqlArgs Args;
+};
+CustomerPage CustomerPageNear(const CustomerListStatement& list, bool sqlite, const CustomerRowMark& mark, bool backward,
+                              int rows);
 // The statement of one listing: the caller's statement when there is one (the range is then
 // ignored), else all customers or one initial range 1..16; the order of option 1..5 appended.
 CustomerListStatement CustomerListQuery(int option, int range);
@@ -68,7 +82,8 @@ private:
     void setActive(int col, int row);
     // A long list comes a page at a time: the rows the grid shows, the rows a key or a search
     // reaches, the row picked.
-    void putRows(Recordset& rs, int firstRow, int lastRow);
+    // backward: the rows come last first.
+    void putRows(Recordset& rs, int firstRow, int lastRow, bool backward = false);
     bool fieldPositions(const Recordset& rs);
     void ensureRows(int first, int last);
     void ensureRow(int row) { ensureRows(row, row); }
@@ -78,5 +93,11 @@ private:
     bool activated_ = false;
     CustomerListStatement list_;
     std::vector<char> pageLoaded_;   // empty: the whole list is on the grid
+    // The sort value and key of the row before each page, as far as known.
+    // The sort value and key of each page's first row and of the row before it, as far as read.
+    std::vector<CustomerRowMark> pageFirst_, pageAfter_;
+    CustomerRowMark firstPut_, lastPut_;   // of the first and last rows the last read put
+    void readPageStarts();
     int pos_[10] = {};
+    int sortPos_ = -1;
 };

@@ -5,6 +5,8 @@
 #include "db/word_index.h"
 #include "lookup/partner_query.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kEscape = QStringLiteral(" Escape '\\'");
@@ -69,33 +71,79 @@ void WordPart(Builder& b, const QString& word, bool nameStarts)
     b.add(QStringLiteral(") Or (")).like(QStringLiteral("GcdKyg"), word, true).add(QStringLiteral(") )"));
 }
 
-// The word index's query for a superset of the rows the text search finds: every word (of three
-// characters or more) in the name or size, or the text in a barcode or the company number. Empty
-// when a part cannot be narrowed: the conditions alone then read the table.
-QString WordIndexMatch(const QString& t, const QStringList& words, bool barcodeForm)
+// The keys of a superset of the goods holding text in one of columns: a text of three characters
+// or more through the trigram index (SQLite's FTS table; on PostgreSQL the columns' own trigram
+// indexes, asked only where a union needs the keys), a shorter one through the gram table.
+// Empty when the part needs no narrowing of its own (PostgreSQL's trigram indexes serve the
+// conditions themselves).
+struct Candidates {
+    QString sql;
+    SqlArgs args;
+};
+
+bool ShortWord(const QString& text)
+{
+    return text.toUcs4().size() < 3;
+}
+
+Candidates CandidatesOf(const QStringList& columns, const QString& text, bool sqlite, bool needed)
+{
+    if (ShortWord(text))
+        return {GoodsGramSelect(), GoodsGramArgs(text)};
+    if (sqlite)
+        return {QStringLiteral("Select rowid From %1 Where %1 Match ?").arg(kGoodsWordTable),
+                {SqlValue(GoodsWordPhrase(columns, text))}};
+    if (!needed)
+        return {};
+    Builder b;
+    b.add(QStringLiteral("Select GcdKey From GdsCode Where "));
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        b.add(i == 0 ? QString() : QStringLiteral(" Or ")).like(columns[i], text, true);
+    return {b.sql, b.args};
+}
+
+// The word that narrows a search of several: the longest, and of those one with a letter (a pair
+// of digits stands in nearly every barcode, and intersecting with it costs more than it saves).
+// The other words are checked on its candidates.
+QString NarrowingWord(const QStringList& words)
+{
+    auto rank = [](const QString& w) {
+        const bool letter = std::any_of(w.begin(), w.end(), [](QChar c) { return !c.isDigit(); });
+        return std::pair{w.toUcs4().size(), letter};
+    };
+    return *std::max_element(words.begin(), words.end(), [&](const QString& a, const QString& z) { return rank(a) < rank(z); });
+}
+
+// A superset of the rows the text search finds, as keys: every word in the name or size, or the
+// text in a barcode or the company number. A word of one or two characters goes through the gram
+// table; on PostgreSQL a search of longer words only is left to the trigram indexes.
+void WordIndexPart(Builder& b, const QString& t, const QStringList& words, bool barcodeForm, bool sqlite)
 {
     const QStringList bars{u"GcdBarcode"_qs, u"GcdBoxBarcode"_qs, u"GcdMboxBarcode"_qs, u"GcdBboxBarcode"_qs};
-    const QString barPart = GoodsWordPhrase(barcodeForm ? bars : bars + QStringList{u"GcdCompNo"_qs}, t);
-    if (barPart.isEmpty() || barcodeForm)
-        return barPart;
-    QStringList named;
-    for (const QString& w : words.isEmpty() ? QStringList{t} : words) {
-        const QString phrase = GoodsWordPhrase({u"GcdName"_qs, u"GcdKyg"_qs}, w);
-        if (!phrase.isEmpty())
-            named << phrase;
-    }
-    if (named.isEmpty())
-        return QString();
-    return u"("_qs + named.join(u" AND "_qs) + u") OR ("_qs + barPart + u')';
+    const QStringList named = barcodeForm ? QStringList() : QStringList{NarrowingWord(words.isEmpty() ? QStringList{t} : words)};
+    const bool anyShort = ShortWord(t) || std::any_of(named.begin(), named.end(), ShortWord);
+    if (!sqlite && !anyShort)
+        return;
+    QStringList selects;
+    SqlArgs args;
+    auto add = [&](const Candidates& c) {
+        if (c.sql.isEmpty())
+            return;
+        selects << c.sql;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+    };
+    for (const QString& w : named)
+        add(CandidatesOf({u"GcdName"_qs, u"GcdKyg"_qs}, w, sqlite, false));
+    add(CandidatesOf(barcodeForm ? bars : bars + QStringList{u"GcdCompNo"_qs}, t, sqlite, true));
+    const QString sql = selects.join(QStringLiteral(" Union "));
+    // PostgreSQL gets the keys first as one array, so that it looks the goods up by key instead of
+    // joining a guess of the candidates' number against the whole table.
+    b.add(sqlite ? QStringLiteral(" And GcdKey In (") + sql + u')' : QStringLiteral(" And GcdKey = Any (Array(") + sql + u"))"_qs);
+    for (SqlValue& v : args)
+        b.args.push_back(std::move(v));
 }
 
-void WordIndexPart(Builder& b, const QString& match)
-{
-    if (!match.isEmpty())
-        b.bind(QStringLiteral(" And GcdKey In (Select rowid From %1 Where %1 Match ?)").arg(kGoodsWordTable), match);
-}
-
-void TextSearch(Builder& b, const GoodsSearchRequest& r, bool wordTable)
+void TextSearch(Builder& b, const GoodsSearchRequest& r, bool wordTable, bool sqlite)
 {
     bool barcodeForm = false;
     const QString t = GoodsSearchTextOf(r.SearchText, &barcodeForm);
@@ -105,7 +153,7 @@ void TextSearch(Builder& b, const GoodsSearchRequest& r, bool wordTable)
         BarcodePart(b, t, barAnywhere);
         b.add(QStringLiteral(")"));
         if (wordTable)
-            WordIndexPart(b, WordIndexMatch(t, {}, true));
+            WordIndexPart(b, t, {}, true, sqlite);
         return;
     }
     b.add(QStringLiteral(" And ( "));
@@ -128,7 +176,7 @@ void TextSearch(Builder& b, const GoodsSearchRequest& r, bool wordTable)
     BarcodePart(b, t, barAnywhere);
     b.add(QStringLiteral(" Or (")).like(QStringLiteral("GcdCompNo"), t, barAnywhere).add(QStringLiteral(") )"));
     if (wordTable)
-        WordIndexPart(b, WordIndexMatch(t, words, false));
+        WordIndexPart(b, t, words, false, sqlite);
 }
 
 void ConditionSearch(Builder& b, const GoodsSearchRequest& r)
@@ -265,7 +313,7 @@ GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& diale
     }
     b.add(QStringLiteral(" Where 1=1"));
     if (!r.SearchText.isEmpty())
-        TextSearch(b, r, wordTable && dialect.isSqlite());
+        TextSearch(b, r, wordTable, dialect.isSqlite());
     else
         ConditionSearch(b, r);
     if (r.OptNormalOnly == 1)

@@ -64,8 +64,8 @@ struct GoodsStatement {
 QString GoodsSearchTextOf(const QString& text, bool* barcodeForm = nullptr);
 
 // The statement of one search on the engine of the dialect (the stock sum is its money sum).
-// wordTable: the SQLite database holds the goods word index (GoodsWordTableReady), which then
-// narrows a text search to its candidates first; the rows found and their order stay the same.
+// wordTable: the database holds the goods word index (GoodsWordTableReady), which then narrows a
+// text search to its candidates first; the rows found and their order stay the same.
 // A text of more words than kGoodsSearchMostWords (with the words option) raises
 // PosError(kErrSubscript) whose description is kGoodsSearchTooManyWords, for the cashier.
 GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& request, const Dialect& dialect, bool wordTable = false);

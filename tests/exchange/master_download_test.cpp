@@ -221,7 +221,14 @@ TEST_P(MasterDownloadTest, GoodsWordIndexFollowsEachRoad)
         };
         EXPECT_EQ(keys(true), (QList<int>{10, 11}));
         EXPECT_EQ(keys(false), (QList<int>{10, 11}));
-        EXPECT_EQ(GoodsWordTableReady(PosConn), isSqlite());
+        // Words too short for a trigram go through the gram table, which follows the goods too.
+        for (const auto& [word, want] : {std::pair{u"품1"_qs, QList<int>{10, 11}}, std::pair{u"똠"_qs, QList<int>{12}},
+                                         std::pair{u"옛"_qs, QList<int>{}}}) {
+            r.SearchText = word;
+            EXPECT_EQ(keys(true), want) << word.toStdString();
+            EXPECT_EQ(keys(false), want) << word.toStdString();
+        }
+        EXPECT_TRUE(GoodsWordTableReady(PosConn));
         PosConn.execute(u"Delete From GdsCode"_qs);
         testrows::InsertRow(PosConn, u"GdsCode"_qs, {{u"GcdKey"_qs, 1}, {u"GcdNo"_qs, 1}, {u"GcdName"_qs, u"옛상품1"_qs}});
     }

@@ -4,6 +4,7 @@
 #include "support/wait_for.h"
 
 #include "core/session.h"
+#include "core/values.h"
 #include "db/cst_server.h"
 #include "db/db_settings.h"
 #include "lookup/frm_cust.h"
@@ -294,6 +295,42 @@ TEST_P(CustLookupTest, ALongListIsReadAsTheCashierScrolls)
     QTest::keyClick(second.vaSpread1, Qt::Key_Return);
     EXPECT_EQ(HelpParams.Number, Currency::fromInt(2099));
     EXPECT_EQ(CustPickResult.Key, Currency::fromInt(2099));
+}
+
+// Each page is read after the row before it, not by counting past the rows before it: read
+// from the last page up and from the first down, under every order, the pages joined are the
+// whole list in its order, with many customers alike in the sort column (missing, empty, equal but
+// for case) told apart by the key; the numbers are unique.
+TEST_P(CustLookupTest, PagesJoinedAreTheWholeListInItsOrder)
+{
+    conn().execute(QStringLiteral(
+        "WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<650) "
+        "INSERT INTO CstCode (CcdKey, CcdNo, CcdBarcode, CcdName, CcdTel, CcdHP, CcdJuso, CcdSss1, CcdSss5) "
+        "SELECT 2000 - g, 10000 + g, CASE WHEN g % 5 = 0 THEN NULL ELSE '29' || (g % 11) END, "
+        "CASE g % 3 WHEN 0 THEN 'abc' WHEN 1 THEN 'ABC' ELSE '손님' || (g % 5) END, "
+        "CASE g % 4 WHEN 0 THEN NULL WHEN 1 THEN '' ELSE '02-' || (g % 7) END, '010-' || (g % 3), '', 0, 0 FROM s"));
+    for (int option = 1; option <= 5; ++option) {
+        QStringList whole;
+        const CustomerListStatement st = CustomerListQuery(option, 0);
+        for (Recordset rs = conn().query(st.Sql + u", CcdKey"_qs, st.Args); !rs.eof(); rs.moveNext())
+            whole << CurNz(rs.value(u"CcdKey"_qs)).toString();
+        ASSERT_EQ(whole.size(), 656);
+        for (bool fromEnd : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "option " << option << (fromEnd ? ", from the end" : ", from the start"));
+            PutEnvironment(LoginUser.LogID, QStringLiteral("PosCstFrm"), option);
+            frmCust w;
+            activate(w);
+            QScrollBar* bar = w.vaSpread1->verticalScrollBar();
+            const int step = std::max(1, bar->pageStep());
+            if (fromEnd)
+                for (int v = bar->maximum(); v >= 0; v -= step)
+                    bar->setValue(v);
+            else
+                for (int v = 0; v <= bar->maximum() + step; v += step)
+                    bar->setValue(std::min(v, bar->maximum()));
+            EXPECT_EQ(column(w, 9), whole);
+        }
+    }
 }
 
 TEST_P(CustLookupTest, TheCustomerServerShowsTheFirstHundred)

@@ -1,7 +1,9 @@
 // The goods lookup's text search through the word index (PostgreSQL's trigram indexes, SQLite's
-// trigram FTS table) against the plain scan over the same goods: the same rows in the same order
-// for Korean names, sizes, barcodes, company numbers, starts and words inside, words too short for
-// a trigram, and LIKE wildcards typed as text; and still so after the goods are written again.
+// trigram FTS table, and on both the gram table for words of one or two characters) against the
+// plain scan over the same goods: the same rows in the same order for Korean names, sizes,
+// barcodes, company numbers, starts and words inside, short words, LIKE wildcards, quotes,
+// backslashes, emoji and tabs typed as text, and letters of other cases outside ASCII; and still
+// so after the goods are written again.
 #include "lookup/goods_help_fixture.h"
 
 #include "db/schema.h"
@@ -28,6 +30,9 @@ protected:
             {15, 7000000005, u"신라면블랙"_qs, u"멀티팩"_qs, u"8801043099999"_qs, u""_qs, u""_qs},
             {16, 7000000006, SqlValue(), u"라면 5입"_qs, SqlValue(), SqlValue(), SqlValue()},
             {17, 7000000007, u"100%_순수 녹차"_qs, u"25T"_qs, u"8809000000017"_qs, u""_qs, u"100-00"_qs},
+            {19, 7000000009, u"C:\\우유\t두부 😀맛"_qs, u"1L\t2입"_qs, u""_qs, u""_qs, u"\\9"_qs},
+            {20, 7000000010, u"CAFÉ MOCHA"_qs, u"ＡＢＣ"_qs, u""_qs, u""_qs, u""_qs},
+            {21, 7000000011, u"ΣΟΦΙΑ 우유"_qs, u"ｘｙｚ"_qs, u""_qs, u""_qs, u""_qs},
         };
         for (const G& g : goods)
             insert(u"GdsCode"_qs, {{"GcdKey", g.key}, {"GcdNo", g.no}, {"GcdName", g.name}, {"GcdKyg", g.kyg},
@@ -56,7 +61,7 @@ protected:
     struct WordCase {
         const char* name;
         std::function<void(GoodsSearchRequest&)> set;
-        bool narrowed;   // the index can narrow it (every part has a word of three characters)
+        bool grams;      // the word that narrows (the longest) or the whole text has one or two characters
         bool finds;      // the plain scan finds something
     };
     void expectSameAsScan(const std::vector<WordCase>& cases)
@@ -68,9 +73,10 @@ protected:
             const QList<int> plain = found(r, false);
             EXPECT_EQ(found(r, true), plain);
             EXPECT_EQ(!plain.isEmpty(), c.finds);
-            if (isSqlite()) {
-                EXPECT_EQ(BuildGoodsQuery(r, dialect(), GoodsWordTableReady(conn())).Sql.contains(u" Match ?"_qs), c.narrowed);
-            }
+            const QString sql = BuildGoodsQuery(r, dialect(), GoodsWordTableReady(conn())).Sql;
+            EXPECT_EQ(sql.contains(kGoodsGramTable), c.grams);
+            // SQLite narrows every text search; PostgreSQL's trigram indexes serve longer words alone.
+            EXPECT_EQ(sql.contains(u"GcdKey In (Select"_qs) || sql.contains(u"GcdKey = Any (Array(Select"_qs), isSqlite() || c.grams);
         }
     }
 };
@@ -85,34 +91,34 @@ TEST_P(GoodsWordIndexTest, IndexedSearchFindsWhatTheScanFindsInItsOrder)
         };
     };
     const std::vector<WordCase> cases = {
-        {"Korean word inside", text(u"신라면"), true, true},
-        {"Korean word inside, number order", text(u"신라면", 0), true, true},
-        {"two-syllable word", text(u"라면"), false, true},
-        {"one syllable", text(u"면"), false, true},
-        {"size inside", text(u"120g"), true, true},
-        {"size, other case", text(u"1L"), false, true},
-        {"Latin, other case", text(u"MILK"), true, true},
-        {"barcode inside", text(u"1043"), true, true},
-        {"barcode order", text(u"8801043", 2), true, true},
-        {"company number", text(u"123-45"), true, true},
-        {"nothing found", text(u"없는상품"), true, false},
-        {"percent and underscore typed", text(u"100%_"), true, true},
-        {"percent alone", text(u"%"), false, true},
-        {"underscore alone", text(u"_"), false, true},
-        {"double quote typed", text(u"\"특\" 서울"), true, true},
-        {"quote typed", text(u"O'Neil"), true, true},
-        {"name start", [](R& r) { r.SearchText = u"농심 신"_qs; r.OptStartName = 1; }, true, true},
-        {"name start not at the start", [](R& r) { r.SearchText = u"신라면"_qs; r.OptStartName = 1; }, true, true},
-        {"short name start", [](R& r) { r.SearchText = u"라면"_qs; r.OptStartName = 1; }, false, true},
-        {"words", [](R& r) { r.SearchText = u"오뚜기  컵라면"_qs; r.OptMulti = 1; }, true, true},
-        {"words, one short", [](R& r) { r.SearchText = u"라면 120g"_qs; r.OptMulti = 1; }, true, true},
-        {"words, all short", [](R& r) { r.SearchText = u"라면 소"_qs; r.OptMulti = 1; }, false, true},
-        {"words with start", [](R& r) { r.SearchText = u"milk white"_qs; r.OptMulti = 1; r.OptStartName = 1; }, true, true},
-        {"barcode form inside", text(u"~8801045~"), true, true},
-        {"barcode form start", [](R& r) { r.SearchText = u"~880104~"_qs; r.OptStartBar = 1; }, true, true},
-        {"barcode form, box barcode start", [](R& r) { r.SearchText = u"~188010~"_qs; r.OptStartBar = 1; }, true, true},
-        {"barcode form, two digits", text(u"~88~"), false, true},
-        {"normal goods only", [](R& r) { r.SearchText = u"우유"_qs; r.OptNormalOnly = 1; }, false, true},
+        {"Korean word inside", text(u"신라면"), false, true},
+        {"Korean word inside, number order", text(u"신라면", 0), false, true},
+        {"two-syllable word", text(u"라면"), true, true},
+        {"one syllable", text(u"면"), true, true},
+        {"size inside", text(u"120g"), false, true},
+        {"size, other case", text(u"1L"), true, true},
+        {"Latin, other case", text(u"MILK"), false, true},
+        {"barcode inside", text(u"1043"), false, true},
+        {"barcode order", text(u"8801043", 2), false, true},
+        {"company number", text(u"123-45"), false, true},
+        {"nothing found", text(u"없는상품"), false, false},
+        {"percent and underscore typed", text(u"100%_"), false, true},
+        {"percent alone", text(u"%"), true, true},
+        {"underscore alone", text(u"_"), true, true},
+        {"double quote typed", text(u"\"특\" 서울"), false, true},
+        {"quote typed", text(u"O'Neil"), false, true},
+        {"name start", [](R& r) { r.SearchText = u"농심 신"_qs; r.OptStartName = 1; }, false, true},
+        {"name start not at the start", [](R& r) { r.SearchText = u"신라면"_qs; r.OptStartName = 1; }, false, true},
+        {"short name start", [](R& r) { r.SearchText = u"라면"_qs; r.OptStartName = 1; }, true, true},
+        {"words", [](R& r) { r.SearchText = u"오뚜기  컵라면"_qs; r.OptMulti = 1; }, false, true},
+        {"words, one short", [](R& r) { r.SearchText = u"라면 120g"_qs; r.OptMulti = 1; }, false, true},
+        {"words, all short", [](R& r) { r.SearchText = u"라면 소"_qs; r.OptMulti = 1; }, true, true},
+        {"words with start", [](R& r) { r.SearchText = u"milk white"_qs; r.OptMulti = 1; r.OptStartName = 1; }, false, true},
+        {"barcode form inside", text(u"~8801045~"), false, true},
+        {"barcode form start", [](R& r) { r.SearchText = u"~880104~"_qs; r.OptStartBar = 1; }, false, true},
+        {"barcode form, box barcode start", [](R& r) { r.SearchText = u"~188010~"_qs; r.OptStartBar = 1; }, false, true},
+        {"barcode form, two digits", text(u"~88~"), true, true},
+        {"normal goods only", [](R& r) { r.SearchText = u"우유"_qs; r.OptNormalOnly = 1; }, true, true},
     };
     expectSameAsScan(cases);
 
@@ -123,29 +129,97 @@ TEST_P(GoodsWordIndexTest, IndexedSearchFindsWhatTheScanFindsInItsOrder)
     conn().execute(u"Delete From GdsCode Where GcdKey=15"_qs);
     insert(u"GdsCode"_qs, {{"GcdKey", 18}, {"GcdNo", 7000000008LL}, {"GcdName", u"신라면 큰사발"_qs}, {"GcdKyg", u"114g"_qs}});
     const std::vector<WordCase> after = {
-        {"new name", text(u"불닭볶"), true, true},
-        {"old name gone", text(u"농심 신라면"), true, false},
-        {"new barcode", text(u"7310000"), true, true},
-        {"changed key", text(u"컵라면"), true, true},
-        {"deleted and added", text(u"신라면"), true, true},
-        {"short word after writes", text(u"라면"), false, true},
+        {"new name", text(u"불닭볶"), false, true},
+        {"old name gone", text(u"농심 신라면"), false, false},
+        {"new barcode", text(u"7310000"), false, true},
+        {"changed key", text(u"컵라면"), false, true},
+        {"deleted and added", text(u"신라면"), false, true},
+        {"short word after writes", text(u"라면"), true, true},
+        {"one syllable of a new name", text(u"닭"), true, true},
+        {"two syllables of a changed key", text(u"컵라"), true, true},
+        {"two syllables of a deleted goods", text(u"블랙"), true, false},
     };
     expectSameAsScan(after);
     EXPECT_EQ(found([&] { GoodsSearchRequest r = request(); r.SearchText = u"컵라면"_qs; return r; }(), true), QList<int>{112});
+}
+
+// Words of one, two and three characters and several words, with the texts a LIKE pattern or a
+// phrase could trip on: each finds through the index exactly the goods the plain scan finds.
+TEST_P(GoodsWordIndexTest, ShortWordsFindWhatTheScanFinds)
+{
+    using R = GoodsSearchRequest;
+    auto text = [](const char16_t* t, bool words = false) {
+        return [t, words](R& r) {
+            r.SearchText = QString::fromUtf16(t);
+            r.SearchMode = 1;
+            r.OptMulti = words ? 1 : 0;
+        };
+    };
+    const std::vector<WordCase> cases = {
+        {"one syllable", text(u"유"), true, true},
+        {"one syllable at a name's end", text(u"소"), true, true},
+        {"one letter, other case", text(u"l"), true, true},
+        {"one digit", text(u"9"), true, true},
+        {"two syllables", text(u"우유"), true, true},
+        {"two syllables in the size", text(u"5입"), true, true},
+        {"two syllables nowhere", text(u"없음"), true, false},
+        {"three syllables", text(u"서울우"), false, true},
+        {"backslash alone", text(u"\\"), true, true},
+        {"backslash and a syllable", text(u"\\우"), true, true},
+        {"tab and a syllable", text(u"\t두"), true, true},
+        {"emoji alone", text(u"😀"), true, true},
+        {"emoji and a syllable", text(u"😀맛"), true, true},
+        {"quote and a letter", text(u"'N"), true, true},
+        {"double quote alone", text(u"\""), true, true},
+        {"percent and a digit", text(u"%_"), true, true},
+        {"words, short", text(u"우유 1L", true), true, true},
+        {"words, short, other order", text(u"1l 우유", true), true, true},
+        {"words, one syllable each", text(u"우 두", true), true, true},
+        {"words, short, none has both", text(u"라면 두부", true), true, false},
+        {"words, short and long", text(u"서울우유 1L", true), false, true},
+        {"words, long", text(u"서울우유 \"특\"", true), false, true},
+        {"text with a blank, not as words", text(u"유 1"), false, true},
+    };
+    expectSameAsScan(cases);
+}
+
+// Letters outside ASCII are case-blind on both engines alike, through the index and without it.
+TEST_P(GoodsWordIndexTest, LettersOfOtherCasesFoundAlikeOnBothEngines)
+{
+    const struct {
+        const char16_t* typed;
+        QList<int> keys;
+    } cases[] = {
+        {u"café", {20}},         {u"CAFÉ MOCHA", {20}}, {u"é", {20}},     {u"fé", {20}},  {u"ＡＢＣ", {20}},
+        {u"ａｂｃ", {20}},       {u"ｂ", {20}},         {u"ＸＹＺ", {21}}, {u"σοφια", {21}}, {u"σο", {21}},
+        {u"Σοφια 우유", {21}}, {u"ß", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.typed).toStdString());
+        GoodsSearchRequest r = request();
+        r.SearchText = QString::fromUtf16(c.typed);
+        r.SearchMode = 0;
+        EXPECT_EQ(found(r, false), c.keys);
+        EXPECT_EQ(found(r, true), c.keys);
+    }
 }
 
 // A store made before the index gets it at the next table check, filled from its goods.
 TEST_P(GoodsWordIndexTest, OlderStoreGetsTheIndexAtTheNextCheck)
 {
     if (isSqlite()) {
-        for (const char* t : {"GdsCodeWordsAdd", "GdsCodeWordsDrop", "GdsCodeWordsChange"})
+        for (const char* t : {"GdsCodeWordsAdd", "GdsCodeWordsDrop", "GdsCodeWordsChange", "GdsCodeGramsAdd",
+                              "GdsCodeGramsDrop", "GdsCodeGramsChange"})
             conn().execute(u"DROP TRIGGER "_qs + QLatin1StringView(t));
         conn().execute(u"DROP TABLE "_qs + kGoodsWordTable);
-        EXPECT_FALSE(GoodsWordTableReady(conn()));
     } else {
+        conn().execute(u"DROP TRIGGER GdsCodeGramsKeep ON GdsCode"_qs);
         for (const QString& ix : GoodsWordIndexNames(engine()))
-            conn().execute(u"DROP INDEX "_qs + ix);
+            if (ix.startsWith(u"ix_"))
+                conn().execute(u"DROP INDEX "_qs + ix);
     }
+    conn().execute(u"DROP TABLE "_qs + kGoodsGramTable);
+    EXPECT_FALSE(GoodsWordTableReady(conn()));
     SchemaTableSet tables;
     EnsureCatalogueIndexes(conn(), tables, u"GdsCode"_qs, u"GdsCode"_qs);
     SchemaTableSet again;
@@ -155,6 +229,14 @@ TEST_P(GoodsWordIndexTest, OlderStoreGetsTheIndexAtTheNextCheck)
     r.SearchText = u"신라면"_qs;
     EXPECT_EQ(found(r, true), found(r, false));
     EXPECT_EQ(found(r, true), (QList<int>{11, 15}));
+    // The gram table is filled from the goods there and kept from then on.
+    r.SearchText = u"라면"_qs;
+    r.SearchMode = 0;
+    EXPECT_TRUE(BuildGoodsQuery(r, dialect(), GoodsWordTableReady(conn())).Sql.contains(kGoodsGramTable));
+    EXPECT_EQ(found(r, true), (QList<int>{11, 12, 14, 15, 16}));
+    insert(u"GdsCode"_qs, {{"GcdKey", 22}, {"GcdNo", 7000000012LL}, {"GcdName", u"짜파게티"_qs}});
+    r.SearchText = u"파게"_qs;
+    EXPECT_EQ(found(r, true), QList<int>{22});
 }
 
 ZEVPOS_DB_TEST(GoodsWordIndexTest);
