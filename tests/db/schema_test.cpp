@@ -1,6 +1,7 @@
 // The schema builder on empty, complete and odd databases, on each engine.
 #include "db/schema.h"
 #include "db/table_catalogue.h"
+#include "db/word_index.h"
 #include "support/schema_fixture.h"
 
 #include <QRegularExpression>
@@ -49,6 +50,14 @@ protected:
             out.insert(QString::fromLatin1(n).toLower());
         return out;
     }
+    // The goods lookup's gram tables are made beside GdsCode; they are not in the catalogue.
+    static QSet<QString> withGrams(QSet<QString> tables, DbEngine engine)
+    {
+        tables.insert(kGoodsGramTable.toLower());
+        if (engine == DbEngine::SQLite)
+            tables.insert(kGoodsGramPosTable.toLower());
+        return tables;
+    }
 };
 
 TEST_P(SchemaTest, EmptyDatabasesGetEveryBaseTableWithColumnsInOrderAndTheSeed)
@@ -58,7 +67,7 @@ TEST_P(SchemaTest, EmptyDatabasesGetEveryBaseTableWithColumnsInOrderAndTheSeed)
 
     QSet<QString> local = baseTables();
     local.insert(u"temdata"_s);
-    EXPECT_EQ(LowerTables(PosConn), local);
+    EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
     EXPECT_EQ(LowerTables(MainConn), QSet<QString>{u"temdata"_s});
 
     for (const QString& t : local)
@@ -172,7 +181,7 @@ TEST_P(SchemaTest, OneSharedDatabaseGetsTemDataOnce)
     CreateTables();
     QSet<QString> local = baseTables();
     local.insert(u"temdata"_s);
-    EXPECT_EQ(LowerTables(PosConn), local);
+    EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
     EXPECT_EQ(log.creates(), 72);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS TemData "_s).size(), 1);
 }
@@ -198,7 +207,7 @@ TEST_P(SchemaTest, ViewNamedLikeATableStopsTheRunWithTheDatabasesError)
 
     // Rows 1 to 4 were made; row 5 failed; nothing after it was tried, TemData neither.
     EXPECT_EQ(LowerTables(PosConn),
-              (QSet<QString>{u"gdscode"_s, u"barcode"_s, u"gdsname"_s, u"gdsabcd"_s}));
+              withGrams(QSet<QString>{u"gdscode"_s, u"barcode"_s, u"gdsname"_s, u"gdsabcd"_s}, PosConn.engine()));
     EXPECT_TRUE(LowerTables(MainConn).isEmpty());
 }
 
