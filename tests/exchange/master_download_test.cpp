@@ -546,6 +546,16 @@ TEST_P(MasterDownloadTest, TwoDatabaseSweep)
     };
     p.killChild = u"MasterDownloadKillChild.OneDownload"_qs;
     p.killPrefix = u"ZEVPOS_MASTER"_qs;
+    // A catalogue look-up fails or stops like any read before it, and a table's later rows go in by
+    // the insert its first row took: the same statements the failure sweep of each road leaves out.
+    p.passOver = [](const QStringList& sent, int n) {
+        static const QRegularExpression catalogue(QStringLiteral("information_schema|sqlite_master|pg_|PRAGMA|1=0"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        const QString& sql = sent[n - 1];
+        if (sql.startsWith(u"BEGIN"_qs, Qt::CaseInsensitive) || sql.startsWith(u"COMMIT"_qs, Qt::CaseInsensitive))
+            return false;
+        return sent.indexOf(sql) != n - 1 || catalogue.match(sql).hasMatch();
+    };
     twodb::Sweep("master download", p);
 }
 

@@ -149,8 +149,8 @@ Counts Sweep(const std::string& name, const Path& path)
 
     std::vector<Step> steps;
     for (int n = 1; n <= statements.size(); ++n) {
-        if (MiddleTurn(statements, n)) {
-            ++counts.middleTurns;
+        if (MiddleTurn(statements, n) || (path.passOver && path.passOver(statements, n))) {
+            ++counts.passedOver;
             continue;
         }
         steps.push_back({Fault::Fail, n});
@@ -180,8 +180,8 @@ Counts Sweep(const std::string& name, const Path& path)
         }
         EXPECT_GT(last, first) << listing.toStdString();
         for (int n = first; n >= 1 && n <= std::min(last + 1, int(childStatements.size())); ++n) {
-            if (MiddleTurn(childStatements, n))
-                ++counts.middleTurns;
+            if (MiddleTurn(childStatements, n) || (path.passOver && path.passOver(childStatements, n)))
+                ++counts.passedOver;
             else
                 steps.push_back({Fault::Kill, n});
         }
@@ -270,10 +270,10 @@ Counts Sweep(const std::string& name, const Path& path)
             break;
     }
     std::printf("SWEEP %s: statements %d, failed %d, links lost %d, answers lost %d (%d on the server), killed %d; "
-                "steps %d of %d, middle turns of a loop passed over %d\n",
+                "steps %d of %d, passed over %d\n",
                 name.c_str(), counts.statements, counts.failed, counts.lost, counts.answers, counts.realAnswers,
                 counts.killed, counts.failed + counts.lost + counts.answers + counts.killed,
-                int(steps.size()), counts.middleTurns);
+                int(steps.size()), counts.passedOver);
     std::fflush(stdout);
     return counts;
 }

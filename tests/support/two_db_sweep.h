@@ -13,6 +13,7 @@
 #include "support/child_test.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,9 @@ struct Path {
     QString killPrefix;
     ChildVars killVars;
     bool offline = false;
+    // Statements (from 1, in the run's list) that take the road of another the sweep takes; empty
+    // for none beyond a loop's middle turns.
+    std::function<bool(const QStringList& statements, int n)> passOver;
 };
 
 struct Counts {
@@ -43,7 +47,8 @@ struct Counts {
     int answers = 0;      // runs with a COMMIT done and its answer lost
     int realAnswers = 0;  // of them, lost for real on PostgreSQL
     int killed = 0;       // runs killed at a statement
-    int middleTurns = 0;  // statements of a loop's middle turns, not swept (as failed and as killed)
+    int passedOver = 0;   // statements not swept (as failed or as killed): a loop's middle turns and
+                          // what the path passes over
 };
 
 // Runs the sweep (the slice ZEVPOS_SWEEP_SLICE names); name labels the printed counts.
