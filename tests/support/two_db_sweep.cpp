@@ -9,7 +9,6 @@
 
 #include <QDeadlineTimer>
 #include <QSqlQuery>
-#include <QThread>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -119,9 +118,10 @@ TEST(AnswerCutterChild, Cut)
         const Recordset rs = conn.query(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                                        "WHERE pid=? AND wait_event='SyncRep'"),
                                         {pid});
+        // Each look is a round trip to the server, which paces the loop: the COMMIT reaches its
+        // standby wait within milliseconds.
         if (!rs.eof() && rs.value(0).toBool())
             return;
-        QThread::msleep(5);
     }
     ADD_FAILURE() << "the backend never waited for its standby";
 }
