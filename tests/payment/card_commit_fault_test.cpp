@@ -107,21 +107,12 @@ TEST_P(CardCommitFaults, EachStatementFailedInTurnLeavesNoApprovalWithoutASaleOr
     const Connection mainDb = MainConn;
     const int16_t onLineMode = PosOnLineMode;
 
-    struct Run {
-        int nth;
-        PosError::Kind kind;
-    };
-    std::vector<Run> runs;
-    for (int n = 1; n <= clean.size(); ++n) {
-        runs.push_back({n, PosError::Other});
-        if (IsCommit(clean[n - 1]))
-            runs.push_back({n, PosError::ConnectionLost});
-    }
+    const std::vector<FailedRun> runs = FailedRuns(clean);
     int stored = 0;
     int cancelled = 0;
     const SweepSlice slice;
     int step = 0;
-    for (const Run& r : runs) {
+    for (const FailedRun& r : runs) {
         if (!slice.takes(++step))
             continue;
         const std::string what = std::to_string(r.nth) + (r.kind == PosError::ConnectionLost ? " lost: " : ": ")

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace committest {
 
@@ -45,6 +46,24 @@ struct FailNth {
 inline bool IsCommit(const QString& sql)
 {
     return sql.compare(u"COMMIT", Qt::CaseInsensitive) == 0;
+}
+
+// A run that fails statement nth of a clean run's list: every statement as the database would
+// refuse it, and each COMMIT once more as a lost link.
+struct FailedRun {
+    int nth;
+    PosError::Kind kind;
+};
+
+inline std::vector<FailedRun> FailedRuns(const QStringList& clean)
+{
+    std::vector<FailedRun> runs;
+    for (int n = 1; n <= clean.size(); ++n) {
+        runs.push_back({n, PosError::Other});
+        if (IsCommit(clean[n - 1]))
+            runs.push_back({n, PosError::ConnectionLost});
+    }
+    return runs;
 }
 
 class CommitFaults : public CommitTest {
