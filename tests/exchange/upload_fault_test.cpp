@@ -257,7 +257,7 @@ TEST(UploadKillChild, Upload)
 }
 
 // Starts the child on these databases (local: another terminal's file); returns its process.
-std::unique_ptr<QProcess> StartUploadChild(const QString& mainText, const QString& local, int killAt)
+std::unique_ptr<ChildProcess> StartUploadChild(const QString& mainText, const QString& local, int killAt)
 {
     return StartChildTest(u"UploadKillChild.Upload"_s, {{u"ZEVPOS_UPLOAD_MAIN"_s, mainText},
                                                         {u"ZEVPOS_UPLOAD_LOCAL"_s, local},

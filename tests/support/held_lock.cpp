@@ -4,6 +4,7 @@
 #include "support/child_test.h"
 
 #include <QDeadlineTimer>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <poll.h>
 #include <unistd.h>

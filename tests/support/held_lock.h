@@ -5,7 +5,7 @@
 //
 //   HeldLock lock(MainConn.connText(), {"SELECT * FROM CstCode WHERE CcdKey=55 FOR UPDATE"});
 //   ASSERT_TRUE(lock.held()) << lock.error().toStdString();
-#include <QProcess>
+#include "support/child_test.h"
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -23,7 +23,7 @@ public:
     void release();
 
 private:
-    std::unique_ptr<QProcess> proc_;
+    std::unique_ptr<ChildProcess> proc_;
     bool held_ = false;
     QString error_;
 };

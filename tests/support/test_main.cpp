@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
+#include "support/child_test.h"
 #include "support/process_state.h"
 #include "slips/tender_values.h"
 #include "support/scripted_services.h"
@@ -61,6 +62,9 @@ int main(int argc, char** argv)
     SetConfigDir(home.path() + QStringLiteral("/config"));
     SetDataDir(home.path() + QStringLiteral("/data"));
     ::testing::InitGoogleTest(&argc, argv);
+    // A child forked by the fork server has folders of its own; the server's stay with it.
+    if (ServeChildTests())
+        home.setAutoRemove(false);
     RememberStartState();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateReset);
     ::testing::UnitTest::GetInstance()->listeners().Append(new AllSkippedNote);

@@ -8,6 +8,7 @@
 #include "support/sweep_slice.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <cstdio>
 #include <memory>
@@ -128,6 +129,18 @@ TEST(AnswerCutterChild, Cut)
 
 namespace twodb {
 
+namespace {
+
+// Where a sweep's time goes, printed with its counts: the runs must stay cheap.
+struct PhaseClock {
+    double arrange = 0, act = 0, killed = 0, nextTry = 0, check = 0;
+    QElapsedTimer t;
+    void start() { t.start(); }
+    void add(double& to) { to += double(t.restart()) / 1000.0; }
+};
+
+} // namespace
+
 Counts Sweep(const std::string& name, const Path& path)
 {
     Counts counts;
@@ -189,22 +202,26 @@ Counts Sweep(const std::string& name, const Path& path)
 
     Links links;
     const SweepSlice slice;
+    PhaseClock clock;
     int index = 0;
     for (const Step& step : steps) {
         if (!slice.takes(++index))
             continue;
         const std::string run = Describe(step, step.fault == Fault::Kill ? childStatements : statements);
         SCOPED_TRACE(name + ": " + run);
+        clock.start();
         path.arrange();
+        clock.add(clock.arrange);
         if (step.fault == Fault::Kill) {
             EXPECT_TRUE(RunKillChild(path.killChild, path.killPrefix, path.offline, step.n, nullptr, path.killVars))
                 << "the child was not killed";
             ++counts.killed;
+            clock.add(clock.killed);
         } else {
             int seen = 0;
             bool armed = false;
             bool real = false;
-            std::unique_ptr<QProcess> cutter;
+            std::unique_ptr<ChildProcess> cutter;
             SetStatementHook([&](const QString&) {
                 armed = ++seen == step.n;
                 if (!armed)
@@ -256,13 +273,16 @@ Counts Sweep(const std::string& name, const Path& path)
                 ++counts.answers;
             if (real)
                 ++counts.realAnswers;
+            clock.add(clock.act);
         }
         // The link is back for the next try.
         try {
             links.restore();
             path.nextTry(step.fault == Fault::Kill);
             links.restore();
+            clock.add(clock.nextTry);
             path.check(run);
+            clock.add(clock.check);
         } catch (const PosError& e) {
             ADD_FAILURE() << run << ": " << e.description().toStdString();
         }
@@ -274,6 +294,8 @@ Counts Sweep(const std::string& name, const Path& path)
                 name.c_str(), counts.statements, counts.failed, counts.lost, counts.answers, counts.realAnswers,
                 counts.killed, counts.failed + counts.lost + counts.answers + counts.killed,
                 int(steps.size()), counts.passedOver);
+    std::printf("SWEEP %s: seconds: arrange %.1f, faulted runs %.1f, killed runs %.1f, next try %.1f, check %.1f\n",
+                name.c_str(), clock.arrange, clock.act, clock.killed, clock.nextTry, clock.check);
     std::fflush(stdout);
     return counts;
 }
