@@ -117,6 +117,17 @@ private:
         wd_ = -1;
     }
 
+public:
+    // Closes the notice queue; the next look starts afresh.
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = wd_ = -1;
+        dir_.clear();
+    }
+
+private:
     QString dir_;
     int fd_ = -1;
     int wd_ = -1;
@@ -319,6 +330,17 @@ void WaitForSettingsWrites()
 {
     if (SettingsWriter* w = SettingsWriter::existing())
         w->wait();
+}
+
+void PrepareSettingsForFork()
+{
+    if (SettingsWriter* w = SettingsWriter::existing())
+        w->stop();
+    SettingsReadCache& c = ReadCache();
+    std::lock_guard lock(c.m);
+    c.valid = false;
+    c.values.clear();
+    c.watch.close();
 }
 
 // ---- The store ----

@@ -95,6 +95,11 @@ using SettingsValues = std::vector<std::pair<QString, QString>>;
 void SaveSettingsBeside(const SettingsValues& values, std::function<void(const QString& error)> onFailure = {});
 // Returns once every value handed to the writer is on file or its write has failed.
 void WaitForSettingsWrites();
+// Before a process forks copies of itself (the tests' kill runs): the writer's work is finished
+// and its thread ends (the next value handed over starts it again), and the values kept by
+// GetSetting are dropped with the folder watch that keeps them valid, whose notices the copies
+// would share.
+void PrepareSettingsForFork();
 
 // The message that reports a settings file that is there but cannot be read.
 QString UnreadableSettingsMessage(const QString& path);

@@ -87,6 +87,64 @@ std::vector<std::weak_ptr<Connection::Link>>& registry()
     throw PosError(kErrDbConnText, what);
 }
 
+// Opens the physical connection of a link from its text (parsed and checked by Connection::open).
+void OpenDriver(Connection::Link& l)
+{
+    const ConnParts parts = ParseConnText(l.connText);
+    const DbEngine engine = l.engine;
+    const bool sqlite = engine == DbEngine::SQLite;
+    const QString database = sqlite ? SqliteFilePath(parts.database) : parts.database;
+    const bool inDataDir = sqlite && database != parts.database;
+    const Dialect& dialect = Dialect::of(engine);
+    const QString driver = dialect.qtDriver();
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        connTextError(QStringLiteral("데이터베이스 드라이버가 설치되어 있지 않습니다: %1").arg(driver));
+    l.db = QSqlDatabase::addDatabase(driver, l.qtName);
+    if (engine == DbEngine::SQLite) {
+        if (inDataDir)
+            QDir().mkpath(QFileInfo(database).absolutePath());
+        l.db.setDatabaseName(database);
+    } else {
+        // host[:port]; the older texts wrote the port after a comma.
+        QString host = parts.server;
+        int port = -1;
+        qsizetype sep = host.lastIndexOf(u':');
+        if (sep < 0)
+            sep = host.lastIndexOf(u',');
+        if (sep >= 0) {
+            bool ok = false;
+            port = host.mid(sep + 1).trimmed().toInt(&ok);
+            if (!ok || port <= 0 || port > 65535)
+                connTextError(QStringLiteral("서버의 포트 번호가 잘못되었습니다: %1").arg(parts.server));
+            host = host.left(sep).trimmed();
+        }
+        l.db.setHostName(host);
+        if (port > 0)
+            l.db.setPort(port);
+        l.db.setUserName(parts.uid);
+        l.db.setPassword(parts.pwd);
+        l.db.setDatabaseName(parts.database);
+    }
+    l.db.setConnectOptions(dialect.connectOptions(l.connectSecs));
+    if (!l.db.open()) {
+        QSqlError e = l.db.lastError();
+        throw PosError(errorNumber(e), errorText(e),
+                       engine == DbEngine::PostgreSQL ? PosError::ConnectionLost : PosError::Other);
+    }
+    for (const QString& sql : dialect.sessionSql())
+        l.run(sql);
+    if (engine == DbEngine::SQLite)
+        FoldSqliteLikePostgres(l.db);
+    if (engine == DbEngine::PostgreSQL) {
+        QSqlQuery q(l.db);
+        if (!q.exec(QStringLiteral("SHOW standard_conforming_strings")) || !q.next()
+            || q.value(0).toString().compare(u"on", Qt::CaseInsensitive) != 0)
+            throw PosError(kErrDbSettingRefused,
+                           QStringLiteral("서버가 standard_conforming_strings를 켜지 않아 연결을 쓸 수 없습니다 "
+                                          "(따옴표 안의 역슬래시가 문장을 깰 수 있습니다)."));
+    }
+}
+
 } // namespace
 
 Connection::Connection() = default;
@@ -120,10 +178,9 @@ void Connection::open(const QString& connText, ShareMode mode, int connectSecs)
     if (parts.database.isEmpty())
         connTextError(QStringLiteral("연결 문자열에 데이터베이스가 없습니다."));
 
-    // A relative SQLite file lives in the data folder, which is made when missing.
+    // A relative SQLite file lives in the data folder (made when missing by OpenDriver).
     const bool sqlite = engine == DbEngine::SQLite;
     const QString database = sqlite ? SqliteFilePath(parts.database) : parts.database;
-    const bool inDataDir = sqlite && database != parts.database;
 
     QString key;
     if (engine == DbEngine::SQLite) {
@@ -152,54 +209,8 @@ void Connection::open(const QString& connText, ShareMode mode, int connectSecs)
     l->key = key;
     l->engine = engine;
     l->shareable = mode == ShareMode::Shared;
-    const Dialect& dialect = Dialect::of(engine);
-    const QString driver = dialect.qtDriver();
-    if (!QSqlDatabase::isDriverAvailable(driver))
-        connTextError(QStringLiteral("데이터베이스 드라이버가 설치되어 있지 않습니다: %1").arg(driver));
-    l->db = QSqlDatabase::addDatabase(driver, l->qtName);
-    if (engine == DbEngine::SQLite) {
-        if (inDataDir)
-            QDir().mkpath(QFileInfo(database).absolutePath());
-        l->db.setDatabaseName(database);
-    } else {
-        // host[:port]; the older texts wrote the port after a comma.
-        QString host = parts.server;
-        int port = -1;
-        qsizetype sep = host.lastIndexOf(u':');
-        if (sep < 0)
-            sep = host.lastIndexOf(u',');
-        if (sep >= 0) {
-            bool ok = false;
-            port = host.mid(sep + 1).trimmed().toInt(&ok);
-            if (!ok || port <= 0 || port > 65535)
-                connTextError(QStringLiteral("서버의 포트 번호가 잘못되었습니다: %1").arg(parts.server));
-            host = host.left(sep).trimmed();
-        }
-        l->db.setHostName(host);
-        if (port > 0)
-            l->db.setPort(port);
-        l->db.setUserName(parts.uid);
-        l->db.setPassword(parts.pwd);
-        l->db.setDatabaseName(parts.database);
-    }
-    l->db.setConnectOptions(dialect.connectOptions(connectSecs));
-    if (!l->db.open()) {
-        QSqlError e = l->db.lastError();
-        throw PosError(errorNumber(e), errorText(e),
-                       engine == DbEngine::PostgreSQL ? PosError::ConnectionLost : PosError::Other);
-    }
-    for (const QString& sql : dialect.sessionSql())
-        l->run(sql);
-    if (engine == DbEngine::SQLite)
-        FoldSqliteLikePostgres(l->db);
-    if (engine == DbEngine::PostgreSQL) {
-        QSqlQuery q(l->db);
-        if (!q.exec(QStringLiteral("SHOW standard_conforming_strings")) || !q.next()
-            || q.value(0).toString().compare(u"on", Qt::CaseInsensitive) != 0)
-            throw PosError(kErrDbSettingRefused,
-                           QStringLiteral("서버가 standard_conforming_strings를 켜지 않아 연결을 쓸 수 없습니다 "
-                                          "(따옴표 안의 역슬래시가 문장을 깰 수 있습니다)."));
-    }
+    l->connectSecs = connectSecs;
+    OpenDriver(*l);
     l->answered.start();
     links.push_back(l);
     link_ = std::move(l);
@@ -527,6 +538,40 @@ void WaitForPendingWrites(bool release)
 {
     if (pendingWritesWait())
         pendingWritesWait()(release);
+}
+
+int ParkLinksForFork()
+{
+    int parked = 0;
+    for (const auto& w : registry()) {
+        const auto l = w.lock();
+        if (!l || !l->db.isValid() || !l->db.isOpen())
+            continue;
+        if (l->depth > 0)
+            throw PosError(kErrDbTransaction, QStringLiteral("트랜잭션이 열린 연결은 넘길 수 없습니다."));
+        l->lastKept = nullptr;
+        l->lastText.clear();
+        l->kept.clear();
+        l->dropped.clear();
+        l->db.close();
+        l->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(l->qtName);
+        l->parked = true;
+        ++parked;
+    }
+    return parked;
+}
+
+void ReopenParkedLinks()
+{
+    for (const auto& w : registry()) {
+        const auto l = w.lock();
+        if (!l || !l->parked)
+            continue;
+        l->parked = false;
+        OpenDriver(*l);
+        l->answered.start();
+    }
 }
 
 void ClearDbState()

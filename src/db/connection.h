@@ -317,6 +317,15 @@ void RsClose(Recordset& rs);
 // Closes MainConn and PosConn and resets PosOnLineMode and LastSqlText (for tests and the end).
 void ClearDbState();
 
+// A process that forks copies of itself to run on (the tests' kill runs, each forked from one
+// child set up once) must not carry an open link across the fork: the copies would speak on one
+// server session, and SQLite's in-process state of a file must not be shared. ParkLinksForFork
+// closes the physical connection of every open link, keeping its handles and what opened it, and
+// returns how many it closed (a link inside a transaction throws); ReopenParkedLinks, in a copy,
+// opens each again as it was opened.
+int ParkLinksForFork();
+void ReopenParkedLinks();
+
 // Test seam: sees every statement that execute() and query() are about to send, on any
 // connection, and the transaction statements (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE
 // SAVEPOINT, ROLLBACK TO SAVEPOINT). A PosError it throws fails that statement as the database

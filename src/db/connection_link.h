@@ -76,6 +76,8 @@ struct Connection::Link {
     bool aborted = false;   // a statement failed inside the transaction (PostgreSQL)
     bool broken = false;    // the link was lost
     bool shareable = true;
+    bool parked = false;    // closed for a fork, to be opened again as it was (ParkLinksForFork)
+    int connectSecs = 10;
     int savepointSerial = 0;
     std::vector<Connection::TransEndWork> endWork;   // waits for the outermost transaction's end
     std::vector<Connection::TransEndWork> doubtWork; // of a commit in doubt: waits for the writer's verdict

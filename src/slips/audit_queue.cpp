@@ -292,8 +292,21 @@ void WaitForQueuedPosLogs(bool release)
         w->wait(release);
 }
 
+// Rows lost by writers that were ended.
+static int gEndedWriterFailures = 0;
+
+void StopQueuedPosLogWriter()
+{
+    auto& w = Writer();
+    if (!w)
+        return;
+    w->wait(true);
+    gEndedWriterFailures += w->failures();
+    w.reset();
+}
+
 int QueuedPosLogFailures()
 {
     auto& w = Writer();
-    return w ? w->failures() : 0;
+    return gEndedWriterFailures + (w ? w->failures() : 0);
 }

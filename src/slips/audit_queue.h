@@ -24,3 +24,7 @@ void WaitForQueuedPosLogs(bool release = false);
 
 // Rows the writer has failed to write since the program started.
 int QueuedPosLogFailures();
+
+// Writes what was handed over and ends the writer's thread (a process about to fork copies of
+// itself must have no thread under way); the next row handed over starts a new writer.
+void StopQueuedPosLogWriter();

@@ -507,10 +507,8 @@ TEST(ClosingKillChild, OneReset)
 
 TEST_P(ClosingSend, KilledAtEachStatementLeavesOneSummaryOrNone)
 {
-    auto runChild = [&](int killAt, QString* out) {
-        return RunKillChild(QStringLiteral("ClosingKillChild.OneReset"), QStringLiteral("ZEVPOS_RESET"), offline(),
-                            killAt, out);
-    };
+    KillRuns runs(QStringLiteral("ClosingKillChild.OneReset"), QStringLiteral("ZEVPOS_RESET"), offline());
+    auto runChild = [&](int killAt, QString* out) { return runs.run(killAt, out); };
     QString listing;
     ASSERT_FALSE(runChild(0, &listing));
     ASSERT_TRUE(Look(offline()).closed) << listing.toStdString();

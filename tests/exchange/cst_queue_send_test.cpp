@@ -2,7 +2,7 @@
 // tables, the customer's totals raised once however often a sale is sent, and nothing lost when
 // a statement fails or the process dies at any step.
 #include "cst_exchange_fixture.h"
-#include "support/child_test.h"
+#include "support/kill_child.h"
 #include "support/isolated_dirs.h"
 #include "support/sweep_slice.h"
 #include "support/two_db_sweep.h"
@@ -154,7 +154,6 @@ TEST(CstQueueKillChild, Send)
     const QString local = qEnvironmentVariable("ZEVPOS_QUEUE_LOCAL");
     if (local.isEmpty())
         GTEST_SKIP() << "run by CstQueueSendTest.KilledAtEachStatement";
-    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_QUEUE_KILL_AT");
     const QString main = qEnvironmentVariable("ZEVPOS_QUEUE_MAIN");
     IsolatedDirs dirs;
     MainConn.open(main.isEmpty() ? local : main);
@@ -162,6 +161,7 @@ TEST(CstQueueKillChild, Send)
     CstServerConn.open(qEnvironmentVariable("ZEVPOS_QUEUE_SERVER"), ShareMode::Separate);
     CstServerSettings.SupTrsNo = 12;
     CstServerState = 2;
+    const int killAt = ServeKillRuns(QStringLiteral("ZEVPOS_QUEUE"));
     int seen = 0;
     SetStatementHook([&](const QString& sql) {
         if (++seen == killAt)
@@ -178,13 +178,11 @@ TEST(CstQueueKillChild, Send)
 
 TEST_P(CstQueueSendTest, KilledAtEachStatementSendsEverySaleOnceAfterRestart)
 {
-    auto runChild = [&](int killAt, QString* out) {
-        return RunChildTest(QStringLiteral("CstQueueKillChild.Send"),
-                            {{QStringLiteral("ZEVPOS_QUEUE_LOCAL"), connText()},
-                             {QStringLiteral("ZEVPOS_QUEUE_SERVER"), serverText},
-                             {QStringLiteral("ZEVPOS_QUEUE_KILL_AT"), QString::number(killAt)}},
-                            out);
-    };
+    KillRuns runs(QStringLiteral("CstQueueKillChild.Send"), QStringLiteral("ZEVPOS_QUEUE"), [&] {
+        return ChildVars{{QStringLiteral("ZEVPOS_QUEUE_LOCAL"), connText()},
+                         {QStringLiteral("ZEVPOS_QUEUE_SERVER"), serverText}};
+    });
+    auto runChild = [&](int killAt, QString* out) { return runs.run(killAt, out); };
     EnsureServerTables(2105);
     auto reset = [&] {
         for (const char* t : {"PanChitT2105", "PanListT2105", "PanChitT2106", "PanListT2106", "CstCode"})

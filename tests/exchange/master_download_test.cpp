@@ -3,7 +3,7 @@
 // files overwritten; and whatever fails (each statement and COMMIT in turn, the source unreadable
 // at one table, the process killed at each table) every local table holds its old rows or its
 // new ones, never none.
-#include "support/child_test.h"
+#include "support/kill_child.h"
 #include "support/db_fixture.h"
 #include "support/failure_box.h"
 #include "support/sweep_slice.h"
@@ -474,7 +474,7 @@ TEST(MasterDownloadKillChild, OneDownload)
     PosSettings.gsSetPosDB = local;
     const QString table = qEnvironmentVariable("ZEVPOS_MASTER_KILL_TABLE");
     const QString needle = u"Insert Into "_qs + table + u' ';
-    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_MASTER_KILL_AT");
+    const int killAt = ServeKillRuns(u"ZEVPOS_MASTER"_qs);
     int seen = 0;
     SetStatementHook([&](const QString& sql) {
         if (!table.isEmpty()) {

@@ -4,7 +4,7 @@
 // After each, the next login's upload completes and every row is on the main database once.
 #include "exchange/upload_fixture.h"
 
-#include "support/child_test.h"
+#include "support/kill_child.h"
 #include "support/sweep_slice.h"
 #include "support/tcp_relay.h"
 #include "support/two_db_sweep.h"
@@ -233,7 +233,6 @@ TEST(UploadKillChild, Upload)
     const QString mainText = qEnvironmentVariable("ZEVPOS_UPLOAD_MAIN");
     if (mainText.isEmpty())
         GTEST_SKIP() << "run by UploadFaults";
-    const int killAt = qEnvironmentVariableIntValue("ZEVPOS_UPLOAD_KILL_AT");
     IsolatedDirs dirs;
     platform::ScriptedServices services;
     PosSettings.gsSetMainDB = mainText;
@@ -241,6 +240,7 @@ TEST(UploadKillChild, Upload)
     MainConn.open(mainText, ShareMode::Separate);
     PosConn.open(PosSettings.gsSetPosDB, ShareMode::Separate);
     PosOnLineMode = 1;
+    const int killAt = ServeKillRuns(u"ZEVPOS_UPLOAD"_s);
     int seen = 0;
     SetStatementHook([&](const QString& sql) {
         if (++seen == killAt)
@@ -256,12 +256,12 @@ TEST(UploadKillChild, Upload)
     PosConn.close();
 }
 
-// Starts the child on these databases (local: another terminal's file); returns its process.
-std::unique_ptr<ChildProcess> StartUploadChild(const QString& mainText, const QString& local, int killAt)
+// Starts the child on these databases (local: another terminal's file), run whole; returns its process.
+std::unique_ptr<ChildProcess> StartUploadChild(const QString& mainText, const QString& local)
 {
     return StartChildTest(u"UploadKillChild.Upload"_s, {{u"ZEVPOS_UPLOAD_MAIN"_s, mainText},
                                                         {u"ZEVPOS_UPLOAD_LOCAL"_s, local},
-                                                        {u"ZEVPOS_UPLOAD_KILL_AT"_s, QString::number(killAt)}});
+                                                        {u"ZEVPOS_UPLOAD_KILL_AT"_s, u"-1"_s}});
 }
 
 TEST_P(UploadFaults, KilledAtEachStatementLosesAndDoublesNothing)
@@ -271,10 +271,13 @@ TEST_P(UploadFaults, KilledAtEachStatementLosesAndDoublesNothing)
     resetDay();
     MainConn.close();
     PosConn.close();
-    auto lister = StartUploadChild(connText(), localText, 0);
-    ASSERT_TRUE(lister->waitForFinished(120000));
-    ASSERT_EQ(lister->exitStatus(), QProcess::NormalExit);
-    const QStringList listing = QString::fromUtf8(lister->readAllStandardOutput()).split(u'\n').filter(u"STMT "_s);
+    // The child on these databases (local: another terminal's file).
+    KillRuns runs(u"UploadKillChild.Upload"_s, u"ZEVPOS_UPLOAD"_s, [&] {
+        return ChildVars{{u"ZEVPOS_UPLOAD_MAIN"_s, connText()}, {u"ZEVPOS_UPLOAD_LOCAL"_s, localText}};
+    });
+    QString out;
+    ASSERT_FALSE(runs.run(0, &out));
+    const QStringList listing = out.split(u'\n').filter(u"STMT "_s);
     reopen();
     expectAllSentOnce();
     ASSERT_GT(listing.size(), 40);
@@ -286,9 +289,7 @@ TEST_P(UploadFaults, KilledAtEachStatementLosesAndDoublesNothing)
         resetDay();
         MainConn.close();
         PosConn.close();
-        auto child = StartUploadChild(connText(), localText, n);
-        ASSERT_TRUE(child->waitForFinished(120000));
-        EXPECT_EQ(child->exitStatus(), QProcess::CrashExit) << "the child was not killed";
+        EXPECT_TRUE(runs.run(n)) << "the child was not killed";
         nextLogin();
         expectAllSentOnce();
         if (HasFailure())
@@ -364,8 +365,8 @@ TEST_P(UploadFaults, TwoTerminalsUploadingAtOnceBothSucceed)
     }
     MainConn.close();
     PosConn.close();
-    auto a = StartUploadChild(connText(), localText, -1);
-    auto b = StartUploadChild(connText(), other, -1);
+    auto a = StartUploadChild(connText(), localText);
+    auto b = StartUploadChild(connText(), other);
     ASSERT_TRUE(a->waitForFinished(120000));
     ASSERT_TRUE(b->waitForFinished(120000));
     EXPECT_EQ(a->exitCode(), 0) << a->readAllStandardOutput().toStdString();

@@ -207,10 +207,8 @@ TEST(CommitKillChild, CardSale)
 // approval is found with its stored sale, or put before the cashier and cancelled, once.
 TEST_P(CardCommitFaults, KilledAtEachStatementNoCardStaysChargedWithoutItsSale)
 {
-    auto runChild = [&](int killAt, QString* out) {
-        return RunKillChild(QStringLiteral("CommitKillChild.CardSale"), QStringLiteral("ZEVPOS_CARDKILL"), offline(), killAt,
-                            out);
-    };
+    KillRuns runs(QStringLiteral("CommitKillChild.CardSale"), QStringLiteral("ZEVPOS_CARDKILL"), offline());
+    auto runChild = [&](int killAt, QString* out) { return runs.run(killAt, out); };
     const auto reset = [&] {
         clearSales();
         for (const char* t : {"CardOpen", "CardLog"})

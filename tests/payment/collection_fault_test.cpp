@@ -193,10 +193,8 @@ TEST(CollectionKillChild, OneCollection)
 
 TEST_P(CollectionFaults, KilledAtEachStatementLeavesNoHalfCollection)
 {
-    auto runChild = [&](int killAt, QString* out) {
-        return RunKillChild(QStringLiteral("CollectionKillChild.OneCollection"), QStringLiteral("ZEVPOS_COLLECT"),
-                            offline(), killAt, out);
-    };
+    KillRuns runs(QStringLiteral("CollectionKillChild.OneCollection"), QStringLiteral("ZEVPOS_COLLECT"), offline());
+    auto runChild = [&](int killAt, QString* out) { return runs.run(killAt, out); };
 
     QString listing;
     ASSERT_FALSE(runChild(0, &listing));

@@ -190,10 +190,8 @@ TEST(CommitKillChild, OneSale)
 
 TEST_P(CommitFaults, KilledAtEachStatementLeavesNoHalfWrittenSlip)
 {
-    auto runChild = [&](int killAt, QString* out) {
-        return RunKillChild(QStringLiteral("CommitKillChild.OneSale"), QStringLiteral("ZEVPOS_COMMIT"), offline(),
-                            killAt, out);
-    };
+    KillRuns runs(QStringLiteral("CommitKillChild.OneSale"), QStringLiteral("ZEVPOS_COMMIT"), offline());
+    auto runChild = [&](int killAt, QString* out) { return runs.run(killAt, out); };
 
     // The statements of an undisturbed commit, and the stretch from the first BEGIN to the last COMMIT.
     QString listing;
@@ -374,10 +372,9 @@ TEST_P(CommitFaults, ALockHeldOnMainAtEachWriteOfTheSaleEndsInItsFailurePath)
 // sale not written still has its hold.
 TEST_P(CommitFaults, RecalledHoldKilledAtEachStatementIsSoldOnceOrStaysHeld)
 {
-    auto runChild = [&](int killAt, QString* out) {
-        return RunKillChild(QStringLiteral("CommitKillChild.OneSale"), QStringLiteral("ZEVPOS_COMMIT"), offline(),
-                            killAt, out, {{QStringLiteral("ZEVPOS_COMMIT_HOLD"), QStringLiteral("1")}});
-    };
+    KillRuns runs(QStringLiteral("CommitKillChild.OneSale"), QStringLiteral("ZEVPOS_COMMIT"), offline(),
+                  {{QStringLiteral("ZEVPOS_COMMIT_HOLD"), QStringLiteral("1")}});
+    auto runChild = [&](int killAt, QString* out) { return runs.run(killAt, out); };
     const auto holds = [&] { return count(PosConn, QStringLiteral("SELECT count(*) FROM WatChitT")); };
     const auto reset = [&] {
         clearSales();

@@ -225,10 +225,9 @@ TEST_P(CstPosting, KilledAtEachStatementTheSaleReachesTheServerOnce)
     CstServerConn.open(serverText, ShareMode::Separate);
     CstServerState = 2;
     EnsureServerTables(2107);   // as the link does when it comes up
-    auto runChild = [&](int killAt, QString* out) {
-        return RunKillChild(QStringLiteral("CstPostKillChild.MemberSale"), QStringLiteral("ZEVPOS_CSTPOST"), offline(),
-                            killAt, out, {{QStringLiteral("ZEVPOS_CSTPOST_SERVER"), serverText}});
-    };
+    KillRuns runs(QStringLiteral("CstPostKillChild.MemberSale"), QStringLiteral("ZEVPOS_CSTPOST"), offline(),
+                  {{QStringLiteral("ZEVPOS_CSTPOST_SERVER"), serverText}});
+    auto runChild = [&](int killAt, QString* out) { return runs.run(killAt, out); };
     const QString staged = offline() ? QStringLiteral("PanChitOff") : QStringLiteral("PanChitOn");
     auto reset = [&] {
         for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107"})

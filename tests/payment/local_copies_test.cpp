@@ -96,21 +96,16 @@ protected:
     }
 };
 
-// Runs this program's CommitKillChild.OneSale (a cash sale on these databases) killed at the
-// statement numbered killAt, or listing its statements with 0.
-bool RunSaleChild(int killAt, QString* listing)
-{
-    return RunKillChild(QStringLiteral("CommitKillChild.OneSale"), QStringLiteral("ZEVPOS_COMMIT"), false, killAt,
-                        listing);
-}
-
 TEST_P(LocalCopies, SaleKilledBeforeTheTerminalsCommitIsCopiedDownAtTheNextOnlineLogin)
 {
     if (offline())
         GTEST_SKIP() << "offline one transaction writes the sale and its copy";
+    // This program's CommitKillChild.OneSale (a cash sale on these databases) killed at a
+    // statement, or listing its statements with 0.
+    KillRuns runs(QStringLiteral("CommitKillChild.OneSale"), QStringLiteral("ZEVPOS_COMMIT"), false);
     // The statements of one sale: the main database's COMMIT comes first, the terminal's last.
     QString listing;
-    ASSERT_FALSE(RunSaleChild(0, &listing));
+    ASSERT_FALSE(runs.run(0, &listing));
     QList<int> commits;
     for (const QString& line : listing.split(u'\n'))
         if (line.startsWith(u"STMT ") && line.section(u' ', 2).trimmed().compare(u"COMMIT", Qt::CaseInsensitive) == 0)
@@ -128,7 +123,7 @@ TEST_P(LocalCopies, SaleKilledBeforeTheTerminalsCommitIsCopiedDownAtTheNextOnlin
     bool mainOnly = false;
     for (int n : commits) {
         SCOPED_TRACE(n);
-        ASSERT_TRUE(RunSaleChild(n, nullptr)) << "the child was not killed";
+        ASSERT_TRUE(runs.run(n)) << "the child was not killed";
         mainOnly = mainGroup() == Sale() && localGroup() == None();
         if (mainOnly)
             break;

@@ -119,9 +119,12 @@ protected:
     }
     bool runChild(int killAt, QString* out)
     {
-        return RunKillChild(QStringLiteral("ReceiptPointsKillChild.Posting"), kPrefix, offline(), killAt, out,
-                            {{kPrefix + QStringLiteral("_SERVER"), serverText}});
+        if (!runs_)
+            runs_ = std::make_unique<KillRuns>(QStringLiteral("ReceiptPointsKillChild.Posting"), kPrefix, offline(),
+                                               ChildVars{{kPrefix + QStringLiteral("_SERVER"), serverText}});
+        return runs_->run(killAt, out);
     }
+    std::unique_ptr<KillRuns> runs_;
     // The customer on the store's own tables, as he is on the customer server, with no ledger row.
     void resetStoreCustomer()
     {

@@ -266,6 +266,19 @@ public:
         Drain(err_, err_buf_);
         return std::exchange(err_buf_, {});
     }
+    qint64 write(const QByteArray& data) override
+    {
+        qint64 done = 0;
+        while (in_ >= 0 && done < data.size()) {
+            const ssize_t n = ::write(in_, data.constData() + done, size_t(data.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return done > 0 ? done : -1;
+            done += n;
+        }
+        return done;
+    }
     void closeWriteChannel() override
     {
         if (in_ >= 0)
@@ -322,6 +335,12 @@ public:
     qint64 bytesAvailable() override { return p_->bytesAvailable(); }
     QByteArray readAllStandardOutput() override { return p_->readAllStandardOutput(); }
     QByteArray readAllStandardError() override { return p_->readAllStandardError(); }
+    qint64 write(const QByteArray& data) override
+    {
+        const qint64 n = p_->write(data);
+        p_->waitForBytesWritten(30000);
+        return n;
+    }
     void closeWriteChannel() override { p_->closeWriteChannel(); }
     void kill() override { p_->kill(); }
 
@@ -360,6 +379,18 @@ void OwnWakeUpCounters()
         ::close(fresh);
     }
 }
+
+} // namespace
+
+void OwnForkedProcessState()
+{
+    OwnWakeUpCounters();
+    // Temporary names come from Qt's global generator, which cannot be seeded again: each forked
+    // process moves its copy on by its own number.
+    QRandomGenerator::global()->discard(quint64(::getpid()) & 0xffff);
+}
+
+namespace {
 
 void Answer(int sock, int32_t kind, int32_t pid, int32_t status)
 {
@@ -501,10 +532,7 @@ bool ServeChildTests()
             ::clearenv();
             for (size_t i = 1; i < parts.size(); ++i)
                 ::putenv(::strdup(parts[i].c_str()));
-            OwnWakeUpCounters();
-            // Temporary names come from Qt's global generator, which cannot be seeded again: each
-            // child moves its copy on by its own number.
-            QRandomGenerator::global()->discard(quint64(::getpid()) & 0xffff);
+            OwnForkedProcessState();
             if (dir) {
                 SetConfigDir(QString::fromLocal8Bit(dir) + QStringLiteral("/config"));
                 SetDataDir(QString::fromLocal8Bit(dir) + QStringLiteral("/data"));

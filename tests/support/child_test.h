@@ -33,6 +33,8 @@ public:
     virtual qint64 bytesAvailable() = 0;
     virtual QByteArray readAllStandardOutput() = 0;
     virtual QByteArray readAllStandardError() = 0;
+    // To its standard input; the bytes written, or -1.
+    virtual qint64 write(const QByteArray& data) = 0;
     // Its standard input reaches its end.
     virtual void closeWriteChannel() = 0;
     virtual void kill() = 0;
@@ -47,3 +49,7 @@ bool RunChildTest(const QString& test, const ChildVars& vars, QString* out = nul
 // program that is not a fork server; in one, it serves until its test process goes and returns
 // (true) only in a forked child, whose test filter, environment and folders are then set.
 bool ServeChildTests();
+
+// In a process just forked from one of this program's: what it must not share with the one it
+// was forked from (the event dispatcher's wake-up counters, the sequence of temporary names).
+void OwnForkedProcessState();

@@ -173,11 +173,12 @@ Counts Sweep(const std::string& name, const Path& path)
         }
     }
     QStringList childStatements;
+    std::unique_ptr<KillRuns> killRuns;
     if (!path.killChild.isEmpty()) {
         path.arrange();
+        killRuns = std::make_unique<KillRuns>(path.killChild, path.killPrefix, path.offline, path.killVars);
         QString listing;
-        EXPECT_FALSE(RunKillChild(path.killChild, path.killPrefix, path.offline, 0, &listing, path.killVars))
-            << "the undisturbed child died";
+        EXPECT_FALSE(killRuns->run(0, &listing)) << "the undisturbed child died";
         int first = 0;
         int last = 0;
         for (const QString& line : listing.split(u'\n')) {
@@ -213,8 +214,7 @@ Counts Sweep(const std::string& name, const Path& path)
         path.arrange();
         clock.add(clock.arrange);
         if (step.fault == Fault::Kill) {
-            EXPECT_TRUE(RunKillChild(path.killChild, path.killPrefix, path.offline, step.n, nullptr, path.killVars))
-                << "the child was not killed";
+            EXPECT_TRUE(killRuns->run(step.n)) << "the child was not killed";
             ++counts.killed;
             clock.add(clock.killed);
         } else {
