@@ -1,5 +1,6 @@
 // Loads the movie module at the first movie; without it every file reads as one without streams.
 #include "ui/movie.h"
+#include "ui/movie_module_dir.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -39,7 +40,7 @@ NewGraphFn LoadModule()
 {
     const QString name = QStringLiteral("libzevpos_movie.so");
     QStringList tried;
-    for (const QString& dir : {QCoreApplication::applicationDirPath(), QStringLiteral(ZEVPOS_MOVIE_MODULE_DIR)}) {
+    for (const QString& dir : {QCoreApplication::applicationDirPath(), MovieModuleBuildDir()}) {
         const QString path = QDir(dir).filePath(name);
         if (!QFile::exists(path))
             continue;

@@ -1,4 +1,5 @@
 // The on-screen keyboard's Hangul composer on a small table, and the table the build ships.
+#include "support/test_paths.h"
 #include "core/cp949.h"
 #include "core/hangul_compose.h"
 
@@ -83,14 +84,14 @@ TEST(HangulCompose, AtMostFiveThousandEntries)
 
 TEST(HangulCompose, TheShippedFileLoadsAndComposes)
 {
-    QFile f(QStringLiteral(ZEVPOS_HANGEUL_FILE));
+    QFile f(TestBuildDir() + QStringLiteral("/Data/HanGeul.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     // Code page 949 with CR LF: the first line is 가 (B0 A1) and its jamo.
     EXPECT_TRUE(bytes.startsWith(ToCp949(QStringLiteral("가ㄱㅏ\r\n"))));
     EXPECT_EQ(bytes.count("\r\n"), 2350);
     HangulTable t;
-    t.LoadHangulTable(QStringLiteral(ZEVPOS_HANGEUL_FILE));
+    t.LoadHangulTable(TestBuildDir() + QStringLiteral("/Data/HanGeul.txt"));
     EXPECT_EQ(t.HanTableCount(), 2350);
     EXPECT_EQ(t.LookupSyllable(QStringLiteral("ㄷㅏㄹㄱ")), QStringLiteral("닭"));   // final cluster as two keys
     EXPECT_EQ(t.LookupSyllable(QStringLiteral("ㄱㅗㅏㅇ")), QStringLiteral("광"));   // compound vowel as two keys

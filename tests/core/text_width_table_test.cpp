@@ -2,6 +2,7 @@
 // the results the routines gave when each character still went through the converter on its own
 // (tests/core/golden/text_width_table.txt: one digest of all results per routine and text). A
 // digest missing from the file fails and prints the line to add.
+#include "support/test_paths.h"
 #include "core/cp949.h"
 #include "core/pos_error.h"
 #include "core/text_width.h"
@@ -117,7 +118,7 @@ QMap<QString, QByteArray> RoutineResults(const QString& t)
 QMap<QString, QString> GoldenDigests()
 {
     QMap<QString, QString> golden;
-    QFile f(QStringLiteral(ZEVPOS_CORE_GOLDEN "/text_width_table.txt"));
+    QFile f(TestSourceDir() + QStringLiteral("/tests/core/golden/text_width_table.txt"));
     if (!f.open(QIODevice::ReadOnly))
         return golden;
     for (const QByteArray& line : f.readAll().split('\n')) {

@@ -73,7 +73,7 @@ public:
         QDir().mkpath(QFileInfo(picture()).path());
         proc_ = std::make_unique<QProcess>();
         proc_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc_->start(u"bash"_s, {QStringLiteral(ZEVPOS_E2E_LIB "/day_terminal.sh"), QCoreApplication::applicationDirPath() + u"/.."_s,
+        proc_->start(u"bash"_s, {TestSourceDir() + u"/tests/e2e/lib/day_terminal.sh"_s, QCoreApplication::applicationDirPath() + u"/.."_s,
                                  dir_, QString::number(pos), relayed_, readerTarget(mainText_),
                                  readerTarget(cstText_), QString::number(relay->port()), picture()});
         return proc_->waitForStarted(30000);

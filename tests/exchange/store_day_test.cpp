@@ -12,6 +12,7 @@
 // books: every sale and every closing on the main database once, the member's sales on the
 // customer server once and the member's totals raised by each once.
 // PostgreSQL only (the relays cut network links).
+#include "support/test_paths.h"
 #include "exchange/upload_fixture.h"
 
 #include "support/table_rows.h"

@@ -1,6 +1,7 @@
 // The stored receipt file on both set-ups: a card sale's file against its golden file, the file's
 // name and folder, a failed write that leaves no partial file, and the explicit reprints that find
 // the file under either online/offline digit, rebuild the receipt, or say that there is none.
+#include "support/test_paths.h"
 #include "print/receipt_fixture.h"
 
 #include "print/receipt_file.h"
@@ -24,7 +25,7 @@ const QString kDate = QStringLiteral("20210715");
 // page 949 form with CR LF.
 QByteArray Golden(const QString& name)
 {
-    QByteArray text = ReadAll(QStringLiteral(ZEVPOS_PRINT_GOLDEN "/") + name);
+    QByteArray text = ReadAll(TestSourceDir() + QStringLiteral("/tests/print/golden/") + name);
     EXPECT_FALSE(text.isEmpty()) << name.toStdString();
     return ToCp949(QString::fromUtf8(text).replace(u'\n', QStringLiteral("\r\n")));
 }

@@ -1,5 +1,6 @@
 // The map of windows in WINDOWS.md names every window the program registers, and each window file
 // names its window in its first line.
+#include "support/test_paths.h"
 #include "sale/all_windows.h"
 #include "screen/modal_windows.h"
 
@@ -62,7 +63,7 @@ TEST(WindowMap, EveryRegisteredWindowHasItsRowAndEveryFileExists)
         if (!before.contains(name))
             RegisterModalWindow(name, {});
 
-    const QString root = QStringLiteral(ZEVPOS_SOURCE_DIR);
+    const QString root = TestSourceDir();
     const WindowMapRows map = ReadWindowMap(root + QStringLiteral("/WINDOWS.md"));
     ASSERT_GT(map.rows, 0) << "no table in WINDOWS.md";
     EXPECT_GT(names.size(), 30);
