@@ -206,6 +206,7 @@ sell_one() {   # sell_one MEMBER-NUMBER (empty for none)
   local member=$1 goods=$((index % 7 + 1)) n
   back_to_screen
   n=$(audits 1)
+  until_ready "the scanner port stayed closed" 600 scanner_open
   scan "$(barcode "$goods")"
   until_ready "the scan gave no goods line" 1200 more_audits 1 "$n"
   # The picture once both links are lost, with a goods on the sale.

@@ -71,6 +71,16 @@ start_scanner() {
   exec 7<>"${ptys[1]}"
 }
 scan() { printf '%s\r' "$1" >&7; }
+# The program holds the scanner's end open: it closes it while a window of its own is up, and what
+# is scanned while it is closed never reaches it (on a busy machine the first activation's windows
+# can still be up when the test is ready to scan).
+scanner_open() {
+  local fd
+  for fd in /proc/"$pos_pid"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$scanner_port" ] && return 0
+  done
+  return 1
+}
 
 # The program on the X server; its pid in pos_pid, its output in $dir/pos.log. The session has no
 # message bus, and one that cannot be reached is refused at once: without an address the bus
