@@ -222,6 +222,9 @@ TEST_P(OneMoaReport, FailuresLeaveTheSaleDoneAndTheSlipMarkedTwo)
         sim.clear();
         sim.resultCodes = c.codes;
         sim.setMode(c.mode, 6000);
+        // No answer is awaited here: the shortest time-out lets the four requests give up sooner.
+        const bool silent = c.mode == OneMoaSimMode::Never || c.mode == OneMoaSimMode::Late;
+        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), silent ? QStringLiteral("1") : QStringLiteral("3"));
         const int32_t no = pay();
         checkDone(no);
         EXPECT_EQ(marks(no), std::make_pair(c.mode == OneMoaSimMode::Answer ? c.mark : 2, 2));
