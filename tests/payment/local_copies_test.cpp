@@ -18,6 +18,7 @@
 #include "slips/tender_values.h"
 #include "support/kill_child.h"
 #include "support/table_rows.h"
+#include "support/two_db_sweep.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -129,7 +130,7 @@ protected:
     }
     // Every row of slip no on main and on the terminal, each column as it reads (the sent marks,
     // which only the terminal keeps, left out): header, tender list, goods lines, card rows.
-    QString slipRows(bool copy, int no)
+    QString slipRows(bool copy, int no, bool withNumber = true)
     {
         QStringList out;
         for (const char* base : {"PanChit", "PanList", "PanGods", "PanCard"}) {
@@ -148,7 +149,7 @@ protected:
                 QStringList row;
                 for (const db::ColumnDef& col : def->columns) {
                     const QString n = QString::fromLatin1(col.name);
-                    if (n.endsWith(QStringLiteral("Junsong")))
+                    if (n.endsWith(QStringLiteral("Junsong")) || (!withNumber && n.endsWith(QStringLiteral("ChtNo"))))
                         continue;
                     const bool text = col.type == db::SqlType::Char || col.type == db::SqlType::Text;
                     row << n + u'=' + (rs.isNull(n) ? QStringLiteral("-") : text ? rs.getText(n).trimmed() : rs.getMoney(n).toString());
@@ -462,5 +463,110 @@ TEST_P(LocalCopies, RepaymentWhoseTerminalCommitIsLostIsCountedAsCashAfterTheNex
 }
 
 ZEVPOS_SALE_DB_TEST(LocalCopies);
+
+// ---- The credit repayment under the one sweep of two-database writes ----
+
+// The repayment of credit slip 77 in cash over a screen filled with its sale, its save as the
+// tender window runs it.
+void RingRepayment(frmMain& screen)
+{
+    FillSale(screen);
+    CollectedCreditSlip = {1, 77};
+}
+
+// Runs in a child process (the parent starts this program filtered to it): credit slip 77 repaid
+// in cash on the parent's databases, SIGKILLed when the statement numbered ZEVPOS_REPAY_KILL_AT is
+// about to go out; with 0 it lists its statements instead.
+TEST(RepaymentKillChild, OneRepayment)
+{
+    KillChildSession child(QStringLiteral("ZEVPOS_REPAY"));
+    if (!child.started())
+        GTEST_SKIP() << "run by CreditRepaymentFaults.TwoDatabaseSweep";
+    child.openForSale();
+    LoginUser.PcdName = QStringLiteral("김계산");
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    RingRepayment(screen);
+    frmCash w(&screen);
+    w.Form_Load();
+    w.show();
+    w.SelectTender(kTenderCash);
+    child.arm();
+    w.CommitSaleNow();
+    child.disarm();
+    EXPECT_EQ(SalePaidFlag, 1);
+}
+
+class CreditRepaymentFaults : public LocalCopies {};
+
+// After each fault and the next try (the next login's copies, then the repayment rung again when
+// main still holds the slip on credit) the slip is repaid once: one slip on main, in cash, one
+// ledger row, and the terminal's copy holds what main's slip holds, so the closing counts the
+// 10,000 won as cash.
+TEST_P(CreditRepaymentFaults, TwoDatabaseSweep)
+{
+    const auto save = [&] {
+        RingRepayment(screen());
+        SalePaidFlag = 0;
+        frmCash& w = open();
+        w.SelectTender(kTenderCash);
+        w.CommitSaleNow();
+    };
+    const auto repaid = [&] {
+        return count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107 WHERE PctOiSang=0 AND PctMoney=10000"));
+    };
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanCard2107", "PosLogs2107", "CstWnjg"})
+            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanCardT2107", "SaleOpen"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        services.msg.boxes.clear();
+        creditSlip();
+        RingRepayment(screen());
+    };
+    p.act = [&] {
+        frmCash& w = open();
+        w.SelectTender(kTenderCash);
+        w.CommitSaleNow();
+    };
+    p.nextTry = [&](bool) {
+        if (!offline()) {
+            EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+        }
+        // Not repaid: rung again (after a kill the screen was gone; else the window was left).
+        if (repaid() == 0)
+            save();
+    };
+    p.arrange();
+    p.act();
+    ASSERT_EQ(repaid(), 1);
+    ASSERT_EQ(mainGroup(), localGroup());
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(mainGroup(), Sale());
+        EXPECT_EQ(repaid(), 1);
+        // A ledger row that fails is shown and the repayment is written without it; never twice.
+        EXPECT_LE(count(MainConn, QStringLiteral("SELECT count(*) FROM CstWnjg")), 1);
+        EXPECT_EQ(localGroup(), Sale());
+        // Online the slip keeps its number; offline the local writer may number its copy anew.
+        const int mainNo = count(MainConn, QStringLiteral("SELECT max(PctChtNo) FROM PanChit2107"));
+        const int copyNo = count(PosConn, QStringLiteral("SELECT max(PctChtNo) FROM PanChitT2107"));
+        if (!offline()) {
+            EXPECT_EQ(copyNo, 77);
+        }
+        EXPECT_EQ(slipRows(true, copyNo, false), slipRows(false, mainNo, false));
+        const SlipSums sums = QuerySlipSums(LoadClosingMonths(WorkDate), Currency::fromInt(7));
+        EXPECT_EQ(sums.PctOiSang, Currency());
+        EXPECT_EQ(sums.PctMoney, Currency::fromInt(10000));
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM SaleOpen")), 0);
+    };
+    p.killChild = QStringLiteral("RepaymentKillChild.OneRepayment");
+    p.killPrefix = QStringLiteral("ZEVPOS_REPAY");
+    twodb::Sweep(std::string("credit repayment") + (offline() ? " (offline)" : ""), p);
+}
+
+ZEVPOS_SALE_DB_TEST(CreditRepaymentFaults);
 
 } // namespace
