@@ -15,8 +15,9 @@
 #include "slips/text_date_routines.h"
 
 #include <QDebug>
-#include <QSet>
+#include <QHash>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -209,33 +210,233 @@ int RestoreMissingGoods(const Month& m)
     return copied;
 }
 
-int RestoreMonth(int16_t posNo, const Month& m, bool queue)
+// ---- What a slip's rows hold, in a few numbers ----
+//
+// A copy is compared with main's slip by a fingerprint computed where the rows are, one row per
+// slip and table: the rows' count and a mixed sum over every column (numbers exactly, as whole
+// ten-thousandths; texts by their trimmed length), so that the login reads a handful of numbers
+// per slip and never the rows themselves. The marks only the terminal keeps (sent, and the
+// closing's on the header and the tender list) take no part.
+
+bool TerminalsMark(const db::TableDef& def, const ColumnDef& c)
 {
+    const QLatin1String name(c.name);
+    const QLatin1String table(def.name);
+    return name.endsWith(QLatin1String("Junsong"), Qt::CaseInsensitive)
+        || (table.startsWith(QLatin1String("PanChit"), Qt::CaseInsensitive) && name == QLatin1String("PctSss3"))
+        || (table.startsWith(QLatin1String("PanList"), Qt::CaseInsensitive) && name == QLatin1String("PclSss1"));
+}
+
+// One row's weighted sum over its columns, each column's value kept within 31 bits first so that
+// nothing overflows on either engine.
+QString RowSum(const db::TableDef& def, const QString& alias)
+{
+    QStringList terms;
+    int weight = 0;
+    for (const ColumnDef& c : def.columns) {
+        ++weight;
+        if (TerminalsMark(def, c))
+            continue;
+        const QString col = alias + u'.' + QLatin1String(c.name);
+        QString value;
+        switch (c.type) {
+        case SqlType::Int:
+        case SqlType::Bit:
+            value = QStringLiteral("CAST(COALESCE(%1,0) AS BIGINT)").arg(col);
+            break;
+        case SqlType::Decimal:
+            value = QStringLiteral("CAST(ROUND(COALESCE(%1,0)*%2) AS BIGINT)").arg(col).arg(c.scale > 0 ? 10000 : 1);
+            break;
+        case SqlType::Money:
+        case SqlType::SmallMoney:
+            value = QStringLiteral("CAST(ROUND(COALESCE(%1,0)*10000) AS BIGINT)").arg(col);
+            break;
+        case SqlType::Char:
+        case SqlType::Text:
+            value = QStringLiteral("length(trim(COALESCE(%1,'')))").arg(col);
+            break;
+        }
+        terms << QStringLiteral("(%1 % 2147483647)*%2").arg(value).arg(weight);
+    }
+    return u'(' + terms.join(u'+') + u')';
+}
+
+// The count and the mixed sum of rows per slip (d, n) of the query from, which names its rows X;
+// a row's sum enters times a factor of its own, so that values moved between rows still show.
+QString SlipSumsSql(const db::TableDef& def, const QString& date, const QString& number, const QString& from)
+{
+    return QStringLiteral("SELECT d, n, count(*), SUM((r % 1000000007)*(98 + r % 97)) FROM (SELECT X.%1 AS d, X.%2 AS n, ")
+               .arg(date, number)
+        + RowSum(def, QStringLiteral("X")) + QStringLiteral(" AS r FROM ") + from + QStringLiteral(") Q GROUP BY d, n");
+}
+
+// Per slip "date/number": the fingerprints of its rows, table after table.
+using Prints = QHash<QString, QString>;
+
+void AddSums(Prints& prints, const Recordset& result, const QString& tag)
+{
+    for (Recordset rs = result; !rs.eof(); rs.moveNext())
+        prints[Key(rs.getText(0), rs.getInt(1))] += tag + QString::number(rs.getInt64(2)) + u':'
+            + QString::number(rs.getInt64(3)) + u' ';
+}
+
+// Fingerprints of the terminal's slips on main (onMain) or of its copies; the copies' money rows
+// are those of the local PanMoney marked as sent (its others are sales written offline).
+Prints SlipPrints(bool onMain, int16_t posNo, const QString& sfx)
+{
+    Connection& conn = onMain ? MainConn : PosConn;
+    const QString t = onMain ? QString() : QStringLiteral("T");
+    const QString chit = QStringLiteral("PanChit") + t + sfx;
+    const QString own = onMain ? QStringLiteral(" WHERE C.PctPosNo=?") : QString();
+    const SqlArgs args = onMain ? SqlArgs{posNo} : SqlArgs{};
+    Prints prints;
+    struct Part {
+        const char* base;
+        const char* prefix;
+    };
+    for (const Part& part : {Part{"PanChit", "Pct"}, Part{"PanList", "Pcl"}, Part{"PanGods", "Pcg"}, Part{"PanCard", "Pcd"}}) {
+        const QString base = QLatin1String(part.base) + t;
+        const QString table = base + sfx;
+        if (!SchemaTableExists(conn, table))
+            continue;
+        const db::TableDef* def = db::FindTableDef(base);
+        if (!def)
+            throw PosError(0, QStringLiteral("no table definition: ") + base);
+        const QString p = QLatin1String(part.prefix);
+        // Children by the header's key, whose leading columns the tables' keys share.
+        const QString from = base.startsWith(QStringLiteral("PanChit"))
+            ? table + QStringLiteral(" X") + QString(own).replace(QStringLiteral("C."), QStringLiteral("X."))
+            : chit + QStringLiteral(" C JOIN ") + table + QStringLiteral(" X ON X.%1Year=C.PctYear AND X.%1Mon=C.PctMon "
+                                                                         "AND X.%1Day=C.PctDay AND X.%1Date=C.PctDate "
+                                                                         "AND X.%1ChtNo=C.PctChtNo")
+                                                         .arg(p)
+                  + own;
+        AddSums(prints, conn.query(SlipSumsSql(*def, p + QStringLiteral("Date"), p + QStringLiteral("ChtNo"), from), args),
+                QString::fromLatin1(part.base).right(4));
+    }
+    const QString money = QStringLiteral("PanMoney") + sfx;
+    if (SchemaTableExists(MainConn, money) && SchemaTableExists(PosConn, money)) {
+        const QString sent = onMain ? QString() : QStringLiteral(" AND X.PmoJunsong=1");
+        AddSums(prints,
+                conn.query(SlipSumsSql(*db::FindTableDef(u"PanMoney"), QStringLiteral("PmoDate"), QStringLiteral("PmoChtNo"),
+                                       money + QStringLiteral(" X WHERE X.PmoPosNo=?") + sent),
+                           {posNo}),
+                QStringLiteral("Mone"));
+    }
+    return prints;
+}
+
+// The copy of slip date/no (a slip main rewrote under its number) put in main's place, in one
+// transaction: its rows and its money rows marked as sent go, main's come. A copy of the same
+// write keeps the closing's marks; a rewritten slip is queued for the customer server like a
+// missing one (its queue row went with the copy's transaction).
+void ReplaceSlip(const Recordset& header, const QString& sfx, bool sameWrite, bool queue)
+{
+    const QString date = header.getText(QStringLiteral("PctDate"));
+    const int32_t no = header.getInt(QStringLiteral("PctChtNo"));
+    const int16_t posNo = int16_t(header.getInt(QStringLiteral("PctPosNo")));
+    const SqlArgs key{date, no};
+    TransScope trans(PosConn);
+    // The closing's marks of the copy, put back on main's rows of the same write.
+    std::vector<std::pair<QString, SqlArgs>> marks;
+    if (sameWrite) {
+        for (Recordset rs = PosConn.query(QStringLiteral("SELECT PctSss3 FROM PanChitT") + sfx
+                                              + QStringLiteral(" WHERE PctDate=? AND PctChtNo=?"),
+                                          key);
+             !rs.eof(); rs.moveNext())
+            marks.push_back({QStringLiteral("UPDATE PanChitT") + sfx + QStringLiteral(" SET PctSss3=? WHERE PctDate=? AND PctChtNo=?"),
+                             {ValueOf(rs, *db::FindColumnDef(*db::FindTableDef(u"PanChitT"), u"PctSss3")), date, no}});
+        for (Recordset rs = PosConn.query(QStringLiteral("SELECT PclSel, PclSss1 FROM PanListT") + sfx
+                                              + QStringLiteral(" WHERE PclDate=? AND PclChtNo=?"),
+                                          key);
+             !rs.eof(); rs.moveNext())
+            marks.push_back({QStringLiteral("UPDATE PanListT") + sfx
+                                 + QStringLiteral(" SET PclSss1=? WHERE PclDate=? AND PclChtNo=? AND PclSel=?"),
+                             {ValueOf(rs, *db::FindColumnDef(*db::FindTableDef(u"PanListT"), u"PclSss1")), date, no,
+                              rs.getInt(0)}});
+    }
+    struct Part {
+        const char* table;
+        const char* prefix;
+    };
+    for (const Part& part : {Part{"PanChitT", "Pct"}, Part{"PanListT", "Pcl"}, Part{"PanGodsT", "Pcg"}, Part{"PanCardT", "Pcd"}}) {
+        const QString table = QLatin1String(part.table) + sfx;
+        const QString p = QLatin1String(part.prefix);
+        if (SchemaTableExists(PosConn, table))
+            PosConn.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + p
+                                + QStringLiteral("Date=? AND ") + p + QStringLiteral("ChtNo=?"),
+                            key);
+    }
+    if (SchemaTableExists(MainConn, QStringLiteral("PanMoney") + sfx) && SchemaTableExists(PosConn, QStringLiteral("PanMoney") + sfx))
+        PosConn.execute(QStringLiteral("DELETE FROM PanMoney") + sfx
+                            + QStringLiteral(" WHERE PmoDate=? AND PmoChtNo=? AND PmoPosNo=? AND PmoJunsong=1"),
+                        {date, no, posNo});
+    CopySlip(header, sfx, queue && !sameWrite);
+    for (const auto& [sql, args] : marks)
+        PosConn.execute(sql, args);
+    trans.commit();
+}
+
+struct MonthRestored {
+    int copied = 0;
+    int replaced = 0;
+};
+
+MonthRestored RestoreMonth(int16_t posNo, const Month& m, bool queue)
+{
+    MonthRestored out;
     const QString sfx = MakeMonthSuffix(CalcYymm(m.year, m.month));
     if (!SchemaTableExists(MainConn, QStringLiteral("PanChit") + sfx)
         || !SchemaTableExists(PosConn, QStringLiteral("PanChitT") + sfx))
-        return 0;
-    QSet<QString> numbers;
-    QSet<QString> stamps;
-    for (Recordset rs = PosConn.query(QStringLiteral("SELECT PctDate, PctChtNo, PctWrtdate, PctWrttime, PctHab FROM PanChitT")
+        return out;
+    // The copies by number (with their write stamp and whether they were written or copied online,
+    // so marked as sent), and by stamp.
+    QHash<QString, std::pair<QString, bool>> copies;
+    QHash<QString, QString> copyByStamp;
+    for (Recordset rs = PosConn.query(QStringLiteral("SELECT PctDate, PctChtNo, PctWrtdate, PctWrttime, PctHab, PctJunsong "
+                                                     "FROM PanChitT")
                                       + sfx);
          !rs.eof(); rs.moveNext()) {
-        numbers.insert(Key(rs.getText(QStringLiteral("PctDate")), rs.getInt(QStringLiteral("PctChtNo"))));
-        stamps.insert(Stamp(rs));
+        const QString key = Key(rs.getText(QStringLiteral("PctDate")), rs.getInt(QStringLiteral("PctChtNo")));
+        copies.insert(key, {Stamp(rs), rs.getInt(QStringLiteral("PctJunsong")) == 1});
+        copyByStamp.insert(Stamp(rs), key);
     }
-    int copied = 0;
-    for (Recordset rs = MainConn.query(QStringLiteral("SELECT PctDate, PctChtNo, PctPosNo, PctWrtdate, PctWrttime, PctHab "
-                                                      "FROM PanChit")
-                                           + sfx + QStringLiteral(" WHERE PctPosNo=? ORDER BY PctDate, PctChtNo"),
-                                       {posNo});
-         !rs.eof(); rs.moveNext()) {
-        if (numbers.contains(Key(rs.getText(QStringLiteral("PctDate")), rs.getInt(QStringLiteral("PctChtNo"))))
-            || stamps.contains(Stamp(rs)))
+    const Recordset slips = MainConn.query(QStringLiteral("SELECT PctDate, PctChtNo, PctPosNo, PctWrtdate, PctWrttime, PctHab "
+                                                          "FROM PanChit")
+                                               + sfx + QStringLiteral(" WHERE PctPosNo=? ORDER BY PctDate, PctChtNo"),
+                                           {posNo});
+    QHash<QString, QString> mainByStamp;
+    for (Recordset rs = slips; !rs.eof(); rs.moveNext())
+        mainByStamp.insert(Stamp(rs), Key(rs.getText(QStringLiteral("PctDate")), rs.getInt(QStringLiteral("PctChtNo"))));
+    std::optional<Prints> mainPrints;
+    std::optional<Prints> copyPrints;
+    for (Recordset rs = slips; !rs.eof(); rs.moveNext()) {
+        const QString key = Key(rs.getText(QStringLiteral("PctDate")), rs.getInt(QStringLiteral("PctChtNo")));
+        const QString stamp = Stamp(rs);
+        const auto copy = copies.constFind(key);
+        if (copy == copies.cend()) {
+            if (copyByStamp.contains(stamp))
+                continue;   // its copy was renumbered
+            CopySlip(rs, sfx, queue);
+            ++out.copied;
             continue;
-        CopySlip(rs, sfx, queue);
-        ++copied;
+        }
+        // A copy under the same number. Left as it is: one the terminal wrote offline (main may
+        // not hold it yet), one that is main's slip of another number (renumbered), and one whose
+        // number main's slip holds while main's slip has its copy elsewhere.
+        const auto& [copyStamp, sent] = *copy;
+        if (!sent || (copyStamp != stamp && (mainByStamp.value(copyStamp, key) != key || copyByStamp.value(stamp, key) != key)))
+            continue;
+        if (!mainPrints) {
+            mainPrints = SlipPrints(true, posNo, sfx);
+            copyPrints = SlipPrints(false, posNo, sfx);
+        }
+        if (copyStamp == stamp && mainPrints->value(key) == copyPrints->value(key))
+            continue;
+        ReplaceSlip(rs, sfx, copyStamp == stamp, queue);
+        ++out.replaced;
     }
-    return copied;
+    return out;
 }
 
 } // namespace
@@ -248,8 +449,11 @@ LocalCopiesRestored RestoreLocalCopies(int16_t posNo, int year, int month)
     try {
         // A member's sale whose copy was lost lost its queue row for the customer server too.
         const bool queue = CstServerState != 0 || ReadCstServerSettings() != 0;
-        for (const Month& m : OpenMonths(year, month))
-            out.Copied += RestoreMonth(posNo, m, queue);
+        for (const Month& m : OpenMonths(year, month)) {
+            const MonthRestored r = RestoreMonth(posNo, m, queue);
+            out.Copied += r.copied;
+            out.Replaced += r.replaced;
+        }
         // A recalled hold whose sale reached main only goes now, as it would have with the copy.
         SettleOpenSales();
         // Goods registered at a terminal and sold here are named and counted by the closing; a
@@ -265,14 +469,16 @@ LocalCopiesRestored RestoreLocalCopies(int16_t posNo, int year, int month)
     } catch (const PosError& e) {
         out.Error = e.description();
     }
-    if (out.Copied > 0 || !out.Error.isEmpty()) {
+    if (out.Copied > 0 || out.Replaced > 0 || !out.Error.isEmpty()) {
         QString text = QStringLiteral("단말기 전표 복사 %1건").arg(out.Copied);
+        if (out.Replaced > 0)
+            text += QStringLiteral(", 교체 %1건").arg(out.Replaced);
         if (!out.Error.isEmpty())
             text += QStringLiteral(" 실패: ") + out.Error;
         const QString failed = WriteLog(kLogCodeLocalCopies, text);
         if (!failed.isEmpty())
             qWarning().noquote() << "daily log:" << failed;
     }
-    qInfo().noquote() << "local copies restored:" << out.Copied << out.Error;
+    qInfo().noquote() << "local copies restored:" << out.Copied << "replaced:" << out.Replaced << out.Error;
     return out;
 }

@@ -8,16 +8,21 @@
 #include "core/settings.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "db/table_catalogue.h"
 #include "exchange/local_copies.h"
 #include "payment/frm_cash.h"
 #include "sale/frm_main.h"
 #include "sale/login_links.h"
 #include "sale/login_run.h"
+#include "slips/closing_totals.h"
+#include "slips/tender_values.h"
 #include "support/kill_child.h"
 #include "support/table_rows.h"
+#include "support/two_db_sweep.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <gtest/gtest.h>
 
 using namespace committest;
@@ -84,6 +89,75 @@ protected:
                             {{QStringLiteral("PcgYear"), 2021}, {QStringLiteral("PcgMon"), 7}, {QStringLiteral("PcgDay"), 15},
                              {QStringLiteral("PcgDate"), date}, {QStringLiteral("PcgChtNo"), no}, {QStringLiteral("PcgSeqNo"), 1},
                              {QStringLiteral("PcgGdsKey"), 101}, {QStringLiteral("PcgSu"), 1}, {QStringLiteral("PcgGum"), hab}});
+    }
+    // Credit slip 77 of the day, 10,000 won on credit to customer 55, written online: on main and
+    // as the terminal's copy, marked as sent.
+    void creditSlip()
+    {
+        const QString d = QStringLiteral("20210715");
+        for (const bool copy : {false, true}) {
+            Connection& c = copy ? PosConn : MainConn;
+            const QString t = copy ? QStringLiteral("T") : QString();
+            testrows::InsertRow(c, QStringLiteral("PanChit") + t + QStringLiteral("2107"), QStringLiteral("PanChit") + t,
+                                {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 7}, {QStringLiteral("PctDay"), 15},
+                                 {QStringLiteral("PctDate"), d}, {QStringLiteral("PctChtNo"), 77}, {QStringLiteral("PctPosNo"), 3},
+                                 {QStringLiteral("PctPsnKey"), 7}, {QStringLiteral("PctHab"), 10000},
+                                 {QStringLiteral("PctOiSang"), 10000}, {QStringLiteral("PctCstKey"), 55},
+                                 {QStringLiteral("PctWrtdate"), d}, {QStringLiteral("PctWrttime"), QStringLiteral("093000")},
+                                 {QStringLiteral("PctJunsong"), 1}, {QStringLiteral("PctSss3"), 0}});
+            testrows::InsertRow(c, QStringLiteral("PanList") + t + QStringLiteral("2107"), QStringLiteral("PanList") + t,
+                                {{QStringLiteral("PclYear"), 2021}, {QStringLiteral("PclMon"), 7}, {QStringLiteral("PclDay"), 15},
+                                 {QStringLiteral("PclDate"), d}, {QStringLiteral("PclChtNo"), 77}, {QStringLiteral("PclPosNo"), 3},
+                                 {QStringLiteral("PclPsnKey"), 7}, {QStringLiteral("PclGum01"), 10000},
+                                 {QStringLiteral("PclGum02"), 10}, {QStringLiteral("PclGum03"), 50000},
+                                 {QStringLiteral("PclGum04"), 500}, {QStringLiteral("PclSss1"), 0}});
+            for (int line : {1, 2})
+                testrows::InsertRow(c, QStringLiteral("PanGods") + t + QStringLiteral("2107"), QStringLiteral("PanGods") + t,
+                                    {{QStringLiteral("PcgYear"), 2021}, {QStringLiteral("PcgMon"), 7}, {QStringLiteral("PcgDay"), 15},
+                                     {QStringLiteral("PcgDate"), d}, {QStringLiteral("PcgChtNo"), 77},
+                                     {QStringLiteral("PcgSeqNo"), line}, {QStringLiteral("PcgGdsKey"), 100 + line},
+                                     {QStringLiteral("PcgSu"), line}, {QStringLiteral("PcgGum"), line == 1 ? 6000 : 4000},
+                                     {QStringLiteral("PcgJunsong"), 1}});
+            // Numbers the writer leaves at 0, as a written slip has them.
+            for (const char* base : {"PanChit", "PanList", "PanGods"}) {
+                const QString name = QString::fromLatin1(base) + t;
+                for (const db::ColumnDef& col : db::FindTableDef(name)->columns)
+                    if (col.type != db::SqlType::Char && col.type != db::SqlType::Text)
+                        c.execute(QStringLiteral("UPDATE ") + name + QStringLiteral("2107 SET ") + QLatin1String(col.name)
+                                  + QStringLiteral("=0 WHERE ") + QLatin1String(col.name) + QStringLiteral(" IS NULL"));
+            }
+        }
+    }
+    // Every row of slip no on main and on the terminal, each column as it reads (the sent marks,
+    // which only the terminal keeps, left out): header, tender list, goods lines, card rows.
+    QString slipRows(bool copy, int no, bool withNumber = true)
+    {
+        QStringList out;
+        for (const char* base : {"PanChit", "PanList", "PanGods", "PanCard"}) {
+            const QString name = QString::fromLatin1(base) + (copy ? QStringLiteral("T") : QString());
+            const db::TableDef* def = db::FindTableDef(name);
+            const QString p = QString::fromLatin1(def->columns[0].name).left(3);
+            QString order = p + QStringLiteral("ChtNo");
+            if (db::FindColumnDef(*def, p + QStringLiteral("SeqNo")))
+                order += u',' + p + QStringLiteral("SeqNo");
+            Connection& c = copy ? PosConn : MainConn;
+            for (Recordset rs = c.query(QStringLiteral("SELECT * FROM ") + name + QStringLiteral("2107 WHERE ") + p
+                                            + QStringLiteral("Date='20210715' AND ") + p + QStringLiteral("ChtNo=? ORDER BY ")
+                                            + order,
+                                        {no});
+                 !rs.eof(); rs.moveNext()) {
+                QStringList row;
+                for (const db::ColumnDef& col : def->columns) {
+                    const QString n = QString::fromLatin1(col.name);
+                    if (n.endsWith(QStringLiteral("Junsong")) || (!withNumber && n.endsWith(QStringLiteral("ChtNo"))))
+                        continue;
+                    const bool text = col.type == db::SqlType::Char || col.type == db::SqlType::Text;
+                    row << n + u'=' + (rs.isNull(n) ? QStringLiteral("-") : text ? rs.getText(n).trimmed() : rs.getMoney(n).toString());
+                }
+                out << QString::fromLatin1(base) + u':' + row.join(u' ');
+            }
+        }
+        return out.join(u'\n');
     }
     QString localSlips()
     {
@@ -221,6 +295,83 @@ TEST_P(LocalCopies, OnlyTheTerminalsMissingSlipsAreCopiedWithTheirCardRowsAndMon
     EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanChitT2107")), 3);
 }
 
+// A copy under main's own number is put in main's place only when it is a copy main's slip holds
+// otherwise, and never when it is the terminal's own: written offline (not marked as sent), or a
+// slip main holds under another number. A replace is one transaction; the closing's marks of the
+// same write stay; the money rows the terminal holds of its own are left.
+TEST_P(LocalCopies, CopyThatMainHoldsOtherwiseIsReplacedWholeAndOnlyThat)
+{
+    if (offline())
+        GTEST_SKIP() << "offline the terminal's slips are the sales tables themselves";
+    for (int no : {21, 22, 23, 24, 25, 27})
+        mainSlip(no, 3, no * 100, no == 25 ? "121212" : no == 24 ? "111111" : "101500");
+    ASSERT_EQ(RestoreLocalCopies(3, 2021, 7).Copied, 6);
+    // 21: a line changed on main; the terminal had closed it.
+    MainConn.execute(QStringLiteral("UPDATE PanGods2107 SET PcgGum=2000 WHERE PcgChtNo=21"));
+    PosConn.execute(QStringLiteral("UPDATE PanChitT2107 SET PctSss3=1 WHERE PctChtNo IN (21, 22)"));
+    PosConn.execute(QStringLiteral("UPDATE PanListT2107 SET PclSss1=1 WHERE PclChtNo IN (21, 22)"));
+    // 22: only the terminal's own marks differ. 23: written offline, main holds another sale.
+    PosConn.execute(QStringLiteral("UPDATE PanChitT2107 SET PctJunsong=0 WHERE PctChtNo=23"));
+    MainConn.execute(QStringLiteral("UPDATE PanGods2107 SET PcgGum=1 WHERE PcgChtNo=23"));
+    // 24 and 25: the terminal holds main's 25 under 24 and main's 24 under 26.
+    for (auto [from, to] : {std::pair{24, 26}, std::pair{25, 24}})
+        for (const char* t : {"PanChitT2107:Pct", "PanListT2107:Pcl", "PanGodsT2107:Pcg"}) {
+            const QString table = QString::fromLatin1(t).section(u':', 0, 0);
+            const QString p = QString::fromLatin1(t).section(u':', 1, 1);
+            PosConn.execute(QStringLiteral("UPDATE %1 SET %2ChtNo=? WHERE %2ChtNo=?").arg(table, p), {to, from});
+        }
+    // 27: main's money row of the slip, which the terminal lacks; the terminal's own money row of
+    // the same number, not sent, stays.
+    for (auto [conn, pmoNo, sent] : {std::tuple{&MainConn, 9, 1}, std::tuple{&PosConn, 10, 0}})
+        testrows::InsertRow(*conn, QStringLiteral("PanMoney2107"), QStringLiteral("PanMoney"),
+                            {{QStringLiteral("PmoYear"), 2021}, {QStringLiteral("PmoMon"), 7}, {QStringLiteral("PmoDay"), 15},
+                             {QStringLiteral("PmoDate"), QStringLiteral("20210715")}, {QStringLiteral("PmoNo"), pmoNo},
+                             {QStringLiteral("PmoChtNo"), 27}, {QStringLiteral("PmoPosNo"), 3}, {QStringLiteral("PmoHab"), 2700},
+                             {QStringLiteral("PmoCmitNo"), QStringLiteral("12345678")}, {QStringLiteral("PmoJunsong"), sent}});
+    const QString before21 = slipRows(true, 21);
+    const auto lines = [&] {
+        QStringList out;
+        for (Recordset rs = PosConn.query(QStringLiteral("SELECT PcgChtNo, PcgGum FROM PanGodsT2107 ORDER BY PcgChtNo"));
+             !rs.eof(); rs.moveNext())
+            out << QStringLiteral("%1:%2").arg(rs.getInt(0)).arg(rs.getMoney(1).toString());
+        return out.join(u' ');
+    };
+    const QString kept = QStringLiteral("22:2200 23:2300 24:2500 26:2400 27:2700");
+
+    // A replace that fails leaves the copy as it was, whole.
+    {
+        FailStatement fail(QStringLiteral("INSERT INTO PanGodsT2107"), 1, 3146, QStringLiteral("disk full"));
+        const LocalCopiesRestored r = RestoreLocalCopies(3, 2021, 7);
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("disk full"))) << r.Error.toStdString();
+        EXPECT_EQ(r.Replaced, 0);
+    }
+    EXPECT_EQ(PosConn.transDepth(), 0);
+    EXPECT_EQ(slipRows(true, 21), before21);
+
+    const LocalCopiesRestored r = RestoreLocalCopies(3, 2021, 7);
+    EXPECT_EQ(r.Error, QString());
+    EXPECT_EQ(r.Copied, 0);
+    EXPECT_EQ(r.Replaced, 2);   // 21 and 27
+    EXPECT_EQ(lines(), QStringLiteral("21:2000 ") + kept);
+    EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanChitT2107")), 6);
+    EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanChitT2107 WHERE PctSss3=1 AND PctChtNo IN (21, 22)")), 2);
+    EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanListT2107 WHERE PclSss1=1 AND PclChtNo IN (21, 22)")), 2);
+    EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanChitT2107 WHERE PctJunsong=0 AND PctChtNo=23")), 1);
+    const Recordset money = PosConn.query(QStringLiteral("SELECT PmoNo, PmoJunsong FROM PanMoney2107 ORDER BY PmoNo"));
+    ASSERT_EQ(money.recordCount(), 2);
+    EXPECT_EQ(money.getInt(0), 9);
+    EXPECT_EQ(money.getInt(1), 1);
+    Recordset own = money;
+    own.moveNext();
+    EXPECT_EQ(own.getInt(0), 10);
+    EXPECT_EQ(own.getInt(1), 0);
+
+    // Nothing more to do: the copies hold what main holds.
+    const LocalCopiesRestored again = RestoreLocalCopies(3, 2021, 7);
+    EXPECT_EQ(again.Copied + again.Replaced, 0);
+    EXPECT_EQ(lines(), QStringLiteral("21:2000 ") + kept);
+}
+
 // At the login the customer server is not linked yet: the store's settings tell whether a member's
 // slip copied down must be queued for it.
 TEST_P(LocalCopies, MemberSlipCopiedDownIsQueuedWhenTheSettingsNameACustomerServer)
@@ -257,6 +408,165 @@ TEST_P(LocalCopies, MemberSlipCopiedDownIsQueuedWhenTheSettingsNameACustomerServ
     }
 }
 
+// A credit slip repaid online whose terminal COMMIT does not go through: main holds slip 77 repaid
+// in cash, the terminal its old credit copy under the same number. The next login puts main's
+// slip in its place, so the closing counts the 10,000 won as cash and not as credit.
+TEST_P(LocalCopies, RepaymentWhoseTerminalCommitIsLostIsCountedAsCashAfterTheNextLogin)
+{
+    if (offline())
+        GTEST_SKIP() << "offline the terminal is the main database: one transaction writes the repayment";
+    const struct {
+        const char* name;
+        PosError::Kind kind;
+    } cases[] = {{"the terminal's COMMIT lost with its link", PosError::ConnectionLost},
+                 {"the terminal's COMMIT refused", PosError::Other}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanCard2107", "CstWnjg"})
+            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanCardT2107"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        creditSlip();
+        services.msg.boxes.clear();
+        FillSale(screen());
+        CollectedCreditSlip = {1, 77};
+        frmCash& w = open();
+        w.txtPayGum->setText(QStringLiteral("10000"));
+        const QString terminal = PosConn.database().connectionName();
+        bool cut = false;
+        SetControlHook([&](const QString& sql, const QSqlDatabase& db) {
+            if (!cut && sql.trimmed().compare(u"COMMIT", Qt::CaseInsensitive) == 0 && db.connectionName() == terminal) {
+                cut = true;
+                throw PosError(-1, QStringLiteral("응답 끊김"), c.kind);
+            }
+        });
+        w.cmdSave_Click();
+        SetControlHook({});
+        ASSERT_TRUE(cut);
+        ASSERT_EQ(SalePaidFlag, 1);
+        // The fault as it stands: main repaid in cash, the terminal's copy still on credit.
+        ASSERT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107 WHERE PctChtNo=77 AND PctOiSang=0 "
+                                                 "AND PctMoney=10000")),
+                  1);
+        ASSERT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanChitT2107 WHERE PctChtNo=77 AND PctOiSang=10000")), 1);
+
+        RecordingProgress progress;
+        ASSERT_EQ(int(login(progress).result), int(LoginResult::LoggedIn));
+        EXPECT_TRUE(progress.copyErrors.isEmpty()) << progress.copyErrors.join(u'|').toStdString();
+        EXPECT_EQ(slipRows(true, 77), slipRows(false, 77));
+        EXPECT_EQ(localGroup(), mainGroup());
+        const SlipSums sums = QuerySlipSums(LoadClosingMonths(WorkDate), Currency::fromInt(7));
+        EXPECT_EQ(sums.PctOiSang, Currency());
+        EXPECT_EQ(sums.PctMoney, Currency::fromInt(10000));
+        EXPECT_EQ(sums.PctHab, Currency::fromInt(10000));
+    }
+}
+
 ZEVPOS_SALE_DB_TEST(LocalCopies);
+
+// ---- The credit repayment under the one sweep of two-database writes ----
+
+// The repayment of credit slip 77 in cash over a screen filled with its sale, its save as the
+// tender window runs it.
+void RingRepayment(frmMain& screen)
+{
+    FillSale(screen);
+    CollectedCreditSlip = {1, 77};
+}
+
+// Runs in a child process (the parent starts this program filtered to it): credit slip 77 repaid
+// in cash on the parent's databases, SIGKILLed when the statement numbered ZEVPOS_REPAY_KILL_AT is
+// about to go out; with 0 it lists its statements instead.
+TEST(RepaymentKillChild, OneRepayment)
+{
+    KillChildSession child(QStringLiteral("ZEVPOS_REPAY"));
+    if (!child.started())
+        GTEST_SKIP() << "run by CreditRepaymentFaults.TwoDatabaseSweep";
+    child.openForSale();
+    LoginUser.PcdName = QStringLiteral("김계산");
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    RingRepayment(screen);
+    frmCash w(&screen);
+    w.Form_Load();
+    w.show();
+    w.SelectTender(kTenderCash);
+    child.arm();
+    w.CommitSaleNow();
+    child.disarm();
+    EXPECT_EQ(SalePaidFlag, 1);
+}
+
+class CreditRepaymentFaults : public LocalCopies {};
+
+// After each fault and the next try (the next login's copies, then the repayment rung again when
+// main still holds the slip on credit) the slip is repaid once: one slip on main, in cash, one
+// ledger row, and the terminal's copy holds what main's slip holds, so the closing counts the
+// 10,000 won as cash.
+TEST_P(CreditRepaymentFaults, TwoDatabaseSweep)
+{
+    const auto save = [&] {
+        RingRepayment(screen());
+        SalePaidFlag = 0;
+        frmCash& w = open();
+        w.SelectTender(kTenderCash);
+        w.CommitSaleNow();
+    };
+    const auto repaid = [&] {
+        return count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107 WHERE PctOiSang=0 AND PctMoney=10000"));
+    };
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanCard2107", "PosLogs2107", "CstWnjg"})
+            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanCardT2107", "SaleOpen"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        services.msg.boxes.clear();
+        creditSlip();
+        RingRepayment(screen());
+    };
+    p.act = [&] {
+        frmCash& w = open();
+        w.SelectTender(kTenderCash);
+        w.CommitSaleNow();
+    };
+    p.nextTry = [&](bool) {
+        if (!offline()) {
+            EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+        }
+        // Not repaid: rung again (after a kill the screen was gone; else the window was left).
+        if (repaid() == 0)
+            save();
+    };
+    p.arrange();
+    p.act();
+    ASSERT_EQ(repaid(), 1);
+    ASSERT_EQ(mainGroup(), localGroup());
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(mainGroup(), Sale());
+        EXPECT_EQ(repaid(), 1);
+        // A ledger row that fails is shown and the repayment is written without it; never twice.
+        EXPECT_LE(count(MainConn, QStringLiteral("SELECT count(*) FROM CstWnjg")), 1);
+        EXPECT_EQ(localGroup(), Sale());
+        // Online the slip keeps its number; offline the local writer may number its copy anew.
+        const int mainNo = count(MainConn, QStringLiteral("SELECT max(PctChtNo) FROM PanChit2107"));
+        const int copyNo = count(PosConn, QStringLiteral("SELECT max(PctChtNo) FROM PanChitT2107"));
+        if (!offline()) {
+            EXPECT_EQ(copyNo, 77);
+        }
+        EXPECT_EQ(slipRows(true, copyNo, false), slipRows(false, mainNo, false));
+        const SlipSums sums = QuerySlipSums(LoadClosingMonths(WorkDate), Currency::fromInt(7));
+        EXPECT_EQ(sums.PctOiSang, Currency());
+        EXPECT_EQ(sums.PctMoney, Currency::fromInt(10000));
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM SaleOpen")), 0);
+    };
+    p.killChild = QStringLiteral("RepaymentKillChild.OneRepayment");
+    p.killPrefix = QStringLiteral("ZEVPOS_REPAY");
+    twodb::Sweep(std::string("credit repayment") + (offline() ? " (offline)" : ""), p);
+}
+
+ZEVPOS_SALE_DB_TEST(CreditRepaymentFaults);
 
 } // namespace
