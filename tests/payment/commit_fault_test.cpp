@@ -31,6 +31,7 @@
 #include "db/schema.h"
 #include "support/held_lock.h"
 #include "support/kill_child.h"
+#include "support/running_commit.h"
 #include "support/two_db_sweep.h"
 #include "support/table_rows.h"
 #include "van/van_steps.h"
@@ -126,6 +127,52 @@ TEST_P(CommitFaults, CommitWhoseAnswerIsLostIsLookedUpAndNeverWrittenTwice)
         EXPECT_EQ(boxTexts().join(u'|').contains(QStringLiteral("서버의 저장 여부를 확인하지 못했습니다")), lookupFails);
         clearSales();
     }
+}
+
+// Main's COMMIT loses its answer while the server is still running it (on PostgreSQL it waits for
+// a synchronous standby; its rows are not yet visible to any other link): the sale must not be
+// taken for unwritten then, or the cashier pays it again and the first COMMIT, once it ends,
+// makes it two.
+TEST_P(CommitFaults, ACommitStillRunningOnTheServerIsNotTakenForUnwritten)
+{
+    services.msg.boxes.clear();
+    FillSale(screen());
+    SalePaidFlag = 0;
+    frmCash& w = ready();
+    const Connection mainDb = MainConn;
+    const int16_t onLineMode = PosOnLineMode;
+    // Main's link as the terminal's next step finds it again.
+    const auto revive = [&] {
+        MainConn = mainDb;
+        PosOnLineMode = onLineMode;
+        if (!MainConn.isOpen() || (MainConn.engine() == DbEngine::PostgreSQL && MainConn.probe(QStringLiteral("SELECT 1"), 4000) < 0)) {
+            Connection fresh;
+            fresh.open(MainConn.connText(), ShareMode::Separate);
+            MainConn = fresh;
+        }
+    };
+    {
+        RunningCommit commit(MainConn);
+        w.CommitSaleNow();
+        ASSERT_TRUE(commit.cut());
+        if (commit.real()) {
+            EXPECT_TRUE(commit.waiting()) << "the backend must still be inside its COMMIT";
+        }
+        // Told written: nothing left on the screen to be paid a second time.
+        EXPECT_EQ(SalePaidFlag, 1) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(GridHasLines(*screen().vaSpread1), 0);
+        if (SalePaidFlag == 0) {
+            // What the cashier does with a sale told unsaved: pays it again.
+            services.msg.boxes.clear();
+            revive();
+            BuildSaleRecords(screen());
+            ready().CommitSaleNow();
+        }
+        ASSERT_TRUE(commit.end());
+    }
+    revive();
+    EXPECT_EQ(mainGroup(), Sale());
+    EXPECT_EQ(localGroup(), Sale());
 }
 
 // ---- A process killed at each statement ----
