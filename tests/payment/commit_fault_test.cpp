@@ -111,7 +111,8 @@ TEST_P(CommitFaults, CommitWhoseAnswerIsLostIsLookedUpAndNeverWrittenTwice)
                 QSqlQuery(MainConn.database()).exec(QStringLiteral("COMMIT"));
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
             }
-            if (lookupFails && committed && sql.contains(QStringLiteral("count(*) From PanChit")))
+            if (lookupFails && committed
+                && (sql.contains(QStringLiteral("count(*) From PanChit"), Qt::CaseInsensitive) || sql.contains(QStringLiteral("txid_status"))))
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
         });
         w.CommitSaleNow();
@@ -153,13 +154,25 @@ TEST_P(CommitFaults, ACommitStillRunningOnTheServerIsNotTakenForUnwritten)
     };
     {
         RunningCommit commit(MainConn);
-        w.CommitSaleNow();
-        ASSERT_TRUE(commit.cut());
-        if (commit.real()) {
+        // The look waits for the server; once the cashier is told so, the backend is seen still
+        // inside its COMMIT and is ended: its COMMIT stands.
+        bool told = false;
+        SetDoubtWait(50, kDoubtLimitMs);
+        SetDoubtNotice([&](const QString& text) {
+            if (text.isEmpty() || told)
+                return;
+            told = true;
             EXPECT_TRUE(commit.waiting()) << "the backend must still be inside its COMMIT";
-        }
-        // Told written: nothing left on the screen to be paid a second time.
+            EXPECT_TRUE(commit.end());
+        });
+        w.CommitSaleNow();
+        SetDoubtNotice({});
+        SetDoubtWait(kDoubtNoticeMs, kDoubtLimitMs);
+        ASSERT_TRUE(commit.cut());
+        EXPECT_EQ(told, commit.real());
+        // Told written: nothing left on the screen to be paid a second time, and no doubt left.
         EXPECT_EQ(SalePaidFlag, 1) << boxTexts().join(u'|').toStdString();
+        EXPECT_FALSE(boxTexts().join(u'|').contains(QStringLiteral("서버의 저장 여부를 확인하지 못했습니다")));
         EXPECT_EQ(GridHasLines(*screen().vaSpread1), 0);
         if (SalePaidFlag == 0) {
             // What the cashier does with a sale told unsaved: pays it again.
