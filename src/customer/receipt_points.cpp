@@ -343,15 +343,11 @@ ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomer
     try {
         main.commit();
     } catch (const PosError& e) {
-        std::optional<bool> attached = false;
-        if (e.kind() == PosError::CommitInDoubt) {
-            try {
-                Connection fresh = Answering(MainConn);
-                attached = Attached(fresh, note);
-            } catch (const PosError&) {
-                attached.reset();   // the note stays for the next try to settle
-            }
-        }
+        // Unknown, the note stays for the next try to settle.
+        const std::optional<bool> attached =
+            e.kind() == PosError::CommitInDoubt
+                ? SettleCommitInDoubt(MainConn, [&](Connection& c) { return Attached(c, note); })
+                : std::optional<bool>(false);
         if (attached.value_or(false) == false) {
             if (attached)
                 DropNote(note.key());
@@ -361,9 +357,18 @@ ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomer
     try {
         other->commit();
     } catch (const PosError& e) {
-        // The receipt is attached: the points go now if the server lets them, else at the next try.
-        const ReceiptPostingsFinished f = FinishReceiptPostings();
-        if (!f.Error.isEmpty())
+        // Credited or not as the server tells it: a look at its rows alone would miss a COMMIT
+        // still running there, and credit the points a second time.
+        std::optional<bool> credited = false;
+        if (e.kind() == PosError::CommitInDoubt)
+            credited = SettleCommitInDoubt(CstServerConn, [&](Connection& c) { return Credited(c, note); });
+        if (credited.value_or(false)) {
+            DropNote(note.key());
+            return ReceiptPosting::Posted;
+        }
+        // The receipt is attached: the points go now if the server lets them, else at the next try
+        // (and, unknown, only then).
+        if (!credited || !FinishReceiptPostings().Error.isEmpty())
             throw PosError(e.number(), QStringLiteral("영수증은 등록했으나 통합고객 서버에 점수를 올리지 못했습니다. "
                                                       "다시 저장하면 이어서 올립니다: ")
                                            + e.description());

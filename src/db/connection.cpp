@@ -142,6 +142,10 @@ void OpenDriver(Connection::Link& l)
             throw PosError(kErrDbSettingRefused,
                            QStringLiteral("서버가 standard_conforming_strings를 켜지 않아 연결을 쓸 수 없습니다 "
                                           "(따옴표 안의 역슬래시가 문장을 깰 수 있습니다)."));
+        // libpq knows it from the opening: no round trip.
+        const PgStatus& pq = PgStatus::get();
+        if (const void* h = pgHandle(l.db); h && pq.backendPid)
+            l.backendPid = pq.backendPid(h);
     }
 }
 

@@ -234,6 +234,7 @@ public:
 
 private:
     friend class Savepoint;
+    friend std::optional<bool> LookAfterDoubt(Connection& conn, const std::function<bool(Connection&)>& look);
     Link& link() const;   // throws when not open
     std::optional<PosError> runTransEndWork(bool committed);
     std::optional<PosError> runWork(std::vector<TransEndWork>& list, bool committed);
@@ -264,10 +265,29 @@ private:
 // and the transaction stays usable.
 std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<void()>& step);
 
-// Whether a commit in doubt took place, told by what it wrote: look is asked on conn and, when
-// that fails (the link went down with the COMMIT), once more on a new link to the same database.
-// nullopt when neither answers.
+// Whether a commit in doubt on conn took place: the one look every writer uses after a COMMIT
+// whose answer was lost. On PostgreSQL the server tells it by the transaction's id taken before
+// the COMMIT (a transaction with none wrote nothing): committed or aborted decide; one still
+// running (a slow flush, a wait for a synchronous standby: its rows are not yet visible) is waited
+// for, up to kDoubtLimitMs, the cashier told after kDoubtNoticeMs, and then left unknown. Where the
+// server cannot tell (SQLite, whose COMMIT never runs on after its answer; an id too old), look
+// tells by what the transaction wrote. Each question is asked on conn and, when that fails (the
+// link went down with the COMMIT), on a new link to the same database. nullopt when neither
+// answers: in doubt, never to be written again.
 std::optional<bool> LookAfterDoubt(Connection& conn, const std::function<bool(Connection&)>& look);
+
+// The same, and the work that waited for the commit (Connection::settleDoubt) run by the verdict
+// when there is one.
+std::optional<bool> SettleCommitInDoubt(Connection& conn, const std::function<bool(Connection&)>& look);
+
+inline constexpr int kDoubtNoticeMs = 1000;
+inline constexpr int kDoubtLimitMs = 30000;
+// Told while the look waits for a COMMIT the server still runs: the text to show, then an empty
+// text when the wait is over. The sales screen shows it in its wait panel; empty to remove.
+using DoubtNotice = std::function<void(const QString& text)>;
+void SetDoubtNotice(DoubtNotice notice);
+// How long the look waits before the cashier is told, and in all (tests shorten them).
+void SetDoubtWait(int noticeMs, int limitMs);
 
 // Begins a transaction and rolls it back when it goes out of scope uncommitted.
 class TransScope {

@@ -19,6 +19,7 @@
 struct PgStatus {
     int (*status)(const void*) = nullptr;
     int (*txStatus)(const void*) = nullptr;
+    int (*backendPid)(const void*) = nullptr;
     PgStatus()
     {
         void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
@@ -27,6 +28,7 @@ struct PgStatus {
         if (lib) {
             status = reinterpret_cast<int (*)(const void*)>(dlsym(lib, "PQstatus"));
             txStatus = reinterpret_cast<int (*)(const void*)>(dlsym(lib, "PQtransactionStatus"));
+            backendPid = reinterpret_cast<int (*)(const void*)>(dlsym(lib, "PQbackendPID"));
         }
     }
     static const PgStatus& get()
@@ -81,6 +83,11 @@ struct Connection::Link {
     int savepointSerial = 0;
     std::vector<Connection::TransEndWork> endWork;   // waits for the outermost transaction's end
     std::vector<Connection::TransEndWork> doubtWork; // of a commit in doubt: waits for the writer's verdict
+    qint64 backendPid = 0;  // PostgreSQL: the server process behind the link (taken at the opening)
+    // PostgreSQL: the transaction whose COMMIT lost its answer, by its id taken before the COMMIT
+    // went (0: it had none, it wrote nothing), for the server's own verdict on it. Until the next BEGIN.
+    bool doubtKnown = false;
+    qint64 doubtXid = 0;
     std::unordered_map<QString, std::unique_ptr<KeptStatement>> kept;   // by statement text
     // The statement run last, with its text (shared, so that text stays where it is): the same
     // text object again finds it without hashing and comparing a long statement.
@@ -157,6 +164,17 @@ struct Connection::Link {
             throw;
         }
         run(sql);
+    }
+
+    // The id of the open transaction (PostgreSQL), 0 when it has none: nothing was written in it.
+    // Past the test seams: it belongs to the COMMIT that follows.
+    qint64 transactionId()
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT txid_current_if_assigned()")))
+            throw fail(q.lastError());
+        answered.start();
+        return q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 0;
     }
 
     // Ends whatever transaction the database still holds after a failed COMMIT or ROLLBACK

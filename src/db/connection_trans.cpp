@@ -2,6 +2,11 @@
 
 #include "db/connection_link.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+
 // ---- Transactions counted by depth ----
 
 void Connection::beginTrans()
@@ -10,6 +15,7 @@ void Connection::beginTrans()
     if (l.depth == 0) {
         WaitForPendingWrites();
         l.doubtWork.clear();
+        l.doubtKnown = false;
         l.control(Dialect::of(l.engine).beginSql());
         l.doomed = false;
         l.aborted = false;
@@ -46,6 +52,19 @@ void Connection::commitTrans()
                                : QStringLiteral("트랜잭션 중 오류가 있어 커밋하지 못하고 취소했습니다."))
                            + (late ? u' ' + late->description() : QString()));
     }
+    // The transaction's id before its COMMIT goes: should the answer be lost, the server tells how
+    // it ended, even while the COMMIT still runs there (its rows are not yet visible to a look).
+    qint64 xid = 0;
+    if (l.engine == DbEngine::PostgreSQL) {
+        try {
+            xid = l.transactionId();
+        } catch (const PosError&) {
+            // The COMMIT never went: nothing is in doubt, the server ends the transaction unwritten.
+            l.quietRollback();
+            runTransEndWork(false);
+            throw;
+        }
+    }
     try {
         l.control(QStringLiteral("COMMIT"));
     } catch (const PosError& e) {
@@ -55,6 +74,8 @@ void Connection::commitTrans()
         if (e.kind() == PosError::ConnectionLost) {
             l.doubtWork = std::move(l.endWork);
             l.endWork.clear();
+            l.doubtKnown = l.engine == DbEngine::PostgreSQL;
+            l.doubtXid = xid;
             throw PosError(kErrDbCommitInDoubt,
                            QStringLiteral("커밋 중 연결이 끊어져 반영 여부를 알 수 없습니다: ") + e.description(),
                            PosError::CommitInDoubt);
@@ -203,19 +224,131 @@ std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<
     return std::nullopt;
 }
 
+// ---- The verdict on a commit in doubt ----
+
+namespace {
+
+int gDoubtNoticeMs = kDoubtNoticeMs;
+int gDoubtLimitMs = kDoubtLimitMs;
+DoubtNotice gDoubtNotice;
+
+enum class XactEnd { Committed, Aborted, Running, Forgotten };
+
+// How the server says transaction xid ended; Forgotten when it is too old to tell. The old backend's
+// wait, while it is there, goes to *waitingOn (for the log).
+XactEnd AskServer(Connection& c, qint64 xid, qint64 pid, QString* waitingOn)
+{
+    const Recordset rs = c.query(QStringLiteral("SELECT txid_status(?), (SELECT coalesce(wait_event, state) FROM "
+                                                "pg_stat_activity WHERE pid=?)"),
+                                 {xid, pid});
+    *waitingOn = rs.getText(1);
+    if (rs.isNull(0))
+        return XactEnd::Forgotten;
+    const QString s = rs.getText(0);
+    if (s == u"committed")
+        return XactEnd::Committed;
+    if (s == u"aborted")
+        return XactEnd::Aborted;
+    return XactEnd::Running;
+}
+
+// The cashier told of a wait for the server, once, and told again when it is over.
+class DoubtWaitShown {
+public:
+    ~DoubtWaitShown()
+    {
+        if (shown_ && gDoubtNotice)
+            gDoubtNotice(QString());
+    }
+    void show(qint64 xid, qint64 pid, const QString& waitingOn)
+    {
+        if (shown_)
+            return;
+        shown_ = true;
+        qWarning().noquote() << "commit in doubt: transaction" << xid << "still runs on server process" << pid
+                             << (waitingOn.isEmpty() ? QString() : QStringLiteral("(") + waitingOn + u')')
+                             << "- waiting for its end";
+        if (gDoubtNotice)
+            gDoubtNotice(QStringLiteral("* 서버 저장 확인중 *"));
+    }
+
+private:
+    bool shown_ = false;
+};
+
+} // namespace
+
+void SetDoubtNotice(DoubtNotice notice)
+{
+    gDoubtNotice = std::move(notice);
+}
+
+void SetDoubtWait(int noticeMs, int limitMs)
+{
+    gDoubtNoticeMs = noticeMs;
+    gDoubtLimitMs = limitMs;
+}
+
 std::optional<bool> LookAfterDoubt(Connection& conn, const std::function<bool(Connection&)>& look)
 {
-    try {
-        return look(conn);
-    } catch (const PosError&) {
+    std::optional<Connection> fresh;
+    // conn first (its link may have come through), then once a new link to the same database.
+    auto ask = [&](const std::function<bool(Connection&)>& question) -> std::optional<bool> {
+        if (!fresh) {
+            try {
+                return question(conn);
+            } catch (const PosError&) {
+            }
+        }
+        try {
+            if (!fresh) {
+                fresh.emplace();
+                fresh->open(conn.connText(), ShareMode::Separate);
+            }
+            return question(*fresh);
+        } catch (const PosError&) {
+            return std::nullopt;
+        }
+    };
+
+    // PostgreSQL's own verdict on the transaction: a COMMIT whose answer was lost may still run on
+    // the server (a slow flush, a wait for a synchronous standby), its rows not yet visible to the
+    // look. Committed and aborted decide; running waits, with a bound.
+    const std::shared_ptr<Connection::Link> l = conn.link_;
+    if (l && l->doubtKnown) {
+        if (l->doubtXid == 0)
+            return false;   // a transaction with no id wrote nothing
+        const qint64 xid = l->doubtXid;
+        const qint64 pid = l->backendPid;
+        QElapsedTimer waited;
+        waited.start();
+        DoubtWaitShown shown;
+        for (int pause = 10;; pause = std::min(pause * 2, 500)) {
+            XactEnd end = XactEnd::Running;
+            QString waitingOn;
+            const std::optional<bool> asked = ask([&](Connection& c) {
+                end = AskServer(c, xid, pid, &waitingOn);
+                return true;
+            });
+            if (!asked)
+                return std::nullopt;
+            if (end == XactEnd::Committed)
+                return true;
+            if (end == XactEnd::Aborted)
+                return false;
+            if (end == XactEnd::Forgotten)
+                break;   // too old for the server to tell: the rows tell
+            if (waited.elapsed() >= gDoubtLimitMs) {
+                qWarning().noquote() << "commit in doubt: transaction" << xid << "still runs after" << waited.elapsed()
+                                     << "ms; its end is left unknown";
+                return std::nullopt;
+            }
+            if (waited.elapsed() >= gDoubtNoticeMs)
+                shown.show(xid, pid, waitingOn);
+            QThread::msleep(ulong(std::min<qint64>(pause, gDoubtLimitMs - waited.elapsed() + 1)));
+        }
     }
-    try {
-        Connection fresh;
-        fresh.open(conn.connText(), ShareMode::Separate);
-        return look(fresh);
-    } catch (const PosError&) {
-        return std::nullopt;
-    }
+    return ask(look);
 }
 
 TransScope::~TransScope()
@@ -232,4 +365,12 @@ void TransScope::commit()
 {
     done_ = true;
     conn_.commitTrans();
+}
+
+std::optional<bool> SettleCommitInDoubt(Connection& conn, const std::function<bool(Connection&)>& look)
+{
+    const std::optional<bool> stored = LookAfterDoubt(conn, look);
+    if (stored && conn.isOpen())
+        conn.settleDoubt(*stored);
+    return stored;
 }

@@ -14,6 +14,7 @@
 #include "slips/record_fields.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
+#include "slips/slip_mark.h"
 #include "slips/slip_values.h"
 
 #include <QHash>
@@ -96,9 +97,7 @@ void RaiseCustomerTotals(Currency key)
 // its write stamp to the second, its total and its customer.
 QString SlipStamp(const Recordset& rs)
 {
-    return rs.getText(QStringLiteral("PctWrtdate")).trimmed() + u'/' + rs.getText(QStringLiteral("PctWrttime")).trimmed()
-        + u'/' + rs.getMoney(QStringLiteral("PctHab")).toString() + u'/'
-        + rs.getMoney(QStringLiteral("PctCstKey")).toString();
+    return ReadSlipMark(rs, true, true).key();
 }
 
 // The main database's slips of this terminal and day, by stamp, with how many hold each.
@@ -108,7 +107,7 @@ QHash<QString, int> SlipsOnMain(const QString& date, const QString& suffix)
     const QString table = QStringLiteral("PanChit") + suffix;
     if (!TableExists(MainConn, table))
         return held;
-    for (Recordset rs = MainConn.query(QStringLiteral("Select PctWrtdate, PctWrttime, PctHab, PctCstKey From ") + table
+    for (Recordset rs = MainConn.query(QStringLiteral("Select PctDate, PctPosNo, PctWrtdate, PctWrttime, PctHab, PctCstKey From ") + table
                                            + QStringLiteral(" Where PctDate=? And PctPosNo=?"),
                                        {date, BoundValue(PosSettings.giSetPosNo)});
          !rs.eof(); rs.moveNext())

@@ -120,12 +120,15 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
     });
     PanDcTxt->installEventFilter(this);
     new ScreenSwitchMarks(this);
+    // A save whose COMMIT answer was lost waits for the server's verdict: the wait panel says so.
+    SetDoubtNotice([this](const QString& text) { setWaitPanel(text, !text.isEmpty()); });
 }
 
 frmMain::~frmMain()
 {
     disconnectEntryEvents();
     SetSalePeriodLabelSink({});
+    SetDoubtNotice({});
     ports.CloseAll();
     SetMainForm(nullptr);
 }

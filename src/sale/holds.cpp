@@ -135,11 +135,7 @@ bool StoredAfterDoubt(HoldKind kind)
                                               "AND WctWrtTime=?")
                              : QStringLiteral("SELECT count(*) FROM BdlChit WHERE BctDate=? AND BctChtNo=? AND BctWrtDate=? "
                                               "AND BctWrtTime=?");
-    const std::optional<bool> stored =
-        LookAfterDoubt(PosConn, [&](Connection& c) { return c.query(sql, stamp).getInt(0) > 0; });
-    if (stored)
-        PosConn.settleDoubt(*stored);
-    return stored.value_or(false);
+    return SettleCommitInDoubt(PosConn, [&](Connection& c) { return c.query(sql, stamp).getInt(0) > 0; }).value_or(false);
 }
 
 // Rolls back what is still open, MainConn first; a failing rollback changes nothing more.

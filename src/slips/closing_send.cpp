@@ -44,17 +44,14 @@ bool LocalCloseStored(const PosError& e)
     if (e.kind() != PosError::CommitInDoubt)
         return false;
     const InitGumLogRow& g = InitGumLogRec;
-    const std::optional<bool> stored = LookAfterDoubt(PosConn, [&](Connection& c) {
+    return SettleCommitInDoubt(PosConn, [&](Connection& c) {
         return c.query(QStringLiteral("SELECT count(*) FROM InitGumLog WHERE IntDate=? AND IntPosNo=? AND IntSeqNo=? "
                                       "AND IntGuBun=1 AND IntWrtDate=? AND IntWrtTime=?"),
                        {BoundValue(g.IntDate), BoundValue(g.IntPosNo), BoundValue(g.IntSeqNo), BoundValue(g.IntWrtDate),
                         BoundValue(g.IntWrtTime)})
                    .getInt(0)
             > 0;
-    });
-    if (stored)
-        PosConn.settleDoubt(*stored);
-    return stored.value_or(false);
+    }).value_or(false);
 }
 
 // The closing's audit row as filled now, before any database numbers it.

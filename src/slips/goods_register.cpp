@@ -98,7 +98,7 @@ NewGoodsRegistered RegisterNewGoods(const NewGoodsInput& in, const QDateTime& no
         if (e.kind() != PosError::CommitInDoubt)
             throw;
         // Taken for unregistered, the goods saved again would be there twice: look for them.
-        const std::optional<bool> stored = LookAfterDoubt(MainConn, [&](Connection& c) {
+        const std::optional<bool> stored = SettleCommitInDoubt(MainConn, [&](Connection& c) {
             return c.query(QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdKey=? AND GcdNo=?"),
                            {key, NewGoodsNumber(item)})
                        .getInt(0)

@@ -5,6 +5,7 @@
 #include "db/schema.h"
 #include "slips/hold_records.h"
 #include "slips/sale_records.h"
+#include "slips/slip_mark.h"
 #include "slips/text_date_routines.h"
 
 namespace {
@@ -23,20 +24,19 @@ SqlArgs SaleKey()
 const QString kDeleteNote =
     QStringLiteral("DELETE FROM SaleOpen WHERE SopDate=? AND SopPosNo=? AND SopWrtdate=? AND SopWrttime=?");
 
-// Whether main holds the noted sale: its terminal's slip of that date with that stamp and total.
+// Whether main holds the noted sale: its terminal's slip of that date with that stamp and total,
+// under whatever number main gave it.
 bool OnMain(const Recordset& note)
 {
     const QString date = note.getText(QStringLiteral("SopDate")).trimmed();
     const QString table = QStringLiteral("PanChit") + MakeMonthSuffix(int16_t(date.mid(2, 4).toInt()));
     if (SchemaTableExists(MainConn, table) == 0)
         return false;
-    return MainConn
-               .query(QStringLiteral("SELECT count(*) FROM ") + table
-                          + QStringLiteral(" WHERE PctDate=? AND PctPosNo=? AND PctWrtdate=? AND PctWrttime=? AND PctHab=?"),
-                      {date, note.getInt(QStringLiteral("SopPosNo")), note.getText(QStringLiteral("SopWrtdate")).trimmed(),
-                       note.getText(QStringLiteral("SopWrttime")).trimmed(), note.getMoney(QStringLiteral("SopHab"))})
-               .getInt(0)
-           > 0;
+    const SlipMark mark{.date = date, .posNo = note.getInt(QStringLiteral("SopPosNo")),
+                        .wrtdate = note.getText(QStringLiteral("SopWrtdate")).trimmed(),
+                        .wrttime = note.getText(QStringLiteral("SopWrttime")).trimmed(), .chtNo = std::nullopt,
+                        .hab = note.getMoney(QStringLiteral("SopHab")), .cstKey = std::nullopt};
+    return SlipsMarked(MainConn, table, mark) > 0;
 }
 
 } // namespace

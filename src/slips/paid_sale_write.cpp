@@ -15,6 +15,7 @@
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
+#include "slips/slip_mark.h"
 #include "slips/slip_values.h"
 
 using namespace slips;
@@ -136,14 +137,13 @@ void DropNote()
     }
 }
 
+// The slip just written, under its own number.
 bool StoredOn(Connection& conn)
 {
     const PanChitRow& c = PanChitRec;
-    const Recordset rs = conn.query(QStringLiteral("Select count(*) From PanChit") + WorkMonthSuffix()
-                                        + QStringLiteral(" Where PctDate=? And PctChtNo=? And PctPosNo=? "
-                                                         "And PctWrtdate=? And PctWrttime=?"),
-                                    {c.PctDate, c.PctChtNo, c.PctPosNo, c.PctWrtdate, c.PctWrttime});
-    return rs.getInt(0) > 0;
+    const SlipMark mark{.date = c.PctDate, .posNo = c.PctPosNo, .wrtdate = c.PctWrtdate, .wrttime = c.PctWrttime,
+                        .chtNo = c.PctChtNo, .hab = std::nullopt, .cstKey = std::nullopt};
+    return SlipsMarked(conn, QStringLiteral("PanChit") + WorkMonthSuffix(), mark) > 0;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "support/db_fixture.h"
 
 #include "db/dialect.h"
+#include "support/running_commit.h"
 
 #include <QSqlQuery>
 
@@ -179,6 +180,80 @@ TEST_P(TransEndWorkTest, WorkOfACommitInDoubtWaitsForTheWritersVerdict)
         EXPECT_EQ(count(QStringLiteral("Trace")), 1);   // a trace whatever became of the sale
         EXPECT_EQ(conn().settleDoubt(true), std::nullopt);   // once
         EXPECT_EQ(ends.size(), 1u);
+    }
+}
+
+// A COMMIT whose answer was lost while the server still runs it (here a deferred trigger waits for
+// a lock the test holds): the look waits for the server's verdict, tells the cashier it waits,
+// and takes the end the server gives, never the rows it cannot see yet. Past its bound it answers
+// unknown, and a later look has the verdict. SQLite never runs a COMMIT on after its answer: there
+// the rows tell (the tests above).
+TEST_P(TransEndWorkTest, ACommitStillRunningIsJudgedByTheServersVerdictOnceItEnds)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "SQLite cannot leave a COMMIT running after its answer";
+    QSqlQuery ddl(conn().database());
+    ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE TABLE Refuse (RfsKey int)")));
+    ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE FUNCTION sale_end() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                        "PERFORM set_config('lock_timeout', '0', true); "
+                                        "PERFORM pg_advisory_xact_lock(4242); "
+                                        "IF EXISTS (SELECT 1 FROM Refuse) THEN RAISE EXCEPTION 'refused at the end'; END IF; "
+                                        "RETURN NULL; END $$")));
+    ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER sale_end AFTER INSERT ON Sale DEFERRABLE INITIALLY "
+                                        "DEFERRED FOR EACH ROW EXECUTE FUNCTION sale_end()")));
+    enum Ending { Commits, Refused, PastTheBound };
+    struct Case {
+        const char* what;
+        Ending end;
+        std::optional<bool> verdict;
+    };
+    const Case cases[] = {
+        {"commits while waited for", Commits, true},
+        {"refused while waited for", Refused, false},
+        {"still running past the bound", PastTheBound, std::nullopt},
+    };
+    const auto look = [](Connection& c) { return c.query(QStringLiteral("SELECT count(*) FROM Sale")).getInt(0) > 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn().execute(QStringLiteral("DELETE FROM Sale"));
+        conn().execute(QStringLiteral("DELETE FROM Refuse"));
+        if (c.end == Refused)
+            conn().execute(QStringLiteral("INSERT INTO Refuse (RfsKey) VALUES (1)"));
+        Connection holder;
+        holder.open(connText(), ShareMode::Separate);
+        holder.query(QStringLiteral("SELECT pg_advisory_lock(4242)"));
+        Connection writer;
+        writer.open(connText(), ShareMode::Separate);
+        RunningCommit commit(writer, QStringLiteral("advisory"));
+        writer.beginTrans();
+        writer.execute(QStringLiteral("INSERT INTO Sale (SleKey) VALUES (1)"));
+        try {
+            writer.commitTrans();
+            ADD_FAILURE() << "the lost COMMIT was not reported";
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.kind(), PosError::CommitInDoubt);
+        }
+        ASSERT_TRUE(commit.real());
+        EXPECT_TRUE(commit.waiting());
+        QStringList told;
+        SetDoubtWait(50, c.end == PastTheBound ? 500 : kDoubtLimitMs);
+        SetDoubtNotice([&](const QString& text) {
+            told << text;
+            if (!text.isEmpty() && c.end != PastTheBound) {
+                EXPECT_EQ(count(QStringLiteral("Sale")), 0);   // not visible while it runs
+                holder.query(QStringLiteral("SELECT pg_advisory_unlock(4242)"));
+            }
+        });
+        EXPECT_EQ(LookAfterDoubt(writer, look), c.verdict);
+        SetDoubtNotice({});
+        SetDoubtWait(kDoubtNoticeMs, kDoubtLimitMs);
+        EXPECT_EQ(told, (QStringList{QStringLiteral("* 서버 저장 확인중 *"), QString()}));
+        if (c.end == PastTheBound) {
+            // Ended later: the next look has its verdict.
+            holder.query(QStringLiteral("SELECT pg_advisory_unlock(4242)"));
+            EXPECT_EQ(LookAfterDoubt(writer, look), std::optional<bool>(true));
+        }
+        EXPECT_EQ(count(QStringLiteral("Sale")), c.end == Refused ? 0 : 1);
     }
 }
 

@@ -31,6 +31,7 @@
 #include "db/schema.h"
 #include "support/held_lock.h"
 #include "support/kill_child.h"
+#include "support/running_commit.h"
 #include "support/two_db_sweep.h"
 #include "support/table_rows.h"
 #include "van/van_steps.h"
@@ -110,7 +111,8 @@ TEST_P(CommitFaults, CommitWhoseAnswerIsLostIsLookedUpAndNeverWrittenTwice)
                 QSqlQuery(MainConn.database()).exec(QStringLiteral("COMMIT"));
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
             }
-            if (lookupFails && committed && sql.contains(QStringLiteral("count(*) From PanChit")))
+            if (lookupFails && committed
+                && (sql.contains(QStringLiteral("count(*) From PanChit"), Qt::CaseInsensitive) || sql.contains(QStringLiteral("txid_status"))))
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
         });
         w.CommitSaleNow();
@@ -126,6 +128,64 @@ TEST_P(CommitFaults, CommitWhoseAnswerIsLostIsLookedUpAndNeverWrittenTwice)
         EXPECT_EQ(boxTexts().join(u'|').contains(QStringLiteral("서버의 저장 여부를 확인하지 못했습니다")), lookupFails);
         clearSales();
     }
+}
+
+// Main's COMMIT loses its answer while the server is still running it (on PostgreSQL it waits for
+// a synchronous standby; its rows are not yet visible to any other link): the sale must not be
+// taken for unwritten then, or the cashier pays it again and the first COMMIT, once it ends,
+// makes it two.
+TEST_P(CommitFaults, ACommitStillRunningOnTheServerIsNotTakenForUnwritten)
+{
+    services.msg.boxes.clear();
+    FillSale(screen());
+    SalePaidFlag = 0;
+    frmCash& w = ready();
+    const Connection mainDb = MainConn;
+    const int16_t onLineMode = PosOnLineMode;
+    // Main's link as the terminal's next step finds it again.
+    const auto revive = [&] {
+        MainConn = mainDb;
+        PosOnLineMode = onLineMode;
+        if (!MainConn.isOpen() || (MainConn.engine() == DbEngine::PostgreSQL && MainConn.probe(QStringLiteral("SELECT 1"), 4000) < 0)) {
+            Connection fresh;
+            fresh.open(MainConn.connText(), ShareMode::Separate);
+            MainConn = fresh;
+        }
+    };
+    {
+        RunningCommit commit(MainConn);
+        // The look waits for the server; once the cashier is told so, the backend is seen still
+        // inside its COMMIT and is ended: its COMMIT stands.
+        bool told = false;
+        SetDoubtWait(50, kDoubtLimitMs);
+        SetDoubtNotice([&](const QString& text) {
+            if (text.isEmpty() || told)
+                return;
+            told = true;
+            EXPECT_TRUE(commit.waiting()) << "the backend must still be inside its COMMIT";
+            EXPECT_TRUE(commit.end());
+        });
+        w.CommitSaleNow();
+        SetDoubtNotice({});
+        SetDoubtWait(kDoubtNoticeMs, kDoubtLimitMs);
+        ASSERT_TRUE(commit.cut());
+        EXPECT_EQ(told, commit.real());
+        // Told written: nothing left on the screen to be paid a second time, and no doubt left.
+        EXPECT_EQ(SalePaidFlag, 1) << boxTexts().join(u'|').toStdString();
+        EXPECT_FALSE(boxTexts().join(u'|').contains(QStringLiteral("서버의 저장 여부를 확인하지 못했습니다")));
+        EXPECT_EQ(GridHasLines(*screen().vaSpread1), 0);
+        if (SalePaidFlag == 0) {
+            // What the cashier does with a sale told unsaved: pays it again.
+            services.msg.boxes.clear();
+            revive();
+            BuildSaleRecords(screen());
+            ready().CommitSaleNow();
+        }
+        ASSERT_TRUE(commit.end());
+    }
+    revive();
+    EXPECT_EQ(mainGroup(), Sale());
+    EXPECT_EQ(localGroup(), Sale());
 }
 
 // ---- A process killed at each statement ----
