@@ -81,12 +81,25 @@ const QString kColumns = QStringLiteral(
 
 } // namespace
 
+namespace {
+
+// A note is filed under the work date: the sale that carries its approval is written to that
+// date's month, which a shift past midnight keeps apart from the clock's. Before a work date is
+// set, the clock's.
+QString NoteDay(const QDateTime& now)
+{
+    const QDate work(WorkDate.Year, WorkDate.Month, WorkDate.Day);
+    return (work.isValid() && work.year() > 0 ? work : now.date()).toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace
+
 OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state)
 {
     auto row = std::make_shared<OpenApprovalRow>();
     row->Approval = a;
     const QDateTime now = platform::Now();
-    row->Date = now.toString(QStringLiteral("yyyyMMdd"));
+    row->Date = NoteDay(now);
     const QString time = now.toString(QStringLiteral("HHmmss"));
     PosConn.executeLasting([row, time, state](Connection& conn) {
         const Recordset rs = conn.query(QStringLiteral("SELECT MAX(CopSeq) FROM CardOpen WHERE CopDate=?"), {row->Date});

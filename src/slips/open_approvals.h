@@ -42,13 +42,13 @@ void ReleaseCardApproval(std::size_t from, const QString& approvalNo);
 
 // One row of CardOpen: the approval and its key.
 struct OpenApprovalRow {
-    QString Date;   // the day it was kept (yyyymmdd)
+    QString Date;   // the work date it was kept under (yyyymmdd), the clock's before one is set
     int32_t Seq = 0;
     PendingApprovalRec Approval;
 };
 
-// Keeps the approval as open (or in the state given) on PosConn under the next number of today;
-// errors reach the caller.
+// Keeps the approval as open (or in the state given) on PosConn under the next number of the work
+// date (its sale's month tables are that date's); errors reach the caller.
 OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state = 0);
 // The open approvals, oldest first.
 std::vector<OpenApprovalRow> LoadOpenApprovals();

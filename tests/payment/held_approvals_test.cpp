@@ -1,6 +1,6 @@
 // The start's settling of the approvals a stop left held: a note goes only with the stored sale
-// that carries its approval whole (terminal, kind, amount, number, the network's date); any other
-// is put before the cashier.
+// that carries its approval whole (terminal, kind, amount, number, the network's date), looked for
+// in the month the sale was written to; any other is put before the cashier.
 #include "payment/commit_faults_fixture.h"
 
 #include "core/session.h"
@@ -172,6 +172,38 @@ TEST_P(HeldApprovals, ANoteGoesOnlyWithASlipThatCarriesItsApprovalWhole)
         EXPECT_TRUE(boxTexts().join(u'|').contains(Q("취소되지 않은 승인이 1건 있습니다.")))
             << boxTexts().join(u'\n').toStdString();
     }
+}
+
+// A shift past midnight: the card sale at 00:30 on 1 August is written to July, the work date's
+// month, and the drop of its approval's note fails (kept for the next start, as after a stop).
+// The next start finds the sale where it was written and cancels nothing.
+TEST_P(HeldApprovals, ASalePastMidnightIsFoundInItsWorkMonthAndItsCardIsNotCancelled)
+{
+    services.clock.set(QDateTime(QDate(2021, 8, 1), QTime(0, 30, 0)));
+    WorkDate = {2021, 7, 31};
+    FillSale(screen());
+    {
+        const saletest::FailStatement dropFails(Q("DELETE FROM CardOpen"), 1, 1234, Q("장애"));
+        payByCard();
+    }
+    ASSERT_EQ(mainGroup(), Sale());
+    ASSERT_EQ(MainConn.query(Q("SELECT PctDate FROM PanChit2107")).getText(0).trimmed(), Q("20210731"));
+    ASSERT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState IN (2, 3)")), 1);
+    // The note names the work date its sale is written under.
+    EXPECT_EQ(PosConn.query(Q("SELECT CopDate FROM CardOpen")).getText(0).trimmed(), Q("20210731"));
+
+    // The next start, on the new month's tables; the cashier would answer Yes to cancelling.
+    ClearPendingApprovals();
+    EnsureMonthTables(2108);
+    services.msg.boxes.clear();
+    services.msg.answers = {platform::vbYes};
+    const HeldApprovalsSettled settled = SettleHeldApprovals();
+    EXPECT_EQ(settled.Opened, 0);
+    OfferOpenApprovals();
+    EXPECT_EQ(cancelled(), QStringList());
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen")), 0);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(u'\n').toStdString();
+    EXPECT_EQ(mainGroup(), Sale());
 }
 
 ZEVPOS_SALE_DB_TEST(HeldApprovals);
