@@ -81,12 +81,25 @@ const QString kColumns = QStringLiteral(
 
 } // namespace
 
+namespace {
+
+// A note is filed under the work date: the sale that carries its approval is written to that
+// date's month, which a shift past midnight keeps apart from the clock's. Before a work date is
+// set, the clock's.
+QString NoteDay(const QDateTime& now)
+{
+    const QDate work(WorkDate.Year, WorkDate.Month, WorkDate.Day);
+    return (work.isValid() && work.year() > 0 ? work : now.date()).toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace
+
 OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state)
 {
     auto row = std::make_shared<OpenApprovalRow>();
     row->Approval = a;
     const QDateTime now = platform::Now();
-    row->Date = now.toString(QStringLiteral("yyyyMMdd"));
+    row->Date = NoteDay(now);
     const QString time = now.toString(QStringLiteral("HHmmss"));
     PosConn.executeLasting([row, time, state](Connection& conn) {
         const Recordset rs = conn.query(QStringLiteral("SELECT MAX(CopSeq) FROM CardOpen WHERE CopDate=?"), {row->Date});
@@ -110,28 +123,61 @@ constexpr int kStateRequested = 4;
 
 std::vector<OpenApprovalRow> LoadApprovals(int state);
 
-// A stored sale on conn carrying the approval, in the tables of the note's month and the next.
-bool CarriedBy(Connection& conn, const QString& noteDate, const QString& approvalNo, bool terminalCopies)
+// A held approval as its note keeps it.
+struct HeldNote {
+    QString Date;
+    int32_t Seq = 0;
+    int State = 0;
+    int PosNo = 0;
+    int Kind = 0;
+    QString ApprovalNo;
+    QString ApprovalDate;
+    Currency Amount;
+};
+
+// A stored slip on conn that carries the approval whole: the note's terminal, its kind (a card on a
+// sale or one of its card slots, a cash receipt on its money slip), its amount and number, and the
+// network's date where the slip keeps one. A money slip keeps its sale's total, of which the
+// receipt is the cash part. Looked for in the month of the note's date (the work date its sale is
+// written under) and the months either side: a note kept before notes were filed by the work date
+// is dated by the clock.
+bool CarriedBy(Connection& conn, const HeldNote& n, bool terminalCopies)
 {
-    const QDate day = QDate::fromString(noteDate, QStringLiteral("yyyyMMdd"));
-    if (!day.isValid())
+    const QDate day = QDate::fromString(n.Date, QStringLiteral("yyyyMMdd"));
+    if (!day.isValid() || n.ApprovalNo.isEmpty())
         return false;
-    const QString chit = terminalCopies ? QStringLiteral("PanChitT") : QStringLiteral("PanChit");
-    const QString card = terminalCopies ? QStringLiteral("PanCardT") : QStringLiteral("PanCard");
-    for (const QDate& m : {day, day.addMonths(1)}) {
+    struct Look {
+        QString base;
+        const char* prefix;
+        const char* amount;
+        const char* compare;
+    };
+    std::vector<Look> looks;
+    if (n.Kind == 10) {
+        if (!terminalCopies)
+            looks.push_back({QStringLiteral("PanMoney"), "Pmo", "PmoHab", ">="});
+    } else {
+        const QString t = terminalCopies ? QStringLiteral("T") : QString();
+        looks.push_back({QStringLiteral("PanChit") + t, "Pct", "PctCard", "="});
+        looks.push_back({QStringLiteral("PanCard") + t, "Pcd", "PcdCardGum", "="});
+    }
+    for (const QDate& m : {day.addMonths(-1), day, day.addMonths(1)}) {
         const QString sfx = m.toString(QStringLiteral("yyMM"));
-        const std::pair<QString, const char*> looks[] = {{chit + sfx, "PctCmitNo"},
-                                                         {card + sfx, "PcdCmitNo"},
-                                                         {QStringLiteral("PanMoney") + sfx, "PmoCmitNo"}};
-        for (const auto& [table, column] : looks) {
+        for (const Look& l : looks) {
+            const QString table = l.base + sfx;
             if (SchemaTableExists(conn, table) == 0)
                 continue;
-            const QString c = QLatin1String(column);
-            if (conn.query(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") + c + QStringLiteral("=? OR trim(")
-                               + c + QStringLiteral(")=?"),
-                           {approvalNo, approvalNo})
-                    .getInt(0)
-                > 0)
+            const QString p = QLatin1String(l.prefix);
+            QString sql = QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") + p
+                          + QStringLiteral("PosNo=? AND trim(") + p + QStringLiteral("CmitNo)=? AND ")
+                          + QLatin1String(l.amount) + u' ' + QLatin1String(l.compare) + QStringLiteral(" ?");
+            SqlArgs values{n.PosNo, n.ApprovalNo, n.Amount};
+            if (!n.ApprovalDate.isEmpty()) {
+                sql += QStringLiteral(" AND (trim(coalesce(") + p + QStringLiteral("CmitDate, ''))='' OR trim(") + p
+                       + QStringLiteral("CmitDate)=?)");
+                values.emplace_back(n.ApprovalDate);
+            }
+            if (conn.query(sql, values).getInt(0) > 0)
                 return true;
         }
     }
@@ -202,31 +248,46 @@ HeldApprovalsSettled SettleHeldApprovals()
     HeldApprovalsSettled out;
     if (!PosConn.isOpen())
         return out;
-    out.Asked = PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=4")).getInt(0);
     const bool mainApart = PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn);
-    int& opened = out.Opened;
-    for (Recordset rs = PosConn.query(QStringLiteral("SELECT CopDate, CopSeq, CopState, CopCmitNo FROM CardOpen "
-                                                     "WHERE CopState IN (2, 3) ORDER BY CopDate, CopSeq"));
+    // The verdicts go in together: a stop on the way leaves every note for the next start.
+    TransScope trans(PosConn);
+    out.Asked = PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=4")).getInt(0);
+    std::vector<HeldNote> notes;
+    for (Recordset rs = PosConn.query(QStringLiteral("SELECT CopDate, CopSeq, CopState, CopPosNo, CopGbn, CopCmitNo, "
+                                                     "CopCmitDate, CopGum FROM CardOpen WHERE CopState IN (2, 3) "
+                                                     "ORDER BY CopDate, CopSeq"));
          !rs.eof(); rs.moveNext()) {
-        const QString date = rs.getText(0).trimmed();
-        const int32_t seq = rs.getInt(1);
-        const QString no = rs.getText(3).trimmed();
+        HeldNote n;
+        n.Date = rs.getText(0).trimmed();
+        n.Seq = rs.getInt(1);
+        n.State = rs.getInt(2);
+        n.PosNo = rs.getInt(3);
+        n.Kind = rs.getInt(4);
+        n.ApprovalNo = rs.getText(5).trimmed();
+        n.ApprovalDate = rs.getText(6).trimmed();
+        n.Amount = rs.getMoney(7);
+        notes.push_back(n);
+    }
+    for (const HeldNote& n : notes) {
         // The terminal's own tables hold every sale written offline and the copy of each online.
-        bool sold = CarriedBy(PosConn, date, no, true) || CarriedBy(PosConn, date, no, false);
-        bool known = sold || rs.getInt(2) == kStateHeldOffline;
+        bool sold = CarriedBy(PosConn, n, true) || CarriedBy(PosConn, n, false);
+        bool known = sold || n.State == kStateHeldOffline;
         if (!sold && mainApart) {
-            sold = CarriedBy(MainConn, date, no, false);
+            sold = CarriedBy(MainConn, n, false);
             known = true;
         }
         if (!known)
             continue;   // taken online: main may hold its sale; the next online start tells
         if (sold) {
-            PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=?"), {date, seq});
+            PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3)"),
+                            {n.Date, n.Seq});
         } else {
-            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=0 WHERE CopDate=? AND CopSeq=?"), {date, seq});
-            ++opened;
+            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=0 WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3)"),
+                            {n.Date, n.Seq});
+            ++out.Opened;
         }
     }
+    trans.commit();
     return out;
 }
 

@@ -42,13 +42,13 @@ void ReleaseCardApproval(std::size_t from, const QString& approvalNo);
 
 // One row of CardOpen: the approval and its key.
 struct OpenApprovalRow {
-    QString Date;   // the day it was kept (yyyymmdd)
+    QString Date;   // the work date it was kept under (yyyymmdd), the clock's before one is set
     int32_t Seq = 0;
     PendingApprovalRec Approval;
 };
 
-// Keeps the approval as open (or in the state given) on PosConn under the next number of today;
-// errors reach the caller.
+// Keeps the approval as open (or in the state given) on PosConn under the next number of the work
+// date (its sale's month tables are that date's); errors reach the caller.
 OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state = 0);
 // The open approvals, oldest first.
 std::vector<OpenApprovalRow> LoadOpenApprovals();
@@ -70,12 +70,13 @@ void CancelHeldApprovalNote(const PendingApprovalRec& a);
 // The note made open; false when there was no note to make open (the caller keeps it otherwise).
 bool OpenHeldApprovalNote(const PendingApprovalRec& a);
 
-// At the next start, each approval still noted as held: a stored sale that carries it (its card
-// or cash-receipt approval number, in the month of the note or the next) takes the note away;
-// without one, the approval is made open, to be put before the cashier and cancelled. A note
-// taken online whose sale may be on the main database only waits while the terminal is offline.
-// Requests whose answer was never read are counted, to be told (TellAskedApprovals). Errors reach
-// the caller.
+// At the next start, each approval still noted as held: a stored slip that carries it whole (the
+// note's terminal, kind, amount and approval number, and the network's date where the slip keeps
+// it, in the month of the note's work date or either side) takes the note away; without one, the
+// approval is made open, to be put before the cashier and cancelled. A note taken online whose
+// sale may be on the main database only waits while the terminal is offline. Requests whose
+// answer was never read are counted, to be told (TellAskedApprovals). The verdicts are written in
+// one transaction of the terminal's. Errors reach the caller.
 struct HeldApprovalsSettled {
     int Opened = 0;   // made open: no stored sale carries them
     int Asked = 0;    // requested, answer never read
