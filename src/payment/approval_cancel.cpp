@@ -15,6 +15,7 @@
 #include "screen/screen_state.h"
 #include "slips/card_log.h"
 #include "slips/card_result.h"
+#include "slips/open_cancels.h"
 #include "slips/sale_records.h"
 #include "van/cash_receipt_requests.h"
 #include "van/van_steps.h"
@@ -160,17 +161,71 @@ void EndApprovalRequest()
     }
 }
 
+namespace {
+
+// Cancellations a stop left: given with their reversal not stored, or asked with no answer read.
+int TellNotedCancels()
+{
+    std::vector<NotedCancel> untold;
+    try {
+        untold = LoadUntoldCancels();
+    } catch (const std::exception& e) {
+        WriteLog(kLogCodeApprovalCancel, QStringLiteral("반품 승인취소 기록 조회: ") + ErrorOf(e));
+        return 0;
+    }
+    if (untold.empty())
+        return 0;
+    QString given;
+    QString asked;
+    int givenCount = 0;
+    for (const NotedCancel& c : untold) {
+        const QString line = QStringLiteral("\r\n") + ApprovalKindName(c.Row.Approval) + u' ' + ApprovalLine(c.Row.Approval);
+        if (c.State == kCancelGiven) {
+            given += line;
+            ++givenCount;
+        } else {
+            asked += line;
+        }
+    }
+    QString text;
+    if (givenCount > 0)
+        text = QStringLiteral("승인은 취소되었으나 반품이 저장되지 않은 거래가 %1건 있습니다.").arg(givenCount) + given
+               + QStringLiteral("\r\n원래 전표를 다시 반품하십시오. 승인은 다시 취소하지 않습니다.");
+    if (givenCount < int(untold.size())) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n\r\n");
+        text += QStringLiteral("승인취소를 요청하는 중에 프로그램이 끝나 취소되었는지 알 수 없는 승인이 %1건 있습니다.")
+                    .arg(int(untold.size()) - givenCount)
+                + asked + QStringLiteral("\r\n카드사(VAN사)에 취소 여부를 확인하고, 취소되지 않았으면 카드로그(8000)에서 취소하십시오.");
+    }
+    platform::MsgBox(text, platform::vbExclamation, kTitle);
+    for (const NotedCancel& c : untold) {
+        Log(c.State == kCancelGiven ? QStringLiteral("취소되었으나 반품 미저장, 캐셔에게 알림")
+                                    : QStringLiteral("응답 없는 취소 요청, 캐셔에게 알림"),
+            c.Row.Approval);
+        try {
+            MarkCancelTold(c);
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("알림 기록 실패: ") + ErrorOf(e), c.Row.Approval);
+        }
+    }
+    return int(untold.size());
+}
+
+} // namespace
+
 int TellAskedApprovals()
 {
+    const int cancels = TellNotedCancels();
     std::vector<OpenApprovalRow> asked;
     try {
         asked = LoadAskedApprovals();
     } catch (const std::exception& e) {
         WriteLog(kLogCodeApprovalCancel, QStringLiteral("응답 없는 승인 요청 조회: ") + ErrorOf(e));
-        return 0;
+        return cancels;
     }
     if (asked.empty())
-        return 0;
+        return cancels;
     QString list;
     for (const OpenApprovalRow& r : asked)
         list += QStringLiteral("\r\n%1 금액 %2원 (%3 %4)")
@@ -188,7 +243,7 @@ int TellAskedApprovals()
             Log(QStringLiteral("알림 기록 실패: ") + ErrorOf(e), r.Approval);
         }
     }
-    return int(asked.size());
+    return cancels + int(asked.size());
 }
 
 void HoldCardApproval()

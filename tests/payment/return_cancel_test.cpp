@@ -1,0 +1,190 @@
+// The return of a card sale on both set-ups and offline, through the real return (the slip taken
+// back whole, or the reversal of a slip edit), the tender window and the cancellation window, with
+// the simulator recording every request: a cancellation the network gave is noted on the terminal
+// and held for its reversal, so that a reversal that was not stored (a refused insert, a stop)
+// is finished by the next return without asking the network again, and a stop puts it before the
+// cashier once.
+#include "payment/commit_faults_fixture.h"
+
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "db/connection.h"
+#include "payment/approval_cancel.h"
+#include "payment/card_step.h"
+#include "payment/frm_card_chk.h"
+#include "payment/frm_cash_seams.h"
+#include "payment/frm_dis_card.h"
+#include "platform/keys.h"
+#include "platform/services.h"
+#include "sale/charge_sale.h"
+#include "sale/frm_main.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
+#include "slips/card_result.h"
+#include "slips/open_approvals.h"
+#include "slips/open_cancels.h"
+#include "slips/sale_records.h"
+#include "slips/tender_values.h"
+#include "slips/work_mode.h"
+#include "support/test_values.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace committest;
+
+namespace {
+
+class ReturnCancel : public CommitFaults {
+protected:
+    void SetUp() override
+    {
+        CommitFaults::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PosSettings.giSetVan = kVanKis;
+        PosSettings.gsSetServerIp = Q("127.0.0.1");
+        PosSettings.gsSetServerPort = Q("8090");
+        PosSettings.giSetPrint = 0;
+        ReceiptPrintToggle = 0;
+        van::sim::RegisterSimulators();
+        SaveSetting(Q("giSetVanSim"), Q("1"));
+        RegisterCardWindows();
+        RegisterTenderWindow();
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"frmCardChk", "frmDisCard", "frmCash"})
+            RegisterModalWindow(Q(name), {});
+        ClearHeldCancellation();
+        CommitFaults::TearDown();
+    }
+
+    // The sale of 10,000 won paid by card alone; its slip number.
+    int32_t cardSale()
+    {
+        payByCard();
+        EXPECT_EQ(mainGroup(), Sale());
+        return MainConn.query(Q("SELECT PctChtNo FROM PanChit2107")).getInt(0);
+    }
+    // The slip taken back: the tender window goes to the card at once and the cancellation window
+    // presses F2 (closed with Esc when the network refuses). modifyJob: the reversal of a slip
+    // edit whose corrected sale was paid.
+    void returnSlip(int32_t saleNo, bool modifyJob = false)
+    {
+        RecalledSlip = {2021, 7, 15, saleNo};
+        auto* timer = new QTimer(&screen());
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<frmDisCard*>(w); d && d->isVisible() && !d->unloaded()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    int f2 = platform::vbKeyF2;
+                    d->Form_KeyDown(f2, 0);
+                    if (!d->unloaded()) {
+                        int esc = platform::vbKeyEscape;
+                        d->Form_KeyDown(esc, 0);
+                    }
+                    return;
+                }
+        });
+        timer->start(10);
+        SaleWorkMode = modifyJob ? 1 : 0;
+        FinishModifyJob(screen());
+        delete timer;
+    }
+    // The cancellations the network was asked for.
+    int cancels()
+    {
+        int n = 0;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            n += r.at(van::kKisTranCode) == u"D2" ? 1 : 0;
+        return n;
+    }
+    int reversals() { return count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0")); }
+    int notes() { return count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")); }
+    // The next start: process-wide records gone, the held notes settled, the cashier told.
+    void startAgain()
+    {
+        ClearHeldCancellation();
+        ClearPendingApprovals();
+        const HeldApprovalsSettled settled = SettleHeldApprovals();
+        if (settled.Asked > 0)
+            TellAskedApprovals();
+        if (settled.Opened > 0)
+            OfferOpenApprovals();
+    }
+};
+
+// The reversal's first insert refused after the network cancelled the card: the cashier returns
+// the slip again (the cancel again that a slip edit tells him to do, or after a stop) and the
+// network, which refuses a second cancellation, is not asked again: the reversal is stored with
+// the first cancellation's approval, and the card is cancelled once.
+TEST_P(ReturnCancel, AGivenCancellationIsNeverAskedAgainByTheNextReturn)
+{
+    const struct {
+        const char* name;
+        bool modifyJob;
+        bool stop;
+    } cases[] = {
+        {"return refused, returned again", false, false},
+        {"slip edit's reversal refused, cancelled again", true, false},
+        {"return refused, stopped, started, returned again", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSales();
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        van::sim::ResetScript();
+        FillSale(screen());
+        const int32_t saleNo = cardSale();
+        van::sim::CurrentScript().kisReply = {{van::kKisApprovalNo, Q("40054321")}};
+        services.msg.boxes.clear();
+        {
+            saletest::FailStatement refused(Q("INSERT INTO PanChit2107"), 1, 2627, Q("refused"));
+            returnSlip(saleNo, c.modifyJob);
+        }
+        ASSERT_EQ(cancels(), 1);
+        EXPECT_EQ(reversals(), 0);
+        EXPECT_EQ(SaleWorkMode, 0);
+        if (c.modifyJob) {
+            EXPECT_TRUE(boxTexts().join(u'|').contains(Q("원래 전표를 다시 거래취소 하십시오")));
+        }
+        if (c.stop) {
+            services.msg.boxes.clear();
+            startAgain();
+            // Told once, with its amount: the next start has nothing to say.
+            ASSERT_EQ(services.msg.boxes.size(), 1u);
+            EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("10,000")));
+            EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("30012345")));
+            services.msg.boxes.clear();
+            startAgain();
+            EXPECT_TRUE(services.msg.boxes.empty());
+        }
+        // The network now refuses: a second cancellation of the same approval is not possible.
+        van::sim::CurrentScript().kisReplyCode = Q("8001");
+        services.msg.boxes.clear();
+        returnSlip(saleNo);
+        EXPECT_EQ(cancels(), 1);
+        ASSERT_EQ(reversals(), 1);
+        const Recordset back = MainConn.query(Q("SELECT PctCard, PctCmitNo, PctCardNo FROM PanChit2107 WHERE PctHab<0"));
+        EXPECT_EQ(back.getMoney(Q("PctCard")), Currency::fromInt(-10000));
+        EXPECT_EQ(back.getText(Q("PctCmitNo")).trimmed(), Q("40054321"));
+        EXPECT_EQ(back.getText(Q("PctCardNo")).trimmed(), Q("941085******7890"));
+        EXPECT_EQ(SalePaidFlag, 1);
+        // The stored reversal takes its note away; the next start says nothing.
+        EXPECT_EQ(notes(), 0);
+        services.msg.boxes.clear();
+        startAgain();
+        EXPECT_TRUE(services.msg.boxes.empty());
+        EXPECT_EQ(cancels(), 1);
+    }
+}
+
+ZEVPOS_SALE_DB_TEST(ReturnCancel);
+
+} // namespace
