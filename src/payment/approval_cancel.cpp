@@ -320,10 +320,22 @@ struct SettleTexts {
 
 void Settle(const PendingApprovalRec& a, const SettleTexts& t)
 {
+    // Noted as asked before it goes out: a note left so by a failed close or a stop is put before
+    // the cashier, never cancelled again. Unnoted, it is cancelled all the same (held in memory
+    // only, it would be lost).
+    std::optional<OpenApprovalRow> asked;
+    try {
+        asked = MarkHeldCancelAsked(a);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), a);
+    }
     if (CancelAtNetwork(a)) {
         Log(t.cancelledLog, a);
         try {
-            CancelHeldApprovalNote(a);
+            if (asked)
+                CloseOpenApproval(*asked);
+            else
+                CancelHeldApprovalNote(a);
         } catch (const std::exception& e) {
             Log(QStringLiteral("취소되었으나 기록 실패: ") + ErrorOf(e), a);
         }
@@ -332,7 +344,9 @@ void Settle(const PendingApprovalRec& a, const SettleTexts& t)
     }
     QString kept;
     try {
-        if (!OpenHeldApprovalNote(a))
+        if (asked)
+            ReopenCancelAsked(*asked);
+        else if (!OpenHeldApprovalNote(a))
             SaveOpenApproval(a);
         kept = QStringLiteral("미취소 승인으로 보관하였으니 다음 카드결제 때나 카드로그(8000)에서 취소하십시오.");
         Log(QStringLiteral("취소실패, 미취소 승인 보관"), a);
@@ -389,7 +403,22 @@ int OfferOpenApprovals()
         return int(open.size());
     int left = 0;
     for (const OpenApprovalRow& r : open) {
+        // Noted as asked first: a close that fails, or a stop before it, leaves it asked, to be put
+        // before the cashier, never offered and cancelled again.
+        try {
+            if (!MarkCancelAsked(r))
+                continue;
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), r.Approval);
+            ++left;
+            continue;
+        }
         if (!CancelAtNetwork(r.Approval)) {
+            try {
+                ReopenCancelAsked(r);
+            } catch (const std::exception& e) {
+                Log(QStringLiteral("미취소 승인 기록 실패: ") + ErrorOf(e), r.Approval);
+            }
             ++left;
             continue;
         }

@@ -85,6 +85,16 @@ bool MarkCancelAsked(const OpenApprovalRow& row)
            > 0;
 }
 
+OpenApprovalRow MarkHeldCancelAsked(const PendingApprovalRec& a)
+{
+    if (a.NoteSeq != 0
+        && PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3, 4)"),
+                           {kCancelAsked, a.NoteDate, a.NoteSeq})
+               > 0)
+        return {a.NoteDate, a.NoteSeq, a};
+    return SaveOpenApproval(a, kCancelAsked);
+}
+
 void DropCancelRequest(const OpenApprovalRow& row)
 {
     PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),

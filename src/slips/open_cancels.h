@@ -22,6 +22,9 @@ OpenApprovalRow NoteCancelRequest(const PendingApprovalRec& a);
 // An open approval (CopState 0) about to be cancelled: noted as asked; false when it is no longer
 // open. Errors reach the caller.
 bool MarkCancelAsked(const OpenApprovalRow& row);
+// An approval without its sale about to be cancelled: its held note (or, without one, a new note)
+// noted as asked. Errors reach the caller.
+OpenApprovalRow MarkHeldCancelAsked(const PendingApprovalRec& a);
 // The network refused, or nothing went out: a return's note goes; an open approval is open again.
 void DropCancelRequest(const OpenApprovalRow& row);
 void ReopenCancelAsked(const OpenApprovalRow& row);

@@ -6,6 +6,7 @@
 // cashier once.
 #include "payment/commit_faults_fixture.h"
 
+#include "core/pos_error.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
@@ -182,6 +183,77 @@ TEST_P(ReturnCancel, AGivenCancellationIsNeverAskedAgainByTheNextReturn)
         startAgain();
         EXPECT_TRUE(services.msg.boxes.empty());
         EXPECT_EQ(cancels(), 1);
+    }
+}
+
+// Fails, once each, the first statement that contains each of the needles.
+struct FailFirstOf {
+    explicit FailFirstOf(QStringList needles)
+    {
+        SetStatementHook([this, needles](const QString& sql) {
+            for (const QString& n : needles)
+                if (sql.contains(n, Qt::CaseInsensitive) && !failed.contains(n)) {
+                    failed << n;
+                    throw PosError(2627, Q("refused: ") + n);
+                }
+        });
+    }
+    ~FailFirstOf() { SetStatementHook({}); }
+    QStringList failed;
+};
+
+// A cancellation of an approval without its sale is noted as asked before it goes out: when the
+// note cannot be closed after the network cancelled (or a stop comes between), neither the next
+// card key's offer nor the next start cancels it again; the start tells the cashier once.
+TEST_P(ReturnCancel, ACancellationWhoseNoteIsNotClosedIsNotCancelledAgain)
+{
+    const struct {
+        const char* name;
+        bool offered;   // an open approval offered at the card key; else a sale not stored
+    } cases[] = {
+        {"sale not stored, the held note's close refused", false},
+        {"open approval offered, its close refused", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSales();
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        van::sim::ResetScript();
+        FillSale(screen());
+        services.msg.boxes.clear();
+        services.msg.answers = {platform::vbYes};
+        if (c.offered) {
+            PendingApprovalRec a;
+            a.Kind = 0;
+            a.VanGbn = kVanKis;
+            a.ApprovalNo = Q("30012345");
+            a.ApprovalDate = Q("210715");
+            a.Amount = Currency::fromInt(10000);
+            SaveOpenApproval(a);
+            FailFirstOf refused({Q("SET CopState=1")});
+            EXPECT_EQ(OfferOpenApprovals(), 0);
+        } else {
+            FailFirstOf refused({Q("INSERT INTO PanChit2107"), Q("SET CopState=1")});
+            payByCard();
+            EXPECT_EQ(mainGroup(), None());
+        }
+        ASSERT_EQ(cancels(), 1);
+        // The next card key offers nothing of it; neither does the next start.
+        services.msg.boxes.clear();
+        services.msg.answers = {platform::vbYes, platform::vbYes};
+        OfferOpenApprovals();
+        EXPECT_EQ(cancels(), 1);
+        startAgain();
+        EXPECT_EQ(cancels(), 1);
+        ASSERT_EQ(services.msg.boxes.size(), 1u) << boxTexts().join(u'|').toStdString();
+        EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("취소되었는지 알 수 없는")));
+        EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("10,000")));
+        services.msg.boxes.clear();
+        startAgain();
+        OfferOpenApprovals();
+        EXPECT_TRUE(services.msg.boxes.empty()) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(cancels(), 1);
+        services.msg.answers.clear();
     }
 }
 
