@@ -13,8 +13,10 @@
 #include "payment/approval_cancel.h"
 #include "payment/card_step.h"
 #include "payment/frm_card_chk.h"
+#include "payment/frm_cash.h"
 #include "payment/frm_cash_seams.h"
 #include "payment/frm_dis_card.h"
+#include "payment/frm_money_chk.h"
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "sale/charge_sale.h"
@@ -27,6 +29,7 @@
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
+#include "support/table_rows.h"
 #include "support/test_values.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
@@ -257,6 +260,106 @@ TEST_P(ReturnCancel, ACancellationWhoseNoteIsNotClosedIsNotCancelledAgain)
     }
 }
 
+// The return of a sale paid in cash with a receipt (slip 15, 10,000 won): the tender window of the
+// reversal opens, M opens the receipt dialog with the amount negative, the original's approval is
+// typed and sent; closed with Esc when the network refuses.
+class ReceiptReturn : public ReturnCancel {
+protected:
+    void SetUp() override
+    {
+        ReturnCancel::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterCashReceiptWindow();
+    }
+    void TearDown() override
+    {
+        RegisterModalWindow(Q("frmMoneyChk"), {});
+        ReturnCancel::TearDown();
+    }
+    void receiptSale()
+    {
+        const QString date = Q("20210715");
+        testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
+                            {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), date},
+                             {Q("PctChtNo"), 15}, {Q("PctPosNo"), 3}, {Q("PctHab"), 10000}, {Q("PctMoney"), 10000},
+                             {Q("PctRGum"), 10000}, {Q("PctSss5"), 1}});
+        for (int line : {1, 2})
+            testrows::InsertRow(MainConn, Q("PanGods2107"), Q("PanGods"),
+                                {{Q("PcgDate"), date}, {Q("PcgChtNo"), 15}, {Q("PcgSeqNo"), line},
+                                 {Q("PcgGdsKey"), 100 + line}, {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}});
+    }
+    // Returns slip 15 by its receipt's cancellation; sent: whether the dialog sent it.
+    void returnByReceipt()
+    {
+        RecalledSlip = {2021, 7, 15, 15};
+        bool pressed = false;
+        bool sent = false;
+        // Two watchers: the dialog runs modally inside the tender window's key.
+        QTimer dialog;
+        QObject::connect(&dialog, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !sent) {
+                    sent = true;
+                    dialog.stop();
+                    EXPECT_EQ(d->txtiGum->text(), Q("-10,000"));
+                    d->txtiCard->setText(Q("01012345678"));
+                    d->txtiNo->setText(Q("30012345"));
+                    d->txtiDate->setText(Q("210715"));
+                    d->RequestCashReceiptOnce();
+                    if (!d->isHidden())
+                        d->cmdExit_Click();
+                    return;
+                }
+        });
+        QTimer tender;
+        QObject::connect(&tender, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* w = qobject_cast<frmCash*>(top); w && w->isVisible() && !w->unloaded() && !pressed) {
+                    pressed = true;
+                    tender.stop();
+                    int m = platform::vbKeyM;
+                    w->Form_KeyDown(m, 0);
+                    return;
+                }
+        });
+        dialog.start(10);
+        tender.start(10);
+        FinishModifyJob(screen());
+        EXPECT_TRUE(sent);
+    }
+    int receiptCancels()
+    {
+        int n = 0;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            n += r.at(van::kKisTranCode) == u"CR" ? 1 : 0;
+        return n;
+    }
+};
+
+// The network refuses the receipt's cancellation and the cashier leaves the dialog: the return is
+// not stored as if the receipt were cancelled, and he is told. Cancelled, it is stored with the
+// cancelled receipt's flag.
+TEST_P(ReceiptReturn, ARefusedReceiptCancellationLeftWithEscStoresNoReturn)
+{
+    clearSales();
+    receiptSale();
+    van::sim::CurrentScript().kisReplyCode = Q("8001");
+    returnByReceipt();
+    EXPECT_EQ(receiptCancels(), 1);
+    EXPECT_EQ(reversals(), 0);
+    EXPECT_EQ(SalePaidFlag, 0);
+    EXPECT_TRUE(boxTexts().join(u'|').contains(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다"))) << boxTexts().join(u'|').toStdString();
+
+    van::sim::ResetScript();
+    services.msg.boxes.clear();
+    returnByReceipt();
+    EXPECT_EQ(receiptCancels(), 1);
+    ASSERT_EQ(reversals(), 1);
+    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+}
+
 ZEVPOS_SALE_DB_TEST(ReturnCancel);
+ZEVPOS_SALE_DB_TEST(ReceiptReturn);
 
 } // namespace
