@@ -446,3 +446,54 @@ void SettleApprovalInDoubt(const PendingApprovalRec& a)
     Settle(a, {QStringLiteral("응답 판독 불가, 승인취소"), who + QStringLiteral("의 응답을 읽을 수 없어 "),
                who + QStringLiteral("의 응답을 읽을 수 없는데 ")});
 }
+
+ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<NotedCancel>& given,
+                                  std::optional<OpenApprovalRow>& note)
+{
+    try {
+        std::optional<NotedCancel> noted = FindNotedCancel(a.Kind, a.ApprovalNo, a.Amount);
+        if (noted && noted->State != kCancelGiven && noted->State != kCancelGivenTold) {
+            const int answer = platform::MsgBox(
+                QStringLiteral("이 승인의 취소를 요청하는 중에 프로그램이 끝나 취소되었는지 알 수 없습니다.\r\n") + ApprovalKindName(a) + u' '
+                    + ApprovalLine(a)
+                    + QStringLiteral("\r\n카드사(VAN사)에 확인하여 이미 취소되었으면 [예], 취소되지 않았으면 [아니오]를 누르십시오."),
+                platform::vbYesNo | platform::vbQuestion, kTitle);
+            if (answer != platform::vbYes) {
+                note = noted->Row;
+                return ReturnCancelNote::Ask;
+            }
+            NoteCancelGiven(noted->Row, QString(), QString());
+            noted->State = kCancelGiven;
+        }
+        if (noted) {
+            Log(QStringLiteral("반품: 취소된 승인을 다시 취소하지 않음"), a);
+            HoldCancellation(noted->Row);
+            given = noted;
+            return ReturnCancelNote::Given;
+        }
+        note = NoteCancelRequest(a);
+        return ReturnCancelNote::Ask;
+    } catch (const std::exception& e) {
+        ShowFailure(QStringLiteral("취소 요청을 포스에 기록하지 못해 취소를 요청하지 않았습니다. 다시 시도하십시오."),
+                    QStringLiteral("NoteCancelRequest"), e, QStringLiteral("승인취소실패"), platform::vbCritical);
+        return ReturnCancelNote::Refused;
+    }
+}
+
+void EndReturnCancel(const std::optional<OpenApprovalRow>& note, bool given, const QString& cancelNo,
+                     const QString& cancelDate)
+{
+    if (!note)
+        return;
+    try {
+        if (given) {
+            NoteCancelGiven(*note, cancelNo, cancelDate);
+            HoldCancellation(*note);
+        } else {
+            DropCancelRequest(*note);
+        }
+    } catch (const std::exception& e) {
+        // Left as asked: the next return puts it before the cashier rather than cancel twice.
+        Log(QStringLiteral("반품 취소 기록 실패: ") + ErrorOf(e), note->Approval);
+    }
+}

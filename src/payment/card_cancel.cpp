@@ -1,7 +1,5 @@
 #include "payment/card_cancel.h"
 
-#include "core/daily_log.h"
-#include "core/failure_note.h"
 #include "core/money_ops.h"
 #include "core/values.h"
 #include "payment/approval_cancel.h"
@@ -76,64 +74,6 @@ void TakeGivenCancel(const NotedCancel& c)
     r.Instalments = a.Instalments;
     r.ApprovalNo = c.CancelNo.isEmpty() ? a.ApprovalNo : c.CancelNo;
     r.ApprovalDate = c.CancelNo.isEmpty() ? a.ApprovalDate : c.CancelDate;
-    WriteLog(kLogCodeApprovalCancel, QStringLiteral("반품: 취소된 승인을 다시 취소하지 않음 (") + ApprovalLine(a) + u')');
-}
-
-enum class Noted { Ask, Given, Refused };
-
-// The return's cancellation against its note: one given before is taken as it is; one asked
-// before a stop, whose answer was never read, is the cashier's to tell; a new one is noted
-// before it is asked (unnoted, it is not asked).
-Noted NoteReturnCancel(const PendingApprovalRec& a, std::optional<OpenApprovalRow>& note)
-{
-    std::optional<NotedCancel> noted;
-    try {
-        noted = FindNotedCancel(a.Kind, a.ApprovalNo, a.Amount);
-        if (noted && (noted->State == kCancelGiven || noted->State == kCancelGivenTold)) {
-            TakeGivenCancel(*noted);
-            HoldCancellation(noted->Row);
-            return Noted::Given;
-        }
-        if (noted) {
-            const int answer = platform::MsgBox(
-                QStringLiteral("이 승인의 취소를 요청하는 중에 프로그램이 끝나 취소되었는지 알 수 없습니다.\r\n") + ApprovalLine(a)
-                    + QStringLiteral("\r\n카드사(VAN사)에 확인하여 이미 취소되었으면 [예], 취소되지 않았으면 [아니오]를 누르십시오."),
-                platform::vbYesNo | platform::vbQuestion, QStringLiteral("승인취소"));
-            if (answer == platform::vbYes) {
-                NoteCancelGiven(noted->Row, QString(), QString());
-                noted->State = kCancelGiven;
-                TakeGivenCancel(*noted);
-                HoldCancellation(noted->Row);
-                return Noted::Given;
-            }
-            note = noted->Row;
-            return Noted::Ask;
-        }
-        note = NoteCancelRequest(a);
-        return Noted::Ask;
-    } catch (const std::exception& e) {
-        ShowFailure(QStringLiteral("카드 취소를 포스에 기록하지 못해 취소를 요청하지 않았습니다. 다시 시도하십시오."),
-                    QStringLiteral("NoteCancelRequest"), e, QStringLiteral("승인취소실패"), platform::vbCritical);
-        return Noted::Refused;
-    }
-}
-
-// The answer read: a given cancellation is held for its reversal, a refused one's note goes.
-void EndReturnCancel(const std::optional<OpenApprovalRow>& note, bool given)
-{
-    if (!note)
-        return;
-    try {
-        if (given) {
-            NoteCancelGiven(*note, CardApprovalResult.ApprovalNo, CardApprovalResult.ApprovalDate);
-            HoldCancellation(*note);
-        } else {
-            DropCancelRequest(*note);
-        }
-    } catch (const std::exception& e) {
-        // Left as asked: the next return puts it before the cashier rather than cancel twice.
-        WriteLog(kLogCodeApprovalCancel, QStringLiteral("반품 취소 기록 실패: ") + QString::fromLocal8Bit(e.what()));
-    }
 }
 
 } // namespace
@@ -156,15 +96,19 @@ void RequestCardCancel(frmDisCard& d)
             return EndCardRequest(d, d.txtiHalbu);
         // A return's cancellation is held for its reversal: noted before it goes out.
         if (SaleWorkMode == 2) {
-            switch (NoteReturnCancel(ReturnedApproval(d), returnNote)) {
-            case Noted::Refused: return EndCardRequest(d);
-            case Noted::Given: result = kCardApproved; break;
-            case Noted::Ask: break;
+            std::optional<NotedCancel> given;
+            switch (NoteReturnCancel(ReturnedApproval(d), given, returnNote)) {
+            case ReturnCancelNote::Refused: return EndCardRequest(d);
+            case ReturnCancelNote::Given:
+                TakeGivenCancel(*given);
+                result = kCardApproved;
+                break;
+            case ReturnCancelNote::Ask: break;
             }
         }
         if (result != kCardApproved) {
             result = CardExchange(d, CardRequestTarget{true, d.txtiNo->text(), d.txtiDate->text()});
-            EndReturnCancel(returnNote, result == kCardApproved);
+            EndReturnCancel(returnNote, result == kCardApproved, CardApprovalResult.ApprovalNo, CardApprovalResult.ApprovalDate);
         }
     } catch (const std::exception& e) {
         // The road failed: whether the network cancelled is not known, and the note stays asked.

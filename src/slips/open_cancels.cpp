@@ -49,23 +49,25 @@ NotedCancel ReadNote(const Recordset& rs)
 const QString kSelect = QStringLiteral("SELECT CopDate, CopSeq, CopState, CopGbn, CopVanGbn, CopCmitNo, CopCmitDate, CopGum, "
                                        "CopHalbu, CopCardNo, CopCdName, CopIdNo FROM CardOpen ");
 
-// A reversal slip on conn carrying the cancellation's approval number, in the tables of the
-// note's month, the one before (a shift past midnight) and the next.
-bool ReversalStored(Connection& conn, const QString& noteDate, const QString& cancelNo, bool terminalCopies)
+// A reversal on conn carrying the cancellation's approval number (a card's on its slip, a
+// receipt's on its money slip), in the tables of the note's month, the one before (a shift past
+// midnight) and the next.
+bool ReversalStored(Connection& conn, const NotedCancel& c, bool terminalCopies)
 {
-    const QDate day = QDate::fromString(noteDate, QStringLiteral("yyyyMMdd"));
-    if (!day.isValid() || cancelNo.isEmpty())
+    const QDate day = QDate::fromString(c.Row.Date, QStringLiteral("yyyyMMdd"));
+    if (!day.isValid() || c.CancelNo.isEmpty())
         return false;
-    const QString chit = terminalCopies ? QStringLiteral("PanChitT") : QStringLiteral("PanChit");
+    const bool receipt = c.Row.Approval.Kind == 10;
+    if (receipt && terminalCopies)
+        return false;
+    const QString base = receipt ? QStringLiteral("PanMoney") : terminalCopies ? QStringLiteral("PanChitT") : QStringLiteral("PanChit");
+    const QString where = receipt ? QStringLiteral(" WHERE PmoHab<0 AND (PmoCmitNo=? OR trim(PmoCmitNo)=?)")
+                                  : QStringLiteral(" WHERE PctHab<0 AND (PctCmitNo=? OR trim(PctCmitNo)=?)");
     for (const QDate& m : {day.addMonths(-1), day, day.addMonths(1)}) {
-        const QString table = chit + m.toString(QStringLiteral("yyMM"));
+        const QString table = base + m.toString(QStringLiteral("yyMM"));
         if (SchemaTableExists(conn, table) == 0)
             continue;
-        if (conn.query(QStringLiteral("SELECT count(*) FROM ") + table
-                           + QStringLiteral(" WHERE PctHab<0 AND (PctCmitNo=? OR trim(PctCmitNo)=?)"),
-                       {cancelNo, cancelNo})
-                .getInt(0)
-            > 0)
+        if (conn.query(QStringLiteral("SELECT count(*) FROM ") + table + where, {c.CancelNo, c.CancelNo}).getInt(0) > 0)
             return true;
     }
     return false;
@@ -168,9 +170,8 @@ int SettleHeldCancellations()
                                       {kCancelGiven, kCancelGivenTold});
          !rs.eof(); rs.moveNext()) {
         const NotedCancel c = ReadNote(rs);
-        const bool stored = ReversalStored(PosConn, c.Row.Date, c.CancelNo, true)
-                            || ReversalStored(PosConn, c.Row.Date, c.CancelNo, false)
-                            || (mainApart && ReversalStored(MainConn, c.Row.Date, c.CancelNo, false));
+        const bool stored = ReversalStored(PosConn, c, true) || ReversalStored(PosConn, c, false)
+                            || (mainApart && ReversalStored(MainConn, c, false));
         if (stored)
             PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=?"), {c.Row.Date, c.Row.Seq});
     }

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
+#include "db/schema.h"
 #include "payment/approval_cancel.h"
 #include "payment/card_step.h"
 #include "payment/frm_card_chk.h"
@@ -279,6 +280,8 @@ protected:
     }
     void receiptSale()
     {
+        if (SchemaTableExists(MainConn, Q("PanMoney2107")))
+            MainConn.execute(Q("DELETE FROM PanMoney2107"));
         const QString date = Q("20210715");
         testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
                             {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), date},
@@ -357,6 +360,45 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationLeftWithEscStoresNoReturn)
     EXPECT_EQ(receiptCancels(), 1);
     ASSERT_EQ(reversals(), 1);
     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+}
+
+// The receipt's cancellation given, the reversal's insert refused: the next return (after a stop,
+// once told) takes the given cancellation, and a network refusing a second one cannot keep the
+// return from being stored.
+TEST_P(ReceiptReturn, AGivenReceiptCancellationIsNeverAskedAgainByTheNextReturn)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped and started" : "returned again");
+        clearSales();
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        van::sim::ResetScript();
+        receiptSale();
+        van::sim::CurrentScript().kisReply = {{van::kKisApprovalNo, Q("40054321")}};
+        services.msg.boxes.clear();
+        {
+            saletest::FailStatement refused(Q("INSERT INTO PanChit2107"), 1, 2627, Q("refused"));
+            returnByReceipt();
+        }
+        ASSERT_EQ(receiptCancels(), 1);
+        EXPECT_EQ(reversals(), 0);
+        if (stop) {
+            services.msg.boxes.clear();
+            startAgain();
+            ASSERT_EQ(services.msg.boxes.size(), 1u) << boxTexts().join(u'|').toStdString();
+            EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("현금영수증 금액 10,000원")));
+        }
+        van::sim::CurrentScript().kisReplyCode = Q("8001");
+        services.msg.boxes.clear();
+        returnByReceipt();
+        EXPECT_EQ(receiptCancels(), 1);
+        ASSERT_EQ(reversals(), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoCmitNo='40054321'")), 1);
+        EXPECT_EQ(notes(), 0);
+        services.msg.boxes.clear();
+        startAgain();
+        EXPECT_TRUE(services.msg.boxes.empty()) << boxTexts().join(u'|').toStdString();
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(ReturnCancel);
