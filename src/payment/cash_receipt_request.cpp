@@ -12,6 +12,7 @@
 #include "slips/open_approvals.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
+#include "slips/tender_values.h"
 #include "slips/work_mode.h"
 #include "van/card_requests.h"
 #include "van/van_reply.h"
@@ -229,8 +230,9 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
     in.cancelReason = typed.cancelReason;
     in.signButtonShown = typed.signButtonShown;
 
-    // A receipt issued for the sale on the tender window is held for it: its request is noted first.
-    const bool forSale = in.kind == CashReceiptKind::Issue && PaymentWindowMarks.CashReceiptOpen == 1;
+    // A receipt issued for the sale on the tender window is held for it, one issued alone (code
+    // 7777) for its money slip: its request is noted first.
+    const bool forSale = in.kind == CashReceiptKind::Issue && (PaymentWindowMarks.CashReceiptOpen == 1 || CashReceiptAlone == 1);
     if (forSale)
         NoteApprovalRequest(10, in.amount);
     struct RequestEnd {
@@ -264,8 +266,9 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
     PanChitRec.PctSss5 = 1;
     if (in.kind == CashReceiptKind::Issue)
         TraceSimulatedApproval(kTraceCash);
-    // Issued for the sale on the tender window: held until that sale is stored or it is cancelled.
-    if (in.kind == CashReceiptKind::Issue && PaymentWindowMarks.CashReceiptOpen == 1)
+    // Issued for the sale on the tender window (or alone): held until that sale (its money slip) is
+    // stored or it is cancelled.
+    if (forSale)
         HoldCashReceiptApproval(in, reply->approvalNo, reply->approvalDate);
     CompleteCashReceipt(*reply, in.amount, in.business != 0);
     out.result = kCashReceiptApproved;

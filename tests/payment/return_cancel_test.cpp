@@ -21,10 +21,13 @@
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "sale/charge_sale.h"
+#include "sale/command_codes.h"
 #include "sale/frm_main.h"
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"
+#include "screen/written_sale.h"
 #include "slips/card_result.h"
+#include "slips/money_slip.h"
 #include "slips/open_approvals.h"
 #include "slips/open_cancels.h"
 #include "slips/sale_records.h"
@@ -398,6 +401,65 @@ TEST_P(ReceiptReturn, AGivenReceiptCancellationIsNeverAskedAgainByTheNextReturn)
         services.msg.boxes.clear();
         startAgain();
         EXPECT_TRUE(services.msg.boxes.empty()) << boxTexts().join(u'|').toStdString();
+    }
+}
+
+// A cash receipt issued alone (code 7777) is noted before it is asked, as an approval is: stopped
+// before its money slip is stored, the next start puts it before the cashier and cancels it on
+// Yes; stored, its note goes and the start says nothing.
+TEST_P(ReceiptReturn, AReceiptIssuedAloneIsNotedBeforeItIsAsked)
+{
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped before its money slip" : "stored");
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        if (SchemaTableExists(MainConn, Q("PanMoney2107")))
+            MainConn.execute(Q("DELETE FROM PanMoney2107"));
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+        ClearPendingApprovals();
+        ClearSaleRecordsInOrder();
+        CashReceiptAlone = 1;
+        CashReceiptAmount = Currency();
+        HelpParams.Result = 0;
+        QTimer dialog;
+        QObject::connect(&dialog, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible()) {
+                    dialog.stop();
+                    d->txtiCard->setText(Q("01012345678"));
+                    d->txtiGum->setText(Q("10000"));
+                    d->RequestCashReceiptOnce();
+                    return;
+                }
+        });
+        dialog.start(10);
+        ShowModalWindow(Q("frmMoneyChk"), &screen());
+        CashReceiptAlone = 0;
+        ASSERT_EQ(HelpParams.Result, 1);
+        ASSERT_EQ(van::sim::CurrentScript().kisRequests.size(), 1u);
+        // Noted by the time its money slip goes out.
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopGbn=10 AND CopState IN (2, 3)")), 1);
+        if (!stop) {
+            EXPECT_TRUE(StoreCashReceiptAlone());
+            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen")), 0);
+        }
+        ClearPanMoneyRec();
+        services.msg.boxes.clear();
+        services.msg.answers = {platform::vbYes};
+        startAgain();
+        services.msg.answers.clear();
+        QStringList codes;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            codes << r.at(van::kKisTranCode);
+        if (stop) {
+            EXPECT_EQ(codes, (QStringList{Q("CC"), Q("CR")}));
+            EXPECT_TRUE(boxTexts().join(u'|').contains(Q("현금영수증 금액 10,000원"))) << boxTexts().join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(codes, QStringList{Q("CC")});
+            EXPECT_TRUE(services.msg.boxes.empty()) << boxTexts().join(u'|').toStdString();
+        }
+        EXPECT_TRUE(PendingApprovals.empty());
+        EXPECT_EQ(notes(), 0);
     }
 }
 
