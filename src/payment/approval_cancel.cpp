@@ -493,7 +493,10 @@ void EndReturnCancel(const std::optional<OpenApprovalRow>& note, bool given, con
             DropCancelRequest(*note);
         }
     } catch (const std::exception& e) {
-        // Left as asked: the next return puts it before the cashier rather than cancel twice.
+        // Left as asked: the next return puts it before the cashier rather than cancel twice. Its
+        // reversal stored now takes it away all the same.
         Log(QStringLiteral("반품 취소 기록 실패: ") + ErrorOf(e), note->Approval);
+        if (given)
+            HoldCancellation(*note);
     }
 }

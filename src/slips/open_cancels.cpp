@@ -149,8 +149,8 @@ void ReleaseHeldCancellation()
     const OpenApprovalRow row = *gHeld;
     gHeld.reset();
     try {
-        PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),
-                        {row.Date, row.Seq, kCancelGiven, kCancelGivenTold});
+        PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?, ?, ?)"),
+                        {row.Date, row.Seq, kCancelAsked, kCancelGiven, kCancelAskedTold, kCancelGivenTold});
     } catch (const PosError& e) {
         qWarning().noquote() << "cancellation note stays for the next start:" << e.description();
     }

@@ -33,7 +33,9 @@
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
+#include "support/kill_child.h"
 #include "support/table_rows.h"
+#include "support/two_db_sweep.h"
 #include "support/test_values.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
@@ -461,6 +463,128 @@ TEST_P(ReceiptReturn, AReceiptIssuedAloneIsNotedBeforeItIsAsked)
         EXPECT_TRUE(PendingApprovals.empty());
         EXPECT_EQ(notes(), 0);
     }
+}
+
+// Slip 15, 10,000 won paid by card alone with approval 30012345 (of the simulator), as main holds it.
+void StoreCardSlip15()
+{
+    const QString date = Q("20210715");
+    testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
+                        {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), date},
+                         {Q("PctChtNo"), 15}, {Q("PctPosNo"), 3}, {Q("PctPsnKey"), 7}, {Q("PctHab"), 10000},
+                         {Q("PctTax"), 10000}, {Q("PctGum"), 9091}, {Q("PctBuga"), 909}, {Q("PctRGum"), 10000},
+                         {Q("PctCard"), 10000}, {Q("PctCdComNo"), Q("0100")}, {Q("PctCdComName"), Q("비씨")},
+                         {Q("PctCardNo"), Q("941085******7890")}, {Q("PctCardDate"), Q("0000")},
+                         {Q("PctCdGubun"), Q("00")}, {Q("PctCmitNo"), Q("30012345")}, {Q("PctCmitDate"), Q("210715")}});
+    testrows::InsertRow(MainConn, Q("PanList2107"), Q("PanList"),
+                        {{Q("PclYear"), 2021}, {Q("PclMon"), 7}, {Q("PclDay"), 15}, {Q("PclDate"), date},
+                         {Q("PclChtNo"), 15}, {Q("PclPosNo"), 3}, {Q("PclPsnKey"), 7}});
+    for (int line : {1, 2})
+        testrows::InsertRow(MainConn, Q("PanGods2107"), Q("PanGods"),
+                            {{Q("PcgDate"), date}, {Q("PcgChtNo"), 15}, {Q("PcgSeqNo"), line}, {Q("PcgGdsKey"), 100 + line},
+                             {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}, {Q("PcgCardsu"), 1}, {Q("PcgCardgum"), 5000}});
+}
+
+// Presses F2 on the cancellation window once it is up (Esc after, should it stay open).
+void PressF2WhenTheCancellationOpens(QTimer& timer)
+{
+    QObject::connect(&timer, &QTimer::timeout, [&timer] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmDisCard*>(w); d && d->isVisible() && !d->unloaded()) {
+                timer.stop();
+                int f2 = platform::vbKeyF2;
+                d->Form_KeyDown(f2, 0);
+                if (!d->unloaded()) {
+                    int esc = platform::vbKeyEscape;
+                    d->Form_KeyDown(esc, 0);
+                }
+                return;
+            }
+    });
+    timer.start(10);
+}
+
+// Runs in a child process: the return of slip 15 (the card cancelled by the simulator), killed
+// when the statement numbered ZEVPOS_RETKILL_KILL_AT is about to go out; with 0 it lists them.
+TEST(ReturnKillChild, CardReturn)
+{
+    KillChildSession child(Q("ZEVPOS_RETKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ReturnCancel.TwoDatabaseSweep";
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.gsSetServerIp = Q("127.0.0.1");
+    PosSettings.gsSetServerPort = Q("8090");
+    PosSettings.giSetPrint = 0;
+    ReceiptPrintToggle = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(Q("giSetVanSim"), Q("1"));
+    RegisterCardWindows();
+    RegisterTenderWindow();
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    QTimer timer;
+    PressF2WhenTheCancellationOpens(timer);
+    child.arm();
+    RecalledSlip = {2021, 7, 15, 15};
+    FinishModifyJob(screen);
+    child.disarm();
+    EXPECT_EQ(SalePaidFlag, 1);
+}
+
+// The return of a card sale under the one sweep of every two-database write. The next try: after
+// a kill, the next start (held notes settled, the cashier told), then the return again where no
+// reversal is stored, the cashier answering whether a cancellation asked before the stop was
+// given as the network says; in this process, the return again, then the next start. The books:
+// the reversal stored once with a cancellation's approval, the network's cancellations (the
+// killed terminal's traced request and this process's) exactly one, no note left.
+TEST_P(ReturnCancel, TwoDatabaseSweep)
+{
+    bool killedRun = false;
+    int childSent = 0;
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        clearSales();
+        for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
+            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        ClearPendingApprovals();
+        ClearHeldCancellation();
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+        StoreCardSlip15();
+    };
+    p.act = [&] { returnSlip(15); };
+    p.nextTry = [&](bool killed) {
+        killedRun = killed;
+        // The killed terminal's request went out once its trace was written: the simulator gives
+        // every cancellation it is asked.
+        childSent = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=0")) > 0 ? 1 : 0;
+        services.msg.onBox = [&](const platform::MsgCall& b) {
+            if (b.text.contains(Q("취소되었는지 알 수 없습니다")))
+                services.msg.answers.push_front(childSent + cancels() > 0 ? platform::vbYes : platform::vbNo);
+        };
+        if (killed)
+            startAgain();
+        if (reversals() == 0)
+            returnSlip(15);
+        if (!killed)
+            startAgain();
+        services.msg.onBox = {};
+    };
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab>0")), 1);
+        EXPECT_EQ(MainConn.query(Q("SELECT PctCmitNo FROM PanChit2107 WHERE PctHab<0")).getText(0).trimmed(), Q("30012345"));
+        // Every cancellation has its reversal, once; the sale's approval is cancelled once.
+        EXPECT_EQ(childSent + cancels(), 1) << (killedRun ? "killed" : "in this process");
+        EXPECT_EQ(notes(), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
+    p.killChild = Q("ReturnKillChild.CardReturn");
+    p.killPrefix = Q("ZEVPOS_RETKILL");
+    twodb::Sweep(std::string("card return") + (offline() ? " (offline)" : ""), p);
 }
 
 ZEVPOS_SALE_DB_TEST(ReturnCancel);
