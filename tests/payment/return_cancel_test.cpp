@@ -266,6 +266,64 @@ TEST_P(ReturnCancel, ACancellationWhoseNoteIsNotClosedIsNotCancelledAgain)
     }
 }
 
+// Slip 15 of 10,000 won paid in cash with a receipt, as main holds it (no money slip kept).
+void StoreReceiptSlip15()
+{
+    if (SchemaTableExists(MainConn, Q("PanMoney2107")))
+        MainConn.execute(Q("DELETE FROM PanMoney2107"));
+    const QString date = Q("20210715");
+    testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
+                        {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), date},
+                         {Q("PctChtNo"), 15}, {Q("PctPosNo"), 3}, {Q("PctHab"), 10000}, {Q("PctMoney"), 10000},
+                         {Q("PctRGum"), 10000}, {Q("PctSss5"), 1}});
+    for (int line : {1, 2})
+        testrows::InsertRow(MainConn, Q("PanGods2107"), Q("PanGods"),
+                            {{Q("PcgDate"), date}, {Q("PcgChtNo"), 15}, {Q("PcgSeqNo"), line},
+                             {Q("PcgGdsKey"), 100 + line}, {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}});
+}
+
+// The return of slip 15 by its receipt's cancellation: M on the tender window of the reversal, the
+// original's approval typed into the receipt dialog and sent, Esc should the network refuse.
+// Whether the dialog sent it.
+bool ReturnSlip15ByReceipt(frmMain& screen)
+{
+    RecalledSlip = {2021, 7, 15, 15};
+    bool pressed = false;
+    bool sent = false;
+    // Two watchers: the dialog runs modally inside the tender window's key.
+    QTimer dialog;
+    QObject::connect(&dialog, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !sent) {
+                sent = true;
+                dialog.stop();
+                EXPECT_EQ(d->txtiGum->text(), Q("-10,000"));
+                d->txtiCard->setText(Q("01012345678"));
+                d->txtiNo->setText(Q("30012345"));
+                d->txtiDate->setText(Q("210715"));
+                d->RequestCashReceiptOnce();
+                if (!d->isHidden())
+                    d->cmdExit_Click();
+                return;
+            }
+    });
+    QTimer tender;
+    QObject::connect(&tender, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<frmCash*>(top); w && w->isVisible() && !w->unloaded() && !pressed) {
+                pressed = true;
+                tender.stop();
+                int m = platform::vbKeyM;
+                w->Form_KeyDown(m, 0);
+                return;
+            }
+    });
+    dialog.start(10);
+    tender.start(10);
+    FinishModifyJob(screen);
+    return sent;
+}
+
 // The return of a sale paid in cash with a receipt (slip 15, 10,000 won): the tender window of the
 // reversal opens, M opens the receipt dialog with the amount negative, the original's approval is
 // typed and sent; closed with Esc when the network refuses.
@@ -283,58 +341,14 @@ protected:
         RegisterModalWindow(Q("frmMoneyChk"), {});
         ReturnCancel::TearDown();
     }
-    void receiptSale()
+    void receiptSale() { StoreReceiptSlip15(); }
+    // mustSend: the receipt dialog opens (a fault before the tender window keeps it shut).
+    void returnByReceipt(bool mustSend = true)
     {
-        if (SchemaTableExists(MainConn, Q("PanMoney2107")))
-            MainConn.execute(Q("DELETE FROM PanMoney2107"));
-        const QString date = Q("20210715");
-        testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
-                            {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), date},
-                             {Q("PctChtNo"), 15}, {Q("PctPosNo"), 3}, {Q("PctHab"), 10000}, {Q("PctMoney"), 10000},
-                             {Q("PctRGum"), 10000}, {Q("PctSss5"), 1}});
-        for (int line : {1, 2})
-            testrows::InsertRow(MainConn, Q("PanGods2107"), Q("PanGods"),
-                                {{Q("PcgDate"), date}, {Q("PcgChtNo"), 15}, {Q("PcgSeqNo"), line},
-                                 {Q("PcgGdsKey"), 100 + line}, {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}});
-    }
-    // Returns slip 15 by its receipt's cancellation; sent: whether the dialog sent it.
-    void returnByReceipt()
-    {
-        RecalledSlip = {2021, 7, 15, 15};
-        bool pressed = false;
-        bool sent = false;
-        // Two watchers: the dialog runs modally inside the tender window's key.
-        QTimer dialog;
-        QObject::connect(&dialog, &QTimer::timeout, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !sent) {
-                    sent = true;
-                    dialog.stop();
-                    EXPECT_EQ(d->txtiGum->text(), Q("-10,000"));
-                    d->txtiCard->setText(Q("01012345678"));
-                    d->txtiNo->setText(Q("30012345"));
-                    d->txtiDate->setText(Q("210715"));
-                    d->RequestCashReceiptOnce();
-                    if (!d->isHidden())
-                        d->cmdExit_Click();
-                    return;
-                }
-        });
-        QTimer tender;
-        QObject::connect(&tender, &QTimer::timeout, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* w = qobject_cast<frmCash*>(top); w && w->isVisible() && !w->unloaded() && !pressed) {
-                    pressed = true;
-                    tender.stop();
-                    int m = platform::vbKeyM;
-                    w->Form_KeyDown(m, 0);
-                    return;
-                }
-        });
-        dialog.start(10);
-        tender.start(10);
-        FinishModifyJob(screen());
-        EXPECT_TRUE(sent);
+        const bool sent = ReturnSlip15ByReceipt(screen());
+        if (mustSend) {
+            EXPECT_TRUE(sent);
+        }
     }
     int receiptCancels()
     {
@@ -585,6 +599,80 @@ TEST_P(ReturnCancel, TwoDatabaseSweep)
     p.killChild = Q("ReturnKillChild.CardReturn");
     p.killPrefix = Q("ZEVPOS_RETKILL");
     twodb::Sweep(std::string("card return") + (offline() ? " (offline)" : ""), p);
+}
+
+// Runs in a child process: the return of slip 15 by its receipt's cancellation (the simulator
+// cancelling), killed when the statement numbered ZEVPOS_RCPKILL_KILL_AT is about to go out.
+TEST(ReturnKillChild, ReceiptReturn)
+{
+    KillChildSession child(Q("ZEVPOS_RCPKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ReceiptReturn.TwoDatabaseSweep";
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.gsSetServerIp = Q("127.0.0.1");
+    PosSettings.gsSetServerPort = Q("8090");
+    PosSettings.giSetPrint = 0;
+    ReceiptPrintToggle = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(Q("giSetVanSim"), Q("1"));
+    RegisterTenderWindow();
+    RegisterCashReceiptWindow();
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    child.arm();
+    EXPECT_TRUE(ReturnSlip15ByReceipt(screen));
+    child.disarm();
+    EXPECT_EQ(SalePaidFlag, 1);
+}
+
+// The return of a receipt sale under the one sweep, as the card's: the reversal stored once with
+// the cancelled receipt's flag and one money slip of the cancellation, the network's receipt
+// cancellations exactly one, no note left.
+TEST_P(ReceiptReturn, TwoDatabaseSweep)
+{
+    bool killedRun = false;
+    int childSent = 0;
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        clearSales();
+        for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
+            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        ClearPendingApprovals();
+        ClearHeldCancellation();
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+        StoreReceiptSlip15();
+    };
+    p.act = [&] { returnByReceipt(false); };
+    p.nextTry = [&](bool killed) {
+        killedRun = killed;
+        childSent = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=10")) > 0 ? 1 : 0;
+        services.msg.onBox = [&](const platform::MsgCall& b) {
+            if (b.text.contains(Q("취소되었는지 알 수 없습니다")))
+                services.msg.answers.push_front(childSent + receiptCancels() > 0 ? platform::vbYes : platform::vbNo);
+        };
+        if (killed)
+            startAgain();
+        if (reversals() == 0)
+            returnByReceipt();
+        if (!killed)
+            startAgain();
+        services.msg.onBox = {};
+    };
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab<0")), 1);
+        EXPECT_EQ(childSent + receiptCancels(), 1) << (killedRun ? "killed" : "in this process");
+        EXPECT_EQ(notes(), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
+    p.killChild = Q("ReturnKillChild.ReceiptReturn");
+    p.killPrefix = Q("ZEVPOS_RCPKILL");
+    twodb::Sweep(std::string("receipt return") + (offline() ? " (offline)" : ""), p);
 }
 
 ZEVPOS_SALE_DB_TEST(ReturnCancel);
