@@ -15,6 +15,7 @@
 #include "screen/screen_state.h"
 #include "slips/card_log.h"
 #include "slips/card_result.h"
+#include "slips/open_cancels.h"
 #include "slips/sale_records.h"
 #include "van/cash_receipt_requests.h"
 #include "van/van_steps.h"
@@ -160,17 +161,71 @@ void EndApprovalRequest()
     }
 }
 
+namespace {
+
+// Cancellations a stop left: given with their reversal not stored, or asked with no answer read.
+int TellNotedCancels()
+{
+    std::vector<NotedCancel> untold;
+    try {
+        untold = LoadUntoldCancels();
+    } catch (const std::exception& e) {
+        WriteLog(kLogCodeApprovalCancel, QStringLiteral("반품 승인취소 기록 조회: ") + ErrorOf(e));
+        return 0;
+    }
+    if (untold.empty())
+        return 0;
+    QString given;
+    QString asked;
+    int givenCount = 0;
+    for (const NotedCancel& c : untold) {
+        const QString line = QStringLiteral("\r\n") + ApprovalKindName(c.Row.Approval) + u' ' + ApprovalLine(c.Row.Approval);
+        if (c.State == kCancelGiven) {
+            given += line;
+            ++givenCount;
+        } else {
+            asked += line;
+        }
+    }
+    QString text;
+    if (givenCount > 0)
+        text = QStringLiteral("승인은 취소되었으나 반품이 저장되지 않은 거래가 %1건 있습니다.").arg(givenCount) + given
+               + QStringLiteral("\r\n원래 전표를 다시 반품하십시오. 승인은 다시 취소하지 않습니다.");
+    if (givenCount < int(untold.size())) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n\r\n");
+        text += QStringLiteral("승인취소를 요청하는 중에 프로그램이 끝나 취소되었는지 알 수 없는 승인이 %1건 있습니다.")
+                    .arg(int(untold.size()) - givenCount)
+                + asked + QStringLiteral("\r\n카드사(VAN사)에 취소 여부를 확인하고, 취소되지 않았으면 카드로그(8000)에서 취소하십시오.");
+    }
+    platform::MsgBox(text, platform::vbExclamation, kTitle);
+    for (const NotedCancel& c : untold) {
+        Log(c.State == kCancelGiven ? QStringLiteral("취소되었으나 반품 미저장, 캐셔에게 알림")
+                                    : QStringLiteral("응답 없는 취소 요청, 캐셔에게 알림"),
+            c.Row.Approval);
+        try {
+            MarkCancelTold(c);
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("알림 기록 실패: ") + ErrorOf(e), c.Row.Approval);
+        }
+    }
+    return int(untold.size());
+}
+
+} // namespace
+
 int TellAskedApprovals()
 {
+    const int cancels = TellNotedCancels();
     std::vector<OpenApprovalRow> asked;
     try {
         asked = LoadAskedApprovals();
     } catch (const std::exception& e) {
         WriteLog(kLogCodeApprovalCancel, QStringLiteral("응답 없는 승인 요청 조회: ") + ErrorOf(e));
-        return 0;
+        return cancels;
     }
     if (asked.empty())
-        return 0;
+        return cancels;
     QString list;
     for (const OpenApprovalRow& r : asked)
         list += QStringLiteral("\r\n%1 금액 %2원 (%3 %4)")
@@ -188,7 +243,7 @@ int TellAskedApprovals()
             Log(QStringLiteral("알림 기록 실패: ") + ErrorOf(e), r.Approval);
         }
     }
-    return int(asked.size());
+    return cancels + int(asked.size());
 }
 
 void HoldCardApproval()
@@ -265,10 +320,22 @@ struct SettleTexts {
 
 void Settle(const PendingApprovalRec& a, const SettleTexts& t)
 {
+    // Noted as asked before it goes out: a note left so by a failed close or a stop is put before
+    // the cashier, never cancelled again. Unnoted, it is cancelled all the same (held in memory
+    // only, it would be lost).
+    std::optional<OpenApprovalRow> asked;
+    try {
+        asked = MarkHeldCancelAsked(a);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), a);
+    }
     if (CancelAtNetwork(a)) {
         Log(t.cancelledLog, a);
         try {
-            CancelHeldApprovalNote(a);
+            if (asked)
+                CloseOpenApproval(*asked);
+            else
+                CancelHeldApprovalNote(a);
         } catch (const std::exception& e) {
             Log(QStringLiteral("취소되었으나 기록 실패: ") + ErrorOf(e), a);
         }
@@ -277,7 +344,9 @@ void Settle(const PendingApprovalRec& a, const SettleTexts& t)
     }
     QString kept;
     try {
-        if (!OpenHeldApprovalNote(a))
+        if (asked)
+            ReopenCancelAsked(*asked);
+        else if (!OpenHeldApprovalNote(a))
             SaveOpenApproval(a);
         kept = QStringLiteral("미취소 승인으로 보관하였으니 다음 카드결제 때나 카드로그(8000)에서 취소하십시오.");
         Log(QStringLiteral("취소실패, 미취소 승인 보관"), a);
@@ -334,7 +403,22 @@ int OfferOpenApprovals()
         return int(open.size());
     int left = 0;
     for (const OpenApprovalRow& r : open) {
+        // Noted as asked first: a close that fails, or a stop before it, leaves it asked, to be put
+        // before the cashier, never offered and cancelled again.
+        try {
+            if (!MarkCancelAsked(r))
+                continue;
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), r.Approval);
+            ++left;
+            continue;
+        }
         if (!CancelAtNetwork(r.Approval)) {
+            try {
+                ReopenCancelAsked(r);
+            } catch (const std::exception& e) {
+                Log(QStringLiteral("미취소 승인 기록 실패: ") + ErrorOf(e), r.Approval);
+            }
             ++left;
             continue;
         }
@@ -361,4 +445,58 @@ void SettleApprovalInDoubt(const PendingApprovalRec& a)
     }
     Settle(a, {QStringLiteral("응답 판독 불가, 승인취소"), who + QStringLiteral("의 응답을 읽을 수 없어 "),
                who + QStringLiteral("의 응답을 읽을 수 없는데 ")});
+}
+
+ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<NotedCancel>& given,
+                                  std::optional<OpenApprovalRow>& note)
+{
+    try {
+        std::optional<NotedCancel> noted = FindNotedCancel(a.Kind, a.ApprovalNo, a.Amount);
+        if (noted && noted->State != kCancelGiven && noted->State != kCancelGivenTold) {
+            const int answer = platform::MsgBox(
+                QStringLiteral("이 승인의 취소를 요청하는 중에 프로그램이 끝나 취소되었는지 알 수 없습니다.\r\n") + ApprovalKindName(a) + u' '
+                    + ApprovalLine(a)
+                    + QStringLiteral("\r\n카드사(VAN사)에 확인하여 이미 취소되었으면 [예], 취소되지 않았으면 [아니오]를 누르십시오."),
+                platform::vbYesNo | platform::vbQuestion, kTitle);
+            if (answer != platform::vbYes) {
+                note = noted->Row;
+                return ReturnCancelNote::Ask;
+            }
+            NoteCancelGiven(noted->Row, QString(), QString());
+            noted->State = kCancelGiven;
+        }
+        if (noted) {
+            Log(QStringLiteral("반품: 취소된 승인을 다시 취소하지 않음"), a);
+            HoldCancellation(noted->Row);
+            given = noted;
+            return ReturnCancelNote::Given;
+        }
+        note = NoteCancelRequest(a);
+        return ReturnCancelNote::Ask;
+    } catch (const std::exception& e) {
+        ShowFailure(QStringLiteral("취소 요청을 포스에 기록하지 못해 취소를 요청하지 않았습니다. 다시 시도하십시오."),
+                    QStringLiteral("NoteCancelRequest"), e, QStringLiteral("승인취소실패"), platform::vbCritical);
+        return ReturnCancelNote::Refused;
+    }
+}
+
+void EndReturnCancel(const std::optional<OpenApprovalRow>& note, bool given, const QString& cancelNo,
+                     const QString& cancelDate)
+{
+    if (!note)
+        return;
+    try {
+        if (given) {
+            NoteCancelGiven(*note, cancelNo, cancelDate);
+            HoldCancellation(*note);
+        } else {
+            DropCancelRequest(*note);
+        }
+    } catch (const std::exception& e) {
+        // Left as asked: the next return puts it before the cashier rather than cancel twice. Its
+        // reversal stored now takes it away all the same.
+        Log(QStringLiteral("반품 취소 기록 실패: ") + ErrorOf(e), note->Approval);
+        if (given)
+            HoldCancellation(*note);
+    }
 }

@@ -5,6 +5,9 @@
 // cancellation that fails keeps the approval in the terminal's CardOpen table, offered again at
 // the next card step and from the card log window until a cancellation closes it.
 #include "slips/open_approvals.h"
+#include "slips/open_cancels.h"
+
+#include <optional>
 
 struct CashReceiptInput;
 
@@ -51,6 +54,19 @@ int OfferOpenApprovals();
 // approval the reply's readable keys name is cancelled at once with the road's cancellation, or
 // kept open when that fails; without an approval number the cashier is told to ask the network.
 void SettleApprovalInDoubt(const PendingApprovalRec& a);
+
+// A return's cancellation (the card's or the receipt's) against its note, before it is asked: one
+// given before (its reversal then not stored) is taken as it is and never asked again (`given`);
+// one asked before a stop whose answer was never read is the cashier's to tell (given: Yes; else
+// asked again); a new one is noted before it is asked (`note`). A note that cannot be written
+// refuses the request (shown). The given one is held for the reversal.
+enum class ReturnCancelNote { Ask, Given, Refused };
+ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<NotedCancel>& given,
+                                  std::optional<OpenApprovalRow>& note);
+// The answer read: a given cancellation is held for its reversal with its own approval, a refused
+// one's note goes. A note that cannot be written is logged and stays asked.
+void EndReturnCancel(const std::optional<OpenApprovalRow>& note, bool given, const QString& cancelNo,
+                     const QString& cancelDate);
 
 // Daily-log code of the cancellations and kept approvals.
 inline constexpr int16_t kLogCodeApprovalCancel = 522;

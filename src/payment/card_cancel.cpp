@@ -2,10 +2,15 @@
 
 #include "core/money_ops.h"
 #include "core/values.h"
+#include "payment/approval_cancel.h"
 #include "payment/card_approval.h"
 #include "payment/frm_dis_card.h"
 #include "platform/services.h"
 #include "slips/card_result.h"
+#include "slips/open_cancels.h"
+#include "slips/sale_records.h"
+#include "slips/work_mode.h"
+#include "van/van_steps.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -33,6 +38,44 @@ bool ApprovalGiven(frmDisCard& d, QWidget*& focus)
     return true;
 }
 
+Currency Magnitude(Currency v)
+{
+    return v < Currency() ? -v : v;
+}
+
+// The approval a return cancels, as its note keeps it.
+PendingApprovalRec ReturnedApproval(frmDisCard& d)
+{
+    PendingApprovalRec a;
+    a.Kind = 0;
+    a.VanGbn = VanKind();
+    a.ApprovalNo = d.txtiNo->text().trimmed();
+    a.ApprovalDate = d.txtiDate->text().trimmed();
+    a.Amount = Magnitude(CurNz(StripChar(d.txtiGum->text(), u",")));
+    a.Instalments = CardApprovalResult.Instalments;
+    a.CardNo = CardApprovalResult.CardNo.trimmed();
+    a.CardName = PanChitRec.PctCdComName.trimmed();
+    a.Vat = Magnitude(PanChitRec.PctBuga);
+    a.TaxFree = Magnitude(PanChitRec.PctNtx);
+    return a;
+}
+
+// A cancellation given before (the reversal then not stored) stands for the one asked now: the
+// result is the cancelled slip's card with the cancellation's approval.
+void TakeGivenCancel(const NotedCancel& c)
+{
+    CardApprovalResultRec& r = CardApprovalResult;
+    const PendingApprovalRec& a = c.Row.Approval;
+    r.CardNo = a.CardNo.isEmpty() ? PanChitRec.PctCardNo : a.CardNo;
+    r.CardExpiry = PanChitRec.PctCardDate;
+    r.AcquirerCode = PanChitRec.PctCdComNo;
+    r.AcquirerName = PanChitRec.PctCdComName;
+    r.MerchantNo = PanChitRec.PctGamyNo;
+    r.Instalments = a.Instalments;
+    r.ApprovalNo = c.CancelNo.isEmpty() ? a.ApprovalNo : c.CancelNo;
+    r.ApprovalDate = c.CancelNo.isEmpty() ? a.ApprovalDate : c.CancelDate;
+}
+
 } // namespace
 
 void RequestCardCancel(frmDisCard& d)
@@ -40,6 +83,7 @@ void RequestCardCancel(frmDisCard& d)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int result = kCardNoVerdict;
     CardApprovalResultRec before;
+    std::optional<OpenApprovalRow> returnNote;
     try {
         BeginCardRequest(d);
         before = CardApprovalResult;
@@ -50,8 +94,24 @@ void RequestCardCancel(frmDisCard& d)
             return EndCardRequest(d, focus);
         if (!KisAmountAccepted(d.txtiGum->text()))
             return EndCardRequest(d, d.txtiHalbu);
-        result = CardExchange(d, CardRequestTarget{true, d.txtiNo->text(), d.txtiDate->text()});
+        // A return's cancellation is held for its reversal: noted before it goes out.
+        if (SaleWorkMode == 2) {
+            std::optional<NotedCancel> given;
+            switch (NoteReturnCancel(ReturnedApproval(d), given, returnNote)) {
+            case ReturnCancelNote::Refused: return EndCardRequest(d);
+            case ReturnCancelNote::Given:
+                TakeGivenCancel(*given);
+                result = kCardApproved;
+                break;
+            case ReturnCancelNote::Ask: break;
+            }
+        }
+        if (result != kCardApproved) {
+            result = CardExchange(d, CardRequestTarget{true, d.txtiNo->text(), d.txtiDate->text()});
+            EndReturnCancel(returnNote, result == kCardApproved, CardApprovalResult.ApprovalNo, CardApprovalResult.ApprovalDate);
+        }
     } catch (const std::exception& e) {
+        // The road failed: whether the network cancelled is not known, and the note stays asked.
         ShowCardRequestError(d, e, QStringLiteral("승인취소실패"),
                              QStringLiteral("카드 승인을 취소하지 못했습니다. 카드 단말기와 연결을 확인하고 다시 취소하십시오."));
         CardApprovalResult.CardNo.clear();

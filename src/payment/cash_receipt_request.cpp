@@ -12,6 +12,8 @@
 #include "slips/open_approvals.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
+#include "slips/tender_values.h"
+#include "slips/work_mode.h"
 #include "van/card_requests.h"
 #include "van/van_reply.h"
 #include "van/van_steps.h"
@@ -157,6 +159,31 @@ CashReceiptReply NicePath(const CashReceiptInput& in, CashReceiptRoads& roads, c
     return reply;
 }
 
+// The receipt a return cancels, as its note keeps it.
+PendingApprovalRec ReturnedReceipt(const CashReceiptInput& in)
+{
+    PendingApprovalRec a;
+    a.Kind = 10;
+    a.VanGbn = VanKind();
+    a.ApprovalNo = in.cancelNo;
+    a.ApprovalDate = in.cancelDate;
+    a.Amount = in.amount < Currency() ? -in.amount : in.amount;
+    a.IdNo = in.idNo;
+    a.Business = in.business;
+    return a;
+}
+
+// The answer a cancellation given before stands for: its approval, the identity typed now.
+CashReceiptReply GivenReply(const CashReceiptInput& in, const NotedCancel& c)
+{
+    CashReceiptReply r;
+    r.approved = true;
+    r.memberNo = in.idNo;
+    r.approvalNo = c.CancelNo.isEmpty() ? c.Row.Approval.ApprovalNo : c.CancelNo;
+    r.approvalDate = c.CancelNo.isEmpty() ? c.Row.Approval.ApprovalDate : c.CancelDate;
+    return r;
+}
+
 } // namespace
 
 std::optional<CashReceiptReply> SendCashReceipt(const CashReceiptInput& in, CashReceiptRoads& roads)
@@ -203,14 +230,31 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
     in.cancelReason = typed.cancelReason;
     in.signButtonShown = typed.signButtonShown;
 
-    // A receipt issued for the sale on the tender window is held for it: its request is noted first.
-    const bool forSale = in.kind == CashReceiptKind::Issue && PaymentWindowMarks.CashReceiptOpen == 1;
+    // A receipt issued for the sale on the tender window is held for it, one issued alone (code
+    // 7777) for its money slip: its request is noted first.
+    const bool forSale = in.kind == CashReceiptKind::Issue && (PaymentWindowMarks.CashReceiptOpen == 1 || CashReceiptAlone == 1);
     if (forSale)
         NoteApprovalRequest(10, in.amount);
     struct RequestEnd {
         ~RequestEnd() { EndApprovalRequest(); }
     } requestEnd;
-    const std::optional<CashReceiptReply> reply = SendCashReceipt(in, roads);
+    // A return's cancellation is held for its reversal: noted before it goes out, and one given
+    // before is taken as it is.
+    std::optional<OpenApprovalRow> returnNote;
+    std::optional<CashReceiptReply> reply;
+    if (in.kind == CashReceiptKind::Cancel && SaleWorkMode == 2) {
+        std::optional<NotedCancel> given;
+        switch (NoteReturnCancel(ReturnedReceipt(in), given, returnNote)) {
+        case ReturnCancelNote::Refused: out.result = kCashReceiptRefused; return out;
+        case ReturnCancelNote::Given: reply = GivenReply(in, *given); break;
+        case ReturnCancelNote::Ask: break;
+        }
+    }
+    if (!reply) {
+        reply = SendCashReceipt(in, roads);
+        EndReturnCancel(returnNote, reply && reply->approved, reply ? reply->approvalNo : QString(),
+                        reply ? reply->approvalDate : QString());
+    }
     out.result = kCashReceiptRefused;
     if (!reply)
         return out;
@@ -222,8 +266,9 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
     PanChitRec.PctSss5 = 1;
     if (in.kind == CashReceiptKind::Issue)
         TraceSimulatedApproval(kTraceCash);
-    // Issued for the sale on the tender window: held until that sale is stored or it is cancelled.
-    if (in.kind == CashReceiptKind::Issue && PaymentWindowMarks.CashReceiptOpen == 1)
+    // Issued for the sale on the tender window (or alone): held until that sale (its money slip) is
+    // stored or it is cancelled.
+    if (forSale)
         HoldCashReceiptApproval(in, reply->approvalNo, reply->approvalDate);
     CompleteCashReceipt(*reply, in.amount, in.business != 0);
     out.result = kCashReceiptApproved;

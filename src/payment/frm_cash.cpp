@@ -555,13 +555,25 @@ void frmCash::cmdMoney_Click()
     TenderToSaleExtra(entry());
     CashReceiptAmount = PanChitRec.PctHab - PanChitRec.PctCard - PanChitRec.PctOiSang - PanChitRec.PctCSobi
                         - PanListRec.PclGum05;
+    // A return's receipt flag is its cancellation's: the original's flag would store the return as
+    // if the receipt were cancelled.
+    const bool returnOfReceipt = SaleWorkMode == 2 && PanChitRec.PctSss5 == 1;
+    if (returnOfReceipt)
+        PanChitRec.PctSss5 = 0;
     PaymentWindowMarks.CashReceiptOpen = 1;
     ShowDialog(QStringLiteral("frmMoneyChk"));
     PaymentWindowMarks.CashReceiptOpen = 0;
-    if (PanChitRec.PctSss5 == 1)
+    if (PanChitRec.PctSss5 == 1) {
         cmdSave_Click();
-    else
-        Unload();
+        return;
+    }
+    if (returnOfReceipt) {
+        // The receipt stays issued at the tax office: the return waits for its cancellation.
+        PanChitRec.PctSss5 = 1;
+        platform::MsgBox(QStringLiteral("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다.\r\n현금영수증을 취소한 뒤 다시 반품하십시오."),
+                         platform::vbExclamation, QStringLiteral("반품"));
+    }
+    Unload();
 }
 
 void frmCash::Timer1_Timer()

@@ -30,6 +30,7 @@
 #include "slips/grade_bonus.h"
 #include "slips/hold_records.h"
 #include "slips/money_slip.h"
+#include "slips/open_cancels.h"
 #include "slips/paid_sale_write.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
@@ -299,6 +300,8 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
     }
     // The sale holds its approvals now: nothing of this window's is left to cancel.
     ReleasePendingApprovals(w.approvalsFrom());
+    // A return's reversal is stored: its cancellation is carried.
+    ReleaseHeldCancellation();
     AfterWrittenSale(w, result, repayment, points);
 }
 

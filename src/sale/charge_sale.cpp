@@ -21,6 +21,7 @@
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "slips/money_slip.h"
+#include "slips/open_cancels.h"
 #include "slips/preset_cht.h"
 #include "slips/return_loader.h"
 #include "slips/sale_records.h"
@@ -80,6 +81,8 @@ void FinishModifyJob(frmMain& w)
                     platform::vbCritical);
         SalePaidFlag = 0;
     }
+    // A cancellation given for a reversal not stored stays noted: the next return takes it.
+    ClearHeldCancellation();
     if (afterRewrite && SalePaidFlag != 1)
         ReportUnsavedReversal(RecalledSlip);
 

@@ -36,6 +36,7 @@
 #include "slips/goods_lookup.h"
 #include "slips/hold_records.h"
 #include "slips/money_slip.h"
+#include "slips/open_approvals.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
@@ -314,6 +315,31 @@ SupplySplit CashReceiptSplit(Currency total)
     return {gum, total - gum};
 }
 
+namespace {
+
+// The receipt issued alone leaves the approvals held in memory; stored, its money slip carries it
+// and its note goes. Not stored, the note stays: the next start finds no money slip and puts the
+// receipt before the cashier.
+void ReleaseReceiptAlone(const QString& approvalNo, bool stored)
+{
+    const QString no = approvalNo.trimmed();
+    for (auto it = PendingApprovals.begin(); it != PendingApprovals.end(); ++it) {
+        if (it->Kind != 10 || it->ApprovalNo != no)
+            continue;
+        if (stored) {
+            try {
+                DropHeldApprovalNote(*it);
+            } catch (const PosError& e) {
+                qWarning().noquote() << "receipt note stays for the next start:" << e.description();
+            }
+        }
+        PendingApprovals.erase(it);
+        return;
+    }
+}
+
+} // namespace
+
 bool StoreCashReceiptAlone()
 {
     PanMoneyRow& m = PanMoneyRec;
@@ -321,8 +347,15 @@ bool StoreCashReceiptAlone()
     const SupplySplit split = CashReceiptSplit(m.PmoHab);
     m.PmoGum = split.Gum;
     m.PmoBuga = split.Buga;
+    bool stored = false;
+    struct Release {
+        const QString& no;
+        bool& stored;
+        ~Release() { ReleaseReceiptAlone(no, stored); }
+    } release{m.PmoCmitNo, stored};
     try {
         PanMoneyInsert(MainConn, WorkMonthCode());
+        stored = true;
         return true;
     } catch (const PosError& e) {
         const QString error = u'[' + QString::number(e.number()) + u']' + e.description();

@@ -1,4 +1,5 @@
 #include "slips/open_approvals.h"
+#include "slips/open_cancels.h"
 
 #include "core/money_ops.h"
 #include "core/session.h"
@@ -288,6 +289,8 @@ HeldApprovalsSettled SettleHeldApprovals()
         }
     }
     trans.commit();
+    // Cancellations a stop left without their reversal, or without their answer: told with the asked.
+    out.Asked += SettleHeldCancellations();
     return out;
 }
 

@@ -79,7 +79,7 @@ bool OpenHeldApprovalNote(const PendingApprovalRec& a);
 // one transaction of the terminal's. Errors reach the caller.
 struct HeldApprovalsSettled {
     int Opened = 0;   // made open: no stored sale carries them
-    int Asked = 0;    // requested, answer never read
+    int Asked = 0;    // requested, answer never read; and cancellations left by a stop (open_cancels.h)
 };
 HeldApprovalsSettled SettleHeldApprovals();
 // The requests whose answer was never read, and marking them told (CopState 5).

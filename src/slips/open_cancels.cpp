@@ -1,0 +1,197 @@
+#include "slips/open_cancels.h"
+
+#include "core/pos_error.h"
+#include "core/session.h"
+#include "core/text_width.h"
+#include "db/connection.h"
+#include "db/schema.h"
+#include "db/table_catalogue.h"
+#include "platform/services.h"
+
+#include <QDate>
+#include <QDebug>
+
+namespace {
+
+std::optional<OpenApprovalRow> gHeld;
+
+QString CutTo(const char* column, const QString& v)
+{
+    const int width = db::CharColumnWidth(u"CardOpen", QString::fromLatin1(column));
+    return width > 0 ? CutWidth(v, width) : v;
+}
+
+NotedCancel ReadNote(const Recordset& rs)
+{
+    NotedCancel c;
+    c.Row.Date = rs.getText(QStringLiteral("CopDate")).trimmed();
+    c.Row.Seq = rs.getInt(QStringLiteral("CopSeq"));
+    c.State = rs.getInt(QStringLiteral("CopState"));
+    PendingApprovalRec& a = c.Row.Approval;
+    a.Kind = int16_t(rs.getInt(QStringLiteral("CopGbn")));
+    a.VanGbn = int16_t(rs.getInt(QStringLiteral("CopVanGbn")));
+    a.ApprovalNo = rs.getText(QStringLiteral("CopCmitNo")).trimmed();
+    a.ApprovalDate = rs.getText(QStringLiteral("CopCmitDate")).trimmed();
+    a.Amount = rs.getMoney(QStringLiteral("CopGum"));
+    a.Instalments = int16_t(rs.getInt(QStringLiteral("CopHalbu")));
+    a.CardNo = rs.getText(QStringLiteral("CopCardNo")).trimmed();
+    a.CardName = rs.getText(QStringLiteral("CopCdName")).trimmed();
+    const QString given = rs.getText(QStringLiteral("CopIdNo")).trimmed();
+    if (c.State == kCancelGiven || c.State == kCancelGivenTold) {
+        c.CancelNo = given.section(u' ', 0, 0);
+        c.CancelDate = given.section(u' ', 1, 1);
+    } else {
+        a.IdNo = given;
+    }
+    return c;
+}
+
+const QString kSelect = QStringLiteral("SELECT CopDate, CopSeq, CopState, CopGbn, CopVanGbn, CopCmitNo, CopCmitDate, CopGum, "
+                                       "CopHalbu, CopCardNo, CopCdName, CopIdNo FROM CardOpen ");
+
+// A reversal on conn carrying the cancellation's approval number (a card's on its slip, a
+// receipt's on its money slip), in the tables of the note's month, the one before (a shift past
+// midnight) and the next.
+bool ReversalStored(Connection& conn, const NotedCancel& c, bool terminalCopies)
+{
+    const QDate day = QDate::fromString(c.Row.Date, QStringLiteral("yyyyMMdd"));
+    if (!day.isValid() || c.CancelNo.isEmpty())
+        return false;
+    const bool receipt = c.Row.Approval.Kind == 10;
+    if (receipt && terminalCopies)
+        return false;
+    const QString base = receipt ? QStringLiteral("PanMoney") : terminalCopies ? QStringLiteral("PanChitT") : QStringLiteral("PanChit");
+    const QString where = receipt ? QStringLiteral(" WHERE PmoHab<0 AND (PmoCmitNo=? OR trim(PmoCmitNo)=?)")
+                                  : QStringLiteral(" WHERE PctHab<0 AND (PctCmitNo=? OR trim(PctCmitNo)=?)");
+    for (const QDate& m : {day.addMonths(-1), day, day.addMonths(1)}) {
+        const QString table = base + m.toString(QStringLiteral("yyMM"));
+        if (SchemaTableExists(conn, table) == 0)
+            continue;
+        if (conn.query(QStringLiteral("SELECT count(*) FROM ") + table + where, {c.CancelNo, c.CancelNo}).getInt(0) > 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+OpenApprovalRow NoteCancelRequest(const PendingApprovalRec& a)
+{
+    return SaveOpenApproval(a, kCancelAsked);
+}
+
+bool MarkCancelAsked(const OpenApprovalRow& row)
+{
+    return PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=0"),
+                           {kCancelAsked, row.Date, row.Seq})
+           > 0;
+}
+
+OpenApprovalRow MarkHeldCancelAsked(const PendingApprovalRec& a)
+{
+    if (a.NoteSeq != 0
+        && PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3, 4)"),
+                           {kCancelAsked, a.NoteDate, a.NoteSeq})
+               > 0)
+        return {a.NoteDate, a.NoteSeq, a};
+    return SaveOpenApproval(a, kCancelAsked);
+}
+
+void DropCancelRequest(const OpenApprovalRow& row)
+{
+    PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),
+                    {row.Date, row.Seq, kCancelAsked, kCancelAskedTold});
+}
+
+void ReopenCancelAsked(const OpenApprovalRow& row)
+{
+    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=0 WHERE CopDate=? AND CopSeq=? AND CopState=?"),
+                    {row.Date, row.Seq, kCancelAsked});
+}
+
+void NoteCancelGiven(const OpenApprovalRow& row, const QString& cancelNo, const QString& cancelDate)
+{
+    const QDateTime now = platform::Now();
+    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=?, CopIdNo=?, CopCnlDate=?, CopCnlTime=? "
+                                   "WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),
+                    {kCancelGiven, CutTo("CopIdNo", cancelNo.trimmed() + u' ' + cancelDate.trimmed()),
+                     now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HHmmss")), row.Date, row.Seq,
+                     kCancelAsked, kCancelAskedTold});
+}
+
+std::optional<NotedCancel> FindNotedCancel(int16_t kind, const QString& approvalNo, Currency amount)
+{
+    const QString no = approvalNo.trimmed();
+    if (no.isEmpty())
+        return std::nullopt;
+    const Currency positive = amount < Currency() ? -amount : amount;
+    // A given one first: it is never asked again.
+    for (const auto& [one, other] : {std::pair{kCancelGiven, kCancelGivenTold}, std::pair{kCancelAsked, kCancelAskedTold}}) {
+        const Recordset rs = PosConn.query(kSelect
+                                               + QStringLiteral("WHERE CopGbn=? AND CopState IN (?, ?) AND CopGum=? "
+                                                                "AND (CopCmitNo=? OR trim(CopCmitNo)=?) ORDER BY CopDate, CopSeq"),
+                                           {int(kind), one, other, positive, no, no});
+        if (!rs.eof())
+            return ReadNote(rs);
+    }
+    return std::nullopt;
+}
+
+void HoldCancellation(const OpenApprovalRow& row)
+{
+    gHeld = row;
+}
+
+void ReleaseHeldCancellation()
+{
+    if (!gHeld)
+        return;
+    const OpenApprovalRow row = *gHeld;
+    gHeld.reset();
+    try {
+        PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?, ?, ?)"),
+                        {row.Date, row.Seq, kCancelAsked, kCancelGiven, kCancelAskedTold, kCancelGivenTold});
+    } catch (const PosError& e) {
+        qWarning().noquote() << "cancellation note stays for the next start:" << e.description();
+    }
+}
+
+void ClearHeldCancellation()
+{
+    gHeld.reset();
+}
+
+int SettleHeldCancellations()
+{
+    if (!PosConn.isOpen())
+        return 0;
+    const bool mainApart = PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn);
+    for (Recordset rs = PosConn.query(kSelect + QStringLiteral("WHERE CopState IN (?, ?) ORDER BY CopDate, CopSeq"),
+                                      {kCancelGiven, kCancelGivenTold});
+         !rs.eof(); rs.moveNext()) {
+        const NotedCancel c = ReadNote(rs);
+        const bool stored = ReversalStored(PosConn, c, true) || ReversalStored(PosConn, c, false)
+                            || (mainApart && ReversalStored(MainConn, c, false));
+        if (stored)
+            PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=?"), {c.Row.Date, c.Row.Seq});
+    }
+    return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState IN (?, ?)"), {kCancelAsked, kCancelGiven})
+        .getInt(0);
+}
+
+std::vector<NotedCancel> LoadUntoldCancels()
+{
+    std::vector<NotedCancel> out;
+    for (Recordset rs = PosConn.query(kSelect + QStringLiteral("WHERE CopState IN (?, ?) ORDER BY CopDate, CopSeq"),
+                                      {kCancelAsked, kCancelGiven});
+         !rs.eof(); rs.moveNext())
+        out.push_back(ReadNote(rs));
+    return out;
+}
+
+void MarkCancelTold(const NotedCancel& c)
+{
+    const int told = c.State == kCancelGiven ? kCancelGivenTold : kCancelAskedTold;
+    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=?"),
+                    {told, c.Row.Date, c.Row.Seq, c.State});
+}

@@ -1,0 +1,681 @@
+// The return of a card sale on both set-ups and offline, through the real return (the slip taken
+// back whole, or the reversal of a slip edit), the tender window and the cancellation window, with
+// the simulator recording every request: a cancellation the network gave is noted on the terminal
+// and held for its reversal, so that a reversal that was not stored (a refused insert, a stop)
+// is finished by the next return without asking the network again, and a stop puts it before the
+// cashier once.
+#include "payment/commit_faults_fixture.h"
+
+#include "core/pos_error.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
+#include "db/connection.h"
+#include "db/schema.h"
+#include "payment/approval_cancel.h"
+#include "payment/card_step.h"
+#include "payment/frm_card_chk.h"
+#include "payment/frm_cash.h"
+#include "payment/frm_cash_seams.h"
+#include "payment/frm_dis_card.h"
+#include "payment/frm_money_chk.h"
+#include "platform/keys.h"
+#include "platform/services.h"
+#include "sale/charge_sale.h"
+#include "sale/command_codes.h"
+#include "sale/frm_main.h"
+#include "screen/modal_windows.h"
+#include "screen/screen_state.h"
+#include "screen/written_sale.h"
+#include "slips/card_result.h"
+#include "slips/money_slip.h"
+#include "slips/open_approvals.h"
+#include "slips/open_cancels.h"
+#include "slips/sale_records.h"
+#include "slips/tender_values.h"
+#include "slips/work_mode.h"
+#include "support/kill_child.h"
+#include "support/table_rows.h"
+#include "support/two_db_sweep.h"
+#include "support/test_values.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace committest;
+
+namespace {
+
+class ReturnCancel : public CommitFaults {
+protected:
+    void SetUp() override
+    {
+        CommitFaults::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PosSettings.giSetVan = kVanKis;
+        PosSettings.gsSetServerIp = Q("127.0.0.1");
+        PosSettings.gsSetServerPort = Q("8090");
+        PosSettings.giSetPrint = 0;
+        ReceiptPrintToggle = 0;
+        van::sim::RegisterSimulators();
+        SaveSetting(Q("giSetVanSim"), Q("1"));
+        RegisterCardWindows();
+        RegisterTenderWindow();
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"frmCardChk", "frmDisCard", "frmCash"})
+            RegisterModalWindow(Q(name), {});
+        ClearHeldCancellation();
+        CommitFaults::TearDown();
+    }
+
+    // The sale of 10,000 won paid by card alone; its slip number.
+    int32_t cardSale()
+    {
+        payByCard();
+        EXPECT_EQ(mainGroup(), Sale());
+        return MainConn.query(Q("SELECT PctChtNo FROM PanChit2107")).getInt(0);
+    }
+    // The slip taken back: the tender window goes to the card at once and the cancellation window
+    // presses F2 (closed with Esc when the network refuses). modifyJob: the reversal of a slip
+    // edit whose corrected sale was paid.
+    void returnSlip(int32_t saleNo, bool modifyJob = false)
+    {
+        RecalledSlip = {2021, 7, 15, saleNo};
+        auto* timer = new QTimer(&screen());
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<frmDisCard*>(w); d && d->isVisible() && !d->unloaded()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    int f2 = platform::vbKeyF2;
+                    d->Form_KeyDown(f2, 0);
+                    if (!d->unloaded()) {
+                        int esc = platform::vbKeyEscape;
+                        d->Form_KeyDown(esc, 0);
+                    }
+                    return;
+                }
+        });
+        timer->start(10);
+        SaleWorkMode = modifyJob ? 1 : 0;
+        FinishModifyJob(screen());
+        delete timer;
+    }
+    // The cancellations the network was asked for.
+    int cancels()
+    {
+        int n = 0;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            n += r.at(van::kKisTranCode) == u"D2" ? 1 : 0;
+        return n;
+    }
+    int reversals() { return count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0")); }
+    int notes() { return count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")); }
+    // The next start: process-wide records gone, the held notes settled, the cashier told.
+    void startAgain()
+    {
+        ClearHeldCancellation();
+        ClearPendingApprovals();
+        const HeldApprovalsSettled settled = SettleHeldApprovals();
+        if (settled.Asked > 0)
+            TellAskedApprovals();
+        if (settled.Opened > 0)
+            OfferOpenApprovals();
+    }
+};
+
+// The reversal's first insert refused after the network cancelled the card: the cashier returns
+// the slip again (the cancel again that a slip edit tells him to do, or after a stop) and the
+// network, which refuses a second cancellation, is not asked again: the reversal is stored with
+// the first cancellation's approval, and the card is cancelled once.
+TEST_P(ReturnCancel, AGivenCancellationIsNeverAskedAgainByTheNextReturn)
+{
+    const struct {
+        const char* name;
+        bool modifyJob;
+        bool stop;
+    } cases[] = {
+        {"return refused, returned again", false, false},
+        {"slip edit's reversal refused, cancelled again", true, false},
+        {"return refused, stopped, started, returned again", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSales();
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        van::sim::ResetScript();
+        FillSale(screen());
+        const int32_t saleNo = cardSale();
+        van::sim::CurrentScript().kisReply = {{van::kKisApprovalNo, Q("40054321")}};
+        services.msg.boxes.clear();
+        {
+            saletest::FailStatement refused(Q("INSERT INTO PanChit2107"), 1, 2627, Q("refused"));
+            returnSlip(saleNo, c.modifyJob);
+        }
+        ASSERT_EQ(cancels(), 1);
+        EXPECT_EQ(reversals(), 0);
+        EXPECT_EQ(SaleWorkMode, 0);
+        if (c.modifyJob) {
+            EXPECT_TRUE(boxTexts().join(u'|').contains(Q("원래 전표를 다시 거래취소 하십시오")));
+        }
+        if (c.stop) {
+            services.msg.boxes.clear();
+            startAgain();
+            // Told once, with its amount: the next start has nothing to say.
+            ASSERT_EQ(services.msg.boxes.size(), 1u);
+            EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("10,000")));
+            EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("30012345")));
+            services.msg.boxes.clear();
+            startAgain();
+            EXPECT_TRUE(services.msg.boxes.empty());
+        }
+        // The network now refuses: a second cancellation of the same approval is not possible.
+        van::sim::CurrentScript().kisReplyCode = Q("8001");
+        services.msg.boxes.clear();
+        returnSlip(saleNo);
+        EXPECT_EQ(cancels(), 1);
+        ASSERT_EQ(reversals(), 1);
+        const Recordset back = MainConn.query(Q("SELECT PctCard, PctCmitNo, PctCardNo FROM PanChit2107 WHERE PctHab<0"));
+        EXPECT_EQ(back.getMoney(Q("PctCard")), Currency::fromInt(-10000));
+        EXPECT_EQ(back.getText(Q("PctCmitNo")).trimmed(), Q("40054321"));
+        EXPECT_EQ(back.getText(Q("PctCardNo")).trimmed(), Q("941085******7890"));
+        EXPECT_EQ(SalePaidFlag, 1);
+        // The stored reversal takes its note away; the next start says nothing.
+        EXPECT_EQ(notes(), 0);
+        services.msg.boxes.clear();
+        startAgain();
+        EXPECT_TRUE(services.msg.boxes.empty());
+        EXPECT_EQ(cancels(), 1);
+    }
+}
+
+// Fails, once each, the first statement that contains each of the needles.
+struct FailFirstOf {
+    explicit FailFirstOf(QStringList needles)
+    {
+        SetStatementHook([this, needles](const QString& sql) {
+            for (const QString& n : needles)
+                if (sql.contains(n, Qt::CaseInsensitive) && !failed.contains(n)) {
+                    failed << n;
+                    throw PosError(2627, Q("refused: ") + n);
+                }
+        });
+    }
+    ~FailFirstOf() { SetStatementHook({}); }
+    QStringList failed;
+};
+
+// A cancellation of an approval without its sale is noted as asked before it goes out: when the
+// note cannot be closed after the network cancelled (or a stop comes between), neither the next
+// card key's offer nor the next start cancels it again; the start tells the cashier once.
+TEST_P(ReturnCancel, ACancellationWhoseNoteIsNotClosedIsNotCancelledAgain)
+{
+    const struct {
+        const char* name;
+        bool offered;   // an open approval offered at the card key; else a sale not stored
+    } cases[] = {
+        {"sale not stored, the held note's close refused", false},
+        {"open approval offered, its close refused", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSales();
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        van::sim::ResetScript();
+        FillSale(screen());
+        services.msg.boxes.clear();
+        services.msg.answers = {platform::vbYes};
+        if (c.offered) {
+            PendingApprovalRec a;
+            a.Kind = 0;
+            a.VanGbn = kVanKis;
+            a.ApprovalNo = Q("30012345");
+            a.ApprovalDate = Q("210715");
+            a.Amount = Currency::fromInt(10000);
+            SaveOpenApproval(a);
+            FailFirstOf refused({Q("SET CopState=1")});
+            EXPECT_EQ(OfferOpenApprovals(), 0);
+        } else {
+            FailFirstOf refused({Q("INSERT INTO PanChit2107"), Q("SET CopState=1")});
+            payByCard();
+            EXPECT_EQ(mainGroup(), None());
+        }
+        ASSERT_EQ(cancels(), 1);
+        // The next card key offers nothing of it; neither does the next start.
+        services.msg.boxes.clear();
+        services.msg.answers = {platform::vbYes, platform::vbYes};
+        OfferOpenApprovals();
+        EXPECT_EQ(cancels(), 1);
+        startAgain();
+        EXPECT_EQ(cancels(), 1);
+        ASSERT_EQ(services.msg.boxes.size(), 1u) << boxTexts().join(u'|').toStdString();
+        EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("취소되었는지 알 수 없는")));
+        EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("10,000")));
+        services.msg.boxes.clear();
+        startAgain();
+        OfferOpenApprovals();
+        EXPECT_TRUE(services.msg.boxes.empty()) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(cancels(), 1);
+        services.msg.answers.clear();
+    }
+}
+
+// Slip 15 of 10,000 won paid in cash with a receipt, as main holds it (no money slip kept).
+void StoreReceiptSlip15()
+{
+    if (SchemaTableExists(MainConn, Q("PanMoney2107")))
+        MainConn.execute(Q("DELETE FROM PanMoney2107"));
+    const QString date = Q("20210715");
+    testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
+                        {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), date},
+                         {Q("PctChtNo"), 15}, {Q("PctPosNo"), 3}, {Q("PctHab"), 10000}, {Q("PctMoney"), 10000},
+                         {Q("PctRGum"), 10000}, {Q("PctSss5"), 1}});
+    for (int line : {1, 2})
+        testrows::InsertRow(MainConn, Q("PanGods2107"), Q("PanGods"),
+                            {{Q("PcgDate"), date}, {Q("PcgChtNo"), 15}, {Q("PcgSeqNo"), line},
+                             {Q("PcgGdsKey"), 100 + line}, {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}});
+}
+
+// The return of slip 15 by its receipt's cancellation: M on the tender window of the reversal, the
+// original's approval typed into the receipt dialog and sent, Esc should the network refuse.
+// Whether the dialog sent it.
+bool ReturnSlip15ByReceipt(frmMain& screen)
+{
+    RecalledSlip = {2021, 7, 15, 15};
+    bool pressed = false;
+    bool sent = false;
+    // Two watchers: the dialog runs modally inside the tender window's key.
+    QTimer dialog;
+    QObject::connect(&dialog, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !sent) {
+                sent = true;
+                dialog.stop();
+                EXPECT_EQ(d->txtiGum->text(), Q("-10,000"));
+                d->txtiCard->setText(Q("01012345678"));
+                d->txtiNo->setText(Q("30012345"));
+                d->txtiDate->setText(Q("210715"));
+                d->RequestCashReceiptOnce();
+                if (!d->isHidden())
+                    d->cmdExit_Click();
+                return;
+            }
+    });
+    QTimer tender;
+    QObject::connect(&tender, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<frmCash*>(top); w && w->isVisible() && !w->unloaded() && !pressed) {
+                pressed = true;
+                tender.stop();
+                int m = platform::vbKeyM;
+                w->Form_KeyDown(m, 0);
+                return;
+            }
+    });
+    dialog.start(10);
+    tender.start(10);
+    FinishModifyJob(screen);
+    return sent;
+}
+
+// The return of a sale paid in cash with a receipt (slip 15, 10,000 won): the tender window of the
+// reversal opens, M opens the receipt dialog with the amount negative, the original's approval is
+// typed and sent; closed with Esc when the network refuses.
+class ReceiptReturn : public ReturnCancel {
+protected:
+    void SetUp() override
+    {
+        ReturnCancel::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterCashReceiptWindow();
+    }
+    void TearDown() override
+    {
+        RegisterModalWindow(Q("frmMoneyChk"), {});
+        ReturnCancel::TearDown();
+    }
+    void receiptSale() { StoreReceiptSlip15(); }
+    // mustSend: the receipt dialog opens (a fault before the tender window keeps it shut).
+    void returnByReceipt(bool mustSend = true)
+    {
+        const bool sent = ReturnSlip15ByReceipt(screen());
+        if (mustSend) {
+            EXPECT_TRUE(sent);
+        }
+    }
+    int receiptCancels()
+    {
+        int n = 0;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            n += r.at(van::kKisTranCode) == u"CR" ? 1 : 0;
+        return n;
+    }
+};
+
+// The network refuses the receipt's cancellation and the cashier leaves the dialog: the return is
+// not stored as if the receipt were cancelled, and he is told. Cancelled, it is stored with the
+// cancelled receipt's flag.
+TEST_P(ReceiptReturn, ARefusedReceiptCancellationLeftWithEscStoresNoReturn)
+{
+    clearSales();
+    receiptSale();
+    van::sim::CurrentScript().kisReplyCode = Q("8001");
+    returnByReceipt();
+    EXPECT_EQ(receiptCancels(), 1);
+    EXPECT_EQ(reversals(), 0);
+    EXPECT_EQ(SalePaidFlag, 0);
+    EXPECT_TRUE(boxTexts().join(u'|').contains(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다"))) << boxTexts().join(u'|').toStdString();
+
+    van::sim::ResetScript();
+    services.msg.boxes.clear();
+    returnByReceipt();
+    EXPECT_EQ(receiptCancels(), 1);
+    ASSERT_EQ(reversals(), 1);
+    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+}
+
+// The receipt's cancellation given, the reversal's insert refused: the next return (after a stop,
+// once told) takes the given cancellation, and a network refusing a second one cannot keep the
+// return from being stored.
+TEST_P(ReceiptReturn, AGivenReceiptCancellationIsNeverAskedAgainByTheNextReturn)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped and started" : "returned again");
+        clearSales();
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        van::sim::ResetScript();
+        receiptSale();
+        van::sim::CurrentScript().kisReply = {{van::kKisApprovalNo, Q("40054321")}};
+        services.msg.boxes.clear();
+        {
+            saletest::FailStatement refused(Q("INSERT INTO PanChit2107"), 1, 2627, Q("refused"));
+            returnByReceipt();
+        }
+        ASSERT_EQ(receiptCancels(), 1);
+        EXPECT_EQ(reversals(), 0);
+        if (stop) {
+            services.msg.boxes.clear();
+            startAgain();
+            ASSERT_EQ(services.msg.boxes.size(), 1u) << boxTexts().join(u'|').toStdString();
+            EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("현금영수증 금액 10,000원")));
+        }
+        van::sim::CurrentScript().kisReplyCode = Q("8001");
+        services.msg.boxes.clear();
+        returnByReceipt();
+        EXPECT_EQ(receiptCancels(), 1);
+        ASSERT_EQ(reversals(), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoCmitNo='40054321'")), 1);
+        EXPECT_EQ(notes(), 0);
+        services.msg.boxes.clear();
+        startAgain();
+        EXPECT_TRUE(services.msg.boxes.empty()) << boxTexts().join(u'|').toStdString();
+    }
+}
+
+// A cash receipt issued alone (code 7777) is noted before it is asked, as an approval is: stopped
+// before its money slip is stored, the next start puts it before the cashier and cancels it on
+// Yes; stored, its note goes and the start says nothing.
+TEST_P(ReceiptReturn, AReceiptIssuedAloneIsNotedBeforeItIsAsked)
+{
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped before its money slip" : "stored");
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        if (SchemaTableExists(MainConn, Q("PanMoney2107")))
+            MainConn.execute(Q("DELETE FROM PanMoney2107"));
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+        ClearPendingApprovals();
+        ClearSaleRecordsInOrder();
+        CashReceiptAlone = 1;
+        CashReceiptAmount = Currency();
+        HelpParams.Result = 0;
+        QTimer dialog;
+        QObject::connect(&dialog, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible()) {
+                    dialog.stop();
+                    d->txtiCard->setText(Q("01012345678"));
+                    d->txtiGum->setText(Q("10000"));
+                    d->RequestCashReceiptOnce();
+                    return;
+                }
+        });
+        dialog.start(10);
+        ShowModalWindow(Q("frmMoneyChk"), &screen());
+        CashReceiptAlone = 0;
+        ASSERT_EQ(HelpParams.Result, 1);
+        ASSERT_EQ(van::sim::CurrentScript().kisRequests.size(), 1u);
+        // Noted by the time its money slip goes out.
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopGbn=10 AND CopState IN (2, 3)")), 1);
+        if (!stop) {
+            EXPECT_TRUE(StoreCashReceiptAlone());
+            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen")), 0);
+        }
+        ClearPanMoneyRec();
+        services.msg.boxes.clear();
+        services.msg.answers = {platform::vbYes};
+        startAgain();
+        services.msg.answers.clear();
+        QStringList codes;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            codes << r.at(van::kKisTranCode);
+        if (stop) {
+            EXPECT_EQ(codes, (QStringList{Q("CC"), Q("CR")}));
+            EXPECT_TRUE(boxTexts().join(u'|').contains(Q("현금영수증 금액 10,000원"))) << boxTexts().join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(codes, QStringList{Q("CC")});
+            EXPECT_TRUE(services.msg.boxes.empty()) << boxTexts().join(u'|').toStdString();
+        }
+        EXPECT_TRUE(PendingApprovals.empty());
+        EXPECT_EQ(notes(), 0);
+    }
+}
+
+// Slip 15, 10,000 won paid by card alone with approval 30012345 (of the simulator), as main holds it.
+void StoreCardSlip15()
+{
+    const QString date = Q("20210715");
+    testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
+                        {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), date},
+                         {Q("PctChtNo"), 15}, {Q("PctPosNo"), 3}, {Q("PctPsnKey"), 7}, {Q("PctHab"), 10000},
+                         {Q("PctTax"), 10000}, {Q("PctGum"), 9091}, {Q("PctBuga"), 909}, {Q("PctRGum"), 10000},
+                         {Q("PctCard"), 10000}, {Q("PctCdComNo"), Q("0100")}, {Q("PctCdComName"), Q("비씨")},
+                         {Q("PctCardNo"), Q("941085******7890")}, {Q("PctCardDate"), Q("0000")},
+                         {Q("PctCdGubun"), Q("00")}, {Q("PctCmitNo"), Q("30012345")}, {Q("PctCmitDate"), Q("210715")}});
+    testrows::InsertRow(MainConn, Q("PanList2107"), Q("PanList"),
+                        {{Q("PclYear"), 2021}, {Q("PclMon"), 7}, {Q("PclDay"), 15}, {Q("PclDate"), date},
+                         {Q("PclChtNo"), 15}, {Q("PclPosNo"), 3}, {Q("PclPsnKey"), 7}});
+    for (int line : {1, 2})
+        testrows::InsertRow(MainConn, Q("PanGods2107"), Q("PanGods"),
+                            {{Q("PcgDate"), date}, {Q("PcgChtNo"), 15}, {Q("PcgSeqNo"), line}, {Q("PcgGdsKey"), 100 + line},
+                             {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}, {Q("PcgCardsu"), 1}, {Q("PcgCardgum"), 5000}});
+}
+
+// Presses F2 on the cancellation window once it is up (Esc after, should it stay open).
+void PressF2WhenTheCancellationOpens(QTimer& timer)
+{
+    QObject::connect(&timer, &QTimer::timeout, [&timer] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmDisCard*>(w); d && d->isVisible() && !d->unloaded()) {
+                timer.stop();
+                int f2 = platform::vbKeyF2;
+                d->Form_KeyDown(f2, 0);
+                if (!d->unloaded()) {
+                    int esc = platform::vbKeyEscape;
+                    d->Form_KeyDown(esc, 0);
+                }
+                return;
+            }
+    });
+    timer.start(10);
+}
+
+// Runs in a child process: the return of slip 15 (the card cancelled by the simulator), killed
+// when the statement numbered ZEVPOS_RETKILL_KILL_AT is about to go out; with 0 it lists them.
+TEST(ReturnKillChild, CardReturn)
+{
+    KillChildSession child(Q("ZEVPOS_RETKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ReturnCancel.TwoDatabaseSweep";
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.gsSetServerIp = Q("127.0.0.1");
+    PosSettings.gsSetServerPort = Q("8090");
+    PosSettings.giSetPrint = 0;
+    ReceiptPrintToggle = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(Q("giSetVanSim"), Q("1"));
+    RegisterCardWindows();
+    RegisterTenderWindow();
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    QTimer timer;
+    PressF2WhenTheCancellationOpens(timer);
+    child.arm();
+    RecalledSlip = {2021, 7, 15, 15};
+    FinishModifyJob(screen);
+    child.disarm();
+    EXPECT_EQ(SalePaidFlag, 1);
+}
+
+// The return of a card sale under the one sweep of every two-database write. The next try: after
+// a kill, the next start (held notes settled, the cashier told), then the return again where no
+// reversal is stored, the cashier answering whether a cancellation asked before the stop was
+// given as the network says; in this process, the return again, then the next start. The books:
+// the reversal stored once with a cancellation's approval, the network's cancellations (the
+// killed terminal's traced request and this process's) exactly one, no note left.
+TEST_P(ReturnCancel, TwoDatabaseSweep)
+{
+    bool killedRun = false;
+    int childSent = 0;
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        clearSales();
+        for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
+            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        ClearPendingApprovals();
+        ClearHeldCancellation();
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+        StoreCardSlip15();
+    };
+    p.act = [&] { returnSlip(15); };
+    p.nextTry = [&](bool killed) {
+        killedRun = killed;
+        // The killed terminal's request went out once its trace was written: the simulator gives
+        // every cancellation it is asked.
+        childSent = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=0")) > 0 ? 1 : 0;
+        services.msg.onBox = [&](const platform::MsgCall& b) {
+            if (b.text.contains(Q("취소되었는지 알 수 없습니다")))
+                services.msg.answers.push_front(childSent + cancels() > 0 ? platform::vbYes : platform::vbNo);
+        };
+        if (killed)
+            startAgain();
+        if (reversals() == 0)
+            returnSlip(15);
+        if (!killed)
+            startAgain();
+        services.msg.onBox = {};
+    };
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab>0")), 1);
+        EXPECT_EQ(MainConn.query(Q("SELECT PctCmitNo FROM PanChit2107 WHERE PctHab<0")).getText(0).trimmed(), Q("30012345"));
+        // Every cancellation has its reversal, once; the sale's approval is cancelled once.
+        EXPECT_EQ(childSent + cancels(), 1) << (killedRun ? "killed" : "in this process");
+        EXPECT_EQ(notes(), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
+    p.killChild = Q("ReturnKillChild.CardReturn");
+    p.killPrefix = Q("ZEVPOS_RETKILL");
+    twodb::Sweep(std::string("card return") + (offline() ? " (offline)" : ""), p);
+}
+
+// Runs in a child process: the return of slip 15 by its receipt's cancellation (the simulator
+// cancelling), killed when the statement numbered ZEVPOS_RCPKILL_KILL_AT is about to go out.
+TEST(ReturnKillChild, ReceiptReturn)
+{
+    KillChildSession child(Q("ZEVPOS_RCPKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ReceiptReturn.TwoDatabaseSweep";
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.gsSetServerIp = Q("127.0.0.1");
+    PosSettings.gsSetServerPort = Q("8090");
+    PosSettings.giSetPrint = 0;
+    ReceiptPrintToggle = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(Q("giSetVanSim"), Q("1"));
+    RegisterTenderWindow();
+    RegisterCashReceiptWindow();
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    child.arm();
+    EXPECT_TRUE(ReturnSlip15ByReceipt(screen));
+    child.disarm();
+    EXPECT_EQ(SalePaidFlag, 1);
+}
+
+// The return of a receipt sale under the one sweep, as the card's: the reversal stored once with
+// the cancelled receipt's flag and one money slip of the cancellation, the network's receipt
+// cancellations exactly one, no note left.
+TEST_P(ReceiptReturn, TwoDatabaseSweep)
+{
+    bool killedRun = false;
+    int childSent = 0;
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        clearSales();
+        for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
+            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        ClearPendingApprovals();
+        ClearHeldCancellation();
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+        StoreReceiptSlip15();
+    };
+    p.act = [&] { returnByReceipt(false); };
+    p.nextTry = [&](bool killed) {
+        killedRun = killed;
+        childSent = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=10")) > 0 ? 1 : 0;
+        services.msg.onBox = [&](const platform::MsgCall& b) {
+            if (b.text.contains(Q("취소되었는지 알 수 없습니다")))
+                services.msg.answers.push_front(childSent + receiptCancels() > 0 ? platform::vbYes : platform::vbNo);
+        };
+        if (killed)
+            startAgain();
+        if (reversals() == 0)
+            returnByReceipt();
+        if (!killed)
+            startAgain();
+        services.msg.onBox = {};
+    };
+    p.check = [&](const std::string&) {
+        EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab<0")), 1);
+        EXPECT_EQ(childSent + receiptCancels(), 1) << (killedRun ? "killed" : "in this process");
+        EXPECT_EQ(notes(), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
+    p.killChild = Q("ReturnKillChild.ReceiptReturn");
+    p.killPrefix = Q("ZEVPOS_RCPKILL");
+    twodb::Sweep(std::string("receipt return") + (offline() ? " (offline)" : ""), p);
+}
+
+ZEVPOS_SALE_DB_TEST(ReturnCancel);
+ZEVPOS_SALE_DB_TEST(ReceiptReturn);
+
+} // namespace
