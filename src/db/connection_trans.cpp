@@ -54,18 +54,11 @@ void Connection::commitTrans()
     }
     // The transaction's id before its COMMIT goes: should the answer be lost, the server tells how
     // it ended, even while the COMMIT still runs there (its rows are not yet visible to a look).
+    // Lost on the way, the COMMIT never went: 0, nothing was written.
     qint64 xid = 0;
-    if (l.engine == DbEngine::PostgreSQL) {
-        try {
-            xid = l.transactionId();
-        } catch (const PosError&) {
-            // The COMMIT never went: nothing is in doubt, the server ends the transaction unwritten.
-            l.quietRollback();
-            runTransEndWork(false);
-            throw;
-        }
-    }
     try {
+        if (l.engine == DbEngine::PostgreSQL)
+            xid = l.transactionId();
         l.control(QStringLiteral("COMMIT"));
     } catch (const PosError& e) {
         l.quietRollback();

@@ -283,7 +283,8 @@ TEST_P(GdsNewTest, ACommitWhoseAnswerIsLostIsLookedUpAndTheBarcodeRegisteredOnce
                 QSqlQuery(conn().database()).exec(QStringLiteral("COMMIT"));
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
             }
-            if (lookupFails && committed && sql.contains(QStringLiteral("GdsCode"), Qt::CaseInsensitive))
+            if (lookupFails && committed
+                && (sql.contains(QStringLiteral("GdsCode"), Qt::CaseInsensitive) || sql.contains(QStringLiteral("txid_status"))))
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
         });
         w.cmdSave->click();

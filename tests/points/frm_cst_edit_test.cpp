@@ -212,7 +212,8 @@ TEST_P(PointsWindow, ACommitWhoseAnswerIsLostIsLookedUpAndNeverPostedTwice)
                 QSqlQuery(conn().database()).exec(QStringLiteral("COMMIT"));
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
             }
-            if (lookupFails && committed && sql.contains(QStringLiteral("CstWnjg"), Qt::CaseInsensitive))
+            if (lookupFails && committed
+                && (sql.contains(QStringLiteral("CstWnjg"), Qt::CaseInsensitive) || sql.contains(QStringLiteral("txid_status"))))
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
         });
         w.GdsEnterCmd_Click();
