@@ -142,7 +142,7 @@ struct HeldNote {
 // receipt is the cash part. Looked for in the month of the note's date (the work date its sale is
 // written under) and the months either side: a note kept before notes were filed by the work date
 // is dated by the clock.
-bool CarriedBy(Connection& conn, const HeldNote& n, bool terminalCopies)
+bool CarriedBy(Connection& conn, SchemaTableSet& tables, const HeldNote& n, bool terminalCopies)
 {
     const QDate day = QDate::fromString(n.Date, QStringLiteral("yyyyMMdd"));
     if (!day.isValid() || n.ApprovalNo.isEmpty())
@@ -166,7 +166,7 @@ bool CarriedBy(Connection& conn, const HeldNote& n, bool terminalCopies)
         const QString sfx = m.toString(QStringLiteral("yyMM"));
         for (const Look& l : looks) {
             const QString table = l.base + sfx;
-            if (SchemaTableExists(conn, table) == 0)
+            if (!tables.has(conn, table))
                 continue;
             const QString p = QLatin1String(l.prefix);
             QString sql = QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") + p
@@ -269,12 +269,13 @@ HeldApprovalsSettled SettleHeldApprovals()
         n.Amount = rs.getMoney(7);
         notes.push_back(n);
     }
+    SchemaTableSet tables;
     for (const HeldNote& n : notes) {
         // The terminal's own tables hold every sale written offline and the copy of each online.
-        bool sold = CarriedBy(PosConn, n, true) || CarriedBy(PosConn, n, false);
+        bool sold = CarriedBy(PosConn, tables, n, true) || CarriedBy(PosConn, tables, n, false);
         bool known = sold || n.State == kStateHeldOffline;
         if (!sold && mainApart) {
-            sold = CarriedBy(MainConn, n, false);
+            sold = CarriedBy(MainConn, tables, n, false);
             known = true;
         }
         if (!known)
@@ -285,9 +286,10 @@ HeldApprovalsSettled SettleHeldApprovals()
         } else {
             PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=0 WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3)"),
                             {n.Date, n.Seq});
-            ++out.Opened;
         }
     }
+    // Those made open at a start whose end was lost (or left by the cashier) are asked about too.
+    out.Opened = PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=0")).getInt(0);
     trans.commit();
     // Cancellations a stop left without their reversal, or without their answer: told with the asked.
     out.Asked += SettleHeldCancellations();

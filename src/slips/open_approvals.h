@@ -78,7 +78,8 @@ bool OpenHeldApprovalNote(const PendingApprovalRec& a);
 // answer was never read are counted, to be told (TellAskedApprovals). The verdicts are written in
 // one transaction of the terminal's. Errors reach the caller.
 struct HeldApprovalsSettled {
-    int Opened = 0;   // made open: no stored sale carries them
+    int Opened = 0;   // open, to be put before the cashier: made open now (no stored sale carries
+                      // them) or before and not yet cancelled
     int Asked = 0;    // requested, answer never read; and cancellations left by a stop (open_cancels.h)
 };
 HeldApprovalsSettled SettleHeldApprovals();

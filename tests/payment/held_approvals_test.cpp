@@ -8,20 +8,30 @@
 #include "core/settings_store.h"
 #include "db/connection.h"
 #include "db/month_tables.h"
+#include "db/schema.h"
 #include "payment/approval_cancel.h"
 #include "payment/card_step.h"
+#include "payment/cash_receipt_request.h"
+#include "payment/frm_card_chk.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"
 #include "slips/card_result.h"
+#include "slips/money_slip.h"
 #include "slips/open_approvals.h"
+#include "slips/sale_totals.h"
+#include "support/kill_child.h"
 #include "support/table_rows.h"
+#include "support/two_db_sweep.h"
 #include "van/cash_receipt_requests.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <map>
 
 using namespace committest;
 
@@ -69,8 +79,10 @@ struct Slip {
     const char* table;   // PanChit, PanChitT, PanCard, PanCardT, PanMoney
     int posNo;
     long long amount;    // the card amount; a money slip's total
-    const char* no;
-    const char* date;    // the network's approval date as the slip keeps it
+    QString no;
+    QString date;        // the network's approval date as the slip keeps it
+    int day = 15;
+    int chtNo = 41;
 };
 
 void Store(const Slip& s)
@@ -81,9 +93,10 @@ void Store(const Slip& s)
     const QString table = base + QStringLiteral("2107");
     const QString stem = base.left(base.endsWith(u'T') ? base.size() - 1 : base.size());
     const QString p = stem == u"PanChit" ? Q("Pct") : stem == u"PanCard" ? Q("Pcd") : Q("Pmo");
-    testrows::Values v = {{p + Q("Year"), 2021}, {p + Q("Mon"), 7}, {p + Q("Day"), 15},
-                          {p + Q("Date"), Q("20210715")}, {p + Q("ChtNo"), 41}, {p + Q("PosNo"), s.posNo},
-                          {p + Q("CmitNo"), Q(s.no)}, {p + Q("CmitDate"), Q(s.date)}};
+    testrows::Values v = {{p + Q("Year"), 2021}, {p + Q("Mon"), 7}, {p + Q("Day"), s.day},
+                          {p + Q("Date"), QStringLiteral("202107%1").arg(s.day, 2, 10, QChar(u'0'))},
+                          {p + Q("ChtNo"), s.chtNo}, {p + Q("PosNo"), s.posNo}, {p + Q("CmitNo"), s.no},
+                          {p + Q("CmitDate"), s.date}};
     if (stem == u"PanChit") {
         v[Q("PctPsnKey")] = 7;
         v[Q("PctHab")] = s.amount;
@@ -204,6 +217,218 @@ TEST_P(HeldApprovals, ASalePastMidnightIsFoundInItsWorkMonthAndItsCardIsNotCance
     EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen")), 0);
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(u'\n').toStdString();
     EXPECT_EQ(mainGroup(), Sale());
+}
+
+// Runs in a child process: the start's settling of held approvals on the parent's databases
+// (terminal 3, online or offline as the parent), SIGKILLed when the statement numbered
+// ZEVPOS_SETTLEKILL_KILL_AT is about to go out; with 0 it lists its statements.
+TEST(HeldApprovalsKillChild, Settle)
+{
+    KillChildSession child(Q("ZEVPOS_SETTLEKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by HeldApprovals.TwoDatabaseSweep";
+    child.openForSale();
+    child.arm();
+    SettleHeldApprovals();
+    child.disarm();
+}
+
+// The start's settling under the one sweep of every two-database write. A stop left six approvals
+// noted as held, each given by the network's simulator:
+//   30010001  its sale stored on main, with the terminal's copy;
+//   30010002  no sale;
+//   30010003  no sale, but terminal 4's sale of 3,500 won carries the same number;
+//   30010004  no sale, taken while the terminal was offline;
+//   30010005  a cash receipt whose sale's money slip is stored on main;
+//   30010006  a card sale at 00:30 on 1 August under the work date 31 July, stored with its copy;
+// and a request whose answer was never read. The next try, after a kill or in this process: a
+// start with main unreachable (the terminal offline), then two with main back, the cashier saying
+// Yes to every cancellation offered. The books: the slips as they were; every approval the
+// network gave is on its stored sale or cancelled, exactly once; the unanswered request is told
+// once; nothing is left held; the second start in a row changes nothing.
+TEST_P(HeldApprovals, TwoDatabaseSweep)
+{
+    const QStringList sold{Q("30010001"), Q("30010005"), Q("30010006")};
+    const QStringList unsold{Q("30010002"), Q("30010003"), Q("30010004")};
+    const Connection mainDb = MainConn;
+    const int16_t onLineMode = PosOnLineMode;
+    const auto approveCard = [&](const QString& no) {
+        van::sim::CurrentScript().kisReply[van::kKisApprovalNo] = no;
+        CardApprovalResult = CardApprovalResultRec();
+        CardApprovalResult.ApprovedAmount = N(10000);
+        CardApprovalResultRec given;
+        {
+            frmCardChk d;
+            d.Form_Load();
+            d.Form_Activate();
+            d.cmdiCommit_Click();
+            given = CardApprovalResult;
+            if (!d.unloaded())
+                d.Unload();
+        }
+        EXPECT_EQ(given.ApprovalNo.trimmed(), no);
+        return given;
+    };
+    const auto storeSale = [&](const CardApprovalResultRec& r, int posNo, long long amount, int day, int chtNo,
+                               bool copy) {
+        Store({"PanChit", posNo, amount, r.ApprovalNo, r.ApprovalDate, day, chtNo});
+        if (copy)
+            Store({"PanChitT", posNo, amount, r.ApprovalNo, r.ApprovalDate, day, chtNo});
+    };
+    // What the network was asked: approvals (card and cash receipt), and cancellations by number.
+    const auto approvals = [] {
+        int n = 0;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            n += r.at(van::kKisTranCode) == u"D1" || r.at(van::kKisTranCode) == u"CC";
+        return n;
+    };
+    const auto cancels = [] {
+        std::map<QString, int> out;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            if (r.at(van::kKisTranCode) == u"D2" || r.at(van::kKisTranCode) == u"CR")
+                ++out[r.at(van::kKisCancelNo).trimmed()];
+        return out;
+    };
+    const auto told = [&] {
+        return int(boxTexts().filter(Q("승인되었는지 알 수 없는 요청")).size());
+    };
+    const auto slips = [&] {
+        return QStringList{MainConn.query(Q("SELECT count(*) FROM PanChit2107")).getText(0),
+                           MainConn.query(Q("SELECT count(*) FROM PanMoney2107")).getText(0),
+                           PosConn.query(Q("SELECT count(*) FROM PanChitT2107")).getText(0)}
+            .join(u'/');
+    };
+    // A start: the held approvals settled, the cashier told of the requests never answered and
+    // asked to cancel what has no sale. Main unreachable: the terminal starts offline.
+    const auto start = [&](bool mainReachable) {
+        if (!mainReachable) {
+            MainConn = PosConn;
+            PosOnLineMode = 2;
+        }
+        services.msg.answers = {platform::vbYes, platform::vbYes, platform::vbYes};
+        HeldApprovalsSettled settled;
+        try {
+            settled = SettleHeldApprovals();
+        } catch (const PosError& e) {
+            ADD_FAILURE() << "the settling failed undisturbed: " << e.description().toStdString();
+        }
+        if (settled.Asked > 0)
+            TellAskedApprovals();
+        if (settled.Opened > 0)
+            OfferOpenApprovals();
+        MainConn = mainDb;
+        PosOnLineMode = onLineMode;
+    };
+
+    QString slipsBefore;
+    int heldWhileAway = 0;      // held after the start with main unreachable
+    int requestsBeforeLast = 0;
+    std::size_t boxesBeforeLast = 0;
+    // Over every run, what the network saw and the slips carried.
+    struct Totals {
+        int runs = 0, approvals = 0, cancels = 0, carried = 0;
+    } totals;
+
+    // The cash receipt's slip: the store's name, a printer that is a file.
+    const QTemporaryDir printer;
+    PosSettings.gsSetPrnPort = printer.filePath(Q("printer.out"));
+    if (!SchemaTableExists(MainConn, Q("ComCode")))
+        CreateCatalogueTable(MainConn, Q("ComCode"), Q("ComCode"));
+    testrows::InsertRow(MainConn, Q("ComCode"), {{Q("ComPrtName"), Q("제브마트")}});
+
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        clearSales();
+        for (const char* t : {"PanCard2107", "PanMoney2107"})
+            MainConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanCardT2107", "CardOpen", "CardLog"})
+            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+        ClearPendingApprovals();
+        storeSale(approveCard(Q("30010001")), 3, 10000, 15, 1, true);
+        approveCard(Q("30010002"));
+        storeSale(approveCard(Q("30010003")), 4, 3500, 15, 2, false);
+        PosOnLineMode = 2;
+        approveCard(Q("30010004"));
+        PosOnLineMode = onLineMode;
+        // The cash receipt for the cash part (6,500 won) of a 10,000 won sale.
+        PaymentWindowMarks.CashReceiptOpen = 1;
+        ClearPanMoneyRec();
+        van::sim::CurrentScript().kisReply[van::kKisApprovalNo] = Q("30010005");
+        CashReceiptTyped typed;
+        typed.idText = Q("01012345678");
+        typed.amountText = Q("6,500");
+        {
+            CashReceiptRoads roads;
+            EXPECT_EQ(RequestCashReceipt(typed, roads).result, kCashReceiptApproved);
+        }
+        PaymentWindowMarks.CashReceiptOpen = 0;
+        Store({"PanMoney", 3, 10000, PanMoneyRec.PmoCmitNo, PanMoneyRec.PmoCmitDate});
+        ClearPanMoneyRec();
+        services.clock.set(QDateTime(QDate(2021, 8, 1), QTime(0, 30, 0)));
+        WorkDate = {2021, 7, 31};
+        storeSale(approveCard(Q("30010006")), 3, 10000, 31, 3, true);
+        services.clock.set(QDateTime(QDate(2021, 7, 15), QTime(10, 30, 0)));
+        WorkDate = {2021, 7, 15};
+        NoteApprovalRequest(0, N(7000));
+        // The stop: nothing held in memory, the notes stay.
+        ClearPendingApprovals();
+        services.msg.boxes.clear();
+        slipsBefore = slips();
+    };
+    p.act = [&] { SettleHeldApprovals(); };
+    p.nextTry = [&](bool) {
+        start(false);
+        heldWhileAway = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState IN (2, 3)"));
+        start(true);
+        requestsBeforeLast = int(van::sim::CurrentScript().kisRequests.size());
+        boxesBeforeLast = services.msg.boxes.size();
+        start(true);
+    };
+    p.check = [&](const std::string&) {
+        ++totals.runs;
+        EXPECT_EQ(slips(), slipsBefore);
+        const int given = approvals();
+        EXPECT_EQ(given, sold.size() + unsold.size());
+        const std::map<QString, int> c = cancels();
+        for (const QString& no : sold) {
+            EXPECT_EQ(c.count(no), 0u) << no.toStdString() << ": the card of a stored sale cancelled";
+        }
+        int cancelled = 0;
+        for (const QString& no : unsold) {
+            const int n = c.count(no) ? c.at(no) : 0;
+            EXPECT_EQ(n, 1) << no.toStdString() << ": an approval without its sale cancelled " << n << " times";
+            cancelled += n;
+        }
+        int all = 0;
+        for (const auto& [no, n] : c)
+            all += n;
+        EXPECT_EQ(all, cancelled);   // nothing else cancelled
+        totals.approvals += given;
+        totals.cancels += all;
+        totals.carried += int(sold.size());
+        // Online, main away: only what the terminal itself can tell is settled; 30010002, 30010003
+        // and the cash receipt wait for main (unless the run's own verdicts went in).
+        EXPECT_TRUE(heldWhileAway == 0 || (!offline() && heldWhileAway == 3)) << heldWhileAway;
+        EXPECT_EQ(told(), 1);
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")), 0);
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=1")), int(unsold.size()));
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=5")), 1);
+        // The second start in a row asked nothing and showed nothing.
+        EXPECT_EQ(int(van::sim::CurrentScript().kisRequests.size()), requestsBeforeLast);
+        EXPECT_EQ(services.msg.boxes.size(), boxesBeforeLast);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
+    p.killChild = Q("HeldApprovalsKillChild.Settle");
+    p.killPrefix = Q("ZEVPOS_SETTLEKILL");
+    const std::string name = std::string("held approvals' settling") + (offline() ? " (offline)" : "");
+    twodb::Sweep(name, p);
+    std::printf("SWEEP %s: network approvals %d, cancellations %d (each of an approval without its sale, once), "
+                "approvals on their stored slips %d, over %d runs\n",
+                name.c_str(), totals.approvals, totals.cancels, totals.carried, totals.runs);
+    std::fflush(stdout);
 }
 
 ZEVPOS_SALE_DB_TEST(HeldApprovals);
