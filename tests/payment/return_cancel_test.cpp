@@ -211,6 +211,18 @@ struct FailFirstOf {
     QStringList failed;
 };
 
+// Approval 30012345 of 10,000 won kept open (its sale never stored).
+void KeepApprovalOpen()
+{
+    PendingApprovalRec a;
+    a.Kind = 0;
+    a.VanGbn = kVanKis;
+    a.ApprovalNo = Q("30012345");
+    a.ApprovalDate = Q("210715");
+    a.Amount = Currency::fromInt(10000);
+    SaveOpenApproval(a);
+}
+
 // A cancellation of an approval without its sale is noted as asked before it goes out: when the
 // note cannot be closed after the network cancelled (or a stop comes between), neither the next
 // card key's offer nor the next start cancels it again; the start tells the cashier once.
@@ -232,13 +244,7 @@ TEST_P(ReturnCancel, ACancellationWhoseNoteIsNotClosedIsNotCancelledAgain)
         services.msg.boxes.clear();
         services.msg.answers = {platform::vbYes};
         if (c.offered) {
-            PendingApprovalRec a;
-            a.Kind = 0;
-            a.VanGbn = kVanKis;
-            a.ApprovalNo = Q("30012345");
-            a.ApprovalDate = Q("210715");
-            a.Amount = Currency::fromInt(10000);
-            SaveOpenApproval(a);
+            KeepApprovalOpen();
             FailFirstOf refused({Q("SET CopState=1")});
             EXPECT_EQ(OfferOpenApprovals(), 0);
         } else {
@@ -673,6 +679,78 @@ TEST_P(ReceiptReturn, TwoDatabaseSweep)
     p.killChild = Q("ReturnKillChild.ReceiptReturn");
     p.killPrefix = Q("ZEVPOS_RCPKILL");
     twodb::Sweep(std::string("receipt return") + (offline() ? " (offline)" : ""), p);
+}
+
+// Runs in a child process: the open approval offered and, on the cashier's Yes, cancelled by the
+// simulator; killed when the statement numbered ZEVPOS_OFFERKILL_KILL_AT is about to go out.
+TEST(ReturnKillChild, OfferedApproval)
+{
+    KillChildSession child(Q("ZEVPOS_OFFERKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ReturnCancel.OfferedApprovalsTwoDatabaseSweep";
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.gsSetServerIp = Q("127.0.0.1");
+    PosSettings.gsSetServerPort = Q("8090");
+    van::sim::RegisterSimulators();
+    SaveSetting(Q("giSetVanSim"), Q("1"));
+    child.arm();
+    EXPECT_EQ(OfferOpenApprovals(), 0);
+    child.disarm();
+}
+
+// The open approvals offered for cancelling under the one sweep. The next try: the next start
+// (notes settled, the cashier told, the open ones offered again, Yes). The books: the approval
+// cancelled by the network at most once (the killed terminal's traced request or this process's),
+// its note closed; or, stopped with the request's answer unread, left asked and the cashier told;
+// nothing open.
+TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
+{
+    int childSent = 0;
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        for (const char* t : {"CardOpen", "CardLog"})
+            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+        KeepApprovalOpen();
+    };
+    p.act = [&] { OfferOpenApprovals(); };
+    p.nextTry = [&](bool killed) {
+        childSent = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=0")) > 0 ? 1 : 0;
+        startAgain();
+        OfferOpenApprovals();
+    };
+    p.check = [&](const std::string&) {
+        // Never twice; not at all only where a stop left the request without its answer, and the
+        // cashier was told to ask the network.
+        EXPECT_LE(childSent + cancels(), 1);
+        const bool told = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=8")) > 0;
+        EXPECT_TRUE(childSent + cancels() == 1 || told);
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8)")), 0);
+        EXPECT_EQ(told, boxTexts().join(u'|').contains(Q("취소되었는지 알 수 없는")));
+    };
+    const std::string name = std::string("offered approvals") + (offline() ? " (offline)" : "");
+    twodb::Sweep(name, p);
+    // Its statements commit one by one, outside any transaction the sweep's kills look for: the
+    // child is killed here at each of them.
+    KillRuns runs(Q("ReturnKillChild.OfferedApproval"), Q("ZEVPOS_OFFERKILL"), offline());
+    p.arrange();
+    QString listing;
+    ASSERT_FALSE(runs.run(0, &listing));
+    const int statements = int(listing.count(Q("\nSTMT ")) + (listing.startsWith(Q("STMT ")) ? 1 : 0));
+    ASSERT_GT(statements, 0) << listing.toStdString();
+    int killed = 0;
+    for (int n = 1; n <= statements; ++n) {
+        SCOPED_TRACE(n);
+        p.arrange();
+        EXPECT_TRUE(runs.run(n)) << "the child was not killed";
+        ++killed;
+        p.nextTry(true);
+        p.check("killed at " + std::to_string(n));
+    }
+    std::printf("SWEEP %s: statements %d, killed %d (each committed alone)\n", name.c_str(), statements, killed);
 }
 
 ZEVPOS_SALE_DB_TEST(ReturnCancel);
