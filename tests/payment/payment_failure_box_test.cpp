@@ -148,7 +148,8 @@ TEST_P(PaymentFailureBoxes, EveryFailedStepTellsTheCashierInKoreanAndLogsTheDeta
              a.ApprovalNo = QStringLiteral("30001234");
              a.ApprovalDate = QStringLiteral("210715");
              a.Amount = Currency::fromInt(10000);
-             saletest::FailStatement fail(QStringLiteral("CardOpen"), 1, 1234, engine);
+             // Noted as asked first; then its keeping as open fails.
+             saletest::FailStatement fail(QStringLiteral("UPDATE CardOpen SET CopState=0"), 1, 1234, engine);
              SettleApprovalInDoubt(a);
          },
          "승인취소", kPaymentEngineText},
