@@ -95,6 +95,33 @@ QString NoteDay(const QDateTime& now)
 
 } // namespace
 
+QString OpenApprovalColumns()
+{
+    return kColumns;
+}
+
+OpenApprovalRow ReadOpenApproval(const Recordset& rs)
+{
+    OpenApprovalRow r;
+    r.Date = rs.getText(QStringLiteral("CopDate")).trimmed();
+    r.Seq = rs.getInt(QStringLiteral("CopSeq"));
+    PendingApprovalRec& a = r.Approval;
+    a.Kind = int16_t(rs.getInt(QStringLiteral("CopGbn")));
+    a.VanGbn = int16_t(rs.getInt(QStringLiteral("CopVanGbn")));
+    a.ApprovalNo = rs.getText(QStringLiteral("CopCmitNo")).trimmed();
+    a.ApprovalDate = rs.getText(QStringLiteral("CopCmitDate")).trimmed();
+    a.Amount = rs.getMoney(QStringLiteral("CopGum"));
+    a.Instalments = int16_t(rs.getInt(QStringLiteral("CopHalbu")));
+    a.CardNo = rs.getText(QStringLiteral("CopCardNo")).trimmed();
+    a.CardName = rs.getText(QStringLiteral("CopCdName")).trimmed();
+    a.Vat = rs.getMoney(QStringLiteral("CopBuga"));
+    a.TaxFree = rs.getMoney(QStringLiteral("CopNtx"));
+    a.IdNo = rs.getText(QStringLiteral("CopIdNo")).trimmed();
+    a.Business = int16_t(rs.getInt(QStringLiteral("CopSaup")));
+    a.Simulated = int16_t(rs.getInt(QStringLiteral("CopSim")));
+    return r;
+}
+
 OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state)
 {
     auto row = std::make_shared<OpenApprovalRow>();
@@ -321,24 +348,7 @@ std::vector<OpenApprovalRow> LoadApprovals(int state)
                                           + QStringLiteral(" FROM CardOpen WHERE CopState=? ORDER BY CopDate, CopSeq"),
                                       {state});
          !rs.eof(); rs.moveNext()) {
-        OpenApprovalRow r;
-        r.Date = rs.getText(QStringLiteral("CopDate")).trimmed();
-        r.Seq = rs.getInt(QStringLiteral("CopSeq"));
-        PendingApprovalRec& a = r.Approval;
-        a.Kind = int16_t(rs.getInt(QStringLiteral("CopGbn")));
-        a.VanGbn = int16_t(rs.getInt(QStringLiteral("CopVanGbn")));
-        a.ApprovalNo = rs.getText(QStringLiteral("CopCmitNo")).trimmed();
-        a.ApprovalDate = rs.getText(QStringLiteral("CopCmitDate")).trimmed();
-        a.Amount = rs.getMoney(QStringLiteral("CopGum"));
-        a.Instalments = int16_t(rs.getInt(QStringLiteral("CopHalbu")));
-        a.CardNo = rs.getText(QStringLiteral("CopCardNo")).trimmed();
-        a.CardName = rs.getText(QStringLiteral("CopCdName")).trimmed();
-        a.Vat = rs.getMoney(QStringLiteral("CopBuga"));
-        a.TaxFree = rs.getMoney(QStringLiteral("CopNtx"));
-        a.IdNo = rs.getText(QStringLiteral("CopIdNo")).trimmed();
-        a.Business = int16_t(rs.getInt(QStringLiteral("CopSaup")));
-        a.Simulated = int16_t(rs.getInt(QStringLiteral("CopSim")));
-        out.push_back(r);
+        out.push_back(ReadOpenApproval(rs));
     }
     return out;
 }

@@ -47,6 +47,11 @@ struct OpenApprovalRow {
     PendingApprovalRec Approval;
 };
 
+// The columns of a CardOpen row (its state last), and the row read from a recordset selecting them.
+class Recordset;
+QString OpenApprovalColumns();
+OpenApprovalRow ReadOpenApproval(const Recordset& rs);
+
 // Keeps the approval as open (or in the state given) on PosConn under the next number of the work
 // date (its sale's month tables are that date's); errors reach the caller.
 OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state = 0);

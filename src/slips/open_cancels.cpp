@@ -24,30 +24,22 @@ QString CutTo(const char* column, const QString& v)
 NotedCancel ReadNote(const Recordset& rs)
 {
     NotedCancel c;
-    c.Row.Date = rs.getText(QStringLiteral("CopDate")).trimmed();
-    c.Row.Seq = rs.getInt(QStringLiteral("CopSeq"));
+    c.Row = ReadOpenApproval(rs);
     c.State = rs.getInt(QStringLiteral("CopState"));
     PendingApprovalRec& a = c.Row.Approval;
-    a.Kind = int16_t(rs.getInt(QStringLiteral("CopGbn")));
-    a.VanGbn = int16_t(rs.getInt(QStringLiteral("CopVanGbn")));
-    a.ApprovalNo = rs.getText(QStringLiteral("CopCmitNo")).trimmed();
-    a.ApprovalDate = rs.getText(QStringLiteral("CopCmitDate")).trimmed();
-    a.Amount = rs.getMoney(QStringLiteral("CopGum"));
-    a.Instalments = int16_t(rs.getInt(QStringLiteral("CopHalbu")));
-    a.CardNo = rs.getText(QStringLiteral("CopCardNo")).trimmed();
-    a.CardName = rs.getText(QStringLiteral("CopCdName")).trimmed();
-    const QString given = rs.getText(QStringLiteral("CopIdNo")).trimmed();
+    // A given cancellation keeps its own number and date where the approval's id number went.
     if (c.State == kCancelGiven || c.State == kCancelGivenTold) {
-        c.CancelNo = given.section(u' ', 0, 0);
-        c.CancelDate = given.section(u' ', 1, 1);
-    } else {
-        a.IdNo = given;
+        c.CancelNo = a.IdNo.section(u' ', 0, 0);
+        c.CancelDate = a.IdNo.section(u' ', 1, 1);
+        a.IdNo.clear();
     }
     return c;
 }
 
-const QString kSelect = QStringLiteral("SELECT CopDate, CopSeq, CopState, CopGbn, CopVanGbn, CopCmitNo, CopCmitDate, CopGum, "
-                                       "CopHalbu, CopCardNo, CopCdName, CopIdNo FROM CardOpen ");
+QString Select()
+{
+    return QStringLiteral("SELECT ") + OpenApprovalColumns() + QStringLiteral(" FROM CardOpen ");
+}
 
 // A reversal on conn carrying the cancellation's approval number (a card's on its slip, a
 // receipt's on its money slip), in the tables of the note's month, the one before (a shift past
@@ -127,7 +119,7 @@ std::optional<NotedCancel> FindNotedCancel(int16_t kind, const QString& approval
     const Currency positive = amount < Currency() ? -amount : amount;
     // A given one first: it is never asked again.
     for (const auto& [one, other] : {std::pair{kCancelGiven, kCancelGivenTold}, std::pair{kCancelAsked, kCancelAskedTold}}) {
-        const Recordset rs = PosConn.query(kSelect
+        const Recordset rs = PosConn.query(Select()
                                                + QStringLiteral("WHERE CopGbn=? AND CopState IN (?, ?) AND CopGum=? "
                                                                 "AND (CopCmitNo=? OR trim(CopCmitNo)=?) ORDER BY CopDate, CopSeq"),
                                            {int(kind), one, other, positive, no, no});
@@ -166,7 +158,7 @@ int SettleHeldCancellations()
     if (!PosConn.isOpen())
         return 0;
     const bool mainApart = PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn);
-    for (Recordset rs = PosConn.query(kSelect + QStringLiteral("WHERE CopState IN (?, ?) ORDER BY CopDate, CopSeq"),
+    for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState IN (?, ?) ORDER BY CopDate, CopSeq"),
                                       {kCancelGiven, kCancelGivenTold});
          !rs.eof(); rs.moveNext()) {
         const NotedCancel c = ReadNote(rs);
@@ -182,7 +174,7 @@ int SettleHeldCancellations()
 std::vector<NotedCancel> LoadUntoldCancels()
 {
     std::vector<NotedCancel> out;
-    for (Recordset rs = PosConn.query(kSelect + QStringLiteral("WHERE CopState IN (?, ?) ORDER BY CopDate, CopSeq"),
+    for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState IN (?, ?) ORDER BY CopDate, CopSeq"),
                                       {kCancelAsked, kCancelGiven});
          !rs.eof(); rs.moveNext())
         out.push_back(ReadNote(rs));
