@@ -128,6 +128,16 @@ protected:
         if (settled.Opened > 0)
             OfferOpenApprovals();
     }
+
+    struct ReturnRoad {
+        std::string name;
+        std::function<void()> storeSlip, act, again;   // the slip, the return, the return again
+        int logKind;                                    // the card log's kind of the road's request
+        std::function<int()> cancels;                   // the network's cancellations of the road
+        std::function<void()> checkSlips;               // the sale and its reversal on main
+        QString killChild, killPrefix;
+    };
+    void SweepReturn(const ReturnRoad& r);
 };
 
 // The reversal's first insert refused after the network cancelled the card: the cashier returns
@@ -553,13 +563,9 @@ TEST(ReturnKillChild, CardReturn)
     EXPECT_EQ(SalePaidFlag, 1);
 }
 
-// The return of a card sale under the one sweep of every two-database write. The next try: after
-// a kill, the next start (held notes settled, the cashier told), then the return again where no
-// reversal is stored, the cashier answering whether a cancellation asked before the stop was
-// given as the network says; in this process, the return again, then the next start. The books:
-// the reversal stored once with a cancellation's approval, the network's cancellations (the
-// killed terminal's traced request and this process's) exactly one, no note left.
-TEST_P(ReturnCancel, TwoDatabaseSweep)
+// One return road under the one sweep; the card's and the receipt's differ only in what is
+// stored, what asks the network and what the books hold.
+void ReturnCancel::SweepReturn(const ReturnRoad& r)
 {
     bool killedRun = false;
     int childSent = 0;
@@ -573,38 +579,55 @@ TEST_P(ReturnCancel, TwoDatabaseSweep)
         ClearHeldCancellation();
         van::sim::ResetScript();
         services.msg.boxes.clear();
-        StoreCardSlip15();
+        r.storeSlip();
     };
-    p.act = [&] { returnSlip(15); };
+    p.act = [&] { r.act(); };
     p.nextTry = [&](bool killed) {
         killedRun = killed;
         // The killed terminal's request went out once its trace was written: the simulator gives
         // every cancellation it is asked.
-        childSent = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=0")) > 0 ? 1 : 0;
+        childSent = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=%1").arg(r.logKind)) > 0 ? 1 : 0;
         services.msg.onBox = [&](const platform::MsgCall& b) {
             if (b.text.contains(Q("취소되었는지 알 수 없습니다")))
-                services.msg.answers.push_front(childSent + cancels() > 0 ? platform::vbYes : platform::vbNo);
+                services.msg.answers.push_front(childSent + r.cancels() > 0 ? platform::vbYes : platform::vbNo);
         };
         if (killed)
             startAgain();
         if (reversals() == 0)
-            returnSlip(15);
+            r.again();
         if (!killed)
             startAgain();
         services.msg.onBox = {};
     };
     p.check = [&](const std::string&) {
         EXPECT_EQ(reversals(), 1);
-        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab>0")), 1);
-        EXPECT_EQ(MainConn.query(Q("SELECT PctCmitNo FROM PanChit2107 WHERE PctHab<0")).getText(0).trimmed(), Q("30012345"));
+        r.checkSlips();
         // Every cancellation has its reversal, once; the sale's approval is cancelled once.
-        EXPECT_EQ(childSent + cancels(), 1) << (killedRun ? "killed" : "in this process");
+        EXPECT_EQ(childSent + r.cancels(), 1) << (killedRun ? "killed" : "in this process");
         EXPECT_EQ(notes(), 0);
         EXPECT_TRUE(PendingApprovals.empty());
     };
-    p.killChild = Q("ReturnKillChild.CardReturn");
-    p.killPrefix = Q("ZEVPOS_RETKILL");
-    twodb::Sweep(std::string("card return") + (offline() ? " (offline)" : ""), p);
+    p.killChild = r.killChild;
+    p.killPrefix = r.killPrefix;
+    twodb::Sweep(r.name + (offline() ? " (offline)" : ""), p);
+}
+
+// The return of a card sale under the one sweep of every two-database write. The next try: after
+// a kill, the next start (held notes settled, the cashier told), then the return again where no
+// reversal is stored, the cashier answering whether a cancellation asked before the stop was
+// given as the network says; in this process, the return again, then the next start. The books:
+// the reversal stored once with a cancellation's approval, the network's cancellations (the
+// killed terminal's traced request and this process's) exactly one, no note left.
+TEST_P(ReturnCancel, TwoDatabaseSweep)
+{
+    SweepReturn({"card return", [&] { StoreCardSlip15(); }, [&] { returnSlip(15); }, [&] { returnSlip(15); }, 0,
+                 [&] { return cancels(); },
+                 [&] {
+                     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab>0")), 1);
+                     EXPECT_EQ(MainConn.query(Q("SELECT PctCmitNo FROM PanChit2107 WHERE PctHab<0")).getText(0).trimmed(),
+                               Q("30012345"));
+                 },
+                 Q("ReturnKillChild.CardReturn"), Q("ZEVPOS_RETKILL")});
 }
 
 // Runs in a child process: the return of slip 15 by its receipt's cancellation (the simulator
@@ -638,47 +661,13 @@ TEST(ReturnKillChild, ReceiptReturn)
 // cancellations exactly one, no note left.
 TEST_P(ReceiptReturn, TwoDatabaseSweep)
 {
-    bool killedRun = false;
-    int childSent = 0;
-    twodb::Path p;
-    p.offline = offline();
-    p.arrange = [&] {
-        clearSales();
-        for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
-            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
-        ClearPendingApprovals();
-        ClearHeldCancellation();
-        van::sim::ResetScript();
-        services.msg.boxes.clear();
-        StoreReceiptSlip15();
-    };
-    p.act = [&] { returnByReceipt(false); };
-    p.nextTry = [&](bool killed) {
-        killedRun = killed;
-        childSent = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=10")) > 0 ? 1 : 0;
-        services.msg.onBox = [&](const platform::MsgCall& b) {
-            if (b.text.contains(Q("취소되었는지 알 수 없습니다")))
-                services.msg.answers.push_front(childSent + receiptCancels() > 0 ? platform::vbYes : platform::vbNo);
-        };
-        if (killed)
-            startAgain();
-        if (reversals() == 0)
-            returnByReceipt();
-        if (!killed)
-            startAgain();
-        services.msg.onBox = {};
-    };
-    p.check = [&](const std::string&) {
-        EXPECT_EQ(reversals(), 1);
-        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
-        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab<0")), 1);
-        EXPECT_EQ(childSent + receiptCancels(), 1) << (killedRun ? "killed" : "in this process");
-        EXPECT_EQ(notes(), 0);
-        EXPECT_TRUE(PendingApprovals.empty());
-    };
-    p.killChild = Q("ReturnKillChild.ReceiptReturn");
-    p.killPrefix = Q("ZEVPOS_RCPKILL");
-    twodb::Sweep(std::string("receipt return") + (offline() ? " (offline)" : ""), p);
+    SweepReturn({"receipt return", [&] { StoreReceiptSlip15(); }, [&] { returnByReceipt(false); },
+                 [&] { returnByReceipt(); }, 10, [&] { return receiptCancels(); },
+                 [&] {
+                     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+                     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab<0")), 1);
+                 },
+                 Q("ReturnKillChild.ReceiptReturn"), Q("ZEVPOS_RCPKILL")});
 }
 
 // Runs in a child process: the open approval offered and, on the cashier's Yes, cancelled by the
