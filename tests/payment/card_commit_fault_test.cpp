@@ -43,12 +43,7 @@ protected:
         CommitFaults::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        PosSettings.giSetVan = kVanKis;
-        PosSettings.giSetPrint = 0;
-        ReceiptPrintToggle = 0;
-        van::sim::RegisterSimulators();
-        SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
-        RegisterCardWindows();
+        useCardSimulator();
         MainConn.execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));
         testrows::InsertRow(MainConn, QStringLiteral("CstCode"),
                             {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55},

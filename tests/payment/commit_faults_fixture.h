@@ -5,13 +5,19 @@
 
 #include "core/pos_error.h"
 #include "core/session.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
 #include "db/connection.h"
+#include "payment/card_step.h"
 #include "payment/frm_cash.h"
 #include "sale/frm_main.h"
 #include "sale/sale_fill.h"
 #include "sale/sale_grid.h"
+#include "screen/screen_state.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
+#include "van/van_steps.h"
+#include "van_sim.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -68,6 +74,16 @@ inline std::vector<FailedRun> FailedRuns(const QStringList& clean)
 
 class CommitFaults : public CommitTest {
 protected:
+    // Cards go to the simulator of the KIS network, its windows registered; nothing is printed.
+    void useCardSimulator()
+    {
+        PosSettings.giSetVan = kVanKis;
+        PosSettings.giSetPrint = 0;
+        ReceiptPrintToggle = 0;
+        van::sim::RegisterSimulators();
+        SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+        RegisterCardWindows();
+    }
     // A new window over the sale with the cash label chosen, nothing typed.
     frmCash& ready()
     {

@@ -48,13 +48,8 @@ protected:
         CommitFaults::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        PosSettings.giSetVan = kVanKis;
-        PosSettings.giSetPrint = 0;
-        ReceiptPrintToggle = 0;
-        van::sim::RegisterSimulators();
+        useCardSimulator();
         van::sim::ResetScript();
-        SaveSetting(Q("giSetVanSim"), Q("1"));
-        RegisterCardWindows();
     }
     void TearDown() override
     {

@@ -56,14 +56,9 @@ protected:
         CommitFaults::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        PosSettings.giSetVan = kVanKis;
+        useCardSimulator();
         PosSettings.gsSetServerIp = Q("127.0.0.1");
         PosSettings.gsSetServerPort = Q("8090");
-        PosSettings.giSetPrint = 0;
-        ReceiptPrintToggle = 0;
-        van::sim::RegisterSimulators();
-        SaveSetting(Q("giSetVanSim"), Q("1"));
-        RegisterCardWindows();
         RegisterTenderWindow();
     }
     void TearDown() override
