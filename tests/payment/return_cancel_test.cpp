@@ -392,6 +392,61 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationLeftWithEscStoresNoReturn)
     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
 }
 
+// The return of a receipt sale saved with 기록 before any cancellation of its receipt: nothing
+// is stored as if the receipt were cancelled, and the cashier is told; the window stays, and its
+// receipt key then cancels the receipt and stores the return with the cancelled receipt's flag.
+TEST_P(ReceiptReturn, SavedWithoutItsReceiptCancellationStoresNoReturn)
+{
+    clearSales();
+    PosConn.execute(Q("DELETE FROM CardOpen"));
+    receiptSale();
+    services.msg.boxes.clear();
+    RecalledSlip = {2021, 7, 15, 15};
+    bool saved = false;
+    bool storedBeforeM = true;
+    QTimer tender;
+    QObject::connect(&tender, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<frmCash*>(top); w && w->isVisible() && !w->unloaded() && !saved) {
+                saved = true;
+                tender.stop();
+                w->cmdSave_Click();
+                storedBeforeM = w->unloaded() || reversals() > 0;
+                if (w->unloaded())
+                    return;
+                // The receipt key: the cancellation typed and sent on the dialog.
+                QTimer dialog;
+                QObject::connect(&dialog, &QTimer::timeout, [&dialog] {
+                    for (QWidget* t : QApplication::topLevelWidgets())
+                        if (auto* d = qobject_cast<frmMoneyChk*>(t); d && d->isVisible()) {
+                            dialog.stop();
+                            d->txtiCard->setText(Q("01012345678"));
+                            d->txtiNo->setText(Q("30012345"));
+                            d->txtiDate->setText(Q("210715"));
+                            d->RequestCashReceiptOnce();
+                            if (!d->isHidden())
+                                d->cmdExit_Click();
+                            return;
+                        }
+                });
+                dialog.start(10);
+                int m = platform::vbKeyM;
+                w->Form_KeyDown(m, 0);
+                return;
+            }
+    });
+    tender.start(10);
+    FinishModifyJob(screen());
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(storedBeforeM);
+    const QString told = boxTexts().join(u'|');
+    EXPECT_TRUE(told.contains(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다"))) << told.toStdString();
+    EXPECT_EQ(receiptCancels(), 1);
+    ASSERT_EQ(reversals(), 1);
+    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+    EXPECT_EQ(notes(), 0);
+}
+
 // The receipt's cancellation given, the reversal's insert refused: the next return (after a stop,
 // once told) takes the given cancellation, and a network refusing a second one cannot keep the
 // return from being stored.
