@@ -38,6 +38,7 @@
 #include "support/two_db_sweep.h"
 #include "support/test_values.h"
 #include "van/van_steps.h"
+#include "kicc_sim_server.h"
 #include "van_sim.h"
 
 #include <QApplication>
@@ -277,6 +278,8 @@ TEST_P(ReturnCancel, ACancellationWhoseNoteIsNotClosedIsNotCancelledAgain)
     }
 }
 
+void StoreCardSlip15();
+
 // Slip 15 of 10,000 won paid in cash with a receipt, as main holds it (no money slip kept).
 void StoreReceiptSlip15()
 {
@@ -445,6 +448,60 @@ TEST_P(ReceiptReturn, SavedWithoutItsReceiptCancellationStoresNoReturn)
     ASSERT_EQ(reversals(), 1);
     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
     EXPECT_EQ(notes(), 0);
+}
+
+// The network's answer to a return's cancellation (the card's or the receipt's, on the road whose
+// answers can come unreadable) cannot be read: it may have cancelled. No reversal is stored and the
+// note stays asked: the next return puts it before the cashier, whose Yes (the network says it
+// was cancelled) stores the reversal without asking the network again.
+TEST_P(ReceiptReturn, AnUnreadableAnswerToAReturnsCancellationIsNeverAskedAgain)
+{
+    van::sim::KiccSimServer kicc;
+    ASSERT_TRUE(kicc.listen());
+    PosSettings.giSetVan = kVanKicc;
+    PosSettings.gsSetServerPort = QString::number(kicc.port());
+    const struct {
+        const char* name;
+        std::function<void()> storeSlip, act;
+        const char* request;   // the cancellation's code on the road
+    } cases[] = {
+        {"card return", [] { StoreCardSlip15(); }, [&] { returnSlip(15); }, "D4"},
+        {"receipt return", [this] { receiptSale(); }, [&] { returnByReceipt(); }, "B2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSales();
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        c.storeSlip();
+        kicc.requests.clear();
+        kicc.paddedReplies = 1;
+        services.msg.boxes.clear();
+        const auto sent = [&] {
+            int n = 0;
+            for (const QString& r : kicc.requests)
+                n += r.startsWith(QLatin1String(c.request)) ? 1 : 0;
+            return n;
+        };
+        c.act();
+        ASSERT_EQ(sent(), 1) << kicc.requests.join(u'|').toStdString();
+        EXPECT_EQ(reversals(), 0);
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelAsked)), 1);
+
+        services.msg.boxes.clear();
+        bool asked = false;
+        services.msg.onBox = [&](const platform::MsgCall& b) {
+            if (b.text.contains(Q("취소되었는지 알 수 없습니다"))) {
+                asked = true;
+                services.msg.answers.push_front(platform::vbYes);
+            }
+        };
+        c.act();
+        services.msg.onBox = {};
+        EXPECT_TRUE(asked) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(sent(), 1) << kicc.requests.join(u'|').toStdString();
+        EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(notes(), 0);
+    }
 }
 
 // The receipt's cancellation given, the reversal's insert refused: the next return (after a stop,
