@@ -22,6 +22,8 @@
 #include "platform/services.h"
 #include "sale/charge_sale.h"
 #include "sale/command_codes.h"
+#include "sale/sale_grid.h"
+#include "sale/sale_keys.h"
 #include "sale/frm_main.h"
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"
@@ -36,6 +38,7 @@
 #include "support/kill_child.h"
 #include "support/table_rows.h"
 #include "support/two_db_sweep.h"
+#include "ui/grid_routines.h"
 #include "support/test_values.h"
 #include "van/van_steps.h"
 #include "kicc_sim_server.h"
@@ -775,6 +778,149 @@ TEST_P(ReceiptReturn, TwoDatabaseSweep)
                      EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab<0")), 1);
                  },
                  Q("ReturnKillChild.ReceiptReturn"), Q("ZEVPOS_RCPKILL")});
+}
+
+// Code 7777 typed on the empty sales screen: the receipt dialog, answered here (01012345678,
+// 10,000 won, sent; left should the network refuse), issues a cash receipt alone and stores its
+// money slip. Whether the dialog sent it.
+bool IssueReceiptAlone(frmMain& screen)
+{
+    bool sent = false;
+    QTimer dialog;
+    QObject::connect(&dialog, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !sent) {
+                sent = true;
+                dialog.stop();
+                d->txtiCard->setText(Q("01012345678"));
+                d->txtiGum->setText(Q("10000"));
+                d->RequestCashReceiptOnce();
+                if (!d->isHidden())
+                    d->cmdExit_Click();
+                return;
+            }
+    });
+    dialog.start(10);
+    platform::SpreadGrid& grid = *screen.vaSpread1;
+    GridSet(grid, 1, ColCode, Q("7777"));
+    SaleKeyEvent ev;
+    ev.key = platform::vbKeyReturn;
+    ev.row = 1;
+    ev.col = ColCode;
+    RunCommandCode(screen, ev);
+    return sent;
+}
+
+// Runs in a child process: a cash receipt issued alone (the simulator issuing), killed when the
+// statement numbered ZEVPOS_ALONEKILL_KILL_AT is about to go out.
+TEST(ReturnKillChild, ReceiptAlone)
+{
+    KillChildSession child(Q("ZEVPOS_ALONEKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ReceiptReturn.ReceiptAloneTwoDatabaseSweep";
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.gsSetServerIp = Q("127.0.0.1");
+    PosSettings.gsSetServerPort = Q("8090");
+    PosSettings.giSetPrint = 0;
+    ReceiptPrintToggle = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(Q("giSetVanSim"), Q("1"));
+    RegisterCashReceiptWindow();
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    child.arm();
+    EXPECT_TRUE(IssueReceiptAlone(screen));
+    child.disarm();
+}
+
+// A cash receipt issued alone under the one sweep. The next try: the next start (the held note
+// settled against main's money slips, the cashier told of a request never answered, Yes to the
+// receipt offered for cancelling). The books: every receipt the network issued (the killed
+// terminal's traced request or this process's) has its money slip or its cancellation, exactly
+// once; one whose request a stop left unanswered is told to the cashier; no note is left.
+TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
+{
+    int childIssued = 0;
+    // The network's side over every run: receipts issued, their money slips, their cancellations,
+    // and the requests told to the cashier.
+    int runsChecked = 0, totalIssued = 0, totalSlips = 0, totalCancelled = 0, totalTold = 0;
+    const auto issued = [] {
+        int n = 0;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            n += r.at(van::kKisTranCode) == u"CC" ? 1 : 0;
+        return n;
+    };
+    twodb::Path p;
+    p.offline = offline();
+    // Main's money slips, and those the terminal wrote while it went offline.
+    const auto moneySlips = [&] {
+        int n = 0;
+        for (Connection* c : {&MainConn, &PosConn}) {
+            if ((c == &PosConn && PosConn.sharesWith(MainConn)) || !SchemaTableExists(*c, Q("PanMoney2107")))
+                continue;
+            n += count(*c, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab>0"));
+        }
+        return n;
+    };
+    p.arrange = [&] {
+        for (Connection* c : {&MainConn, &PosConn})
+            if (SchemaTableExists(*c, Q("PanMoney2107")))
+                c->execute(Q("DELETE FROM PanMoney2107"));
+        for (const char* t : {"CardOpen", "CardLog"})
+            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        ClearPendingApprovals();
+        ClearPanMoneyRec();
+        ClearGrid(*screen().vaSpread1);
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+    };
+    p.act = [&] { IssueReceiptAlone(screen()); };
+    p.nextTry = [&](bool killed) {
+        // The killed terminal's request went out once its trace was written.
+        childIssued = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=10")) > 0 ? 1 : 0;
+        services.msg.answers.clear();
+        startAgain();
+    };
+    p.check = [&](const std::string&) {
+        const int network = childIssued + issued();
+        const int slips = moneySlips();
+        const int cancelled = receiptCancels();
+        const bool told = boxTexts().join(u'|').contains(Q("승인되었는지 알 수 없는 요청"));
+        ++runsChecked;
+        totalIssued += network;
+        totalSlips += slips;
+        totalCancelled += cancelled;
+        totalTold += told ? 1 : 0;
+        EXPECT_LE(network, 1);
+        EXPECT_LE(slips + cancelled, network) << "a slip or a cancellation without its receipt";
+        EXPECT_TRUE(slips + cancelled == network || told) << "a receipt with neither its slip nor its cancellation";
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
+    const std::string name = std::string("receipt alone") + (offline() ? " (offline)" : "");
+    twodb::Sweep(name, p);
+    // Its statements commit one by one, outside any transaction the sweep's kills look for: the
+    // child is killed here at each of them.
+    KillRuns runs(Q("ReturnKillChild.ReceiptAlone"), Q("ZEVPOS_ALONEKILL"), offline());
+    p.arrange();
+    QString listing;
+    ASSERT_FALSE(runs.run(0, &listing));
+    const int statements = int(listing.count(Q("\nSTMT ")) + (listing.startsWith(Q("STMT ")) ? 1 : 0));
+    ASSERT_GT(statements, 0) << listing.toStdString();
+    int killed = 0;
+    for (int n = 1; n <= statements; ++n) {
+        SCOPED_TRACE(n);
+        p.arrange();
+        EXPECT_TRUE(runs.run(n)) << "the child was not killed";
+        ++killed;
+        p.nextTry(true);
+        p.check("killed at " + std::to_string(n));
+    }
+    std::printf("SWEEP %s: statements %d, killed %d (each committed alone)\n", name.c_str(), statements, killed);
+    std::printf("SWEEP %s: network over %d runs: issued %d, money slips %d, cancelled %d, unanswered told %d\n",
+                name.c_str(), runsChecked, totalIssued, totalSlips, totalCancelled, totalTold);
 }
 
 // Runs in a child process: the open approval offered and, on the cashier's Yes, cancelled by the
