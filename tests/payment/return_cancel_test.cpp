@@ -682,6 +682,9 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
     twodb::Path p;
     p.offline = offline();
     p.arrange = [&] {
+        // The screen's first activation and its one-off writes are the start's, not the return's:
+        // come in a run, they would shift its statements against the sweep's list.
+        SalesScreenActivated = 1;
         clearSales();
         for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
             PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
