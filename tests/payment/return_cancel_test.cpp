@@ -868,6 +868,7 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
         return n;
     };
     p.arrange = [&] {
+        SalesScreenActivated = 1;   // the start's one-off writes are not the receipt's
         for (Connection* c : {&MainConn, &PosConn})
             if (SchemaTableExists(*c, Q("PanMoney2107")))
                 c->execute(Q("DELETE FROM PanMoney2107"));
