@@ -94,10 +94,11 @@ void RaiseCustomerTotals(Currency key)
 }
 
 // What tells one slip of a terminal's day from another on either database, whatever its number:
-// its write stamp to the second, its total and its customer.
+// its write stamp to the second and its total. Not its customer: one registered on main's slip
+// after the sale (receipt points) is not on the terminal's copy.
 QString SlipStamp(const Recordset& rs)
 {
-    return ReadSlipMark(rs, true, true).key();
+    return ReadSlipMark(rs, true, false).key();
 }
 
 // The main database's slips of this terminal and day, by stamp, with how many hold each.
@@ -107,7 +108,7 @@ QHash<QString, int> SlipsOnMain(const QString& date, const QString& suffix)
     const QString table = QStringLiteral("PanChit") + suffix;
     if (!TableExists(MainConn, table))
         return held;
-    for (Recordset rs = MainConn.query(QStringLiteral("Select PctDate, PctPosNo, PctWrtdate, PctWrttime, PctHab, PctCstKey From ") + table
+    for (Recordset rs = MainConn.query(QStringLiteral("Select PctDate, PctPosNo, PctWrtdate, PctWrttime, PctHab From ") + table
                                            + QStringLiteral(" Where PctDate=? And PctPosNo=?"),
                                        {date, BoundValue(PosSettings.giSetPosNo)});
          !rs.eof(); rs.moveNext())

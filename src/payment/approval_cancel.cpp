@@ -480,11 +480,16 @@ ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<Not
     }
 }
 
-void EndReturnCancel(const std::optional<OpenApprovalRow>& note, bool given, const QString& cancelNo,
+void EndReturnCancel(const std::optional<OpenApprovalRow>& note, ReturnCancelAnswer answer, const QString& cancelNo,
                      const QString& cancelDate)
 {
     if (!note)
         return;
+    const bool given = answer == ReturnCancelAnswer::Given;
+    if (answer == ReturnCancelAnswer::Unread) {
+        Log(QStringLiteral("반품 취소 응답 판독 불가, 요청 기록 유지"), note->Approval);
+        return;
+    }
     try {
         if (given) {
             NoteCancelGiven(*note, cancelNo, cancelDate);

@@ -63,9 +63,12 @@ void SettleApprovalInDoubt(const PendingApprovalRec& a);
 enum class ReturnCancelNote { Ask, Given, Refused };
 ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<NotedCancel>& given,
                                   std::optional<OpenApprovalRow>& note);
-// The answer read: a given cancellation is held for its reversal with its own approval, a refused
-// one's note goes. A note that cannot be written is logged and stays asked.
-void EndReturnCancel(const std::optional<OpenApprovalRow>& note, bool given, const QString& cancelNo,
+// The answer: a given cancellation is held for its reversal with its own approval, a refused
+// one's note goes. An answer that cannot be read leaves the note asked: the network may have
+// cancelled, and the next return puts it before the cashier rather than cancel twice. A note that
+// cannot be written is logged and stays asked.
+enum class ReturnCancelAnswer { Given, Refused, Unread };
+void EndReturnCancel(const std::optional<OpenApprovalRow>& note, ReturnCancelAnswer answer, const QString& cancelNo,
                      const QString& cancelDate);
 
 // Daily-log code of the cancellations and kept approvals.

@@ -248,7 +248,7 @@ int KiccExchange(frmCardChk& d, const CardRequestTarget& t)
         EndSignPhase(d);
         Refused();
         KiccReplyInDoubt(in, t.cancel);
-        return kCardRefused;
+        return t.cancel ? kCardInDoubt : kCardRefused;
     }
     EndSignPhase(d);
     bool approved = ok;

@@ -11,10 +11,12 @@
 class frmCardChk;
 class QWidget;
 
-// Result codes of an exchange: approved, refused (its message shown); -1 no exchange ran.
+// Result codes of an exchange: approved, refused (its message shown); -1 no exchange ran. A
+// cancellation whose answer could not be read (its message shown) may have been done: in doubt.
 constexpr int kCardApproved = 0;
 constexpr int kCardRefused = 9999;
 constexpr int kCardNoVerdict = -1;
+constexpr int kCardInDoubt = 9998;
 
 void RequestCardApproval(frmCardChk& d);
 
@@ -26,7 +28,8 @@ struct CardRequestTarget {
     QString approvalDate;
 };
 
-// The exchange of the terminal's network, ending with kCardApproved or kCardRefused; a network
+// The exchange of the terminal's network, ending with kCardApproved, kCardRefused or (a
+// cancellation) kCardInDoubt; a network
 // without a road sends nothing and gives kCardNoVerdict. Errors of the components and of the
 // trace reach the caller.
 int CardExchange(frmCardChk& d, const CardRequestTarget& target);

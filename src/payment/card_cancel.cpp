@@ -108,7 +108,11 @@ void RequestCardCancel(frmDisCard& d)
         }
         if (result != kCardApproved) {
             result = CardExchange(d, CardRequestTarget{true, d.txtiNo->text(), d.txtiDate->text()});
-            EndReturnCancel(returnNote, result == kCardApproved, CardApprovalResult.ApprovalNo, CardApprovalResult.ApprovalDate);
+            EndReturnCancel(returnNote,
+                            result == kCardApproved  ? ReturnCancelAnswer::Given
+                            : result == kCardInDoubt ? ReturnCancelAnswer::Unread
+                                                     : ReturnCancelAnswer::Refused,
+                            CardApprovalResult.ApprovalNo, CardApprovalResult.ApprovalDate);
         }
     } catch (const std::exception& e) {
         // The road failed: whether the network cancelled is not known, and the note stays asked.

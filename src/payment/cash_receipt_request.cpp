@@ -120,7 +120,9 @@ CashReceiptReply KiccPath(const CashReceiptInput& in, const RoadTrace& trace)
         if (e.number() != kErrVanReplyUnreadable)
             throw;
         KiccReplyInDoubt(in);
-        return {};
+        CashReceiptReply unread;
+        unread.unread = true;
+        return unread;
     }
     CashReceiptReply reply = KiccCashReceiptReply();
     if (!reply.approved)
@@ -252,8 +254,12 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
     }
     if (!reply) {
         reply = SendCashReceipt(in, roads);
-        EndReturnCancel(returnNote, reply && reply->approved, reply ? reply->approvalNo : QString(),
-                        reply ? reply->approvalDate : QString());
+        EndReturnCancel(returnNote,
+                        !reply                ? ReturnCancelAnswer::Refused
+                        : reply->approved     ? ReturnCancelAnswer::Given
+                        : reply->unread       ? ReturnCancelAnswer::Unread
+                                              : ReturnCancelAnswer::Refused,
+                        reply ? reply->approvalNo : QString(), reply ? reply->approvalDate : QString());
     }
     out.result = kCashReceiptRefused;
     if (!reply)

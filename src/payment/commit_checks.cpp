@@ -10,7 +10,9 @@
 #include "platform/colors.h"
 #include "platform/services.h"
 #include "slips/goods_customer_records.h"
+#include "slips/open_cancels.h"
 #include "slips/sale_records.h"
+#include "slips/work_mode.h"
 #include "ui/amount_box_change.h"
 
 #include <QLabel>
@@ -152,11 +154,28 @@ bool CustomerMoneyRefused(frmCash& w)
 
 } // namespace
 
+bool ReceiptOfReturnNotCancelled()
+{
+    return SaleWorkMode == 2 && PanChitRec.PctSss5 == 1 && !CancellationHeld(10);
+}
+
+void TellReceiptNotCancelled()
+{
+    platform::MsgBox(QStringLiteral("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다.\r\n현금영수증을 취소한 뒤 다시 반품하십시오."),
+                     platform::vbExclamation, QStringLiteral("반품"));
+}
+
 CheckVerdict RunCommitChecks(frmCash& w, Currency cardAmount, Currency& pointsUsed)
 {
     PanChitRow& c = PanChitRec;
     const PanListRow& l = PanListRec;
     pointsUsed = Currency();
+    // Every road to the commit passes here, the save key's as the receipt key's: the window stays
+    // for the receipt key.
+    if (ReceiptOfReturnNotCancelled()) {
+        TellReceiptNotCancelled();
+        return {false, nullptr};
+    }
     // The customer's money is read whole or not at all: a text the box's own reader would refuse
     // is refused here too, before anything is taken from the boxes.
     if (!ReadAmountBox(w.txtCustJum->text(), MoneyBoxRange(true))) {

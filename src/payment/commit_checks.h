@@ -15,3 +15,9 @@ struct CheckVerdict {
 };
 // pointsUsed is the run's points money used.
 CheckVerdict RunCommitChecks(frmCash& w, Currency cardAmount, Currency& pointsUsed);
+
+// A return of a sale whose cash receipt is issued, with no cancellation of that receipt held for
+// it: stored, the money would go back while the receipt stays issued at the tax office. The
+// cashier is told that the return is not stored.
+bool ReceiptOfReturnNotCancelled();
+void TellReceiptNotCancelled();

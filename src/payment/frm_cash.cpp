@@ -13,6 +13,7 @@
 #include "db/db_settings.h"
 #include "devices/comm_port.h"
 #include "payment/approval_cancel.h"
+#include "payment/commit_checks.h"
 #include "payment/frm_cash_seams.h"
 #include "platform/colors.h"
 #include "platform/key_preview.h"
@@ -570,8 +571,7 @@ void frmCash::cmdMoney_Click()
     if (returnOfReceipt) {
         // The receipt stays issued at the tax office: the return waits for its cancellation.
         PanChitRec.PctSss5 = 1;
-        platform::MsgBox(QStringLiteral("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다.\r\n현금영수증을 취소한 뒤 다시 반품하십시오."),
-                         platform::vbExclamation, QStringLiteral("반품"));
+        TellReceiptNotCancelled();
     }
     Unload();
 }

@@ -13,7 +13,8 @@
 
 namespace {
 
-std::optional<OpenApprovalRow> gHeld;
+// A return of a sale paid by card and in cash with a receipt holds both cancellations.
+std::vector<OpenApprovalRow> gHeld;
 
 QString CutTo(const char* column, const QString& v)
 {
@@ -131,26 +132,37 @@ std::optional<NotedCancel> FindNotedCancel(int16_t kind, const QString& approval
 
 void HoldCancellation(const OpenApprovalRow& row)
 {
-    gHeld = row;
+    for (const OpenApprovalRow& h : gHeld)
+        if (h.Date == row.Date && h.Seq == row.Seq)
+            return;
+    gHeld.push_back(row);
+}
+
+bool CancellationHeld(int16_t kind)
+{
+    for (const OpenApprovalRow& h : gHeld)
+        if (h.Approval.Kind == kind)
+            return true;
+    return false;
 }
 
 void ReleaseHeldCancellation()
 {
-    if (!gHeld)
-        return;
-    const OpenApprovalRow row = *gHeld;
-    gHeld.reset();
-    try {
-        PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?, ?, ?)"),
-                        {row.Date, row.Seq, kCancelAsked, kCancelGiven, kCancelAskedTold, kCancelGivenTold});
-    } catch (const PosError& e) {
-        qWarning().noquote() << "cancellation note stays for the next start:" << e.description();
+    const std::vector<OpenApprovalRow> held = std::move(gHeld);
+    gHeld.clear();
+    for (const OpenApprovalRow& row : held) {
+        try {
+            PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?, ?, ?)"),
+                            {row.Date, row.Seq, kCancelAsked, kCancelGiven, kCancelAskedTold, kCancelGivenTold});
+        } catch (const PosError& e) {
+            qWarning().noquote() << "cancellation note stays for the next start:" << e.description();
+        }
     }
 }
 
 void ClearHeldCancellation()
 {
-    gHeld.reset();
+    gHeld.clear();
 }
 
 int SettleHeldCancellations()

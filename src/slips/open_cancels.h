@@ -42,9 +42,12 @@ struct NotedCancel {
 // Given (7, 9) first, then asked with no answer read (6, 8); nothing when none is noted.
 std::optional<NotedCancel> FindNotedCancel(int16_t kind, const QString& approvalNo, Currency amount);
 
-// The return on the tender window holds its given cancellation until the reversal is stored.
+// The return on the tender window holds its given cancellations (a card's, a receipt's) until the
+// reversal is stored.
 void HoldCancellation(const OpenApprovalRow& row);
-// Its reversal is stored: the note goes (a note that cannot go is settled at the next start).
+// Whether a given cancellation of this kind (0 card, 10 cash receipt) is held for the reversal.
+bool CancellationHeld(int16_t kind);
+// Its reversal is stored: the notes go (a note that cannot go is settled at the next start).
 void ReleaseHeldCancellation();
 // The return left without its reversal: the note stays for the next return.
 void ClearHeldCancellation();

@@ -85,6 +85,7 @@ struct CashReceiptReply {
     QString approvalNo;
     QString title;         // refusal message
     QString message;
+    bool unread = false;   // sent, its answer not readable: the network may have done it
 };
 inline const QString kCashReceiptRetryTitle = QStringLiteral("재승인요청");
 

@@ -161,6 +161,26 @@ TEST_P(ResendDayTest, ASlipAlreadyOnTheMainDatabaseIsNotSentAgainNorItsCustomerC
     }
 }
 
+// A customer registered on a slip after its sale (receipt points) is on main's slip only: the
+// terminal's copy keeps none. The slip is on main all the same and does not go again.
+TEST_P(ResendDayTest, ASlipWhoseCustomerWasRegisteredAfterTheSaleIsNotSentAgain)
+{
+    for (bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        if (!online)
+            offline();
+        onMain(103);
+        MainConn.execute(u"Update PanChit2107 Set PctCstKey=55 Where PctChtNo=103"_s);
+        const ResendDayResult r = ResendDay(QDate(2021, 7, 10), false);
+        ASSERT_EQ(r.Error, QString());
+        EXPECT_EQ(r.OnMain, 1);
+        EXPECT_EQ(r.Sent, 2);
+        EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107 Where PctDate='20210710'"_s), 3);
+        for (const char* t : {"PanChit2107", "PanGods2107", "PanList2107"})
+            MainConn.execute(QStringLiteral("Delete From ") + QLatin1String(t));
+    }
+}
+
 TEST_P(ResendDayTest, WindowNamesTheSlipsAlreadyOnTheMainDatabaseInASecondQuestion)
 {
     frmDataRebuild w;

@@ -22,6 +22,8 @@
 #include "platform/services.h"
 #include "sale/charge_sale.h"
 #include "sale/command_codes.h"
+#include "sale/sale_grid.h"
+#include "sale/sale_keys.h"
 #include "sale/frm_main.h"
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"
@@ -36,8 +38,10 @@
 #include "support/kill_child.h"
 #include "support/table_rows.h"
 #include "support/two_db_sweep.h"
+#include "ui/grid_routines.h"
 #include "support/test_values.h"
 #include "van/van_steps.h"
+#include "kicc_sim_server.h"
 #include "van_sim.h"
 
 #include <QApplication>
@@ -277,6 +281,8 @@ TEST_P(ReturnCancel, ACancellationWhoseNoteIsNotClosedIsNotCancelledAgain)
     }
 }
 
+void StoreCardSlip15();
+
 // Slip 15 of 10,000 won paid in cash with a receipt, as main holds it (no money slip kept).
 void StoreReceiptSlip15()
 {
@@ -390,6 +396,115 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationLeftWithEscStoresNoReturn)
     EXPECT_EQ(receiptCancels(), 1);
     ASSERT_EQ(reversals(), 1);
     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+}
+
+// The return of a receipt sale saved with 기록 before any cancellation of its receipt: nothing
+// is stored as if the receipt were cancelled, and the cashier is told; the window stays, and its
+// receipt key then cancels the receipt and stores the return with the cancelled receipt's flag.
+TEST_P(ReceiptReturn, SavedWithoutItsReceiptCancellationStoresNoReturn)
+{
+    clearSales();
+    PosConn.execute(Q("DELETE FROM CardOpen"));
+    receiptSale();
+    services.msg.boxes.clear();
+    RecalledSlip = {2021, 7, 15, 15};
+    bool saved = false;
+    bool storedBeforeM = true;
+    QTimer tender;
+    QObject::connect(&tender, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<frmCash*>(top); w && w->isVisible() && !w->unloaded() && !saved) {
+                saved = true;
+                tender.stop();
+                w->cmdSave_Click();
+                storedBeforeM = w->unloaded() || reversals() > 0;
+                if (w->unloaded())
+                    return;
+                // The receipt key: the cancellation typed and sent on the dialog.
+                QTimer dialog;
+                QObject::connect(&dialog, &QTimer::timeout, [&dialog] {
+                    for (QWidget* t : QApplication::topLevelWidgets())
+                        if (auto* d = qobject_cast<frmMoneyChk*>(t); d && d->isVisible()) {
+                            dialog.stop();
+                            d->txtiCard->setText(Q("01012345678"));
+                            d->txtiNo->setText(Q("30012345"));
+                            d->txtiDate->setText(Q("210715"));
+                            d->RequestCashReceiptOnce();
+                            if (!d->isHidden())
+                                d->cmdExit_Click();
+                            return;
+                        }
+                });
+                dialog.start(10);
+                int m = platform::vbKeyM;
+                w->Form_KeyDown(m, 0);
+                return;
+            }
+    });
+    tender.start(10);
+    FinishModifyJob(screen());
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(storedBeforeM);
+    const QString told = boxTexts().join(u'|');
+    EXPECT_TRUE(told.contains(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다"))) << told.toStdString();
+    EXPECT_EQ(receiptCancels(), 1);
+    ASSERT_EQ(reversals(), 1);
+    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+    EXPECT_EQ(notes(), 0);
+}
+
+// The network's answer to a return's cancellation (the card's or the receipt's, on the road whose
+// answers can come unreadable) cannot be read: it may have cancelled. No reversal is stored and the
+// note stays asked: the next return puts it before the cashier, whose Yes (the network says it
+// was cancelled) stores the reversal without asking the network again.
+TEST_P(ReceiptReturn, AnUnreadableAnswerToAReturnsCancellationIsNeverAskedAgain)
+{
+    van::sim::KiccSimServer kicc;
+    ASSERT_TRUE(kicc.listen());
+    PosSettings.giSetVan = kVanKicc;
+    PosSettings.gsSetServerPort = QString::number(kicc.port());
+    const struct {
+        const char* name;
+        std::function<void()> storeSlip, act;
+        const char* request;   // the cancellation's code on the road
+    } cases[] = {
+        {"card return", [] { StoreCardSlip15(); }, [&] { returnSlip(15); }, "D4"},
+        {"receipt return", [this] { receiptSale(); }, [&] { returnByReceipt(); }, "B2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSales();
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        c.storeSlip();
+        kicc.requests.clear();
+        kicc.paddedReplies = 1;
+        services.msg.boxes.clear();
+        const auto sent = [&] {
+            int n = 0;
+            for (const QString& r : kicc.requests)
+                n += r.startsWith(QLatin1String(c.request)) ? 1 : 0;
+            return n;
+        };
+        c.act();
+        ASSERT_EQ(sent(), 1) << kicc.requests.join(u'|').toStdString();
+        EXPECT_EQ(reversals(), 0);
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelAsked)), 1);
+
+        services.msg.boxes.clear();
+        bool asked = false;
+        services.msg.onBox = [&](const platform::MsgCall& b) {
+            if (b.text.contains(Q("취소되었는지 알 수 없습니다"))) {
+                asked = true;
+                services.msg.answers.push_front(platform::vbYes);
+            }
+        };
+        c.act();
+        services.msg.onBox = {};
+        EXPECT_TRUE(asked) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(sent(), 1) << kicc.requests.join(u'|').toStdString();
+        EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(notes(), 0);
+    }
 }
 
 // The receipt's cancellation given, the reversal's insert refused: the next return (after a stop,
@@ -567,6 +682,9 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
     twodb::Path p;
     p.offline = offline();
     p.arrange = [&] {
+        // The screen's first activation and its one-off writes are the start's, not the return's:
+        // come in a run, they would shift its statements against the sweep's list.
+        SalesScreenActivated = 1;
         clearSales();
         for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
             PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
@@ -663,6 +781,150 @@ TEST_P(ReceiptReturn, TwoDatabaseSweep)
                      EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab<0")), 1);
                  },
                  Q("ReturnKillChild.ReceiptReturn"), Q("ZEVPOS_RCPKILL")});
+}
+
+// Code 7777 typed on the empty sales screen: the receipt dialog, answered here (01012345678,
+// 10,000 won, sent; left should the network refuse), issues a cash receipt alone and stores its
+// money slip. Whether the dialog sent it.
+bool IssueReceiptAlone(frmMain& screen)
+{
+    bool sent = false;
+    QTimer dialog;
+    QObject::connect(&dialog, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !sent) {
+                sent = true;
+                dialog.stop();
+                d->txtiCard->setText(Q("01012345678"));
+                d->txtiGum->setText(Q("10000"));
+                d->RequestCashReceiptOnce();
+                if (!d->isHidden())
+                    d->cmdExit_Click();
+                return;
+            }
+    });
+    dialog.start(10);
+    platform::SpreadGrid& grid = *screen.vaSpread1;
+    GridSet(grid, 1, ColCode, Q("7777"));
+    SaleKeyEvent ev;
+    ev.key = platform::vbKeyReturn;
+    ev.row = 1;
+    ev.col = ColCode;
+    RunCommandCode(screen, ev);
+    return sent;
+}
+
+// Runs in a child process: a cash receipt issued alone (the simulator issuing), killed when the
+// statement numbered ZEVPOS_ALONEKILL_KILL_AT is about to go out.
+TEST(ReturnKillChild, ReceiptAlone)
+{
+    KillChildSession child(Q("ZEVPOS_ALONEKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ReceiptReturn.ReceiptAloneTwoDatabaseSweep";
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.gsSetServerIp = Q("127.0.0.1");
+    PosSettings.gsSetServerPort = Q("8090");
+    PosSettings.giSetPrint = 0;
+    ReceiptPrintToggle = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(Q("giSetVanSim"), Q("1"));
+    RegisterCashReceiptWindow();
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    child.arm();
+    EXPECT_TRUE(IssueReceiptAlone(screen));
+    child.disarm();
+}
+
+// A cash receipt issued alone under the one sweep. The next try: the next start (the held note
+// settled against main's money slips, the cashier told of a request never answered, Yes to the
+// receipt offered for cancelling). The books: every receipt the network issued (the killed
+// terminal's traced request or this process's) has its money slip or its cancellation, exactly
+// once; one whose request a stop left unanswered is told to the cashier; no note is left.
+TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
+{
+    int childIssued = 0;
+    // The network's side over every run: receipts issued, their money slips, their cancellations,
+    // and the requests told to the cashier.
+    int runsChecked = 0, totalIssued = 0, totalSlips = 0, totalCancelled = 0, totalTold = 0;
+    const auto issued = [] {
+        int n = 0;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            n += r.at(van::kKisTranCode) == u"CC" ? 1 : 0;
+        return n;
+    };
+    twodb::Path p;
+    p.offline = offline();
+    // Main's money slips, and those the terminal wrote while it went offline.
+    const auto moneySlips = [&] {
+        int n = 0;
+        for (Connection* c : {&MainConn, &PosConn}) {
+            if ((c == &PosConn && PosConn.sharesWith(MainConn)) || !SchemaTableExists(*c, Q("PanMoney2107")))
+                continue;
+            n += count(*c, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab>0"));
+        }
+        return n;
+    };
+    p.arrange = [&] {
+        SalesScreenActivated = 1;   // the start's one-off writes are not the receipt's
+        for (Connection* c : {&MainConn, &PosConn})
+            if (SchemaTableExists(*c, Q("PanMoney2107")))
+                c->execute(Q("DELETE FROM PanMoney2107"));
+        for (const char* t : {"CardOpen", "CardLog"})
+            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        ClearPendingApprovals();
+        ClearPanMoneyRec();
+        ClearGrid(*screen().vaSpread1);
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+    };
+    p.act = [&] { IssueReceiptAlone(screen()); };
+    p.nextTry = [&](bool killed) {
+        // The killed terminal's request went out once its trace was written.
+        childIssued = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=10")) > 0 ? 1 : 0;
+        services.msg.answers.clear();
+        startAgain();
+    };
+    p.check = [&](const std::string&) {
+        const int network = childIssued + issued();
+        const int slips = moneySlips();
+        const int cancelled = receiptCancels();
+        const bool told = boxTexts().join(u'|').contains(Q("승인되었는지 알 수 없는 요청"));
+        ++runsChecked;
+        totalIssued += network;
+        totalSlips += slips;
+        totalCancelled += cancelled;
+        totalTold += told ? 1 : 0;
+        EXPECT_LE(network, 1);
+        EXPECT_LE(slips + cancelled, network) << "a slip or a cancellation without its receipt";
+        EXPECT_TRUE(slips + cancelled == network || told) << "a receipt with neither its slip nor its cancellation";
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
+    const std::string name = std::string("receipt alone") + (offline() ? " (offline)" : "");
+    twodb::Sweep(name, p);
+    // Its statements commit one by one, outside any transaction the sweep's kills look for: the
+    // child is killed here at each of them.
+    KillRuns runs(Q("ReturnKillChild.ReceiptAlone"), Q("ZEVPOS_ALONEKILL"), offline());
+    p.arrange();
+    QString listing;
+    ASSERT_FALSE(runs.run(0, &listing));
+    const int statements = int(listing.count(Q("\nSTMT ")) + (listing.startsWith(Q("STMT ")) ? 1 : 0));
+    ASSERT_GT(statements, 0) << listing.toStdString();
+    int killed = 0;
+    for (int n = 1; n <= statements; ++n) {
+        SCOPED_TRACE(n);
+        p.arrange();
+        EXPECT_TRUE(runs.run(n)) << "the child was not killed";
+        ++killed;
+        p.nextTry(true);
+        p.check("killed at " + std::to_string(n));
+    }
+    std::printf("SWEEP %s: statements %d, killed %d (each committed alone)\n", name.c_str(), statements, killed);
+    std::printf("SWEEP %s: network over %d runs: issued %d, money slips %d, cancelled %d, unanswered told %d\n",
+                name.c_str(), runsChecked, totalIssued, totalSlips, totalCancelled, totalTold);
 }
 
 // Runs in a child process: the open approval offered and, on the cashier's Yes, cancelled by the

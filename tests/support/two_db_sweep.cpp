@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <cstdio>
 #include <memory>
@@ -75,6 +76,13 @@ struct Step {
     Fault fault;
     int n;
 };
+
+// A statement as the runs are compared: savepoints are numbered afresh by every run.
+QString Shape(const QString& sql)
+{
+    static const QRegularExpression savepoint(QStringLiteral("\\bzsp\\d+\\b"));
+    return sql.simplified().replace(savepoint, QStringLiteral("zsp"));
+}
 
 std::string Describe(const Step& s, const QStringList& statements)
 {
@@ -144,7 +152,14 @@ struct PhaseClock {
 Counts Sweep(const std::string& name, const Path& path)
 {
     Counts counts;
-    // An undisturbed run: the statements in order.
+    // An undisturbed run: the statements in order. A first run goes unrecorded: what a process
+    // reads once and keeps (settings, a table looked for) would shift every later run against the
+    // list, and a fault meant for a COMMIT would land on another statement.
+    path.arrange();
+    try {
+        path.act();
+    } catch (const PosError&) {
+    }
     QStringList statements;
     path.arrange();
     SetStatementHook([&](const QString& sql) { statements << sql.simplified(); });
@@ -221,11 +236,13 @@ Counts Sweep(const std::string& name, const Path& path)
             int seen = 0;
             bool armed = false;
             bool real = false;
+            QString landed;
             std::unique_ptr<ChildProcess> cutter;
-            SetStatementHook([&](const QString&) {
+            SetStatementHook([&](const QString& sql) {
                 armed = ++seen == step.n;
                 if (!armed)
                     return;
+                landed = Shape(sql);
                 if (step.fault == Fault::Fail)
                     throw PosError(-1, QStringLiteral("장애 %1").arg(step.n));
                 if (step.fault == Fault::Lost)
@@ -261,6 +278,14 @@ Counts Sweep(const std::string& name, const Path& path)
             }
             SetStatementHook({});
             SetControlHook({});
+            // The fault fell where the list says. One meant for a COMMIT must: else that COMMIT's
+            // lost link and lost answer go unswept.
+            if (landed != Shape(statements[step.n - 1])) {
+                ++counts.drifted;
+                if (step.fault != Fault::Fail) {
+                    ADD_FAILURE() << "the fault meant for the COMMIT landed on: " << landed.toStdString();
+                }
+            }
             if (cutter) {
                 EXPECT_TRUE(cutter->waitForFinished(60000));
                 EXPECT_EQ(cutter->exitCode(), 0) << cutter->readAllStandardOutput().toStdString();
@@ -290,10 +315,11 @@ Counts Sweep(const std::string& name, const Path& path)
             break;
     }
     std::printf("SWEEP %s: statements %d, failed %d, links lost %d, answers lost %d (%d on the server), killed %d; "
-                "steps %d of %d, passed over %d\n",
+                "steps %d of %d, passed over %d%s\n",
                 name.c_str(), counts.statements, counts.failed, counts.lost, counts.answers, counts.realAnswers,
                 counts.killed, counts.failed + counts.lost + counts.answers + counts.killed,
-                int(steps.size()), counts.passedOver);
+                int(steps.size()), counts.passedOver,
+                counts.drifted > 0 ? (", drifted " + std::to_string(counts.drifted)).c_str() : "");
     std::printf("SWEEP %s: seconds: arrange %.1f, faulted runs %.1f, killed runs %.1f, next try %.1f, check %.1f\n",
                 name.c_str(), clock.arrange, clock.act, clock.killed, clock.nextTry, clock.check);
     std::fflush(stdout);

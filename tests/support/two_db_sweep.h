@@ -49,6 +49,7 @@ struct Counts {
     int killed = 0;       // runs killed at a statement
     int passedOver = 0;   // statements not swept (as failed or as killed): a loop's middle turns and
                           // what the path passes over
+    int drifted = 0;      // faulted runs whose fault fell on another statement than the list's
 };
 
 // Runs the sweep (the slice ZEVPOS_SWEEP_SLICE names); name labels the printed counts.
