@@ -223,6 +223,15 @@ TEST_P(GoodsWordIndexTest, GoodsWrittenByAnotherClientFoundByEveryShortWord)
         inserts << u"INSERT INTO GdsCode (GcdKey, GcdNo, GcdName) VALUES (%1, %2, '%3')"_qs.arg(w.key).arg(8000000000LL + w.key).arg(
             QString::fromUtf16(w.name));
     if (isSqlite()) {
+        // A store of an earlier release: its trigger folded with lower(), and it had no fold table
+        // until the next table check.
+        conn().execute(u"DROP TABLE "_qs + kGoodsGramFoldTable);
+        conn().execute(u"DROP TRIGGER GdsCodeGramsAdd"_qs);
+        conn().execute(u"CREATE TRIGGER GdsCodeGramsAdd AFTER INSERT ON GdsCode BEGIN INSERT OR IGNORE INTO GdsCodeGrams "
+                       "(GgrGram, GgrKey) SELECT DISTINCT substr(v, GgpPos, 2), CAST(new.GcdKey AS INTEGER) FROM (SELECT "
+                       "lower(new.GcdName) AS v) JOIN GdsCodeGramPos ON GgpPos <= length(v); END"_qs);
+        SchemaTableSet tables;
+        EnsureCatalogueIndexes(conn(), tables, u"GdsCode"_qs, u"GdsCode"_qs);
         conn().close();
         sqlite3* plain = nullptr;
         ASSERT_EQ(sqlite3_open(ParseConnText(connText()).database.toUtf8().constData(), &plain), SQLITE_OK);
