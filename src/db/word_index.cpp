@@ -47,11 +47,12 @@ QStringList LowerValues(const QString& row)
     return values;
 }
 
-// SQLite's grams are folded without lower(): the program gives its own links a lower() that folds
-// every letter, while any other client of the file (the sqlite3 shell, a back-office tool) has the
-// engine's own, which folds ASCII only, and its writes would leave grams the lookup never asks
-// for. Each character is folded alone: ASCII by arithmetic, Hangul and the rest below U+00C0 left
-// as they are, any other through the fold table that the program fills from its own lower-casing.
+// SQLite's grams must come out alike whoever writes the goods: the program gives its own links a
+// lower() that folds every letter, while any other client of the file (the sqlite3 shell, a
+// back-office tool) has the engine's own, which folds ASCII only. The two agree on a text of ASCII,
+// Hangul and the signs below U+00C0, nearly every goods text, which is lowered whole; any other is
+// folded a character at a time: ASCII by arithmetic, the rest through the fold table that the
+// program fills from its own lower-casing.
 QString FoldedChar(const QString& text, const QString& pos)
 {
     const QString c = QStringLiteral("substr(%1, %2, 1)").arg(text, pos);
@@ -64,10 +65,14 @@ QString FoldedChar(const QString& text, const QString& pos)
 // character and the next; a character folded to two gives the piece from its second one too.
 QString SqliteGramSelect(const QString& source)
 {
-    return QStringLiteral("SELECT DISTINCT substr(a || b, o, 2) AS g, k FROM (SELECT %1 AS a, %2 AS b, k FROM (%3) JOIN %4 "
-                          "ON GgpPos <= length(v)) JOIN (SELECT 1 AS o UNION ALL SELECT 2) ON o <= length(a)")
-        .arg(FoldedChar(QStringLiteral("v"), QStringLiteral("GgpPos")), FoldedChar(QStringLiteral("v"), QStringLiteral("GgpPos + 1")),
-             source, kGoodsGramPosTable);
+    // A character outside the texts both lower()s fold alike.
+    const QString other = QStringLiteral("v GLOB '*[^%1-%2%3-%4]*'")
+                              .arg(QString(QChar(0x01)), QString(QChar(0xBF)), QString(QChar(0xAC00)), QString(QChar(0xD7A3)));
+    return QStringLiteral("SELECT substr(w, GgpPos, 2) AS g, k FROM (SELECT lower(v) AS w, k FROM (%1) WHERE NOT %2) JOIN %3 ON GgpPos <= "
+                          "length(w) UNION SELECT substr(a || b, o, 2), k FROM (SELECT %4 AS a, %5 AS b, k FROM (SELECT v, k FROM (%1) "
+                          "WHERE %2) JOIN %3 ON GgpPos <= length(v)) JOIN (SELECT 1 AS o UNION ALL SELECT 2) ON o <= length(a)")
+        .arg(source, other, kGoodsGramPosTable, FoldedChar(QStringLiteral("v"), QStringLiteral("GgpPos")),
+             FoldedChar(QStringLiteral("v"), QStringLiteral("GgpPos + 1")));
 }
 
 // Every character whose lower case, as the program's lower() gives it, differs, with that case
@@ -127,7 +132,7 @@ QStringList SqliteGramStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_Key ON %1 (GgrKey)").arg(kGoodsGramTable),
         QStringLiteral("DELETE FROM %1").arg(kGoodsGramTable),
         // In key order, so the table is written front to back.
-        QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) %2 ORDER BY g, k")
+        QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT g, k FROM (%2) ORDER BY g, k")
             .arg(kGoodsGramTable, SqliteGramSelect(fill.join(QStringLiteral(" UNION ALL ")))),
         // A store of an earlier release keeps triggers that folded with lower().
         QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsAdd"),
