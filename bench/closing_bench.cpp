@@ -5,8 +5,8 @@
 // recorded once, on the engine's own library, each statement prepared once. ratio_to_bare is the
 // activation's time over the baseline's;
 // activation_ms and bare_ms are one run of each, queries_ms the four queries alone (no window).
-// No secondary index is added: the month tables keep the keys they have. Goals: 2 s at the month's size, 200 ms for the
-// shift.
+// No secondary index is added: the month tables keep the keys they have. Goals (goal_ms): 1 s at the month's size,
+// 100 ms for the shift.
 // The closing report of the same month with every section on and the cash count, composed and
 // written to a file printer: ratio_to_activation is its time over the window's activation on the
 // same data, measured in the same loop; report_ms one report. Goal: 3 s.
@@ -189,6 +189,7 @@ void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
     state.counters["queries_ms"] = querySecs * 1e3 / n;
     state.counters["grid_rows"] = double(w.vaSpread1->rowCount());
     state.counters["reads"] = double(bare.size());
+    state.counters["goal_ms"] = month ? 1000 : 100;
     state.counters["load"] = BenchLoadAverage();
     ClearLoginUser();
     ClearWorkDate();
@@ -233,6 +234,8 @@ void BM_ClosingReport(benchmark::State& state, DbEngine engine)
     state.counters["report_ms"] = reportSecs * 1e3 / n;
     state.counters["activation_ms"] = activationSecs * 1e3 / n;
     state.counters["report_bytes"] = double(QFileInfo(path).size());
+    state.counters["goal_ms"] = 3000;
+    state.counters["load"] = BenchLoadAverage();
     ClearLoginUser();
     ClearWorkDate();
     ClearPosSettings();
@@ -352,6 +355,8 @@ void BM_ClosingReset(benchmark::State& state, DbEngine mainEngine)
     state.counters["ratio_to_bare"] = resetSecs / bareSecs;
     state.counters["reset_ms"] = resetSecs * 1e3 / n;
     state.counters["bare_ms"] = bareSecs * 1e3 / n;
+    state.counters["goal_ms"] = 1000;
+    state.counters["load"] = BenchLoadAverage();
     ClearLoginUser();
     ClearWorkDate();
 }

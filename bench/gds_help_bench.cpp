@@ -1,12 +1,14 @@
 // The goods lookup's name search at a store of 1,000,000 goods with partner rows (designated
 // prices, marks, last sales, grades, box links), on SQLite and on PostgreSQL, by the start of the
 // name and by a word inside it. Beside each search, in the same loop, the engine's own client
-// library runs GdsCode alone with the same conditions and order read the whole table, prepared
-// once, reading the keys (native_bare_ms). window_ms is the window's statement (built, run
-// prepared on its link with the word index, every row read into the grid's rows); the goals:
-// 100 ms by the start, 300 ms by a word inside.
+// library runs the window's statement with the same index, prepared once, every row read
+// (native_bare_ms). window_ms is what the window does: its statement
+// (built, run prepared on its link with the word index), every row read into the grid's rows and
+// listed on the lookup's grid (ShowGoodsRows, listing_ms of it); load is the machine's load
+// average; goal_ms: 100 ms by the start, 300 ms by a word inside, by two characters and for one
+// character's first screen.
 // BM_GoodsGridFill measures the grid fill on its own: the rows of a broad search written into
-// the result grid, against the bare driver reading the same rows.
+// the result grid, against SQLite's C library reading the same goods (no goal set).
 #include "bench_end.h"
 
 #include "core/session.h"
@@ -23,7 +25,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -125,33 +126,6 @@ GoodsSearchRequest NameSearchOf(const QString& text)
     return r;
 }
 
-// The same name condition and order on GdsCode alone: the statement's filter without its joins,
-// and its values without the five partner keys of the joins.
-struct BareNameQuery {
-    QSqlQuery q;
-    SqlArgs args;
-    BareNameQuery(const QSqlDatabase& db, const GoodsStatement& st) : q(db)
-    {
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        q.prepare(QStringLiteral("Select GcdKey From GdsCode") + st.Sql.mid(st.Sql.indexOf(QStringLiteral(" Where 1=1"))));
-        args.assign(st.Args.begin() + 5, st.Args.end());
-    }
-    int run()
-    {
-        for (std::size_t i = 0; i < args.size(); ++i)
-            q.bindValue(int(i), args[i].variant());
-        q.exec();
-        int n = 0;
-        while (q.next()) {
-            benchmark::DoNotOptimize(q.value(0));
-            ++n;
-        }
-        q.finish();
-        return n;
-    }
-};
-
 // The three syllables that end goods g's name.
 QString SyllablesOf(int g)
 {
@@ -214,12 +188,21 @@ void BM_GoodsNameSearch(benchmark::State& state, DbEngine engine, NameSearch kin
         scan.run(plain.Args, &scanKeys);
     }
     Recordset last;
+    platform::SpreadGrid grid;
+    DesignGoodsGrid(grid);
+    double listingNs = 0;
+    QElapsedTimer listing;
     auto window = [&] {
         const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect(), GoodsWordTableReady(MainConn));
         last = MainConn.queryKept(st.Sql, st.Args);
-        return FillGoodsRows(last, 2, 0, 0).rows.size();
+        const GoodsGridFill fill = FillGoodsRows(last, 2, 0, 0);
+        listing.start();
+        ShowGoodsRows(grid, fill);
+        listingNs += double(listing.nsecsElapsed());
+        return fill.rows.size();
     };
     window();
+    listingNs = 0;
     double windowNs = 0, bareNs = 0;
     std::size_t rows = 0;
     QStringList bareKeys;
@@ -243,7 +226,9 @@ void BM_GoodsNameSearch(benchmark::State& state, DbEngine engine, NameSearch kin
     state.counters["word_table"] = wordTable ? 1 : 0;
     state.counters["native_bare_ms"] = bareNs / double(state.iterations()) / 1e6;
     state.counters["window_ms"] = windowNs / double(state.iterations()) / 1e6;
-    state.counters["ratio_to_bare"] = bareNs > 0 ? windowNs / bareNs : 0;
+    state.counters["listing_ms"] = listingNs / double(state.iterations()) / 1e6;
+    state.counters["goal_ms"] = kind == NameSearch::Start ? 100 : 300;
+    state.counters["ratio_to_native_bare"] = bareNs > 0 ? windowNs / bareNs : 0;
     state.counters["load"] = BenchLoadAverage();
     MainConn.close();
 }
@@ -271,7 +256,12 @@ void BM_GoodsGridFill(benchmark::State& state)
     const GoodsSearchRequest request = NameSearchOf(QStringLiteral("상품 12"));
     const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect());
     const Recordset rs = MainConn.queryKept(st.Sql, st.Args);
-    BareNameQuery bare(MainConn.database(), st);
+    // The same name condition and order on GdsCode alone, on SQLite's C library: the statement's
+    // filter without its joins, and its values without the five partner keys of the joins.
+    NativeBare bare(MainConn.database(), MainConn.engine(),
+                    QStringLiteral("Select GcdKey From GdsCode") + st.Sql.mid(st.Sql.indexOf(QStringLiteral(" Where 1=1"))),
+                    "bench_goods_fill");
+    const SqlArgs bareArgs(st.Args.begin() + 5, st.Args.end());
     platform::SpreadGrid grid;
     DesignGoodsGrid(grid);
     double fillNs = 0, bareNs = 0;
@@ -281,13 +271,14 @@ void BM_GoodsGridFill(benchmark::State& state)
         ShowGoodsRows(grid, FillGoodsRows(rs, 2, 0, 0));
         fillNs += double(t.nsecsElapsed());
         t.restart();
-        benchmark::DoNotOptimize(bare.run());
+        benchmark::DoNotOptimize(bare.run(bareArgs));
         bareNs += double(t.nsecsElapsed());
     }
     state.counters["rows"] = grid.maxRows();
     state.counters["fill_ms"] = fillNs / double(state.iterations()) / 1e6;
     state.counters["us_per_row"] = grid.maxRows() > 0 ? fillNs / double(state.iterations()) / 1e3 / grid.maxRows() : 0;
-    state.counters["ratio_to_bare"] = bareNs > 0 ? fillNs / bareNs : 0;
+    state.counters["ratio_to_native_bare"] = bareNs > 0 ? fillNs / bareNs : 0;
+    state.counters["load"] = BenchLoadAverage();
     MainConn.close();
 }
 BENCHMARK(BM_GoodsGridFill)->Unit(benchmark::kMillisecond)->Iterations(5);

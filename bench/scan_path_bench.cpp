@@ -4,18 +4,19 @@
 // probe of the main connection and the scale prefixes, the goods lookup, the priced line with its
 // kind-1 audit row, the bundle rules, the totals and the customer display. Beside each scan, in
 // the same loop, the bare path: the bare driver reading the same goods row by its barcode
-// (prepared once, every column read) and one cell write. The counter ratio_to_bare is the scans'
-// time over the bare path's, ratio_median the same for the medians (steadier on a busy machine);
-// bare_us is one bare path, statements the statements one scan sends (the lookup reads the sale
-// period and the bundle rule itself; the store settings are read once per sale, hence 1.01). The
-// scan's lookup runs on the engine's own client library through the connection's handle; the
-// bare path stays on the Qt driver, and its twin on the engine's own library gives
-// ratio_to_native_bare. The kind-1 audit row is handed to the audit writer, a thread of its own
+// (prepared once, every column read) and one cell write, on the engine's own client library
+// (SQLite's C library, libpq). The counter ratio_to_native_bare is the scans' time over that
+// path's, ratio_median the same for the medians (steadier on a busy machine), native_bare_us one
+// such path; the goal (goal_ratio) is 1.5. The same bare path on the Qt driver gives
+// ratio_to_bare and bare_us, the driver's share; statements is the statements one scan sends (the
+// lookup reads the sale period and the bundle rule itself; the store settings are read once per
+// sale, hence 1.01); load is the machine's load average. The kind-1 audit row is handed to the audit writer, a thread of its own
 // with its own connection, which writes it while the loop goes on (it competes for the
 // processors and the server as in the program). The second run of each engine scans as the
 // loaders of held sales re-enter lines (GridReloading 1): without the kind-1 audit row.
 #include "bench_db.h"
 #include "bench_end.h"
+#include "native_bare.h"
 
 #include "core/session.h"
 #include "core/settings.h"
@@ -283,13 +284,17 @@ void BM_ScanPath(benchmark::State& state, DbEngine engine)
         const double bareSecs = std::accumulate(bares.begin(), bares.end(), 0.0);
         if (!priced)
             state.SkipWithError("the scanned goods was not put on the line");
-        if (bareSecs > 0) {
+        const double nativeSecs = std::accumulate(natives.begin(), natives.end(), 0.0);
+        if (bareSecs > 0 && nativeSecs > 0) {
+            state.counters["ratio_to_native_bare"] = scanSecs / nativeSecs;
+            state.counters["ratio_median"] = Median(scans) / Median(natives);
+            state.counters["native_bare_us"] = nativeSecs * 1e6 / double(state.iterations());
             state.counters["ratio_to_bare"] = scanSecs / bareSecs;
-            state.counters["ratio_median"] = Median(scans) / Median(bares);
             state.counters["bare_us"] = bareSecs * 1e6 / double(state.iterations());
             state.counters["statements"] = double(statements) / double(state.iterations());
-            state.counters["ratio_to_native_bare"] = scanSecs / std::accumulate(natives.begin(), natives.end(), 0.0);
         }
+        state.counters["goal_ratio"] = 1.5;
+        state.counters["load"] = BenchLoadAverage();
         bare.q = QSqlQuery();
     }
     SalesScreenActivated = 0;

@@ -98,7 +98,9 @@ std::vector<SecondaryIndex> SecondaryIndexes(const TableDef& table, const QStrin
     // goods table at every sale line, and the coupon and bundle links the scan joins by goods (and
     // the coupon test by coupon) both link tables. A shift's closing reads its cashier's open
     // slips and joins their lines and tenders by date and number, where the month tables' keys
-    // lead with the year, month and day: without these it reads the whole month.
+    // lead with the year, month and day: without these it reads the whole month. The customer
+    // picker lists a store's customers in one of its orders a page at a time, after the order's
+    // value and key of the row before: without these every page sorts every customer.
     static const struct {
         const char* table;
         const char* suffix;
@@ -111,6 +113,14 @@ std::vector<SecondaryIndex> SecondaryIndexes(const TableDef& table, const QStrin
         {"PanChitT", "Psn", "PctPsnKey, PctSss3"},
         {"PanGodsT", "Cht", "PcgDate, PcgChtNo"},
         {"PanListT", "Cht", "PclDate, PclChtNo"},
+        {"CstCode", "Barcode", "CcdBarcode, CcdKey"},
+        {"CstCode", "Name", "CcdName, CcdKey"},
+        {"CstCode", "Tel", "CcdTel, CcdKey"},
+        {"CstCode", "HP", "CcdHP, CcdKey"},
+        {"CstCodeTs", "Barcode", "CcdBarcode, CcdKey"},
+        {"CstCodeTs", "Name", "CcdName, CcdKey"},
+        {"CstCodeTs", "Tel", "CcdTel, CcdKey"},
+        {"CstCodeTs", "HP", "CcdHP, CcdKey"},
     };
     std::vector<SecondaryIndex> out;
     for (const auto& ix : lookupIndexes) {

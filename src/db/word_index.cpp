@@ -47,15 +47,61 @@ QStringList LowerValues(const QString& row)
     return values;
 }
 
+// SQLite's grams must come out alike whoever writes the goods: the program gives its own links a
+// lower() that folds every letter, while any other client of the file (the sqlite3 shell, a
+// back-office tool) has the engine's own, which folds ASCII only. The two agree on a text of ASCII,
+// Hangul and the signs below U+00C0, nearly every goods text, which is lowered whole; any other is
+// folded a character at a time: ASCII by arithmetic, the rest through the fold table that the
+// program fills from its own lower-casing.
+QString FoldedChar(const QString& text, const QString& pos)
+{
+    const QString c = QStringLiteral("substr(%1, %2, 1)").arg(text, pos);
+    return QStringLiteral("CASE WHEN %1 BETWEEN 'A' AND 'Z' THEN char(unicode(%1) + 32) WHEN %1 < '%2' OR %1 BETWEEN '%3' AND '%4' "
+                          "THEN %1 ELSE coalesce((SELECT GgfFold FROM %5 WHERE GgfChar = %1), %1) END")
+        .arg(c, QString(QChar(0xC0)), QString(QChar(0xAC00)), QString(QChar(0xD7A3)), kGoodsGramFoldTable);
+}
+
+// The distinct grams (g) of source's texts (v) with their keys (k): from each position the folded
+// character and the next; a character folded to two gives the piece from its second one too.
+QString SqliteGramSelect(const QString& source)
+{
+    // A character outside the texts both lower()s fold alike.
+    const QString other = QStringLiteral("v GLOB '*[^%1-%2%3-%4]*'")
+                              .arg(QString(QChar(0x01)), QString(QChar(0xBF)), QString(QChar(0xAC00)), QString(QChar(0xD7A3)));
+    return QStringLiteral("SELECT substr(w, GgpPos, 2) AS g, k FROM (SELECT lower(v) AS w, k FROM (%1) WHERE NOT %2) JOIN %3 ON GgpPos <= "
+                          "length(w) UNION SELECT substr(a || b, o, 2), k FROM (SELECT %4 AS a, %5 AS b, k FROM (SELECT v, k FROM (%1) "
+                          "WHERE %2) JOIN %3 ON GgpPos <= length(v)) JOIN (SELECT 1 AS o UNION ALL SELECT 2) ON o <= length(a)")
+        .arg(source, other, kGoodsGramPosTable, FoldedChar(QStringLiteral("v"), QStringLiteral("GgpPos")),
+             FoldedChar(QStringLiteral("v"), QStringLiteral("GgpPos + 1")));
+}
+
+// Every character whose lower case, as the program's lower() gives it, differs, with that case
+// (made once: it walks every code point).
+QString SqliteFoldRows()
+{
+    static const QString statement = [] {
+        QStringList rows;
+        for (char32_t u = 0; u <= 0x10FFFF; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            const QString c = QString::fromUcs4(&u, 1);
+            const QString folded = c.toLower();
+            if (folded != c)
+                rows << QStringLiteral("('%1', '%2')").arg(c, folded);
+        }
+        return QStringLiteral("INSERT INTO %1 (GgfChar, GgfFold) VALUES %2").arg(kGoodsGramFoldTable, rows.join(u','));
+    }();
+    return statement;
+}
+
 QString GramRows(const QString& row, const QString& key, bool sqlite)
 {
     const QStringList values = LowerValues(row);
     if (sqlite) {
         QStringList selects;
-        for (const QString& v : values)
-            selects << QStringLiteral("SELECT %1 AS v").arg(v);
-        return QStringLiteral("SELECT DISTINCT substr(v, GgpPos, 2), %1 FROM (%2) JOIN %3 ON GgpPos <= length(v)")
-            .arg(key, selects.join(QStringLiteral(" UNION ALL ")), kGoodsGramPosTable);
+        for (const QString& c : GoodsWordColumns())
+            selects << QStringLiteral("SELECT %1%2 AS v, %3 AS k").arg(row, c, key);
+        return SqliteGramSelect(selects.join(QStringLiteral(" UNION ALL ")));
     }
     return QStringLiteral("SELECT DISTINCT substr(v, p, 2), %1 FROM unnest(ARRAY[%2]) v, generate_series(1, length(v)) p")
         .arg(key, values.join(QStringLiteral(", ")));
@@ -69,22 +115,29 @@ QStringList SqliteGramStatements()
     const QString deleteOld = QStringLiteral("DELETE FROM %1 WHERE GgrKey = %2;").arg(kGoodsGramTable, key.arg(u"old."));
     QStringList fill;
     for (const QString& c : GoodsWordColumns())
-        fill << QStringLiteral("SELECT lower(%1) AS v, CAST(GcdKey AS INTEGER) AS k FROM GdsCode").arg(c);
+        fill << QStringLiteral("SELECT %1 AS v, CAST(GcdKey AS INTEGER) AS k FROM GdsCode").arg(c);
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GgpPos INTEGER PRIMARY KEY)").arg(kGoodsGramPosTable),
         QStringLiteral("WITH RECURSIVE s(p) AS (SELECT 1 UNION ALL SELECT p + 1 FROM s WHERE p < %1) "
                        "INSERT OR IGNORE INTO %2 (GgpPos) SELECT p FROM s")
             .arg(kGramPositions)
             .arg(kGoodsGramPosTable),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GgfChar TEXT NOT NULL PRIMARY KEY, GgfFold TEXT NOT NULL) WITHOUT ROWID")
+            .arg(kGoodsGramFoldTable),
+        QStringLiteral("DELETE FROM %1").arg(kGoodsGramFoldTable),
+        SqliteFoldRows(),
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GgrGram TEXT NOT NULL, GgrKey INTEGER NOT NULL, "
                        "PRIMARY KEY (GgrGram, GgrKey)) WITHOUT ROWID")
             .arg(kGoodsGramTable),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_Key ON %1 (GgrKey)").arg(kGoodsGramTable),
         QStringLiteral("DELETE FROM %1").arg(kGoodsGramTable),
         // In key order, so the table is written front to back.
-        QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, GgpPos, 2) AS g, k FROM (%2) "
-                       "JOIN %3 ON GgpPos <= length(v) ORDER BY g, k")
-            .arg(kGoodsGramTable, fill.join(QStringLiteral(" UNION ALL ")), kGoodsGramPosTable),
+        QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT g, k FROM (%2) ORDER BY g, k")
+            .arg(kGoodsGramTable, SqliteGramSelect(fill.join(QStringLiteral(" UNION ALL ")))),
+        // A store of an earlier release keeps triggers that folded with lower().
+        QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsAdd"),
+        QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsDrop"),
+        QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsChange"),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeGramsAdd AFTER INSERT ON GdsCode BEGIN %1 END").arg(insertNew),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeGramsDrop AFTER DELETE ON GdsCode BEGIN %1 END").arg(deleteOld),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeGramsChange AFTER UPDATE OF GcdKey, %1 ON GdsCode BEGIN %2 %3 END")
@@ -138,7 +191,7 @@ const QStringList& GoodsWordColumns()
 QStringList GoodsWordIndexNames(DbEngine engine)
 {
     if (engine == DbEngine::SQLite)
-        return {kGoodsWordTable.toLower(), kGoodsGramTable.toLower()};
+        return {kGoodsWordTable.toLower(), kGoodsGramTable.toLower(), kGoodsGramFoldTable.toLower()};
     QStringList names{kGoodsGramTable.toLower()};
     for (const QString& c : GoodsWordColumns())
         names << PgIndexName(c).toLower();

@@ -19,6 +19,9 @@ inline const QString kGoodsWordTable = QStringLiteral("GdsCodeWords");
 // lower-cased, for words too short for a trigram; SQLite's triggers take positions from the second.
 inline const QString kGoodsGramTable = QStringLiteral("GdsCodeGrams");
 inline const QString kGoodsGramPosTable = QStringLiteral("GdsCodeGramPos");
+// SQLite: the characters whose lower case differs, with it, from which the grams are folded alike
+// whichever client writes the goods.
+inline const QString kGoodsGramFoldTable = QStringLiteral("GdsCodeGramFold");
 
 // Makes the index on conn where the engine can, filled from the goods rows there now; run after
 // GdsCode is made and on a store made before the index existed. A failure leaves no index (the

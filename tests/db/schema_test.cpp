@@ -54,8 +54,10 @@ protected:
     static QSet<QString> withGrams(QSet<QString> tables, DbEngine engine)
     {
         tables.insert(kGoodsGramTable.toLower());
-        if (engine == DbEngine::SQLite)
+        if (engine == DbEngine::SQLite) {
             tables.insert(kGoodsGramPosTable.toLower());
+            tables.insert(kGoodsGramFoldTable.toLower());
+        }
         return tables;
     }
 };

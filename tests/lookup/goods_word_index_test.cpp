@@ -6,10 +6,12 @@
 // so after the goods are written again.
 #include "lookup/goods_help_fixture.h"
 
+#include "db/conn_text.h"
 #include "db/schema.h"
 #include "db/word_index.h"
 
 #include <functional>
+#include <sqlite3.h>
 
 class GoodsWordIndexTest : public GoodsHelpStoreTest {
 protected:
@@ -201,6 +203,72 @@ TEST_P(GoodsWordIndexTest, LettersOfOtherCasesFoundAlikeOnBothEngines)
         r.SearchMode = 0;
         EXPECT_EQ(found(r, false), c.keys);
         EXPECT_EQ(found(r, true), c.keys);
+    }
+}
+
+// Goods written by another client of the database (SQLite's own library without the program's
+// functions, whose lower() folds ASCII only; on PostgreSQL a link of its own) are found through
+// the index by every piece of one and two characters of their names, typed in either case, as
+// the scan finds them.
+TEST_P(GoodsWordIndexTest, GoodsWrittenByAnotherClientFoundByEveryShortWord)
+{
+    const struct {
+        int key;
+        const char16_t* name;
+    } written[] = {
+        {31, u"ÉCLAIR 32"}, {32, u"İSTANBUL Çay"}, {33, u"МОЛОКО Ёж"}, {34, u"ΣΟΦΙΑ ＡＢＣ"}, {35, u"고을 가정용 김치"},
+    };
+    QStringList inserts;
+    for (const auto& w : written)
+        inserts << u"INSERT INTO GdsCode (GcdKey, GcdNo, GcdName) VALUES (%1, %2, '%3')"_qs.arg(w.key).arg(8000000000LL + w.key).arg(
+            QString::fromUtf16(w.name));
+    if (isSqlite()) {
+        // A store of an earlier release: its trigger folded with lower(), and it had no fold table
+        // until the next table check.
+        conn().execute(u"DROP TABLE "_qs + kGoodsGramFoldTable);
+        conn().execute(u"DROP TRIGGER GdsCodeGramsAdd"_qs);
+        conn().execute(u"CREATE TRIGGER GdsCodeGramsAdd AFTER INSERT ON GdsCode BEGIN INSERT OR IGNORE INTO GdsCodeGrams "
+                       "(GgrGram, GgrKey) SELECT DISTINCT substr(v, GgpPos, 2), CAST(new.GcdKey AS INTEGER) FROM (SELECT "
+                       "lower(new.GcdName) AS v) JOIN GdsCodeGramPos ON GgpPos <= length(v); END"_qs);
+        SchemaTableSet tables;
+        EnsureCatalogueIndexes(conn(), tables, u"GdsCode"_qs, u"GdsCode"_qs);
+        conn().close();
+        sqlite3* plain = nullptr;
+        ASSERT_EQ(sqlite3_open(ParseConnText(connText()).database.toUtf8().constData(), &plain), SQLITE_OK);
+        for (const QString& sql : inserts) {
+            char* error = nullptr;
+            EXPECT_EQ(sqlite3_exec(plain, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+            sqlite3_free(error);
+        }
+        sqlite3_close(plain);
+        conn().open(connText(), ShareMode::Separate);
+    } else {
+        Connection other;
+        other.open(connText(), ShareMode::Separate);
+        for (const QString& sql : inserts)
+            other.execute(sql);
+    }
+    for (const auto& w : written) {
+        const QString name = QString::fromUtf16(w.name);
+        QStringList words;
+        for (const QString& form : {name, name.toLower(), name.toUpper()})
+            for (qsizetype i = 0; i < form.size(); ++i)
+                for (qsizetype n : {1, 2})
+                    if (i + n <= form.size() && !form.mid(i, n).trimmed().isEmpty() && !form.at(i + n - 1).isHighSurrogate())
+                        words << form.mid(i, n);
+        words.removeDuplicates();
+        for (const QString& word : words) {
+            SCOPED_TRACE(word.toStdString());
+            GoodsSearchRequest r = request();
+            r.SearchText = word;
+            r.SearchMode = 0;
+            const QList<int> plain = found(r, false);
+            EXPECT_EQ(found(r, true), plain);
+            // PostgreSQL folds "İ" to a plain "i", without the dot above that the program's fold keeps.
+            if (isSqlite() || !word.contains(QChar(0x307))) {
+                EXPECT_TRUE(plain.contains(w.key));
+            }
+        }
     }
 }
 
