@@ -110,8 +110,8 @@ QStringList PgGramStatements()
                        "FOR EACH ROW EXECUTE FUNCTION GdsCodeGramsKeep()")
             .arg(ColumnList()),
         QStringLiteral("DELETE FROM %1").arg(kGoodsGramTable),
-        QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2), GcdKey FROM GdsCode, "
-                       "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p")
+        QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2) COLLATE \"C\", GcdKey FROM GdsCode, "
+                       "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p ORDER BY 1, 2")
             .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", "))),
     };
 }
@@ -145,18 +145,25 @@ QStringList GoodsWordIndexNames(DbEngine engine)
     return names;
 }
 
+namespace {
+
+// Every statement of the index, made where missing and filled from the goods rows there now.
+QStringList IndexStatements(DbEngine engine)
+{
+    if (engine == DbEngine::SQLite)
+        return SqliteStatements() + SqliteGramStatements();
+    QStringList statements{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
+    for (const QString& c : GoodsWordColumns())
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)")
+                          .arg(PgIndexName(c), c);
+    return statements + PgGramStatements();
+}
+
+} // namespace
+
 void EnsureGoodsWordIndex(Connection& conn)
 {
-    QStringList statements;
-    if (conn.engine() == DbEngine::SQLite) {
-        statements = SqliteStatements() + SqliteGramStatements();
-    } else {
-        statements << QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm");
-        for (const QString& c : GoodsWordColumns())
-            statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)")
-                              .arg(PgIndexName(c), c);
-        statements << PgGramStatements();
-    }
+    const QStringList statements = IndexStatements(conn.engine());
     // All or nothing: a half-made SQLite index would hide goods from the lookup. Without the
     // engine's trigram support the lookup reads the table, as it did before the index.
     const bool own = conn.transDepth() == 0;
@@ -181,6 +188,27 @@ void EnsureGoodsWordIndex(Connection& conn)
             }
         }
     }
+}
+
+void SuspendGoodsWordIndex(Connection& conn)
+{
+    if (conn.engine() == DbEngine::SQLite) {
+        for (const char* t : {"GdsCodeWordsAdd", "GdsCodeWordsDrop", "GdsCodeWordsChange", "GdsCodeGramsAdd",
+                              "GdsCodeGramsDrop", "GdsCodeGramsChange"})
+            conn.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1StringView(t));
+        return;
+    }
+    conn.execute(QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsKeep ON GdsCode"));
+    for (const QString& c : GoodsWordColumns())
+        conn.execute(QStringLiteral("DROP INDEX IF EXISTS ") + PgIndexName(c));
+}
+
+void FillGoodsWordIndex(Connection& conn)
+{
+    TransScope trans(conn);
+    for (const QString& sql : IndexStatements(conn.engine()))
+        conn.execute(sql);
+    trans.commit();
 }
 
 bool GoodsWordTableReady(Connection& conn)

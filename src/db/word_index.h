@@ -24,6 +24,12 @@ inline const QString kGoodsGramPosTable = QStringLiteral("GdsCodeGramPos");
 // GdsCode is made and on a store made before the index existed. A failure leaves no index (the
 // lookup then reads the table) and is not raised.
 void EnsureGoodsWordIndex(Connection& conn);
+// For a bulk load of GdsCode inside the caller's transaction: Suspend takes the index's triggers
+// (and PostgreSQL's trigram indexes) off the table, so the rows go in without it; Fill then makes
+// what is missing and fills the index from the rows in one ordered statement. Fill raises the
+// database's error, so the caller's rollback keeps the old rows with their old index.
+void SuspendGoodsWordIndex(Connection& conn);
+void FillGoodsWordIndex(Connection& conn);
 // The catalogue names (lower case) whose presence shows the index is there.
 QStringList GoodsWordIndexNames(DbEngine engine);
 // True when conn holds the gram table, and on SQLite the FTS table too (the lookup may then ask
