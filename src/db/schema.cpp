@@ -124,7 +124,7 @@ void SchemaTableSet::created(Connection& conn, const QString& tableName)
     namesOf(conn).insert(tableName.toLower());
 }
 
-void CreateCatalogueTable(Connection& conn, const QString& baseName, const QString& tableName)
+void CreateCatalogueTable(Connection& conn, const QString& baseName, const QString& tableName, bool wordIndex)
 {
     CheckTableName(tableName);
     const db::TableDef* def = db::FindTableDef(baseName);
@@ -149,7 +149,7 @@ void CreateCatalogueTable(Connection& conn, const QString& baseName, const QStri
             return;
         throw;
     }
-    if (IsGoodsWordIndexTable(tableName))
+    if (wordIndex && IsGoodsWordIndexTable(tableName))
         EnsureGoodsWordIndex(conn);
 
     // IF NOT EXISTS also passes over a view or another object of that name; run the plain

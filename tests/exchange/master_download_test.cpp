@@ -184,7 +184,7 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
         EXPECT_EQ(PosConn.query(u"Select GcdName From GdsCode Where GcdKey=12"_qs).getText(0), kHostileName);
         // The word index, filled after the load, is the one a full fill from the new goods makes.
         EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
-        EXPECT_NE(GoodsWordIndexRows(PosConn).find("gram 품1|11\n"), std::string::npos);
+        EXPECT_NE(GoodsWordIndexRows(PosConn).find("\ngram 품1|11"), std::string::npos);
         EXPECT_EQ(CountOf(PosConn, u"Select count(*) From CstCode Where CcdTcnt<>0 Or CcdTvelda<>0 Or CcdTjumsu<>0 "
                                    "Or CcdCnt<>0 Or CcdVelda<>0 Or CcdJumsu<>0"_qs),
                   0);
