@@ -180,7 +180,9 @@ void EnsureCatalogueIndexes(Connection& conn, SchemaTableSet& tables, const QStr
     if (!IsGoodsWordIndexTable(tableName))
         return;
     const QStringList names = GoodsWordIndexNames(conn.engine());
-    if (std::all_of(names.begin(), names.end(), [&](const QString& n) { return tables.has(conn, n); }))
+    // A fill cut short on a main in use goes on at the next check.
+    if (std::all_of(names.begin(), names.end(), [&](const QString& n) { return tables.has(conn, n); })
+        && !tables.has(conn, kGoodsGramFillTable.toLower()))
         return;
     // An engine without trigram support is asked once per link, not at every login.
     static QSet<quint64> tried;
