@@ -79,12 +79,12 @@ QStringList SqliteGramStatements()
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GgrGram TEXT NOT NULL, GgrKey INTEGER NOT NULL, "
                        "PRIMARY KEY (GgrGram, GgrKey)) WITHOUT ROWID")
             .arg(kGoodsGramTable),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_Key ON %1 (GgrKey)").arg(kGoodsGramTable),
         QStringLiteral("DELETE FROM %1").arg(kGoodsGramTable),
-        // In key order, so the table is written front to back.
+        // In key order, so the table is written front to back; its second index made after.
         QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, GgpPos, 2) AS g, k FROM (%2) "
                        "JOIN %3 ON GgpPos <= length(v) ORDER BY g, k")
             .arg(kGoodsGramTable, fill.join(QStringLiteral(" UNION ALL ")), kGoodsGramPosTable),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_Key ON %1 (GgrKey)").arg(kGoodsGramTable),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeGramsAdd AFTER INSERT ON GdsCode BEGIN %1 END").arg(insertNew),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeGramsDrop AFTER DELETE ON GdsCode BEGIN %1 END").arg(deleteOld),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeGramsChange AFTER UPDATE OF GcdKey, %1 ON GdsCode BEGIN %2 %3 END")
@@ -286,6 +286,11 @@ void SuspendGoodsWordIndex(Connection& conn)
 void FillGoodsWordIndex(Connection& conn)
 {
     TransScope trans(conn);
+    // Made again rather than emptied: deleting millions of index rows one by one takes longer
+    // than filling them.
+    if (conn.engine() == DbEngine::SQLite)
+        conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsWordTable);
+    conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramTable);
     for (const QString& sql : IndexStatements(conn.engine()))
         conn.execute(sql);
     trans.commit();
