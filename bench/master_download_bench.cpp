@@ -1,9 +1,12 @@
-// The daily master download of 360,000 master rows (240,000 goods, 120,000 barcodes) from a
-// PostgreSQL main database into the terminal's SQLite file, by the direct road and by dumps,
-// beside a bare streamed copy of the same rows (forward-only read, one prepared insert, one
-// transaction per table); and the purge of 12 months of a 13-month local database beside bare
-// statements doing the same deletes and drops. ratio_to_bare: ours over bare.
+// The daily master download from a PostgreSQL main database into the terminal's SQLite file, by
+// dumps (the login's road) and by the direct road, with a grocery's goods names, at 50,000 goods
+// and (asked by name, it takes minutes) 1,000,000 goods, 12 barcodes to 100 goods; beside the same
+// goods and barcodes copied by the engines' own libraries (libpq's COPY out, SQLite's C library
+// inserting each row's text) into the same tables made without any word index. The purge of 12
+// months of a 13-month local database beside bare statements doing the same deletes and drops.
+// ratio_to_bare: ours over bare; load: the machine's load average.
 #include "bench_end.h"
+#include "native_bare.h"
 
 #include "core/paths.h"
 #include "core/settings.h"
@@ -12,6 +15,7 @@
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "db/table_catalogue.h"
+#include "db/word_index.h"
 #include "exchange/master_download.h"
 #include "exchange/purge_months.h"
 #include "platform/services.h"
@@ -21,15 +25,19 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kGoods = 240000;
-constexpr int kBarcodes = 120000;
+constexpr int kDefaultGoods = 50000;
 
 QString MasterBenchPgText()
 {
@@ -69,6 +77,13 @@ QString FillSql(const QString& table, const QString& base, int n, const std::map
            + u"s"_qs;
 }
 
+// A grocery's names: maker, kind and goods from small lists, a size; two of them a barcode each.
+const char* kGroceryName =
+    "(ARRAY['고을','청정원','풀무원','오뚜기','CJ','동원','농협','해태','롯데','유기농'])[1 + g % 10] || ' ' || "
+    "(ARRAY['가정용','국산','유기농','프리미엄','실속','대용량','저염','순한'])[1 + g / 10 % 8] || ' ' || "
+    "(ARRAY['김치','두부','된장','고추장','식용유','라면','우유','햇반','참치','김','만두','어묵'])[1 + g / 80 % 12] || ' ' || "
+    "(100 + g % 900) || 'g'";
+
 struct MasterStore {
     QTemporaryDir dir;
     Connection admin;
@@ -77,12 +92,13 @@ struct MasterStore {
     QString mainText;
     QString localFile = dir.filePath(QStringLiteral("pos.db"));
     QString localText;
+    int goods;
 
-    MasterStore()
+    explicit MasterStore(int goodsCount) : goods(goodsCount)
     {
         SetDataDir(dir.filePath(QStringLiteral("data")));
         admin.open(MasterBenchPgText(), ShareMode::Separate);
-        pgName = QStringLiteral("zmst_%1").arg(QCoreApplication::applicationPid());
+        pgName = QStringLiteral("zmst_%1_%2").arg(QCoreApplication::applicationPid()).arg(goods);
         admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
         admin.execute(QStringLiteral("CREATE DATABASE ") + pgName);
         ConnParts p = ParseConnText(MasterBenchPgText());
@@ -92,14 +108,16 @@ struct MasterStore {
         main.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
         const QStringList tables = MasterTables(MonthCode(platform::Today().year(), platform::Today().month()));
         for (const QString& t : tables)
-            CreateCatalogueTable(main, t == tables.last() ? u"TrsMast"_qs : t, t);
+            CreateCatalogueTable(main, t == tables.last() ? u"TrsMast"_qs : t, t, false);
         CreateCatalogueTable(main, u"CstCode"_qs, u"CstCode"_qs);
-        main.execute(FillSql(u"GdsCode"_qs, u"GdsCode"_qs, kGoods,
-                             {{u"GcdKey"_qs, u"g"_qs}, {u"GcdNo"_qs, u"g"_qs}, {u"GcdName"_qs, u"'상품 ' || g"_qs},
-                              {u"GcdBarcode"_qs, u"'880' || g"_qs}, {u"GcdDanga"_qs, u"1000 + g % 5000"_qs}},
+        main.execute(FillSql(u"GdsCode"_qs, u"GdsCode"_qs, goods,
+                             {{u"GcdKey"_qs, u"g"_qs}, {u"GcdNo"_qs, u"1000000000 + g"_qs}, {u"GcdName"_qs, QLatin1String(kGroceryName)},
+                              {u"GcdKyg"_qs, u"'1EA'"_qs}, {u"GcdBarcode"_qs, u"'88' || (10000000000 + g)"_qs},
+                              {u"GcdBoxBarcode"_qs, u"CASE WHEN g % 10 = 0 THEN '188' || (10000000000 + g) ELSE '' END"_qs},
+                              {u"GcdDanga"_qs, u"1000 + g % 5000"_qs}},
                              DbEngine::PostgreSQL));
-        main.execute(FillSql(u"BarCode"_qs, u"BarCode"_qs, kBarcodes,
-                             {{u"BarBarcode"_qs, u"'990' || g"_qs}, {u"BarGdsKey"_qs, u"g"_qs}}, DbEngine::PostgreSQL));
+        main.execute(FillSql(u"BarCode"_qs, u"BarCode"_qs, goods * 12 / 100,
+                             {{u"BarBarcode"_qs, u"'99' || (10000000000 + g)"_qs}, {u"BarGdsKey"_qs, u"g * 8"_qs}}, DbEngine::PostgreSQL));
         main.execute(QStringLiteral("ANALYZE"));
         ConnParts l;
         l.driver = QStringLiteral("SQLite");
@@ -121,38 +139,121 @@ struct MasterStore {
     }
 };
 
-MasterStore* Masters(benchmark::State& state)
+MasterStore* Masters(benchmark::State& state, int goods)
 {
-    static std::unique_ptr<MasterStore> s;
+    static std::map<int, std::unique_ptr<MasterStore>> stores;
     if (MasterBenchPgText().isEmpty()) {
         state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG or ZEVPOS_TEST_PG)");
         return nullptr;
     }
+    // One store at a time: a million goods fill the disk of a small machine.
+    for (auto it = stores.begin(); it != stores.end();)
+        it = it->first == goods ? std::next(it) : stores.erase(it);
+    auto& s = stores[goods];
     if (!s) {
-        s = std::make_unique<MasterStore>();
-        AtBenchEnd([] { s.reset(); });
+        ClearDbState();
+        s = std::make_unique<MasterStore>(goods);
+        AtBenchEnd([] { stores.clear(); });
     }
     return s.get();
 }
 
-// Arg 0: by dumps; 1: the direct road.
+// COPY's text form back to the fields' text: \N is NULL, backslash escapes undone.
+void CopyFields(const char* line, int size, std::vector<std::string>& fields, std::vector<bool>& nulls)
+{
+    fields.clear();
+    nulls.clear();
+    std::string f;
+    bool escaped = false;
+    for (int i = 0; i <= size; ++i) {
+        const char c = i < size ? line[i] : '\t';
+        if (escaped) {
+            f += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c == 'N' ? '\x01' : c;
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '\t' || c == '\n') {
+            if (c == '\n' && i < size)
+                continue;
+            nulls.push_back(f == "\x01");
+            fields.push_back(f);
+            f.clear();
+            if (c == '\n')
+                break;
+        } else {
+            f += c;
+        }
+    }
+}
+
+// The bare copy: each table read by libpq's COPY out of the main database and inserted by
+// SQLite's C library, its text bound as read, one prepared insert and one transaction per table,
+// into the table made again from the catalogue without the word index. Returns the rows copied.
+long long BareCopy(const MasterStore& store, const char* const* tables, int count)
+{
+    const ConnParts p = ParseConnText(store.mainText);
+    const QByteArray info = QStringLiteral("host='%1' port='%2' user='%3' password='%4' dbname='%5'")
+                                .arg(p.server.section(u':', 0, 0), p.server.section(u':', 1, 1), p.uid, p.pwd, p.database)
+                                .toUtf8();
+    PGconn* pg = PQconnectdb(info.constData());
+    sqlite3* lite = nullptr;
+    sqlite3_open(store.localFile.toUtf8().constData(), &lite);
+    sqlite3_exec(lite, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    long long rows = 0;
+    std::vector<std::string> fields;
+    std::vector<bool> nulls;
+    for (int t = 0; t < count; ++t) {
+        const std::string table = tables[t];
+        sqlite3_exec(lite, "BEGIN", nullptr, nullptr, nullptr);
+        PQclear(PQexec(pg, ("COPY " + table + " TO STDOUT").c_str()));
+        sqlite3_stmt* ins = nullptr;
+        char* line = nullptr;
+        int size;
+        while ((size = PQgetCopyData(pg, &line, 0)) > 0) {
+            CopyFields(line, size, fields, nulls);
+            PQfreemem(line);
+            if (!ins) {
+                std::string sql = "INSERT INTO " + table + " VALUES (?";
+                for (std::size_t i = 1; i < fields.size(); ++i)
+                    sql += ",?";
+                sqlite3_prepare_v2(lite, (sql + ")").c_str(), -1, &ins, nullptr);
+            }
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (nulls[i])
+                    sqlite3_bind_null(ins, int(i + 1));
+                else
+                    sqlite3_bind_text(ins, int(i + 1), fields[i].data(), int(fields[i].size()), SQLITE_STATIC);
+            }
+            if (sqlite3_step(ins) == SQLITE_DONE)
+                ++rows;
+            else if (rows == 0)
+                std::fprintf(stderr, "bare insert into %s: %s\n", table.c_str(), sqlite3_errmsg(lite));
+            sqlite3_reset(ins);
+        }
+        PQclear(PQgetResult(pg));
+        sqlite3_finalize(ins);
+        sqlite3_exec(lite, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(lite);
+    PQfinish(pg);
+    return rows;
+}
+
+// Args: road (0 by dumps, 1 the direct road), goods. A million goods only when asked by name.
 void BM_MasterDownload(benchmark::State& state)
 {
-    MasterStore* store = Masters(state);
+    const int goods = int(state.range(1));
+    if (goods > kDefaultGoods
+        && benchmark::GetBenchmarkFilter().find(std::to_string(goods)) == std::string::npos) {
+        state.SkipWithError("takes minutes: run it by name, --benchmark_filter=MasterDownload/0/1000000");
+        return;
+    }
+    MasterStore* store = Masters(state, goods);
     if (!store)
         return;
-    const ConnParts p = ParseConnText(store->mainText);
-    QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare_master_main"));
-    bare.setHostName(p.server.section(u':', 0, 0));
-    bare.setPort(p.server.section(u':', 1, 1).toInt());
-    bare.setUserName(p.uid);
-    bare.setPassword(p.pwd);
-    bare.setDatabaseName(p.database);
-    bare.open();
-    QSqlDatabase local = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare_master_local"));
-    local.setDatabaseName(store->localFile);
-    double oursNs = 0, bareNs = 0, peakGrowth = 0;
-    int64_t rows = 0;
+    const char* const tables[] = {"GdsCode", "BarCode"};
+    double oursNs = 0, bareNs = 0, fillNs = 0, peakGrowth = 0;
+    int64_t rows = 0, bareRows = 0;
     for (auto _ : state) {
         const double peakBefore = PeakRssMiB();
         QElapsedTimer t;
@@ -162,46 +263,40 @@ void BM_MasterDownload(benchmark::State& state)
         peakGrowth = std::max(peakGrowth, PeakRssMiB() - peakBefore);
         if (!r.Failed.isEmpty())
             state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
-        rows = PosConn.query(u"SELECT count(*) FROM GdsCode"_qs).getInt64(0)
-               + PosConn.query(u"SELECT count(*) FROM BarCode"_qs).getInt64(0);
-        PosConn.close();   // the bare copy writes the same file
-
-        local.open();
+        rows = PosConn.query(u"SELECT count(*) FROM GdsCode"_qs).getInt64(0) + PosConn.query(u"SELECT count(*) FROM BarCode"_qs).getInt64(0);
+        // The word index's part of it: the same fill again.
         t.restart();
-        for (const char* table : {"GdsCode", "BarCode"}) {
-            const QString name = QLatin1String(table);
-            local.transaction();
-            QSqlQuery(local).exec(QStringLiteral("DELETE FROM ") + name);
-            QSqlQuery read(bare);
-            read.setForwardOnly(true);
-            read.exec(QStringLiteral("SELECT * FROM ") + name);
-            const int n = read.record().count();
-            QSqlQuery ins(local);
-            ins.prepare(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES (?") + u",?"_qs.repeated(n - 1) + u')');
-            while (read.next()) {
-                for (int i = 0; i < n; ++i)
-                    ins.bindValue(i, read.value(i));
-                ins.exec();
-            }
-            local.commit();
+        FillGoodsWordIndex(PosConn);
+        fillNs += double(t.nsecsElapsed());
+        // The same tables, empty and without the word index, for the bare copy.
+        for (const char* table : tables) {
+            PosConn.execute(QStringLiteral("DROP TABLE ") + QLatin1String(table));
+            CreateCatalogueTable(PosConn, QLatin1String(table), QLatin1String(table), false);
         }
+        PosConn.close();   // the bare copy writes the same file
+        t.restart();
+        bareRows = BareCopy(*store, tables, 2);
         bareNs += double(t.nsecsElapsed());
-        local.close();
         PosConn.open(store->localText);
         MainConn = PosConn;
     }
-    local = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bare_master_local"));
-    bare.close();
-    bare = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bare_master_main"));
+    if (bareRows != rows)
+        state.SkipWithError("the bare copy did not copy the rows the download did");
+    state.counters["goods"] = goods;
     state.counters["rows"] = double(rows);
     state.counters["ours_s"] = oursNs / double(state.iterations()) / 1e9;
     state.counters["bare_s"] = bareNs / double(state.iterations()) / 1e9;
+    state.counters["index_fill_s"] = fillNs / double(state.iterations()) / 1e9;
     state.counters["peak_rss_growth_MiB"] = peakGrowth;
     state.counters["ratio_to_bare"] = bareNs > 0 ? oursNs / bareNs : 0;
+    state.counters["load"] = BenchLoadAverage();
 }
-BENCHMARK(BM_MasterDownload)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MasterDownload)
+    ->Args({0, kDefaultGoods})
+    ->Args({1, kDefaultGoods})
+    ->Args({0, 1000000})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // ---- The purge ----
 

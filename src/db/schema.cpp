@@ -124,7 +124,7 @@ void SchemaTableSet::created(Connection& conn, const QString& tableName)
     namesOf(conn).insert(tableName.toLower());
 }
 
-void CreateCatalogueTable(Connection& conn, const QString& baseName, const QString& tableName)
+void CreateCatalogueTable(Connection& conn, const QString& baseName, const QString& tableName, bool wordIndex)
 {
     CheckTableName(tableName);
     const db::TableDef* def = db::FindTableDef(baseName);
@@ -149,7 +149,7 @@ void CreateCatalogueTable(Connection& conn, const QString& baseName, const QStri
             return;
         throw;
     }
-    if (IsGoodsWordIndexTable(tableName))
+    if (wordIndex && IsGoodsWordIndexTable(tableName))
         EnsureGoodsWordIndex(conn);
 
     // IF NOT EXISTS also passes over a view or another object of that name; run the plain
@@ -180,7 +180,9 @@ void EnsureCatalogueIndexes(Connection& conn, SchemaTableSet& tables, const QStr
     if (!IsGoodsWordIndexTable(tableName))
         return;
     const QStringList names = GoodsWordIndexNames(conn.engine());
-    if (std::all_of(names.begin(), names.end(), [&](const QString& n) { return tables.has(conn, n); }))
+    // A fill cut short on a main in use goes on at the next check.
+    if (std::all_of(names.begin(), names.end(), [&](const QString& n) { return tables.has(conn, n); })
+        && !tables.has(conn, kGoodsGramFillTable.toLower()))
         return;
     // An engine without trigram support is asked once per link, not at every login.
     static QSet<quint64> tried;

@@ -67,7 +67,8 @@ private:
 // Creates tableName on conn from the catalogue's definition of baseName: table, keys and seed as
 // one step. Losing a race to another terminal creating the same table is harmless; a view or
 // other object holding the name stops with the database's error.
-void CreateCatalogueTable(Connection& conn, const QString& baseName, const QString& tableName);
+// wordIndex false leaves GdsCode without its word index, for a load that fills it after.
+void CreateCatalogueTable(Connection& conn, const QString& baseName, const QString& tableName, bool wordIndex = true);
 // Gives tableName (made from baseName's definition, already there) the indexes its creation
 // would make now and a store made earlier lacks; tables lists conn's names and learns the new ones.
 void EnsureCatalogueIndexes(Connection& conn, SchemaTableSet& tables, const QString& baseName, const QString& tableName);

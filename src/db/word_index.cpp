@@ -129,11 +129,11 @@ QStringList SqliteGramStatements()
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GgrGram TEXT NOT NULL, GgrKey INTEGER NOT NULL, "
                        "PRIMARY KEY (GgrGram, GgrKey)) WITHOUT ROWID")
             .arg(kGoodsGramTable),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_Key ON %1 (GgrKey)").arg(kGoodsGramTable),
         QStringLiteral("DELETE FROM %1").arg(kGoodsGramTable),
-        // In key order, so the table is written front to back.
+        // In key order, so the table is written front to back; its second index made after.
         QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT g, k FROM (%2) ORDER BY g, k")
             .arg(kGoodsGramTable, SqliteGramSelect(fill.join(QStringLiteral(" UNION ALL ")))),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_Key ON %1 (GgrKey)").arg(kGoodsGramTable),
         // A store of an earlier release keeps triggers that folded with lower().
         QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsAdd"),
         QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsDrop"),
@@ -163,8 +163,8 @@ QStringList PgGramStatements()
                        "FOR EACH ROW EXECUTE FUNCTION GdsCodeGramsKeep()")
             .arg(ColumnList()),
         QStringLiteral("DELETE FROM %1").arg(kGoodsGramTable),
-        QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2), GcdKey FROM GdsCode, "
-                       "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p")
+        QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2) COLLATE \"C\", GcdKey FROM GdsCode, "
+                       "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p ORDER BY 1, 2")
             .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", "))),
     };
 }
@@ -198,18 +198,105 @@ QStringList GoodsWordIndexNames(DbEngine engine)
     return names;
 }
 
+namespace {
+
+// Every statement of the index, made where missing and filled from the goods rows there now.
+QStringList IndexStatements(DbEngine engine)
+{
+    if (engine == DbEngine::SQLite)
+        return SqliteStatements() + SqliteGramStatements();
+    QStringList statements{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
+    for (const QString& c : GoodsWordColumns())
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)")
+                          .arg(PgIndexName(c), c);
+    return statements + PgGramStatements();
+}
+
+} // namespace
+
+namespace {
+
+bool PgHas(Connection& conn, const QString& name)
+{
+    return conn.query(QStringLiteral("SELECT CASE WHEN to_regclass(?) IS NULL THEN 0 ELSE 1 END"), {name.toLower()}).getInt64(0) == 1;
+}
+
+// PostgreSQL's index made on goods already there, without holding the goods table: the trigram
+// indexes built concurrently; the gram table, its trigger and a fill mark made in one short step;
+// then the grams filled a batch of goods at a time, each batch its own transaction holding only
+// its own goods (share-locked, so a goods written meanwhile is read as written). From the trigger
+// on, every write keeps its goods' grams; a batch reading a goods the trigger already did adds
+// nothing. The mark holds the last goods key filled: while it is there the lookup does not ask
+// the gram table, and a build cut short goes on from it at the next check.
+void BuildPgIndexInUse(Connection& conn)
+{
+    conn.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+    for (const QString& c : GoodsWordColumns()) {
+        // A concurrent build cut short leaves its index invalid: made again.
+        if (conn.query(QStringLiteral("SELECT count(*) FROM pg_index WHERE indexrelid = to_regclass(?) AND NOT indisvalid"),
+                       {PgIndexName(c).toLower()})
+                .getInt64(0)
+            > 0)
+            conn.execute(QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") + PgIndexName(c));
+        conn.execute(QStringLiteral("CREATE INDEX CONCURRENTLY IF NOT EXISTS %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)")
+                         .arg(PgIndexName(c), c));
+    }
+    const bool resumed = PgHas(conn, kGoodsGramFillTable);
+    // A gram table with its trigger and no mark is whole: only trigram indexes were missing.
+    if (!resumed && PgHas(conn, kGoodsGramTable)
+        && conn.query(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = 'gdscodegramskeep' AND tgrelid = to_regclass('gdscode')"))
+                   .getInt64(0)
+               > 0)
+        return;
+    if (!resumed) {
+        const QStringList grams = PgGramStatements();
+        TransScope trans(conn);
+        conn.execute(QStringLiteral("CREATE TABLE %1 (GgfKey numeric(10,0) NOT NULL)").arg(kGoodsGramFillTable));
+        conn.execute(QStringLiteral("INSERT INTO %1 (GgfKey) SELECT coalesce(min(GcdKey), 0) - 1 FROM GdsCode").arg(kGoodsGramFillTable));
+        conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramTable);
+        for (int i = 0; i < 4; ++i)   // table, key index, trigger function, trigger
+            conn.execute(grams[i]);
+        trans.commit();
+    }
+    const QString next = QStringLiteral("SELECT max(GcdKey) FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > ? ORDER BY GcdKey LIMIT %1) b")
+                             .arg(kGoodsGramFillBatchRows);
+    const QString fill = QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2) COLLATE \"C\", GcdKey FROM "
+                                        "(SELECT * FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ? FOR SHARE) g, "
+                                        "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p ON CONFLICT DO NOTHING")
+                             .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", ")));
+    QString from = conn.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable).getText(0);
+    for (;;) {
+        Recordset upto = conn.query(next, {SqlValue(from)});
+        if (upto.isNull(0))
+            break;
+        const QString to = upto.getText(0);
+        TransScope trans(conn);
+        conn.execute(fill, {SqlValue(from), SqlValue(to)});
+        conn.execute(QStringLiteral("UPDATE %1 SET GgfKey = ?").arg(kGoodsGramFillTable), {SqlValue(to)});
+        trans.commit();
+        from = to;
+    }
+    conn.execute(QStringLiteral("DROP TABLE ") + kGoodsGramFillTable);
+}
+
+} // namespace
+
 void EnsureGoodsWordIndex(Connection& conn)
 {
-    QStringList statements;
-    if (conn.engine() == DbEngine::SQLite) {
-        statements = SqliteStatements() + SqliteGramStatements();
-    } else {
-        statements << QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm");
-        for (const QString& c : GoodsWordColumns())
-            statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)")
-                              .arg(PgIndexName(c), c);
-        statements << PgGramStatements();
+    // A main in use: its goods are not held for the fill.
+    if (conn.engine() == DbEngine::PostgreSQL && conn.transDepth() == 0) {
+        try {
+            if (PgHas(conn, kGoodsGramFillTable)
+                || conn.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GdsCode LIMIT 1) g")).getInt64(0) > 0) {
+                BuildPgIndexInUse(conn);
+                return;
+            }
+        } catch (const PosError&) {
+            // Left as far as it came: the lookup reads the goods without the unfinished parts.
+            return;
+        }
     }
+    const QStringList statements = IndexStatements(conn.engine());
     // All or nothing: a half-made SQLite index would hide goods from the lookup. Without the
     // engine's trigram support the lookup reads the table, as it did before the index.
     const bool own = conn.transDepth() == 0;
@@ -236,10 +323,37 @@ void EnsureGoodsWordIndex(Connection& conn)
     }
 }
 
+void SuspendGoodsWordIndex(Connection& conn)
+{
+    if (conn.engine() == DbEngine::SQLite) {
+        for (const char* t : {"GdsCodeWordsAdd", "GdsCodeWordsDrop", "GdsCodeWordsChange", "GdsCodeGramsAdd",
+                              "GdsCodeGramsDrop", "GdsCodeGramsChange"})
+            conn.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1StringView(t));
+        return;
+    }
+    conn.execute(QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsKeep ON GdsCode"));
+    for (const QString& c : GoodsWordColumns())
+        conn.execute(QStringLiteral("DROP INDEX IF EXISTS ") + PgIndexName(c));
+}
+
+void FillGoodsWordIndex(Connection& conn)
+{
+    TransScope trans(conn);
+    // Made again rather than emptied: deleting millions of index rows one by one takes longer
+    // than filling them.
+    if (conn.engine() == DbEngine::SQLite)
+        conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsWordTable);
+    conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramTable);
+    for (const QString& sql : IndexStatements(conn.engine()))
+        conn.execute(sql);
+    trans.commit();
+}
+
 bool GoodsWordTableReady(Connection& conn)
 {
     if (conn.engine() != DbEngine::SQLite)
-        return conn.query(QStringLiteral("SELECT CASE WHEN to_regclass(?) IS NULL THEN 0 ELSE 1 END"), {kGoodsGramTable.toLower()})
+        return conn.query(QStringLiteral("SELECT CASE WHEN to_regclass(?) IS NULL OR to_regclass(?) IS NOT NULL THEN 0 ELSE 1 END"),
+                          {kGoodsGramTable.toLower(), kGoodsGramFillTable.toLower()})
                    .getInt64(0)
             == 1;
     return conn.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"),

@@ -22,11 +22,23 @@ inline const QString kGoodsGramPosTable = QStringLiteral("GdsCodeGramPos");
 // SQLite: the characters whose lower case differs, with it, from which the grams are folded alike
 // whichever client writes the goods.
 inline const QString kGoodsGramFoldTable = QStringLiteral("GdsCodeGramFold");
+// PostgreSQL: there while the gram table is being filled on a main in use (the last goods key
+// filled); the lookup asks the gram table only once it is gone.
+inline const QString kGoodsGramFillTable = QStringLiteral("GdsCodeGramFill");
+// Goods per transaction of that fill: a goods write waits at most for one batch.
+inline constexpr int kGoodsGramFillBatchRows = 2000;
 
 // Makes the index on conn where the engine can, filled from the goods rows there now; run after
-// GdsCode is made and on a store made before the index existed. A failure leaves no index (the
-// lookup then reads the table) and is not raised.
+// GdsCode is made and on a store made before the index existed. A failure leaves no index the
+// lookup asks (it then reads the table) and is not raised. On PostgreSQL outside a transaction,
+// with goods there, the goods table is not held while the index is built (see kGoodsGramFillTable).
 void EnsureGoodsWordIndex(Connection& conn);
+// For a bulk load of GdsCode inside the caller's transaction: Suspend takes the index's triggers
+// (and PostgreSQL's trigram indexes) off the table, so the rows go in without it; Fill then makes
+// what is missing and fills the index from the rows in one ordered statement. Fill raises the
+// database's error, so the caller's rollback keeps the old rows with their old index.
+void SuspendGoodsWordIndex(Connection& conn);
+void FillGoodsWordIndex(Connection& conn);
 // The catalogue names (lower case) whose presence shows the index is there.
 QStringList GoodsWordIndexNames(DbEngine engine);
 // True when conn holds the gram table, and on SQLite the FTS table too (the lookup may then ask

@@ -9,12 +9,15 @@
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "db/table_copy.h"
+#include "db/word_index.h"
 #include "exchange/cst_download.h"
 #include "platform/services.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace {
 
@@ -85,14 +88,36 @@ void Failed(MasterDownloadResult& r, const QString& table, const QString& why)
 }
 
 // Drops the local table, makes it again from the catalogue and loads the dump, all in one
-// transaction: on any failure the old table with its rows is back.
-void ReplaceFromDump(const QString& table, const QString& baseName, const QString& file)
+// transaction: on any failure the old table with its rows, and the goods with their word index,
+// are back. The goods go in without the word index, which is filled once after the load: kept row
+// by row it takes fifty times as long.
+void ReplaceFromDump(const QString& table, const QString& baseName, const QString& file, const DumpProgress& progress)
 {
     TransScope trans(PosConn);
+    const bool words = IsGoodsWordIndexTable(table);
+    const bool indexed = words && GoodsWordTableReady(PosConn);
     if (TableExists(PosConn, table))
         PosConn.execute(QStringLiteral("Drop Table ") + table);
-    CreateCatalogueTable(PosConn, baseName, table);
-    ImportTableDump(file, PosConn, table);
+    CreateCatalogueTable(PosConn, baseName, table, !words);
+    ImportTableDump(file, PosConn, table, progress);
+    if (indexed)
+        FillGoodsWordIndex(PosConn);
+    else if (words)
+        EnsureGoodsWordIndex(PosConn);   // an engine without trigram support goes on without
+    trans.commit();
+}
+
+// The direct road's copy of a table; the goods as the dumps load them, the word index filled after.
+void CopyMasterTable(Connection& main, const QString& select, const QString& table)
+{
+    if (!IsGoodsWordIndexTable(table) || !GoodsWordTableReady(PosConn)) {
+        CopyTableStreamed(main, select, {}, PosConn, table);
+        return;
+    }
+    TransScope trans(PosConn);
+    SuspendGoodsWordIndex(PosConn);
+    CopyTableStreamed(main, select, {}, PosConn, table);
+    FillGoodsWordIndex(PosConn);
     trans.commit();
 }
 
@@ -124,7 +149,7 @@ QString MasterDumpFolder()
     return dir;
 }
 
-int64_t ExportTableDump(Connection& from, const QString& table, const QString& file)
+int64_t ExportTableDump(Connection& from, const QString& table, const QString& file, const DumpProgress& progress)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
@@ -143,14 +168,15 @@ int64_t ExportTableDump(Connection& from, const QString& table, const QString& f
             for (const QVariant& v : row)
                 fields << DumpField(v);
             write(fields.join(u'\t'));
-            ++rows;
+            if (++rows % kDumpProgressRows == 0 && progress)
+                progress(-1);
         });
     if (!out.commit())
         throw PosError(kErrMasterDump, file + QStringLiteral(": ") + out.errorString());
     return rows;
 }
 
-int64_t ImportTableDump(const QString& file, Connection& to, const QString& table)
+int64_t ImportTableDump(const QString& file, Connection& to, const QString& table, const DumpProgress& progress)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
@@ -179,12 +205,13 @@ int64_t ImportTableDump(const QString& file, Connection& to, const QString& tabl
         if (values.size() != size_t(columns.size()))
             throw PosError(kErrMasterDump, QStringLiteral("%1: %2번째 줄의 열 수가 다릅니다.").arg(file).arg(rows + 2));
         to.executeKept(insert, values);
-        ++rows;
+        if (++rows % kDumpProgressRows == 0 && progress)
+            progress(double(in.pos()) / double(std::max<qint64>(1, in.size())));
     }
     return rows;
 }
 
-MasterDownloadResult DownloadMasterTables()
+MasterDownloadResult DownloadMasterTables(const std::function<void(const QString& table, int percent)>& progress)
 {
     MasterDownloadResult r;
     if (PosSettings.gsSetPosDB.isEmpty() || PosSettings.gsSetMainDB.isEmpty())
@@ -192,6 +219,10 @@ MasterDownloadResult DownloadMasterTables()
     r.Ran = true;
     const int16_t month = MonthCode(platform::Today().year(), platform::Today().month());
     const QStringList tables = MasterTables(month);
+    auto show = [&](const QString& text, double percent) {
+        if (progress)
+            progress(text, int(percent));
+    };
     Connection main;
     try {
         main = OpenMainSource();
@@ -200,32 +231,46 @@ MasterDownloadResult DownloadMasterTables()
         Failed(r, QStringLiteral("MainDB"), Why(e));
         return r;
     }
-    // Every export first, as the dumps are meant to be one moment of the main database.
+    // Every export first, as the dumps are meant to be one moment of the main database: the first
+    // half of the bar by tables, the loads the next by the dumps' bytes, the customers the rest.
     const QString folder = MasterDumpFolder();
     QStringList exported;
-    for (const QString& t : tables) {
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QString& t = tables[i];
+        const double at = 50.0 * double(i) / double(tables.size());
+        show(t, at);
         try {
-            ExportTableDump(main, t, QDir(folder).filePath(t + QStringLiteral(".txt")));
+            ExportTableDump(main, t, QDir(folder).filePath(t + QStringLiteral(".txt")), [&](double) { show(t, at); });
             exported << t;
         } catch (const PosError& e) {
             Failed(r, t, Why(e));
         }
     }
+    qint64 total = 0, loaded = 0;
+    for (const QString& t : exported)
+        total += QFileInfo(QDir(folder).filePath(t + QStringLiteral(".txt"))).size();
     for (const QString& t : exported) {
         const QString base = t == tables.last() ? QStringLiteral("TrsMast") : t;
+        const QString file = QDir(folder).filePath(t + QStringLiteral(".txt"));
+        const qint64 size = QFileInfo(file).size();
+        auto at = [&](double done) { return 50.0 + 45.0 * (double(loaded) + done * double(size)) / double(std::max<qint64>(1, total)); };
+        show(t, at(0));
         try {
-            ReplaceFromDump(t, base, QDir(folder).filePath(t + QStringLiteral(".txt")));
+            ReplaceFromDump(t, base, file, [&](double done) { show(t, at(done)); });
             r.Renewed << t;
         } catch (const PosError& e) {
             Failed(r, t, Why(e));
         }
+        loaded += size;
     }
+    show(QStringLiteral("CstCode"), 95);
     try {
         ReplaceCustomersUnlessTotals(main);
         r.Renewed << QStringLiteral("CstCode");
     } catch (const PosError& e) {
         Failed(r, QStringLiteral("CstCode"), Why(e));
     }
+    show(QStringLiteral("CstCode"), 100);
     return r;
 }
 
@@ -246,7 +291,7 @@ MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& t
         for (int step = 1; step <= 21; ++step) {
             current = tables[step - 1];
             show(current, int(step / 23.0 * 100));
-            CopyTableStreamed(main, QStringLiteral(" Select * From ") + current, {}, PosConn, current);
+            CopyMasterTable(main, QStringLiteral(" Select * From ") + current, current);
             r.Renewed << current;
         }
         current = QStringLiteral("CstCode");
@@ -256,7 +301,7 @@ MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& t
         current = tables.last();
         show(QStringLiteral("TrsMast"), 100);
         try {
-            CopyTableStreamed(main, QStringLiteral(" Select * From ") + current, {}, PosConn, current);
+            CopyMasterTable(main, QStringLiteral(" Select * From ") + current, current);
             r.Renewed << current;
         } catch (const PosError& e) {
             Failed(r, current, Why(e));

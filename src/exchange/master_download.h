@@ -24,7 +24,9 @@ struct MasterDownloadResult {
 // The dump road: exports every table first (a table whose export fails is left alone), then
 // replaces them one by one, then the customers, only while no local customer holds points or a
 // sales amount of its own (their six totals 0).
-MasterDownloadResult DownloadMasterTables();
+// progress(table, percent) as it goes: before each table, and every few thousand rows inside one,
+// so a window can keep painting.
+MasterDownloadResult DownloadMasterTables(const std::function<void(const QString& table, int percent)>& progress = {});
 
 // The direct road, 23 steps: the 21 tables, the customers (always, totals 0), the month's
 // TrsMast. progress(table, percent) before each step. The first failing table of steps 1 to 22
@@ -39,11 +41,15 @@ void ShowMasterDownloadNotice(const MasterDownloadResult& result);
 
 // The dump folder: "ZevBackup" in the data folder, made when missing.
 QString MasterDumpFolder();
+// Called every kDumpProgressRows rows of a dump: the part of the file read (0 to 1), or -1 while
+// it is written.
+using DumpProgress = std::function<void(double done)>;
+inline constexpr int64_t kDumpProgressRows = 2000;
 // Writes every row of table on from into file, whole or not at all (an older file stays when the
 // export fails). Returns the rows written.
-int64_t ExportTableDump(Connection& from, const QString& table, const QString& file);
+int64_t ExportTableDump(Connection& from, const QString& table, const QString& file, const DumpProgress& progress = {});
 // Adds the rows of a dump file to table on to, whose columns must be the file's (checked first).
-int64_t ImportTableDump(const QString& file, Connection& to, const QString& table);
+int64_t ImportTableDump(const QString& file, Connection& to, const QString& table, const DumpProgress& progress = {});
 
 // Daily-log code of a table kept by a failed download.
 inline constexpr int16_t kLogCodeMasterDownload = 534;

@@ -13,8 +13,10 @@
 #include "exchange/purge_months.h"
 #include "exchange/server_tables.h"
 #include "exchange/web_pages.h"
+#include "platform/event_gate.h"
 #include "platform/services.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -103,9 +105,16 @@ void ScreenExchange::EnsureServerTables(int16_t yymm)
     ::EnsureServerTables(yymm);
 }
 
+// The sales screen keeps painting (its clock, the question answered) while the masters load; the
+// cashier's keys and the timers' handlers wait for the end.
 void ScreenExchange::DownloadMasterData()
 {
-    ShowMasterDownloadNotice(DownloadMasterTables());
+    MasterDownloadResult r;
+    {
+        platform::ModalScope timersWait;
+        r = DownloadMasterTables([](const QString&, int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    }
+    ShowMasterDownloadNotice(r);
 }
 void ScreenExchange::SyncClockFromWeb() { ::SyncClockFromWeb(); }
 

@@ -4,6 +4,7 @@
 #include "exchange/offline_upload.h"
 #include "exchange/web_pages.h"
 #include "platform/desktop.h"
+#include "platform/event_gate.h"
 #include "platform/wait_cursor.h"
 #include "sale/frm_log.h"
 #include "sale/frm_main.h"
@@ -59,13 +60,29 @@ public:
         LoginWindowProgress progress(frmLog::Current());
         ::UploadOfflineSales(progress);
     }
-    // A table that kept its old rows is told; the login goes on either way.
+    // A table that kept its old rows is told; the login goes on either way. The tables and the
+    // bar go on the login window as the upload's do, the window painting between rows; the
+    // upload's last text and bar stand again after.
     void DownloadMasterData() override
     {
         MasterDownloadResult r;
         {
             platform::WaitCursor wait;
-            r = DownloadMasterTables();
+            platform::ModalScope timersWait;   // no timer's handler inside the download's transactions
+            QPointer<frmLog> w = frmLog::Current();
+            const QString text = w ? w->SendMsgLbl->text() : QString();
+            const int bar = w ? w->Prs->value() : 0;
+            LoginWindowProgress progress(w);
+            progress.Started();
+            r = DownloadMasterTables([&](const QString& table, int percent) {
+                progress.Bar(percent);
+                progress.Text(table);
+            });
+            if (w) {
+                w->SendMsgLbl->setText(text);
+                w->Prs->setValue(bar);
+            }
+            progress.Finished();
         }
         ShowMasterDownloadNotice(r);
     }

@@ -11,6 +11,7 @@
 #include "support/table_rows.h"
 #include "support/test_values.h"
 #include "support/two_db_sweep.h"
+#include "support/word_index_rows.h"
 
 #include "core/paths.h"
 #include "core/settings.h"
@@ -144,6 +145,8 @@ protected:
             const QStringList& rows = now.rows.at(t);
             EXPECT_TRUE(rows == old.rows.at(t) || rows == Renewed(t, old)) << t.toStdString() << ": " << rows.join(u';').toStdString();
         }
+        // The goods the lookup finds through the word index are the goods there, old or new.
+        EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
     }
     int64_t CountOf(Connection& c, const QString& sql) { return c.query(sql).getInt64(0); }
 
@@ -179,6 +182,9 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
         for (const QString& t : Checked())
             EXPECT_EQ(RowsOf(PosConn, t, ColumnsOf(t)), Renewed(t, old)) << t.toStdString();
         EXPECT_EQ(PosConn.query(u"Select GcdName From GdsCode Where GcdKey=12"_qs).getText(0), kHostileName);
+        // The word index, filled after the load, is the one a full fill from the new goods makes.
+        EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
+        EXPECT_NE(GoodsWordIndexRows(PosConn).find("\ngram 품1|11"), std::string::npos);
         EXPECT_EQ(CountOf(PosConn, u"Select count(*) From CstCode Where CcdTcnt<>0 Or CcdTvelda<>0 Or CcdTjumsu<>0 "
                                    "Or CcdCnt<>0 Or CcdVelda<>0 Or CcdJumsu<>0"_qs),
                   0);

@@ -7,6 +7,9 @@
 #include "lookup/goods_help_fixture.h"
 
 #include "db/conn_text.h"
+#include "support/table_rows.h"
+#include "support/word_index_rows.h"
+
 #include "db/schema.h"
 #include "db/word_index.h"
 
@@ -58,6 +61,23 @@ protected:
         for (Recordset rs = conn().query(st.Sql, st.Args); !rs.eof(); rs.moveNext())
             out << int(CurNz(rs.value(u"GcdKey"_qs)).toInt64HalfEven());
         return out;
+    }
+
+    // The store as it was before the index existed.
+    void dropWordIndex()
+    {
+        if (isSqlite()) {
+            for (const char* t : {"GdsCodeWordsAdd", "GdsCodeWordsDrop", "GdsCodeWordsChange", "GdsCodeGramsAdd",
+                                  "GdsCodeGramsDrop", "GdsCodeGramsChange"})
+                conn().execute(u"DROP TRIGGER "_qs + QLatin1StringView(t));
+            conn().execute(u"DROP TABLE "_qs + kGoodsWordTable);
+        } else {
+            conn().execute(u"DROP TRIGGER GdsCodeGramsKeep ON GdsCode"_qs);
+            for (const QString& ix : GoodsWordIndexNames(engine()))
+                if (ix.startsWith(u"ix_"))
+                    conn().execute(u"DROP INDEX "_qs + ix);
+        }
+        conn().execute(u"DROP TABLE "_qs + kGoodsGramTable);
     }
 
     struct WordCase {
@@ -275,18 +295,7 @@ TEST_P(GoodsWordIndexTest, GoodsWrittenByAnotherClientFoundByEveryShortWord)
 // A store made before the index gets it at the next table check, filled from its goods.
 TEST_P(GoodsWordIndexTest, OlderStoreGetsTheIndexAtTheNextCheck)
 {
-    if (isSqlite()) {
-        for (const char* t : {"GdsCodeWordsAdd", "GdsCodeWordsDrop", "GdsCodeWordsChange", "GdsCodeGramsAdd",
-                              "GdsCodeGramsDrop", "GdsCodeGramsChange"})
-            conn().execute(u"DROP TRIGGER "_qs + QLatin1StringView(t));
-        conn().execute(u"DROP TABLE "_qs + kGoodsWordTable);
-    } else {
-        conn().execute(u"DROP TRIGGER GdsCodeGramsKeep ON GdsCode"_qs);
-        for (const QString& ix : GoodsWordIndexNames(engine()))
-            if (ix.startsWith(u"ix_"))
-                conn().execute(u"DROP INDEX "_qs + ix);
-    }
-    conn().execute(u"DROP TABLE "_qs + kGoodsGramTable);
+    dropWordIndex();
     EXPECT_FALSE(GoodsWordTableReady(conn()));
     SchemaTableSet tables;
     EnsureCatalogueIndexes(conn(), tables, u"GdsCode"_qs, u"GdsCode"_qs);
@@ -305,6 +314,87 @@ TEST_P(GoodsWordIndexTest, OlderStoreGetsTheIndexAtTheNextCheck)
     insert(u"GdsCode"_qs, {{"GcdKey", 22}, {"GcdNo", 7000000012LL}, {"GcdName", u"짜파게티"_qs}});
     r.SearchText = u"파게"_qs;
     EXPECT_EQ(found(r, true), QList<int>{22});
+}
+
+// A main in use, with a grocery's thousands of goods, gets the index at its next check while other
+// terminals write goods: on PostgreSQL each write made while the grams are being filled goes
+// through at once (the goods table is not held for the fill), whatever goods it touches (filled
+// already or not yet, new, deleted, its key moved either way); on SQLite, a single writer, they
+// come after. Either way the index then equals a fresh fill.
+TEST_P(GoodsWordIndexTest, GoodsWrittenDuringTheFirstFillGoThroughAndAreIndexed)
+{
+    dropWordIndex();
+    {
+        TransScope trans(conn());
+        for (int key = 100001; key <= 106000; ++key)
+            testrows::InsertRow(conn(), u"GdsCode"_qs,
+                                {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, QStringLiteral("고을 가정용 김치 %1").arg(key)},
+                                 {u"GcdBarcode"_qs, QStringLiteral("880%1").arg(key)}});
+        trans.commit();
+    }
+    Connection other;
+    other.open(connText(), ShareMode::Separate);
+    auto newGoods = [&](int key, const QString& name) {
+        return [&other, key, name] { testrows::InsertRow(other, u"GdsCode"_qs, {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, name}}); };
+    };
+    auto sql = [&](const QString& text) { return [&other, text] { other.execute(text); }; };
+    // at: the fill statement before which the write goes (the first batch, and after one and two).
+    const struct Write {
+        const char* name;
+        int at;
+        std::function<void()> run;
+    } writes[] = {
+        {"a goods not filled yet renamed", 1, sql(u"Update GdsCode Set GcdName='유기농 두부' Where GcdKey=105000"_qs)},
+        {"a goods not filled yet deleted", 1, sql(u"Delete From GdsCode Where GcdKey=104000"_qs)},
+        {"a new goods past the last", 1, newGoods(107000, u"햇반 210g"_qs)},
+        {"a filled goods renamed", 2, sql(u"Update GdsCode Set GcdName='숙성 묵은지' Where GcdKey=11"_qs)},
+        {"a filled goods deleted", 2, sql(u"Delete From GdsCode Where GcdKey=12"_qs)},
+        {"a filled key moved past the fill", 2, sql(u"Update GdsCode Set GcdKey=200000 Where GcdKey=13"_qs)},
+        {"a key not filled yet moved back", 2, sql(u"Update GdsCode Set GcdKey=30 Where GcdKey=105500"_qs)},
+        {"a new goods among the filled", 3, newGoods(50, u"깐마늘 1kg"_qs)},
+        {"a filled goods renamed twice", 3, sql(u"Update GdsCode Set GcdName='동치미' Where GcdKey=11"_qs)},
+    };
+    QStringList failed;
+    std::size_t done = 0;
+    int fills = 0;
+    auto writeUpTo = [&](int at) {
+        for (; done < std::size(writes) && writes[done].at <= at && failed.isEmpty(); ++done) {
+            try {
+                writes[done].run();
+            } catch (const PosError& e) {
+                failed << QString::fromLatin1(writes[done].name) + u": "_qs + e.description();
+            }
+        }
+    };
+    bool writing = false;
+    if (isPostgres())
+        SetStatementHook([&](const QString& sent) {
+            if (writing || !sent.simplified().startsWith(u"INSERT INTO "_qs + kGoodsGramTable + u" ("_qs, Qt::CaseInsensitive))
+                return;
+            writing = true;
+            writeUpTo(++fills);
+            writing = false;
+        });
+    SchemaTableSet tables;
+    EnsureCatalogueIndexes(conn(), tables, u"GdsCode"_qs, u"GdsCode"_qs);
+    SetStatementHook({});
+    writeUpTo(3);
+    EXPECT_TRUE(failed.isEmpty()) << failed.join(u"; "_qs).toStdString();
+    EXPECT_EQ(done, std::size(writes));
+    if (isPostgres()) {
+        EXPECT_GE(fills, 3);
+    }
+    EXPECT_TRUE(GoodsWordTableReady(conn()));
+    EXPECT_EQ(GoodsWordIndexRows(conn()), FreshGoodsWordIndexRows(conn()));
+    for (const auto& [word, want] : {std::pair{u"묵"_qs, QList<int>{}}, std::pair{u"동치"_qs, QList<int>{11}},
+                                     std::pair{u"두부"_qs, QList<int>{19, 105000}}, std::pair{u"햇반"_qs, QList<int>{107000}}}) {
+        GoodsSearchRequest r = request();
+        r.SearchText = word;
+        QList<int> keys = found(r, true);
+        EXPECT_EQ(keys, found(r, false)) << word.toStdString();
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, want) << word.toStdString();
+    }
 }
 
 ZEVPOS_DB_TEST(GoodsWordIndexTest);

@@ -17,6 +17,12 @@
 #include "support/scripted_services.h"
 #include "support/table_rows.h"
 #include "support/wait_for.h"
+#include "support/word_index_rows.h"
+
+#include "db/table_catalogue.h"
+#include "db/word_index.h"
+#include "exchange/master_download.h"
+#include "lookup/goods_help_query.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -30,7 +36,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -415,6 +423,94 @@ TEST_P(LoginSequence, SaleWrittenOfflineReachesTheMainDatabaseAtTheOnlineLogin)
               1);
     EXPECT_EQ(main.query(QStringLiteral("SELECT count(*) FROM PanGods") + sfx).getInt(0), 1);
     EXPECT_EQ(local.query(QStringLiteral("SELECT PctJunsong FROM PanChit") + sfx).getInt(0), 1);
+}
+
+// Counts the paint events a widget gets while a condition holds.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* w, std::function<bool()> when) : when_(std::move(when)) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && when_())
+            ++paints;
+        return false;
+    }
+
+private:
+    std::function<bool()> when_;
+};
+
+// The first online login of the day at a store of a grocery's 50,000 goods: the download shows
+// each table on the login window with its bar rising, the window painting while the goods load,
+// and the login reaches the sales screen with the goods and their word index renewed; the
+// upload's last text and bar stand again at the end.
+TEST_P(LoginSequence, DownloadOfAGroceryCatalogueShowsItsProgressAndReachesTheSalesScreen)
+{
+    constexpr int kGoods = 50000;
+    SetLoginLinks(nullptr);
+    storeSettings();
+    const QDate today = services.clock.today();
+    const QStringList tables = MasterTables(MonthCode(today.year(), today.month()));
+    for (const QString& t : tables)
+        if (!TableExists(conn(), t))
+            CreateCatalogueTable(conn(), t == tables.last() ? u"TrsMast"_qs : t, t, false);
+    CreateCatalogueTable(conn(), u"CstCode"_qs, u"CstCode"_qs);
+    QStringList names, values;
+    for (const db::ColumnDef& c : db::FindTableDef(u"GdsCode")->columns) {
+        const QString name = QLatin1String(c.name);
+        names << name;
+        values << (name == u"GcdKey" || name == u"GcdNo"             ? u"g"_qs
+                   : name == u"GcdName"                               ? u"'고을 가정용 김치 ' || g"_qs
+                   : name == u"GcdBarcode"                            ? u"'880' || g"_qs
+                   : c.type == db::SqlType::Char || c.type == db::SqlType::Text ? u"''"_qs
+                                                                      : u"0"_qs);
+    }
+    const QString insert = u"INSERT INTO GdsCode ("_qs + names.join(u',') + u") SELECT "_qs + values.join(u',') + u" FROM "_qs;
+    conn().execute(isPostgres() ? insert + QStringLiteral("generate_series(1, %1) g").arg(kGoods)
+                                : QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < %1) ").arg(kGoods)
+                                      + insert + u"s"_qs);
+
+    auto w = loadWindow();
+    SequenceShowActive(*w);
+    QStringList shown = tables;
+    shown << u"CstCode"_qs;
+    auto downloading = [&] { return shown.contains(w->SendMsgLbl->text()); };
+    QList<int> bars, goodsBars;
+    QObject::connect(w->Prs, &QProgressBar::valueChanged, [&](int v) {
+        if (!downloading())
+            return;
+        bars << v;
+        if (w->SendMsgLbl->text() == u"GdsCode")
+            goodsBars << v;
+    });
+    PaintCounter painted(w->Prs, [&] { return w->SendMsgLbl->text() == u"GdsCode"; });
+    login(*w, QStringLiteral("demo"), QStringLiteral("1234"));
+    ASSERT_TRUE(w->loggedIn()) << (services.msg.boxes.empty() ? std::string() : services.msg.boxes[0].text.toStdString());
+    EXPECT_TRUE(services.msg.boxes.empty()) << services.msg.boxes[0].text.toStdString();
+    EXPECT_TRUE(MainScreen()->isVisible());
+    // The bar rises through the download, step by step inside the goods, which are painted as
+    // they load.
+    EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end())) << testing::PrintToString(std::vector<int>(bars.begin(), bars.end()));
+    EXPECT_EQ(bars.value(bars.size() - 1), 100);
+    EXPECT_GE(QSet<int>(goodsBars.begin(), goodsBars.end()).size(), 5);
+    EXPECT_GE(painted.paints, 5);
+    EXPECT_EQ(w->SendMsgLbl->text(), QStringLiteral("* Send End *"));
+    EXPECT_EQ(w->Prs->value(), 100);
+    EXPECT_TRUE(w->cmdOK->isEnabled());
+    // The goods are the main database's, found through their word index.
+    EXPECT_EQ(local.query(u"SELECT count(*) FROM GdsCode"_qs).getInt(0), kGoods);
+    EXPECT_TRUE(GoodsWordTableReady(local));
+    GoodsSearchRequest r;
+    r.SearchText = u"치 4999"_qs;
+    QList<int> keys;
+    const GoodsStatement st = BuildGoodsQuery(r, local.dialect(), true);
+    for (Recordset rs = local.query(st.Sql, st.Args); !rs.eof(); rs.moveNext())
+        keys << rs.getInt(0);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (QList<int>{4999, 49990, 49991, 49992, 49993, 49994, 49995, 49996, 49997, 49998, 49999}));
 }
 
 ZEVPOS_DB_TEST(LoginSequence);
