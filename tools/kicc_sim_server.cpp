@@ -27,11 +27,12 @@ bool KiccSimServer::listen(quint16 port)
 
 std::vector<std::pair<QString, QString>> KiccSimServer::ApprovalReply()
 {
+    // A BC card, under KICC's code for BC.
     return {
         {QStringLiteral("SUC"), QStringLiteral("00")},     {QStringLiteral("MSG"), QStringLiteral("정상처리")},
         {QStringLiteral("RQ02"), QStringLiteral("DAN1234")}, {QStringLiteral("RQ04"), QStringLiteral("9410851234567890")},
         {QStringLiteral("RQ06"), QStringLiteral("00")},    {QStringLiteral("RQ07"), QStringLiteral("7000")},
-        {QStringLiteral("RS04"), QStringLiteral("0000")},  {QStringLiteral("RS05"), QStringLiteral("0100")},
+        {QStringLiteral("RS04"), QStringLiteral("0000")},  {QStringLiteral("RS05"), QStringLiteral("0026")},
         {QStringLiteral("RS07"), QStringLiteral("210715103000")}, {QStringLiteral("RS09"), QStringLiteral("30012345")},
         {QStringLiteral("RS12"), QStringLiteral("비씨카드")}, {QStringLiteral("RS13"), QStringLiteral("00951234")},
         {QStringLiteral("RS14"), QStringLiteral("비씨")},   {QStringLiteral("RS16"), QStringLiteral("정상승인")},

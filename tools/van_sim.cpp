@@ -39,11 +39,12 @@ public:
         // Asked to take the signature itself, the agent leaves its image where it was told.
         if (prop(kKisSignYn) == u"Y" && !prop(kKisSignPath).isEmpty() && WriteSignatureImage(prop(kKisSignPath)))
             s.images << prop(kKisSignPath);
+        // A BC card, under the code this network gives BC ("0001"), as the closing report counts it.
         const std::map<int, QString> approval = {
             {kKisTerminalNo, QStringLiteral("DAN1234")},   {kKisCardNo, QStringLiteral("9410851234567890")},
             {kKisReplyInstalments, prop(kKisInstalments)}, {kKisReplyAmount, prop(kKisAmount)},
             {kKisApprovalNo, QStringLiteral("30012345")},  {kKisApprovalDate, Now(u"yyMMdd")},
-            {kKisAcquirerCode, QStringLiteral("0100")},    {kKisAcquirerName, QStringLiteral("비씨")},
+            {kKisAcquirerCode, QStringLiteral("0001")},    {kKisAcquirerName, QStringLiteral("비씨")},
             {kKisIssuerName, QStringLiteral("비씨카드")},  {kKisMerchantNo, QStringLiteral("00951234")},
             {kKisMessage1, QStringLiteral("정상승인")},    {kKisMessage2, QString()},
         };
@@ -152,8 +153,9 @@ private:
             {10, Now(u"HHmmss")},
             {12, QStringLiteral("00951234")},
             {13, QStringLiteral("DAN1234")},
-            {14, QStringLiteral("0100비씨카드        ")},
-            {15, QStringLiteral("0100비씨            ")},
+            // SMARTRO's code for BC.
+            {14, QStringLiteral("0400비씨카드        ")},
+            {15, QStringLiteral("0400비씨            ")},
             {20, QStringLiteral("감사합니다")},
         };
         for (const auto& [n, v] : s.vcatReply)
@@ -198,10 +200,10 @@ QStringList Script::ApprovedNiceFields()
 {
     // 1 kind, 2 type, 3 reply code, 4 amount, 7 instalments, 8 approval number, 9 date and time
     // (blank: the clock's at the call), 11 issuer,
-    // 12 acquirer code, 13 acquirer, 14 merchant, 15 terminal, 17 message.
+    // 12 acquirer code (NICE's for BC), 13 acquirer, 14 merchant, 15 terminal, 17 message.
     return {QStringLiteral("0210"), QStringLiteral("10"), QStringLiteral("0000"), QStringLiteral("7000"), QString(),
             QString(), QStringLiteral("00"), QStringLiteral("30012345"), QString(),
-            QString(), QStringLiteral("비씨카드"), QStringLiteral("0100"), QStringLiteral("비씨"),
+            QString(), QStringLiteral("비씨카드"), QStringLiteral("0001"), QStringLiteral("비씨"),
             QStringLiteral("00951234"), QStringLiteral("DAN1234"), QString(), QStringLiteral("정상승인")};
 }
 

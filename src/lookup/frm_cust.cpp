@@ -210,8 +210,9 @@ frmCust::frmCust(QWidget* parent) : QDialog(parent)
         vaSpread1->setColHeader(c, QString::fromUtf16(headers[c - 1]));
         vaSpread1->setColWidthUnits(c, widths[c - 1]);
     }
-    // Barcodes and phone numbers whole: the widths follow what the list holds.
-    platform::FitColumnsToText(vaSpread1);
+    // Barcodes, names, mobile numbers and addresses whole: the widths follow what the list holds,
+    // and where they do not fit the company and the telephone give way first.
+    platform::FitColumnsToText(vaSpread1, {{2, 3, 5, 6}, {7, 4}});
     layout->addWidget(vaSpread1, 1);
     CstInfoLbl = new QLabel(this);
     CstInfoLbl->setObjectName(QStringLiteral("CstInfoLbl"));
@@ -318,6 +319,8 @@ void frmCust::CustomerQuery(int range)
         if (pageAfter_.size() > 1)
             pageAfter_[1] = lastPut_;
     }
+    if (isVisible())
+        platform::WidenWindowForColumns(vaSpread1);
 }
 
 bool frmCust::fieldPositions(const Recordset& rs)
@@ -667,6 +670,8 @@ void frmCust::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     loadVisibleRows();
+    // A long address takes the screen's room, once the list is laid out.
+    QTimer::singleShot(0, this, [this] { platform::WidenWindowForColumns(vaSpread1); });
     if (activated_)
         return;
     activated_ = true;

@@ -250,11 +250,14 @@ void GdsHelpFrm::Form_Load()
                 return true;
         return false;
     };
+    // Where even that does not fit, the name and the codes stay whole: the empty columns narrow
+    // first, then the repeated prices, the partner's and the dates.
+    const platform::ColumnNeeds needs{{0, 2, 4}, {19, 18, 16, 13, 5, 6, 9, 8, 3}};
     for (auto [grid, before] : {std::pair{vaSpread1, &ColWidths1}, std::pair{vaSpread2, &ColWidths2}}) {
         if (stored(*grid, *before))
             platform::KeepColumnsInView(grid);
         else
-            platform::FitColumnsToText(grid);
+            platform::FitColumnsToText(grid, grid == vaSpread1 ? needs : platform::ColumnNeeds{});
     }
 
     Options = LoadGoodsHelpSettings(LoginUser.LogID);
@@ -324,7 +327,10 @@ bool GdsHelpFrm::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate)
         QTimer::singleShot(0, this, [this] { Form_Activate(); });
     else if (e->type() == QEvent::Show)
-        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+        QTimer::singleShot(0, this, [this] {
+            TakeRoomForColumns();
+            Form_Activate();
+        });
     return r;
 }
 
@@ -423,7 +429,19 @@ void GdsHelpFrm::RunGoodsSearch()
     rows_ = std::move(fill.rows);
     TgsViewFme->setVisible(fill.pricedNotice);
     PlaceOverlays();
+    if (isVisible())
+        TakeRoomForColumns();
     FocusGrid();
+}
+
+void GdsHelpFrm::TakeRoomForColumns()
+{
+    // The window keeps its size, the wider one included.
+    const int wide = platform::WindowWidthForColumns(vaSpread1);
+    if (!formSize_.isValid() || wide <= formSize_.width())
+        return;
+    formSize_.setWidth(wide);
+    platform::WidenWindowForColumns(vaSpread1);
 }
 
 void GdsHelpFrm::OrderChanged(int mode)

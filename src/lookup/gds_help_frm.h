@@ -155,6 +155,8 @@ private:
     QString GridText(int row, int col);
     void ShowListFrame();
     void PlaceOverlays();
+    // Widens the window, as far as its screen allows, for columns that do not fit.
+    void TakeRoomForColumns();
 
     QSize formSize_;
     bool loaded_ = false;

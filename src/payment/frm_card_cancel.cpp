@@ -9,6 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/fit_columns.h"
 #include "platform/grid.h"
+#include "platform/keys.h"
 #include "platform/services.h"
 #include "screen/modal_windows.h"
 #include "screen/written_sale.h"
@@ -78,6 +79,14 @@ frmCardCancel::frmCardCancel(QWidget* parent) : QDialog(parent)
     connect(dtpDate, &QDateEdit::dateChanged, this, [this] { dtpDate_Change(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdOpenApproval, &QPushButton::clicked, this, [this] { cmdOpenApproval_Click(); });
+    // The window sees Esc before the list, which keeps every key it is given once a row is clicked.
+    connect(vaSpread1, &platform::SpreadGrid::KeyDown, this, [this](int& keyCode, int& shift) {
+        if (keyCode != platform::vbKeyEscape)
+            return;
+        keyCode = 0;
+        shift = 0;
+        cmdCancel_Click();
+    });
     Form_Load();
 }
 

@@ -3,10 +3,13 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +37,29 @@ std::vector<int> FittedWidths(const std::vector<int>& design, const std::vector<
     return out;
 }
 
+std::vector<int> GiveWayWidths(const std::vector<int>& design, const std::vector<int>& minimum, const std::vector<int>& stub,
+                               const std::vector<std::vector<size_t>>& groups, int room, int least)
+{
+    const auto sum = [](const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0LL); };
+    std::vector<int> floor = minimum;
+    if (sum(floor) <= room)
+        return FittedWidths(design, floor, room);
+    for (const std::vector<size_t>& group : groups) {
+        std::vector<int> next = floor;
+        for (size_t i : group)
+            if (i < next.size())
+                next[i] = std::min(floor[i], stub[i]);
+        if (sum(next) <= room)
+            return FittedWidths(floor, next, room);
+        floor = std::move(next);
+    }
+    if (!floor.empty()) {
+        auto widest = std::max_element(floor.begin(), floor.end());
+        *widest = std::max(std::min(least, *widest), int(*widest - (sum(floor) - room)));
+    }
+    return floor;
+}
+
 namespace {
 
 // A text's painted width to the pixel above: a view elides a text whose fractional width passes
@@ -49,6 +75,7 @@ public:
     {
         setObjectName(QStringLiteral("columnFitter"));
         view->viewport()->installEventFilter(this);
+        view->horizontalHeader()->viewport()->installEventFilter(this);
         // The row numbers' header widens with the rows and narrows the view by as much.
         connect(view->verticalHeader(), &QHeaderView::geometriesChanged, this, &ColumnFitter::schedule);
         remember();
@@ -63,8 +90,9 @@ public:
     }
 
     // From now on the widths follow the cells' texts.
-    void followText()
+    void followText(const ColumnNeeds& needs)
     {
+        needs_ = needs;
         if (followText_) {
             // Again: the present widths are the design, and none is the cashier's any more.
             userSized_.clear();
@@ -91,32 +119,31 @@ public:
     void fit()
     {
         pending_ = false;
-        QHeaderView* header = view_->horizontalHeader();
         std::vector<int> design, minimum, columns;
         const int count = std::min<int>(int(design_.size()), view_->model()->columnCount());
         for (int c = 0; c < count; ++c) {
             if (view_->isColumnHidden(c))
                 continue;
-            const QString text = view_->model()->headerData(c, Qt::Horizontal).toString();
             columns.push_back(c);
             design.push_back(design_[size_t(c)]);
-            // The header keeps no section narrower than its own minimum, whatever is asked of it.
-            minimum.push_back(std::max(header->minimumSectionSize(),
-                                       TextWidth(header->font(), text) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 1));
+            minimum.push_back(headerWidth(c));
         }
-        if (followText_)
-            fitToText(columns, design, minimum);
         room_ = view_->viewport()->width();
-        const std::vector<int> widths = FittedWidths(design, minimum, room_);
+        const std::vector<int> widths = followText_ ? fitToText(columns, design, minimum) : FittedWidths(design, minimum, room_);
         fitting_ = true;
         for (size_t i = 0; i < columns.size(); ++i)
             view_->setColumnWidth(columns[i], widths[i]);
         fitting_ = false;
     }
 
+    // Pixels the view lacks for every text and heading whole at the last fit.
+    int shortfall() const { return std::max(0, wanted_ - room_); }
+
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->type() == QEvent::ToolTip)
+            return showWholeText(watched, static_cast<QHelpEvent*>(e));
         // The view may narrow while the widths are set (a row header that grows with the row
         // numbers): fit again once they are.
         if (e->type() == QEvent::Resize) {
@@ -140,22 +167,42 @@ private:
         });
     }
 
-    // Designs and minimums after the texts: a column with text is at least as wide as its widest
-    // text (never cut, unless even the minimums of all columns overflow the view, when the widest
-    // column gives way); one without text shrinks to its header. A resized column stays as is.
-    void fitToText(const std::vector<int>& columns, std::vector<int>& design, std::vector<int>& minimum) const
+    // The least width that shows the column's heading whole; the header keeps no section narrower
+    // than its own minimum, whatever is asked of it.
+    int headerWidth(int c) const
     {
+        QHeaderView* header = view_->horizontalHeader();
+        const QString text = view_->model()->headerData(c, Qt::Horizontal).toString();
+        return std::max(header->minimumSectionSize(),
+                        TextWidth(header->font(), text) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 1);
+    }
+
+    int textMargin() const
+    {
+        return 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + (view_->showGrid() ? 1 : 0);
+    }
+
+    // The widths after the texts: a column with text is at least as wide as its widest text and
+    // one without shrinks to its heading. Where that does not fit, the empty columns narrow to a
+    // stub, then the least needed ones one by one, then (when some are named whole) every column
+    // not named whole, and last the widest. A resized column stays as is.
+    std::vector<int> fitToText(const std::vector<int>& columns, std::vector<int>& design, std::vector<int>& minimum)
+    {
+        wanted_ = 0;
         const QAbstractItemModel* model = view_->model();
         const int rows = std::min(model->rowCount(), kMeasuredRows);
         if (rows == 0)
-            return;
-        QStyle* style = view_->style();
-        const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + (view_->showGrid() ? 1 : 0);
-        const QFontMetrics fm(view_->font());
+            return FittedWidths(design, minimum, room_);
+        const int margin = textMargin();
+        const int narrow = view_->horizontalHeader()->minimumSectionSize();
+        std::vector<int> stub(columns.size(), narrow);
+        std::vector<size_t> others;
+        std::vector<std::vector<size_t>> groups(1);
+        auto named = [](const std::vector<int>& list, int c) { return std::find(list.begin(), list.end(), c) != list.end(); };
         for (size_t i = 0; i < columns.size(); ++i) {
             const int c = columns[i];
-            if (std::find(userSized_.begin(), userSized_.end(), c) != userSized_.end()) {
-                minimum[i] = design[i];
+            if (named(userSized_, c)) {
+                minimum[i] = stub[i] = design[i];
                 continue;
             }
             int text = 0;
@@ -171,25 +218,63 @@ private:
             }
             if (text == 0) {
                 design[i] = std::min(design[i], minimum[i]);
+                groups[0].push_back(i);
             } else {
                 design[i] = std::max(design[i], text);
                 minimum[i] = std::max(minimum[i], text);
+                if (named(needs_.whole, c))
+                    stub[i] = minimum[i];
+                else if (!named(needs_.leastNeeded, c))
+                    others.push_back(i);
             }
         }
-        const int room = view_->viewport()->width();
-        const long long floor = std::accumulate(minimum.begin(), minimum.end(), 0LL);
-        if (floor > room && !minimum.empty()) {
-            auto widest = std::max_element(minimum.begin(), minimum.end());
-            *widest = std::max(fm.averageCharWidth() * 4, int(*widest - (floor - room)));
+        wanted_ = int(std::accumulate(minimum.begin(), minimum.end(), 0LL));
+        for (int c : needs_.leastNeeded) {
+            const auto at = std::find(columns.begin(), columns.end(), c);
+            if (at != columns.end())
+                groups.push_back({size_t(at - columns.begin())});
         }
+        if (!needs_.whole.empty())
+            groups.push_back(others);
+        return GiveWayWidths(design, minimum, stub, groups, room_, QFontMetrics(view_->font()).averageCharWidth() * 4);
+    }
+
+    // A heading or a cell narrower than its text shows the whole text as its tooltip.
+    bool showWholeText(QObject* watched, QHelpEvent* e) const
+    {
+        QHeaderView* header = view_->horizontalHeader();
+        QString text;
+        int room = 0, need = 0;
+        if (watched == header->viewport()) {
+            const int c = header->logicalIndexAt(e->pos());
+            if (c < 0)
+                return false;
+            text = view_->model()->headerData(c, Qt::Horizontal).toString();
+            room = header->sectionSize(c);
+            need = headerWidth(c);
+        } else {
+            const QModelIndex index = view_->indexAt(e->pos());
+            if (!index.isValid())
+                return false;
+            text = index.data(Qt::DisplayRole).toString().trimmed();
+            const QVariant f = index.data(Qt::FontRole);
+            room = view_->columnWidth(index.column());
+            need = TextWidth(f.isValid() ? f.value<QFont>() : view_->font(), text) + textMargin();
+        }
+        if (text.isEmpty() || need <= room)
+            return false;   // the view's own tooltip, if any
+        QToolTip::showText(e->globalPos(), text, static_cast<QWidget*>(watched));
+        return true;
     }
 
     static constexpr int kMeasuredRows = 500;   // a lookup list's first rows stand for the rest
 
     QPointer<QTableView> view_;
+    ColumnNeeds needs_;
     std::vector<int> design_;
     std::vector<int> userSized_;
     int room_ = -1;   // the view's width at the last fit
+    int wanted_ = 0;  // the width every text and heading whole took at the last fit
     bool fitting_ = false;
     bool followText_ = false;
     bool pending_ = false;
@@ -210,12 +295,49 @@ void KeepColumnsInView(QTableView* view)
         new ColumnFitter(view);
 }
 
-void FitColumnsToText(QTableView* view)
+void FitColumnsToText(QTableView* view, const ColumnNeeds& needs)
 {
     ColumnFitter* fitter = FitterOf(view);
     if (!fitter)
         fitter = new ColumnFitter(view);
-    fitter->followText();
+    fitter->followText(needs);
+}
+
+int ColumnsShortfall(QTableView* view)
+{
+    ColumnFitter* fitter = FitterOf(view);
+    if (!fitter)
+        return 0;
+    fitter->fit();
+    return fitter->shortfall();
+}
+
+int WindowWidthForColumns(QTableView* view)
+{
+    QWidget* window = view->window();
+    const int now = window->width();
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return now;
+    const int most = screen->availableGeometry().width() - (window->frameGeometry().width() - now);
+    return std::max(now, std::min(now + ColumnsShortfall(view), most));
+}
+
+bool WidenWindowForColumns(QTableView* view)
+{
+    QWidget* window = view->window();
+    const int wide = WindowWidthForColumns(view);
+    if (wide <= window->width())
+        return false;
+    window->resize(wide, window->height());
+    if (const QScreen* screen = window->screen(); screen && window->isVisible()) {
+        const QRect room = screen->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        const int x = std::clamp(frame.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width()));
+        if (x != frame.x())
+            window->move(x, frame.y());
+    }
+    return true;
 }
 
 } // namespace platform

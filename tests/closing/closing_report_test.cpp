@@ -11,7 +11,16 @@
 #include "core/pos_error.h"
 #include "core/settings_store.h"
 #include "db/table_catalogue.h"
+#include "devices/card_components.h"
 #include "devices/printer_port.h"
+#include "kicc_sim_server.h"
+#include "support/wait_for.h"
+#include "van/card_requests.h"
+#include "van/van_reply.h"
+#include "van/vcat_reply.h"
+#include "van_sim.h"
+
+#include <functional>
 
 using printmarks::P;
 using printmarks::R;
@@ -320,6 +329,66 @@ TEST_P(ClosingReport, FailingQueryOrPortReachesTheCallerWithThePortReleased)
     CapturePrinterSink refused;
     refused.failOpen = true;
     EXPECT_THROW(PrintClosingReport(refused, in, ClosingReportKind::PrintTerminate), PosError);
+}
+
+// The demo's card simulators approve a BC card with the BC code of their own network, as the
+// card step reads each answer: the closing report counts the sale in its BC total, not among
+// the others.
+TEST_P(ClosingReport, ASimulatedBcApprovalCountsInTheBcTotal)
+{
+    const van::ComponentMakers sims = van::sim::Makers();
+    van::sim::ResetScript();
+    struct Case {
+        const char* network;
+        int van;
+        std::function<CardApprovalResultRec()> approve;
+    } cases[] = {
+        {"KIS", 10,
+         [&] {
+             const auto agent = sims.kisAgent();
+             van::KisSetApproval(*agent, van::KisApprovalRequest(QStringLiteral("5000"), QStringLiteral("00")));
+             agent->Execute();
+             return van::ReadKisApproval(van::KisAnswerOf(*agent), QStringLiteral("00")).result;
+         }},
+        {"NICE", 9,
+         [&] {
+             const auto nice = sims.nice();
+             van::NiceVcat::Buffer buffer{};
+             EXPECT_EQ(nice->NICEVCAT(QByteArray("0200"), buffer), 1);
+             int16_t count = NiceReplyFieldsRec::kFieldCount;
+             SplitVanFields(FromCp949(QByteArray(buffer.data(), van::NiceVcat::kBufferSize)), kNiceFieldSeparator, count);
+             return van::ReadNiceApproval(NiceReplyFields, QString()).result;
+         }},
+        {"SMARTRO", 5,
+         [&] {
+             const auto vcat = sims.vcat();
+             bool answered = false;
+             QObject::connect(vcat.get(), &van::SmtVcat::OnReply, [&answered] { answered = true; });
+             van::SetVcatFields(*vcat, van::VcatApprovalFields(QStringLiteral("5000"), QStringLiteral("00")));
+             vcat->Send(QString(), 0, 30);
+             EXPECT_TRUE(WaitFor([&answered] { return answered; }));
+             VcatReplyFieldsRec reply;
+             van::ReadVcatReply(*vcat, QString::fromUtf16(kVcatApprovalKind), reply);
+             return van::ReadVcatApproval(reply, QStringLiteral("00")).result;
+         }},
+        {"KICC", 1,
+         [] {
+             ParseVanReply(van::sim::KiccSimServer::JsonpBody(QStringLiteral("cb"), van::sim::KiccSimServer::ApprovalReply()));
+             return van::ReadKiccApproval(KiccReply, QString()).result;
+         }},
+    };
+    const QString bcLine = U("비씨계: ") + Rc(10, "1건") + R("5,000", 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.network);
+        const CardApprovalResultRec approved = c.approve();
+        conn().execute(U("UPDATE PanChitT2107 SET PctCDComNo = ?, PctCDComName = ? WHERE PctChtNo = 1"),
+                       {approved.AcquirerCode, approved.IssuerName});
+        in.van = c.van;
+        const std::vector<std::string> lines = printmarks::Readable(print(ClosingReportKind::PrintTerminate));
+        const auto bc = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("비씨계", 0) == 0; });
+        ASSERT_NE(bc, lines.end());
+        EXPECT_EQ(*bc, printmarks::Lines(bcLine).front()) << "code " << approved.AcquirerCode.toStdString();
+    }
 }
 
 ZEVPOS_DB_TEST(ClosingReport);

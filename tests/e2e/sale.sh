@@ -153,7 +153,7 @@ card_columns = ("PctMoney, PctCard, PctRGum, PctCGum, PctCardNo, PctCmitNo, PctC
                 "PctCdComName, PctGamyNo, PctCdGubun")
 # The simulator approves with the clock's date, the day the sale was written.
 written = main.one(f"select max(PctWrtdate) from PanChit{yymm}")[0].strip()
-card = (cash_part, card_part, total, 0, "941085******7890", "30012345", written[2:8], "0100", "비씨", "00951234", "00")
+card = (cash_part, card_part, total, 0, "941085******7890", "30012345", written[2:8], "0001", "비씨", "00951234", "00")
 expect("tenders and card", main.one(f"select {card_columns} from PanChit{yymm}"), card)
 expect("tenders and card of the terminal's copy", local.one(f"select {card_columns} from PanChitT{yymm}"), card)
 expect("terminal copies", local.one(f"select count(*) from PanChitT{yymm}")[0], 1)

@@ -210,7 +210,7 @@ TEST_P(CardApproval, KiccRefusedByTheNetworkKeepsItsSlipLineAndShownValues)
     frmCardChk& w = open();
     w.cmdiCommit_Click();
     EXPECT_EQ(SlipMessage1, Q("똠양꿍 감사합니다"));
-    EXPECT_EQ(w.lblMeipCode->text(), Q("0100"));
+    EXPECT_EQ(w.lblMeipCode->text(), Q("0026"));
     EXPECT_EQ(w.txtiNo->text(), Q("30012345"));
     expectBackToIdle("KICC");
     // The message box of the network is dropped while another topmost box is up.

@@ -122,7 +122,7 @@ TEST_P(CardStep, CashThenCardIsApprovedAndWrittenAtOnce)
     EXPECT_EQ(chit.getText(Q("PctCardNo")), Q("941085******7890"));
     EXPECT_EQ(chit.getText(Q("PctCmitNo")), Q("30012345"));
     EXPECT_EQ(chit.getText(Q("PctCmitDate")), Q("210715"));
-    EXPECT_EQ(chit.getText(Q("PctCdComNo")), Q("0100"));
+    EXPECT_EQ(chit.getText(Q("PctCdComNo")), Q("0001"));
     EXPECT_EQ(chit.getText(Q("PctCdGubun")), Q("00"));
     // The terminal's copy holds the masked number as well.
     EXPECT_EQ(PosConn.query(Q("SELECT PctCardNo FROM PanChitT2107")).getText(0), Q("941085******7890"));

@@ -103,6 +103,30 @@ TEST_P(CardLogViewer, ListsTheWorkDateInItsLayoutAndAnotherDatePicked)
     EXPECT_FALSE(v.isVisible());
 }
 
+// A row clicked gives the list the keyboard: Down and Tab move its cursor, Esc still closes the
+// viewer.
+TEST_P(CardLogViewer, KeysStillWorkAfterARowIsClicked)
+{
+    for (int i = 1; i <= 3; ++i)
+        row("20210715", "103000", 0, i, QStringLiteral("D941085123456789%1").arg(i) + FS + QStringLiteral("7000"));
+    frmCardCancel v;
+    platform::SpreadGrid& g = *v.vaSpread1;
+    ASSERT_EQ(g.maxRows(), 3);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(WaitFor([&] { return v.isActiveWindow(); }));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(0, 0)).center());
+    ASSERT_TRUE(WaitFor([&] { return g.hasFocus(); }));
+    ASSERT_EQ(g.activeRow(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(g.activeRow(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(g.activeRow(), 2);
+    EXPECT_EQ(g.activeCol(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible());
+}
+
 TEST_P(CardLogViewer, AnOpenApprovalIsCancelledFromItsButton)
 {
     createTables({"CardOpen"});

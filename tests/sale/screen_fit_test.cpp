@@ -61,11 +61,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -626,5 +629,85 @@ TEST_P(ScreenFit, TheCustomerDisplayWithEachPanel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ScreenFit, ::testing::Values(DbEngine::SQLite), TestEngineName);
+
+// A store's catalogue named as a grocery names its goods, found by a word in the middle or at the
+// end of long names, with a partner, sizes, stock and three prices filled in, and customers with
+// long addresses: the goods lookup and the customer picker show every name and address whole
+// (the searched word with them), their columns inside the list. Both engines: the lookup's
+// statement differs by engine.
+class ScreenFitLongNames : public ScreenFit {
+protected:
+    // As check, but a cell of a column the window lets give way may be cut when its whole text
+    // shows as the cell's tooltip.
+    void checkGivingWay(QWidget* window, QTableView* grid, const QSet<int>& giveWay, const char* step)
+    {
+        QCoreApplication::processEvents();
+        static const QRegularExpression cut(QStringLiteral("^vaSpread1 cell \\((\\d+),(\\d+)\\) \"(.*)\" is cut"));
+        QStringList faults;
+        for (const QString& f : Faults(window)) {
+            const QRegularExpressionMatch m = cut.match(f);
+            if (!m.hasMatch() || !giveWay.contains(m.captured(2).toInt())) {
+                faults << f;
+                continue;
+            }
+            const QRect cell = grid->visualRect(grid->model()->index(m.captured(1).toInt() - 1, m.captured(2).toInt() - 1));
+            QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(grid->viewport(), &help);
+            if (QToolTip::text() != m.captured(3).trimmed())
+                faults << f + QStringLiteral(", its tooltip \"%1\"").arg(QToolTip::text());
+        }
+        EXPECT_TRUE(faults.isEmpty()) << size_.toStdString() << ' ' << step << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        const QString file = shots_.filePath(QStringLiteral("%1-%2.png").arg(size_, QString::fromLatin1(step)));
+        EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+    }
+};
+
+TEST_P(ScreenFitLongNames, TheGoodsLookupAndTheCustomerPickerShowNamesWhole)
+{
+    createTables({"TrsPris", "TrsGods", "GdsAbcd", "BoxCode", "GdsLmip", "GdsLmch", "ExtCode", "ColSize", "PsnCode"});
+    insert(QStringLiteral("TrsCode"), {{"TcdKey", C(31)}, {"TcdNo", C(880031)}, {"TcdIO", 1},
+                                       {"TcdName", QStringLiteral("고을식품 농업회사법인")}});
+    const QString names[] = {
+        QStringLiteral("고을 가정용 유기농 배추김치 포기김치 10kg"), QStringLiteral("해나루 국산콩 부침두부 찌개용 유기농"),
+        QStringLiteral("푸른들 유기농 현미 찹쌀 오곡 혼합 5kg"),     QStringLiteral("맑은샘 제주 삼다 먹는샘물 2L 유기농"),
+        QStringLiteral("고을 가정용 유기농 열무물김치 2.5kg"),        QStringLiteral("산들애 무농약 어린잎 채소 모둠 유기농"),
+    };
+    int key = 100;
+    for (int round = 0; round < 5; ++round)
+        for (const QString& name : names) {
+            ++key;
+            insert(QStringLiteral("GdsCode"),
+                   {{"GcdKey", C(key)}, {"GcdNo", C(2000000 + key)}, {"GcdBarcode", QStringLiteral("880%1").arg(9876500000 + key)},
+                    {"GcdName", QStringLiteral("%1 %2").arg(round + 1).arg(name)}, {"GcdKyg", QStringLiteral("10kg×2입")},
+                    {"GcdBoxSu", C(12)}, {"GcdDanwi", QStringLiteral("BOX")}, {"GcdMeipKey", C(31)},
+                    {"GcdMech", C(128000)}, {"GcdMech2", C(126500)}, {"GcdMech3", C(125000)}});
+        }
+    for (int i = 1; i <= 30; ++i)
+        insert(QStringLiteral("CstCode"),
+               {{"CcdKey", C(100 + i)}, {"CcdNo", C(20000 + i)}, {"CcdBarcode", QStringLiteral("29000002%1").arg(10000 + i)},
+                {"CcdName", QStringLiteral("김푸른들%1").arg(i)}, {"CcdTel", QStringLiteral("02-1234-5678")},
+                {"CcdHP", QStringLiteral("010-1234-5678")},
+                {"CcdJuso", QStringLiteral("서울특별시 강남구 테헤란로 123길 45, 푸른빌딩 %1층").arg(i)}});
+    {
+        HelpParams.Text = QStringLiteral("유기농");
+        GdsHelpFrm goods(w.get());
+        goods.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(goods.vaSpread1->maxRows(), 30);
+        // The repeated prices, the purchase price, the date, the partner, the pack, the stock, the
+        // unit and the size may give way; the number, the name and the barcode never.
+        checkGivingWay(&goods, goods.vaSpread1, {20, 19, 17, 14, 6, 7, 10, 9, 4}, "24-goods-lookup-long-names");
+        HelpParams.Text.clear();
+    }
+    {
+        frmCust customers(w.get());
+        customers.show();
+        QCoreApplication::processEvents();
+        ASSERT_GE(customers.vaSpread1->maxRows(), 30);
+        checkGivingWay(&customers, customers.vaSpread1, {8, 5}, "25-customer-picker-long-addresses");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ScreenFitLongNames, ::testing::ValuesIn(TestEngines()), TestEngineName);
 
 } // namespace
