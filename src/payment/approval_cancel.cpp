@@ -26,6 +26,8 @@
 namespace {
 
 const QString kTitle = QStringLiteral("승인취소");
+// A cancellation whose answer could not be read: whether it went through only the network knows.
+const QString kUnreadKept = QStringLiteral("취소되었는지 알 수 없어 다시 취소하지 않도록 기록하였으니 카드사(VAN사)에 확인하십시오.");
 
 QString ErrorOf(const std::exception& e)
 {
@@ -39,7 +41,7 @@ bool Simulated(int16_t road)
 }
 
 // The card road's cancellation through a dialog that is never shown, without a signature.
-bool CancelCard(const PendingApprovalRec& a)
+NetworkCancel CancelCard(const PendingApprovalRec& a)
 {
     const CardApprovalResultRec result = CardApprovalResult;
     const QString slip1 = SlipMessage1;
@@ -75,10 +77,12 @@ bool CancelCard(const PendingApprovalRec& a)
         throw;
     }
     restore();
-    return verdict == kCardApproved;
+    return verdict == kCardApproved ? NetworkCancel::Given
+         : verdict == kCardInDoubt  ? NetworkCancel::Unread
+                                    : NetworkCancel::Refused;
 }
 
-bool CancelCashReceipt(const PendingApprovalRec& a)
+NetworkCancel CancelCashReceipt(const PendingApprovalRec& a)
 {
     CashReceiptInput in;
     in.kind = CashReceiptKind::Cancel;
@@ -91,7 +95,9 @@ bool CancelCashReceipt(const PendingApprovalRec& a)
     in.cancelReason = 1;
     CashReceiptRoads roads;
     const std::optional<CashReceiptReply> reply = SendCashReceipt(in, roads);
-    return reply && reply->approved;
+    return reply && reply->approved ? NetworkCancel::Given
+         : reply && reply->unread   ? NetworkCancel::Unread
+                                    : NetworkCancel::Refused;
 }
 
 void Log(const QString& what, const PendingApprovalRec& a)
@@ -295,18 +301,23 @@ void TraceSimulatedApproval(int16_t traceBase)
     }
 }
 
-bool CancelAtNetwork(const PendingApprovalRec& a)
+NetworkCancel AskNetworkToCancel(const PendingApprovalRec& a)
 {
     if (a.VanGbn != VanKind()) {
         Log(QStringLiteral("취소불가: 승인한 VAN이 아님"), a);
-        return false;
+        return NetworkCancel::Refused;
     }
     try {
         return a.Kind == 10 ? CancelCashReceipt(a) : CancelCard(a);
     } catch (const std::exception& e) {
         Log(QStringLiteral("취소실패: ") + ErrorOf(e), a);
-        return false;
+        return NetworkCancel::Refused;
     }
+}
+
+bool CancelAtNetwork(const PendingApprovalRec& a)
+{
+    return AskNetworkToCancel(a) == NetworkCancel::Given;
 }
 
 namespace {
@@ -329,7 +340,8 @@ void Settle(const PendingApprovalRec& a, const SettleTexts& t)
     } catch (const std::exception& e) {
         Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), a);
     }
-    if (CancelAtNetwork(a)) {
+    const NetworkCancel answer = AskNetworkToCancel(a);
+    if (answer == NetworkCancel::Given) {
         Log(t.cancelledLog, a);
         try {
             if (asked)
@@ -344,12 +356,19 @@ void Settle(const PendingApprovalRec& a, const SettleTexts& t)
     }
     QString kept;
     try {
-        if (asked)
-            ReopenCancelAsked(*asked);
-        else if (!OpenHeldApprovalNote(a))
-            SaveOpenApproval(a);
-        kept = QStringLiteral("미취소 승인으로 보관하였으니 다음 카드결제 때나 카드로그(8000)에서 취소하십시오.");
-        Log(QStringLiteral("취소실패, 미취소 승인 보관"), a);
+        if (asked && answer == NetworkCancel::Unread) {
+            // The network may have cancelled: the note stays asked, to be put before the cashier
+            // at the next start, never cancelled again.
+            kept = kUnreadKept;
+            Log(QStringLiteral("취소 응답 판독 불가, 취소 요청으로 보관"), a);
+        } else {
+            if (asked)
+                ReopenCancelAsked(*asked);
+            else if (!OpenHeldApprovalNote(a))
+                SaveOpenApproval(a);
+            kept = QStringLiteral("미취소 승인으로 보관하였으니 다음 카드결제 때나 카드로그(8000)에서 취소하십시오.");
+            Log(QStringLiteral("취소실패, 미취소 승인 보관"), a);
+        }
     } catch (const std::exception& e) {
         kept = WithFailureRef(QStringLiteral("보관도 하지 못했습니다. 이 승인을 적어 두고 취소하십시오."),
                               NoteFailure(QStringLiteral("SaveOpenApproval"), e));
@@ -413,7 +432,17 @@ int OfferOpenApprovals()
             ++left;
             continue;
         }
-        if (!CancelAtNetwork(r.Approval)) {
+        const NetworkCancel answer = AskNetworkToCancel(r.Approval);
+        if (answer == NetworkCancel::Unread) {
+            // It may be cancelled: left asked, told at the next start, never offered again.
+            Log(QStringLiteral("취소 응답 판독 불가, 취소 요청으로 보관"), r.Approval);
+            platform::MsgBox(ApprovalKindName(r.Approval) + QStringLiteral("승인을 취소하지 못했습니다.\r\n") + ApprovalLine(r.Approval)
+                                 + QStringLiteral("\r\n") + kUnreadKept,
+                             platform::vbCritical, kTitle);
+            ++left;
+            continue;
+        }
+        if (answer == NetworkCancel::Refused) {
             try {
                 ReopenCancelAsked(r);
             } catch (const std::exception& e) {

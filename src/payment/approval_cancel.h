@@ -39,6 +39,10 @@ void TraceSimulatedApproval(int16_t traceBase);
 // A refusal shows the network's message; an error (the road down) goes to the daily log and
 // gives false. The card result and the sale records are left as they were.
 bool CancelAtNetwork(const PendingApprovalRec& a);
+// The same, telling a refusal from an answer that could not be read (the network may have
+// cancelled: such an approval is never asked to be cancelled again).
+enum class NetworkCancel { Given, Refused, Unread };
+NetworkCancel AskNetworkToCancel(const PendingApprovalRec& a);
 
 // A window is closing: each approval it took (held from position `from` on) and its slip did not
 // store is cancelled at once, or, when that fails, kept open. The cashier is told which, with

@@ -14,6 +14,7 @@
 #include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/open_approvals.h"
+#include "slips/open_cancels.h"
 #include "slips/tender_values.h"
 #include "support/amount_box_table.h"
 #include "support/failure_box.h"
@@ -232,7 +233,7 @@ TEST_P(CardApproval, KiccReplyThatCannotBeReadIsCancelledAsAnApprovalInDoubt)
         const char* name;
         int paddedReplies;
         QStringList boxStarts;   // title|start of text
-        int keptOpen;
+        int keptAsked;   // noted as asked: the cancellation may have gone through, never sent again
     } cases[] = {
         {"cancelled", 1, {Q("승인취소|카드사의 응답을 읽을 수 없어 카드승인이 취소되었습니다.")}, 0},
         {"cancellation unreadable too", 2,
@@ -254,11 +255,11 @@ TEST_P(CardApproval, KiccReplyThatCannotBeReadIsCancelledAsAnApprovalInDoubt)
         ASSERT_EQ(shown.size(), c.boxStarts.size()) << shown.join(u'\n').toStdString();
         for (qsizetype i = 0; i < shown.size(); ++i)
             EXPECT_TRUE(shown[i].startsWith(c.boxStarts[i])) << shown[i].toStdString();
-        const std::vector<OpenApprovalRow> open = LoadOpenApprovals();
-        ASSERT_EQ(int(open.size()), c.keptOpen);
-        if (c.keptOpen > 0) {
-            EXPECT_EQ(open[0].Approval.ApprovalNo, Q("30012345"));
-            EXPECT_EQ(open[0].Approval.Amount, N(7000));
+        EXPECT_TRUE(LoadOpenApprovals().empty());
+        const std::optional<NotedCancel> asked = FindNotedCancel(0, Q("30012345"), N(7000));
+        ASSERT_EQ(asked ? 1 : 0, c.keptAsked);
+        if (asked) {
+            EXPECT_EQ(asked->State, kCancelAsked);
         }
         EXPECT_TRUE(PendingApprovals.empty());
         expectBackToIdle(c.name);

@@ -281,6 +281,51 @@ TEST_P(ReturnCancel, ACancellationWhoseNoteIsNotClosedIsNotCancelledAgain)
     }
 }
 
+// An open approval offered at the card key, its cancellation's answer unreadable: the network may
+// have cancelled. The note stays asked: neither the next card key nor the next start sends the
+// cancellation again; the start tells the cashier once.
+TEST_P(ReturnCancel, AnUnreadableAnswerToAnOfferedCancellationIsNeverSentAgain)
+{
+    van::sim::KiccSimServer kicc;
+    ASSERT_TRUE(kicc.listen());
+    PosSettings.giSetVan = kVanKicc;
+    PosSettings.gsSetServerPort = QString::number(kicc.port());
+    PendingApprovalRec a;
+    a.Kind = 0;
+    a.VanGbn = kVanKicc;
+    a.ApprovalNo = Q("30012345");
+    a.ApprovalDate = Q("210715");
+    a.Amount = Currency::fromInt(10000);
+    SaveOpenApproval(a);
+    const auto sent = [&] {
+        int n = 0;
+        for (const QString& r : kicc.requests)
+            n += r.startsWith(QLatin1String("D4")) ? 1 : 0;
+        return n;
+    };
+    kicc.paddedReplies = 1;
+    services.msg.answers = {platform::vbYes};
+    EXPECT_EQ(OfferOpenApprovals(), 1);
+    ASSERT_EQ(sent(), 1) << kicc.requests.join(u'|').toStdString();
+    EXPECT_TRUE(LoadOpenApprovals().empty());
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelAsked)), 1);
+
+    services.msg.boxes.clear();
+    services.msg.answers = {platform::vbYes, platform::vbYes};
+    EXPECT_EQ(OfferOpenApprovals(), 0);
+    startAgain();
+    EXPECT_EQ(sent(), 1) << kicc.requests.join(u'|').toStdString();
+    ASSERT_EQ(services.msg.boxes.size(), 1u) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("취소되었는지 알 수 없는"))) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(services.msg.boxes[0].text.contains(Q("10,000")));
+    services.msg.boxes.clear();
+    startAgain();
+    OfferOpenApprovals();
+    EXPECT_TRUE(services.msg.boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(sent(), 1);
+    services.msg.answers.clear();
+}
+
 void StoreCardSlip15();
 
 // Slip 15 of 10,000 won paid in cash with a receipt, as main holds it (no money slip kept).
