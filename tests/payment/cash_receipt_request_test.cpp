@@ -22,6 +22,7 @@
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
 #include "slips/open_approvals.h"
+#include "slips/open_cancels.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
@@ -356,7 +357,7 @@ TEST_P(CashReceiptRequestTest, KiccReplyThatCannotBeReadIsCancelledAsAReceiptInD
         int paddedReplies;
         int requests;
         QStringList boxStarts;   // title|start of text
-        int keptOpen;
+        int keptAsked;   // noted as asked: the cancellation may have gone through, never sent again
     } cases[] = {
         {"issue cancelled", Issue("01012345678", "1000"), 1, 2,
          {QStringLiteral("승인취소|VAN사의 응답을 읽을 수 없어 현금영수증승인이 취소되었습니다.")}, 0},
@@ -387,13 +388,12 @@ TEST_P(CashReceiptRequestTest, KiccReplyThatCannotBeReadIsCancelledAsAReceiptInD
         ASSERT_EQ(shown.size(), c.boxStarts.size()) << shown.join(u'\n').toStdString();
         for (qsizetype i = 0; i < shown.size(); ++i)
             EXPECT_TRUE(shown[i].startsWith(c.boxStarts[i])) << shown[i].toStdString();
-        const std::vector<OpenApprovalRow> open = LoadOpenApprovals();
-        ASSERT_EQ(int(open.size()), c.keptOpen);
-        if (c.keptOpen > 0) {
-            EXPECT_EQ(open[0].Approval.Kind, 10);
-            EXPECT_EQ(open[0].Approval.ApprovalNo, QStringLiteral("30012345"));
-            EXPECT_EQ(open[0].Approval.Amount, N(1000));
-            EXPECT_EQ(open[0].Approval.IdNo, QStringLiteral("01012345678"));
+        EXPECT_TRUE(LoadOpenApprovals().empty());
+        const std::optional<NotedCancel> asked = FindNotedCancel(10, QStringLiteral("30012345"), N(1000));
+        ASSERT_EQ(asked ? 1 : 0, c.keptAsked);
+        if (asked) {
+            EXPECT_EQ(asked->State, kCancelAsked);
+            EXPECT_EQ(asked->Row.Approval.IdNo, QStringLiteral("01012345678"));
         }
         EXPECT_TRUE(PendingApprovals.empty());
         EXPECT_TRUE(PanMoneyRec.PmoCmitNo.isEmpty());
