@@ -6,6 +6,8 @@
 // cashier once.
 #include "payment/commit_faults_fixture.h"
 
+#include <cstdio>
+
 #include "core/pos_error.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -724,6 +726,7 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
 {
     bool killedRun = false;
     int childSent = 0;
+    int runs = 0, networkCancels = 0, storedReversals = 0;   // over the sweep, for its counts
     twodb::Path p;
     p.offline = offline();
     p.arrange = [&] {
@@ -758,6 +761,9 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
         services.msg.onBox = {};
     };
     p.check = [&](const std::string&) {
+        ++runs;
+        networkCancels += childSent + r.cancels();
+        storedReversals += reversals();
         EXPECT_EQ(reversals(), 1);
         r.checkSlips();
         // Every cancellation has its reversal, once; the sale's approval is cancelled once.
@@ -767,7 +773,12 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
     };
     p.killChild = r.killChild;
     p.killPrefix = r.killPrefix;
-    twodb::Sweep(r.name + (offline() ? " (offline)" : ""), p);
+    const std::string name = r.name + (offline() ? " (offline)" : "");
+    twodb::Sweep(name, p);
+    std::printf("SWEEP %s: network over %d runs: cancellations %d, reversals stored %d (each cancellation with its "
+                "reversal, once)\n",
+                name.c_str(), runs, networkCancels, storedReversals);
+    std::fflush(stdout);
 }
 
 // The return of a card sale under the one sweep of every two-database write. The next try: after
