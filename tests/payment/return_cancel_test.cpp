@@ -894,6 +894,26 @@ TEST(ReturnKillChild, ReceiptAlone)
     child.disarm();
 }
 
+// A write whose statements commit one by one, outside any transaction the sweep's kills look for:
+// its child killed at each of them in turn, each run followed by the next try and the books.
+void KillAtEachStatementAlone(const twodb::Path& p, const QString& child, const QString& prefix, const std::string& name)
+{
+    KillRuns runs(child, prefix, p.offline);
+    p.arrange();
+    QString listing;
+    ASSERT_FALSE(runs.run(0, &listing));
+    const int statements = int(listing.count(Q("\nSTMT ")) + (listing.startsWith(Q("STMT ")) ? 1 : 0));
+    ASSERT_GT(statements, 0) << listing.toStdString();
+    for (int n = 1; n <= statements; ++n) {
+        SCOPED_TRACE(n);
+        p.arrange();
+        EXPECT_TRUE(runs.run(n)) << "the child was not killed";
+        p.nextTry(true);
+        p.check("killed at " + std::to_string(n));
+    }
+    std::printf("SWEEP %s: statements %d, killed %d (each committed alone)\n", name.c_str(), statements, statements);
+}
+
 // A cash receipt issued alone under the one sweep. The next try: the next start (the held note
 // settled against main's money slips, the cashier told of a request never answered, Yes to the
 // receipt offered for cancelling). The books: every receipt the network issued (the killed
@@ -963,22 +983,7 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
     twodb::Sweep(name, p);
     // Its statements commit one by one, outside any transaction the sweep's kills look for: the
     // child is killed here at each of them.
-    KillRuns runs(Q("ReturnKillChild.ReceiptAlone"), Q("ZEVPOS_ALONEKILL"), offline());
-    p.arrange();
-    QString listing;
-    ASSERT_FALSE(runs.run(0, &listing));
-    const int statements = int(listing.count(Q("\nSTMT ")) + (listing.startsWith(Q("STMT ")) ? 1 : 0));
-    ASSERT_GT(statements, 0) << listing.toStdString();
-    int killed = 0;
-    for (int n = 1; n <= statements; ++n) {
-        SCOPED_TRACE(n);
-        p.arrange();
-        EXPECT_TRUE(runs.run(n)) << "the child was not killed";
-        ++killed;
-        p.nextTry(true);
-        p.check("killed at " + std::to_string(n));
-    }
-    std::printf("SWEEP %s: statements %d, killed %d (each committed alone)\n", name.c_str(), statements, killed);
+    KillAtEachStatementAlone(p, Q("ReturnKillChild.ReceiptAlone"), Q("ZEVPOS_ALONEKILL"), name);
     std::printf("SWEEP %s: network over %d runs: issued %d, money slips %d, cancelled %d, unanswered told %d\n",
                 name.c_str(), runsChecked, totalIssued, totalSlips, totalCancelled, totalTold);
 }
@@ -1037,22 +1042,7 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
     twodb::Sweep(name, p);
     // Its statements commit one by one, outside any transaction the sweep's kills look for: the
     // child is killed here at each of them.
-    KillRuns runs(Q("ReturnKillChild.OfferedApproval"), Q("ZEVPOS_OFFERKILL"), offline());
-    p.arrange();
-    QString listing;
-    ASSERT_FALSE(runs.run(0, &listing));
-    const int statements = int(listing.count(Q("\nSTMT ")) + (listing.startsWith(Q("STMT ")) ? 1 : 0));
-    ASSERT_GT(statements, 0) << listing.toStdString();
-    int killed = 0;
-    for (int n = 1; n <= statements; ++n) {
-        SCOPED_TRACE(n);
-        p.arrange();
-        EXPECT_TRUE(runs.run(n)) << "the child was not killed";
-        ++killed;
-        p.nextTry(true);
-        p.check("killed at " + std::to_string(n));
-    }
-    std::printf("SWEEP %s: statements %d, killed %d (each committed alone)\n", name.c_str(), statements, killed);
+    KillAtEachStatementAlone(p, Q("ReturnKillChild.OfferedApproval"), Q("ZEVPOS_OFFERKILL"), name);
 }
 
 ZEVPOS_SALE_DB_TEST(ReturnCancel);
