@@ -163,12 +163,7 @@ TEST(CommitKillChild, CardSale)
         GTEST_SKIP() << "run by CardCommitFaults.KilledAtEachStatementNoCardStaysChargedWithoutItsSale";
     child.openForSale();
     LoginUser.PcdName = QStringLiteral("김계산");
-    PosSettings.giSetVan = kVanKis;
-    PosSettings.giSetPrint = 0;
-    ReceiptPrintToggle = 0;
-    van::sim::RegisterSimulators();
-    SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
-    RegisterCardWindows();
+    UseCardSimulator();
     frmMain screen;
     screen.Form_Load();
     screen.show();

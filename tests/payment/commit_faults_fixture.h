@@ -72,18 +72,20 @@ inline std::vector<FailedRun> FailedRuns(const QStringList& clean)
     return runs;
 }
 
+// Cards go to the simulator of the KIS network, its windows registered; nothing is printed.
+inline void UseCardSimulator()
+{
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.giSetPrint = 0;
+    ReceiptPrintToggle = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+    RegisterCardWindows();
+}
+
 class CommitFaults : public CommitTest {
 protected:
-    // Cards go to the simulator of the KIS network, its windows registered; nothing is printed.
-    void useCardSimulator()
-    {
-        PosSettings.giSetVan = kVanKis;
-        PosSettings.giSetPrint = 0;
-        ReceiptPrintToggle = 0;
-        van::sim::RegisterSimulators();
-        SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
-        RegisterCardWindows();
-    }
+    void useCardSimulator() { UseCardSimulator(); }
     // A new window over the sale with the cash label chosen, nothing typed.
     frmCash& ready()
     {
