@@ -2,7 +2,9 @@
 
 #include "core/pos_error.h"
 
+#include <QDebug>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -16,16 +18,17 @@ QString ColumnList(const QString& prefix = QString())
 
 // The statements of SQLite's index: the FTS table, its rows from the goods table as they are,
 // and the triggers that keep it so. The key goes as an integer: FTS5 refuses any other rowid.
-QStringList SqliteStatements()
+QStringList SqliteStatements(bool filled)
 {
     const QString cols = ColumnList();
     const QString insertNew = QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (CAST(new.GcdKey AS INTEGER), %3);")
                                   .arg(kGoodsWordTable, cols, ColumnList(QStringLiteral("new.")));
     const QString deleteOld = QStringLiteral("DELETE FROM %1 WHERE rowid = CAST(old.GcdKey AS INTEGER);").arg(kGoodsWordTable);
-    return {
-        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, tokenize = 'trigram')").arg(kGoodsWordTable, cols),
-        QStringLiteral("DELETE FROM %1").arg(kGoodsWordTable),
-        QStringLiteral("INSERT INTO %1(rowid, %2) SELECT CAST(GcdKey AS INTEGER), %2 FROM GdsCode").arg(kGoodsWordTable, cols),
+    QStringList out{QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, tokenize = 'trigram')").arg(kGoodsWordTable, cols)};
+    if (filled)
+        out << QStringLiteral("DELETE FROM %1").arg(kGoodsWordTable)
+            << QStringLiteral("INSERT INTO %1(rowid, %2) SELECT CAST(GcdKey AS INTEGER), %2 FROM GdsCode").arg(kGoodsWordTable, cols);
+    return out + QStringList{
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeWordsAdd AFTER INSERT ON GdsCode BEGIN %1 END").arg(insertNew),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeWordsDrop AFTER DELETE ON GdsCode BEGIN %1 END").arg(deleteOld),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeWordsChange AFTER UPDATE OF GcdKey, %1 ON GdsCode BEGIN %2 %3 END")
@@ -107,7 +110,7 @@ QString GramRows(const QString& row, const QString& key, bool sqlite)
         .arg(key, values.join(QStringLiteral(", ")));
 }
 
-QStringList SqliteGramStatements()
+QStringList AllSqliteGramStatements()
 {
     const QString key = QStringLiteral("CAST(%1GcdKey AS INTEGER)");
     const QString insertNew = QStringLiteral("INSERT OR IGNORE INTO %1 (GgrGram, GgrKey) %2;")
@@ -145,9 +148,18 @@ QStringList SqliteGramStatements()
     };
 }
 
+// filled false leaves the gram table empty (made, not emptied and filled).
+QStringList SqliteGramStatements(bool filled)
+{
+    QStringList out = AllSqliteGramStatements();
+    if (!filled)
+        out.remove(6, 2);
+    return out;
+}
+
 // PostgreSQL: the same table, kept by one trigger function. The grams compare byte by byte ("C"),
 // so that all the grams starting with one character are one range of the key.
-QStringList PgGramStatements()
+QStringList AllPgGramStatements()
 {
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GgrGram text COLLATE \"C\" NOT NULL, GgrKey numeric(10,0) NOT NULL, "
@@ -167,6 +179,14 @@ QStringList PgGramStatements()
                        "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p ORDER BY 1, 2")
             .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", "))),
     };
+}
+
+// filled false leaves the gram table empty: the table, its key index, the trigger function and
+// the trigger.
+QStringList PgGramStatements(bool filled = true)
+{
+    const QStringList all = AllPgGramStatements();
+    return filled ? all : all.mid(0, 4);
 }
 
 QString PgIndexName(const QString& column)
@@ -204,7 +224,7 @@ namespace {
 QStringList IndexStatements(DbEngine engine)
 {
     if (engine == DbEngine::SQLite)
-        return SqliteStatements() + SqliteGramStatements();
+        return SqliteStatements(true) + SqliteGramStatements(true);
     QStringList statements{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
     for (const QString& c : GoodsWordColumns())
         statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)")
@@ -221,80 +241,110 @@ bool PgHas(Connection& conn, const QString& name)
     return conn.query(QStringLiteral("SELECT CASE WHEN to_regclass(?) IS NULL THEN 0 ELSE 1 END"), {name.toLower()}).getInt64(0) == 1;
 }
 
-// PostgreSQL's index made on goods already there, without holding the goods table: the trigram
-// indexes built concurrently; the gram table, its trigger and a fill mark made in one short step;
-// then the grams filled a batch of goods at a time, each batch its own transaction holding only
-// its own goods (share-locked, so a goods written meanwhile is read as written). From the trigger
-// on, every write keeps its goods' grams; a batch reading a goods the trigger already did adds
-// nothing. The mark holds the last goods key filled: while it is there the lookup does not ask
-// the gram table, and a build cut short goes on from it at the next check.
-void BuildPgIndexInUse(Connection& conn)
+bool SqliteHas(Connection& conn, const QString& name)
 {
-    conn.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
-    for (const QString& c : GoodsWordColumns()) {
-        // A concurrent build cut short leaves its index invalid: made again.
-        if (conn.query(QStringLiteral("SELECT count(*) FROM pg_index WHERE indexrelid = to_regclass(?) AND NOT indisvalid"),
-                       {PgIndexName(c).toLower()})
-                .getInt64(0)
-            > 0)
-            conn.execute(QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") + PgIndexName(c));
-        conn.execute(QStringLiteral("CREATE INDEX CONCURRENTLY IF NOT EXISTS %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)")
-                         .arg(PgIndexName(c), c));
-    }
-    const bool resumed = PgHas(conn, kGoodsGramFillTable);
-    // A gram table with its trigger and no mark is whole: only trigram indexes were missing.
-    if (!resumed && PgHas(conn, kGoodsGramTable)
+    return conn.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {name})
+               .getInt64(0)
+        > 0;
+}
+
+bool HasFillMark(Connection& conn)
+{
+    return conn.engine() == DbEngine::SQLite ? SqliteHas(conn, kGoodsGramFillTable) : PgHas(conn, kGoodsGramFillTable);
+}
+
+// The fill mark before the first goods, or at the last when only PostgreSQL's trigram indexes
+// are missing. SQLite's keeps the batch's end too, which its fill statements read in place of
+// bound values (each names the goods' range many times over).
+void MakeFillMark(Connection& conn, bool atEnd)
+{
+    const bool lite = conn.engine() == DbEngine::SQLite;
+    conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramFillTable);
+    conn.execute(lite ? QStringLiteral("CREATE TABLE %1 (GgfKey NUMERIC NOT NULL, GgfUpto NUMERIC)").arg(kGoodsGramFillTable)
+                      : QStringLiteral("CREATE TABLE %1 (GgfKey numeric(10,0) NOT NULL)").arg(kGoodsGramFillTable));
+    conn.execute(QStringLiteral("INSERT INTO %1 (GgfKey) SELECT %2 FROM GdsCode")
+                     .arg(kGoodsGramFillTable, atEnd ? QStringLiteral("coalesce(max(GcdKey), 0)") : QStringLiteral("coalesce(min(GcdKey), 0) - 1")));
+}
+
+// PostgreSQL's first build on a main in use, the short step the table check makes: the gram table
+// empty with its trigger and the fill mark, in one transaction that holds the goods table only
+// while the trigger is made. From the trigger on every write keeps its goods' grams; the batches
+// (FillGoodsWordIndexBatch) then fill the goods before it, and build the trigram indexes
+// concurrently, later. A gram table with its trigger and no mark is whole: only trigram indexes
+// were missing, which the batches' last steps build.
+void StartPgIndexInUse(Connection& conn)
+{
+    const bool whole =
+        PgHas(conn, kGoodsGramTable)
         && conn.query(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = 'gdscodegramskeep' AND tgrelid = to_regclass('gdscode')"))
                    .getInt64(0)
-               > 0)
-        return;
-    if (!resumed) {
-        const QStringList grams = PgGramStatements();
-        TransScope trans(conn);
-        conn.execute(QStringLiteral("CREATE TABLE %1 (GgfKey numeric(10,0) NOT NULL)").arg(kGoodsGramFillTable));
-        conn.execute(QStringLiteral("INSERT INTO %1 (GgfKey) SELECT coalesce(min(GcdKey), 0) - 1 FROM GdsCode").arg(kGoodsGramFillTable));
+               > 0;
+    TransScope trans(conn);
+    MakeFillMark(conn, whole);
+    if (!whole) {
         conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramTable);
-        for (int i = 0; i < 4; ++i)   // table, key index, trigger function, trigger
-            conn.execute(grams[i]);
-        trans.commit();
+        for (const QString& sql : PgGramStatements(false))
+            conn.execute(sql);
     }
-    const QString next = QStringLiteral("SELECT max(GcdKey) FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > ? ORDER BY GcdKey LIMIT %1) b")
-                             .arg(kGoodsGramFillBatchRows);
-    const QString fill = QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2) COLLATE \"C\", GcdKey FROM "
-                                        "(SELECT * FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ? FOR SHARE) g, "
-                                        "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p ON CONFLICT DO NOTHING")
-                             .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", ")));
-    QString from = conn.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable).getText(0);
-    for (;;) {
-        Recordset upto = conn.query(next, {SqlValue(from)});
-        if (upto.isNull(0))
-            break;
-        const QString to = upto.getText(0);
-        TransScope trans(conn);
-        conn.execute(fill, {SqlValue(from), SqlValue(to)});
-        conn.execute(QStringLiteral("UPDATE %1 SET GgfKey = ?").arg(kGoodsGramFillTable), {SqlValue(to)});
-        trans.commit();
-        from = to;
-    }
-    conn.execute(QStringLiteral("DROP TABLE ") + kGoodsGramFillTable);
+    trans.commit();
+}
+
+// PostgreSQL's trigram indexes left to build, in the columns' order.
+QStringList PgTrigramIndexesLeft(Connection& conn)
+{
+    QStringList left;
+    for (const QString& c : GoodsWordColumns())
+        if (conn.query(QStringLiteral("SELECT count(*) FROM pg_index WHERE indexrelid = to_regclass(?) AND indisvalid"), {PgIndexName(c).toLower()})
+                .getInt64(0)
+            == 0)
+            left << c;
+    return left;
+}
+
+// The gram rows of the goods after the mark up to the batch's end, on each engine.
+QString BatchFillSql(DbEngine engine)
+{
+    if (engine == DbEngine::PostgreSQL)
+        // The batch's goods share-locked, so a goods written meanwhile is read as written.
+        return QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2) COLLATE \"C\", GcdKey FROM "
+                              "(SELECT * FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ? FOR SHARE) g, "
+                              "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p ON CONFLICT DO NOTHING")
+            .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", ")));
+    const QString range = QStringLiteral("GcdKey > (SELECT GgfKey FROM %1) AND GcdKey <= (SELECT GgfUpto FROM %1)").arg(kGoodsGramFillTable);
+    QStringList source;
+    for (const QString& c : GoodsWordColumns())
+        source << QStringLiteral("SELECT %1 AS v, CAST(GcdKey AS INTEGER) AS k FROM GdsCode WHERE %2").arg(c, range);
+    return QStringLiteral("INSERT OR IGNORE INTO %1 (GgrGram, GgrKey) SELECT g, k FROM (%2)")
+        .arg(kGoodsGramTable, SqliteGramSelect(source.join(QStringLiteral(" UNION ALL "))));
+}
+
+// SQLite's FTS rows of the batch's goods that the triggers have not written already (FTS5 takes
+// a rowid twice).
+QString BatchWordsSql()
+{
+    const QString cols = ColumnList();
+    return QStringLiteral("INSERT INTO %1(rowid, %2) SELECT CAST(GcdKey AS INTEGER), %2 FROM GdsCode WHERE GcdKey > (SELECT GgfKey FROM %3) "
+                          "AND GcdKey <= (SELECT GgfUpto FROM %3) AND NOT EXISTS (SELECT 1 FROM %1 WHERE %1.rowid = CAST(GdsCode.GcdKey AS INTEGER))")
+        .arg(kGoodsWordTable, cols, kGoodsGramFillTable);
 }
 
 } // namespace
 
 void EnsureGoodsWordIndex(Connection& conn)
 {
-    // A main in use: its goods are not held for the fill.
-    if (conn.engine() == DbEngine::PostgreSQL && conn.transDepth() == 0) {
-        try {
-            if (PgHas(conn, kGoodsGramFillTable)
-                || conn.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GdsCode LIMIT 1) g")).getInt64(0) > 0) {
-                BuildPgIndexInUse(conn);
-                return;
-            }
-        } catch (const PosError&) {
-            // Left as far as it came: the lookup reads the goods without the unfinished parts.
+    try {
+        // A fill under way goes on from its mark, by its batches.
+        if (HasFillMark(conn))
+            return;
+        // A main in use: its goods are not held for the fill, which runs after the check.
+        if (conn.engine() == DbEngine::PostgreSQL && conn.transDepth() == 0
+            && conn.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GdsCode LIMIT 1) g")).getInt64(0) > 0) {
+            StartPgIndexInUse(conn);
             return;
         }
+    } catch (const PosError&) {
+        // Left as far as it came: the lookup reads the goods without the unfinished parts.
+        return;
     }
     const QStringList statements = IndexStatements(conn.engine());
     // All or nothing: a half-made SQLite index would hide goods from the lookup. Without the
@@ -344,9 +394,149 @@ void FillGoodsWordIndex(Connection& conn)
     if (conn.engine() == DbEngine::SQLite)
         conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsWordTable);
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramTable);
+    conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramFillTable);
     for (const QString& sql : IndexStatements(conn.engine()))
         conn.execute(sql);
     trans.commit();
+}
+
+void ResetGoodsWordIndex(Connection& conn)
+{
+    TransScope trans(conn);
+    const bool lite = conn.engine() == DbEngine::SQLite;
+    if (lite)
+        conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsWordTable);
+    conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramTable);
+    for (const QString& sql : lite ? SqliteStatements(false) + SqliteGramStatements(false) : PgGramStatements(false))
+        conn.execute(sql);
+    MakeFillMark(conn, false);
+    trans.commit();
+}
+
+bool GoodsWordIndexFillPending(Connection& conn)
+{
+    return HasFillMark(conn);
+}
+
+bool FillGoodsWordIndexBatch(Connection& conn, int goods)
+{
+    if (conn.transDepth() > 0)
+        throw PosError(5, QStringLiteral("The goods word index is filled outside a transaction"));
+    if (!HasFillMark(conn))
+        return false;
+    const bool lite = conn.engine() == DbEngine::SQLite;
+    const QString next = QStringLiteral("SELECT max(GcdKey) FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > ? ORDER BY GcdKey LIMIT %1) b").arg(goods);
+    {
+        TransScope trans(conn);
+        // Terminals filling one main take their batches in turn.
+        const QString from =
+            conn.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable + (lite ? QString() : QStringLiteral(" FOR UPDATE"))).getText(0);
+        Recordset upto = conn.query(next, {SqlValue(from)});
+        if (!upto.isNull(0)) {
+            const QString to = upto.getText(0);
+            if (lite) {
+                conn.execute(QStringLiteral("UPDATE %1 SET GgfUpto = ?").arg(kGoodsGramFillTable), {SqlValue(to)});
+                conn.execute(BatchWordsSql());
+                conn.execute(BatchFillSql(DbEngine::SQLite));
+            } else {
+                conn.execute(BatchFillSql(DbEngine::PostgreSQL), {SqlValue(from), SqlValue(to)});
+            }
+            conn.execute(QStringLiteral("UPDATE %1 SET GgfKey = ?").arg(kGoodsGramFillTable), {SqlValue(to)});
+            trans.commit();
+            return true;
+        }
+    }
+    if (!lite) {
+        // The trigram indexes, one a step; each a single long statement outside any transaction.
+        const QStringList left = PgTrigramIndexesLeft(conn);
+        if (!left.isEmpty()) {
+            const QString& c = left.first();
+            try {
+                conn.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+                // A concurrent build cut short leaves its index invalid: made again.
+                conn.execute(QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") + PgIndexName(c));
+                conn.execute(QStringLiteral("CREATE INDEX CONCURRENTLY %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)").arg(PgIndexName(c), c));
+                return true;
+            } catch (const PosError&) {
+                // Without the engine's trigram support the lookup reads longer words from the
+                // goods, as before the index; a lost link raises again below.
+            }
+        }
+    }
+    conn.execute(QStringLiteral("DROP TABLE ") + kGoodsGramFillTable);
+    return false;
+}
+
+void FinishGoodsWordIndex(Connection& conn)
+{
+    while (FillGoodsWordIndexBatch(conn))
+        ;
+}
+
+namespace {
+
+// The fill's steps from the event loop on one link: a step each few ms while the link has no
+// transaction open (nor the program's other link: a concurrent index build waits for every open
+// transaction on the table), until the mark is gone or a step fails.
+class IdleWordIndexFill : public QObject {
+public:
+    explicit IdleWordIndexFill(Connection& conn) : conn_(conn), link_(conn.linkId())
+    {
+        connect(&timer_, &QTimer::timeout, this, &IdleWordIndexFill::step);
+        timer_.start(5);
+    }
+    static bool RunningOn(const Connection& conn)
+    {
+        for (const IdleWordIndexFill* f : running())
+            if (f->link_ == conn.linkId())
+                return true;
+        return false;
+    }
+    static QList<IdleWordIndexFill*>& running()
+    {
+        static QList<IdleWordIndexFill*> list;
+        return list;
+    }
+
+private:
+    void step()
+    {
+        if (!conn_.isOpen() || conn_.linkId() != link_)
+            return stop();
+        if (conn_.transDepth() > 0 || (PosConn.isOpen() && PosConn.transDepth() > 0) || (MainConn.isOpen() && MainConn.transDepth() > 0))
+            return;
+        try {
+            if (!FillGoodsWordIndexBatch(conn_))
+                stop();
+        } catch (const PosError& e) {
+            // Goes on from the mark at the next start.
+            qWarning().noquote() << "goods word index fill:" << e.description();
+            stop();
+        }
+    }
+    void stop()
+    {
+        timer_.stop();
+        running().removeAll(this);
+        deleteLater();
+    }
+
+    Connection& conn_;
+    quint64 link_;
+    QTimer timer_;
+};
+
+} // namespace
+
+void StartGoodsWordIndexFill(Connection& conn)
+{
+    try {
+        if (!conn.isOpen() || IdleWordIndexFill::RunningOn(conn) || !HasFillMark(conn))
+            return;
+    } catch (const PosError&) {
+        return;
+    }
+    IdleWordIndexFill::running() << new IdleWordIndexFill(conn);
 }
 
 bool GoodsWordTableReady(Connection& conn)
@@ -356,8 +546,9 @@ bool GoodsWordTableReady(Connection& conn)
                           {kGoodsGramTable.toLower(), kGoodsGramFillTable.toLower()})
                    .getInt64(0)
             == 1;
-    return conn.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"),
-                      {kGoodsWordTable, kGoodsGramTable})
+    return conn.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?) AND NOT EXISTS "
+                                     "(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE)"),
+                      {kGoodsWordTable, kGoodsGramTable, kGoodsGramFillTable})
                .getInt64(0)
         == 2;
 }
@@ -381,3 +572,4 @@ QString GoodsWordPhrase(const QStringList& columns, const QString& text)
     quoted.replace(u'"', QStringLiteral("\"\""));
     return QStringLiteral("{%1} : \"%2\"").arg(columns.join(u' '), quoted);
 }
+

@@ -22,16 +22,19 @@ inline const QString kGoodsGramPosTable = QStringLiteral("GdsCodeGramPos");
 // SQLite: the characters whose lower case differs, with it, from which the grams are folded alike
 // whichever client writes the goods.
 inline const QString kGoodsGramFoldTable = QStringLiteral("GdsCodeGramFold");
-// PostgreSQL: there while the gram table is being filled on a main in use (the last goods key
-// filled); the lookup asks the gram table only once it is gone.
+// Both engines: there while the index is being filled batch by batch, after a download or on a
+// main in use (the last goods key filled); the lookup asks the index only once it is gone.
 inline const QString kGoodsGramFillTable = QStringLiteral("GdsCodeGramFill");
-// Goods per transaction of that fill: a goods write waits at most for one batch.
-inline constexpr int kGoodsGramFillBatchRows = 2000;
+// Goods per transaction of that fill: short enough (tens of ms) that a goods write, or the
+// cashier's next key, waits at most for one batch.
+inline constexpr int kGoodsGramFillBatchRows = 500;
 
 // Makes the index on conn where the engine can, filled from the goods rows there now; run after
 // GdsCode is made and on a store made before the index existed. A failure leaves no index the
 // lookup asks (it then reads the table) and is not raised. On PostgreSQL outside a transaction,
-// with goods there, the goods table is not held while the index is built (see kGoodsGramFillTable).
+// with goods there, only the short step is made (gram table, trigger, fill mark): the batches run
+// later (FillGoodsWordIndexBatch), never holding the goods table. With the mark there it does
+// nothing: the batches go on from it.
 void EnsureGoodsWordIndex(Connection& conn);
 // For a bulk load of GdsCode inside the caller's transaction: Suspend takes the index's triggers
 // (and PostgreSQL's trigram indexes) off the table, so the rows go in without it; Fill then makes
@@ -39,6 +42,25 @@ void EnsureGoodsWordIndex(Connection& conn);
 // database's error, so the caller's rollback keeps the old rows with their old index.
 void SuspendGoodsWordIndex(Connection& conn);
 void FillGoodsWordIndex(Connection& conn);
+// The end of a bulk load of GdsCode made with the index suspended, inside the load's transaction:
+// the index emptied with its triggers back on (goods written from then on keep their grams) and
+// the fill mark left before the first goods. Until the batches below have run, the lookup reads
+// the goods table. Raises the database's error.
+void ResetGoodsWordIndex(Connection& conn);
+// True while the fill mark is there.
+bool GoodsWordIndexFillPending(Connection& conn);
+// One step of the fill after the mark, in a transaction of its own (never inside the caller's):
+// the index rows of the next goods goods that the triggers have not written yet, the mark moved
+// past them; on PostgreSQL then each trigram index built concurrently, a step each; the mark
+// dropped at the end. Returns whether steps are left. Raises the database's error, the mark then
+// where the last whole step left it.
+bool FillGoodsWordIndexBatch(Connection& conn, int goods = kGoodsGramFillBatchRows);
+// Every step left, at once.
+void FinishGoodsWordIndex(Connection& conn);
+// The steps run from the event loop while conn has no transaction open, one every few ms, until
+// the mark is gone: started once the sales screen shows. A failed step stops them; the next start
+// goes on from the mark. Nothing runs where no mark is there.
+void StartGoodsWordIndexFill(Connection& conn);
 // The catalogue names (lower case) whose presence shows the index is there.
 QStringList GoodsWordIndexNames(DbEngine engine);
 // True when conn holds the gram table, and on SQLite the FTS table too (the lookup may then ask

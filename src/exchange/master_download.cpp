@@ -89,35 +89,33 @@ void Failed(MasterDownloadResult& r, const QString& table, const QString& why)
 
 // Drops the local table, makes it again from the catalogue and loads the dump, all in one
 // transaction: on any failure the old table with its rows, and the goods with their word index,
-// are back. The goods go in without the word index, which is filled once after the load: kept row
-// by row it takes fifty times as long.
+// are back. The goods go in without the word index (kept row by row it takes fifty times as
+// long), which is left empty with its fill mark: the batches fill it after the login, the lookup
+// reading the goods meanwhile.
 void ReplaceFromDump(const QString& table, const QString& baseName, const QString& file, const DumpProgress& progress)
 {
     TransScope trans(PosConn);
     const bool words = IsGoodsWordIndexTable(table);
-    const bool indexed = words && GoodsWordTableReady(PosConn);
     if (TableExists(PosConn, table))
         PosConn.execute(QStringLiteral("Drop Table ") + table);
     CreateCatalogueTable(PosConn, baseName, table, !words);
     ImportTableDump(file, PosConn, table, progress);
-    if (indexed)
-        FillGoodsWordIndex(PosConn);
-    else if (words)
-        EnsureGoodsWordIndex(PosConn);   // an engine without trigram support goes on without
+    if (words)
+        ResetGoodsWordIndex(PosConn);
     trans.commit();
 }
 
-// The direct road's copy of a table; the goods as the dumps load them, the word index filled after.
+// The direct road's copy of a table; the goods as the dumps load them.
 void CopyMasterTable(Connection& main, const QString& select, const QString& table)
 {
-    if (!IsGoodsWordIndexTable(table) || !GoodsWordTableReady(PosConn)) {
+    if (!IsGoodsWordIndexTable(table)) {
         CopyTableStreamed(main, select, {}, PosConn, table);
         return;
     }
     TransScope trans(PosConn);
     SuspendGoodsWordIndex(PosConn);
     CopyTableStreamed(main, select, {}, PosConn, table);
-    FillGoodsWordIndex(PosConn);
+    ResetGoodsWordIndex(PosConn);
     trans.commit();
 }
 

@@ -12,6 +12,7 @@
 #include "db/connection.h"
 #include "db/cst_server.h"
 #include "db/db_settings.h"
+#include "db/word_index.h"
 #include "devices/van_components.h"
 #include "exchange/screen_exchange.h"
 #include "platform/colors.h"
@@ -446,6 +447,10 @@ void ShowMainScreen()
     }
     w->show();
     w->activateWindow();
+    // The goods word index left to fill by a download or a first build, now that the cashier can work.
+    StartGoodsWordIndexFill(PosConn);
+    if (MainConn.isOpen() && !MainConn.sharesWith(PosConn))
+        StartGoodsWordIndexFill(MainConn);
 }
 
 void UnloadMainScreen()

@@ -145,7 +145,9 @@ protected:
             const QStringList& rows = now.rows.at(t);
             EXPECT_TRUE(rows == old.rows.at(t) || rows == Renewed(t, old)) << t.toStdString() << ": " << rows.join(u';').toStdString();
         }
-        // The goods the lookup finds through the word index are the goods there, old or new.
+        // The goods the lookup finds through the word index are the goods there, old or new, once
+        // the fill left after a download has run.
+        FinishGoodsWordIndex(PosConn);
         EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
     }
     int64_t CountOf(Connection& c, const QString& sql) { return c.query(sql).getInt64(0); }
@@ -182,7 +184,9 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
         for (const QString& t : Checked())
             EXPECT_EQ(RowsOf(PosConn, t, ColumnsOf(t)), Renewed(t, old)) << t.toStdString();
         EXPECT_EQ(PosConn.query(u"Select GcdName From GdsCode Where GcdKey=12"_qs).getText(0), kHostileName);
-        // The word index, filled after the load, is the one a full fill from the new goods makes.
+        // The word index, filled after the download, is the one a full fill from the new goods makes.
+        EXPECT_TRUE(GoodsWordIndexFillPending(PosConn));
+        FinishGoodsWordIndex(PosConn);
         EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
         EXPECT_NE(GoodsWordIndexRows(PosConn).find("\ngram 품1|11"), std::string::npos);
         EXPECT_EQ(CountOf(PosConn, u"Select count(*) From CstCode Where CcdTcnt<>0 Or CcdTvelda<>0 Or CcdTjumsu<>0 "
@@ -208,16 +212,15 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
     }
 }
 
-// The goods lookup's word index follows the goods each road brings: the new names are found
-// through it, as the plain scan finds them.
+// The goods lookup's word index follows the goods each road brings. The download leaves it empty
+// with its fill mark, the lookup reading the goods meanwhile; the fill's batches, run after, make
+// the index a full fill makes. Either way the new names are found as the plain scan finds them.
 TEST_P(MasterDownloadTest, GoodsWordIndexFollowsEachRoad)
 {
     for (bool direct : {false, true}) {
         SCOPED_TRACE(direct ? "direct" : "dumps");
         ASSERT_EQ(Run(direct).Failed, QStringList());
         GoodsSearchRequest r;
-        r.SearchText = u"상품1"_qs;
-        r.SearchMode = 0;
         auto keys = [&](bool indexed) {
             QList<int> out;
             const GoodsStatement st = BuildGoodsQuery(r, PosConn.dialect(), indexed && GoodsWordTableReady(PosConn));
@@ -225,16 +228,26 @@ TEST_P(MasterDownloadTest, GoodsWordIndexFollowsEachRoad)
                 out << rs.getInt(0);
             return out;
         };
-        EXPECT_EQ(keys(true), (QList<int>{10, 11}));
-        EXPECT_EQ(keys(false), (QList<int>{10, 11}));
-        // Words too short for a trigram go through the gram table, which follows the goods too.
-        for (const auto& [word, want] : {std::pair{u"품1"_qs, QList<int>{10, 11}}, std::pair{u"똠"_qs, QList<int>{12}},
-                                         std::pair{u"옛"_qs, QList<int>{}}}) {
-            r.SearchText = word;
-            EXPECT_EQ(keys(true), want) << word.toStdString();
-            EXPECT_EQ(keys(false), want) << word.toStdString();
+        for (bool filled : {false, true}) {
+            SCOPED_TRACE(filled ? "filled" : "mark");
+            if (filled)
+                FinishGoodsWordIndex(PosConn);
+            EXPECT_EQ(GoodsWordIndexFillPending(PosConn), !filled);
+            EXPECT_EQ(GoodsWordTableReady(PosConn), filled);
+            EXPECT_EQ(CountOf(PosConn, u"Select count(*) From "_qs + kGoodsGramTable) > 0, filled);
+            r.SearchText = u"상품1"_qs;
+            r.SearchMode = 0;
+            EXPECT_EQ(keys(true), (QList<int>{10, 11}));
+            EXPECT_EQ(keys(false), (QList<int>{10, 11}));
+            // Words too short for a trigram go through the gram table, which follows the goods too.
+            for (const auto& [word, want] : {std::pair{u"품1"_qs, QList<int>{10, 11}}, std::pair{u"똠"_qs, QList<int>{12}},
+                                             std::pair{u"옛"_qs, QList<int>{}}}) {
+                r.SearchText = word;
+                EXPECT_EQ(keys(true), want) << word.toStdString();
+                EXPECT_EQ(keys(false), want) << word.toStdString();
+            }
         }
-        EXPECT_TRUE(GoodsWordTableReady(PosConn));
+        EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
         PosConn.execute(u"Delete From GdsCode"_qs);
         testrows::InsertRow(PosConn, u"GdsCode"_qs, {{u"GcdKey"_qs, 1}, {u"GcdNo"_qs, 1}, {u"GcdName"_qs, u"옛상품1"_qs}});
     }

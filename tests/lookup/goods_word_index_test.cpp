@@ -299,6 +299,8 @@ TEST_P(GoodsWordIndexTest, OlderStoreGetsTheIndexAtTheNextCheck)
     EXPECT_FALSE(GoodsWordTableReady(conn()));
     SchemaTableSet tables;
     EnsureCatalogueIndexes(conn(), tables, u"GdsCode"_qs, u"GdsCode"_qs);
+    // On PostgreSQL the check made the short step; the batches run after it.
+    FinishGoodsWordIndex(conn());
     SchemaTableSet again;
     for (const QString& n : GoodsWordIndexNames(engine()))
         EXPECT_TRUE(again.has(conn(), n)) << n.toStdString();
@@ -317,10 +319,10 @@ TEST_P(GoodsWordIndexTest, OlderStoreGetsTheIndexAtTheNextCheck)
 }
 
 // A main in use, with a grocery's thousands of goods, gets the index at its next check while other
-// terminals write goods: on PostgreSQL each write made while the grams are being filled goes
-// through at once (the goods table is not held for the fill), whatever goods it touches (filled
-// already or not yet, new, deleted, its key moved either way); on SQLite, a single writer, they
-// come after. Either way the index then equals a fresh fill.
+// terminals write goods: on PostgreSQL the check makes only the short step, and each write made
+// while the grams are then filled goes through at once (the goods table is not held for the
+// fill), whatever goods it touches (filled already or not yet, new, deleted, its key moved either
+// way); on SQLite, a single writer, they come after. Either way the index then equals a fresh fill.
 TEST_P(GoodsWordIndexTest, GoodsWrittenDuringTheFirstFillGoThroughAndAreIndexed)
 {
     dropWordIndex();
@@ -366,10 +368,17 @@ TEST_P(GoodsWordIndexTest, GoodsWrittenDuringTheFirstFillGoThroughAndAreIndexed)
             }
         }
     };
-    bool writing = false;
+    bool writing = false, checking = true;
+    int longAtCheck = 0;
     if (isPostgres())
         SetStatementHook([&](const QString& sent) {
-            if (writing || !sent.simplified().startsWith(u"INSERT INTO "_qs + kGoodsGramTable + u" ("_qs, Qt::CaseInsensitive))
+            const QString s = sent.simplified();
+            const bool fill = s.startsWith(u"INSERT INTO "_qs + kGoodsGramTable + u" ("_qs, Qt::CaseInsensitive);
+            if (checking) {
+                longAtCheck += fill || s.contains(u"CONCURRENTLY"_qs, Qt::CaseInsensitive);
+                return;
+            }
+            if (writing || !fill)
                 return;
             writing = true;
             writeUpTo(++fills);
@@ -377,6 +386,15 @@ TEST_P(GoodsWordIndexTest, GoodsWrittenDuringTheFirstFillGoThroughAndAreIndexed)
         });
     SchemaTableSet tables;
     EnsureCatalogueIndexes(conn(), tables, u"GdsCode"_qs, u"GdsCode"_qs);
+    checking = false;
+    // The check, which the login runs, makes only the short step on a main in use: the grams and
+    // the trigram indexes come after, batch by batch.
+    if (isPostgres()) {
+        EXPECT_EQ(longAtCheck, 0);
+        EXPECT_TRUE(GoodsWordIndexFillPending(conn()));
+        EXPECT_FALSE(GoodsWordTableReady(conn()));
+    }
+    FinishGoodsWordIndex(conn());
     SetStatementHook({});
     writeUpTo(3);
     EXPECT_TRUE(failed.isEmpty()) << failed.join(u"; "_qs).toStdString();
@@ -392,6 +410,126 @@ TEST_P(GoodsWordIndexTest, GoodsWrittenDuringTheFirstFillGoThroughAndAreIndexed)
         r.SearchText = word;
         QList<int> keys = found(r, true);
         EXPECT_EQ(keys, found(r, false)) << word.toStdString();
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, want) << word.toStdString();
+    }
+}
+
+// After a download the index is empty with its fill mark and is filled by batches, each its own
+// transaction. Goods written meanwhile from another link (new, renamed, deleted, keys moved either
+// way, filled already or not yet), a batch failed at each of its statements in turn, and the link
+// closed midway: the lookup finds what the scan finds throughout, every batch goes on from the
+// mark, and the index ends as a fresh fill makes it.
+TEST_P(GoodsWordIndexTest, BatchesAfterADownloadEndAsAFreshFillWhateverIsWrittenOrCutMeanwhile)
+{
+    {
+        // The download's end: the goods loaded with the index suspended, the index then emptied.
+        TransScope trans(conn());
+        SuspendGoodsWordIndex(conn());
+        for (int key = 100001; key <= 103000; ++key)
+            testrows::InsertRow(conn(), u"GdsCode"_qs,
+                                {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, QStringLiteral("고을 가정용 김치 %1").arg(key)},
+                                 {u"GcdBarcode"_qs, QStringLiteral("880%1").arg(key)}});
+        ResetGoodsWordIndex(conn());
+        trans.commit();
+    }
+    EXPECT_TRUE(GoodsWordIndexFillPending(conn()));
+    EXPECT_FALSE(GoodsWordTableReady(conn()));
+    EXPECT_EQ(conn().query(u"SELECT count(*) FROM "_qs + kGoodsGramTable).getInt64(0), 0);
+    // What the window asks, with or without the index, against the plain scan.
+    auto expectLookupAsScan = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const QString& word : {u"라면"_qs, u"치 1025"_qs, u"두부"_qs, u"김"_qs, u"신라면"_qs}) {
+            GoodsSearchRequest r = request();
+            r.SearchText = word;
+            EXPECT_EQ(keysOf(BuildGoodsQuery(r, dialect(), GoodsWordTableReady(conn()))), found(r, false)) << word.toStdString();
+        }
+    };
+    expectLookupAsScan("mark there");
+    Connection other;
+    other.open(connText(), ShareMode::Separate);
+    auto sql = [&](const QString& text) { return [&other, text] { other.execute(text); }; };
+    auto newGoods = [&](int key, const QString& name) {
+        return [&other, key, name] { testrows::InsertRow(other, u"GdsCode"_qs, {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, name}}); };
+    };
+    // after: the batches run before the write (the first takes the fixture's goods and 100001 on).
+    const struct Write {
+        const char* name;
+        int after;
+        std::function<void()> run;
+    } writes[] = {
+        {"a goods not filled yet renamed", 0, sql(u"Update GdsCode Set GcdName='유기농 두부' Where GcdKey=102500"_qs)},
+        {"a goods not filled yet deleted", 0, sql(u"Delete From GdsCode Where GcdKey=102000"_qs)},
+        {"a new goods past the last", 0, newGoods(104000, u"햇반 210g"_qs)},
+        {"a filled goods renamed", 2, sql(u"Update GdsCode Set GcdName='숙성 묵은지' Where GcdKey=11"_qs)},
+        {"a filled goods deleted", 2, sql(u"Delete From GdsCode Where GcdKey=12"_qs)},
+        {"a filled key moved past the fill", 2, sql(u"Update GdsCode Set GcdKey=200000 Where GcdKey=13"_qs)},
+        {"a key not filled yet moved back", 2, sql(u"Update GdsCode Set GcdKey=30 Where GcdKey=102800"_qs)},
+        {"a new goods among the filled", 3, newGoods(50, u"깐마늘 1kg"_qs)},
+        {"a filled goods renamed twice", 3, sql(u"Update GdsCode Set GcdName='동치미' Where GcdKey=11"_qs)},
+        {"a goods not filled yet renamed twice", 3, sql(u"Update GdsCode Set GcdName='두부조림' Where GcdKey=102500"_qs)},
+    };
+    auto mark = [&] { return conn().query(u"SELECT GgfKey FROM "_qs + kGoodsGramFillTable).getText(0); };
+    int batches = 0, cuts = 0;
+    bool more = true;
+    for (std::size_t done = 0; more;) {
+        for (; done < std::size(writes) && writes[done].after <= batches; ++done) {
+            SCOPED_TRACE(writes[done].name);
+            EXPECT_NO_THROW(writes[done].run());
+        }
+        if (batches == 3) {
+            // The next batch failed at each of its statements in turn: it leaves nothing, the mark
+            // where it was, and the next one goes on from it.
+            const std::string before = GoodsWordIndexRows(conn());
+            for (int nth = 1;; ++nth) {
+                int seen = 0;
+                SetStatementHook([&](const QString&) {
+                    if (++seen == nth)
+                        throw PosError(-1, QStringLiteral("장애 %1").arg(nth));
+                });
+                try {
+                    // Past its last statement the batch runs whole.
+                    FillGoodsWordIndexBatch(conn());
+                    SetStatementHook({});
+                    EXPECT_LT(seen, nth) << "statement " << nth << " failed and the batch went on";
+                    ++batches;
+                    break;
+                } catch (const PosError&) {
+                    SetStatementHook({});
+                }
+                EXPECT_EQ(conn().transDepth(), 0);
+                EXPECT_EQ(GoodsWordIndexRows(conn()), before) << nth;
+                ++cuts;
+                if (HasFailure())
+                    break;
+            }
+        }
+        if (batches == 4) {
+            // The link closed between batches (a cut link, the program ended).
+            conn().close();
+            conn().open(connText(), ShareMode::Separate);
+            EXPECT_TRUE(GoodsWordIndexFillPending(conn()));
+        }
+        const QString before = mark();
+        more = FillGoodsWordIndexBatch(conn());
+        ++batches;
+        if (more && batches < 6) {
+            EXPECT_NE(mark(), before);
+        }
+        ASSERT_LT(batches, 100);
+    }
+    EXPECT_GE(cuts, 3);
+    EXPECT_GE(batches, 7);
+    EXPECT_FALSE(GoodsWordIndexFillPending(conn()));
+    EXPECT_TRUE(GoodsWordTableReady(conn()));
+    EXPECT_EQ(GoodsWordIndexRows(conn()), FreshGoodsWordIndexRows(conn()));
+    expectLookupAsScan("filled");
+    for (const auto& [word, want] : {std::pair{u"묵"_qs, QList<int>{}}, std::pair{u"동치"_qs, QList<int>{11}},
+                                     std::pair{u"두부"_qs, QList<int>{19, 102500}}, std::pair{u"햇반"_qs, QList<int>{104000}},
+                                     std::pair{u"깐마"_qs, QList<int>{50}}}) {
+        GoodsSearchRequest r = request();
+        r.SearchText = word;
+        QList<int> keys = found(r, true);
         std::sort(keys.begin(), keys.end());
         EXPECT_EQ(keys, want) << word.toStdString();
     }

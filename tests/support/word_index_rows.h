@@ -1,6 +1,7 @@
 #pragma once
 // The goods word index as text, a line each: its triggers and (PostgreSQL) trigram indexes by name,
-// then its rows sorted (SQLite's FTS table and the gram table; PostgreSQL's gram table). Whatever
+// then its rows sorted (SQLite's FTS table and the gram table; PostgreSQL's gram table), and the
+// fill mark while there. Whatever
 // wrote the goods, the index must equal what a fresh fill from the goods there now gives.
 #include "db/connection.h"
 #include "db/word_index.h"
@@ -31,6 +32,8 @@ inline std::string GoodsWordIndexRows(Connection& conn)
         read(u"index"_qs, u"SELECT indexname FROM pg_indexes WHERE tablename = 'gdscode' AND indexdef LIKE '%gin_trgm_ops%'"_qs);
     }
     read(u"gram"_qs, u"SELECT GgrGram, GgrKey FROM "_qs + kGoodsGramTable);
+    if (GoodsWordIndexFillPending(conn))
+        read(u"mark"_qs, u"SELECT GgfKey FROM "_qs + kGoodsGramFillTable);
     return out.join(u'\n').toStdString();
 }
 
