@@ -2,7 +2,8 @@
 // dumps (the login's road) and by the direct road, with a grocery's goods names, at 50,000 goods
 // and (asked by name, it takes minutes) 1,000,000 goods, 12 barcodes to 100 goods; beside the same
 // goods and barcodes copied by the engines' own libraries (libpq's COPY out, SQLite's C library
-// inserting each row's text) into the same tables made without any word index. The purge of 12
+// inserting each row's text) into the same tables made without any word index; the word index's
+// batches, which run after the download, timed apart (index_batches_s). The purge of 12
 // months of a 13-month local database beside bare statements doing the same deletes and drops.
 // ratio_to_bare: ours over bare; load: the machine's load average.
 #include "bench_end.h"
@@ -264,10 +265,13 @@ void BM_MasterDownload(benchmark::State& state)
         if (!r.Failed.isEmpty())
             state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
         rows = PosConn.query(u"SELECT count(*) FROM GdsCode"_qs).getInt64(0) + PosConn.query(u"SELECT count(*) FROM BarCode"_qs).getInt64(0);
-        // The word index's part of it: the same fill again.
+        // The word index, filled by its batches after the download (outside it, as the sales
+        // screen's event loop runs them).
         t.restart();
-        FillGoodsWordIndex(PosConn);
+        FinishGoodsWordIndex(PosConn);
         fillNs += double(t.nsecsElapsed());
+        if (!GoodsWordTableReady(PosConn))
+            state.SkipWithError("the word index was not filled after the download");
         // The same tables, empty and without the word index, for the bare copy.
         for (const char* table : tables) {
             PosConn.execute(QStringLiteral("DROP TABLE ") + QLatin1String(table));
@@ -286,7 +290,7 @@ void BM_MasterDownload(benchmark::State& state)
     state.counters["rows"] = double(rows);
     state.counters["ours_s"] = oursNs / double(state.iterations()) / 1e9;
     state.counters["bare_s"] = bareNs / double(state.iterations()) / 1e9;
-    state.counters["index_fill_s"] = fillNs / double(state.iterations()) / 1e9;
+    state.counters["index_batches_s"] = fillNs / double(state.iterations()) / 1e9;
     state.counters["peak_rss_growth_MiB"] = peakGrowth;
     state.counters["ratio_to_bare"] = bareNs > 0 ? oursNs / bareNs : 0;
     state.counters["load"] = BenchLoadAverage();

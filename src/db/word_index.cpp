@@ -248,6 +248,19 @@ bool SqliteHas(Connection& conn, const QString& name)
         > 0;
 }
 
+// The databases (by connection text) where this process left a fill mark or met one: the sales
+// screen starts the batches there without asking every database at every show.
+QSet<QString>& FillsNoted()
+{
+    static QSet<QString> noted;
+    return noted;
+}
+
+void NoteFill(Connection& conn)
+{
+    FillsNoted().insert(conn.connText());
+}
+
 bool HasFillMark(Connection& conn)
 {
     return conn.engine() == DbEngine::SQLite ? SqliteHas(conn, kGoodsGramFillTable) : PgHas(conn, kGoodsGramFillTable);
@@ -287,6 +300,7 @@ void StartPgIndexInUse(Connection& conn)
             conn.execute(sql);
     }
     trans.commit();
+    NoteFill(conn);
 }
 
 // PostgreSQL's trigram indexes left to build, in the columns' order.
@@ -334,8 +348,10 @@ void EnsureGoodsWordIndex(Connection& conn)
 {
     try {
         // A fill under way goes on from its mark, by its batches.
-        if (HasFillMark(conn))
+        if (HasFillMark(conn)) {
+            NoteFill(conn);
             return;
+        }
         // A main in use: its goods are not held for the fill, which runs after the check.
         if (conn.engine() == DbEngine::PostgreSQL && conn.transDepth() == 0
             && conn.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GdsCode LIMIT 1) g")).getInt64(0) > 0) {
@@ -411,6 +427,7 @@ void ResetGoodsWordIndex(Connection& conn)
         conn.execute(sql);
     MakeFillMark(conn, false);
     trans.commit();
+    NoteFill(conn);
 }
 
 bool GoodsWordIndexFillPending(Connection& conn)
@@ -530,12 +547,9 @@ private:
 
 void StartGoodsWordIndexFill(Connection& conn)
 {
-    try {
-        if (!conn.isOpen() || IdleWordIndexFill::RunningOn(conn) || !HasFillMark(conn))
-            return;
-    } catch (const PosError&) {
+    // Its first step finds whether the mark is still there.
+    if (!conn.isOpen() || !FillsNoted().remove(conn.connText()) || IdleWordIndexFill::RunningOn(conn))
         return;
-    }
     IdleWordIndexFill::running() << new IdleWordIndexFill(conn);
 }
 
