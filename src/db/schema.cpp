@@ -180,7 +180,7 @@ void EnsureCatalogueIndexes(Connection& conn, SchemaTableSet& tables, const QStr
     if (!IsGoodsWordIndexTable(tableName))
         return;
     const QStringList names = GoodsWordIndexNames(conn.engine());
-    // A fill cut short on a main in use goes on at the next check.
+    // A fill under way (its mark there) is noted for the batches the sales screen runs.
     if (std::all_of(names.begin(), names.end(), [&](const QString& n) { return tables.has(conn, n); })
         && !tables.has(conn, kGoodsGramFillTable.toLower()))
         return;
