@@ -122,26 +122,63 @@ CustomerListStatement CustomerListQuery(int option, int range)
 CustomerPage CustomerPageNear(const CustomerListStatement& list, bool sqlite, const CustomerRowMark& mark, bool backward,
                               int rows)
 {
-    const QString base = list.Sql.left(list.Sql.size() - list.Order.size());
-    CustomerPage page{QStringLiteral("Select * From (") + base + QStringLiteral(") Q"), list.Args};
-    if (mark) {
-        const auto& [value, key] = *mark;
-        // Missing values come first in SQLite's order and last in PostgreSQL's.
-        const bool missingFirst = sqlite != backward;
-        const QString op = backward ? QStringLiteral("<") : QStringLiteral(">");
-        QString cond;
-        if (value.variant().isNull()) {
-            cond = missingFirst ? QStringLiteral("(%1 Is Null And Q.CcdKey %2 ?) Or %1 Is Not Null")
-                                : QStringLiteral("%1 Is Null And Q.CcdKey %2 ?");
-            page.Args.push_back(key);
-        } else {
-            cond = QStringLiteral("%1 %2 ? Or (%1 = ? And Q.CcdKey %2 ?)") + (missingFirst ? QString() : QStringLiteral(" Or %1 Is Null"));
-            page.Args.insert(page.Args.end(), {value, value, key});
-        }
-        page.Sql += QStringLiteral(" Where (") + cond.arg(QStringLiteral("Q.") + list.SortColumn, op) + u')';
+    const QString base = QStringLiteral("Select * From (") + list.Sql.left(list.Sql.size() - list.Order.size()) + QStringLiteral(") Q");
+    const QString order = list.Order + (backward ? QStringLiteral(" Desc, CcdKey Desc LIMIT ?") : QStringLiteral(", CcdKey LIMIT ?"));
+    if (!mark) {
+        CustomerPage page{base + order, list.Args};
+        page.Args.emplace_back(rows);
+        return page;
     }
-    page.Sql += list.Order + (backward ? QStringLiteral(" Desc, CcdKey Desc LIMIT ?") : QStringLiteral(", CcdKey LIMIT ?"));
-    page.Args.emplace_back(rows);
+    const auto& [value, key] = *mark;
+    // Missing values come first in SQLite's order and last in PostgreSQL's.
+    const bool missingFirst = sqlite != backward;
+    const QString c = QStringLiteral("Q.") + list.SortColumn;
+    const QString op = backward ? QStringLiteral("<") : QStringLiteral(">");
+    // Each part is one range of the order's index (the column, then the key), so the read seeks
+    // to the mark instead of filtering every row before it; where the rows after the mark also
+    // hold the missing values, those are a second range and the two are joined in the order.
+    struct Part {
+        QString cond;
+        SqlArgs args;
+    };
+    std::vector<Part> parts;
+    if (value.variant().isNull()) {
+        parts.push_back({QStringLiteral("%1 Is Null And Q.CcdKey %2 ?").arg(c, op), {key}});
+        if (missingFirst)
+            parts.push_back({QStringLiteral("%1 Is Not Null").arg(c), {}});
+    } else {
+        parts.push_back({QStringLiteral("%1 %2= ? And (%1 %2 ? Or Q.CcdKey %2 ?)").arg(c, op), {value, value, key}});
+        if (!missingFirst)
+            parts.push_back({QStringLiteral("%1 Is Null").arg(c), {}});
+    }
+    CustomerPage page;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Part& part = parts[i];
+        const QString one = base + QStringLiteral(" Where ") + part.cond + order;
+        if (parts.size() == 1)
+            page.Sql = one;
+        else
+            page.Sql += (i > 0 ? QStringLiteral(" Union All ") : QString()) + QStringLiteral("Select * From (") + one
+                        + QStringLiteral(") P%1").arg(i);
+        page.Args.insert(page.Args.end(), list.Args.begin(), list.Args.end());
+        page.Args.insert(page.Args.end(), part.args.begin(), part.args.end());
+        page.Args.emplace_back(rows);
+    }
+    if (parts.size() > 1) {
+        page.Sql += order;
+        page.Args.emplace_back(rows);
+    }
+    return page;
+}
+
+CustomerPage CustomerRowAt(const CustomerListStatement& list, int64_t position, bool fromEnd)
+{
+    const QString c = QStringLiteral("Q.") + list.SortColumn;
+    const QString desc = fromEnd ? QStringLiteral(" Desc") : QString();
+    CustomerPage page{QStringLiteral("Select %1, Q.CcdKey From (%2) Q Order by %1%3, Q.CcdKey%3 LIMIT 1 OFFSET ?")
+                          .arg(c, list.Sql.left(list.Sql.size() - list.Order.size()), desc),
+                      list.Args};
+    page.Args.emplace_back((long long)position);
     return page;
 }
 
@@ -404,11 +441,12 @@ void frmCust::ensureRows(int first, int last)
         const int firstRow = p * kCustPageRows + 1, lastRow = std::min(vaSpread1->maxRows(), (end + 1) * kCustPageRows);
         const bool atEnd = size_t(end + 1) == pageLoaded_.size();
         // After the row before the run, else before the row after it (backward from the end for
-        // the last page); a page far from any read one takes the start of every page first.
-        const bool backward = p > 0 && !pageAfter_[size_t(p)] && (atEnd || pageFirst_[size_t(end + 1)]);
+        // the last page); a page far from any read one first reads that row, counted from the
+        // nearer end of the list.
+        bool backward = p > 0 && !pageAfter_[size_t(p)] && (atEnd || pageFirst_[size_t(end + 1)]);
         try {
             if (p > 0 && !pageAfter_[size_t(p)] && !backward)
-                readPageStarts();
+                backward = readPageMark(p, end);
             const CustomerRowMark mark = !backward ? pageAfter_[size_t(p)] : atEnd ? std::nullopt : pageFirst_[size_t(end + 1)];
             const CustomerPage page =
                 CustomerPageNear(list_, CustomerSearchConn().dialect().isSqlite(), mark, backward, lastRow - firstRow + 1);
@@ -428,19 +466,21 @@ void frmCust::ensureRows(int first, int last)
     }
 }
 
-void frmCust::readPageStarts()
+bool frmCust::readPageMark(int first, int last)
 {
-    const QString c = list_.SortColumn;
-    const QString base = list_.Sql.left(list_.Sql.size() - list_.Order.size());
+    // The row before the first page, or the row after the last, whichever is nearer an end: the
+    // read walks the order's index that far and no further.
+    const int64_t before = int64_t(first) * kCustPageRows;
+    const int64_t afterFromEnd = int64_t(vaSpread1->maxRows()) - int64_t(last + 1) * kCustPageRows - 1;
+    const bool fromEnd = afterFromEnd < before - 1;
+    const CustomerPage at = CustomerRowAt(list_, fromEnd ? afterFromEnd : before - 1, fromEnd);
     Recordset rs;
-    RsOpen(CustomerSearchConn(), rs,
-           QStringLiteral("Select %1, CcdKey From (Select Q.%1, Q.CcdKey, Row_Number() Over (Order by Q.%1, Q.CcdKey) As CstRn"
-                          " From (%2) Q) W Where CstRn % %3 = 0 Order by CstRn")
-               .arg(c, base, QString::number(kCustPageRows)),
-           list_.Args);
-    for (size_t p = 1; !rs.eof() && p < pageAfter_.size(); rs.moveNext(), ++p)
-        pageAfter_[p].emplace(SqlValue::ofRead(rs.value(0)), SqlValue::ofRead(rs.value(1)));
+    RsOpen(CustomerSearchConn(), rs, at.Sql, at.Args);
+    if (!rs.eof())
+        (fromEnd ? pageFirst_[size_t(last + 1)] : pageAfter_[size_t(first)])
+            .emplace(SqlValue::ofRead(rs.value(0)), SqlValue::ofRead(rs.value(1)));
     RsClose(rs);
+    return fromEnd && pageFirst_[size_t(last + 1)];
 }
 
 void frmCust::loadVisibleRows()

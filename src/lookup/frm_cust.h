@@ -38,6 +38,9 @@ struct CustomerPage {
 };
 CustomerPage CustomerPageNear(const CustomerListStatement& list, bool sqlite, const CustomerRowMark& mark, bool backward,
                               int rows);
+// The sort value and key of the row at a position of the list (0 the first), or counted from its
+// end: one row, read along the order's index.
+CustomerPage CustomerRowAt(const CustomerListStatement& list, int64_t position, bool fromEnd);
 // The statement of one listing: the caller's statement when there is one (the range is then
 // ignored), else all customers or one initial range 1..16; the order of option 1..5 appended.
 CustomerListStatement CustomerListQuery(int option, int range);
@@ -93,11 +96,12 @@ private:
     bool activated_ = false;
     CustomerListStatement list_;
     std::vector<char> pageLoaded_;   // empty: the whole list is on the grid
-    // The sort value and key of the row before each page, as far as known.
     // The sort value and key of each page's first row and of the row before it, as far as read.
     std::vector<CustomerRowMark> pageFirst_, pageAfter_;
     CustomerRowMark firstPut_, lastPut_;   // of the first and last rows the last read put
-    void readPageStarts();
+    // Reads the mark a run of pages far from any read one is read after (or, nearer the end,
+    // before); true when the run is then read backward.
+    bool readPageMark(int first, int last);
     int pos_[10] = {};
     int sortPos_ = -1;
 };

@@ -72,10 +72,8 @@ void WordPart(Builder& b, const QString& word, bool nameStarts)
 }
 
 // The keys of a superset of the goods holding text in one of columns: a text of three characters
-// or more through the trigram index (SQLite's FTS table; on PostgreSQL the columns' own trigram
-// indexes, asked only where a union needs the keys), a shorter one through the gram table.
-// Empty when the part needs no narrowing of its own (PostgreSQL's trigram indexes serve the
-// conditions themselves).
+// or more through the trigram index (SQLite's FTS table, PostgreSQL's trigram indexes on the
+// columns), a shorter one through the gram table.
 struct Candidates {
     QString sql;
     SqlArgs args;
@@ -86,15 +84,13 @@ bool ShortWord(const QString& text)
     return text.toUcs4().size() < 3;
 }
 
-Candidates CandidatesOf(const QStringList& columns, const QString& text, bool sqlite, bool needed)
+Candidates CandidatesOf(const QStringList& columns, const QString& text, bool sqlite)
 {
     if (ShortWord(text))
         return {GoodsGramSelect(), GoodsGramArgs(text)};
     if (sqlite)
         return {QStringLiteral("Select rowid From %1 Where %1 Match ?").arg(kGoodsWordTable),
                 {SqlValue(GoodsWordPhrase(columns, text))}};
-    if (!needed)
-        return {};
     Builder b;
     b.add(QStringLiteral("Select GcdKey From GdsCode Where "));
     for (qsizetype i = 0; i < columns.size(); ++i)
@@ -116,14 +112,11 @@ QString NarrowingWord(const QStringList& words)
 
 // A superset of the rows the text search finds, as keys: every word in the name or size, or the
 // text in a barcode or the company number. A word of one or two characters goes through the gram
-// table; on PostgreSQL a search of longer words only is left to the trigram indexes.
+// table.
 void WordIndexPart(Builder& b, const QString& t, const QStringList& words, bool barcodeForm, bool sqlite)
 {
     const QStringList bars{u"GcdBarcode"_qs, u"GcdBoxBarcode"_qs, u"GcdMboxBarcode"_qs, u"GcdBboxBarcode"_qs};
     const QStringList named = barcodeForm ? QStringList() : QStringList{NarrowingWord(words.isEmpty() ? QStringList{t} : words)};
-    const bool anyShort = ShortWord(t) || std::any_of(named.begin(), named.end(), ShortWord);
-    if (!sqlite && !anyShort)
-        return;
     QStringList selects;
     SqlArgs args;
     auto add = [&](const Candidates& c) {
@@ -133,11 +126,13 @@ void WordIndexPart(Builder& b, const QString& t, const QStringList& words, bool 
         args.insert(args.end(), c.args.begin(), c.args.end());
     };
     for (const QString& w : named)
-        add(CandidatesOf({u"GcdName"_qs, u"GcdKyg"_qs}, w, sqlite, false));
-    add(CandidatesOf(barcodeForm ? bars : bars + QStringList{u"GcdCompNo"_qs}, t, sqlite, true));
+        add(CandidatesOf({u"GcdName"_qs, u"GcdKyg"_qs}, w, sqlite));
+    add(CandidatesOf(barcodeForm ? bars : bars + QStringList{u"GcdCompNo"_qs}, t, sqlite));
     const QString sql = selects.join(QStringLiteral(" Union "));
     // PostgreSQL gets the keys first as one array, so that it looks the goods up by key instead of
-    // joining a guess of the candidates' number against the whole table.
+    // joining a guess of the candidates' number against the whole table: a trigram condition's
+    // guess (thousands of rows for a prepared statement) made it hash-join every partner table,
+    // ten times as long, in some runs and not in others.
     b.add(sqlite ? QStringLiteral(" And GcdKey In (") + sql + u')' : QStringLiteral(" And GcdKey = Any (Array(") + sql + u"))"_qs);
     for (SqlValue& v : args)
         b.args.push_back(std::move(v));

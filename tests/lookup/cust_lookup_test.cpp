@@ -298,36 +298,47 @@ TEST_P(CustLookupTest, ALongListIsReadAsTheCashierScrolls)
 }
 
 // Each page is read after the row before it, not by counting past the rows before it: read
-// from the last page up and from the first down, under every order, the pages joined are the
-// whole list in its order, with many customers alike in the sort column (missing, empty, equal but
-// for case) told apart by the key; the numbers are unique.
+// from the last page up, from the first down, and from a jump into the list (the row before the
+// page reached counted from the nearer end) down to the end and up to the start, under every
+// order, the pages joined are the whole list in its order, with many customers alike in the sort
+// column (missing, empty, equal but for case) told apart by the key across the pages' edges; the
+// numbers are unique.
 TEST_P(CustLookupTest, PagesJoinedAreTheWholeListInItsOrder)
 {
     conn().execute(QStringLiteral(
         "WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<650) "
         "INSERT INTO CstCode (CcdKey, CcdNo, CcdBarcode, CcdName, CcdTel, CcdHP, CcdJuso, CcdSss1, CcdSss5) "
-        "SELECT 2000 - g, 10000 + g, CASE WHEN g % 5 = 0 THEN NULL ELSE '29' || (g % 11) END, "
+        "SELECT 2000 - g, 10000 + g, CASE WHEN g % 5 < 4 THEN NULL ELSE '29' || (g % 11) END, "
         "CASE g % 3 WHEN 0 THEN 'abc' WHEN 1 THEN 'ABC' ELSE '손님' || (g % 5) END, "
         "CASE g % 4 WHEN 0 THEN NULL WHEN 1 THEN '' ELSE '02-' || (g % 7) END, '010-' || (g % 3), '', 0, 0 FROM s"));
+    // Where the scroll bar goes first, as a share of its range.
+    const struct {
+        const char* name;
+        double first;
+    } jumps[] = {{"from the start", 0}, {"from the end", 1}, {"from the middle", 0.5}, {"from three quarters", 0.75},
+                 {"from a quarter", 0.25}};
     for (int option = 1; option <= 5; ++option) {
         QStringList whole;
         const CustomerListStatement st = CustomerListQuery(option, 0);
         for (Recordset rs = conn().query(st.Sql + u", CcdKey"_qs, st.Args); !rs.eof(); rs.moveNext())
             whole << CurNz(rs.value(u"CcdKey"_qs)).toString();
         ASSERT_EQ(whole.size(), 656);
-        for (bool fromEnd : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "option " << option << (fromEnd ? ", from the end" : ", from the start"));
+        for (const auto& jump : jumps) {
+            SCOPED_TRACE(testing::Message() << "option " << option << ", " << jump.name);
             PutEnvironment(LoginUser.LogID, QStringLiteral("PosCstFrm"), option);
             frmCust w;
             activate(w);
             QScrollBar* bar = w.vaSpread1->verticalScrollBar();
             const int step = std::max(1, bar->pageStep());
-            if (fromEnd)
-                for (int v = bar->maximum(); v >= 0; v -= step)
-                    bar->setValue(v);
-            else
-                for (int v = 0; v <= bar->maximum() + step; v += step)
-                    bar->setValue(std::min(v, bar->maximum()));
+            const int first = int(bar->maximum() * jump.first);
+            bar->setValue(first);
+            const int top = w.vaSpread1->rowAt(0) + 1;
+            ASSERT_GE(top, 1);
+            EXPECT_EQ(cell(w, top, 9), whole.value(top - 1));
+            for (int v = first; v <= bar->maximum() + step; v += step)
+                bar->setValue(std::min(v, bar->maximum()));
+            for (int v = first; v >= -step; v -= step)
+                bar->setValue(std::max(v, 0));
             EXPECT_EQ(column(w, 9), whole);
         }
     }

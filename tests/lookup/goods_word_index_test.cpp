@@ -97,8 +97,9 @@ protected:
             EXPECT_EQ(!plain.isEmpty(), c.finds);
             const QString sql = BuildGoodsQuery(r, dialect(), GoodsWordTableReady(conn())).Sql;
             EXPECT_EQ(sql.contains(kGoodsGramTable), c.grams);
-            // SQLite narrows every text search; PostgreSQL's trigram indexes serve longer words alone.
-            EXPECT_EQ(sql.contains(u"GcdKey In (Select"_qs) || sql.contains(u"GcdKey = Any (Array(Select"_qs), isSqlite() || c.grams);
+            // Every text search is narrowed to its candidates' keys first; PostgreSQL takes them as
+            // one array, whatever its guess of their number, and reads the goods by key.
+            EXPECT_TRUE(sql.contains(isSqlite() ? u"GcdKey In (Select"_qs : u"GcdKey = Any (Array(Select"_qs));
         }
     }
 };
