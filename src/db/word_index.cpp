@@ -3,8 +3,10 @@
 #include "core/pos_error.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -523,8 +525,17 @@ private:
         if (conn_.transDepth() > 0 || (PosConn.isOpen() && PosConn.transDepth() > 0) || (MainConn.isOpen() && MainConn.transDepth() > 0))
             return;
         try {
-            if (!FillGoodsWordIndexBatch(conn_))
-                stop();
+            QElapsedTimer took;
+            took.start();
+            if (!FillGoodsWordIndexBatch(conn_, goods_))
+                return stop();
+            // A step holds the cashier's next key: its size follows the machine so that it stays
+            // near 20 ms, however fast the disk and however long the names.
+            const qint64 ms = took.elapsed();
+            if (ms < 10)
+                goods_ = std::min(goods_ * 2, kGoodsGramFillBatchRows * 4);
+            else if (ms > 30)
+                goods_ = std::max(goods_ / 2, 10);
         } catch (const PosError& e) {
             // Goes on from the mark at the next start.
             qWarning().noquote() << "goods word index fill:" << e.description();
@@ -540,6 +551,7 @@ private:
 
     Connection& conn_;
     quint64 link_;
+    int goods_ = 100;
     QTimer timer_;
 };
 
