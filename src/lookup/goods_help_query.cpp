@@ -257,7 +257,10 @@ PurchaseWindow LastPurchaseWindow(int16_t workYear, int16_t workMonth, int16_t s
     return w;
 }
 
-GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable)
+namespace {
+
+// The search's statement up to its order: its columns, joins and conditions.
+Builder GoodsSearchBody(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable)
 {
     const bool lastPurchase = r.Panel.MonthSpan >= 0 && r.Panel.MonthSpan <= 2;
     // The month span lists bought goods only, and without stock.
@@ -318,15 +321,123 @@ GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& diale
         ConditionSearch(b, r);
     if (r.OptNormalOnly == 1)
         b.add(QStringLiteral(" And (GcdPsel1=0 Or GcdPsel1 is Null)"));
-    // Missing values first in ascending order and last in descending, as the store server sorts.
-    switch (r.SearchMode) {
-    case 0: b.add(QStringLiteral(" Order by GcdNo")); break;
-    case 1: b.add(QStringLiteral(" Order by GcdName NULLS FIRST, GcdKyg NULLS FIRST, GcdNo")); break;
-    case 2: b.add(QStringLiteral(" Order by GcdBarCode NULLS FIRST, GcdNo")); break;
-    case 3: b.add(QStringLiteral(" Order by LmcDate Desc NULLS LAST, GcdNo")); break;
-    default: break;
+    return b;
+}
+
+// The list's order by mode: missing values first in ascending order and last in descending, as
+// the store server sorts; the goods number, unique, settles every tie.
+struct OrderColumn {
+    const char16_t* name;
+    bool descending;
+};
+std::vector<OrderColumn> OrderColumnsOf(int16_t mode)
+{
+    switch (mode) {
+    case 0: return {{u"GcdNo", false}};
+    case 1: return {{u"GcdName", false}, {u"GcdKyg", false}, {u"GcdNo", false}};
+    case 2: return {{u"GcdBarCode", false}, {u"GcdNo", false}};
+    case 3: return {{u"LmcDate", true}, {u"GcdNo", false}};
+    default: return {};
     }
+}
+
+QString OrderClause(int16_t mode)
+{
+    switch (mode) {
+    case 0: return QStringLiteral(" Order by GcdNo");
+    case 1: return QStringLiteral(" Order by GcdName NULLS FIRST, GcdKyg NULLS FIRST, GcdNo");
+    case 2: return QStringLiteral(" Order by GcdBarCode NULLS FIRST, GcdNo");
+    case 3: return QStringLiteral(" Order by LmcDate Desc NULLS LAST, GcdNo");
+    default: return QString();
+    }
+}
+
+// The rows strictly after (or before) a row in the list's order, by its order values: a
+// condition on the order columns, so that a page costs the same wherever it starts. A missing
+// value is placed as the order places it (first ascending, last descending), never compared.
+void BeyondMark(Builder& b, const std::vector<OrderColumn>& cols, const GoodsRowMark& mark, bool after)
+{
+    QStringList terms;
+    SqlArgs args;
+    QString same;   // the columns before the current one equal the mark's
+    SqlArgs sameArgs;
+    for (std::size_t i = 0; i < cols.size() && i < mark.values.size(); ++i) {
+        const QString c = QString::fromUtf16(cols[i].name);
+        const SqlValue& v = mark.values[i];
+        const bool null = v.variant().isNull();
+        // Missing values lead an ascending column and close a descending one.
+        const bool nullsLead = !cols[i].descending;
+        const bool greater = after != cols[i].descending;
+        QString beyond;
+        SqlArgs beyondArgs;
+        if (null) {
+            if (after == nullsLead)
+                beyond = c + QStringLiteral(" Is Not Null");
+        } else {
+            beyond = QStringLiteral("%1 %2 ?").arg(c, greater ? QStringLiteral(">") : QStringLiteral("<"));
+            beyondArgs.push_back(v);
+            if (after != nullsLead)
+                beyond = u'(' + beyond + QStringLiteral(" Or ") + c + QStringLiteral(" Is Null)");
+        }
+        if (!beyond.isEmpty()) {
+            terms << (same.isEmpty() ? beyond : same + QStringLiteral(" And ") + beyond);
+            args.insert(args.end(), sameArgs.begin(), sameArgs.end());
+            args.insert(args.end(), beyondArgs.begin(), beyondArgs.end());
+        }
+        same += (same.isEmpty() ? QString() : QStringLiteral(" And ")) + (null ? c + QStringLiteral(" Is Null") : c + QStringLiteral(" = ?"));
+        if (!null)
+            sameArgs.push_back(v);
+    }
+    b.add(QStringLiteral(" And (") + (terms.isEmpty() ? QStringLiteral("1=0") : u'(' + terms.join(QStringLiteral(") Or (")) + u')') + u')');
+    for (SqlValue& v : args)
+        b.args.push_back(std::move(v));
+}
+
+} // namespace
+
+GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable)
+{
+    Builder b = GoodsSearchBody(r, dialect, wordTable);
+    b.add(OrderClause(r.SearchMode));
     return {b.sql, b.args};
+}
+
+bool GoodsListPages(int16_t mode)
+{
+    return !OrderColumnsOf(mode).empty();
+}
+
+GoodsStatement BuildGoodsPage(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable, const GoodsPageBounds& bounds)
+{
+    const std::vector<OrderColumn> cols = OrderColumnsOf(r.SearchMode);
+    Builder b = GoodsSearchBody(r, dialect, wordTable);
+    if (bounds.after)
+        BeyondMark(b, cols, *bounds.after, true);
+    if (bounds.through) {
+        // Up to the row and the row itself: its goods number is the list's own.
+        b.add(QStringLiteral(" And (GcdNo = ? Or ("));
+        b.args.push_back(bounds.through->values.back());
+        Builder before;
+        BeyondMark(before, cols, *bounds.through, false);
+        b.add(before.sql.mid(5) + QStringLiteral("))"));
+        b.args.insert(b.args.end(), before.args.begin(), before.args.end());
+    }
+    if (bounds.markedSide == 1)
+        b.add(QStringLiteral(" And (G1.TgoSelt = 1 Or TpsMeip1 <> 0 Or TpsMeip2 <> 0)"));
+    else if (bounds.markedSide == 2)
+        b.add(QStringLiteral(" And (G2.TgoSelt = 1 Or TpsMech1 <> 0 Or TpsMech2 <> 0)"));
+    b.add(OrderClause(r.SearchMode));
+    if (bounds.rows > 0)
+        b.bind(QStringLiteral(" LIMIT ?"), bounds.rows);
+    return {b.sql, b.args};
+}
+
+GoodsRowMark GoodsMarkOf(const Recordset& rs, int16_t mode)
+{
+    GoodsRowMark mark;
+    for (const OrderColumn& c : OrderColumnsOf(mode))
+        mark.values.push_back(SqlValue::ofRead(rs.value(QString::fromUtf16(c.name))));
+    return mark;
 }
 
 void ClearGoodsConditions(GdsSetConditionsRec& record)
