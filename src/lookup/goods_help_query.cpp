@@ -259,21 +259,29 @@ PurchaseWindow LastPurchaseWindow(int16_t workYear, int16_t workMonth, int16_t s
 
 namespace {
 
-// The search's statement up to its order: its columns, joins and conditions.
-Builder GoodsSearchBody(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable)
+// The search's statement up to its order, in three parts: its columns, its joins (from
+// " From GdsCode" on) and its conditions (from " Where" on), each with its bound values.
+struct SearchParts {
+    Builder head, joins, where;
+    bool narrowing = false;   // a join leaves goods out (the purchase window)
+};
+SearchParts GoodsSearchParts(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable)
 {
+    SearchParts parts;
     const bool lastPurchase = r.Panel.MonthSpan >= 0 && r.Panel.MonthSpan <= 2;
     // The month span lists bought goods only, and without stock.
     const bool stock = r.OptStock == 1 && !lastPurchase;
     const Currency p = r.PartnerKey;
-    Builder b;
-    b.add(QStringLiteral("Select GcdKey, GcdNo, GcdName, GcdKyg, GcdBoxSu, GcdBarcode, GcdBarCdChk, GcdPsel1,"
+    parts.narrowing = lastPurchase;
+    Builder& h = parts.head;
+    h.add(QStringLiteral("Select GcdKey, GcdNo, GcdName, GcdKyg, GcdBoxSu, GcdBarcode, GcdBarCdChk, GcdPsel1,"
                          " GcdTax, GcdZtax, GcdSss4, GcdDanwi, GcdDanga, GcdMech, GcdMech2, GcdMech3,"
                          " GabDegree, BoxNo2, GcdLastOut, "));
-    b.add(stock ? QStringLiteral("J.GmsGdsJego") : QStringLiteral("0"));
-    b.add(QStringLiteral(" As GdsJego, LmiDate, LmiDanga, LmcDate, LmcDanga,"
-                         " TcdName, TpsMeip1, TpsMeip2, TpsMech1, TpsMech2, G1.TgoSelt As TgoMiSelt, G2.TgoSelt As TgoMcSelt"
-                         " From GdsCode"));
+    h.add(stock ? QStringLiteral("J.GmsGdsJego") : QStringLiteral("0"));
+    h.add(QStringLiteral(" As GdsJego, LmiDate, LmiDanga, LmcDate, LmcDanga,"
+                         " TcdName, TpsMeip1, TpsMeip2, TpsMech1, TpsMech2, G1.TgoSelt As TgoMiSelt, G2.TgoSelt As TgoMcSelt"));
+    Builder& b = parts.joins;
+    b.add(QStringLiteral(" From GdsCode"));
     if (lastPurchase) {
         // Each goods once that stands on a purchase slip (kind 1 or 2) of the partner in the window.
         const PurchaseWindow w = LastPurchaseWindow(r.WorkYear, r.WorkMonth, r.Panel.MonthSpan);
@@ -314,14 +322,21 @@ Builder GoodsSearchBody(const GoodsSearchRequest& r, const Dialect& dialect, boo
             .bind(QStringLiteral(" And ?"), w);
         b.add(QStringLiteral(" Group By GmsGdsKey) J On GcdKey=J.GmsGdsKey"));
     }
-    b.add(QStringLiteral(" Where 1=1"));
+    Builder& w = parts.where;
+    w.add(QStringLiteral(" Where 1=1"));
     if (!r.SearchText.isEmpty())
-        TextSearch(b, r, wordTable, dialect.isSqlite());
+        TextSearch(w, r, wordTable, dialect.isSqlite());
     else
-        ConditionSearch(b, r);
+        ConditionSearch(w, r);
     if (r.OptNormalOnly == 1)
-        b.add(QStringLiteral(" And (GcdPsel1=0 Or GcdPsel1 is Null)"));
-    return b;
+        w.add(QStringLiteral(" And (GcdPsel1=0 Or GcdPsel1 is Null)"));
+    return parts;
+}
+
+void Append(Builder& b, const Builder& part)
+{
+    b.sql += part.sql;
+    b.args.insert(b.args.end(), part.args.begin(), part.args.end());
 }
 
 // The list's order by mode: missing values first in ascending order and last in descending, as
@@ -397,7 +412,10 @@ void BeyondMark(Builder& b, const std::vector<OrderColumn>& cols, const GoodsRow
 
 GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable)
 {
-    Builder b = GoodsSearchBody(r, dialect, wordTable);
+    const SearchParts parts = GoodsSearchParts(r, dialect, wordTable);
+    Builder b = parts.head;
+    Append(b, parts.joins);
+    Append(b, parts.where);
     b.add(OrderClause(r.SearchMode));
     return {b.sql, b.args};
 }
@@ -410,7 +428,17 @@ bool GoodsListPages(int16_t mode)
 GoodsStatement BuildGoodsPage(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable, const GoodsPageBounds& bounds)
 {
     const std::vector<OrderColumn> cols = OrderColumnsOf(r.SearchMode);
-    Builder b = GoodsSearchBody(r, dialect, wordTable);
+    const SearchParts parts = GoodsSearchParts(r, dialect, wordTable);
+    // Where the order is the goods table's own, the page is taken from the goods found before
+    // the partner's joins: a short word finds tens of thousands, and joining each of them to
+    // take a page of them costs seconds.
+    const bool goodsFirst = r.SearchMode != 3 && !parts.narrowing;
+    Builder b = parts.head;
+    if (goodsFirst)
+        b.add(QStringLiteral(" From (Select * From GdsCode"));
+    else
+        Append(b, parts.joins);
+    Append(b, parts.where);
     if (bounds.after)
         BeyondMark(b, cols, *bounds.after, true);
     if (bounds.through) {
@@ -422,13 +450,26 @@ GoodsStatement BuildGoodsPage(const GoodsSearchRequest& r, const Dialect& dialec
         b.add(before.sql.mid(5) + QStringLiteral("))"));
         b.args.insert(b.args.end(), before.args.begin(), before.args.end());
     }
-    if (bounds.markedSide == 1)
-        b.add(QStringLiteral(" And (G1.TgoSelt = 1 Or TpsMeip1 <> 0 Or TpsMeip2 <> 0)"));
-    else if (bounds.markedSide == 2)
-        b.add(QStringLiteral(" And (G2.TgoSelt = 1 Or TpsMech1 <> 0 Or TpsMech2 <> 0)"));
+    if (bounds.markedSide == 1 || bounds.markedSide == 2) {
+        // The partner's price or mark of the side, as the list's columns show them.
+        const bool in = bounds.markedSide == 1;
+        b.bind(QStringLiteral(" And (Exists (Select 1 From TrsGods M Where M.TgoIO=? And M.TgoTrsKey=?"), int(bounds.markedSide))
+            .args.push_back(r.PartnerKey);
+        b.add(QStringLiteral(" And M.TgoGdsKey=GcdKey And M.TgoSelt = 1) Or Exists (Select 1 From TrsPris P Where P.TpsTrsKey=?"));
+        b.args.push_back(r.PartnerKey);
+        b.add(in ? QStringLiteral(" And P.TpsGdsKey=GcdKey And (P.TpsMeip1 <> 0 Or P.TpsMeip2 <> 0)))")
+                 : QStringLiteral(" And P.TpsGdsKey=GcdKey And (P.TpsMech1 <> 0 Or P.TpsMech2 <> 0)))"));
+    }
     b.add(OrderClause(r.SearchMode));
     if (bounds.rows > 0)
         b.bind(QStringLiteral(" LIMIT ?"), bounds.rows);
+    if (goodsFirst) {
+        b.add(QStringLiteral(") GdsCode"));
+        Builder joins = parts.joins;
+        joins.sql.remove(0, QStringLiteral(" From GdsCode").size());
+        Append(b, joins);
+        b.add(OrderClause(r.SearchMode));
+    }
     return {b.sql, b.args};
 }
 
