@@ -6,7 +6,7 @@
 // (built, run prepared on its link with the word index), every row read into the grid's rows and
 // listed on the lookup's grid (ShowGoodsRows, listing_ms of it); load is the machine's load
 // average; goal_ms: 100 ms by the start, 300 ms by a word inside, by two characters and for one
-// character's first screen.
+// character's first screen (BM_GoodsFirstScreen: the window reads a page at a time).
 // BM_GoodsGridFill measures the grid fill on its own: the rows of a broad search written into
 // the result grid, against SQLite's C library reading the same goods (no goal set).
 #include "bench_end.h"
@@ -16,6 +16,7 @@
 #include "db/conn_text.h"
 #include "db/connection.h"
 #include "db/schema.h"
+#include "lookup/gds_help_frm.h"
 #include "lookup/goods_help_grid.h"
 #include "lookup/goods_help_query.h"
 #include "platform/grid.h"
@@ -248,6 +249,85 @@ ZEVPOS_NAME_SEARCH(Korean2);
 ZEVPOS_NAME_SEARCH(Korean3);
 ZEVPOS_NAME_SEARCH(TwoWords);
 #undef ZEVPOS_NAME_SEARCH
+
+// The first screen of a one-character search, as the lookup window shows it: the first page of
+// the list (its page statement, run prepared on its link with the word index; where that page
+// holds no priced or marked row, the look-up of the first one, as the window makes), its rows
+// read and listed on the lookup's grid. Beside it the engine's own library reads the same page
+// with the same statement (native_bare_ms). The page must be the first rows of the whole list,
+// read once unpaged. Args: goods; 1,000,000 only when named (its store takes minutes to make).
+void BM_GoodsFirstScreen(benchmark::State& state, DbEngine engine)
+{
+    const int goods = int(state.range(0));
+    if (goods > kGoods && benchmark::GetBenchmarkFilter().find(std::to_string(goods)) == std::string::npos) {
+        state.SkipWithError("takes minutes: run it by name, --benchmark_filter=GoodsFirstScreen/.../1000000");
+        return;
+    }
+    GdsHelpStore* store = GdsStore(engine, goods);
+    if (!store) {
+        state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
+        return;
+    }
+    MainConn.open(store->text, ShareMode::Separate);
+    const GoodsSearchRequest request = SearchOf(NameSearch::Korean1);
+    const int pageRows = GdsHelpFrm::PageRows;
+    const bool wordTable = GoodsWordTableReady(MainConn);
+    const GoodsStatement page = BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, std::nullopt, pageRows, 0});
+    NativeBare bare(MainConn.database(), MainConn.engine(), page.Sql, "bench_goods_first");
+    QStringList wholeKeys;
+    {
+        const GoodsStatement whole = BuildGoodsQuery(request, MainConn.dialect(), wordTable);
+        NativeBare all(MainConn.database(), MainConn.engine(), whole.Sql, "bench_goods_whole");
+        all.run(whole.Args, &wholeKeys);
+    }
+    Recordset last;
+    platform::SpreadGrid grid;
+    DesignGoodsGrid(grid);
+    auto window = [&] {
+        const bool index = GoodsWordTableReady(MainConn);
+        const GoodsStatement st = BuildGoodsPage(request, MainConn.dialect(), index, {std::nullopt, std::nullopt, pageRows, 0});
+        last = MainConn.queryKept(st.Sql, st.Args);
+        const GoodsGridFill fill = FillGoodsRows(last, 2, 0, 0);
+        if (fill.firstMarked == 0 && last.recordCount() >= pageRows) {
+            const GoodsStatement marked = BuildGoodsPage(request, MainConn.dialect(), index, {std::nullopt, std::nullopt, 1, 2});
+            benchmark::DoNotOptimize(MainConn.queryKept(marked.Sql, marked.Args).recordCount());
+        }
+        ShowGoodsRows(grid, fill);
+        return fill.rows.size();
+    };
+    window();
+    double windowNs = 0, bareNs = 0;
+    std::size_t rows = 0;
+    QStringList bareKeys;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        rows = window();
+        windowNs += double(t.nsecsElapsed());
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        bareKeys.clear();
+        t.restart();
+        bare.run(page.Args, &bareKeys);
+        bareNs += double(t.nsecsElapsed());
+    }
+    const QStringList windowKeys = KeysOf(last);
+    if (windowKeys != bareKeys)
+        state.SkipWithError("the bare statement read another page");
+    else if (windowKeys != wholeKeys.mid(0, pageRows))
+        state.SkipWithError("the first page is not the whole list's start");
+    state.counters["rows"] = double(rows);
+    state.counters["found"] = double(wholeKeys.size());
+    state.counters["native_bare_ms"] = bareNs / double(state.iterations()) / 1e6;
+    state.counters["window_ms"] = windowNs / double(state.iterations()) / 1e6;
+    state.counters["goal_ms"] = 300;
+    state.counters["ratio_to_native_bare"] = bareNs > 0 ? windowNs / bareNs : 0;
+    state.counters["load"] = BenchLoadAverage();
+    MainConn.close();
+}
+BENCHMARK_CAPTURE(BM_GoodsFirstScreen, SQLite, DbEngine::SQLite)
+    ->Arg(kGoods)->Arg(kSearchGoods)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_GoodsFirstScreen, PostgreSQL, DbEngine::PostgreSQL)
+    ->Arg(kGoods)->Arg(kSearchGoods)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_GoodsGridFill(benchmark::State& state)
 {

@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -212,6 +213,9 @@ GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
     connect(GdsDnCmd, &QPushButton::clicked, this, [this] { Scroll(1, 1); });
     connect(GdsPgupCmd, &QPushButton::clicked, this, [this] { Scroll(-1, 24); });
     connect(GdsPgdnCmd, &QPushButton::clicked, this, [this] { Scroll(1, 24); });
+    // The next page comes when the view or the cursor nears the last row read.
+    connect(vaSpread1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { NearListEnd(); });
+    connect(vaSpread1, &QTableWidget::currentCellChanged, this, [this] { NearListEnd(); });
     connect(CdeInsertCmd, &QPushButton::clicked, this, &GdsHelpFrm::CdeInsertCmd_Click);
     connect(GdsEnterCmd, &QPushButton::clicked, this, &GdsHelpFrm::GdsInputCmd_Click);
     connect(GdsInputCmd, &QPushButton::clicked, this, &GdsHelpFrm::GdsInputCmd_Click);
@@ -329,6 +333,8 @@ bool GdsHelpFrm::event(QEvent* e)
     else if (e->type() == QEvent::Show)
         QTimer::singleShot(0, this, [this] {
             TakeRoomForColumns();
+            // A view taller than the rows read reads on until it is full.
+            NearListEnd();
             Form_Activate();
         });
     return r;
@@ -348,7 +354,7 @@ void GdsHelpFrm::Form_Activate()
         // No request text: the list waits for the conditions.
         GdsSeltCmd_Click();
         SearchStarted = 1;
-    } else if (vaSpread1->maxRows() == 1 && ExactRequest == 1) {
+    } else if (vaSpread1->maxRows() == 1 && !pageEnd_ && ExactRequest == 1) {
         GdsInputCmd_Click();
     }
 }
@@ -406,11 +412,22 @@ void GdsHelpFrm::RunGoodsSearch()
     platform::WaitCursor wait;
     const GoodsSearchRequest request = Request();
     SearchText.clear();
+    // The first page only: the rest comes as the cashier gets to it. Whether a partner's list
+    // shows its priced goods only depends on every row, so that list is read whole.
+    const bool paged = PricedOnly == 0 && GoodsListPages(request.SearchMode);
     GoodsGridFill fill;
+    bool wordTable = false;
+    std::optional<GoodsRowMark> end;
     try {
-        const GoodsStatement st = BuildGoodsQuery(request, MainConn.dialect(), GoodsWordTableReady(MainConn));
+        wordTable = GoodsWordTableReady(MainConn);
+        const GoodsStatement st = paged ? BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, std::nullopt, PageRows, 0})
+                                        : BuildGoodsQuery(request, MainConn.dialect(), wordTable);
         Recordset rs = MainConn.queryKept(st.Sql, st.Args);
         fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, PricedOnly);
+        if (paged && rs.recordCount() >= PageRows) {
+            rs.moveLast();
+            end = GoodsMarkOf(rs, request.SearchMode);
+        }
     } catch (const PosError& e) {
         // The list stays as it was; the cashier reads what to change. Too many words is the
         // cashier's text refused before any statement, not a failure to look up.
@@ -423,10 +440,18 @@ void GdsHelpFrm::RunGoodsSearch()
         return;
     }
     PricedOnly = 0;
+    listed_ = request;
+    listedIndex_ = wordTable;
+    pageEnd_ = end;
+    reading_ = true;
     vaSpread1->setUpdatesEnabled(false);
     ShowGoodsRows(*vaSpread1, fill);
     vaSpread1->setUpdatesEnabled(true);
+    reading_ = false;
     rows_ = std::move(fill.rows);
+    // The cursor starts on the first priced or marked row, wherever it stands in the list.
+    if (fill.firstMarked == 0 && pageEnd_ && (HelpParams.Side == 1 || HelpParams.Side == 2))
+        SeekFirstMarkedRow();
     TgsViewFme->setVisible(fill.pricedNotice);
     PlaceOverlays();
     if (isVisible())
@@ -451,6 +476,10 @@ void GdsHelpFrm::OrderChanged(int mode)
     PutEnvironment(LoginUser.LogID, QStringLiteral("GdsHelpOrder"), StoredOrderOfMode(int16_t(mode)));
     if (!rows_.empty()) {
         platform::WaitCursor wait;
+        // The whole list is sorted again: its rest is read first. Rows sorted here are no longer
+        // in the statement's order, so nothing is read after them.
+        AllGoodsRows();
+        pageEnd_.reset();
         // The marks go with their rows.
         for (std::size_t i = 0; i < rows_.size(); ++i)
             rows_[i].marked = IsMarked(int(i) + 1);

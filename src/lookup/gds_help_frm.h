@@ -9,8 +9,10 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <optional>
 
 class GdsSetPanel;
+class PosError;
 class QCheckBox;
 class QGroupBox;
 class QHBoxLayout;
@@ -97,6 +99,9 @@ public:
     std::array<double, 101> ColWidths1{};
     std::array<double, 101> ColWidths2{};
 
+    // Rows read at a time: several screens, far fewer than one short word finds in a store.
+    static int PageRows;
+
     void RunGoodsSearch();
     void GdsInputCmd_Click();
     void PickGoodsRow();
@@ -157,6 +162,21 @@ private:
     void PlaceOverlays();
     // Widens the window, as far as its screen allows, for columns that do not fit.
     void TakeRoomForColumns();
+
+    // A long list comes a page at a time, as the cashier scrolls or moves down; a routine that
+    // needs rows further down reads them first.
+    bool MoreGoodsRows();              // the next page listed; false at the list's end or on a failure
+    bool GoodsRowsThrough(int row);    // pages read until the row is listed; false when the list is shorter
+    bool AllGoodsRows();               // false when a page failed
+    void SeekFirstMarkedRow();
+    int AppendGoodsPage(Recordset& rs, bool full);
+    void NearListEnd();
+    void ListFailed(const PosError& e);
+
+    GoodsSearchRequest listed_;
+    bool listedIndex_ = false;
+    std::optional<GoodsRowMark> pageEnd_;   // the last row read, while more may follow
+    bool reading_ = false;
 
     QSize formSize_;
     bool loaded_ = false;

@@ -165,6 +165,8 @@ void GdsHelpFrm::ToggleSelectedGoods(int flag, const QString& number, const QStr
 void GdsHelpFrm::ChtTotalCmd_Click()
 {
     platform::WaitCursor wait;
+    // Every goods found is marked, the rows not read yet too.
+    AllGoodsRows();
     for (int r = 1; r <= vaSpread1->maxRows(); ++r)
         if (!IsHeaderNumber(GridText(r, 1)) && !IsMarked(r))
             SetMarked(r, true);
@@ -185,6 +187,9 @@ void GdsHelpFrm::MarkGoodsGroup(int flag)
     const int row = vaSpread1->activeRow();
     if (row >= 1 && row <= vaSpread1->maxRows() && !IsHeaderNumber(GridText(row, 1))) {
         platform::WaitCursor wait;
+        // The group's goods further down are marked too; rows not read yet carry no mark to take.
+        if (flag == 0)
+            AllGoodsRows();
         const QString group = GridText(row, 1).left(6);
         for (int r = 1; r <= vaSpread1->maxRows(); ++r) {
             const QString number = GridText(r, 1);

@@ -19,7 +19,7 @@ void GdsHelpFrm::FindGoodsText()
 {
     const QString t = GdsStartTxt->text().trimmed();
     platform::SpreadGrid& g = *vaSpread1;
-    for (int r = std::max(g.activeRow(), 0) + 1; r <= g.maxRows(); ++r) {
+    for (int r = std::max(g.activeRow(), 0) + 1; r <= g.maxRows() || MoreGoodsRows(); ++r) {
         QString s;
         for (int c : {1, 3, 4, 5}) {
             g.setRow(r);
@@ -42,6 +42,11 @@ void GdsHelpFrm::MoveTo(int row)
 
 void GdsHelpFrm::Scroll(int step, int times)
 {
+    // The rows the move reaches are read first: the end is the whole list's.
+    if (step == 0 && times != 0)
+        AllGoodsRows();
+    else if (step > 0)
+        GoodsRowsThrough(std::max(vaSpread1->activeRow(), 1) + step * times);
     const int n = vaSpread1->maxRows();
     if (n > 0) {
         int r = std::max(vaSpread1->activeRow(), 1);
@@ -59,7 +64,7 @@ void GdsHelpFrm::SeekMarkedRow(int step)
     const int a = vaSpread1->activeRow();
     if (a >= 1) {
         platform::WaitCursor wait;
-        for (int i = a + step; i >= 1 && i <= vaSpread1->maxRows(); i += step) {
+        for (int i = a + step; i >= 1 && (i <= vaSpread1->maxRows() || (step > 0 && MoreGoodsRows())); i += step) {
             auto cell = [this, i](int col) {
                 vaSpread1->setRow(i);
                 vaSpread1->setCol(col);
@@ -114,16 +119,24 @@ void GdsHelpFrm::DirectGoGoods(const QString& text, Currency parsedNumber)
     for (int m = 0; m < 4; ++m)
         if (GdsHelpOpt[std::size_t(m)]->isChecked())
             mode = m;
-    const int row = DirectGoRow(
-        vaSpread1->maxRows(),
-        [this](int r, int c) {
-            vaSpread1->setRow(r);
-            vaSpread1->setCol(c);
-            return vaSpread1->value();
-        },
-        mode, text, parsedNumber);
-    if (row > 0)
-        MoveTo(row);
+    // The rows read so far, then each page read after them, until one is at or after the value.
+    for (int from = 0;;) {
+        const int row = DirectGoRow(
+            vaSpread1->maxRows() - from,
+            [this, from](int r, int c) {
+                vaSpread1->setRow(from + r);
+                vaSpread1->setCol(c);
+                return vaSpread1->value();
+            },
+            mode, text, parsedNumber);
+        if (row > 0) {
+            MoveTo(from + row);
+            return;
+        }
+        from = vaSpread1->maxRows();
+        if (!MoreGoodsRows())
+            return;
+    }
 }
 
 namespace {

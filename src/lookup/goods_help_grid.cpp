@@ -184,44 +184,68 @@ void DesignGoodsGrid(platform::SpreadGrid& g)
     g.horizontalHeader()->setMinimumSectionSize(12);
 }
 
+namespace {
+
+// The rows written from grid row first on.
+void PutGoodsRows(platform::SpreadGrid& g, const GoodsGridFill& fill, int first)
+{
+    QFont bold = g.font();
+    bold.setBold(true);
+    for (int r = first; r < first + int(fill.rows.size()); ++r) {
+        const GoodsGridRow& row = fill.rows[std::size_t(r - first)];
+        g.setRow(r);
+        for (int c = 1; c <= kGoodsCols; ++c) {
+            if (row.cell[std::size_t(c)].isEmpty() && row.fore[std::size_t(c)] == kNoColor
+                && row.back[std::size_t(c)] == kNoColor)
+                continue;
+            g.setCol(c);
+            if (!row.cell[std::size_t(c)].isEmpty())
+                g.setValue(row.cell[std::size_t(c)]);
+            if (row.fore[std::size_t(c)] != kNoColor)
+                g.setForeColor(row.fore[std::size_t(c)]);
+            if (row.back[std::size_t(c)] != kNoColor)
+                g.setBackColor(row.back[std::size_t(c)]);
+        }
+        if (row.numberBold)
+            g.cellItem(r, 1)->setFont(bold);
+        if (row.nameBold)
+            g.cellItem(r, 3)->setFont(bold);
+        g.setRowHidden(r - 1, row.hidden);
+        if (row.marked)
+            g.cellItem(r, 2)->setCheckState(Qt::Checked);
+    }
+}
+
+} // namespace
+
 void ShowGoodsRows(platform::SpreadGrid& g, const GoodsGridFill& fill)
 {
-    const int n = int(fill.rows.size());
     {
         platform::GridBatch batch(g);
         g.setMaxRows(0);
-        g.setMaxRows(n);
-        QFont bold = g.font();
-        bold.setBold(true);
-        for (int r = 1; r <= n; ++r) {
-            const GoodsGridRow& row = fill.rows[std::size_t(r - 1)];
-            g.setRow(r);
-            for (int c = 1; c <= kGoodsCols; ++c) {
-                if (row.cell[std::size_t(c)].isEmpty() && row.fore[std::size_t(c)] == kNoColor
-                    && row.back[std::size_t(c)] == kNoColor)
-                    continue;
-                g.setCol(c);
-                if (!row.cell[std::size_t(c)].isEmpty())
-                    g.setValue(row.cell[std::size_t(c)]);
-                if (row.fore[std::size_t(c)] != kNoColor)
-                    g.setForeColor(row.fore[std::size_t(c)]);
-                if (row.back[std::size_t(c)] != kNoColor)
-                    g.setBackColor(row.back[std::size_t(c)]);
-            }
-            if (row.numberBold)
-                g.cellItem(r, 1)->setFont(bold);
-            if (row.nameBold)
-                g.cellItem(r, 3)->setFont(bold);
-            g.setRowHidden(r - 1, row.hidden);
-            if (row.marked)
-                g.cellItem(r, 2)->setCheckState(Qt::Checked);
-        }
+        g.setMaxRows(int(fill.rows.size()));
+        PutGoodsRows(g, fill, 1);
     }
     if (fill.firstMarked > 0) {
         g.setRow(fill.firstMarked);
         g.setCol(1);
         g.setAction(platform::SpreadGrid::ActionActiveCell);
     }
+}
+
+void AppendGoodsRows(platform::SpreadGrid& g, const GoodsGridFill& fill)
+{
+    // A page read in the middle of the cashier's work leaves the cursor and the cursor cell where
+    // they were.
+    const int keepRow = g.Row(), keepCol = g.Col();
+    {
+        platform::GridBatch batch(g);
+        const int first = g.maxRows() + 1;
+        g.setMaxRows(first - 1 + int(fill.rows.size()));
+        PutGoodsRows(g, fill, first);
+    }
+    g.setRow(keepRow);
+    g.setCol(keepCol);
 }
 
 void SortGoodsRows(std::vector<GoodsGridRow>& rows, int mode)

@@ -48,6 +48,8 @@ void DesignGoodsGrid(platform::SpreadGrid& grid);
 // Writes the rows into the grid (its row count becomes theirs) and puts the cursor on the first
 // marked row when there is one.
 void ShowGoodsRows(platform::SpreadGrid& grid, const GoodsGridFill& fill);
+// Writes the rows after the grid's last one (a page further down the same list).
+void AppendGoodsRows(platform::SpreadGrid& grid, const GoodsGridFill& fill);
 
 // Sorts rows by the order mode's keys: 0 number; 1 name, size, number; 2 barcode,
 // number; 3 last trade descending, number.

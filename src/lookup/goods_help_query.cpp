@@ -252,20 +252,31 @@ PurchaseWindow LastPurchaseWindow(int16_t workYear, int16_t workMonth, int16_t s
     return w;
 }
 
-GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable)
+namespace {
+
+// The search's statement up to its order, in three parts: its columns, its joins (from
+// " From GdsCode" on) and its conditions (from " Where" on), each with its bound values.
+struct SearchParts {
+    Builder head, joins, where;
+    bool narrowing = false;   // a join leaves goods out (the purchase window)
+};
+SearchParts GoodsSearchParts(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable)
 {
+    SearchParts parts;
     const bool lastPurchase = r.Panel.MonthSpan >= 0 && r.Panel.MonthSpan <= 2;
     // The month span lists bought goods only, and without stock.
     const bool stock = r.OptStock == 1 && !lastPurchase;
     const Currency p = r.PartnerKey;
-    Builder b;
-    b.add(QStringLiteral("Select GcdKey, GcdNo, GcdName, GcdKyg, GcdBoxSu, GcdBarcode, GcdBarCdChk, GcdPsel1,"
+    parts.narrowing = lastPurchase;
+    Builder& h = parts.head;
+    h.add(QStringLiteral("Select GcdKey, GcdNo, GcdName, GcdKyg, GcdBoxSu, GcdBarcode, GcdBarCdChk, GcdPsel1,"
                          " GcdTax, GcdZtax, GcdSss4, GcdDanwi, GcdDanga, GcdMech, GcdMech2, GcdMech3,"
                          " GabDegree, BoxNo2, GcdLastOut, "));
-    b.add(stock ? QStringLiteral("J.GmsGdsJego") : QStringLiteral("0"));
-    b.add(QStringLiteral(" As GdsJego, LmiDate, LmiDanga, LmcDate, LmcDanga,"
-                         " TcdName, TpsMeip1, TpsMeip2, TpsMech1, TpsMech2, G1.TgoSelt As TgoMiSelt, G2.TgoSelt As TgoMcSelt"
-                         " From GdsCode"));
+    h.add(stock ? QStringLiteral("J.GmsGdsJego") : QStringLiteral("0"));
+    h.add(QStringLiteral(" As GdsJego, LmiDate, LmiDanga, LmcDate, LmcDanga,"
+                         " TcdName, TpsMeip1, TpsMeip2, TpsMech1, TpsMech2, G1.TgoSelt As TgoMiSelt, G2.TgoSelt As TgoMcSelt"));
+    Builder& b = parts.joins;
+    b.add(QStringLiteral(" From GdsCode"));
     if (lastPurchase) {
         // Each goods once that stands on a purchase slip (kind 1 or 2) of the partner in the window.
         const PurchaseWindow w = LastPurchaseWindow(r.WorkYear, r.WorkMonth, r.Panel.MonthSpan);
@@ -306,22 +317,163 @@ GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& diale
             .bind(QStringLiteral(" And ?"), w);
         b.add(QStringLiteral(" Group By GmsGdsKey) J On GcdKey=J.GmsGdsKey"));
     }
-    b.add(QStringLiteral(" Where 1=1"));
+    Builder& w = parts.where;
+    w.add(QStringLiteral(" Where 1=1"));
     if (!r.SearchText.isEmpty())
-        TextSearch(b, r, wordTable, dialect.isSqlite());
+        TextSearch(w, r, wordTable, dialect.isSqlite());
     else
-        ConditionSearch(b, r);
+        ConditionSearch(w, r);
     if (r.OptNormalOnly == 1)
-        b.add(QStringLiteral(" And (GcdPsel1=0 Or GcdPsel1 is Null)"));
-    // Missing values first in ascending order and last in descending, as the store server sorts.
-    switch (r.SearchMode) {
-    case 0: b.add(QStringLiteral(" Order by GcdNo")); break;
-    case 1: b.add(QStringLiteral(" Order by GcdName NULLS FIRST, GcdKyg NULLS FIRST, GcdNo")); break;
-    case 2: b.add(QStringLiteral(" Order by GcdBarCode NULLS FIRST, GcdNo")); break;
-    case 3: b.add(QStringLiteral(" Order by LmcDate Desc NULLS LAST, GcdNo")); break;
-    default: break;
+        w.add(QStringLiteral(" And (GcdPsel1=0 Or GcdPsel1 is Null)"));
+    return parts;
+}
+
+void Append(Builder& b, const Builder& part)
+{
+    b.sql += part.sql;
+    b.args.insert(b.args.end(), part.args.begin(), part.args.end());
+}
+
+// The list's order by mode: missing values first in ascending order and last in descending, as
+// the store server sorts; the goods number, unique, settles every tie.
+struct OrderColumn {
+    const char16_t* name;
+    bool descending;
+};
+std::vector<OrderColumn> OrderColumnsOf(int16_t mode)
+{
+    switch (mode) {
+    case 0: return {{u"GcdNo", false}};
+    case 1: return {{u"GcdName", false}, {u"GcdKyg", false}, {u"GcdNo", false}};
+    case 2: return {{u"GcdBarCode", false}, {u"GcdNo", false}};
+    case 3: return {{u"LmcDate", true}, {u"GcdNo", false}};
+    default: return {};
+    }
+}
+
+QString OrderClause(int16_t mode)
+{
+    switch (mode) {
+    case 0: return QStringLiteral(" Order by GcdNo");
+    case 1: return QStringLiteral(" Order by GcdName NULLS FIRST, GcdKyg NULLS FIRST, GcdNo");
+    case 2: return QStringLiteral(" Order by GcdBarCode NULLS FIRST, GcdNo");
+    case 3: return QStringLiteral(" Order by LmcDate Desc NULLS LAST, GcdNo");
+    default: return QString();
+    }
+}
+
+// The rows strictly after (or before) a row in the list's order, by its order values: a
+// condition on the order columns, so that a page costs the same wherever it starts. A missing
+// value is placed as the order places it (first ascending, last descending), never compared.
+void BeyondMark(Builder& b, const std::vector<OrderColumn>& cols, const GoodsRowMark& mark, bool after)
+{
+    QStringList terms;
+    SqlArgs args;
+    QString same;   // the columns before the current one equal the mark's
+    SqlArgs sameArgs;
+    for (std::size_t i = 0; i < cols.size() && i < mark.values.size(); ++i) {
+        const QString c = QString::fromUtf16(cols[i].name);
+        const SqlValue& v = mark.values[i];
+        const bool null = v.variant().isNull();
+        // Missing values lead an ascending column and close a descending one.
+        const bool nullsLead = !cols[i].descending;
+        const bool greater = after != cols[i].descending;
+        QString beyond;
+        SqlArgs beyondArgs;
+        if (null) {
+            if (after == nullsLead)
+                beyond = c + QStringLiteral(" Is Not Null");
+        } else {
+            beyond = QStringLiteral("%1 %2 ?").arg(c, greater ? QStringLiteral(">") : QStringLiteral("<"));
+            beyondArgs.push_back(v);
+            if (after != nullsLead)
+                beyond = u'(' + beyond + QStringLiteral(" Or ") + c + QStringLiteral(" Is Null)");
+        }
+        if (!beyond.isEmpty()) {
+            terms << (same.isEmpty() ? beyond : same + QStringLiteral(" And ") + beyond);
+            args.insert(args.end(), sameArgs.begin(), sameArgs.end());
+            args.insert(args.end(), beyondArgs.begin(), beyondArgs.end());
+        }
+        same += (same.isEmpty() ? QString() : QStringLiteral(" And ")) + (null ? c + QStringLiteral(" Is Null") : c + QStringLiteral(" = ?"));
+        if (!null)
+            sameArgs.push_back(v);
+    }
+    b.add(QStringLiteral(" And (") + (terms.isEmpty() ? QStringLiteral("1=0") : u'(' + terms.join(QStringLiteral(") Or (")) + u')') + u')');
+    for (SqlValue& v : args)
+        b.args.push_back(std::move(v));
+}
+
+} // namespace
+
+GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable)
+{
+    const SearchParts parts = GoodsSearchParts(r, dialect, wordTable);
+    Builder b = parts.head;
+    Append(b, parts.joins);
+    Append(b, parts.where);
+    b.add(OrderClause(r.SearchMode));
+    return {b.sql, b.args};
+}
+
+bool GoodsListPages(int16_t mode)
+{
+    return !OrderColumnsOf(mode).empty();
+}
+
+GoodsStatement BuildGoodsPage(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable, const GoodsPageBounds& bounds)
+{
+    const std::vector<OrderColumn> cols = OrderColumnsOf(r.SearchMode);
+    const SearchParts parts = GoodsSearchParts(r, dialect, wordTable);
+    // Where the order is the goods table's own, the page is taken from the goods found before
+    // the partner's joins: a short word finds tens of thousands, and joining each of them to
+    // take a page of them costs seconds.
+    const bool goodsFirst = r.SearchMode != 3 && !parts.narrowing;
+    Builder b = parts.head;
+    if (goodsFirst)
+        b.add(QStringLiteral(" From (Select * From GdsCode"));
+    else
+        Append(b, parts.joins);
+    Append(b, parts.where);
+    if (bounds.after)
+        BeyondMark(b, cols, *bounds.after, true);
+    if (bounds.through) {
+        // Up to the row and the row itself: its goods number is the list's own.
+        b.add(QStringLiteral(" And (GcdNo = ? Or ("));
+        b.args.push_back(bounds.through->values.back());
+        Builder before;
+        BeyondMark(before, cols, *bounds.through, false);
+        b.add(before.sql.mid(5) + QStringLiteral("))"));
+        b.args.insert(b.args.end(), before.args.begin(), before.args.end());
+    }
+    if (bounds.markedSide == 1 || bounds.markedSide == 2) {
+        // The partner's price or mark of the side, as the list's columns show them.
+        const bool in = bounds.markedSide == 1;
+        b.bind(QStringLiteral(" And (Exists (Select 1 From TrsGods M Where M.TgoIO=? And M.TgoTrsKey=?"), int(bounds.markedSide))
+            .args.push_back(r.PartnerKey);
+        b.add(QStringLiteral(" And M.TgoGdsKey=GcdKey And M.TgoSelt = 1) Or Exists (Select 1 From TrsPris P Where P.TpsTrsKey=?"));
+        b.args.push_back(r.PartnerKey);
+        b.add(in ? QStringLiteral(" And P.TpsGdsKey=GcdKey And (P.TpsMeip1 <> 0 Or P.TpsMeip2 <> 0)))")
+                 : QStringLiteral(" And P.TpsGdsKey=GcdKey And (P.TpsMech1 <> 0 Or P.TpsMech2 <> 0)))"));
+    }
+    b.add(OrderClause(r.SearchMode));
+    if (bounds.rows > 0)
+        b.bind(QStringLiteral(" LIMIT ?"), bounds.rows);
+    if (goodsFirst) {
+        b.add(QStringLiteral(") GdsCode"));
+        Builder joins = parts.joins;
+        joins.sql.remove(0, QStringLiteral(" From GdsCode").size());
+        Append(b, joins);
+        b.add(OrderClause(r.SearchMode));
     }
     return {b.sql, b.args};
+}
+
+GoodsRowMark GoodsMarkOf(const Recordset& rs, int16_t mode)
+{
+    GoodsRowMark mark;
+    for (const OrderColumn& c : OrderColumnsOf(mode))
+        mark.values.push_back(SqlValue::ofRead(rs.value(QString::fromUtf16(c.name))));
+    return mark;
 }
 
 void ClearGoodsConditions(GdsSetConditionsRec& record)

@@ -8,6 +8,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 // The conditions panel's record: texts arrive with quotes already ticked, numbers as typed, keys
 // resolved from the numbers (0: no condition).
@@ -70,6 +72,27 @@ QString GoodsSearchTextOf(const QString& text, bool* barcodeForm = nullptr);
 // PosError(kErrSubscript) whose description is kGoodsSearchTooManyWords, for the cashier.
 GoodsStatement BuildGoodsQuery(const GoodsSearchRequest& request, const Dialect& dialect, bool wordTable = false);
 inline constexpr int kGoodsSearchMostWords = 1000;
+
+// A long list is read a page at a time, each page after the row that ended the one before by
+// that row's values in the list's order (the mode's order columns, as read), never by counting
+// the rows before it: a page far down costs what the first one does.
+struct GoodsRowMark {
+    std::vector<SqlValue> values;
+};
+struct GoodsPageBounds {
+    std::optional<GoodsRowMark> after;     // rows after this one (from the start when none)
+    std::optional<GoodsRowMark> through;   // rows up to this one, it included
+    int rows = 0;                          // at most so many (0: no bound)
+    int16_t markedSide = 0;                // 1, 2: only rows priced or marked for that side
+};
+// False for a mode without an order: its list is read whole.
+bool GoodsListPages(int16_t mode);
+// The search's own statement (its conditions as BuildGoodsQuery gives them) bounded to a page:
+// the same rows in the same order as the whole list's, a part of it.
+GoodsStatement BuildGoodsPage(const GoodsSearchRequest& request, const Dialect& dialect, bool wordTable,
+                              const GoodsPageBounds& bounds);
+// The order values of the current row of a page of the mode.
+GoodsRowMark GoodsMarkOf(const Recordset& rs, int16_t mode);
 inline const QString kGoodsSearchTooManyWords = QStringLiteral("검색어의 단어가 너무 많습니다. 1,000단어 이하로 입력하십시오.");
 
 // The last-purchase window: the first day of the month stepped back 3, 6 or 12 times, through

@@ -8,6 +8,7 @@
 #include "core/pos_error.h"
 #include "db/connection.h"
 #include "db/db_settings.h"
+#include "db/word_index.h"
 #include "lookup/gds_help_frm.h"
 #include "platform/grid.h"
 #include "screen/modal_windows.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 class GdsHelpFrmTest : public GoodsHelpStoreTest {
@@ -261,7 +263,185 @@ TEST_P(GdsHelpFrmTest, AFailingSearchIsToldInKorean)
     }
 }
 
+// A list of several pages: 25 goods found by one letter, read four rows at a time, whose names tie
+// but for letter case and whose sizes are missing or equal; one goods far down carries the
+// partner's sale price.
+class GdsHelpPagesTest : public GdsHelpFrmTest {
+protected:
+    void SetUp() override
+    {
+        GdsHelpFrmTest::SetUp();
+        if (IsSkipped())
+            return;
+        const char16_t* const names[] = {u"page", u"PAGE", u"Page"};
+        for (int i = 0; i < 22; ++i)
+            insert(QStringLiteral("GdsCode"), {{"GcdKey", 100 + i}, {"GcdNo", 7000000001LL + (i * 7) % 22},
+                                               {"GcdName", QString::fromUtf16(names[i % 3]) + (i < 15 ? QString() : QStringLiteral(" %1").arg(i))},
+                                               {"GcdKyg", i % 2 == 0 ? SqlValue() : SqlValue(u"1P")}});
+        insert(QStringLiteral("GdsCode"), {{"GcdKey", 130}, {"GcdNo", 7000000100LL}, {"GcdName", u"pear"}, {"GcdKyg", u""}});
+        insert(QStringLiteral("GdsCode"), {{"GcdKey", 131}, {"GcdNo", 7000000101LL}, {"GcdName", u"apple"}});
+        insert(QStringLiteral("GdsCode"), {{"GcdKey", 132}, {"GcdNo", 7000000102LL}, {"GcdName", u"zip"}});
+        insert(QStringLiteral("TrsPris"), {{"TpsTrsKey", 11}, {"TpsGdsKey", 118}, {"TpsMech1", 900}});
+        EnsureGoodsWordIndex(conn());
+        GdsHelpFrm::PageRows = 4;
+    }
+    void TearDown() override
+    {
+        GdsHelpFrm::PageRows = kPageRows;
+        GdsHelpFrmTest::TearDown();
+    }
+    // The goods keys of the whole list, in the order of the unpaged statement.
+    QStringList wholeList(const QString& text, int16_t mode = 1)
+    {
+        GoodsSearchRequest r = request();
+        r.SearchText = text;
+        r.SearchMode = mode;
+        const GoodsStatement st = BuildGoodsQuery(r, dialect(), GoodsWordTableReady(conn()));
+        QStringList out;
+        Recordset rs = conn().query(st.Sql, st.Args);
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            out << CurNz(rs.value(QStringLiteral("GcdKey"))).toString();
+        return out;
+    }
+    // The goods keys listed, joined (a failure prints them readably).
+    static QString listed(GdsHelpFrm& w)
+    {
+        QStringList out;
+        for (int r = 1; r <= w.vaSpread1->maxRows(); ++r)
+            out << cell(w, r, 22);
+        return out.join(u' ');
+    }
+    static QString joined(const QStringList& keys) { return keys.join(u' '); }
+    const int kPageRows = GdsHelpFrm::PageRows;
+};
+
+TEST_P(GdsHelpPagesTest, OneLetterListsAPageFirstAndTheRestAsTheCashierMovesDown)
+{
+    const QStringList whole = wholeList(QStringLiteral("p"));
+    ASSERT_EQ(whole.size(), 25);
+    HelpParams.Text = QStringLiteral("p");
+    // No priced goods for the cursor to start on: the first page is all that is read.
+    conn().execute(QStringLiteral("Delete From TrsPris Where TpsGdsKey=118"));
+    {
+        // Down to the end, a row at a time: the whole list in its order.
+        GdsHelpFrm w;
+        EXPECT_EQ(w.vaSpread1->maxRows(), 4);
+        EXPECT_EQ(listed(w), joined(whole.mid(0, 4)));
+        w.show();
+        moveTo(w, 1);
+        for (int i = 1; i < whole.size() + 3; ++i)
+            key(w, Qt::Key_Down);
+        EXPECT_EQ(w.vaSpread1->activeRow(), whole.size());
+        EXPECT_EQ(listed(w), joined(whole));
+    }
+    {
+        // The view scrolled to its bottom reads the next page.
+        GdsHelpFrm w;
+        w.show();
+        ASSERT_TRUE(WaitFor([&] { return w.vaSpread1->maxRows() > 4; }));   // the view filled
+        EXPECT_EQ(listed(w), joined(whole.mid(0, w.vaSpread1->maxRows())));
+        QScrollBar* bar = w.vaSpread1->verticalScrollBar();
+        for (int before = 0; before != w.vaSpread1->maxRows();) {
+            before = w.vaSpread1->maxRows();
+            QApplication::processEvents();   // the scroll range follows the rows
+            bar->setValue(bar->maximum());
+        }
+        EXPECT_EQ(listed(w), joined(whole));
+    }
+    {
+        // End is the whole list's last row; Enter picks it.
+        GdsHelpFrm w;
+        w.show();
+        key(w, Qt::Key_End);
+        EXPECT_EQ(w.vaSpread1->activeRow(), whole.size());
+        EXPECT_EQ(listed(w), joined(whole));
+        key(w, Qt::Key_Return);
+        EXPECT_EQ(HelpParams.Result, 1);
+        EXPECT_EQ(HelpParams.Key.toString(), whole.last());
+    }
+    {
+        // A row chosen after paging down by the buttons.
+        GdsHelpFrm w;
+        w.show();
+        key(w, Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            w.GdsDnCmd->click();
+        w.GdsPgdnCmd->click();
+        EXPECT_EQ(w.vaSpread1->activeRow(), whole.size());
+        w.GdsPgupCmd->click();
+        for (int i = 0; i < 10; ++i)
+            key(w, Qt::Key_Down);
+        EXPECT_EQ(w.vaSpread1->activeRow(), 11);
+        w.GdsEnterCmd->click();
+        w.GdsInputCmd->click();
+        EXPECT_EQ(HelpParams.Key.toString(), whole[10]);
+    }
+}
+
+TEST_P(GdsHelpPagesTest, RoutinesOverTheListReadTheRowsTheyNeed)
+{
+    const QStringList whole = wholeList(QStringLiteral("p"));
+    HelpParams.Text = QStringLiteral("p");
+    GdsHelpFrm w;
+    w.show();
+    // The cursor starts on the partner's priced goods, far down the list.
+    const int priced = int(whole.indexOf(QStringLiteral("118"))) + 1;
+    ASSERT_GT(priced, 4);
+    EXPECT_EQ(w.vaSpread1->activeRow(), priced);
+    EXPECT_EQ(listed(w), joined(whole.mid(0, w.vaSpread1->maxRows())));
+    // The next priced or marked row: none after it; the find finds a name further down.
+    moveTo(w, 1);
+    w.NextSeekCmd_Click();
+    EXPECT_EQ(w.vaSpread1->activeRow(), priced);
+    w.GdsStartTxt->setText(QStringLiteral("zip"));
+    w.FindGoodsText();
+    EXPECT_EQ(w.vaSpread1->activeRow(), int(whole.indexOf(QStringLiteral("132"))) + 1);
+    EXPECT_EQ(listed(w), joined(whole.mid(0, w.vaSpread1->maxRows())));
+    // Every row marked is every goods found, and the list of the marked ones holds them all.
+    w.ChtTotalCmd_Click();
+    w.MoveSeltCmd_Click();
+    EXPECT_EQ(w.vaSpread2->maxRows(), whole.size());
+    EXPECT_EQ(listed(w), joined(whole));
+}
+
+TEST_P(GdsHelpPagesTest, GoDirectlyANewSearchAndAnotherOrderOnAPagedList)
+{
+    QString typed;
+    GdsHelpLinks links;
+    links.DirectGo = [&](QWidget*, QString& text, Currency& number) {
+        text = typed;
+        number = Currency();
+        return true;
+    };
+    SetGdsHelpLinks(links);
+    HelpParams.Text = QStringLiteral("p");
+    GdsHelpFrm w;
+    w.show();
+    const QStringList whole = wholeList(QStringLiteral("p"));
+    // Go directly to a name further down than the rows read.
+    typed = QStringLiteral("zi");
+    key(w, Qt::Key_Slash);
+    EXPECT_EQ(cell(w, w.vaSpread1->activeRow(), 22), QStringLiteral("132"));
+    // A new search: its own first page, then its own rest.
+    typed = QStringLiteral("a");
+    key(w, Qt::Key_Space);
+    const QStringList again = wholeList(QStringLiteral("a"));
+    ASSERT_GT(again.size(), 4);
+    EXPECT_EQ(w.vaSpread1->maxRows(), 4);
+    key(w, Qt::Key_End);
+    EXPECT_EQ(listed(w), joined(again));
+    // Another order sorts the whole list again, as it sorted before.
+    typed = QStringLiteral("p");
+    key(w, Qt::Key_Space);
+    key(w, Qt::Key_F2);
+    ASSERT_TRUE(w.GdsHelpOpt[0]->isChecked());
+    EXPECT_EQ(listed(w), joined(wholeList(QStringLiteral("p"), 0)));
+    key(w, Qt::Key_End);
+    EXPECT_EQ(w.vaSpread1->maxRows(), whole.size());
+}
+
 ZEVPOS_DB_TEST(GdsHelpFrmTest);
+ZEVPOS_DB_TEST(GdsHelpPagesTest);
 
 TEST(GdsHelpFrmRegistry, TheRealWindowOpens)
 {

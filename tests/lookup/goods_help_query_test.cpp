@@ -3,6 +3,9 @@
 // month and the last-purchase windows.
 #include "lookup/goods_help_fixture.h"
 
+#include "db/word_index.h"
+#include "lookup/goods_help_grid.h"
+
 #include <functional>
 
 class GoodsHelpQueryTest : public GoodsHelpStoreTest {};
@@ -135,6 +138,80 @@ TEST_P(GoodsHelpQueryTest, WordsUpToTheBoundAndNoMore)
             ADD_FAILURE() << "built";
         } catch (const PosError& e) {
             EXPECT_EQ(e.description(), kGoodsSearchTooManyWords);
+        }
+    }
+}
+
+// Goods whose order values tie (names equal but for letter case, sizes missing or equal, the same
+// last-trade day, missing barcodes) read a page at a time, after the last row of the page before,
+// list exactly the whole list's rows in its order, with the word index and without; a page up to a
+// row ends on it, and the first priced or marked row is the whole list's first.
+TEST_P(GoodsHelpQueryTest, PagesListTheWholeListInItsOrder)
+{
+    const struct {
+        int key;
+        long long no;
+        SqlValue name, kyg, bar;
+    } ties[] = {
+        {20, 7000000004, u"milk", u"1L", SqlValue()},   {21, 7000000001, u"MILK", u"1L", u"880"},
+        {22, 7000000003, u"Milk", SqlValue(), u"880"},  {23, 7000000002, SqlValue(), u"milk", SqlValue()},
+        {24, 7000000005, u"milk", u"", u""},            {25, 7000000006, u"우유 milk", u"1L", u"8801234567890"},
+        {26, 7000000007, u"MILK", u"1l", u"880"},       {27, 7000000000, u"Milk White 1L", u"1L", u"8801234567890"},
+    };
+    for (const auto& t : ties)
+        insert(QStringLiteral("GdsCode"), {{"GcdKey", t.key}, {"GcdNo", t.no}, {"GcdName", t.name}, {"GcdKyg", t.kyg}, {"GcdBarcode", t.bar}});
+    for (int key : {20, 21, 22, 26})
+        insert(QStringLiteral("GdsLmch"), {{"LmcKey", key}, {"LmcTrsKey", 11}, {"LmcDate", key == 26 ? u"20210801" : u"20210701"}, {"LmcDanga", 1}});
+    insert(QStringLiteral("TrsPris"), {{"TpsTrsKey", 11}, {"TpsGdsKey", 26}, {"TpsMeip1", 700}});
+    auto keysOf = [](Recordset& rs) {
+        QList<int> out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            out << int(CurNz(rs.value(QStringLiteral("GcdKey"))).toInt64HalfEven());
+        return out;
+    };
+    for (const bool wordTable : {false, true}) {
+        if (wordTable)
+            EnsureGoodsWordIndex(conn());
+        for (const QString& text : {QString(), QStringLiteral("milk"), QStringLiteral("l"), QStringLiteral("우")}) {
+            for (int16_t mode = 0; mode <= 3; ++mode) {
+                SCOPED_TRACE(QStringLiteral("%1 mode %2 word index %3").arg(text).arg(mode).arg(wordTable).toStdString());
+                GoodsSearchRequest r = request();
+                r.SearchText = text;
+                r.SearchMode = mode;
+                const GoodsStatement whole = BuildGoodsQuery(r, dialect(), wordTable);
+                Recordset all = conn().query(whole.Sql, whole.Args);
+                const QList<int> expected = keysOf(all);
+                ASSERT_GE(expected.size(), text == u"우" ? 3 : 6);
+                for (const int rows : {1, 2, 5}) {
+                    QList<int> paged;
+                    std::optional<GoodsRowMark> after;
+                    for (int page = 0; page <= expected.size(); ++page) {
+                        const GoodsStatement st = BuildGoodsPage(r, dialect(), wordTable, {after, std::nullopt, rows, 0});
+                        Recordset rs = conn().query(st.Sql, st.Args);
+                        paged += keysOf(rs);
+                        if (rs.recordCount() < rows)
+                            break;
+                        rs.moveLast();
+                        after = GoodsMarkOf(rs, mode);
+                    }
+                    EXPECT_EQ(paged, expected) << rows;
+                }
+                // From after the second row through the second last, unbounded.
+                all.move(1);
+                const GoodsRowMark second = GoodsMarkOf(all, mode);
+                all.move(all.recordCount() - 2);
+                const GoodsRowMark lastButOne = GoodsMarkOf(all, mode);
+                const GoodsStatement middle = BuildGoodsPage(r, dialect(), wordTable, {second, lastButOne, 0, 0});
+                Recordset mid = conn().query(middle.Sql, middle.Args);
+                EXPECT_EQ(keysOf(mid), expected.mid(2, expected.size() - 3));
+                // The first row priced or marked for each side.
+                for (int16_t side : {int16_t(1), int16_t(2)}) {
+                    const GoodsGridFill fill = FillGoodsRows(all, side, 0, 0);
+                    const GoodsStatement marked = BuildGoodsPage(r, dialect(), wordTable, {std::nullopt, std::nullopt, 1, side});
+                    Recordset first = conn().query(marked.Sql, marked.Args);
+                    EXPECT_EQ(keysOf(first), fill.firstMarked == 0 ? QList<int>() : QList<int>{expected[fill.firstMarked - 1]}) << side;
+                }
+            }
         }
     }
 }

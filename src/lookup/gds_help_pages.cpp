@@ -1,0 +1,130 @@
+// The goods lookup's list a page at a time: one short word finds tens of thousands of goods in a
+// store, and reading and listing them all kept the first screen waiting seconds. Each page comes
+// after the last row read, by its order values; routines that need rows further down read them.
+#include "lookup/gds_help_frm.h"
+
+#include "core/failure_note.h"
+#include "core/pos_error.h"
+#include "db/connection.h"
+#include "platform/grid.h"
+#include "platform/services.h"
+#include "platform/wait_cursor.h"
+#include "screen/screen_state.h"
+
+#include <QScrollBar>
+
+int GdsHelpFrm::PageRows = 200;
+
+void GdsHelpFrm::ListFailed(const PosError& e)
+{
+    // The rows read stay; nothing more is read, and the cashier is told to search again rather
+    // than take the rows read for the whole list.
+    pageEnd_.reset();
+    ShowFailure(QStringLiteral("상품을 찾지 못했습니다. 다시 찾으십시오."), QStringLiteral("RunGoodsSearch"), e, windowTitle(),
+                platform::vbCritical);
+}
+
+int GdsHelpFrm::AppendGoodsPage(Recordset& rs, bool full)
+{
+    GoodsGridFill fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, 0);
+    const int before = vaSpread1->maxRows();
+    AppendGoodsRows(*vaSpread1, fill);
+    rows_.insert(rows_.end(), std::make_move_iterator(fill.rows.begin()), std::make_move_iterator(fill.rows.end()));
+    pageEnd_.reset();
+    if (full && rs.recordCount() > 0) {
+        rs.moveLast();
+        pageEnd_ = GoodsMarkOf(rs, listed_.SearchMode);
+    }
+    return fill.firstMarked > 0 ? before + fill.firstMarked : 0;
+}
+
+bool GdsHelpFrm::MoreGoodsRows()
+{
+    if (!pageEnd_ || reading_)
+        return false;
+    reading_ = true;
+    const int before = vaSpread1->maxRows();
+    try {
+        platform::WaitCursor wait;
+        const GoodsStatement st = BuildGoodsPage(listed_, MainConn.dialect(), listedIndex_, {pageEnd_, std::nullopt, PageRows, 0});
+        Recordset rs = MainConn.queryKept(st.Sql, st.Args);
+        AppendGoodsPage(rs, rs.recordCount() >= PageRows);
+    } catch (const PosError& e) {
+        reading_ = false;
+        ListFailed(e);
+        return false;
+    }
+    reading_ = false;
+    return vaSpread1->maxRows() > before;
+}
+
+bool GdsHelpFrm::GoodsRowsThrough(int row)
+{
+    while (vaSpread1->maxRows() < row)
+        if (!MoreGoodsRows())
+            return false;
+    return true;
+}
+
+bool GdsHelpFrm::AllGoodsRows()
+{
+    if (!pageEnd_)
+        return true;
+    // The rest in one read: a routine over the whole list costs what the whole list did.
+    reading_ = true;
+    try {
+        platform::WaitCursor wait;
+        const GoodsStatement st = BuildGoodsPage(listed_, MainConn.dialect(), listedIndex_, {pageEnd_, std::nullopt, 0, 0});
+        Recordset rs = MainConn.queryKept(st.Sql, st.Args);
+        AppendGoodsPage(rs, false);
+    } catch (const PosError& e) {
+        reading_ = false;
+        ListFailed(e);
+        return false;
+    }
+    reading_ = false;
+    return true;
+}
+
+void GdsHelpFrm::SeekFirstMarkedRow()
+{
+    // Its order values first, then the rows up to it in one read.
+    reading_ = true;
+    int row = 0;
+    try {
+        const GoodsStatement first =
+            BuildGoodsPage(listed_, MainConn.dialect(), listedIndex_, {std::nullopt, std::nullopt, 1, HelpParams.Side});
+        Recordset marked = MainConn.queryKept(first.Sql, first.Args);
+        if (marked.recordCount() > 0) {
+            const GoodsRowMark mark = GoodsMarkOf(marked, listed_.SearchMode);
+            const GoodsStatement upTo = BuildGoodsPage(listed_, MainConn.dialect(), listedIndex_, {pageEnd_, mark, 0, 0});
+            Recordset rs = MainConn.queryKept(upTo.Sql, upTo.Args);
+            row = AppendGoodsPage(rs, true);
+        }
+    } catch (const PosError& e) {
+        reading_ = false;
+        ListFailed(e);
+        return;
+    }
+    reading_ = false;
+    if (row > 0) {
+        vaSpread1->setRow(row);
+        vaSpread1->setCol(1);
+        vaSpread1->setAction(platform::SpreadGrid::ActionActiveCell);
+    }
+}
+
+void GdsHelpFrm::NearListEnd()
+{
+    if (!pageEnd_ || reading_)
+        return;
+    platform::SpreadGrid& g = *vaSpread1;
+    // Rows the view shows at once, counted from the last one read.
+    const int shown = std::max(1, g.viewport()->height() / std::max(1, g.rowHeight(0)));
+    int bottom = g.rowAt(g.viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = g.rowCount() - 1;
+    const int near = std::max(bottom + 1, g.activeRow()) + shown;
+    if (near >= g.maxRows())
+        GoodsRowsThrough(near);
+}
