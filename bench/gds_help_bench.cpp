@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -166,6 +167,45 @@ QStringList KeysOf(const Recordset& rs)
     return keys;
 }
 
+// The window beside the bare statement, in turns, each iteration: the window's time is the
+// benchmark's; the bare one's keys (its first column) kept for the checks. Also sets the counters
+// both benchmarks share.
+struct BesideBare {
+    double windowNs = 0;
+    double bareNs = 0;
+    std::size_t rows = 0;
+    QStringList bareKeys;
+};
+
+BesideBare RunBesideBare(benchmark::State& state, const std::function<std::size_t()>& window, NativeBare& bare,
+                         const SqlArgs& args)
+{
+    BesideBare out;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        out.rows = window();
+        out.windowNs += double(t.nsecsElapsed());
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        out.bareKeys.clear();
+        t.restart();
+        bare.run(args, &out.bareKeys);
+        out.bareNs += double(t.nsecsElapsed());
+    }
+    return out;
+}
+
+void SetBesideBareCounters(benchmark::State& state, const BesideBare& b, double goalMs)
+{
+    const double n = double(state.iterations());
+    state.counters["rows"] = double(b.rows);
+    state.counters["native_bare_ms"] = b.bareNs / n / 1e6;
+    state.counters["window_ms"] = b.windowNs / n / 1e6;
+    state.counters["goal_ms"] = goalMs;
+    state.counters["ratio_to_native_bare"] = b.bareNs > 0 ? b.windowNs / b.bareNs : 0;
+    state.counters["load"] = BenchLoadAverage();
+}
+
 // The window's search (its statement built with the word index, run prepared on its link, every
 // row read into the grid's rows) beside the same statement, with the same index, prepared once on
 // the engine's own library (native_bare_ms). The goods found are checked three ways: the window's
@@ -204,33 +244,15 @@ void BM_GoodsNameSearch(benchmark::State& state, DbEngine engine, NameSearch kin
     };
     window();
     listingNs = 0;
-    double windowNs = 0, bareNs = 0;
-    std::size_t rows = 0;
-    QStringList bareKeys;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        t.start();
-        rows = window();
-        windowNs += double(t.nsecsElapsed());
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        bareKeys.clear();
-        t.restart();
-        bare.run(indexed.Args, &bareKeys);
-        bareNs += double(t.nsecsElapsed());
-    }
+    const BesideBare b = RunBesideBare(state, window, bare, indexed.Args);
     const QStringList windowKeys = KeysOf(last);
-    if (windowKeys != bareKeys)
+    if (windowKeys != b.bareKeys)
         state.SkipWithError("the bare statement found other goods");
     else if (windowKeys != scanKeys)
         state.SkipWithError("the full scan found other goods");
-    state.counters["rows"] = double(rows);
+    SetBesideBareCounters(state, b, kind == NameSearch::Start ? 100 : 300);
     state.counters["word_table"] = wordTable ? 1 : 0;
-    state.counters["native_bare_ms"] = bareNs / double(state.iterations()) / 1e6;
-    state.counters["window_ms"] = windowNs / double(state.iterations()) / 1e6;
     state.counters["listing_ms"] = listingNs / double(state.iterations()) / 1e6;
-    state.counters["goal_ms"] = kind == NameSearch::Start ? 100 : 300;
-    state.counters["ratio_to_native_bare"] = bareNs > 0 ? windowNs / bareNs : 0;
-    state.counters["load"] = BenchLoadAverage();
     MainConn.close();
 }
 #define ZEVPOS_NAME_SEARCH(kind)                                                                                           \
@@ -296,32 +318,14 @@ void BM_GoodsFirstScreen(benchmark::State& state, DbEngine engine)
         return fill.rows.size();
     };
     window();
-    double windowNs = 0, bareNs = 0;
-    std::size_t rows = 0;
-    QStringList bareKeys;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        t.start();
-        rows = window();
-        windowNs += double(t.nsecsElapsed());
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        bareKeys.clear();
-        t.restart();
-        bare.run(page.Args, &bareKeys);
-        bareNs += double(t.nsecsElapsed());
-    }
+    const BesideBare b = RunBesideBare(state, window, bare, page.Args);
     const QStringList windowKeys = KeysOf(last);
-    if (windowKeys != bareKeys)
+    if (windowKeys != b.bareKeys)
         state.SkipWithError("the bare statement read another page");
     else if (windowKeys != wholeKeys.mid(0, pageRows))
         state.SkipWithError("the first page is not the whole list's start");
-    state.counters["rows"] = double(rows);
+    SetBesideBareCounters(state, b, 300);
     state.counters["found"] = double(wholeKeys.size());
-    state.counters["native_bare_ms"] = bareNs / double(state.iterations()) / 1e6;
-    state.counters["window_ms"] = windowNs / double(state.iterations()) / 1e6;
-    state.counters["goal_ms"] = 300;
-    state.counters["ratio_to_native_bare"] = bareNs > 0 ? windowNs / bareNs : 0;
-    state.counters["load"] = BenchLoadAverage();
     MainConn.close();
 }
 BENCHMARK_CAPTURE(BM_GoodsFirstScreen, SQLite, DbEngine::SQLite)
