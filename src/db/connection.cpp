@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "db/conn_text.h"
 #include "db/connection_link.h"
+#include "db/native_statement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,8 +63,14 @@ void FetchRows(QSqlQuery& q, int columns, std::vector<std::vector<QVariant>>& ro
 void refuseNul(const QString& sql, const SqlArgs& args)
 {
     bool nul = sql.contains(QChar(u'\0'));
-    for (const SqlValue& v : args)
-        nul = nul || (v.variant().typeId() == QMetaType::QString && v.variant().toString().contains(QChar(u'\0')));
+    for (const SqlValue& v : args) {
+        if (const QByteArray* utf8 = v.utf8())
+            nul = nul || utf8->contains('\0');
+        else
+            nul = nul
+                  || (v.variant().typeId() == QMetaType::QString
+                      && static_cast<const QString*>(v.variant().constData())->contains(QChar(u'\0')));
+    }
     if (nul)
         throw PosError(kErrDbNulText, QStringLiteral("텍스트에 NUL 문자(코드 0)가 들어 있어 데이터베이스에 보낼 수 없습니다."));
 }
@@ -416,6 +423,19 @@ void Connection::queryEach(const QString& sql, const SqlArgs& args,
         statementHook(sql);
     if (readHook)
         readHook(sql, args);
+    // A large PostgreSQL read goes on libpq itself: the driver's per-value work is most of its time.
+    if (args.empty()) {
+        QSqlError err;
+        switch (EachRowNative(l.db, l.engine, sql, onColumns, onRow, err)) {
+        case NativePrepare::Failed:
+            throw l.fail(err);
+        case NativePrepare::Prepared:
+            l.answered.start();
+            return;
+        case NativePrepare::Unavailable:
+            break;
+        }
+    }
     // Forward-only: the PostgreSQL driver then fetches row by row instead of the whole result.
     QSqlQuery q(l.db);
     if (!runQuery(q, l.engine, sql, args))

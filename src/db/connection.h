@@ -54,10 +54,29 @@ public:
         s.v_ = v;
         return s;
     }
-    const QVariant& variant() const { return v_; }
+    // A text already in UTF-8 (a field of a file being loaded): the engine's own library binds
+    // the bytes as they are; anything else reads it as the QString it stands for. A raw view
+    // (QByteArray::fromRawData) must outlive the statement's run.
+    static SqlValue ofUtf8(QByteArray text)
+    {
+        SqlValue s;
+        s.utf8_ = std::move(text);
+        s.isUtf8_ = true;
+        return s;
+    }
+    const QVariant& variant() const
+    {
+        if (isUtf8_ && !v_.isValid())
+            v_ = SqlValue(QString::fromUtf8(utf8_)).v_;
+        return v_;
+    }
+    // The UTF-8 bytes of a value made by ofUtf8, else null.
+    const QByteArray* utf8() const { return isUtf8_ ? &utf8_ : nullptr; }
 
 private:
-    QVariant v_;
+    mutable QVariant v_;
+    QByteArray utf8_;
+    bool isUtf8_ = false;
 };
 using SqlArgs = std::vector<SqlValue>;
 

@@ -22,7 +22,8 @@ namespace lib {
 #define ZEVPOS_PQ_FUNCTIONS(X)                                                                     \
     X(PQclear) X(PQcmdTuples) X(PQerrorMessage) X(PQexec) X(PQexecPrepared) X(PQfname) X(PQfreemem)    \
     X(PQftype) X(PQgetisnull) X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQprepare)                     \
-    X(PQresultErrorField) X(PQresultStatus) X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)
+    X(PQresultErrorField) X(PQresultStatus) X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)         \
+    X(PQsendQuery) X(PQsetSingleRowMode) X(PQgetResult)
 #define ZEVPOS_PQ_POINTER(name) decltype(&::name) name = nullptr;
 ZEVPOS_PQ_FUNCTIONS(ZEVPOS_PQ_POINTER)
 #undef ZEVPOS_PQ_POINTER
@@ -247,7 +248,11 @@ public:
         std::vector<const char*> values;
         values.reserve(args.size());
         for (const SqlValue& a : args) {
-            texts.push_back(Text(a.variant()));
+            // A copy of its own: libpq reads up to the closing NUL, which a raw view lacks.
+            if (const QByteArray* utf8 = a.utf8())
+                texts.push_back(QByteArray(utf8->constData(), utf8->size()));
+            else
+                texts.push_back(Text(a.variant()));
             values.push_back(texts.back() ? texts.back()->constData() : nullptr);
         }
         PGresult* r = lib::PQexecPrepared(c_, name_.constData(), params_, values.data(), nullptr, nullptr, 0);
@@ -314,4 +319,63 @@ NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_
         return NativePrepare::Failed;
     out = std::make_unique<PgStatement>(c, name, params);
     return NativePrepare::Prepared;
+}
+
+NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
+                        const std::function<void(const QStringList&)>& onColumns,
+                        const std::function<void(const std::vector<QVariant>&)>& onRow, QSqlError& err)
+{
+    PGconn* c = static_cast<PGconn*>(const_cast<void*>(pgHandle(db)));
+    if (!c)
+        return NativePrepare::Unavailable;
+    static const bool loaded = lib::Load(db);
+    if (!loaded)
+        return NativePrepare::Unavailable;
+    if (!lib::PQsendQuery(c, sql.toUtf8().constData())) {
+        err = Error(c, "Unable to create query", nullptr);
+        return NativePrepare::Failed;
+    }
+    // Row by row as the server sends them, never the whole result.
+    lib::PQsetSingleRowMode(c);
+    // Whatever ends the read (a callback's throw too), the link is left with nothing pending.
+    struct Drain {
+        PGconn* c;
+        ~Drain()
+        {
+            while (PGresult* r = lib::PQgetResult(c))
+                lib::PQclear(r);
+        }
+    } drain{c};
+    bool described = false;
+    bool failed = false;
+    std::vector<QVariant> row;
+    while (PGresult* r = lib::PQgetResult(c)) {
+        struct Clear {
+            PGresult* r;
+            ~Clear() { lib::PQclear(r); }
+        } clear{r};
+        const ExecStatusType status = lib::PQresultStatus(r);
+        if (failed)
+            continue;
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            err = Error(c, "Unable to create query", r);
+            failed = true;
+            continue;
+        }
+        const int n = lib::PQnfields(r);
+        if (!described) {
+            QStringList names;
+            for (int i = 0; i < n; ++i)
+                names << QString::fromUtf8(lib::PQfname(r, i));
+            onColumns(names);
+            described = true;
+            row.resize(std::size_t(n));
+        }
+        for (int at = 0; at < lib::PQntuples(r); ++at) {
+            for (int i = 0; i < n; ++i)
+                row[std::size_t(i)] = Value(r, at, i);
+            onRow(row);
+        }
+    }
+    return failed ? NativePrepare::Failed : NativePrepare::Prepared;
 }

@@ -107,6 +107,14 @@ int Bind(sqlite3_stmt* s, int at, const QVariant& v)
     }
 }
 
+int Bind(sqlite3_stmt* s, int at, const SqlValue& v)
+{
+    // Kept until the bindings are cleared at the run's end, as a QString's are.
+    if (const QByteArray* utf8 = v.utf8())
+        return sqlite3_bind_text(s, at, utf8->constData(), int(utf8->size()), SQLITE_STATIC);
+    return Bind(s, at, v.variant());
+}
+
 class SqliteStatement final : public NativeStatement {
 public:
     SqliteStatement(sqlite3* db, sqlite3_stmt* s) : db_(db), s_(s) {}
@@ -130,7 +138,7 @@ public:
             return false;
         }
         for (std::size_t i = 0; i < args.size(); ++i)
-            if (const int rc = Bind(s_, int(i) + 1, args[i].variant()); rc != SQLITE_OK) {
+            if (const int rc = Bind(s_, int(i) + 1, args[i]); rc != SQLITE_OK) {
                 err = Error(db_, "Unable to bind parameters", QSqlError::StatementError, rc);
                 return false;
             }

@@ -46,3 +46,13 @@ NativePrepare PrepareNative(const QSqlDatabase& db, DbEngine engine, const QStri
         return NativePrepare::Unavailable;
     return engine == DbEngine::SQLite ? PrepareSqlite(db, sql, out, err) : PreparePg(db, sql, out, err);
 }
+
+NativePrepare EachRowNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,
+                            const std::function<void(const QStringList&)>& onColumns,
+                            const std::function<void(const std::vector<QVariant>&)>& onRow, QSqlError& err)
+{
+    // SQLite's driver reads row by row already.
+    if (!gNative || engine != DbEngine::PostgreSQL)
+        return NativePrepare::Unavailable;
+    return EachRowPg(db, sql, onColumns, onRow, err);
+}

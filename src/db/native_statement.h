@@ -8,6 +8,7 @@
 #include "db/connection.h"
 
 #include <QSqlError>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,11 +32,23 @@ enum class NativePrepare { Prepared, Failed, Unavailable };
 NativePrepare PrepareNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,
                             std::unique_ptr<NativeStatement>& out, QSqlError& err);
 
+// Runs sql (no values) on a PostgreSQL link's own connection and hands over its rows one at a
+// time as the server sends them, with the values the driver would give (numbers at high
+// precision). Unavailable when the driver does not share this program's client library (or
+// native statements are switched off); Failed with err set when the server refused the statement
+// or failed on the way. A throw from a callback reaches the caller, the link left clean.
+NativePrepare EachRowNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,
+                            const std::function<void(const QStringList&)>& onColumns,
+                            const std::function<void(const std::vector<QVariant>&)>& onRow, QSqlError& err);
+
 // In native_sqlite.cpp and native_pg.cpp.
 NativePrepare PrepareSqlite(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
                             QSqlError& err);
 NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
                         QSqlError& err);
+NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
+                        const std::function<void(const QStringList&)>& onColumns,
+                        const std::function<void(const std::vector<QVariant>&)>& onRow, QSqlError& err);
 
 // SQLite's own lower() folds ASCII letters only, PostgreSQL's every letter ("CAFÉ" to "café",
 // "ＡＢＣ" to "ａｂｃ", "ΣΟΦΙΑ" to "σοφια"): this puts a lower() that folds as Qt's toLower in

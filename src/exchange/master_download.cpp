@@ -18,54 +18,73 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-const QString kNull = QStringLiteral("\\N");
-
-// One field of a dump line: tabs, line ends and backslashes escaped, NULL as \N.
-QString DumpField(const QVariant& v)
+// One field of a dump line appended to line: tabs, line ends and backslashes escaped, NULL as \N.
+// The escaped characters are ASCII, so escaping the UTF-8 bytes gives the text's own escape.
+void AppendDumpField(QByteArray& line, const QVariant& v)
 {
-    if (v.isNull())
-        return kNull;
-    QString text;
-    if (v.typeId() == QMetaType::Double)
-        text = QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
-    else
-        text = v.toString();
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'\\')
-            out += QStringLiteral("\\\\");
-        else if (c == u'\t')
-            out += QStringLiteral("\\t");
-        else if (c == u'\n')
-            out += QStringLiteral("\\n");
-        else if (c == u'\r')
-            out += QStringLiteral("\\r");
-        else
-            out += c;
+    if (v.isNull()) {
+        line += "\\N";
+        return;
     }
-    return out;
+    QByteArray text;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        text = QByteArray::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+        break;
+    case QMetaType::QString:
+        text = static_cast<const QString*>(v.constData())->toUtf8();
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        line += QByteArray::number(v.toLongLong());
+        return;
+    default:
+        text = v.toString().toUtf8();
+    }
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            line += c;
+        }
+    }
 }
 
-SqlValue ReadDumpField(QStringView field)
+// One field of a dump line, its UTF-8 bytes as written: \N is NULL, the escapes undone. A field
+// without escapes is bound straight from the line (read while the line stands).
+SqlValue ReadDumpField(const char* at, qsizetype size)
 {
-    if (field == kNull)
+    if (size == 2 && at[0] == '\\' && at[1] == 'N')
         return SqlValue();
-    QString out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar c = field[i];
-        if (c != u'\\' || i + 1 == field.size()) {
+    if (!std::memchr(at, '\\', size_t(size)))
+        return SqlValue::ofUtf8(QByteArray::fromRawData(at, size));
+    QByteArray out;
+    out.reserve(size);
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = at[i];
+        if (c != '\\' || i + 1 == size) {
             out += c;
             continue;
         }
-        const QChar n = field[++i];
-        out += n == u't' ? QChar(u'\t') : n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n;
+        const char n = at[++i];
+        out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
     }
-    return SqlValue(out);
+    return SqlValue::ofUtf8(std::move(out));
 }
 
 // The main database on a link of our own: streaming from it must not meet other work on MainConn.
@@ -153,19 +172,26 @@ int64_t ExportTableDump(Connection& from, const QString& table, const QString& f
     if (!out.open(QIODevice::WriteOnly))
         throw PosError(kErrMasterDump, file + QStringLiteral(": ") + out.errorString());
     int64_t rows = 0;
-    auto write = [&](const QString& line) {
-        const QByteArray bytes = line.toUtf8() + '\n';
-        if (out.write(bytes) != bytes.size())
+    QByteArray line;
+    auto write = [&]() {
+        line += '\n';
+        if (out.write(line) != line.size())
             throw PosError(kErrMasterDump, file + QStringLiteral(": ") + out.errorString());
+        line.resize(0);
     };
-    QStringList fields;
     from.queryEach(
-        QStringLiteral(" Select * From ") + table, {}, [&](const QStringList& names) { write(names.join(u'\t')); },
+        QStringLiteral(" Select * From ") + table, {},
+        [&](const QStringList& names) {
+            line = names.join(u'\t').toUtf8();
+            write();
+        },
         [&](const std::vector<QVariant>& row) {
-            fields.clear();
-            for (const QVariant& v : row)
-                fields << DumpField(v);
-            write(fields.join(u'\t'));
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                if (i)
+                    line += '\t';
+                AppendDumpField(line, row[i]);
+            }
+            write();
             if (++rows % kDumpProgressRows == 0 && progress)
                 progress(-1);
         });
@@ -179,32 +205,63 @@ int64_t ImportTableDump(const QString& file, Connection& to, const QString& tabl
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         throw PosError(kErrMasterDump, file + QStringLiteral(": ") + in.errorString());
-    QByteArray head = in.readLine();
-    if (!head.endsWith('\n'))
+    // Read in large chunks, each whole line parsed in place; a line cut by the chunk's end waits
+    // for the next.
+    constexpr qint64 kChunk = 1 << 20;
+    const qint64 size = in.size();
+    QByteArray buffer;
+    qsizetype at = 0;
+    auto nextLine = [&]() -> qsizetype {
+        for (;;) {
+            const qsizetype nl = buffer.indexOf('\n', at);
+            if (nl >= 0 || in.atEnd())
+                return nl;
+            buffer.remove(0, at);
+            at = 0;
+            const qsizetype had = buffer.size();
+            buffer.resize(had + kChunk);
+            const qint64 got = in.read(buffer.data() + had, kChunk);
+            if (got < 0)
+                throw PosError(kErrMasterDump, file + QStringLiteral(": ") + in.errorString());
+            buffer.resize(had + got);
+        }
+    };
+    qsizetype nl = nextLine();
+    if (nl < 0)
         throw PosError(kErrMasterDump, file + QStringLiteral(": 열 이름 줄이 없습니다."));
-    head.chop(1);
     // The file's columns by name, in the file's order: the main table may order them otherwise.
     const QStringList columns =
-        MatchColumnsByName(table, QString::fromUtf8(head).split(u'\t'), TableColumnNames(to, table));
+        MatchColumnsByName(table, QString::fromUtf8(buffer.constData() + at, nl - at).split(u'\t'), TableColumnNames(to, table));
+    at = nl + 1;
     QString insert = QStringLiteral(" Insert Into ") + table + QStringLiteral(" (") + columns.join(u',')
                      + QStringLiteral(") Values (?") + QStringLiteral(",?").repeated(columns.size() - 1)
                      + QStringLiteral(")");
     int64_t rows = 0;
     SqlArgs values;
-    while (!in.atEnd()) {
-        QByteArray bytes = in.readLine();
-        if (!bytes.endsWith('\n'))
+    values.reserve(size_t(columns.size()));
+    while (at < buffer.size() || !in.atEnd()) {
+        nl = nextLine();
+        if (nl < 0) {
+            if (at == buffer.size())
+                break;
             throw PosError(kErrMasterDump, file + QStringLiteral(": 마지막 줄이 잘렸습니다."));
-        bytes.chop(1);
-        const QString line = QString::fromUtf8(bytes);
+        }
+        const char* const lineEnd = buffer.constData() + nl;
         values.clear();
-        for (QStringView field : QStringView(line).split(u'\t'))
-            values.push_back(ReadDumpField(field));
+        for (const char* field = buffer.constData() + at;;) {
+            const char* tab = static_cast<const char*>(std::memchr(field, '\t', size_t(lineEnd - field)));
+            const char* fieldEnd = tab ? tab : lineEnd;
+            values.push_back(ReadDumpField(field, fieldEnd - field));
+            if (!tab)
+                break;
+            field = tab + 1;
+        }
         if (values.size() != size_t(columns.size()))
             throw PosError(kErrMasterDump, QStringLiteral("%1: %2번째 줄의 열 수가 다릅니다.").arg(file).arg(rows + 2));
         to.executeKept(insert, values);
+        at = nl + 1;
         if (++rows % kDumpProgressRows == 0 && progress)
-            progress(double(in.pos()) / double(std::max<qint64>(1, in.size())));
+            progress(double(in.pos() - (buffer.size() - at)) / double(std::max<qint64>(1, size)));
     }
     return rows;
 }
