@@ -247,6 +247,9 @@ int64_t ImportTableDump(const QString& file, Connection& to, const QString& tabl
             throw PosError(kErrMasterDump, file + QStringLiteral(": 마지막 줄이 잘렸습니다."));
         }
         const char* const lineEnd = buffer.constData() + nl;
+        // Bound as its bytes: a damaged file must not put text the engines cannot read into a table.
+        if (!QByteArrayView(buffer.constData() + at, nl - at).isValidUtf8())
+            throw PosError(kErrMasterDump, QStringLiteral("%1: %2번째 줄이 UTF-8 글자가 아닙니다.").arg(file).arg(rows + 2));
         values.clear();
         for (const char* field = buffer.constData() + at;;) {
             const char* tab = static_cast<const char*>(std::memchr(field, '\t', size_t(lineEnd - field)));

@@ -212,6 +212,53 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
     }
 }
 
+// A damaged dump file is refused with its own error, naming the file and the line, and its
+// rows go nowhere: not a byte the engines could not read back as text reaches the table.
+TEST_P(MasterDownloadTest, ADamagedDumpIsRefusedWithItsLine)
+{
+    const QString file = QDir(MasterDumpFolder()).filePath(u"Damaged.txt"_qs);
+    // Yesterday's login row as the dump road writes it, then spoilt.
+    ASSERT_EQ(ExportTableDump(PosConn, u"LogOn"_qs, file), 1);
+    QFile made(file);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = made.readAll().split('\n');
+    made.close();
+    ASSERT_EQ(lines.size(), 3);
+    const QByteArray header = lines[0] + '\n', row = lines[1];
+    ASSERT_TRUE(row.startsWith("old\t"));
+    const QByteArray rest = row.mid(3);
+    const struct Case {
+        const char* name;
+        QByteArray lines;
+        const char* says;
+    } cases[] = {
+        {"a byte that is no UTF-8", row + "\nol\xff\xfe" + rest + "\n", "3번째 줄이 UTF-8"},
+        {"a cut UTF-8 letter", row + "\nol\xea\xb9" + rest + "\n", "3번째 줄이 UTF-8"},
+        {"a field too few", "old\n", "2번째 줄의 열 수"},
+        {"the last line cut", row, "마지막 줄이 잘렸"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(header + c.lines);
+        out.close();
+        const QStringList before = RowsOf(PosConn, u"LogOn"_qs);
+        PosConn.beginTrans();
+        PosConn.execute(u"Delete From LogOn"_qs);   // as the download empties a table before its load
+        try {
+            ImportTableDump(file, PosConn, u"LogOn"_qs);
+            ADD_FAILURE() << "the damaged dump was loaded";
+        } catch (const PosError& e) {
+            EXPECT_EQ(e.number(), kErrMasterDump);
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.says))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(file)) << e.description().toStdString();
+        }
+        PosConn.rollbackTrans();
+        EXPECT_EQ(RowsOf(PosConn, u"LogOn"_qs), before);
+    }
+}
+
 // The goods lookup's word index follows the goods each road brings. The download leaves it empty
 // with its fill mark, the lookup reading the goods meanwhile; the fill's batches, run after, make
 // the index a full fill makes. Either way the new names are found as the plain scan finds them.
