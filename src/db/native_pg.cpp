@@ -295,17 +295,24 @@ private:
     int params_;
 };
 
+// The driver's own connection, with this program's client library loaded to work on it (the
+// statements then run on the driver's session and in its transaction); null when it cannot.
+PGconn* DriverConn(const QSqlDatabase& db)
+{
+    PGconn* c = static_cast<PGconn*>(const_cast<void*>(pgHandle(db)));
+    if (!c)
+        return nullptr;
+    static const bool loaded = lib::Load(db);
+    return loaded ? c : nullptr;
+}
+
 } // namespace
 
 NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
                         QSqlError& err)
 {
-    // The driver's own connection: the statements run on its session and in its transaction.
-    PGconn* c = static_cast<PGconn*>(const_cast<void*>(pgHandle(db)));
+    PGconn* c = DriverConn(db);
     if (!c)
-        return NativePrepare::Unavailable;
-    static const bool loaded = lib::Load(db);
-    if (!loaded)
         return NativePrepare::Unavailable;
     int params = 0;
     const QByteArray text = Numbered(sql, params);
@@ -325,11 +332,8 @@ NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
                         const std::function<void(const QStringList&)>& onColumns,
                         const std::function<void(const std::vector<QVariant>&)>& onRow, QSqlError& err)
 {
-    PGconn* c = static_cast<PGconn*>(const_cast<void*>(pgHandle(db)));
+    PGconn* c = DriverConn(db);
     if (!c)
-        return NativePrepare::Unavailable;
-    static const bool loaded = lib::Load(db);
-    if (!loaded)
         return NativePrepare::Unavailable;
     if (!lib::PQsendQuery(c, sql.toUtf8().constData())) {
         err = Error(c, "Unable to create query", nullptr);
