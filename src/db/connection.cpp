@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <cstring>
 
 Connection MainConn;
 Connection PosConn;
@@ -65,7 +66,7 @@ void refuseNul(const QString& sql, const SqlArgs& args)
     bool nul = sql.contains(QChar(u'\0'));
     for (const SqlValue& v : args) {
         if (const QByteArray* utf8 = v.utf8())
-            nul = nul || utf8->contains('\0');
+            nul = nul || std::memchr(utf8->constData(), 0, size_t(utf8->size()));
         else
             nul = nul
                   || (v.variant().typeId() == QMetaType::QString
@@ -414,7 +415,7 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
 
 void Connection::queryEach(const QString& sql, const SqlArgs& args,
                            const std::function<void(const QStringList&)>& onColumns,
-                           const std::function<void(const std::vector<QVariant>&)>& onRow)
+                           const std::function<void(const SqlArgs&)>& onRow)
 {
     LastSqlText = sql;
     Link& l = link();
@@ -446,10 +447,10 @@ void Connection::queryEach(const QString& sql, const SqlArgs& args,
     for (int i = 0; i < n; ++i)
         names << rec.fieldName(i);
     onColumns(names);
-    std::vector<QVariant> row(n);
+    SqlArgs row(static_cast<std::size_t>(n));
     while (q.next()) {
         for (int i = 0; i < n; ++i)
-            row[i] = q.value(i);
+            row[std::size_t(i)] = SqlValue::ofRead(q.value(i));
         onRow(row);
     }
     if (q.lastError().isValid())

@@ -187,11 +187,12 @@ public:
     Recordset query(const QString& sql, const SqlArgs& args = {});
     // Runs one query and hands its rows over one at a time as the server sends them, never
     // holding the whole result (a large table read from a server): onColumns gets the column
-    // names before the first row, onRow each row's values (numbers in high precision, as text on
-    // PostgreSQL). A failure on the way, also one thrown by a callback, reaches the caller.
-    // Nothing else may run on this link until it returns.
+    // names before the first row, onRow each row's values as they bind again into another table
+    // (on PostgreSQL the server's own text of each value as UTF-8, valid during the call; else the
+    // driver's values, numbers in high precision). A failure on the way, also one thrown by a
+    // callback, reaches the caller. Nothing else may run on this link until it returns.
     void queryEach(const QString& sql, const SqlArgs& args, const std::function<void(const QStringList&)>& onColumns,
-                   const std::function<void(const std::vector<QVariant>&)>& onRow);
+                   const std::function<void(const SqlArgs&)>& onRow);
 
     // Depth-counted transaction: only the outermost begin and commit reach the database. A
     // rollback inside marks the transaction so that the outermost commit rolls back and throws;

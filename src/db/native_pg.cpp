@@ -11,7 +11,9 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <atomic>
+#include <cstring>
 #include <libpq-fe.h>
+#include <memory>
 
 namespace {
 
@@ -23,7 +25,7 @@ namespace lib {
     X(PQclear) X(PQcmdTuples) X(PQerrorMessage) X(PQexec) X(PQexecPrepared) X(PQfname) X(PQfreemem)    \
     X(PQftype) X(PQgetisnull) X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQprepare)                     \
     X(PQresultErrorField) X(PQresultStatus) X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)         \
-    X(PQsendQuery) X(PQsetSingleRowMode) X(PQgetResult)
+    X(PQsendQuery) X(PQsetSingleRowMode) X(PQgetResult) X(PQgetlength) X(PQdescribePrepared) X(PQgetCopyData)
 #define ZEVPOS_PQ_POINTER(name) decltype(&::name) name = nullptr;
 ZEVPOS_PQ_FUNCTIONS(ZEVPOS_PQ_POINTER)
 #undef ZEVPOS_PQ_POINTER
@@ -328,36 +330,50 @@ NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_
     return NativePrepare::Prepared;
 }
 
-NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
-                        const std::function<void(const QStringList&)>& onColumns,
-                        const std::function<void(const std::vector<QVariant>&)>& onRow, QSqlError& err)
+namespace {
+
+// Whether a column's text binds as the value itself: texts, whole and decimal numbers.
+bool BindsAsText(Oid oid)
 {
-    PGconn* c = DriverConn(db);
-    if (!c)
-        return NativePrepare::Unavailable;
-    if (!lib::PQsendQuery(c, sql.toUtf8().constData())) {
+    return TypeOf(oid) == QMetaType::QString || oid == kInt2 || oid == kInt4 || oid == kInt8 || oid == kNumeric;
+}
+
+// Whatever ends a read (a callback's throw too), the link is left with nothing pending: the rest of
+// a COPY read and thrown away, every result cleared.
+struct Drain {
+    PGconn* c;
+    bool copying = false;
+    ~Drain()
+    {
+        char* line = nullptr;
+        while (copying && lib::PQgetCopyData(c, &line, 0) > 0)
+            lib::PQfreemem(line);
+        while (PGresult* r = lib::PQgetResult(c))
+            lib::PQclear(r);
+    }
+};
+
+struct Clear {
+    PGresult* r;
+    ~Clear() { lib::PQclear(r); }
+};
+
+// Row by row as the server sends them, never the whole result: a result each.
+NativePrepare EachRowSingle(PGconn* c, const QByteArray& sql, const std::function<void(const QStringList&)>& onColumns,
+                            const std::function<void(const SqlArgs&)>& onRow, QSqlError& err)
+{
+    if (!lib::PQsendQuery(c, sql.constData())) {
         err = Error(c, "Unable to create query", nullptr);
         return NativePrepare::Failed;
     }
-    // Row by row as the server sends them, never the whole result.
     lib::PQsetSingleRowMode(c);
-    // Whatever ends the read (a callback's throw too), the link is left with nothing pending.
-    struct Drain {
-        PGconn* c;
-        ~Drain()
-        {
-            while (PGresult* r = lib::PQgetResult(c))
-                lib::PQclear(r);
-        }
-    } drain{c};
+    Drain drain{c};
     bool described = false;
     bool failed = false;
-    std::vector<QVariant> row;
+    SqlArgs row;
+    std::vector<bool> asText;
     while (PGresult* r = lib::PQgetResult(c)) {
-        struct Clear {
-            PGresult* r;
-            ~Clear() { lib::PQclear(r); }
-        } clear{r};
+        Clear clear{r};
         const ExecStatusType status = lib::PQresultStatus(r);
         if (failed)
             continue;
@@ -369,17 +385,138 @@ NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
         const int n = lib::PQnfields(r);
         if (!described) {
             QStringList names;
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < n; ++i) {
                 names << QString::fromUtf8(lib::PQfname(r, i));
+                asText.push_back(BindsAsText(lib::PQftype(r, i)));
+            }
             onColumns(names);
             described = true;
             row.resize(std::size_t(n));
         }
         for (int at = 0; at < lib::PQntuples(r); ++at) {
-            for (int i = 0; i < n; ++i)
-                row[std::size_t(i)] = Value(r, at, i);
+            for (int i = 0; i < n; ++i) {
+                SqlValue& v = row[std::size_t(i)];
+                if (lib::PQgetisnull(r, at, i))
+                    v = SqlValue();
+                else if (asText[std::size_t(i)])
+                    v = SqlValue::ofUtf8(QByteArray::fromRawData(lib::PQgetvalue(r, at, i), lib::PQgetlength(r, at, i)));
+                else
+                    v = SqlValue::ofRead(Value(r, at, i));
+            }
             onRow(row);
         }
     }
     return failed ? NativePrepare::Failed : NativePrepare::Prepared;
+}
+
+// One field of COPY's text form: \N is NULL, the escapes undone (held in out); a field without
+// escapes is a view into the line.
+SqlValue CopyField(const char* at, qsizetype size, QByteArray& out)
+{
+    if (size == 2 && at[0] == '\\' && at[1] == 'N')
+        return SqlValue();
+    if (!std::memchr(at, '\\', size_t(size)))
+        return SqlValue::ofUtf8(QByteArray::fromRawData(at, size));
+    out.resize(0);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (at[i] != '\\' || i + 1 == size) {
+            out += at[i];
+            continue;
+        }
+        const char e = at[++i];
+        out += e == 'b' ? '\b' : e == 'f' ? '\f' : e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 'v' ? '\v' : e;
+    }
+    return SqlValue::ofUtf8(out);
+}
+
+// The rows as COPY sends them, a line each: no result is built per row.
+NativePrepare EachRowCopy(PGconn* c, const QByteArray& sql, const QStringList& names,
+                          const std::function<void(const QStringList&)>& onColumns,
+                          const std::function<void(const SqlArgs&)>& onRow, QSqlError& err)
+{
+    Drain drain{c};
+    {
+        PGresult* r = lib::PQexec(c, ("COPY (" + sql + ") TO STDOUT").constData());
+        Clear clear{r};
+        if (!r || lib::PQresultStatus(r) != PGRES_COPY_OUT) {
+            err = Error(c, "Unable to create query", r);
+            return NativePrepare::Failed;
+        }
+    }
+    drain.copying = true;
+    onColumns(names);
+    const std::size_t n = std::size_t(names.size());
+    SqlArgs row(n);
+    std::vector<QByteArray> unescaped(n);
+    for (;;) {
+        char* line = nullptr;
+        const int size = lib::PQgetCopyData(c, &line, 0);
+        if (size < 0)
+            break;
+        std::unique_ptr<char, decltype(lib::PQfreemem)> hold(line, lib::PQfreemem);
+        const char* const end = line + (size > 0 && line[size - 1] == '\n' ? size - 1 : size);
+        std::size_t i = 0;
+        for (const char* field = line;; ++i) {
+            const char* tab = static_cast<const char*>(std::memchr(field, '\t', size_t(end - field)));
+            const char* fieldEnd = tab ? tab : end;
+            if (i < n)
+                row[i] = CopyField(field, fieldEnd - field, unescaped[i]);
+            if (!tab)
+                break;
+            field = tab + 1;
+        }
+        if (i + 1 != n) {
+            err = QSqlError(QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLResult", "Unable to create query"),
+                            QStringLiteral("COPY sent %1 fields for %2 columns").arg(i + 1).arg(n), QSqlError::StatementError);
+            return NativePrepare::Failed;
+        }
+        onRow(row);
+    }
+    drain.copying = false;
+    PGresult* r = lib::PQgetResult(c);
+    Clear clear{r};
+    if (!r || lib::PQresultStatus(r) != PGRES_COMMAND_OK) {
+        err = Error(c, "Unable to create query", r);
+        return NativePrepare::Failed;
+    }
+    return NativePrepare::Prepared;
+}
+
+} // namespace
+
+NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
+                        const std::function<void(const QStringList&)>& onColumns,
+                        const std::function<void(const SqlArgs&)>& onRow, QSqlError& err)
+{
+    PGconn* c = DriverConn(db);
+    if (!c)
+        return NativePrepare::Unavailable;
+    const QByteArray text = sql.toUtf8();
+    // The statement described first, not run: when every column reads back as its text (a master
+    // table's do), the rows come by COPY, whose per-row cost is a line, not a result.
+    QStringList names;
+    bool asText = true;
+    {
+        PGresult* r = lib::PQprepare(c, "", text.constData(), 0, nullptr);
+        Clear clear{r};
+        if (!r || lib::PQresultStatus(r) != PGRES_COMMAND_OK) {
+            err = Error(c, "Unable to create query", r);
+            return NativePrepare::Failed;
+        }
+    }
+    {
+        PGresult* r = lib::PQdescribePrepared(c, "");
+        Clear clear{r};
+        if (!r || lib::PQresultStatus(r) != PGRES_COMMAND_OK) {
+            err = Error(c, "Unable to create query", r);
+            return NativePrepare::Failed;
+        }
+        for (int i = 0; i < lib::PQnfields(r); ++i) {
+            names << QString::fromUtf8(lib::PQfname(r, i));
+            asText = asText && BindsAsText(lib::PQftype(r, i));
+        }
+    }
+    if (asText && !names.isEmpty())
+        return EachRowCopy(c, text, names, onColumns, onRow, err);
+    return EachRowSingle(c, text, onColumns, onRow, err);
 }

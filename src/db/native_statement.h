@@ -33,13 +33,14 @@ NativePrepare PrepareNative(const QSqlDatabase& db, DbEngine engine, const QStri
                             std::unique_ptr<NativeStatement>& out, QSqlError& err);
 
 // Runs sql (no values) on a PostgreSQL link's own connection and hands over its rows one at a
-// time as the server sends them, with the values the driver would give (numbers at high
-// precision). Unavailable when the driver does not share this program's client library (or
+// time as the server sends them, each value the server's text as UTF-8 (a view into the row, valid
+// during the call), NULL as a null value: bound again as they stand, they store what the driver's
+// values would (the engines read a number's text as the number). Unavailable when the driver does not share this program's client library (or
 // native statements are switched off); Failed with err set when the server refused the statement
 // or failed on the way. A throw from a callback reaches the caller, the link left clean.
 NativePrepare EachRowNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,
                             const std::function<void(const QStringList&)>& onColumns,
-                            const std::function<void(const std::vector<QVariant>&)>& onRow, QSqlError& err);
+                            const std::function<void(const SqlArgs&)>& onRow, QSqlError& err);
 
 // In native_sqlite.cpp and native_pg.cpp.
 NativePrepare PrepareSqlite(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
@@ -48,7 +49,7 @@ NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_
                         QSqlError& err);
 NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
                         const std::function<void(const QStringList&)>& onColumns,
-                        const std::function<void(const std::vector<QVariant>&)>& onRow, QSqlError& err);
+                        const std::function<void(const SqlArgs&)>& onRow, QSqlError& err);
 
 // SQLite's own lower() folds ASCII letters only, PostgreSQL's every letter ("CAFÉ" to "café",
 // "ＡＢＣ" to "ａｂｃ", "ΣΟΦΙΑ" to "σοφια"): this puts a lower() that folds as Qt's toLower in

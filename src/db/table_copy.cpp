@@ -46,7 +46,6 @@ int64_t CopyTableStreamed(Connection& from, const QString& selectSql, const SqlA
     int64_t copied = 0;
     TransScope trans(to);
     to.execute(QStringLiteral(" Delete From ") + table);
-    SqlArgs values;
     from.queryEach(
         selectSql, args,
         [&](const QStringList& names) {
@@ -56,11 +55,8 @@ int64_t CopyTableStreamed(Connection& from, const QString& selectSql, const SqlA
                      + QStringLiteral(") Values (?") + QStringLiteral(",?").repeated(ordered.size() - 1)
                      + QStringLiteral(")");
         },
-        [&](const std::vector<QVariant>& row) {
-            values.clear();
-            for (const QVariant& v : row)
-                values.push_back(SqlValue::ofRead(v));
-            to.executeKept(insert, values);
+        [&](const SqlArgs& row) {
+            to.executeKept(insert, row);
             ++copied;
         });
     trans.commit();

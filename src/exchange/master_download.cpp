@@ -22,47 +22,44 @@
 
 namespace {
 
+// The text of one value as a dump holds it; a read value's own UTF-8 bytes as they stand.
+QByteArray DumpText(const SqlValue& value)
+{
+    if (const QByteArray* utf8 = value.utf8())
+        return *utf8;
+    const QVariant& v = value.variant();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->toUtf8();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QByteArray::number(v.toLongLong());
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
 // One field of a dump line appended to line: tabs, line ends and backslashes escaped, NULL as \N.
 // The escaped characters are ASCII, so escaping the UTF-8 bytes gives the text's own escape.
-void AppendDumpField(QByteArray& line, const QVariant& v)
+void AppendDumpField(QByteArray& line, const SqlValue& value)
 {
-    if (v.isNull()) {
+    if (!value.utf8() && value.variant().isNull()) {
         line += "\\N";
         return;
     }
-    QByteArray text;
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        text = QByteArray::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
-        break;
-    case QMetaType::QString:
-        text = static_cast<const QString*>(v.constData())->toUtf8();
-        break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        line += QByteArray::number(v.toLongLong());
-        return;
-    default:
-        text = v.toString().toUtf8();
+    const QByteArray text = DumpText(value);
+    const char* from = text.constData();
+    const char* const end = from + text.size();
+    for (const char* c = from; c != end; ++c) {
+        const char* escape = *c == '\\' ? "\\\\" : *c == '\t' ? "\\t" : *c == '\n' ? "\\n" : *c == '\r' ? "\\r" : nullptr;
+        if (!escape)
+            continue;
+        line.append(from, c - from).append(escape);
+        from = c + 1;
     }
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            line += "\\\\";
-            break;
-        case '\t':
-            line += "\\t";
-            break;
-        case '\n':
-            line += "\\n";
-            break;
-        case '\r':
-            line += "\\r";
-            break;
-        default:
-            line += c;
-        }
-    }
+    line.append(from, end - from);
 }
 
 // One field of a dump line, its UTF-8 bytes as written: \N is NULL, the escapes undone. A field
@@ -185,7 +182,7 @@ int64_t ExportTableDump(Connection& from, const QString& table, const QString& f
             line = names.join(u'\t').toUtf8();
             write();
         },
-        [&](const std::vector<QVariant>& row) {
+        [&](const SqlArgs& row) {
             for (std::size_t i = 0; i < row.size(); ++i) {
                 if (i)
                     line += '\t';

@@ -212,6 +212,60 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
     }
 }
 
+// A terminal keeps its own SQLite file whatever its main runs on: by either road each value lands
+// there as the main holds it, a number as a number (whole or not), a text that reads like a number
+// as that text.
+TEST_P(MasterDownloadTest, EachValueReachesTheTerminalsFileAsTheMainHoldsIt)
+{
+    ConnParts l;
+    l.driver = u"SQLite"_qs;
+    QDir().mkpath(DataDir());
+    l.database = QDir(DataDir()).filePath(u"terminal.db"_qs);
+    PosConn.close();
+    PosConn.open(MakeConnText(l));
+    CreateTables();
+    CreateTrsMastLocalTable(QString(), 2107);
+    PosSettings.gsSetPosDB = MakeConnText(l);
+    struct Case {
+        int key;
+        QString name, barcode;
+        QString danga;   // as decimal text: the money column's own reading
+        int boxSel;
+        QString expected;   // GcdKey, GcdName, GcdBarcode, GcdDanga, GcdPBoxsel: each typeof:value
+    };
+    const Case cases[] = {
+        {21, u"0012"_qs, u"0012"_qs, u"1500"_qs, 7, u"integer:21 text:0012 text:0012 integer:1500 integer:7"_qs},
+        {22, u"1e3"_qs, u"880 1"_qs, u"1234.5"_qs, -1, u"integer:22 text:1e3 text:880 1 real:1234.5 integer:-1"_qs},
+        {23, u""_qs, u"-0"_qs, u"-0.0001"_qs, 0, u"integer:23 text: text:-0 real:-0.0001 integer:0"_qs},
+        {24, u"고을 가정용 김치 \\N"_qs, u"\\t"_qs, u"0"_qs, 2147483647,
+         u"integer:24 text:고을 가정용 김치 \\N text:\\t integer:0 integer:2147483647"_qs},
+        {25, u" 2 \b\f\v"_qs, u"9"_qs, u"99999999.9999"_qs, 1, u"integer:25 text: 2 \b\f\v text:9 real:99999999.9999 integer:1"_qs},
+    };
+    MainConn.execute(u"Delete From GdsCode"_qs);
+    for (const Case& c : cases) {
+        testrows::InsertRow(MainConn, u"GdsCode"_qs,
+                            {{u"GcdKey"_qs, c.key}, {u"GcdNo"_qs, c.key}, {u"GcdName"_qs, c.name}, {u"GcdBarcode"_qs, c.barcode},
+                             {u"GcdPBoxsel"_qs, c.boxSel}});
+        MainConn.execute(u"Update GdsCode Set GcdDanga=? Where GcdKey=?"_qs, {c.danga, c.key});
+    }
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        PosConn.execute(u"Delete From GdsCode"_qs);
+        const MasterDownloadResult r = Run(direct);
+        EXPECT_EQ(r.Failed, QStringList());
+        Recordset rs = PosConn.query(
+            u"Select typeof(GcdKey) || ':' || GcdKey || ' ' || typeof(GcdName) || ':' || GcdName || ' ' || typeof(GcdBarcode) "
+            "|| ':' || GcdBarcode || ' ' || typeof(GcdDanga) || ':' || GcdDanga || ' ' || typeof(GcdPBoxsel) || ':' || GcdPBoxsel "
+            "From GdsCode Order By GcdKey"_qs);
+        for (const Case& c : cases) {
+            ASSERT_FALSE(rs.eof()) << c.key;
+            EXPECT_EQ(rs.getText(0).toStdString(), c.expected.toStdString());
+            rs.moveNext();
+        }
+        EXPECT_TRUE(rs.eof());
+    }
+}
+
 // A damaged dump file is refused with its own error, naming the file and the line, and its
 // rows go nowhere: not a byte the engines could not read back as text reaches the table.
 TEST_P(MasterDownloadTest, ADamagedDumpIsRefusedWithItsLine)
