@@ -432,6 +432,25 @@ void ResetGoodsWordIndex(Connection& conn)
     NoteFill(conn);
 }
 
+GoodsReplaceScope::GoodsReplaceScope(Connection& conn) : conn_(conn)
+{
+    if (conn.engine() != DbEngine::SQLite)
+        return;
+    was_ = conn.query(QStringLiteral("PRAGMA secure_delete")).getInt(0);
+    conn.execute(QStringLiteral("PRAGMA secure_delete = FAST"));
+}
+
+GoodsReplaceScope::~GoodsReplaceScope()
+{
+    if (was_ < 0)
+        return;
+    try {
+        conn_.execute(QStringLiteral("PRAGMA secure_delete = %1").arg(was_));
+    } catch (const PosError&) {
+        // Only a link that has just failed refuses it; the setting is this link's alone.
+    }
+}
+
 bool GoodsWordIndexFillPending(Connection& conn)
 {
     return HasFillMark(conn);

@@ -47,6 +47,21 @@ void FillGoodsWordIndex(Connection& conn);
 // the fill mark left before the first goods. Until the batches below have run, the lookup reads
 // the goods table. Raises the database's error.
 void ResetGoodsWordIndex(Connection& conn);
+// While it stands, pages that conn's SQLite file frees are not overwritten first (SQLite built
+// with secure delete, as Debian's is, writes every freed page of the old goods and their word
+// index once more: most of a download's time). For the goods' replacement only: the catalogue
+// holds nothing private. The link's setting is put back at the end; nothing on PostgreSQL.
+class GoodsReplaceScope {
+public:
+    explicit GoodsReplaceScope(Connection& conn);
+    ~GoodsReplaceScope();
+    GoodsReplaceScope(const GoodsReplaceScope&) = delete;
+    GoodsReplaceScope& operator=(const GoodsReplaceScope&) = delete;
+
+private:
+    Connection& conn_;
+    int was_ = -1;
+};
 // True while the fill mark is there.
 bool GoodsWordIndexFillPending(Connection& conn);
 // One step of the fill after the mark, in a transaction of its own (never inside the caller's):

@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -110,8 +111,11 @@ void Failed(MasterDownloadResult& r, const QString& table, const QString& why)
 // reading the goods meanwhile.
 void ReplaceFromDump(const QString& table, const QString& baseName, const QString& file, const DumpProgress& progress)
 {
-    TransScope trans(PosConn);
     const bool words = IsGoodsWordIndexTable(table);
+    std::optional<GoodsReplaceScope> plainFree;
+    if (words)
+        plainFree.emplace(PosConn);
+    TransScope trans(PosConn);
     if (TableExists(PosConn, table))
         PosConn.execute(QStringLiteral("Drop Table ") + table);
     CreateCatalogueTable(PosConn, baseName, table, !words);
@@ -128,6 +132,7 @@ void CopyMasterTable(Connection& main, const QString& select, const QString& tab
         CopyTableStreamed(main, select, {}, PosConn, table);
         return;
     }
+    GoodsReplaceScope plainFree(PosConn);
     TransScope trans(PosConn);
     SuspendGoodsWordIndex(PosConn);
     CopyTableStreamed(main, select, {}, PosConn, table);

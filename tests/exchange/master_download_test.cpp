@@ -168,6 +168,9 @@ protected:
 
 TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
 {
+    // The link's own way of freeing pages is the same after the goods' replacement as before.
+    auto secureDelete = [&] { return isSqlite() ? PosConn.query(u"PRAGMA secure_delete"_qs).getInt(0) : 0; };
+    const int secure = secureDelete();
     for (bool direct : {false, true}) {
         SCOPED_TRACE(direct ? "direct" : "dumps");
         const Shot old = Local();
@@ -193,6 +196,7 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
                                    "Or CcdCnt<>0 Or CcdVelda<>0 Or CcdJumsu<>0"_qs),
                   0);
         EXPECT_EQ(PosConn.transDepth(), 0);
+        EXPECT_EQ(secureDelete(), secure);
         if (direct) {
             ASSERT_EQ(shown.size(), 23);
             EXPECT_EQ(shown[0], u"ComCode 4"_qs);
