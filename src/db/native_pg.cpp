@@ -1,7 +1,8 @@
 // Kept statements on libpq's own interface: prepared once under a name of their own, then each run
 // is one execute of that name with the values as text (the server parses no statement text). The
 // values, column types and errors are those the Qt driver (QPSQL, numbers at high precision)
-// gives for the same statement.
+// gives for the same statement. A large read to be copied elsewhere (EachRowPg) hands each value on
+// as the server's own text instead.
 #include "db/native_statement.h"
 
 #include "db/connection_link.h"
