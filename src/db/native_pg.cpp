@@ -6,13 +6,13 @@
 #include "db/native_statement.h"
 
 #include "db/connection_link.h"
+#include "db/table_copy.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <atomic>
-#include <cstring>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -410,26 +410,6 @@ NativePrepare EachRowSingle(PGconn* c, const QByteArray& sql, const std::functio
     return failed ? NativePrepare::Failed : NativePrepare::Prepared;
 }
 
-// One field of COPY's text form: \N is NULL, the escapes undone (held in out); a field without
-// escapes is a view into the line.
-SqlValue CopyField(const char* at, qsizetype size, QByteArray& out)
-{
-    if (size == 2 && at[0] == '\\' && at[1] == 'N')
-        return SqlValue();
-    if (!std::memchr(at, '\\', size_t(size)))
-        return SqlValue::ofUtf8(QByteArray::fromRawData(at, size));
-    out.resize(0);
-    for (qsizetype i = 0; i < size; ++i) {
-        if (at[i] != '\\' || i + 1 == size) {
-            out += at[i];
-            continue;
-        }
-        const char e = at[++i];
-        out += e == 'b' ? '\b' : e == 'f' ? '\f' : e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 'v' ? '\v' : e;
-    }
-    return SqlValue::ofUtf8(out);
-}
-
 // The rows as COPY sends them, a line each: no result is built per row.
 NativePrepare EachRowCopy(PGconn* c, const QByteArray& sql, const QStringList& names,
                           const std::function<void(const QStringList&)>& onColumns,
@@ -447,28 +427,19 @@ NativePrepare EachRowCopy(PGconn* c, const QByteArray& sql, const QStringList& n
     drain.copying = true;
     onColumns(names);
     const std::size_t n = std::size_t(names.size());
-    SqlArgs row(n);
-    std::vector<QByteArray> unescaped(n);
+    SqlArgs row;
+    row.reserve(n);
+    std::vector<QByteArray> unescaped;
     for (;;) {
         char* line = nullptr;
         const int size = lib::PQgetCopyData(c, &line, 0);
         if (size < 0)
             break;
         std::unique_ptr<char, decltype(lib::PQfreemem)> hold(line, lib::PQfreemem);
-        const char* const end = line + (size > 0 && line[size - 1] == '\n' ? size - 1 : size);
-        std::size_t i = 0;
-        for (const char* field = line;; ++i) {
-            const char* tab = static_cast<const char*>(std::memchr(field, '\t', size_t(end - field)));
-            const char* fieldEnd = tab ? tab : end;
-            if (i < n)
-                row[i] = CopyField(field, fieldEnd - field, unescaped[i]);
-            if (!tab)
-                break;
-            field = tab + 1;
-        }
-        if (i + 1 != n) {
+        CopyTextFields(line, line + (size > 0 && line[size - 1] == '\n' ? size - 1 : size), row, unescaped);
+        if (row.size() != n) {
             err = QSqlError(QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLResult", "Unable to create query"),
-                            QStringLiteral("COPY sent %1 fields for %2 columns").arg(i + 1).arg(n), QSqlError::StatementError);
+                            QStringLiteral("COPY sent %1 fields for %2 columns").arg(row.size()).arg(n), QSqlError::StatementError);
             return NativePrepare::Failed;
         }
         onRow(row);

@@ -35,9 +35,10 @@ NativePrepare PrepareNative(const QSqlDatabase& db, DbEngine engine, const QStri
 // Runs sql (no values) on a PostgreSQL link's own connection and hands over its rows one at a
 // time as the server sends them, each value the server's text as UTF-8 (a view into the row, valid
 // during the call), NULL as a null value: bound again as they stand, they store what the driver's
-// values would (the engines read a number's text as the number). Unavailable when the driver does not share this program's client library (or
-// native statements are switched off); Failed with err set when the server refused the statement
-// or failed on the way. A throw from a callback reaches the caller, the link left clean.
+// values would (the engines read a number's text as the number). Unavailable when the driver does
+// not share this program's client library (or native statements are switched off); Failed with
+// err set when the server refused the statement or failed on the way. A throw from a callback
+// reaches the caller, the link left clean.
 NativePrepare EachRowNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,
                             const std::function<void(const QStringList&)>& onColumns,
                             const std::function<void(const SqlArgs&)>& onRow, QSqlError& err);

@@ -1,6 +1,7 @@
 #include "db/table_copy.h"
 
 #include <algorithm>
+#include <cstring>
 
 QStringList TableColumnNames(Connection& conn, const QString& table)
 {
@@ -61,4 +62,35 @@ int64_t CopyTableStreamed(Connection& from, const QString& selectSql, const SqlA
         });
     trans.commit();
     return copied;
+}
+
+void CopyTextFields(const char* from, const char* end, SqlArgs& values, std::vector<QByteArray>& unescaped)
+{
+    values.clear();
+    for (const char* field = from;;) {
+        const char* tab = static_cast<const char*>(std::memchr(field, '\t', size_t(end - field)));
+        const qsizetype size = (tab ? tab : end) - field;
+        if (size == 2 && field[0] == '\\' && field[1] == 'N') {
+            values.emplace_back();
+        } else if (!std::memchr(field, '\\', size_t(size))) {
+            values.push_back(SqlValue::ofUtf8(QByteArray::fromRawData(field, size)));
+        } else {
+            if (unescaped.size() <= values.size())
+                unescaped.resize(values.size() + 1);
+            QByteArray& out = unescaped[values.size()];
+            out.resize(0);
+            for (qsizetype i = 0; i < size; ++i) {
+                if (field[i] != '\\' || i + 1 == size) {
+                    out += field[i];
+                    continue;
+                }
+                const char e = field[++i];
+                out += e == 'b' ? '\b' : e == 'f' ? '\f' : e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 'v' ? '\v' : e;
+            }
+            values.push_back(SqlValue::ofUtf8(out));
+        }
+        if (!tab)
+            return;
+        field = tab + 1;
+    }
 }

@@ -6,6 +6,7 @@
 #include "db/connection.h"
 
 #include <QStringList>
+#include <vector>
 
 // Empties table on to and fills it with the rows of selectSql on from, each column by its name:
 // the source's columns may come in any order (a back office adds columns where it likes), but
@@ -20,6 +21,12 @@ QStringList TableColumnNames(Connection& conn, const QString& table);
 // in lower case). A column on one side only is an error naming it, so that no value ever lands in
 // another column.
 QStringList MatchColumnsByName(const QString& table, const QStringList& sourceColumns, const QStringList& tableColumns);
+
+// The fields of one line of PostgreSQL's COPY text form (the master dumps' form too), from..end
+// without its line end, into values: \N is NULL, a field without escapes a view into the line, one
+// with escapes undone into unescaped (a buffer per field, kept by the caller). Views and buffers
+// hold until the next line.
+void CopyTextFields(const char* from, const char* end, SqlArgs& values, std::vector<QByteArray>& unescaped);
 
 // Error number of a source whose columns don't match the table's.
 constexpr long kErrCopyColumns = 3270;

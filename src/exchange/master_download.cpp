@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -61,28 +60,6 @@ void AppendDumpField(QByteArray& line, const SqlValue& value)
         from = c + 1;
     }
     line.append(from, end - from);
-}
-
-// One field of a dump line, its UTF-8 bytes as written: \N is NULL, the escapes undone. A field
-// without escapes is bound straight from the line (read while the line stands).
-SqlValue ReadDumpField(const char* at, qsizetype size)
-{
-    if (size == 2 && at[0] == '\\' && at[1] == 'N')
-        return SqlValue();
-    if (!std::memchr(at, '\\', size_t(size)))
-        return SqlValue::ofUtf8(QByteArray::fromRawData(at, size));
-    QByteArray out;
-    out.reserve(size);
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = at[i];
-        if (c != '\\' || i + 1 == size) {
-            out += c;
-            continue;
-        }
-        const char n = at[++i];
-        out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
-    }
-    return SqlValue::ofUtf8(std::move(out));
 }
 
 // The main database on a link of our own: streaming from it must not meet other work on MainConn.
@@ -241,6 +218,7 @@ int64_t ImportTableDump(const QString& file, Connection& to, const QString& tabl
     int64_t rows = 0;
     SqlArgs values;
     values.reserve(size_t(columns.size()));
+    std::vector<QByteArray> unescaped;
     while (at < buffer.size() || !in.atEnd()) {
         nl = nextLine();
         if (nl < 0) {
@@ -252,15 +230,7 @@ int64_t ImportTableDump(const QString& file, Connection& to, const QString& tabl
         // Bound as its bytes: a damaged file must not put text the engines cannot read into a table.
         if (!QByteArrayView(buffer.constData() + at, nl - at).isValidUtf8())
             throw PosError(kErrMasterDump, QStringLiteral("%1: %2번째 줄이 UTF-8 글자가 아닙니다.").arg(file).arg(rows + 2));
-        values.clear();
-        for (const char* field = buffer.constData() + at;;) {
-            const char* tab = static_cast<const char*>(std::memchr(field, '\t', size_t(lineEnd - field)));
-            const char* fieldEnd = tab ? tab : lineEnd;
-            values.push_back(ReadDumpField(field, fieldEnd - field));
-            if (!tab)
-                break;
-            field = tab + 1;
-        }
+        CopyTextFields(buffer.constData() + at, lineEnd, values, unescaped);
         if (values.size() != size_t(columns.size()))
             throw PosError(kErrMasterDump, QStringLiteral("%1: %2번째 줄의 열 수가 다릅니다.").arg(file).arg(rows + 2));
         to.executeKept(insert, values);
