@@ -35,6 +35,9 @@ int GdsHelpFrm::AppendGoodsPage(Recordset& rs, bool full)
         rs.moveLast();
         pageEnd_ = GoodsMarkOf(rs, listed_.SearchMode);
     }
+    // A longer name further down takes room as the first page's did.
+    if (isVisible())
+        TakeRoomForColumns();
     return fill.firstMarked > 0 ? before + fill.firstMarked : 0;
 }
 

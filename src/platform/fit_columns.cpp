@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -101,11 +102,28 @@ public:
         }
         followText_ = true;
         QAbstractItemModel* model = view_->model();
-        connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::schedule);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &ColumnFitter::schedule);
-        connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFitter::schedule);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFitter::schedule);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &ColumnFitter::schedule);
+        // The first rows are measured at every fit; rows further down as they come (a lookup's
+        // later page), until the rows are replaced, moved or taken away.
+        const auto afresh = [this] {
+            further_.clear();
+            schedule();
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, afresh);
+        connect(model, &QAbstractItemModel::layoutChanged, this, afresh);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, afresh);
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+            measureFurther(from.row(), to.row());
+            schedule();
+        });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+            measureFurther(first, last);
+            schedule();
+        });
+        // Scrolled down a long list, the rows in view count too.
+        connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (measureInView())
+                schedule();
+        });
         // A width the cashier drags stays; the fitter's own changes pass.
         connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int width) {
             if (!fitting_ && c < int(design_.size())) {
@@ -129,6 +147,8 @@ public:
             minimum.push_back(headerWidth(c));
         }
         room_ = view_->viewport()->width();
+        if (followText_)
+            measureInView();
         const std::vector<int> widths = followText_ ? fitToText(columns, design, minimum) : FittedWidths(design, minimum, room_);
         fitting_ = true;
         for (size_t i = 0; i < columns.size(); ++i)
@@ -205,17 +225,9 @@ private:
                 minimum[i] = stub[i] = design[i];
                 continue;
             }
-            int text = 0;
-            for (int r = 0; r < rows; ++r) {
-                if (view_->isRowHidden(r))
-                    continue;
-                const QModelIndex index = model->index(r, c);
-                const QString s = index.data(Qt::DisplayRole).toString().trimmed();
-                if (s.isEmpty())
-                    continue;
-                const QVariant f = index.data(Qt::FontRole);
-                text = std::max(text, TextWidth(f.isValid() ? f.value<QFont>() : view_->font(), s) + margin);
-            }
+            int text = size_t(c) < further_.size() ? further_[size_t(c)] : 0;
+            for (int r = 0; r < rows; ++r)
+                text = std::max(text, cellTextWidth(r, c, margin));
             if (text == 0) {
                 design[i] = std::min(design[i], minimum[i]);
                 groups[0].push_back(i);
@@ -237,6 +249,53 @@ private:
         if (!needs_.whole.empty())
             groups.push_back(others);
         return GiveWayWidths(design, minimum, stub, groups, room_, QFontMetrics(view_->font()).averageCharWidth() * 4);
+    }
+
+    // The cell's text width with its margin; 0 for an empty or hidden cell.
+    int cellTextWidth(int r, int c, int margin) const
+    {
+        if (view_->isRowHidden(r))
+            return 0;
+        const QModelIndex index = view_->model()->index(r, c);
+        const QString s = index.data(Qt::DisplayRole).toString().trimmed();
+        if (s.isEmpty())
+            return 0;
+        const QVariant f = index.data(Qt::FontRole);
+        return TextWidth(f.isValid() ? f.value<QFont>() : view_->font(), s) + margin;
+    }
+
+    // Takes the widest texts of changed rows below the first ones measured at every fit, at most
+    // as many rows again at a time: a whole list of tens of thousands shown at once is not
+    // measured row by row.
+    // True when a column's widest text grew.
+    bool measureFurther(int first, int last)
+    {
+        if (!followText_)
+            return false;
+        first = std::max(first, kMeasuredRows);
+        last = std::min(last, first + kMeasuredRows - 1);
+        if (first > last)
+            return false;
+        const int columns = view_->model()->columnCount();
+        further_.resize(size_t(columns), 0);
+        const int margin = textMargin();
+        bool grew = false;
+        for (int c = 0; c < columns; ++c)
+            for (int r = first; r <= last; ++r)
+                if (const int w = cellTextWidth(r, c, margin); w > further_[size_t(c)]) {
+                    further_[size_t(c)] = w;
+                    grew = true;
+                }
+        return grew;
+    }
+
+    bool measureInView()
+    {
+        const int top = view_->rowAt(0);
+        if (top < 0)
+            return false;
+        const int bottom = view_->rowAt(view_->viewport()->height() - 1);
+        return measureFurther(top, bottom < 0 ? view_->model()->rowCount() - 1 : bottom);
     }
 
     // A heading or a cell narrower than its text shows the whole text as its tooltip.
@@ -267,12 +326,13 @@ private:
         return true;
     }
 
-    static constexpr int kMeasuredRows = 500;   // a lookup list's first rows stand for the rest
+    static constexpr int kMeasuredRows = 500;   // rows measured at every fit; those below as they come
 
     QPointer<QTableView> view_;
     ColumnNeeds needs_;
     std::vector<int> design_;
     std::vector<int> userSized_;
+    std::vector<int> further_;   // each column's widest text below the first kMeasuredRows rows
     int room_ = -1;   // the view's width at the last fit
     int wanted_ = 0;  // the width every text and heading whole took at the last fit
     bool fitting_ = false;

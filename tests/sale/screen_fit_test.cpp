@@ -151,7 +151,8 @@ int BoxRoom(const QLineEdit* box)
     return contents.width() - m.left() - m.right() - 2 * 2;
 }
 
-// Cells of shown columns whose text is wider than the cell less the item's margins; one per column.
+// Cells of shown columns whose text is wider than the cell less the item's margins, in the first
+// rows and the rows in view; one per column.
 QStringList CutCells(const QTableView* grid)
 {
     QStringList out;
@@ -159,12 +160,19 @@ QStringList CutCells(const QTableView* grid)
     if (!model)
         return out;
     const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
-    const int rows = std::min(model->rowCount(), 100);
+    QList<int> rows;
+    for (int r = 0; r < std::min(model->rowCount(), 100); ++r)
+        rows << r;
+    if (const int top = grid->rowAt(0); top >= 100) {
+        const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+        for (int r = top; r <= (bottom < 0 ? model->rowCount() - 1 : bottom); ++r)
+            rows << r;
+    }
     for (int c = 0; c < model->columnCount(); ++c) {
         if (grid->isColumnHidden(c))
             continue;
         const int room = grid->columnWidth(c) - margin - (grid->showGrid() ? 1 : 0);
-        for (int r = 0; r < rows; ++r) {
+        for (const int r : rows) {
             if (grid->isRowHidden(r))
                 continue;
             const QModelIndex i = model->index(r, c);
@@ -706,6 +714,35 @@ TEST_P(ScreenFitLongNames, TheGoodsLookupAndTheCustomerPickerShowNamesWhole)
         ASSERT_GE(customers.vaSpread1->maxRows(), 30);
         checkGivingWay(&customers, customers.vaSpread1, {8, 5}, "25-customer-picker-long-addresses");
     }
+}
+
+// A store's list of a thousand goods read a page at a time, the longest names at its end: at the
+// list's end each name shows whole, as the first page's do.
+TEST_P(ScreenFitLongNames, TheGoodsLookupShowsALongerNameFarDownTheListWhole)
+{
+    createTables({"TrsPris", "TrsGods", "GdsAbcd", "BoxCode", "GdsLmip", "GdsLmch", "ExtCode", "ColSize", "PsnCode"});
+    const int count = 1100;
+    for (int i = 1; i <= count; ++i) {
+        // By name and by number alike, the long names come last.
+        const QString name = i > count - 10 ? QStringLiteral("해나루 국산콩 부침두부 찌개용 유기농 대용량 %1").arg(i)
+                                            : QStringLiteral("가람 유기농 두부 %1").arg(i);
+        const int key = 10000 + i;
+        insert(QStringLiteral("GdsCode"), {{"GcdKey", C(key)}, {"GcdNo", C(2000000 + key)},
+                                           {"GcdBarcode", QStringLiteral("880%1").arg(9876500000 + key)},
+                                           {"GcdName", name}, {"GcdMech", C(1200)}});
+    }
+    HelpParams.Text = QStringLiteral("유기농");
+    GdsHelpFrm goods(w.get());
+    goods.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(goods.vaSpread1->maxRows(), GdsHelpFrm::PageRows);
+    checkGivingWay(&goods, goods.vaSpread1, {20, 19, 17, 14, 6, 7, 10, 9, 4}, "26-goods-lookup-first-page");
+    goods.GdsEndCmd->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(goods.vaSpread1->maxRows(), count);
+    ASSERT_EQ(goods.vaSpread1->activeRow(), count);
+    checkGivingWay(&goods, goods.vaSpread1, {20, 19, 17, 14, 6, 7, 10, 9, 4}, "27-goods-lookup-list-end");
+    HelpParams.Text.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ScreenFitLongNames, ::testing::ValuesIn(TestEngines()), TestEngineName);
