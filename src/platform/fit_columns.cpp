@@ -265,9 +265,8 @@ private:
     }
 
     // Takes the widest texts of changed rows below the first ones measured at every fit, at most
-    // as many rows again at a time: a whole list of tens of thousands shown at once is not
-    // measured row by row.
-    // True when a column's widest text grew.
+    // as many rows again at a time (a whole list of tens of thousands shown at once is not
+    // measured row by row); true when a column's widest text grew.
     bool measureFurther(int first, int last)
     {
         if (!followText_)
