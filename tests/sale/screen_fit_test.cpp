@@ -163,9 +163,9 @@ QStringList CutCells(const QTableView* grid)
     QList<int> rows;
     for (int r = 0; r < std::min(model->rowCount(), 100); ++r)
         rows << r;
-    if (const int top = grid->rowAt(0); top >= 100) {
+    if (const int top = grid->rowAt(0); top >= 0) {
         const int bottom = grid->rowAt(grid->viewport()->height() - 1);
-        for (int r = top; r <= (bottom < 0 ? model->rowCount() - 1 : bottom); ++r)
+        for (int r = std::max(top, 100); r <= (bottom < 0 ? model->rowCount() - 1 : bottom); ++r)
             rows << r;
     }
     for (int c = 0; c < model->columnCount(); ++c) {
