@@ -15,6 +15,8 @@
 #include <atomic>
 #include <libpq-fe.h>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -26,7 +28,8 @@ namespace lib {
     X(PQclear) X(PQcmdTuples) X(PQerrorMessage) X(PQexec) X(PQexecPrepared) X(PQfname) X(PQfreemem)    \
     X(PQftype) X(PQgetisnull) X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQprepare)                     \
     X(PQresultErrorField) X(PQresultStatus) X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)         \
-    X(PQsendQuery) X(PQsetSingleRowMode) X(PQgetResult) X(PQgetlength) X(PQdescribePrepared) X(PQgetCopyData)
+    X(PQsendQuery) X(PQsetSingleRowMode) X(PQgetResult) X(PQgetlength) X(PQdescribePrepared) X(PQgetCopyData)   \
+    X(PQconninfo) X(PQconninfoFree) X(PQconnectdbParams) X(PQfinish) X(PQgetCancel) X(PQfreeCancel) X(PQcancel)
 #define ZEVPOS_PQ_POINTER(name) decltype(&::name) name = nullptr;
 ZEVPOS_PQ_FUNCTIONS(ZEVPOS_PQ_POINTER)
 #undef ZEVPOS_PQ_POINTER
@@ -491,4 +494,125 @@ NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
     if (asText && !names.isEmpty())
         return EachRowCopy(c, text, names, onColumns, onRow, err);
     return EachRowSingle(c, text, onColumns, onRow, err);
+}
+
+struct PgApartRun::Shared {
+    mutable std::mutex m;
+    State state = State::Running;
+    QString error;
+    PGcancel* cancel = nullptr;
+    bool cancelled = false;
+
+    void end(State s, const char* why)
+    {
+        std::lock_guard lock(m);
+        state = s;
+        error = QString::fromUtf8(why).trimmed();
+    }
+};
+
+namespace {
+
+void RunApart(const std::shared_ptr<PgApartRun::Shared>& s, const std::vector<QByteArray>& keys,
+              const std::vector<QByteArray>& values, const QList<QByteArray>& statements)
+{
+    std::vector<const char*> k, v;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    PGconn* c = lib::PQconnectdbParams(k.data(), v.data(), 0);
+    std::unique_ptr<PGconn, decltype(lib::PQfinish)> hold(c, lib::PQfinish);
+    if (!c || lib::PQstatus(c) != CONNECTION_OK)
+        return s->end(PgApartRun::State::NoLink, c ? lib::PQerrorMessage(c) : "out of memory");
+    {
+        std::lock_guard lock(s->m);
+        if (s->cancelled) {
+            s->state = PgApartRun::State::Failed;
+            return;
+        }
+        s->cancel = lib::PQgetCancel(c);
+    }
+    PgApartRun::State ended = PgApartRun::State::Done;
+    QByteArray why;
+    for (const QByteArray& sql : statements) {
+        PGresult* r = lib::PQexec(c, sql.constData());
+        Clear clear{r};
+        const ExecStatusType status = r ? lib::PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            why = lib::PQerrorMessage(c);
+            ended = lib::PQstatus(c) == CONNECTION_OK ? PgApartRun::State::Failed : PgApartRun::State::NoLink;
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(s->m);
+        lib::PQfreeCancel(s->cancel);
+        s->cancel = nullptr;
+    }
+    s->end(ended, why.constData());
+}
+
+} // namespace
+
+std::shared_ptr<PgApartRun> PgApartRun::Start(const QSqlDatabase& db, const QList<QByteArray>& statements)
+{
+    PGconn* c = DriverConn(db);
+    if (!c)
+        return nullptr;
+    PQconninfoOption* options = lib::PQconninfo(c);
+    if (!options)
+        return nullptr;
+    std::vector<QByteArray> keys, values;
+    QByteArray settings;
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        if (qstrcmp(o->keyword, "options") == 0) {
+            settings = o->val;
+            continue;
+        }
+        keys.emplace_back(o->keyword);
+        values.emplace_back(o->val);
+    }
+    lib::PQconninfoFree(options);
+    // An index built concurrently waits for every transaction on its table, twice: the link's
+    // bound on a lock wait would end a long build for one slow write elsewhere.
+    keys.emplace_back("options");
+    values.push_back(settings + " -c lock_timeout=0");
+    auto shared = std::make_shared<Shared>();
+    // Detached: it holds what it uses, and ends when its statements do (cancel() shortens that).
+    std::thread(RunApart, shared, std::move(keys), std::move(values), statements).detach();
+    return std::make_shared<PgApartRun>(shared);
+}
+
+PgApartRun::State PgApartRun::state() const
+{
+    std::lock_guard lock(shared_->m);
+    return shared_->state;
+}
+
+QString PgApartRun::error() const
+{
+    std::lock_guard lock(shared_->m);
+    return shared_->error;
+}
+
+void PgApartRun::cancel()
+{
+    {
+        std::lock_guard lock(shared_->m);
+        shared_->cancelled = true;
+        if (!shared_->cancel)
+            return;
+    }
+    // The request is a connection of its own to the server: not made on the caller's thread.
+    std::thread([s = shared_] {
+        std::lock_guard lock(s->m);
+        char why[256];
+        if (s->cancel)
+            lib::PQcancel(s->cancel, why, sizeof why);
+    }).detach();
 }

@@ -65,3 +65,26 @@ bool DriverSharesLibrary(const QSqlDatabase& db, const char* symbol, const void*
 // `symbol` as the shared object that holds the driver of db resolves it (in itself or in the
 // libraries it loaded), or null.
 const void* DriverLibrarySymbol(const QSqlDatabase& db, const char* symbol);
+
+// Statements run one after another on a PostgreSQL connection of their own (the server, database,
+// user and settings of db's link, no wait for other sessions' locks bounded) in a thread of their
+// own: for a statement that may run or wait for minutes (an index built concurrently) while the
+// caller's thread and link go on. Each statement runs alone, outside any transaction.
+class PgApartRun {
+public:
+    enum class State { Running, Done, Failed, NoLink };
+    // Null when db's driver does not share this program's client library.
+    static std::shared_ptr<PgApartRun> Start(const QSqlDatabase& db, const QList<QByteArray>& statements);
+    // Done when every statement ran; Failed when the server refused one (the rest not run);
+    // NoLink when the connection could not be made or was lost on the way.
+    State state() const;
+    QString error() const;
+    // Asks the server to end the statement under way (it then fails); returns at once.
+    void cancel();
+
+    struct Shared;
+    explicit PgApartRun(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+private:
+    std::shared_ptr<Shared> shared_;
+};

@@ -1,12 +1,15 @@
 #include "db/word_index.h"
 
 #include "core/pos_error.h"
+#include "db/native_statement.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -456,7 +459,32 @@ bool GoodsWordIndexFillPending(Connection& conn)
     return HasFillMark(conn);
 }
 
-bool FillGoodsWordIndexBatch(Connection& conn, int goods)
+namespace {
+
+// A trigram index's build, the fill's last steps on PostgreSQL: made, refused, or under way beside.
+enum class IndexBuild { Built, Failed, Pending };
+using BuildIndex = std::function<IndexBuild(const QString& column, const QStringList& statements)>;
+
+// Each a single long statement outside any transaction.
+QStringList TrigramIndexStatements(const QString& column)
+{
+    // A concurrent build cut short leaves its index invalid: made again.
+    return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"), QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") + PgIndexName(column),
+            QStringLiteral("CREATE INDEX CONCURRENTLY %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)").arg(PgIndexName(column), column)};
+}
+
+IndexBuild BuildOnLink(Connection& conn, const QStringList& statements)
+{
+    try {
+        for (const QString& sql : statements)
+            conn.execute(sql);
+        return IndexBuild::Built;
+    } catch (const PosError&) {
+        return IndexBuild::Failed;
+    }
+}
+
+bool FillStep(Connection& conn, int goods, const BuildIndex& build)
 {
     if (conn.transDepth() > 0)
         throw PosError(5, QStringLiteral("The goods word index is filled outside a transaction"));
@@ -485,24 +513,22 @@ bool FillGoodsWordIndexBatch(Connection& conn, int goods)
         }
     }
     if (!lite) {
-        // The trigram indexes, one a step; each a single long statement outside any transaction.
+        // The trigram indexes, one a step.
         const QStringList left = PgTrigramIndexesLeft(conn);
-        if (!left.isEmpty()) {
-            const QString& c = left.first();
-            try {
-                conn.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
-                // A concurrent build cut short leaves its index invalid: made again.
-                conn.execute(QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") + PgIndexName(c));
-                conn.execute(QStringLiteral("CREATE INDEX CONCURRENTLY %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)").arg(PgIndexName(c), c));
-                return true;
-            } catch (const PosError&) {
-                // Without the engine's trigram support the lookup reads longer words from the
-                // goods, as before the index; a lost link raises again below.
-            }
-        }
+        // Without the engine's trigram support the lookup reads longer words from the goods, as
+        // before the index; a lost link raises again below.
+        if (!left.isEmpty() && build(left.first(), TrigramIndexStatements(left.first())) != IndexBuild::Failed)
+            return true;
     }
     conn.execute(QStringLiteral("DROP TABLE ") + kGoodsGramFillTable);
     return false;
+}
+
+} // namespace
+
+bool FillGoodsWordIndexBatch(Connection& conn, int goods)
+{
+    return FillStep(conn, goods, [&conn](const QString&, const QStringList& statements) { return BuildOnLink(conn, statements); });
 }
 
 void FinishGoodsWordIndex(Connection& conn)
@@ -541,12 +567,14 @@ private:
     {
         if (!conn_.isOpen() || conn_.linkId() != link_)
             return stop();
+        if (apart_ && apart_->state() == PgApartRun::State::Running)
+            return;
         if (conn_.transDepth() > 0 || (PosConn.isOpen() && PosConn.transDepth() > 0) || (MainConn.isOpen() && MainConn.transDepth() > 0))
             return;
         try {
             QElapsedTimer took;
             took.start();
-            if (!FillGoodsWordIndexBatch(conn_, goods_))
+            if (!FillStep(conn_, goods_, [this](const QString& column, const QStringList& statements) { return buildApart(column, statements); }))
                 return stop();
             // A step holds the cashier's next key: its size follows the machine so that it stays
             // near 20 ms, however fast the disk and however long the names.
@@ -561,8 +589,35 @@ private:
             stop();
         }
     }
+    // A trigram index takes seconds to minutes at a large catalogue, and waits for every write
+    // transaction on the goods: built on a connection of its own beside the event loop, the
+    // cashier's keys and this link go on meanwhile. On this link where that connection cannot be
+    // made.
+    IndexBuild buildApart(const QString& column, const QStringList& statements)
+    {
+        if (const std::shared_ptr<PgApartRun> ended = std::exchange(apart_, nullptr)) {
+            if (ended->state() == PgApartRun::State::NoLink)
+                onLink_ = true;
+            if (ended->state() == PgApartRun::State::Failed && column == apartColumn_) {
+                qWarning().noquote() << "goods word index:" << ended->error();
+                return IndexBuild::Failed;
+            }
+        }
+        if (!onLink_) {
+            QList<QByteArray> sql;
+            for (const QString& s : statements)
+                sql << s.toUtf8();
+            if ((apart_ = PgApartRun::Start(conn_.database(), sql))) {
+                apartColumn_ = column;
+                return IndexBuild::Pending;
+            }
+        }
+        return BuildOnLink(conn_, statements);
+    }
     void stop()
     {
+        if (apart_)
+            apart_->cancel();
         timer_.stop();
         running().removeAll(this);
         deleteLater();
@@ -571,6 +626,9 @@ private:
     Connection& conn_;
     quint64 link_;
     int goods_ = 100;
+    std::shared_ptr<PgApartRun> apart_;
+    QString apartColumn_;
+    bool onLink_ = false;
     QTimer timer_;
 };
 

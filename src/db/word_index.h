@@ -74,8 +74,9 @@ bool FillGoodsWordIndexBatch(Connection& conn, int goods = kGoodsGramFillBatchRo
 void FinishGoodsWordIndex(Connection& conn);
 // The steps run from the event loop while conn has no transaction open, one every few ms, until
 // the mark is gone: started once the sales screen shows, on a database where this process left or
-// met a fill mark (a download, a table check), and nowhere else. A failed step stops them; the
-// next login's check goes on from the mark.
+// met a fill mark (a download, a table check), and nowhere else. PostgreSQL's trigram indexes are
+// built on a connection of their own beside the event loop, waiting as long as other terminals'
+// writes take. A failed step stops them; the next login's check goes on from the mark.
 void StartGoodsWordIndexFill(Connection& conn);
 // The catalogue names (lower case) whose presence shows the index is there.
 QStringList GoodsWordIndexNames(DbEngine engine);

@@ -8,11 +8,14 @@
 
 #include "db/conn_text.h"
 #include "support/table_rows.h"
+#include "support/wait_for.h"
 #include "support/word_index_rows.h"
 
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "db/word_index.h"
 
+#include <QThread>
 #include <functional>
 #include <sqlite3.h>
 
@@ -412,6 +415,69 @@ TEST_P(GoodsWordIndexTest, GoodsWrittenDuringTheFirstFillGoThroughAndAreIndexed)
         QList<int> keys = found(r, true);
         EXPECT_EQ(keys, found(r, false)) << word.toStdString();
         std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, want) << word.toStdString();
+    }
+}
+
+// On a main in use the trigram indexes, the fill's last steps, are built beside the event loop: a
+// build waiting for another terminal's open write holds neither the cashier's keys nor the link,
+// whose goods writes go through meanwhile, and the index ends as a fresh fill makes it.
+TEST_P(GoodsWordIndexTest, TrigramIndexesBuildBesideTheEventLoopWhileAnotherTerminalWrites)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "SQLite's word index has no index built concurrently";
+    dropWordIndex();
+    {
+        TransScope trans(conn());
+        for (int key = 100001; key <= 103000; ++key)
+            testrows::InsertRow(conn(), u"GdsCode"_qs,
+                                {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, QStringLiteral("고을 가정용 김치 %1").arg(key)}});
+        trans.commit();
+    }
+    // The link's bound on a lock wait made short, to be passed while the build waits.
+    struct Bound {
+        Bound() { SetLockWaitMs(500); }
+        ~Bound() { SetLockWaitMs(0); }
+    } bound;
+    conn().close();
+    conn().open(connText(), ShareMode::Separate);
+    EnsureGoodsWordIndex(conn());
+    ASSERT_TRUE(GoodsWordIndexFillPending(conn()));
+    // Another terminal's sale writing a new goods, its transaction open until the build is seen
+    // waiting for it (or ended by the server, so that a build that holds this thread ends too).
+    Connection other;
+    other.open(connText(), ShareMode::Separate);
+    other.execute(u"SET idle_in_transaction_session_timeout = '60s'"_qs);
+    other.beginTrans();
+    testrows::InsertRow(other, u"GdsCode"_qs, {{u"GcdKey"_qs, 900000}, {u"GcdNo"_qs, 900000}, {u"GcdName"_qs, u"햇반 210g"_qs}});
+    StartGoodsWordIndexFill(conn());
+    auto waitingForWriters = [&] {
+        return conn().query(u"SELECT count(*) FROM pg_stat_progress_create_index WHERE relid = to_regclass('gdscode') "
+                            "AND phase LIKE 'waiting for writers%'"_qs)
+                   .getInt64(0)
+            > 0;
+    };
+    const bool seen = WaitFor(waitingForWriters, 90000);
+    EXPECT_TRUE(seen) << "the event loop never ran while the trigram index waited for the open write";
+    if (seen) {
+        // The cashier's own goods write meanwhile, on the link the fill runs on; the build still
+        // waits once the link's bound has long passed.
+        EXPECT_EQ(conn().execute(u"Update GdsCode Set GcdName='숙성 묵은지' Where GcdKey=11"_qs), 1);
+        QThread::msleep(3 * LockWaitMs(DbEngine::PostgreSQL));
+        EXPECT_TRUE(waitingForWriters());
+        other.commitTrans();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !GoodsWordIndexFillPending(conn()); }, 120000));
+    EXPECT_EQ(conn().query(u"SELECT count(*) FROM pg_index WHERE indrelid = 'gdscode'::regclass AND NOT indisvalid"_qs).getInt64(0), 0);
+    EXPECT_EQ(GoodsWordIndexRows(conn()), FreshGoodsWordIndexRows(conn()));
+    if (!seen)
+        return;
+    for (const auto& [word, want] : {std::pair{u"햇반"_qs, QList<int>{900000}}, std::pair{u"묵은지"_qs, QList<int>{11}},
+                                     std::pair{u"김치 102999"_qs, QList<int>{102999}}}) {
+        GoodsSearchRequest r = request();
+        r.SearchText = word;
+        const QList<int> keys = found(r, true);
+        EXPECT_EQ(keys, found(r, false)) << word.toStdString();
         EXPECT_EQ(keys, want) << word.toStdString();
     }
 }
