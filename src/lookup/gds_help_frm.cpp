@@ -412,18 +412,41 @@ void GdsHelpFrm::RunGoodsSearch()
     platform::WaitCursor wait;
     const GoodsSearchRequest request = Request();
     SearchText.clear();
-    // The first page only: the rest comes as the cashier gets to it. Whether a partner's list
-    // shows its priced goods only depends on every row, so that list is read whole.
-    const bool paged = PricedOnly == 0 && GoodsListPages(request.SearchMode);
+    // The first page only: the rest comes as the cashier gets to it. A partner's list of its
+    // priced goods hides the others unless none is priced: a page's worth of its priced rows tells,
+    // and the list is read through the last of them. With the last price counted as priced, which
+    // only the rows themselves show, that list is read whole.
+    const bool pages = GoodsListPages(request.SearchMode);
+    const bool pricedPages = PricedOnly == 1 && pages && Options.OptPrice != 1 && (HelpParams.Side == 1 || HelpParams.Side == 2);
+    bool paged = PricedOnly == 0 && pages;
+    int16_t pricedOnly = PricedOnly;
     GoodsGridFill fill;
     bool wordTable = false;
     std::optional<GoodsRowMark> end;
     try {
         wordTable = GoodsWordTableReady(MainConn);
-        const GoodsStatement st = paged ? BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, std::nullopt, PageRows, 0})
-                                        : BuildGoodsQuery(request, MainConn.dialect(), wordTable);
-        Recordset rs = MainConn.queryKept(st.Sql, st.Args);
-        fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, PricedOnly);
+        std::optional<GoodsStatement> st;
+        if (pricedPages) {
+            if ((end = PricedRowsEnd(request, wordTable, std::nullopt))) {
+                st = BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, end, 0, 0});
+                pricedOnly = kPricedOnlyListed;
+            } else {
+                pricedOnly = 0;
+                paged = true;
+            }
+        }
+        if (!st)
+            st = paged ? BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, std::nullopt, PageRows, 0})
+                       : BuildGoodsQuery(request, MainConn.dialect(), wordTable);
+        Recordset rs = MainConn.queryKept(st->Sql, st->Args);
+        fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, pricedOnly);
+        if (pricedOnly == kPricedOnlyListed) {
+            // Nothing after the last shown row: the list is whole (a single goods found is then
+            // picked at once, as from a whole read).
+            const GoodsStatement after = BuildGoodsPage(request, MainConn.dialect(), wordTable, {end, std::nullopt, 1, 0});
+            if (MainConn.queryKept(after.Sql, after.Args).recordCount() == 0)
+                end.reset();
+        }
         if (paged && rs.recordCount() >= PageRows) {
             rs.moveLast();
             end = GoodsMarkOf(rs, request.SearchMode);
@@ -442,6 +465,7 @@ void GdsHelpFrm::RunGoodsSearch()
     PricedOnly = 0;
     listed_ = request;
     listedIndex_ = wordTable;
+    listedPricedOnly_ = pricedOnly == kPricedOnlyListed;
     pageEnd_ = end;
     reading_ = true;
     vaSpread1->setUpdatesEnabled(false);

@@ -170,12 +170,15 @@ private:
     bool AllGoodsRows();               // false when a page failed
     void SeekFirstMarkedRow();
     int AppendGoodsPage(Recordset& rs, bool full);
+    std::optional<GoodsRowMark> PricedRowsEnd(const GoodsSearchRequest& request, bool wordTable,
+                                              const std::optional<GoodsRowMark>& after);
     void NearListEnd();
     void ListFailed(const PosError& e);
 
     GoodsSearchRequest listed_;
     bool listedIndex_ = false;
     std::optional<GoodsRowMark> pageEnd_;   // the last row read, while more may follow
+    bool listedPricedOnly_ = false;         // the list shows the partner's priced or marked rows only
     bool reading_ = false;
 
     QSize formSize_;

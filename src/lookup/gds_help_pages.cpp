@@ -26,7 +26,7 @@ void GdsHelpFrm::ListFailed(const PosError& e)
 
 int GdsHelpFrm::AppendGoodsPage(Recordset& rs, bool full)
 {
-    GoodsGridFill fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, 0);
+    GoodsGridFill fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, listedPricedOnly_ ? kPricedOnlyListed : 0);
     const int before = vaSpread1->maxRows();
     AppendGoodsRows(*vaSpread1, fill);
     rows_.insert(rows_.end(), std::make_move_iterator(fill.rows.begin()), std::make_move_iterator(fill.rows.end()));
@@ -41,6 +41,17 @@ int GdsHelpFrm::AppendGoodsPage(Recordset& rs, bool full)
     return fill.firstMarked > 0 ? before + fill.firstMarked : 0;
 }
 
+std::optional<GoodsRowMark> GdsHelpFrm::PricedRowsEnd(const GoodsSearchRequest& request, bool wordTable,
+                                                      const std::optional<GoodsRowMark>& after)
+{
+    const GoodsStatement st = BuildGoodsPage(request, MainConn.dialect(), wordTable, {after, std::nullopt, PageRows, HelpParams.Side});
+    Recordset rs = MainConn.queryKept(st.Sql, st.Args);
+    if (rs.recordCount() == 0)
+        return std::nullopt;
+    rs.moveLast();
+    return GoodsMarkOf(rs, request.SearchMode);
+}
+
 bool GdsHelpFrm::MoreGoodsRows()
 {
     if (!pageEnd_ || reading_)
@@ -49,9 +60,17 @@ bool GdsHelpFrm::MoreGoodsRows()
     const int before = vaSpread1->maxRows();
     try {
         platform::WaitCursor wait;
-        const GoodsStatement st = BuildGoodsPage(listed_, MainConn.dialect(), listedIndex_, {pageEnd_, std::nullopt, PageRows, 0});
-        Recordset rs = MainConn.queryKept(st.Sql, st.Args);
-        AppendGoodsPage(rs, rs.recordCount() >= PageRows);
+        if (listedPricedOnly_) {
+            // Up to the next page's worth of shown rows; past the last of them, the hidden rest.
+            const std::optional<GoodsRowMark> through = PricedRowsEnd(listed_, listedIndex_, pageEnd_);
+            const GoodsStatement st = BuildGoodsPage(listed_, MainConn.dialect(), listedIndex_, {pageEnd_, through, 0, 0});
+            Recordset rs = MainConn.queryKept(st.Sql, st.Args);
+            AppendGoodsPage(rs, through.has_value());
+        } else {
+            const GoodsStatement st = BuildGoodsPage(listed_, MainConn.dialect(), listedIndex_, {pageEnd_, std::nullopt, PageRows, 0});
+            Recordset rs = MainConn.queryKept(st.Sql, st.Args);
+            AppendGoodsPage(rs, rs.recordCount() >= PageRows);
+        }
     } catch (const PosError& e) {
         reading_ = false;
         ListFailed(e);

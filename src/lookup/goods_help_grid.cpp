@@ -75,7 +75,7 @@ GoodsGridFill FillGoodsRows(const Recordset& rs, int side, int16_t optPrice, int
     GoodsGridFill fill;
     const int n = rs.isOpen() ? rs.recordCount() : 0;
     if (n == 0) {
-        fill.pricedNotice = pricedOnly == 1;
+        fill.pricedNotice = pricedOnly != 0;
         return fill;
     }
     const std::vector<int>& pos = rs.fieldPositions(&kFieldsTag, FieldNames);
@@ -93,6 +93,8 @@ GoodsGridFill FillGoodsRows(const Recordset& rs, int side, int16_t optPrice, int
         }
         if (!any)
             pricedOnly = 0;
+    } else if (pricedOnly == kPricedOnlyListed) {
+        pricedOnly = 1;
     }
     fill.rows.resize(std::size_t(n));
     int r = 0;

@@ -41,6 +41,8 @@ struct GoodsGridFill {
 
 // The rows of a search result for the request's side (1 purchase, 2 sale). With pricedOnly the
 // rows without the partner's price or mark are hidden, unless no row has one: then all show.
+// kPricedOnlyListed hides them whatever these rows hold: a part of a list known to have such a row.
+inline constexpr int16_t kPricedOnlyListed = 2;
 GoodsGridFill FillGoodsRows(const Recordset& rs, int side, int16_t optPrice, int16_t pricedOnly);
 
 // The grid's columns as designed (headers, widths, cell types); hidden key column 22.

@@ -404,6 +404,98 @@ TEST_P(GdsHelpPagesTest, RoutinesOverTheListReadTheRowsTheyNeed)
     EXPECT_EQ(listed(w), joined(whole));
 }
 
+// A partner's list of its priced goods only (the sale side): read up to a page's worth of the rows
+// it shows, the hidden rows between them listed and hidden as a whole read lists them; a routine
+// past the last shown row reads the hidden rest. Without any priced row every row shows, a page at
+// a time; with the last price counted the list is read whole, as before.
+TEST_P(GdsHelpPagesTest, APartnersPricedListReadsUpToTheRowsItShows)
+{
+    for (int key : {103, 110, 120, 121})
+        insert(QStringLiteral("TrsPris"), {{"TpsTrsKey", 11}, {"TpsGdsKey", key}, {"TpsMech2", 700}});
+    insert(QStringLiteral("TrsGods"), {{"TgoIO", 2}, {"TgoTrsKey", 11}, {"TgoGdsKey", 106}, {"TgoSelt", 1}});
+    // Marked on the purchase side only: hidden here.
+    insert(QStringLiteral("TrsGods"), {{"TgoIO", 1}, {"TgoTrsKey", 11}, {"TgoGdsKey", 108}, {"TgoSelt", 1}});
+    const QStringList whole = wholeList(QStringLiteral("p"));
+    const QStringList shownKeys{u"103"_qs, u"106"_qs, u"110"_qs, u"118"_qs, u"120"_qs, u"121"_qs};
+    QList<int> shownAt;   // the shown rows' places in the whole list, in its order
+    for (int i = 0; i < whole.size(); ++i)
+        if (shownKeys.contains(whole[i]))
+            shownAt << i + 1;
+    ASSERT_EQ(shownAt.size(), 6);
+    // The rows listed, each with its hidden state as the whole list has it.
+    auto expectListed = [&](GdsHelpFrm& w, int rows) {
+        EXPECT_EQ(listed(w), joined(whole.mid(0, rows)));
+        for (int r = 1; r <= w.vaSpread1->maxRows(); ++r)
+            EXPECT_EQ(w.vaSpread1->isRowHidden(r - 1), !shownAt.contains(r)) << "row " << r << " goods " << cell(w, r, 22).toStdString();
+    };
+    auto open = [&] {
+        HelpParams.Side = 12;
+        HelpParams.Text = QStringLiteral("p");
+        return std::make_unique<GdsHelpFrm>();
+    };
+    {
+        // An exact barcode whose one goods is the partner's priced: picked at once, as from a whole read.
+        HelpParams.Side = 12;
+        HelpParams.Text = QStringLiteral("~8801234567890~");
+        GdsHelpFrm w;
+        w.show();
+        ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }));
+        EXPECT_EQ(HelpParams.Result, 1);
+        EXPECT_EQ(HelpParams.Key, Currency::fromInt(4));
+    }
+    {
+        // Up to the fourth shown row; the rest as the view scrolls down.
+        auto w = open();
+        EXPECT_FALSE(w->TgsViewFme->isHidden());
+        EXPECT_EQ(w->vaSpread1->maxRows(), shownAt[3]);
+        expectListed(*w, shownAt[3]);
+        EXPECT_EQ(w->vaSpread1->activeRow(), shownAt[0]);
+        w->show();
+        QScrollBar* bar = w->vaSpread1->verticalScrollBar();
+        for (int before = 0; before != w->vaSpread1->maxRows();) {
+            before = w->vaSpread1->maxRows();
+            QApplication::processEvents();
+            bar->setValue(bar->maximum());
+        }
+        expectListed(*w, int(whole.size()));
+    }
+    {
+        // The find looks through the hidden rows as through a whole list's.
+        auto w = open();
+        w->GdsStartTxt->setText(QStringLiteral("zip"));
+        w->FindGoodsText();
+        EXPECT_EQ(w->vaSpread1->activeRow(), int(whole.indexOf(QStringLiteral("132"))) + 1);
+        expectListed(*w, int(whole.size()));
+    }
+    {
+        // Every row marked is every goods found, the hidden ones too.
+        auto w = open();
+        w->ChtTotalCmd_Click();
+        w->MoveSeltCmd_Click();
+        EXPECT_EQ(w->vaSpread2->maxRows(), whole.size());
+        expectListed(*w, int(whole.size()));
+    }
+    {
+        // The last price counted as priced: the list is read whole.
+        PutEnvironment(LoginUser.LogID, QStringLiteral("GdsHelpPrice"), 1);
+        auto w = open();
+        EXPECT_EQ(w->vaSpread1->maxRows(), whole.size());
+        EXPECT_FALSE(w->TgsViewFme->isHidden());
+        PutEnvironment(LoginUser.LogID, QStringLiteral("GdsHelpPrice"), 0);
+    }
+    {
+        // Nothing priced or marked for the partner's sales: every row shows, a page at a time.
+        conn().execute(QStringLiteral("Delete From TrsPris Where TpsTrsKey=11"));
+        conn().execute(QStringLiteral("Delete From TrsGods Where TgoTrsKey=11 And TgoIO=2"));
+        auto w = open();
+        EXPECT_TRUE(w->TgsViewFme->isHidden());
+        EXPECT_EQ(w->vaSpread1->maxRows(), 4);
+        for (int r = 1; r <= 4; ++r)
+            EXPECT_FALSE(w->vaSpread1->isRowHidden(r - 1)) << r;
+        EXPECT_EQ(listed(*w), joined(whole.mid(0, 4)));
+    }
+}
+
 TEST_P(GdsHelpPagesTest, GoDirectlyANewSearchAndAnotherOrderOnAPagedList)
 {
     QString typed;
