@@ -16,6 +16,7 @@
 #include <libpq-fe.h>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -583,8 +584,12 @@ std::shared_ptr<PgApartRun> PgApartRun::Start(const QSqlDatabase& db, const QLis
     keys.emplace_back("options");
     values.push_back(settings + " -c lock_timeout=0");
     auto shared = std::make_shared<Shared>();
-    // Detached: it holds what it uses, and ends when its statements do (cancel() shortens that).
-    std::thread(RunApart, shared, std::move(keys), std::move(values), statements).detach();
+    try {
+        // Detached: it holds what it uses, and ends when its statements do (cancel() shortens that).
+        std::thread(RunApart, shared, std::move(keys), std::move(values), statements).detach();
+    } catch (const std::system_error&) {
+        return nullptr;   // no thread to be had: the caller runs them on its link
+    }
     return std::make_shared<PgApartRun>(shared);
 }
 
@@ -609,10 +614,14 @@ void PgApartRun::cancel()
             return;
     }
     // The request is a connection of its own to the server: not made on the caller's thread.
-    std::thread([s = shared_] {
-        std::lock_guard lock(s->m);
-        char why[256];
-        if (s->cancel)
-            lib::PQcancel(s->cancel, why, sizeof why);
-    }).detach();
+    try {
+        std::thread([s = shared_] {
+            std::lock_guard lock(s->m);
+            char why[256];
+            if (s->cancel)
+                lib::PQcancel(s->cancel, why, sizeof why);
+        }).detach();
+    } catch (const std::system_error&) {
+        // Left to run to its end.
+    }
 }
