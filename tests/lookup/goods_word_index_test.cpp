@@ -15,7 +15,6 @@
 #include "db/schema.h"
 #include "db/word_index.h"
 
-#include <QThread>
 #include <functional>
 #include <sqlite3.h>
 
@@ -450,6 +449,8 @@ TEST_P(GoodsWordIndexTest, TrigramIndexesBuildBesideTheEventLoopWhileAnotherTerm
     other.execute(u"SET idle_in_transaction_session_timeout = '60s'"_qs);
     other.beginTrans();
     testrows::InsertRow(other, u"GdsCode"_qs, {{u"GcdKey"_qs, 900000}, {u"GcdNo"_qs, 900000}, {u"GcdName"_qs, u"햇반 210g"_qs}});
+    // A lock the same transaction holds, for the link to wait on in vain until its bound ends the wait.
+    other.query(u"SELECT pg_advisory_xact_lock(96)"_qs);
     StartGoodsWordIndexFill(conn());
     auto waitingForWriters = [&] {
         return conn().query(u"SELECT count(*) FROM pg_stat_progress_create_index WHERE relid = to_regclass('gdscode') "
@@ -461,9 +462,9 @@ TEST_P(GoodsWordIndexTest, TrigramIndexesBuildBesideTheEventLoopWhileAnotherTerm
     EXPECT_TRUE(seen) << "the event loop never ran while the trigram index waited for the open write";
     if (seen) {
         // The cashier's own goods write meanwhile, on the link the fill runs on; the build still
-        // waits once the link's bound has long passed.
+        // waits once the link's bound has passed (a wait begun after the build's ended by it).
         EXPECT_EQ(conn().execute(u"Update GdsCode Set GcdName='숙성 묵은지' Where GcdKey=11"_qs), 1);
-        QThread::msleep(3 * LockWaitMs(DbEngine::PostgreSQL));
+        EXPECT_THROW(conn().query(u"SELECT pg_advisory_xact_lock(96)"_qs), PosError);
         EXPECT_TRUE(waitingForWriters());
         other.commitTrans();
     }
