@@ -473,8 +473,10 @@ void GdsHelpFrm::RunGoodsSearch()
     vaSpread1->setUpdatesEnabled(true);
     reading_ = false;
     rows_ = std::move(fill.rows);
-    // The cursor starts on the first priced or marked row, wherever it stands in the list.
-    if (fill.firstMarked == 0 && pageEnd_ && (HelpParams.Side == 1 || HelpParams.Side == 2))
+    // The cursor starts on the first priced or marked row, wherever it stands in the list (a
+    // priced-only list found to have none has been asked already).
+    const bool noneMarked = pricedPages && pricedOnly == 0;
+    if (fill.firstMarked == 0 && pageEnd_ && !noneMarked && (HelpParams.Side == 1 || HelpParams.Side == 2))
         SeekFirstMarkedRow();
     TgsViewFme->setVisible(fill.pricedNotice);
     PlaceOverlays();
