@@ -415,7 +415,7 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
 
 void Connection::queryEach(const QString& sql, const SqlArgs& args,
                            const std::function<void(const QStringList&)>& onColumns,
-                           const std::function<void(const SqlArgs&)>& onRow)
+                           const EachRowFn& onRow)
 {
     LastSqlText = sql;
     Link& l = link();
@@ -451,7 +451,7 @@ void Connection::queryEach(const QString& sql, const SqlArgs& args,
     while (q.next()) {
         for (int i = 0; i < n; ++i)
             row[std::size_t(i)] = SqlValue::ofRead(q.value(i));
-        onRow(row);
+        onRow(row, {});
     }
     if (q.lastError().isValid())
         throw l.fail(q.lastError());

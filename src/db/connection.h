@@ -9,6 +9,7 @@
 #include "core/pos_error.h"
 #include "db/dialect.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -64,6 +65,22 @@ public:
         s.isUtf8_ = true;
         return s;
     }
+    // Makes this value ofUtf8(text), or null, in place: a row read field by field into the same
+    // values keeps their storage.
+    void setUtf8(QByteArray text)
+    {
+        if (v_.isValid())
+            v_ = QVariant();
+        utf8_ = std::move(text);
+        isUtf8_ = true;
+    }
+    void setNull()
+    {
+        if (v_.isValid())
+            v_ = QVariant();
+        utf8_ = QByteArray();
+        isUtf8_ = false;
+    }
     const QVariant& variant() const
     {
         if (isUtf8_ && !v_.isValid())
@@ -79,6 +96,9 @@ private:
     bool isUtf8_ = false;
 };
 using SqlArgs = std::vector<SqlValue>;
+// A row read by Connection::queryEach: its values and, where the rows came by PostgreSQL's COPY,
+// the row's line as COPY sent it (its text form, without the line end), else an empty view.
+using EachRowFn = std::function<void(const SqlArgs& row, QByteArrayView copyLine)>;
 
 // The rows of one query, fetched whole: the row count is known on both engines and nothing holds
 // the connection. Positioned on its first row. Field names are case-blind. Typed reads are
@@ -189,10 +209,11 @@ public:
     // holding the whole result (a large table read from a server): onColumns gets the column
     // names before the first row, onRow each row's values as they bind again into another table
     // (on PostgreSQL the server's own text of each value as UTF-8, valid during the call; else the
-    // driver's values, numbers in high precision). A failure on the way, also one thrown by a
-    // callback, reaches the caller. Nothing else may run on this link until it returns.
+    // driver's values, numbers in high precision), with its COPY line where it has one. A failure
+    // on the way, also one thrown by a callback, reaches the caller. Nothing else may run on this
+    // link until it returns.
     void queryEach(const QString& sql, const SqlArgs& args, const std::function<void(const QStringList&)>& onColumns,
-                   const std::function<void(const SqlArgs&)>& onRow);
+                   const EachRowFn& onRow);
 
     // Depth-counted transaction: only the outermost begin and commit reach the database. A
     // rollback inside marks the transaction so that the outermost commit rolls back and throws;

@@ -365,7 +365,7 @@ struct Clear {
 
 // Row by row as the server sends them, never the whole result: a result each.
 NativePrepare EachRowSingle(PGconn* c, const QByteArray& sql, const std::function<void(const QStringList&)>& onColumns,
-                            const std::function<void(const SqlArgs&)>& onRow, QSqlError& err)
+                            const EachRowFn& onRow, QSqlError& err)
 {
     if (!lib::PQsendQuery(c, sql.constData())) {
         err = Error(c, "Unable to create query", nullptr);
@@ -408,7 +408,7 @@ NativePrepare EachRowSingle(PGconn* c, const QByteArray& sql, const std::functio
                 else
                     v = SqlValue::ofRead(Value(r, at, i));
             }
-            onRow(row);
+            onRow(row, {});
         }
     }
     return failed ? NativePrepare::Failed : NativePrepare::Prepared;
@@ -417,7 +417,7 @@ NativePrepare EachRowSingle(PGconn* c, const QByteArray& sql, const std::functio
 // The rows as COPY sends them, a line each: no result is built per row.
 NativePrepare EachRowCopy(PGconn* c, const QByteArray& sql, const QStringList& names,
                           const std::function<void(const QStringList&)>& onColumns,
-                          const std::function<void(const SqlArgs&)>& onRow, QSqlError& err)
+                          const EachRowFn& onRow, QSqlError& err)
 {
     Drain drain{c};
     {
@@ -440,13 +440,14 @@ NativePrepare EachRowCopy(PGconn* c, const QByteArray& sql, const QStringList& n
         if (size < 0)
             break;
         std::unique_ptr<char, decltype(lib::PQfreemem)> hold(line, lib::PQfreemem);
-        CopyTextFields(line, line + (size > 0 && line[size - 1] == '\n' ? size - 1 : size), row, unescaped);
+        const QByteArrayView text(line, size > 0 && line[size - 1] == '\n' ? size - 1 : size);
+        CopyTextFields(text.begin(), text.end(), row, unescaped);
         if (row.size() != n) {
             err = QSqlError(QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLResult", "Unable to create query"),
                             QStringLiteral("COPY sent %1 fields for %2 columns").arg(row.size()).arg(n), QSqlError::StatementError);
             return NativePrepare::Failed;
         }
-        onRow(row);
+        onRow(row, text);
     }
     drain.copying = false;
     PGresult* r = lib::PQgetResult(c);
@@ -462,7 +463,7 @@ NativePrepare EachRowCopy(PGconn* c, const QByteArray& sql, const QStringList& n
 
 NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
                         const std::function<void(const QStringList&)>& onColumns,
-                        const std::function<void(const SqlArgs&)>& onRow, QSqlError& err)
+                        const EachRowFn& onRow, QSqlError& err)
 {
     PGconn* c = DriverConn(db);
     if (!c)

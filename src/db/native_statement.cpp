@@ -49,7 +49,7 @@ NativePrepare PrepareNative(const QSqlDatabase& db, DbEngine engine, const QStri
 
 NativePrepare EachRowNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,
                             const std::function<void(const QStringList&)>& onColumns,
-                            const std::function<void(const SqlArgs&)>& onRow, QSqlError& err)
+                            const EachRowFn& onRow, QSqlError& err)
 {
     // SQLite's driver reads row by row already.
     if (!gNative || engine != DbEngine::PostgreSQL)

@@ -41,7 +41,7 @@ NativePrepare PrepareNative(const QSqlDatabase& db, DbEngine engine, const QStri
 // reaches the caller, the link left clean.
 NativePrepare EachRowNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,
                             const std::function<void(const QStringList&)>& onColumns,
-                            const std::function<void(const SqlArgs&)>& onRow, QSqlError& err);
+                            const EachRowFn& onRow, QSqlError& err);
 
 // In native_sqlite.cpp and native_pg.cpp.
 NativePrepare PrepareSqlite(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
@@ -50,7 +50,7 @@ NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_
                         QSqlError& err);
 NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
                         const std::function<void(const QStringList&)>& onColumns,
-                        const std::function<void(const SqlArgs&)>& onRow, QSqlError& err);
+                        const EachRowFn& onRow, QSqlError& err);
 
 // SQLite's own lower() folds ASCII letters only, PostgreSQL's every letter ("CAFÉ" to "café",
 // "ＡＢＣ" to "ａｂｃ", "ΣΟΦΙΑ" to "σοφια"): this puts a lower() that folds as Qt's toLower in

@@ -42,11 +42,20 @@ QStringList MatchColumnsByName(const QString& table, const QStringList& sourceCo
 int64_t CopyTableStreamed(Connection& from, const QString& selectSql, const SqlArgs& args, Connection& to,
                           const QString& table)
 {
+    TransScope trans(to);
+    to.execute(QStringLiteral(" Delete From ") + table);
+    const int64_t copied = InsertRowsStreamed(from, selectSql, args, to, table);
+    trans.commit();
+    return copied;
+}
+
+int64_t InsertRowsStreamed(Connection& from, const QString& selectSql, const SqlArgs& args, Connection& to,
+                           const QString& table, const std::function<void(const QStringList&)>& onColumns,
+                           const EachRowFn& onRow)
+{
     const QStringList columns = TableColumnNames(to, table);
     QString insert;
     int64_t copied = 0;
-    TransScope trans(to);
-    to.execute(QStringLiteral(" Delete From ") + table);
     from.queryEach(
         selectSql, args,
         [&](const QStringList& names) {
@@ -55,29 +64,41 @@ int64_t CopyTableStreamed(Connection& from, const QString& selectSql, const SqlA
             insert = QStringLiteral(" Insert Into ") + table + QStringLiteral(" (") + ordered.join(u',')
                      + QStringLiteral(") Values (?") + QStringLiteral(",?").repeated(ordered.size() - 1)
                      + QStringLiteral(")");
+            if (onColumns)
+                onColumns(names);
         },
-        [&](const SqlArgs& row) {
+        [&](const SqlArgs& row, QByteArrayView copyLine) {
+            if (onRow)
+                onRow(row, copyLine);
             to.executeKept(insert, row);
             ++copied;
         });
-    trans.commit();
     return copied;
 }
 
 void CopyTextFields(const char* from, const char* end, SqlArgs& values, std::vector<QByteArray>& unescaped)
 {
-    values.clear();
+    // The values of the last line are set again in place: a line of a hundred fields makes and
+    // frees no value.
+    std::size_t n = 0;
+    auto next = [&]() -> SqlValue& {
+        if (n == values.size())
+            values.emplace_back();
+        return values[n++];
+    };
     for (const char* field = from;;) {
         const char* tab = static_cast<const char*>(std::memchr(field, '\t', size_t(end - field)));
         const qsizetype size = (tab ? tab : end) - field;
         if (size == 2 && field[0] == '\\' && field[1] == 'N') {
-            values.emplace_back();
+            next().setNull();
         } else if (!std::memchr(field, '\\', size_t(size))) {
-            values.push_back(SqlValue::ofUtf8(QByteArray::fromRawData(field, size)));
+            next().setUtf8(QByteArray::fromRawData(field, size));
         } else {
-            if (unescaped.size() <= values.size())
-                unescaped.resize(values.size() + 1);
-            QByteArray& out = unescaped[values.size()];
+            if (unescaped.size() <= n)
+                unescaped.resize(n + 1);
+            QByteArray& out = unescaped[n];
+            SqlValue& value = next();
+            value.setNull();   // lets go of the buffer's last text, which it is about to overwrite
             out.resize(0);
             for (qsizetype i = 0; i < size; ++i) {
                 if (field[i] != '\\' || i + 1 == size) {
@@ -87,10 +108,11 @@ void CopyTextFields(const char* from, const char* end, SqlArgs& values, std::vec
                 const char e = field[++i];
                 out += e == 'b' ? '\b' : e == 'f' ? '\f' : e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 'v' ? '\v' : e;
             }
-            values.push_back(SqlValue::ofUtf8(out));
+            value.setUtf8(out);
         }
         if (!tab)
-            return;
+            break;
         field = tab + 1;
     }
+    values.resize(n);
 }

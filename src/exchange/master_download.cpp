@@ -14,11 +14,10 @@
 #include "platform/services.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -81,12 +80,67 @@ void Failed(MasterDownloadResult& r, const QString& table, const QString& why)
     WriteLog(kLogCodeMasterDownload, QStringLiteral("코드 수신 실패 ") + table + QStringLiteral(": ") + why);
 }
 
-// Drops the local table, makes it again from the catalogue and loads the dump, all in one
-// transaction: on any failure the old table with its rows, and the goods with their word index,
-// are back. The goods go in without the word index (kept row by row it takes fifty times as
-// long), which is left empty with its fill mark: the batches fill it after the login, the lookup
-// reading the goods meanwhile.
-void ReplaceFromDump(const QString& table, const QString& baseName, const QString& file, const DumpProgress& progress)
+// A dump file written as its rows go by, whole or not at all: an older file stays when the
+// writing fails.
+class DumpWriter {
+public:
+    explicit DumpWriter(const QString& file) : out_(file)
+    {
+        if (!out_.open(QIODevice::WriteOnly))
+            fail();
+    }
+    void header(const QStringList& names)
+    {
+        line_ = names.join(u'\t').toUtf8();
+        write();
+    }
+    // A row read by COPY goes as its line: the dump's form is COPY's text form.
+    void row(const SqlArgs& row, QByteArrayView copyLine)
+    {
+        if (!copyLine.isEmpty()) {
+            line_.append(copyLine);
+            write();
+            return;
+        }
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i)
+                line_ += '\t';
+            AppendDumpField(line_, row[i]);
+        }
+        write();
+    }
+    void commit()
+    {
+        if (!out_.commit())
+            fail();
+    }
+
+private:
+    void write()
+    {
+        line_ += '\n';
+        if (out_.write(line_) != line_.size())
+            fail();
+        line_.resize(0);
+    }
+    [[noreturn]] void fail() { throw PosError(kErrMasterDump, out_.fileName() + QStringLiteral(": ") + out_.errorString()); }
+
+    QSaveFile out_;
+    QByteArray line_;
+};
+
+// Called every kDumpProgressRows rows with the rows loaded so far.
+using DumpProgress = std::function<void(int64_t rows)>;
+constexpr int64_t kDumpProgressRows = 2000;
+
+// Drops the local table, makes it again from the catalogue and fills it from the main's rows as
+// they are written to the table's dump: the main read once, the file and the table filled side by
+// side. All in one transaction: on any failure the old table with its rows, and the goods with
+// their word index, are back, and yesterday's file stays. The goods go in without the word index
+// (kept row by row it takes fifty times as long), which is left empty with its fill mark: the
+// batches fill it after the login, the lookup reading the goods meanwhile.
+void ReplaceThroughDump(Connection& main, const QString& table, const QString& baseName, const QString& file,
+                        const DumpProgress& progress)
 {
     const bool words = IsGoodsWordIndexTable(table);
     std::optional<GoodsReplaceScope> plainFree;
@@ -96,10 +150,37 @@ void ReplaceFromDump(const QString& table, const QString& baseName, const QStrin
     if (TableExists(PosConn, table))
         PosConn.execute(QStringLiteral("Drop Table ") + table);
     CreateCatalogueTable(PosConn, baseName, table, !words);
-    ImportTableDump(file, PosConn, table, progress);
+    DumpWriter dump(file);
+    int64_t rows = 0;
+    InsertRowsStreamed(
+        main, QStringLiteral(" Select * From ") + table, {}, PosConn, table, [&](const QStringList& names) { dump.header(names); },
+        [&](const SqlArgs& row, QByteArrayView copyLine) {
+            dump.row(row, copyLine);
+            if (++rows % kDumpProgressRows == 0 && progress)
+                progress(rows);
+        });
     if (words)
         ResetGoodsWordIndex(PosConn);
+    dump.commit();
     trans.commit();
+}
+
+// The rows of each table on the main, in one statement; each 0 when it cannot tell (a table
+// missing there fails on its own when it is read).
+std::vector<int64_t> RowsOnMain(Connection& main, const QStringList& tables)
+{
+    QStringList counts;
+    for (const QString& t : tables)
+        counts << QStringLiteral("(Select count(*) From ") + t + u')';
+    std::vector<int64_t> rows(std::size_t(tables.size()), 0);
+    try {
+        const Recordset rs = main.query(QStringLiteral(" Select ") + counts.join(u','));
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            rows[std::size_t(i)] = rs.getInt64(int(i));
+    } catch (const PosError&) {
+        // Only the bar goes by it.
+    }
+    return rows;
 }
 
 // The direct road's copy of a table; the goods as the dumps load them.
@@ -145,102 +226,6 @@ QString MasterDumpFolder()
     return dir;
 }
 
-int64_t ExportTableDump(Connection& from, const QString& table, const QString& file, const DumpProgress& progress)
-{
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw PosError(kErrMasterDump, file + QStringLiteral(": ") + out.errorString());
-    int64_t rows = 0;
-    QByteArray line;
-    auto write = [&]() {
-        line += '\n';
-        if (out.write(line) != line.size())
-            throw PosError(kErrMasterDump, file + QStringLiteral(": ") + out.errorString());
-        line.resize(0);
-    };
-    from.queryEach(
-        QStringLiteral(" Select * From ") + table, {},
-        [&](const QStringList& names) {
-            line = names.join(u'\t').toUtf8();
-            write();
-        },
-        [&](const SqlArgs& row) {
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                if (i)
-                    line += '\t';
-                AppendDumpField(line, row[i]);
-            }
-            write();
-            if (++rows % kDumpProgressRows == 0 && progress)
-                progress(-1);
-        });
-    if (!out.commit())
-        throw PosError(kErrMasterDump, file + QStringLiteral(": ") + out.errorString());
-    return rows;
-}
-
-int64_t ImportTableDump(const QString& file, Connection& to, const QString& table, const DumpProgress& progress)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        throw PosError(kErrMasterDump, file + QStringLiteral(": ") + in.errorString());
-    // Read in large chunks, each whole line parsed in place; a line cut by the chunk's end waits
-    // for the next.
-    constexpr qint64 kChunk = 1 << 20;
-    const qint64 size = in.size();
-    QByteArray buffer;
-    qsizetype at = 0;
-    auto nextLine = [&]() -> qsizetype {
-        for (;;) {
-            const qsizetype nl = buffer.indexOf('\n', at);
-            if (nl >= 0 || in.atEnd())
-                return nl;
-            buffer.remove(0, at);
-            at = 0;
-            const qsizetype had = buffer.size();
-            buffer.resize(had + kChunk);
-            const qint64 got = in.read(buffer.data() + had, kChunk);
-            if (got < 0)
-                throw PosError(kErrMasterDump, file + QStringLiteral(": ") + in.errorString());
-            buffer.resize(had + got);
-        }
-    };
-    qsizetype nl = nextLine();
-    if (nl < 0)
-        throw PosError(kErrMasterDump, file + QStringLiteral(": 열 이름 줄이 없습니다."));
-    // The file's columns by name, in the file's order: the main table may order them otherwise.
-    const QStringList columns =
-        MatchColumnsByName(table, QString::fromUtf8(buffer.constData() + at, nl - at).split(u'\t'), TableColumnNames(to, table));
-    at = nl + 1;
-    QString insert = QStringLiteral(" Insert Into ") + table + QStringLiteral(" (") + columns.join(u',')
-                     + QStringLiteral(") Values (?") + QStringLiteral(",?").repeated(columns.size() - 1)
-                     + QStringLiteral(")");
-    int64_t rows = 0;
-    SqlArgs values;
-    values.reserve(size_t(columns.size()));
-    std::vector<QByteArray> unescaped;
-    while (at < buffer.size() || !in.atEnd()) {
-        nl = nextLine();
-        if (nl < 0) {
-            if (at == buffer.size())
-                break;
-            throw PosError(kErrMasterDump, file + QStringLiteral(": 마지막 줄이 잘렸습니다."));
-        }
-        const char* const lineEnd = buffer.constData() + nl;
-        // Bound as its bytes: a damaged file must not put text the engines cannot read into a table.
-        if (!QByteArrayView(buffer.constData() + at, nl - at).isValidUtf8())
-            throw PosError(kErrMasterDump, QStringLiteral("%1: %2번째 줄이 UTF-8 글자가 아닙니다.").arg(file).arg(rows + 2));
-        CopyTextFields(buffer.constData() + at, lineEnd, values, unescaped);
-        if (values.size() != size_t(columns.size()))
-            throw PosError(kErrMasterDump, QStringLiteral("%1: %2번째 줄의 열 수가 다릅니다.").arg(file).arg(rows + 2));
-        to.executeKept(insert, values);
-        at = nl + 1;
-        if (++rows % kDumpProgressRows == 0 && progress)
-            progress(double(in.pos() - (buffer.size() - at)) / double(std::max<qint64>(1, size)));
-    }
-    return rows;
-}
-
 MasterDownloadResult DownloadMasterTables(const std::function<void(const QString& table, int percent)>& progress)
 {
     MasterDownloadResult r;
@@ -261,37 +246,27 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
         Failed(r, QStringLiteral("MainDB"), Why(e));
         return r;
     }
-    // Every export first, as the dumps are meant to be one moment of the main database: the first
-    // half of the bar by tables, the loads the next by the dumps' bytes, the customers the rest.
     const QString folder = MasterDumpFolder();
-    QStringList exported;
+    // A table's share of the bar is its rows on the main (and one, so that an empty table moves
+    // it too); the customers take the last 5 %.
+    const std::vector<int64_t> rows = RowsOnMain(main, tables);
+    double total = 0;
+    for (int64_t n : rows)
+        total += double(n + 1);
+    double before = 0;
     for (qsizetype i = 0; i < tables.size(); ++i) {
         const QString& t = tables[i];
-        const double at = 50.0 * double(i) / double(tables.size());
-        show(t, at);
-        try {
-            ExportTableDump(main, t, QDir(folder).filePath(t + QStringLiteral(".txt")), [&](double) { show(t, at); });
-            exported << t;
-        } catch (const PosError& e) {
-            Failed(r, t, Why(e));
-        }
-    }
-    qint64 total = 0, loaded = 0;
-    for (const QString& t : exported)
-        total += QFileInfo(QDir(folder).filePath(t + QStringLiteral(".txt"))).size();
-    for (const QString& t : exported) {
-        const QString base = t == tables.last() ? QStringLiteral("TrsMast") : t;
-        const QString file = QDir(folder).filePath(t + QStringLiteral(".txt"));
-        const qint64 size = QFileInfo(file).size();
-        auto at = [&](double done) { return 50.0 + 45.0 * (double(loaded) + done * double(size)) / double(std::max<qint64>(1, total)); };
+        const double share = double(rows[std::size_t(i)] + 1);
+        auto at = [&](int64_t done) { return 95.0 * (before + std::min(share, double(done))) / total; };
         show(t, at(0));
         try {
-            ReplaceFromDump(t, base, file, [&](double done) { show(t, at(done)); });
+            ReplaceThroughDump(main, t, t == tables.last() ? QStringLiteral("TrsMast") : t,
+                               QDir(folder).filePath(t + QStringLiteral(".txt")), [&](int64_t done) { show(t, at(done)); });
             r.Renewed << t;
         } catch (const PosError& e) {
             Failed(r, t, Why(e));
         }
-        loaded += size;
+        before += share;
     }
     show(QStringLiteral("CstCode"), 95);
     try {

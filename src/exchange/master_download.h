@@ -1,7 +1,7 @@
 #pragma once
 // The daily copy of the store's masters from the main database into the local one, by either
-// road: table dumps (each table exported to a file in the dump folder, then re-created from the
-// catalogue and loaded from it) or a direct streamed copy. The main database is read over a link
+// road: table dumps (each table re-created from the catalogue and filled from the main's rows,
+// which go to a file in the dump folder as they are read) or a direct streamed copy. The main database is read over a link
 // of the program's own, opened from the connection settings; no statement or command line carries
 // the login. Each table is replaced in one local transaction: a table that fails keeps its old
 // rows, and is named in the result so the cashier is told; the others go on as usual.
@@ -21,8 +21,8 @@ struct MasterDownloadResult {
     QStringList Failed;        // "table: why" of each table left as it was
 };
 
-// The dump road: exports every table first (a table whose export fails is left alone), then
-// replaces them one by one, then the customers, only while no local customer holds points or a
+// The dump road: replaces the tables one by one, each written to its dump file as it is read
+// (a table whose read or write fails is left alone), then the customers, only while no local customer holds points or a
 // sales amount of its own (their six totals 0).
 // progress(table, percent) as it goes: before each table, and every few thousand rows inside one,
 // so a window can keep painting.
@@ -41,17 +41,7 @@ void ShowMasterDownloadNotice(const MasterDownloadResult& result);
 
 // The dump folder: "ZevBackup" in the data folder, made when missing.
 QString MasterDumpFolder();
-// Called every kDumpProgressRows rows of a dump: the part of the file read (0 to 1), or -1 while
-// it is written.
-using DumpProgress = std::function<void(double done)>;
-inline constexpr int64_t kDumpProgressRows = 2000;
-// Writes every row of table on from into file, whole or not at all (an older file stays when the
-// export fails). Returns the rows written.
-int64_t ExportTableDump(Connection& from, const QString& table, const QString& file, const DumpProgress& progress = {});
-// Adds the rows of a dump file to table on to, whose columns must be the file's (checked first).
-int64_t ImportTableDump(const QString& file, Connection& to, const QString& table, const DumpProgress& progress = {});
-
 // Daily-log code of a table kept by a failed download.
 inline constexpr int16_t kLogCodeMasterDownload = 534;
-// Error number of a dump file that cannot be read or does not fit its table.
+// Error number of a dump file that cannot be written.
 inline constexpr long kErrMasterDump = 3271;

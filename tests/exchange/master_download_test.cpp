@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -207,7 +208,10 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
             // The files are overwritten, not added to: a header and the three goods.
             QFile dump(QDir(DataDir()).filePath(u"ZevBackup/GdsCode.txt"_qs));
             ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
-            EXPECT_EQ(dump.readAll().count('\n'), 4);
+            const QByteArray text = dump.readAll();
+            EXPECT_EQ(text.count('\n'), 4);
+            // A row a line in COPY's text form: the hostile name's tab, line ends and backslash escaped.
+            EXPECT_TRUE(text.contains(u"\tO'Neil\\t\"똠\"\\\\n; --\\r\\nDrop Table GdsCode\t"_qs.toUtf8())) << text.toStdString();
             EXPECT_TRUE(QFile::exists(QDir(DataDir()).filePath(u"ZevBackup/TrsMast2107.txt"_qs)));
         }
         // The next day's run starts from yesterday's rows again.
@@ -270,51 +274,33 @@ TEST_P(MasterDownloadTest, EachValueReachesTheTerminalsFileAsTheMainHoldsIt)
     }
 }
 
-// A damaged dump file is refused with its own error, naming the file and the line, and its
-// rows go nowhere: not a byte the engines could not read back as text reaches the table.
-TEST_P(MasterDownloadTest, ADamagedDumpIsRefusedWithItsLine)
+// A dump that cannot be written fails its table alone: the table keeps its old rows (dropped and
+// made again before the file is opened), the cashier is told why, the other tables and their
+// files are renewed.
+TEST_P(MasterDownloadTest, ADumpThatCannotBeWrittenKeepsItsTablesOldRows)
 {
-    const QString file = QDir(MasterDumpFolder()).filePath(u"Damaged.txt"_qs);
-    // Yesterday's login row as the dump road writes it, then spoilt.
-    ASSERT_EQ(ExportTableDump(PosConn, u"LogOn"_qs, file), 1);
-    QFile made(file);
+    ASSERT_EQ(DownloadMasterTables().Failed, QStringList());
+    const QString goodsFile = QDir(MasterDumpFolder()).filePath(u"GdsCode.txt"_qs);
+    QFile made(goodsFile);
     ASSERT_TRUE(made.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = made.readAll().split('\n');
+    const QByteArray yesterday = made.readAll();
     made.close();
-    ASSERT_EQ(lines.size(), 3);
-    const QByteArray header = lines[0] + '\n', row = lines[1];
-    ASSERT_TRUE(row.startsWith("old\t"));
-    const QByteArray rest = row.mid(3);
-    const struct Case {
-        const char* name;
-        QByteArray lines;
-        const char* says;
-    } cases[] = {
-        {"a byte that is no UTF-8", row + "\nol\xff\xfe" + rest + "\n", "3번째 줄이 UTF-8"},
-        {"a cut UTF-8 letter", row + "\nol\xea\xb9" + rest + "\n", "3번째 줄이 UTF-8"},
-        {"a field too few", "old\n", "2번째 줄의 열 수"},
-        {"the last line cut", row, "마지막 줄이 잘렸"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(header + c.lines);
-        out.close();
-        const QStringList before = RowsOf(PosConn, u"LogOn"_qs);
-        PosConn.beginTrans();
-        PosConn.execute(u"Delete From LogOn"_qs);   // as the download empties a table before its load
-        try {
-            ImportTableDump(file, PosConn, u"LogOn"_qs);
-            ADD_FAILURE() << "the damaged dump was loaded";
-        } catch (const PosError& e) {
-            EXPECT_EQ(e.number(), kErrMasterDump);
-            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.says))) << e.description().toStdString();
-            EXPECT_TRUE(e.description().contains(file)) << e.description().toStdString();
-        }
-        PosConn.rollbackTrans();
-        EXPECT_EQ(RowsOf(PosConn, u"LogOn"_qs), before);
-    }
+    // A folder where the logins' file goes.
+    const QString logOnFile = QDir(MasterDumpFolder()).filePath(u"LogOn.txt"_qs);
+    ASSERT_TRUE(QFile::remove(logOnFile));
+    ASSERT_TRUE(QDir().mkpath(logOnFile));
+    SeedLocal();
+    MainConn.execute(u"Update GdsCode Set GcdName='새이름' Where GcdKey=10"_qs);
+    const Shot old = Local();
+    const MasterDownloadResult r = DownloadMasterTables();
+    ASSERT_EQ(r.Failed.size(), 1);
+    EXPECT_TRUE(r.Failed[0].startsWith(u"LogOn: "_qs + logOnFile)) << r.Failed[0].toStdString();
+    EXPECT_EQ(RowsOf(PosConn, u"LogOn"_qs), old.rows.at(u"LogOn"_qs));
+    EXPECT_EQ(RowsOf(PosConn, u"GdsCode"_qs), RowsOf(MainConn, u"GdsCode"_qs));
+    EXPECT_EQ(PosConn.transDepth(), 0);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_NE(made.readAll(), yesterday);
+    EXPECT_TRUE(QFileInfo(logOnFile).isDir());
 }
 
 // The goods lookup's word index follows the goods each road brings. The download leaves it empty
