@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
+#include "sale/frm_main.h"
 #include "slips/audit_queue.h"
 
 #include <QDeadlineTimer>
@@ -179,6 +180,10 @@ void KillChildSession::openForSale()
     open();
     PosOnLineMode = offline_ ? 2 : 1;
     PosSettings.gsSetPosDB = var("LOCAL");
+    // The sales screen's first activation (the purge, the version stamp, the points server) is
+    // not the write under test, and the window system delivers it when it likes: before a run's
+    // fork or inside the run, changing which statement a number names.
+    SalesScreenActivated = 1;
 }
 
 void KillChildSession::serveRuns()

@@ -35,7 +35,7 @@ public:
     // PosConn open on the parent's databases.
     void open();
     // open(), and what the sales screen reads: logged in as "demo", online or offline as the
-    // parent is, the local database named in the settings.
+    // parent is, the local database named in the settings, the screen's first activation done.
     void openForSale();
     // The runs are forked from here (arm() calls it when nothing did before): a child whose
     // set-up writes to the parent's databases serves its runs before that write, so that each run
