@@ -11,13 +11,15 @@
 
 // Empties table on to and fills it with the rows of selectSql on from, each column by its name:
 // the source's columns may come in any order (a back office adds columns where it likes), but
-// they must be exactly the table's (checked before the table is touched). Returns the rows copied.
+// they must be exactly the table's (checked before the first row goes in; a mismatch fails the
+// copy). Returns the rows copied.
 int64_t CopyTableStreamed(Connection& from, const QString& selectSql, const SqlArgs& args, Connection& to,
                           const QString& table);
 
 // Adds the rows of selectSql on from to table on to, matched by name as above, with no
 // transaction or emptying of its own; onColumns and onRow see the source's columns and each row
-// (with its COPY line, where it came by one) before its insert, for a copy kept elsewhere too. Returns the rows added.
+// (with its COPY line, where it came by one) before its insert, for a copy kept elsewhere too.
+// Returns the rows added.
 int64_t InsertRowsStreamed(Connection& from, const QString& selectSql, const SqlArgs& args, Connection& to,
                            const QString& table, const std::function<void(const QStringList&)>& onColumns = {},
                            const EachRowFn& onRow = {});
