@@ -60,17 +60,14 @@ bool GdsHelpFrm::MoreGoodsRows()
     const int before = vaSpread1->maxRows();
     try {
         platform::WaitCursor wait;
-        if (listedPricedOnly_) {
-            // Up to the next page's worth of shown rows; past the last of them, the hidden rest.
-            const std::optional<GoodsRowMark> through = PricedRowsEnd(listed_, listedIndex_, pageEnd_);
-            const GoodsStatement st = BuildGoodsPage(listed_, MainConn.dialect(), listedIndex_, {pageEnd_, through, 0, 0});
-            Recordset rs = MainConn.queryKept(st.Sql, st.Args);
-            AppendGoodsPage(rs, through.has_value());
-        } else {
-            const GoodsStatement st = BuildGoodsPage(listed_, MainConn.dialect(), listedIndex_, {pageEnd_, std::nullopt, PageRows, 0});
-            Recordset rs = MainConn.queryKept(st.Sql, st.Args);
-            AppendGoodsPage(rs, rs.recordCount() >= PageRows);
-        }
+        // A priced-only list reads up to the next page's worth of shown rows; past the last of
+        // them, the hidden rest.
+        const std::optional<GoodsRowMark> through =
+            listedPricedOnly_ ? PricedRowsEnd(listed_, listedIndex_, pageEnd_) : std::nullopt;
+        const int limit = listedPricedOnly_ ? 0 : PageRows;
+        const GoodsStatement st = BuildGoodsPage(listed_, MainConn.dialect(), listedIndex_, {pageEnd_, through, limit, 0});
+        Recordset rs = MainConn.queryKept(st.Sql, st.Args);
+        AppendGoodsPage(rs, listedPricedOnly_ ? through.has_value() : rs.recordCount() >= PageRows);
     } catch (const PosError& e) {
         reading_ = false;
         ListFailed(e);
