@@ -95,6 +95,22 @@ std::vector<std::weak_ptr<Connection::Link>>& registry()
     throw PosError(kErrDbConnText, what);
 }
 
+// Which PostgreSQL server a link reached, for the verdict on a commit in doubt read later on another
+// link: the cluster's system identifier and timeline (a standby taken over, a copy restored from a
+// backup differ) and the database. A server that keeps its control data from this user gives its
+// start time instead, which a restart changes too: a verdict then goes unknown, never wrong.
+QString ServerIdentity(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT (SELECT system_identifier FROM pg_control_system())::text || '/' || "
+                              "(SELECT timeline_id FROM pg_control_checkpoint())::text || '/' || current_database()"))
+        && q.next())
+        return q.value(0).toString();
+    if (q.exec(QStringLiteral("SELECT 'started ' || pg_postmaster_start_time()::text || '/' || current_database()")) && q.next())
+        return q.value(0).toString();
+    return QString();
+}
+
 // Opens the physical connection of a link from its text (parsed and checked by Connection::open).
 void OpenDriver(Connection::Link& l)
 {
@@ -154,6 +170,7 @@ void OpenDriver(Connection::Link& l)
         const PgStatus& pq = PgStatus::get();
         if (const void* h = pgHandle(l.db); h && pq.backendPid)
             l.backendPid = pq.backendPid(h);
+        l.server = ServerIdentity(l.db);
     }
 }
 
@@ -222,6 +239,8 @@ void Connection::open(const QString& connText, ShareMode mode, int connectSecs)
     l->engine = engine;
     l->shareable = mode == ShareMode::Shared;
     l->connectSecs = connectSecs;
+    if (engine == DbEngine::SQLite)
+        l->server = key;
     OpenDriver(*l);
     l->answered.start();
     links.push_back(l);

@@ -218,7 +218,8 @@ public:
     // Depth-counted transaction: only the outermost begin and commit reach the database. A
     // rollback inside marks the transaction so that the outermost commit rolls back and throws;
     // so does a commit of a transaction PostgreSQL has aborted. A link lost during COMMIT throws
-    // kErrDbCommitInDoubt of kind CommitInDoubt. SQLite takes its write lock at BEGIN.
+    // kErrDbCommitInDoubt of kind CommitInDoubt; so does, on PostgreSQL, a COMMIT whose answer has
+    // not come within CommitWaitMs (the link is then given up). SQLite takes its write lock at BEGIN.
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
@@ -258,6 +259,19 @@ public:
     int keptCount() const;   // statements kept on the link (0 when not open)
     int keptNativeCount() const;   // those of them on the engine's own client library
 
+    // The server behind the link as its opening found it: PostgreSQL's system identifier, timeline
+    // and database (or, where the first two cannot be read, its start time and database); for
+    // SQLite the file. "" when not open. A verdict read on another link counts only when it names
+    // the same server.
+    QString serverIdentity() const;
+    // What the link's last COMMIT in doubt left for its verdict (until its next BEGIN).
+    struct Doubt;
+    Doubt commitDoubt() const;
+    // What a COMMIT of the open transaction would leave in doubt, taken now (on PostgreSQL the
+    // transaction's id, 0 while it has written nothing): for a writer that notes it elsewhere before
+    // its COMMIT goes. Past the test seams, as the COMMIT's own look-up of the id.
+    Doubt pendingDoubt();
+
     // A number of the physical link, never given to another in this run (0 when not open):
     // what was read over one link is stale once the handle names another.
     quint64 linkId() const;
@@ -276,6 +290,8 @@ public:
 private:
     friend class Savepoint;
     friend std::optional<bool> LookAfterDoubt(Connection& conn, const std::function<bool(Connection&)>& look);
+    friend std::optional<bool> LookAfterDoubt(Connection& conn, const Doubt& doubt,
+                                              const std::function<bool(Connection&)>& look);
     Link& link() const;   // throws when not open
     std::optional<PosError> runTransEndWork(bool committed);
     std::optional<PosError> runWork(std::vector<TransEndWork>& list, bool committed);
@@ -306,6 +322,17 @@ private:
 // and the transaction stays usable.
 std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<void()>& step);
 
+// What a COMMIT in doubt leaves for its verdict, for a writer that keeps it past its process (a
+// sale noted in doubt on the terminal): whether the server keeps the transaction's end
+// (PostgreSQL), the transaction's id taken before the COMMIT went (0: it had none, it wrote
+// nothing), the server process it ran on and the server's identity.
+struct Connection::Doubt {
+    bool serverTells = false;
+    qint64 xid = 0;
+    qint64 pid = 0;
+    QString server;
+};
+
 // Whether a commit in doubt on conn took place: the one look every writer uses after a COMMIT
 // whose answer was lost. On PostgreSQL the server tells it by the transaction's id taken before
 // the COMMIT (a transaction with none wrote nothing): committed or aborted decide; one still
@@ -314,8 +341,16 @@ std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<
 // server cannot tell (SQLite, whose COMMIT never runs on after its answer; an id too old), look
 // tells by what the transaction wrote. Each question is asked on conn and, when that fails (the
 // link went down with the COMMIT), on a new link to the same database. nullopt when neither
-// answers: in doubt, never to be written again.
+// answers: in doubt, never to be written again. A new link counts only when it reaches the server
+// the transaction ran on (Connection::serverIdentity): another one (a standby taken over, a
+// restored copy, a text that now names another database) answers nothing. On PostgreSQL a
+// transaction whose server process still sits idle in it never got its COMMIT: that process is
+// ended and the verdict read again once it is gone.
 std::optional<bool> LookAfterDoubt(Connection& conn, const std::function<bool(Connection&)>& look);
+// The same for a doubt kept from an earlier link (of this run or another): asked on conn, a link
+// to the database the COMMIT went to, and when that fails on a new link like it.
+std::optional<bool> LookAfterDoubt(Connection& conn, const Connection::Doubt& doubt,
+                                   const std::function<bool(Connection&)>& look);
 
 // The same, and the work that waited for the commit (Connection::settleDoubt) run by the verdict
 // when there is one.
@@ -323,6 +358,14 @@ std::optional<bool> SettleCommitInDoubt(Connection& conn, const std::function<bo
 
 inline constexpr int kDoubtNoticeMs = 1000;
 inline constexpr int kDoubtLimitMs = 30000;
+// How long a COMMIT on PostgreSQL waits for its answer: a few seconds beyond the link's own wait for
+// a lock (a server whose standby never answers, a network that takes the COMMIT and never brings
+// the answer would hold the till for ever). Past it the link is given up and the commit is in doubt.
+// SQLite's COMMIT is the terminal's own and keeps its path.
+inline constexpr int kCommitWaitMs = 15000;
+// Test seam: the wait for links from now on; 0 gives the default back.
+void SetCommitWait(int ms);
+int CommitWaitMs();
 // Told while the look waits for a COMMIT the server still runs: the text to show, then an empty
 // text when the wait is over. The sales screen shows it in its wait panel; empty to remove.
 using DoubtNotice = std::function<void(const QString& text)>;

@@ -40,6 +40,16 @@ struct PgStatus {
 constexpr int kPgConnectionOk = 0;
 constexpr int kPgTransInError = 3;
 
+// One statement sent on a PostgreSQL link through libpq's asynchronous interface, its answer
+// awaited on the socket for timeoutMs at most (in connection_probe.cpp). Unavailable when the
+// driver's handle or libpq's functions cannot be had (the caller then runs it on the driver).
+struct PgBoundedRun {
+    enum Result { Answered, Failed, TimedOut, Unavailable } result = Unavailable;
+    int32_t rows = -1;    // Answered: the rows of a query
+    QSqlError error;      // Failed: as the driver would report it (the server's state as its code)
+};
+PgBoundedRun RunPgBounded(const QSqlDatabase& db, const QByteArray& sql, int timeoutMs);
+
 // In connection.cpp.
 const void* pgHandle(const QSqlDatabase& db);
 long errorNumber(const QSqlError& e);
@@ -84,6 +94,7 @@ struct Connection::Link {
     std::vector<Connection::TransEndWork> endWork;   // waits for the outermost transaction's end
     std::vector<Connection::TransEndWork> doubtWork; // of a commit in doubt: waits for the writer's verdict
     qint64 backendPid = 0;  // PostgreSQL: the server process behind the link (taken at the opening)
+    QString server;         // the server's identity (Connection::serverIdentity), taken at the opening
     // PostgreSQL: the transaction whose COMMIT lost its answer, by its id taken before the COMMIT
     // went (0: it had none, it wrote nothing), for the server's own verdict on it. Until the next BEGIN.
     bool doubtKnown = false;
@@ -165,6 +176,15 @@ struct Connection::Link {
         }
         run(sql);
     }
+
+    // The COMMIT, through the seams as control() sends it; on PostgreSQL its answer awaited for
+    // CommitWaitMs at most (in connection_trans.cpp). Past the bound the link is given up and the
+    // failure is a lost link's.
+    void commit();
+
+    // Nothing more goes over the link: every later statement on it fails at once as a lost link,
+    // instead of waiting on a network that may have swallowed what was sent (in connection_probe.cpp).
+    void giveUp();
 
     // The id of the open transaction (PostgreSQL), 0 when it has none: nothing was written in it.
     // Past the test seams: it belongs to the COMMIT that follows.

@@ -1,10 +1,11 @@
-// The probe of a link: one query whose answer is awaited for a bounded time. The Qt driver waits
-// for PostgreSQL as long as the network lets it (a black-holed link: for ever), so on PostgreSQL
-// the probe sends its query through libpq's asynchronous interface on the driver's own handle and
-// waits on the socket itself.
+// The probe of a link and the bounded COMMIT: one statement whose answer is awaited for a bounded
+// time. The Qt driver waits for PostgreSQL as long as the network lets it (a black-holed link, a
+// COMMIT waiting for a standby that never answers: for ever), so on PostgreSQL the statement goes
+// through libpq's asynchronous interface on the driver's own handle and the wait is on the socket.
 #include "db/connection.h"
 #include "db/connection_link.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <dlfcn.h>
@@ -22,6 +23,7 @@ struct PgAsync {
     decltype(&::PQisBusy) isBusy = nullptr;
     decltype(&::PQgetResult) getResult = nullptr;
     decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQresultErrorField) resultErrorField = nullptr;
     decltype(&::PQntuples) ntuples = nullptr;
     decltype(&::PQclear) clear = nullptr;
     decltype(&::PQerrorMessage) errorMessage = nullptr;
@@ -37,14 +39,15 @@ struct PgAsync {
         isBusy = reinterpret_cast<decltype(isBusy)>(dlsym(lib, "PQisBusy"));
         getResult = reinterpret_cast<decltype(getResult)>(dlsym(lib, "PQgetResult"));
         resultStatus = reinterpret_cast<decltype(resultStatus)>(dlsym(lib, "PQresultStatus"));
+        resultErrorField = reinterpret_cast<decltype(resultErrorField)>(dlsym(lib, "PQresultErrorField"));
         ntuples = reinterpret_cast<decltype(ntuples)>(dlsym(lib, "PQntuples"));
         clear = reinterpret_cast<decltype(clear)>(dlsym(lib, "PQclear"));
         errorMessage = reinterpret_cast<decltype(errorMessage)>(dlsym(lib, "PQerrorMessage"));
     }
     bool ok() const
     {
-        return sendQuery && socket && consumeInput && isBusy && getResult && resultStatus && ntuples && clear
-               && errorMessage;
+        return sendQuery && socket && consumeInput && isBusy && getResult && resultStatus && resultErrorField
+               && ntuples && clear && errorMessage;
     }
     static const PgAsync& get()
     {
@@ -53,43 +56,79 @@ struct PgAsync {
     }
 };
 
-// -1 when the query failed or no answer came in time; timedOut tells the two apart.
-int32_t ProbePg(PGconn* c, const QByteArray& sql, int timeoutMs, bool& timedOut)
+// The failure as the driver words it: libpq's message, and the server's state as its code.
+QSqlError Failure(PGconn* c, const PGresult* r)
 {
     const PgAsync& pq = PgAsync::get();
-    timedOut = false;
-    if (!pq.sendQuery(c, sql.constData()))
-        return -1;
+    const QString code = r ? QString::fromLatin1(pq.resultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    QString message = QString::fromUtf8(pq.errorMessage(c));
+    if (!code.isEmpty())
+        message += QStringLiteral("(%1)").arg(code);
+    return QSqlError(QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLResult", "Unable to create query"),
+                     message, QSqlError::StatementError, code);
+}
+
+} // namespace
+
+PgBoundedRun RunPgBounded(const QSqlDatabase& db, const QByteArray& sql, int timeoutMs)
+{
+    PgBoundedRun out;
+    const PgAsync& pq = PgAsync::get();
+    auto* c = static_cast<PGconn*>(const_cast<void*>(pgHandle(db)));
+    if (!c || !pq.ok())
+        return out;
+    out.result = PgBoundedRun::Failed;
+    if (!pq.sendQuery(c, sql.constData())) {
+        out.error = Failure(c, nullptr);
+        return out;
+    }
     const QDeadlineTimer deadline(timeoutMs);
     const int fd = pq.socket(c);
     for (;;) {
-        if (!pq.consumeInput(c))
-            return -1;
+        if (!pq.consumeInput(c)) {
+            out.error = Failure(c, nullptr);
+            return out;
+        }
         if (!pq.isBusy(c))
             break;
         pollfd p{fd, POLLIN, 0};
         const int left = int(qMax<qint64>(0, deadline.remainingTime()));
         const int n = left > 0 ? ::poll(&p, 1, left) : 0;
         if (n == 0) {
-            timedOut = true;
-            return -1;
+            out.result = PgBoundedRun::TimedOut;
+            return out;
         }
-        if (n < 0 && errno != EINTR)
-            return -1;
+        if (n < 0 && errno != EINTR) {
+            out.error = Failure(c, nullptr);
+            return out;
+        }
     }
-    int32_t rows = -1;
     bool failed = false;
     while (PGresult* r = pq.getResult(c)) {
-        if (pq.resultStatus(r) == PGRES_TUPLES_OK)
-            rows = pq.ntuples(r);
-        else
+        const ExecStatusType status = pq.resultStatus(r);
+        if (status == PGRES_TUPLES_OK)
+            out.rows = pq.ntuples(r);
+        else if (status != PGRES_COMMAND_OK && !failed) {
             failed = true;
+            out.error = Failure(c, r);
+        }
         pq.clear(r);
     }
-    return failed ? -1 : rows;
+    out.result = failed ? PgBoundedRun::Failed : PgBoundedRun::Answered;
+    return out;
 }
 
-} // namespace
+void Connection::Link::giveUp()
+{
+    // The statement may still be in flight: nothing else may use this link. Shutting the socket
+    // makes every later statement on it fail at once instead of waiting on a dead network.
+    broken = true;
+    if (engine != DbEngine::PostgreSQL)
+        return;
+    const PgAsync& pq = PgAsync::get();
+    if (const void* h = pgHandle(db); h && pq.socket)
+        ::shutdown(pq.socket(static_cast<const PGconn*>(h)), SHUT_RDWR);
+}
 
 int32_t Connection::probe(const QString& sql, int timeoutMs)
 {
@@ -121,23 +160,17 @@ int32_t Connection::probe(const QString& sql, int timeoutMs)
         return -1;
     }
     LastSqlText = sql;
-    auto* c = static_cast<PGconn*>(h);
-    bool timedOut = false;
-    const int32_t rows = ProbePg(c, sql.toUtf8(), timeoutMs, timedOut);
-    if (rows >= 0) {
+    const PgBoundedRun run = RunPgBounded(l.db, sql.toUtf8(), timeoutMs);
+    if (run.result == PgBoundedRun::Answered && run.rows >= 0) {
         l.answered.start();
-        return rows;
+        return run.rows;
     }
-    if (timedOut || (st.status && st.status(h) != kPgConnectionOk)) {
-        // The query may still be in flight: nothing else may use this link. Shutting the socket
-        // makes every later statement on it fail at once instead of waiting on a dead network.
-        if (timedOut)
-            qWarning().noquote() << "probe: no answer within" << timeoutMs << "ms; the link is given up";
-        else
-            qWarning().noquote() << "probe: the link is down";
+    if (run.result == PgBoundedRun::TimedOut) {
+        qWarning().noquote() << "probe: no answer within" << timeoutMs << "ms; the link is given up";
+        l.giveUp();
+    } else if (st.status && st.status(h) != kPgConnectionOk) {
+        qWarning().noquote() << "probe: the link is down";
         l.broken = true;
-        if (timedOut)
-            ::shutdown(PgAsync::get().socket(c), SHUT_RDWR);
     }
     return -1;
 }

@@ -4,8 +4,54 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QThread>
 #include <algorithm>
+
+namespace {
+int gCommitWaitMs = kCommitWaitMs;
+}
+
+void SetCommitWait(int ms)
+{
+    gCommitWaitMs = ms > 0 ? ms : kCommitWaitMs;
+}
+
+int CommitWaitMs()
+{
+    return gCommitWaitMs;
+}
+
+void Connection::Link::commit()
+{
+    const QString sql = QStringLiteral("COMMIT");
+    try {
+        if (statementHook)
+            statementHook(sql);
+        if (controlHook)
+            controlHook(sql, db);
+    } catch (const PosError& e) {
+        if (e.kind() == PosError::ConnectionLost)
+            broken = true;
+        throw;
+    }
+    if (engine == DbEngine::PostgreSQL) {
+        const PgBoundedRun run = RunPgBounded(db, sql.toUtf8(), gCommitWaitMs);
+        switch (run.result) {
+        case PgBoundedRun::Answered:
+            answered.start();
+            return;
+        case PgBoundedRun::Failed:
+            throw fail(run.error);
+        case PgBoundedRun::TimedOut:
+            qWarning().noquote() << "commit: no answer within" << gCommitWaitMs << "ms; the link is given up";
+            giveUp();
+            throw PosError(kErrDbFail, QStringLiteral("서버가 %1초 안에 커밋에 답하지 않아 연결을 끊었습니다.").arg(gCommitWaitMs / 1000.0),
+                           PosError::ConnectionLost);
+        case PgBoundedRun::Unavailable:
+            break;
+        }
+    }
+    run(sql);
+}
 
 // ---- Transactions counted by depth ----
 
@@ -59,7 +105,7 @@ void Connection::commitTrans()
     try {
         if (l.engine == DbEngine::PostgreSQL)
             xid = l.transactionId();
-        l.control(QStringLiteral("COMMIT"));
+        l.commit();
     } catch (const PosError& e) {
         l.quietRollback();
         // The link went down during COMMIT: whether it happened cannot be known here. A writer may
@@ -217,133 +263,6 @@ std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<
     return std::nullopt;
 }
 
-// ---- The verdict on a commit in doubt ----
-
-namespace {
-
-int gDoubtNoticeMs = kDoubtNoticeMs;
-int gDoubtLimitMs = kDoubtLimitMs;
-DoubtNotice gDoubtNotice;
-
-enum class XactEnd { Committed, Aborted, Running, Forgotten };
-
-// How the server says transaction xid ended; Forgotten when it is too old to tell. The old backend's
-// wait, while it is there, goes to *waitingOn (for the log).
-XactEnd AskServer(Connection& c, qint64 xid, qint64 pid, QString* waitingOn)
-{
-    const Recordset rs = c.query(QStringLiteral("SELECT txid_status(?), (SELECT coalesce(wait_event, state) FROM "
-                                                "pg_stat_activity WHERE pid=?)"),
-                                 {xid, pid});
-    *waitingOn = rs.getText(1);
-    if (rs.isNull(0))
-        return XactEnd::Forgotten;
-    const QString s = rs.getText(0);
-    if (s == u"committed")
-        return XactEnd::Committed;
-    if (s == u"aborted")
-        return XactEnd::Aborted;
-    return XactEnd::Running;
-}
-
-// The cashier told of a wait for the server, once, and told again when it is over.
-class DoubtWaitShown {
-public:
-    ~DoubtWaitShown()
-    {
-        if (shown_ && gDoubtNotice)
-            gDoubtNotice(QString());
-    }
-    void show(qint64 xid, qint64 pid, const QString& waitingOn)
-    {
-        if (shown_)
-            return;
-        shown_ = true;
-        qWarning().noquote() << "commit in doubt: transaction" << xid << "still runs on server process" << pid
-                             << (waitingOn.isEmpty() ? QString() : QStringLiteral("(") + waitingOn + u')')
-                             << "- waiting for its end";
-        if (gDoubtNotice)
-            gDoubtNotice(QStringLiteral("* 서버 저장 확인중 *"));
-    }
-
-private:
-    bool shown_ = false;
-};
-
-} // namespace
-
-void SetDoubtNotice(DoubtNotice notice)
-{
-    gDoubtNotice = std::move(notice);
-}
-
-void SetDoubtWait(int noticeMs, int limitMs)
-{
-    gDoubtNoticeMs = noticeMs;
-    gDoubtLimitMs = limitMs;
-}
-
-std::optional<bool> LookAfterDoubt(Connection& conn, const std::function<bool(Connection&)>& look)
-{
-    std::optional<Connection> fresh;
-    // conn first (its link may have come through), then once a new link to the same database.
-    auto ask = [&](const std::function<bool(Connection&)>& question) -> std::optional<bool> {
-        if (!fresh) {
-            try {
-                return question(conn);
-            } catch (const PosError&) {
-            }
-        }
-        try {
-            if (!fresh) {
-                fresh.emplace();
-                fresh->open(conn.connText(), ShareMode::Separate);
-            }
-            return question(*fresh);
-        } catch (const PosError&) {
-            return std::nullopt;
-        }
-    };
-
-    // PostgreSQL's own verdict on the transaction: a COMMIT whose answer was lost may still run on
-    // the server (a slow flush, a wait for a synchronous standby), its rows not yet visible to the
-    // look. Committed and aborted decide; running waits, with a bound.
-    const std::shared_ptr<Connection::Link> l = conn.link_;
-    if (l && l->doubtKnown) {
-        if (l->doubtXid == 0)
-            return false;   // a transaction with no id wrote nothing
-        const qint64 xid = l->doubtXid;
-        const qint64 pid = l->backendPid;
-        QElapsedTimer waited;
-        waited.start();
-        DoubtWaitShown shown;
-        for (int pause = 10;; pause = std::min(pause * 2, 500)) {
-            XactEnd end = XactEnd::Running;
-            QString waitingOn;
-            const std::optional<bool> asked = ask([&](Connection& c) {
-                end = AskServer(c, xid, pid, &waitingOn);
-                return true;
-            });
-            if (!asked)
-                return std::nullopt;
-            if (end == XactEnd::Committed)
-                return true;
-            if (end == XactEnd::Aborted)
-                return false;
-            if (end == XactEnd::Forgotten)
-                break;   // too old for the server to tell: the rows tell
-            if (waited.elapsed() >= gDoubtLimitMs) {
-                qWarning().noquote() << "commit in doubt: transaction" << xid << "still runs after" << waited.elapsed()
-                                     << "ms; its end is left unknown";
-                return std::nullopt;
-            }
-            if (waited.elapsed() >= gDoubtNoticeMs)
-                shown.show(xid, pid, waitingOn);
-            QThread::msleep(ulong(std::min<qint64>(pause, gDoubtLimitMs - waited.elapsed() + 1)));
-        }
-    }
-    return ask(look);
-}
-
 TransScope::~TransScope()
 {
     if (done_)
@@ -360,10 +279,3 @@ void TransScope::commit()
     conn_.commitTrans();
 }
 
-std::optional<bool> SettleCommitInDoubt(Connection& conn, const std::function<bool(Connection&)>& look)
-{
-    const std::optional<bool> stored = LookAfterDoubt(conn, look);
-    if (stored && conn.isOpen())
-        conn.settleDoubt(*stored);
-    return stored;
-}
