@@ -25,7 +25,7 @@ class Connection;
     X(WatGods) X(WatChitT) X(WatGodsT) X(BdlChit) X(BdlGods) \
     X(BdlGodsSpeed) X(InitGum) X(InitGumLog) X(KeyCode) X(KeyCode2) \
     X(XtsPris) X(XtsName) X(CardLog) X(TemChit) X(TemDetail) \
-    X(TemInitGum) X(ColSize) X(CardOpen) X(SaleOpen) X(PointsOpen)
+    X(TemInitGum) X(ColSize) X(CardOpen) X(SaleOpen) X(SaleDoubt) X(PointsOpen)
 
 // Reads the list of base tables once per connection and creates only the missing ones: tests every
 // base table on PosConn and creates the missing ones, then TemData on MainConn and on

@@ -1762,6 +1762,37 @@ constexpr ColumnDef kSaleOpenColumns[] = {
 };
 constexpr const char* kSaleOpenKey[] = {"SopDate", "SopPosNo", "SopWrtdate", "SopWrttime"};
 
+// A sale whose main COMMIT lost its answer and whose verdict stayed unknown: its terminal copy (the T
+// tables, kept unsent) is asked for on main and sent up when main lacks it. The sale by its natural
+// identity and its copy's number; the transaction that may have written it (its id, server process
+// and the server's identity), the number main was asked for, the customer's totals as that
+// transaction raised them, and the money slip it carried (its fields as text).
+constexpr ColumnDef kSaleDoubtColumns[] = {
+    {"SdtDate", T::Char, 8, 0, true, true},
+    {"SdtPosNo", T::Int, 0, 0, true, false},
+    {"SdtWrtdate", T::Char, 8, 0, true, true},
+    {"SdtWrttime", T::Char, 8, 0, true, true},
+    {"SdtPsnKey", T::Decimal, 10, 0, true, false},
+    {"SdtHab", T::Money, 0, 0, true, false},
+    {"SdtCopyNo", T::Int, 0, 0, true, false},
+    {"SdtChtNo", T::Int, 0, 0, true, false},
+    {"SdtTells", T::Int, 0, 0, true, false},
+    {"SdtXid", T::Decimal, 20, 0, true, false},
+    {"SdtPid", T::Int, 0, 0, true, false},
+    {"SdtServer", T::Text, 0, 0, false, true},
+    {"SdtCstKey", T::Decimal, 10, 0, true, false},
+    {"SdtLpdate", T::Char, 8, 0, false, true},
+    {"SdtTcnt", T::Money, 0, 0, true, false},
+    {"SdtTvelda", T::Money, 0, 0, true, false},
+    {"SdtTjumsu", T::Money, 0, 0, true, false},
+    {"SdtCnt", T::Money, 0, 0, true, false},
+    {"SdtVelda", T::Money, 0, 0, true, false},
+    {"SdtJumsu", T::Money, 0, 0, true, false},
+    {"SdtMoney", T::Text, 0, 0, false, true},
+    {"SdtRepaidNo", T::Int, 0, 0, true, false},
+};
+constexpr const char* kSaleDoubtKey[] = {"SdtDate", "SdtPosNo", "SdtWrtdate", "SdtWrttime"};
+
 // Points from a receipt posted to the customer server: noted on the terminal before main's COMMIT
 // attaches the receipt, gone once the server's COMMIT credited it. A note still here names a
 // posting that may be half done: the receipt, its customer, and the ledger row that credits it.
@@ -2386,6 +2417,7 @@ constexpr TableDef kTables[] = {
     {"CardLog", kCardLogColumns, kCardLogKey, {}},
     {"CardOpen", kCardOpenColumns, kCardOpenKey, {}},
     {"SaleOpen", kSaleOpenColumns, kSaleOpenKey, {}},
+    {"SaleDoubt", kSaleDoubtColumns, kSaleDoubtKey, {}},
     {"PointsOpen", kPointsOpenColumns, kPointsOpenKey, {}},
     {"TemChit", kTemChitColumns, kTemChitKey, {}},
     {"TemDetail", kTemDetailColumns, kTemDetailKey, {}},
@@ -2417,7 +2449,7 @@ constexpr const char* kBaseOrder[] = {
     "PanGodsP", "WatChit", "WatGods", "WatChitT", "WatGodsT", "BdlChit",
     "BdlGods", "BdlGodsSpeed", "InitGum", "InitGumLog", "KeyCode", "KeyCode2",
     "XtsPris", "XtsName", "CardLog", "TemChit", "TemDetail", "TemInitGum",
-    "ColSize", "CardOpen", "SaleOpen", "PointsOpen",
+    "ColSize", "CardOpen", "SaleOpen", "SaleDoubt", "PointsOpen",
 };
 
 }  // namespace

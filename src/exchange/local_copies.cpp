@@ -6,6 +6,7 @@
 #include "db/schema.h"
 #include "db/cst_server.h"
 #include "db/table_catalogue.h"
+#include "exchange/sales_in_doubt.h"
 #include "exchange/screen_exchange.h"
 #include "slips/cst_sale_queue.h"
 #include "slips/cst_server_records.h"
@@ -446,6 +447,9 @@ LocalCopiesRestored RestoreLocalCopies(int16_t posNo, int year, int month)
     LocalCopiesRestored out;
     if (PosOnLineMode != 1 || !MainConn.isOpen() || !PosConn.isOpen() || MainConn.sharesWith(PosConn))
         return out;
+    // A sale kept in doubt is asked for on main first (and sent up when main lacks it): its copy is
+    // then marked sent like the others. What it could not settle waits for the next time.
+    SettleSalesInDoubt();
     try {
         // A member's sale whose copy was lost lost its queue row for the customer server too.
         const bool queue = CstServerState != 0 || ReadCstServerSettings() != 0;

@@ -26,7 +26,8 @@ struct LocalCopiesRestored {
 // sent marks and the closing's marks take no part), or that main rewrote under its number (another
 // write stamp, when neither slip is held under another number too), is replaced by main's slip
 // whole; a copy of the same write keeps the closing's marks. A copy not marked as sent (a sale
-// written offline) is never replaced. The slips are compared by counts and sums computed by each
+// written offline, or one kept in doubt) is never replaced; the sales kept in doubt are settled
+// first (exchange/sales_in_doubt.h). The slips are compared by counts and sums computed by each
 // database. Each slip goes in one transaction on PosConn. A slip copied down (or rewritten) naming
 // a customer of a store with a customer server is queued for that server in the same transaction
 // (its queue row was lost with the copy). Then the

@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "db/cst_server.h"
 #include "db/month_tables.h"
+#include "exchange/sales_in_doubt.h"
 #include "platform/services.h"
 #include "slips/text_date_routines.h"
 
@@ -86,8 +87,11 @@ bool ReconnectOrGoOffline()
         if (ProbeMainConn() != -1)
             return true;
         std::optional<PosError> failed;
-        if (DBConnect(MainConn, 0, &failed) == 0 && ProbeMainConn() != -1)
+        if (DBConnect(MainConn, 0, &failed) == 0 && ProbeMainConn() != -1) {
+            // A new link: the sales kept in doubt since the last one are asked for on main.
+            SettleSalesInDoubt();
             return true;
+        }
     }
     CheckOnline();
     return PosOnLineMode == 1;

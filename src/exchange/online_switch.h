@@ -21,7 +21,7 @@ bool CheckOnline();
 // Online only: probes MainConn; a link that does not answer is opened anew (the server may be back
 // behind a link that died), and when that fails too the terminal switches offline as CheckOnline
 // does. True while the terminal is online. For a command that must know, before it writes, which
-// database it writes to (the closing's reset).
+// database it writes to (the closing's reset). A link opened anew settles the sales kept in doubt.
 bool ReconnectOrGoOffline();
 // Connected only (CstServerState 2): a failed probe sounds the alarm, says so, marks the points
 // label and the customer button and sets CstServerState 1. True when this call switched.

@@ -8,11 +8,13 @@
 #include "slips/audit_records.h"
 #include "slips/commit_values.h"
 #include "slips/credit_repayment.h"
+#include "slips/customer_totals.h"
 #include "slips/cst_sale_queue.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
 #include "slips/open_sales.h"
 #include "slips/preset_cht.h"
+#include "slips/sale_doubt.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
 #include "slips/slip_mark.h"
@@ -150,7 +152,7 @@ bool StoredOn(Connection& conn)
 
 std::optional<bool> PaidSaleStored()
 {
-    return LookAfterDoubt(MainConn, StoredOn);
+    return SettleCommitInDoubt(MainConn, StoredOn);
 }
 
 PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
@@ -169,6 +171,13 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
         PresetChtNo = presetNo;
     };
     SaleQueuedKind = 0;
+    // What the write carries to main beyond the slip, for a note should its verdict stay unknown:
+    // the customer's totals go as increments (taken before the write counts them as sent).
+    SaleDoubtCarried carried;
+    if (!CurrentCstRec.CcdKey.isZero() && CstServerState == 0)
+        carried.totals = CstTotalsChange();
+    if (in.CreditRepaymentMode == 1)
+        carried.repaidChtNo = in.RepaidChtNo;
     bool noted = false;
     auto fail = [&](PaidSaleOutcome outcome, const QString& text) {
         QuietRollback(MainConn);
@@ -230,23 +239,39 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
     std::optional<PosError> mainFailed = Commit(MainConn);
     if (shared && !mainFailed)
         mainFailed = Commit(PosConn);
+    bool inDoubt = false;
     if (mainFailed) {
         bool written = false;
         if (mainFailed->kind() == PosError::CommitInDoubt) {
+            // What waited for the commit (the customer's totals as read) follows what was found;
+            // unknown, it stays as written.
             const std::optional<bool> stored = PaidSaleStored();
             written = !stored || *stored;
-            if (!stored)
+            if (!stored) {
                 out.InDoubtText = mainFailed->description();
-            // What waited for the commit (the customer's totals as read) follows what was found.
-            for (Connection* c : {&MainConn, &PosConn})
-                if (c->isOpen())
-                    c->settleDoubt(written);
+                inDoubt = true;
+            }
         }
         if (!written)
             return fail(PaidSaleOutcome::Failed, QStringLiteral("[저장오류:") + mainFailed->description() + u']');
     }
     if (!shared) {
-        if (std::optional<PosError> e = Commit(PosConn)) {
+        // Unknown on main: the copy stays unsent with its note, in the same local transaction, for
+        // the next link or login to ask main for the sale (and send it up when main lacks it).
+        // Without its note the copy would pass for sent: then it does not commit at all.
+        std::optional<PosError> e;
+        if (inDoubt) {
+            if (!in.Collection && !PanMoneyRec.PmoCmitNo.isEmpty() && !PanMoneyRec.PmoCmitDate.isEmpty())
+                carried.money = PanMoneyRec;
+            if (carried.totals)
+                carried.lastDate = CurrentCstRec.CcdLpdate;
+            e = RunUnderSavepoint(PosConn, [&] { NoteSaleInDoubt(MainConn.commitDoubt(), carried); });
+            if (e)
+                QuietRollback(PosConn);
+        }
+        if (!e)
+            e = Commit(PosConn);
+        if (e) {
             out.LocalCopyError = e->description();
             SaleQueuedKind = 0;   // the queue row went with the copy: the post goes as before
             // The recalled hold went with the copy too: taken off now if the terminal lets it,

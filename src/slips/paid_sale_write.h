@@ -9,8 +9,11 @@
 // A failure before or during the main database's commit rolls both back and puts the three sale
 // records back as they were: nothing is written. Once the main database has committed the sale
 // is written, whatever becomes of the terminal's copy. A commit whose answer was lost (the link
-// went down during COMMIT) is looked up before anything is decided; a sale that cannot be looked
-// up is taken as written, with its copy kept on the terminal, so that it is never written twice.
+// went down during COMMIT, or its answer did not come within the bound) gets the server's verdict
+// before anything is decided. A sale whose verdict stays unknown is kept in doubt: it leaves the
+// screen as written (never paid twice), its copy is committed on the terminal unsent with a note
+// (slips/sale_doubt.h), and the next link or login asks main for it and sends it up when main lacks
+// it (never lost). Offline the one COMMIT is the terminal's own, looked up on its own file.
 #include "core/currency.h"
 
 #include <QString>
@@ -36,7 +39,7 @@ struct PaidSaleResult {
     PaidSaleOutcome Outcome = PaidSaleOutcome::Failed;
     QString ErrorText;         // Failed: what failed, for the log; RepaidSlipMissing: the message to show
     QString LocalCopyError;    // Written, but the terminal's copy did not commit: why
-    QString InDoubtText;       // Written as far as can be told: the main commit's answer was lost
+    QString InDoubtText;       // Kept in doubt: the main commit's answer was lost and its verdict is unknown
     QString AuditError;        // Written without its audit row: why
     bool CancelKeyTaken = false;   // repayment: the membership cancellation key below is the slip's
     QString CancelKey;
@@ -45,5 +48,6 @@ struct PaidSaleResult {
 PaidSaleResult WritePaidSale(const PaidSaleWrite& in);
 
 // Whether the slip in PanChitRec is stored in the work month's PanChit on MainConn (by date,
-// number, terminal and write stamp); nullopt when it cannot be looked up, even on a new link.
+// number, terminal and write stamp), by the verdict on MainConn's commit in doubt, with what waited
+// for that commit settled by it; nullopt when it cannot be told, even on a new link.
 std::optional<bool> PaidSaleStored();

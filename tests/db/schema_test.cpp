@@ -184,7 +184,7 @@ TEST_P(SchemaTest, OneSharedDatabaseGetsTemDataOnce)
     QSet<QString> local = baseTables();
     local.insert(u"temdata"_s);
     EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
-    EXPECT_EQ(log.creates(), 72);
+    EXPECT_EQ(log.creates(), 73);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS TemData "_s).size(), 1);
 }
 
@@ -196,7 +196,7 @@ TEST_P(SchemaTest, TableInAnotherLetterCaseIsLeftAlone)
     CreateTables();
     EXPECT_EQ(ColumnsOf(PosConn, u"GdsCode"_s), QStringList{u"x"_s});
     EXPECT_EQ(PosConn.query(u"SELECT x FROM GDSCODE"_s).getInt(0), 7);
-    EXPECT_EQ(LowerTables(PosConn).size(), 72);
+    EXPECT_EQ(LowerTables(PosConn).size(), 73);
 }
 
 TEST_P(SchemaTest, ViewNamedLikeATableStopsTheRunWithTheDatabasesError)

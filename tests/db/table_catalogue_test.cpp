@@ -34,7 +34,7 @@ TEST(TableCatalogue, BaseOrderIsTheBuildersOrder)
 #define ZEVPOS_NAME(name) macro << QStringLiteral(#name);
     ZEVPOS_BASE_TABLES(ZEVPOS_NAME)
 #undef ZEVPOS_NAME
-    EXPECT_EQ(macro.size(), 71);
+    EXPECT_EQ(macro.size(), 72);
     EXPECT_EQ(Names(BaseTableOrder()), macro);
     for (const QString& name : macro)
         EXPECT_NE(FindTableDef(name), nullptr) << name.toStdString();

@@ -1,0 +1,100 @@
+#include "slips/sale_doubt.h"
+
+#include "slips/record_text.h"
+#include "slips/sale_records.h"
+
+using slips::BoundValue;
+
+namespace {
+
+const QString kKeyWhere = QStringLiteral(" WHERE SdtDate=? AND SdtPosNo=? AND SdtWrtdate=? AND SdtWrttime=?");
+
+SqlArgs NoteKey(const QString& date, int32_t posNo, const QString& wrtdate, const QString& wrttime)
+{
+    return {date.trimmed(), int(posNo), wrtdate.trimmed(), wrttime.trimmed()};
+}
+
+// The copy's sent marks (header and goods lines), by its date and number.
+void MarkCopy(const QString& date, int32_t copyNo, int sent)
+{
+    const QString sfx = date.trimmed().mid(2, 4);
+    const SqlArgs key{date.trimmed(), int(copyNo)};
+    PosConn.execute(QStringLiteral("UPDATE PanChitT") + sfx + QStringLiteral(" SET PctJunsong=? WHERE PctDate=? AND PctChtNo=?"),
+                    {sent, key[0], key[1]});
+    PosConn.execute(QStringLiteral("UPDATE PanGodsT") + sfx + QStringLiteral(" SET PcgJunsong=? WHERE PcgDate=? AND PcgChtNo=?"),
+                    {sent, key[0], key[1]});
+}
+
+} // namespace
+
+void NoteSaleInDoubt(const Connection::Doubt& doubt, const SaleDoubtCarried& carried)
+{
+    const PanChitRow& c = PanChitRec;
+    const SqlArgs key = NoteKey(c.PctDate, c.PctPosNo, c.PctWrtdate, c.PctWrttime);
+    MarkCopy(PanChitTRec.PctDate, PanChitTRec.PctChtNo, 0);
+    PosConn.execute(QStringLiteral("DELETE FROM SaleDoubt") + kKeyWhere, key);
+    const CstTotalsRec t = carried.totals.value_or(CstTotalsRec{});
+    SqlArgs args = key;
+    for (const SqlValue& v :
+         SqlArgs{BoundValue(c.PctPsnKey), BoundValue(c.PctHab), BoundValue(PanChitTRec.PctChtNo), BoundValue(c.PctChtNo),
+                 doubt.serverTells ? 1 : 0, static_cast<long long>(doubt.xid), static_cast<long long>(doubt.pid), doubt.server,
+                 BoundValue(t.CcdKey), carried.totals ? SqlValue(carried.lastDate) : SqlValue(), BoundValue(t.CcdTcnt),
+                 BoundValue(t.CcdTvelda), BoundValue(t.CcdTjumsu), BoundValue(t.CcdCnt), BoundValue(t.CcdVelda),
+                 BoundValue(t.CcdJumsu), carried.money ? SqlValue(slips::RowText(*carried.money)) : SqlValue(),
+                 BoundValue(carried.repaidChtNo)})
+        args.push_back(v);
+    PosConn.execute(QStringLiteral("INSERT INTO SaleDoubt (SdtDate, SdtPosNo, SdtWrtdate, SdtWrttime, SdtPsnKey, SdtHab, "
+                                   "SdtCopyNo, SdtChtNo, SdtTells, SdtXid, SdtPid, SdtServer, SdtCstKey, SdtLpdate, SdtTcnt, "
+                                   "SdtTvelda, SdtTjumsu, SdtCnt, SdtVelda, SdtJumsu, SdtMoney, SdtRepaidNo) "
+                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    args);
+}
+
+SaleDoubtNote ReadSaleDoubtNote(const Recordset& rs)
+{
+    SaleDoubtNote n;
+    n.date = rs.getText(QStringLiteral("SdtDate")).trimmed();
+    n.posNo = rs.getInt(QStringLiteral("SdtPosNo"));
+    n.wrtdate = rs.getText(QStringLiteral("SdtWrtdate")).trimmed();
+    n.wrttime = rs.getText(QStringLiteral("SdtWrttime")).trimmed();
+    n.psnKey = rs.getMoney(QStringLiteral("SdtPsnKey"));
+    n.hab = rs.getMoney(QStringLiteral("SdtHab"));
+    n.copyNo = rs.getInt(QStringLiteral("SdtCopyNo"));
+    n.chtNo = rs.getInt(QStringLiteral("SdtChtNo"));
+    n.doubt.serverTells = rs.getInt(QStringLiteral("SdtTells")) != 0;
+    n.doubt.xid = rs.getInt64(QStringLiteral("SdtXid"));
+    n.doubt.pid = rs.getInt64(QStringLiteral("SdtPid"));
+    n.doubt.server = rs.getText(QStringLiteral("SdtServer"));
+    if (!rs.isNull(QStringLiteral("SdtLpdate"))) {
+        CstTotalsRec t;
+        t.CcdKey = rs.getMoney(QStringLiteral("SdtCstKey"));
+        t.CcdTcnt = rs.getMoney(QStringLiteral("SdtTcnt"));
+        t.CcdTvelda = rs.getMoney(QStringLiteral("SdtTvelda"));
+        t.CcdTjumsu = rs.getMoney(QStringLiteral("SdtTjumsu"));
+        t.CcdCnt = rs.getMoney(QStringLiteral("SdtCnt"));
+        t.CcdVelda = rs.getMoney(QStringLiteral("SdtVelda"));
+        t.CcdJumsu = rs.getMoney(QStringLiteral("SdtJumsu"));
+        n.carried.totals = t;
+        n.carried.lastDate = rs.getText(QStringLiteral("SdtLpdate")).trimmed();
+    }
+    if (PanMoneyRow m; !rs.isNull(QStringLiteral("SdtMoney")) && slips::ReadRowText(rs.getText(QStringLiteral("SdtMoney")), m))
+        n.carried.money = m;
+    n.carried.repaidChtNo = rs.getInt(QStringLiteral("SdtRepaidNo"));
+    return n;
+}
+
+void RenameSaleDoubt(const SaleDoubtNote& note, const Connection::Doubt& doubt)
+{
+    SqlArgs args{doubt.serverTells ? 1 : 0, static_cast<long long>(doubt.xid), static_cast<long long>(doubt.pid),
+                 doubt.server};
+    for (const SqlValue& v : NoteKey(note.date, note.posNo, note.wrtdate, note.wrttime))
+        args.push_back(v);
+    PosConn.execute(QStringLiteral("UPDATE SaleDoubt SET SdtTells=?, SdtXid=?, SdtPid=?, SdtServer=?") + kKeyWhere, args);
+}
+
+void DropSaleDoubt(const SaleDoubtNote& note)
+{
+    MarkCopy(note.date, note.copyNo, 1);
+    PosConn.execute(QStringLiteral("DELETE FROM SaleDoubt") + kKeyWhere,
+                    NoteKey(note.date, note.posNo, note.wrtdate, note.wrttime));
+}
