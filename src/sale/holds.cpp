@@ -25,6 +25,7 @@
 #include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/goods_customer_records.h"
+#include "slips/hold_doubt.h"
 #include "slips/hold_records.h"
 #include "slips/hold_save.h"
 #include "slips/open_sales.h"
@@ -121,9 +122,10 @@ QString StepText(const QString& step, const PosError& e)
     return u'[' + step + u':' + QString::number(e.number()) + u':' + e.description() + u']';
 }
 
-// After the local COMMIT of a hold whose answer was lost: whether the hold it carried is stored.
-// Told that it was not, the cashier would park the sale a second time.
-bool StoredAfterDoubt(HoldKind kind)
+// After the local COMMIT of a hold whose answer was lost: whether the hold it carried is stored,
+// nullopt when that cannot be told. Told that it was not, the cashier would park the sale a second
+// time.
+std::optional<bool> StoredAfterDoubt(HoldKind kind)
 {
     using slips::BoundValue;
     const bool held = kind == HoldKind::Held;
@@ -135,7 +137,18 @@ bool StoredAfterDoubt(HoldKind kind)
                                               "AND WctWrtTime=?")
                              : QStringLiteral("SELECT count(*) FROM BdlChit WHERE BctDate=? AND BctChtNo=? AND BctWrtDate=? "
                                               "AND BctWrtTime=?");
-    return SettleCommitInDoubt(PosConn, [&](Connection& c) { return c.query(sql, stamp).getInt(0) > 0; }).value_or(false);
+    return SettleCommitInDoubt(PosConn, [&](Connection& c) { return c.query(sql, stamp).getInt(0) > 0; });
+}
+
+// The recalled copy the save takes away, by its stamp as it was recalled.
+ReplacedHold RecalledCopy(HoldKind kind, const WatChitRow& wat, const BdlChitRow& bdl)
+{
+    ReplacedHold r;
+    if (kind == HoldKind::Held && wat.WctChtNo != 0)
+        r = {wat.WctWrtdate, wat.WctWrttime, wat.WctHab, 0};
+    else if (kind == HoldKind::Delivery && bdl.BctChtNo != 0)
+        r = {bdl.BctWrtdate, bdl.BctWrttime, bdl.BctHab, bdl.BctChtNo};
+    return r;
 }
 
 // Rolls back what is still open, MainConn first; a failing rollback changes nothing more.
@@ -198,8 +211,19 @@ QString SaveHold(frmMain& w, HoldKind kind)
                 try {
                     PosConn.commitTrans();
                 } catch (const PosError& e) {
-                    if (e.kind() != PosError::CommitInDoubt || !StoredAfterDoubt(kind))
+                    if (e.kind() != PosError::CommitInDoubt)
                         throw;
+                    const std::optional<bool> stored = StoredAfterDoubt(kind);
+                    if (stored && !*stored)
+                        throw;
+                    // Unknown: kept in doubt on a note the next start settles, never parked twice.
+                    if (!stored) {
+                        const QString unnoted =
+                            NoteHoldInDoubt(kind == HoldKind::Held, RecalledCopy(kind, before.watChit, before.bdlChit));
+                        if (!unnoted.isEmpty())
+                            throw PosError(e.number(), e.description() + QStringLiteral(" / ") + unnoted, e.kind());
+                        WriteLog(kLogCodeHoldsInDoubt, QStringLiteral("보류 저장 확인 불가, 다음 시작에서 확인: ") + e.description());
+                    }
                 }
             }
         } catch (const PosError& e) {

@@ -13,6 +13,7 @@
 #include "platform/services.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
+#include "slips/hold_doubt.h"
 #include "slips/open_approvals.h"
 
 #include <QDate>
@@ -58,6 +59,8 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
     CreateTables();
     const QDate today = platform::Today();
     EnsureMonthTables(int16_t(today.year() % 100 * 100 + today.month()));
+    // A hold whose save was left in doubt is there once before the cashier may park or recall.
+    SettleHoldsInDoubt();
     progress.Step(LoginStep::TablesReady);
 
     if (GetRegInt(QStringLiteral("ZevMainVersion")) < kRequiredMainVersion)

@@ -10,6 +10,7 @@
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"
 #include "slips/card_result.h"
+#include "slips/hold_doubt.h"
 #include "slips/hold_records.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QDir>
 #include <QSqlQuery>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -355,6 +357,67 @@ void RingTheHeldSale(frmMain& w, bool recalled)
     }
     PickOnBoard(1);
     HoldFromGrid(w, 1);
+}
+
+// The local COMMIT of a hold loses its answer (made or never made) and every look after it fails:
+// the hold is kept in doubt, not told unsaved (the cashier would park the sale a second time), and
+// the next start finds it stored or stores it from its note: one hold, the recalled copy it
+// replaces gone.
+TEST_P(HoldsTest, AHoldWhoseVerdictStaysUnknownIsThereOnceAfterTheNextStart)
+{
+    frmMain& w = screen();
+    SetRegInt(QStringLiteral("PosSpeedWait"), 1);
+    const auto notes = [] { return QDir(HoldDoubtDir()).entryList({QStringLiteral("*.json")}, QDir::Files).size(); };
+    const auto rows = [&](const char* table, const char* where = "1=1") { return PosRows(QLatin1String(table), QLatin1String(where)); };
+    for (const bool recalled : {false, true}) {
+        for (const bool made : {false, true}) {
+            SCOPED_TRACE(std::string(recalled ? "recalled hold" : "new hold") + (made ? ", the COMMIT made" : ", the COMMIT never went"));
+            for (const char* t : {"WatChitT", "WatGodsT", "WatGodsTSpeed"})
+                PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+            QDir(HoldDoubtDir()).removeRecursively();
+            if (recalled) {
+                services.clock.set(QDateTime(QDate(2021, 7, 15), QTime(10, 0, 0)));
+                ClearWatChitRec();
+                ClearGrid(*w.vaSpread1);
+                FillSale();
+                HoldFromGrid(w, 1);
+                services.clock.set(QDateTime(QDate(2021, 7, 15), QTime(10, 30, 0)));
+                ASSERT_EQ(rows("WatChitT", "WctWrttime='100000'"), 1);
+            }
+            RingTheHeldSale(w, recalled);
+            services.msg.boxes.clear();
+            // The local COMMIT is the last (offline the only one).
+            int commits = 0;
+            bool lost = false;
+            SetStatementHook([&](const QString& sql) {
+                if (sql.trimmed().compare(u"COMMIT", Qt::CaseInsensitive) == 0 && ++commits == (offline() ? 1 : 2)) {
+                    lost = true;
+                    if (made)
+                        QSqlQuery(PosConn.database()).exec(QStringLiteral("COMMIT"));
+                    throw PosError(-1, QStringLiteral("응답 끊김"), PosError::ConnectionLost);
+                }
+                if (lost && sql.contains(QStringLiteral("count(*) FROM WatChitT"), Qt::CaseInsensitive))
+                    throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+            });
+            HoldFromGrid(w, 1);
+            SetStatementHook({});
+            ASSERT_TRUE(lost);
+            for (const auto& box : services.msg.boxes)
+                EXPECT_FALSE(box.text.startsWith(HoldUnsavedText(HoldKind::Held))) << box.text.toStdString();
+            EXPECT_EQ(GridHasLines(*w.vaSpread1), 0);
+            EXPECT_EQ(notes(), 1);
+            for (int start = 1; start <= 2; ++start) {
+                SCOPED_TRACE(start);
+                SettleHoldsInDoubt();
+                EXPECT_EQ(rows("WatChitT"), 1);
+                EXPECT_EQ(rows("WatChitT", "WctWrttime='103000'"), 1);
+                EXPECT_EQ(rows("WatGodsT"), 2);
+                EXPECT_EQ(rows("WatGodsTSpeed"), 2);
+                EXPECT_EQ(notes(), 0);
+            }
+            EXPECT_EQ(PosConn.transDepth(), 0);
+        }
+    }
 }
 
 // Runs in a child process: one hold (ZEVPOS_HOLD_RECALLED=1: the old copy recalled and held again)
