@@ -106,7 +106,7 @@ LedgerResult PostLedger(Connection& conn, const LedgerPosting& p)
 
 std::optional<bool> LedgerRowStored(Connection& conn, const LedgerPosting& p, int32_t chtNo)
 {
-    return LookAfterDoubt(conn, [&](Connection& c) {
+    return SettleCommitInDoubt(conn, [&](Connection& c) {
         QString sql = QStringLiteral("SELECT count(*) FROM ") + p.table
                       + QStringLiteral(" WHERE CwjKey=? AND CwjDate=? AND CwjChtNo=? AND CwjWrttime=? AND CwjVelda=? "
                                        "AND CwjJumsu=? AND CwjSss1=? AND CwjBigo=?");

@@ -47,8 +47,9 @@ int32_t FirstFreeLedgerNo(Connection& conn, const QString& table, Currency cstKe
 // found is written; not found, the failure reaches the caller; when it cannot be looked up, the
 // result says inDoubt (nothing is known) with the row's number for LedgerRowStored.
 LedgerResult PostLedger(Connection& conn, const LedgerPosting& p);
-// Whether the ledger row numbered chtNo of that posting is stored (asked again on a new link when
-// conn's fails); nullopt when it cannot be told.
+// Whether the ledger row numbered chtNo of that posting is stored, by the verdict on conn's commit
+// in doubt (asked again on a new link when conn's fails), with what waited for that commit settled
+// by it; nullopt when it cannot be told.
 std::optional<bool> LedgerRowStored(Connection& conn, const LedgerPosting& p, int32_t chtNo);
 
 // The adjustment window's conversions: points to amount (|points x won per unit| / points per

@@ -8,7 +8,9 @@
 #include "support/store_fixture.h"
 #include "support/test_values.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -180,6 +182,39 @@ TEST_P(PointsLedger, EachStatementAndCommitFailedInTurn)
             break;
         ASSERT_LT(nth, 30);
     }
+}
+
+// The posting's COMMIT is made and its answer lost: the look finds the row, the posting counts as
+// written, and what waited for that COMMIT (work a caller hung on its transaction) ends as after a
+// COMMIT, once; a look that cannot tell leaves the posting in doubt and that work waiting.
+TEST_P(PointsLedger, ACommitWhoseAnswerIsLostIsJudgedAndSettlesWhatWaitedForIt)
+{
+    for (const bool lookFails : {false, true}) {
+        SCOPED_TRACE(lookFails ? "the look cannot tell" : "the look finds the row");
+        std::vector<bool> ends;
+        bool lost = false;
+        SetStatementHook([&](const QString& sql) {
+            if (sql.startsWith(QStringLiteral("INSERT INTO CstWnjg")))
+                conn().atTransEnd([&](Connection&, bool committed) { ends.push_back(committed); });
+            if (lost && lookFails && (sql.contains(QStringLiteral("FROM CstWnjg")) || sql.contains(u"txid_status")))
+                throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+        });
+        SetControlHook([&](const QString& sql, const QSqlDatabase& db) {
+            if (lost || sql != u"COMMIT")
+                return;
+            lost = true;
+            QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+            throw PosError(-1, QStringLiteral("응답 끊김"), PosError::ConnectionLost);
+        });
+        const LedgerResult r = PostLedger(conn(), posting("1000", "1"));
+        SetStatementHook({});
+        SetControlHook({});
+        ASSERT_TRUE(lost);
+        EXPECT_EQ(r.written, !lookFails);
+        EXPECT_EQ(r.inDoubt, lookFails);
+        EXPECT_EQ(ends, lookFails ? std::vector<bool>{} : std::vector<bool>{true});
+    }
+    EXPECT_EQ(ledger().size(), 2);
 }
 
 TEST_P(PointsLedger, TheCustomerServersTableCarriesTheStoreNumber)
