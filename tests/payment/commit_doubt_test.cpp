@@ -8,6 +8,7 @@
 #include "db/conn_text.h"
 #include "db/schema.h"
 #include "exchange/local_copies.h"
+#include "exchange/online_switch.h"
 #include "support/tcp_relay.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
@@ -26,6 +27,7 @@ protected:
     {
         SetStatementHook({});
         SetControlHook({});
+        SetConnTextSource({});
         SetCommitWait(0);
         SetDoubtWait(kDoubtNoticeMs, kDoubtLimitMs);
         CommitFaults::TearDown();
@@ -123,29 +125,49 @@ TEST_P(CommitDoubt, ASaleWhoseVerdictStaysUnknownIsKeptInDoubtAndSentUpOnceByThe
 }
 
 // For real: main's link is reset at its COMMIT and every new link refused while the verdict is
-// asked. Once the links pass again, the next login finds main without the sale and sends it up.
+// asked. Once the links pass again, the next link to main (the closing's reset right after the
+// sale) or the next login finds main without the sale and sends it up.
 TEST_P(CommitDoubt, ALinkResetAtTheCommitWithNewLinksRefusedLosesNoSale)
 {
     if (!isPostgres() || offline())
         GTEST_SKIP() << "a network link to main";
     mainThroughRelay();
-    const QString linkName = MainConn.database().connectionName();
-    FillSale(screen());
-    SalePaidFlag = 0;
-    frmCash& w = ready();
-    SetControlHook([&](const QString& sql, const QSqlDatabase& db) {
-        if (IsCommit(sql) && db.connectionName() == linkName) {
-            relay->refuse();
-            relay->resetAll();
+    SetConnTextSource([this](int16_t flag) { return flag == 0 ? RelayedConnText(mainText, *relay) : PosSettings.gsSetPosDB; });
+    for (const bool nextLink : {true, false}) {
+        SCOPED_TRACE(nextLink ? "the next link" : "the next login");
+        clearSales();
+        ASSERT_TRUE(relay->pass());
+        reopenMain(RelayedConnText(mainText, *relay));
+        const Connection given = MainConn;
+        const QString linkName = MainConn.database().connectionName();
+        services.msg.boxes.clear();
+        FillSale(screen());
+        SalePaidFlag = 0;
+        frmCash& w = ready();
+        SetControlHook([&](const QString& sql, const QSqlDatabase& db) {
+            if (IsCommit(sql) && db.connectionName() == linkName) {
+                relay->refuse();
+                relay->resetAll();
+            }
+        });
+        w.CommitSaleNow();
+        SetControlHook({});
+        expectKeptInDoubt();
+        EXPECT_EQ(onServer(QStringLiteral("SELECT count(*) FROM PanChit2107")), 0);
+        ASSERT_TRUE(relay->pass());
+        if (nextLink) {
+            // Still online on the link given up: it is opened anew.
+            MainConn = given;
+            PosOnLineMode = 1;
+            EXPECT_TRUE(ReconnectOrGoOffline());
+            EXPECT_FALSE(MainConn.sharesWith(given));
+            EXPECT_EQ(mainGroup(), Sale());
+            EXPECT_EQ(notes(), 0);
+        } else {
+            reopenMain(RelayedConnText(mainText, *relay));
         }
-    });
-    w.CommitSaleNow();
-    SetControlHook({});
-    expectKeptInDoubt();
-    EXPECT_EQ(onServer(QStringLiteral("SELECT count(*) FROM PanChit2107")), 0);
-    ASSERT_TRUE(relay->pass());
-    reopenMain(RelayedConnText(mainText, *relay));
-    expectSettledByTheNextLogin();
+        expectSettledByTheNextLogin();
+    }
 }
 
 // The COMMIT goes into a link that swallows it and never answers: the till is back once the bound
