@@ -56,7 +56,7 @@
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "slips/interim_closing.h"
-#include "slips/open_approvals.h"
+#include "journal/journal_notes.h"
 #include "slips/sale_records.h"
 #include "slips/paid_sale_write.h"
 #include "slips/sale_write.h"

@@ -211,6 +211,46 @@ void CreateTemDataTable(int16_t toLocal)
     CreateCatalogueTable(SchemaConn(toLocal), QStringLiteral("TemData"), QStringLiteral("TemData"));
 }
 
+namespace {
+
+// A base table made by an earlier program gets the columns the catalogue has added since, each
+// nullable: its old rows read NULL there.
+void EnsureCatalogueColumns(Connection& conn, const QString& baseName)
+{
+    const db::TableDef* def = db::FindTableDef(baseName);
+    if (!def)
+        return;
+    CheckTableName(baseName);
+    QSet<QString> have;
+    if (conn.engine() == DbEngine::SQLite) {
+        for (Recordset rs = conn.query(QStringLiteral("PRAGMA table_info(") + baseName + u')'); !rs.eof(); rs.moveNext())
+            have.insert(rs.getText(QStringLiteral("name")).toLower());
+    } else {
+        for (Recordset rs = conn.query(QStringLiteral("SELECT lower(column_name) FROM information_schema.columns WHERE "
+                                                      "table_schema=current_schema() AND lower(table_name)=lower(?)"),
+                                       {baseName});
+             !rs.eof(); rs.moveNext())
+            have.insert(rs.getText(0));
+    }
+    if (have.isEmpty())
+        return;
+    for (const db::ColumnDef& c : def->columns) {
+        const QString name = QString::fromLatin1(c.name);
+        if (have.contains(name.toLower()))
+            continue;
+        // Another terminal on the same database may add it first: that is as good.
+        RunUnderSavepoint(conn, [&] {
+            SchemaExec(conn, QStringLiteral("ALTER TABLE ") + baseName + QStringLiteral(" ADD COLUMN ") + name + u' '
+                                 + db::ColumnTypeSql(c, conn.engine()));
+        });
+    }
+}
+
+// Base tables that gained columns after stores were made with them.
+constexpr const char16_t* kGrownTables[] = {u"CardOpen"};
+
+} // namespace
+
 void CreateTables()
 {
     struct Step {
@@ -228,13 +268,18 @@ void CreateTables()
             tables.created(PosConn, name);
         } else {
             EnsureCatalogueIndexes(PosConn, tables, name, name);
+            for (const char16_t* grown : kGrownTables)
+                if (name == QStringView(grown))
+                    EnsureCatalogueColumns(PosConn, name);
         }
     }
-    const QString temData = QStringLiteral("TemData");
-    for (int16_t selector : {int16_t(0), int16_t(1)}) {
-        if (!tables.has(SchemaConn(selector), temData)) {
-            CreateTemDataTable(selector);
-            tables.created(SchemaConn(selector), temData);
+    // The closing totals, and the requests the slips carry, on both databases.
+    for (const QString& table : {QStringLiteral("TemData"), QStringLiteral("NetCarry")}) {
+        for (int16_t selector : {int16_t(0), int16_t(1)}) {
+            if (!tables.has(SchemaConn(selector), table)) {
+                CreateCatalogueTable(SchemaConn(selector), table, table);
+                tables.created(SchemaConn(selector), table);
+            }
         }
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The schema builder: brings the local database (PosConn) up to the full set of base tables and
-// makes sure the closing-totals table TemData exists on both connections. Existing tables are
-// never altered. Errors are not trapped: the database's error reaches the caller as PosError.
+// makes sure the closing-totals table TemData and the requests' carriers NetCarry exist on both
+// connections. Existing tables are never altered, but for the columns a few of the terminal's own
+// tables gained since (added nullable). Errors are not trapped: the database's error reaches the
+// caller as PosError.
 #include <QSet>
 #include <QString>
 #include <cstdint>
@@ -28,7 +30,7 @@ class Connection;
     X(TemInitGum) X(ColSize) X(CardOpen) X(SaleOpen) X(SaleDoubt) X(PointsOpen)
 
 // Reads the list of base tables once per connection and creates only the missing ones: tests every
-// base table on PosConn and creates the missing ones, then TemData on MainConn and on
+// base table on PosConn and creates the missing ones, then TemData and NetCarry on MainConn and on
 // PosConn (once when both reach one database).
 void CreateTables();
 

@@ -1740,8 +1740,29 @@ constexpr ColumnDef kCardOpenColumns[] = {
     {"CopState", T::Int, 0, 0, true, false},
     {"CopCnlDate", T::Char, 8, 0, false, true},
     {"CopCnlTime", T::Char, 8, 0, false, true},
+    // What the request is for (the slip a return cancels, the approval a cancellation takes back):
+    // the next try for the same thing finds its note by it. NULL in a note kept before the slips
+    // carried their requests.
+    {"CopKey", T::Char, 60, 0, false, true},
+    // A membership-service request as it is sent, and its answer's message.
+    {"CopText", T::Text, 0, 0, false, true},
 };
 constexpr const char* kCardOpenKey[] = {"CopDate", "CopSeq"};
+
+// The requests a slip carries, written in the slip's own transaction on the database that holds
+// the slip (main online, the terminal's own offline): one request is carried by one slip, found by
+// its note's key on the terminal that asked it.
+constexpr ColumnDef kNetCarryColumns[] = {
+    {"NcyPosNo", T::Int, 0, 0, true, false},
+    {"NcyNoteDate", T::Char, 8, 0, true, true},
+    {"NcyNoteSeq", T::Int, 0, 0, true, false},
+    {"NcyTable", T::Char, 20, 0, true, true},
+    {"NcyDate", T::Char, 8, 0, true, true},
+    {"NcyChtNo", T::Int, 0, 0, true, false},
+    {"NcyWrtdate", T::Char, 8, 0, false, true},
+    {"NcyWrttime", T::Char, 8, 0, false, true},
+};
+constexpr const char* kNetCarryKey[] = {"NcyPosNo", "NcyNoteDate", "NcyNoteSeq"};
 
 // A sale that takes a recalled hold away, noted on the terminal before main's COMMIT and gone with
 // the terminal's own: a note still here names a sale whose terminal part may be lost (the sale by
@@ -1790,6 +1811,8 @@ constexpr ColumnDef kSaleDoubtColumns[] = {
     {"SdtJumsu", T::Money, 0, 0, true, false},
     {"SdtMoney", T::Text, 0, 0, false, true},
     {"SdtRepaidNo", T::Int, 0, 0, true, false},
+    // The journal's notes the sale carries ("date:seq;..."), carried again by its send-up.
+    {"SdtNotes", T::Text, 0, 0, false, true},
 };
 constexpr const char* kSaleDoubtKey[] = {"SdtDate", "SdtPosNo", "SdtWrtdate", "SdtWrttime"};
 
@@ -2424,6 +2447,7 @@ constexpr TableDef kTables[] = {
     {"TemInitGum", kTemInitGumColumns, kTemInitGumKey, {}},
     {"ColSize", kColSizeColumns, kColSizeKey, {}},
     {"TemData", kTemDataColumns, kTemDataKey, {}},
+    {"NetCarry", kNetCarryColumns, kNetCarryKey, {}},
     {"WatGodsSpeed", kWatGodsSpeedColumns, kWatGodsSpeedKey, {}},
     {"WatGodsTSpeed", kWatGodsTSpeedColumns, kWatGodsTSpeedKey, {}},
     {"PanChitOn", kPanChitOnColumns, kPanChitOnKey, {}},

@@ -45,6 +45,13 @@ void Verdict(const QString& tag, bool ok, const RoadTrace& t)
               [&] { TraceVerdict(tag, ok, t.base); });
 }
 
+// From here on the request may reach the network.
+void Leaving(bool* sent)
+{
+    if (sent)
+        *sent = true;
+}
+
 int32_t PortNumber()
 {
     return PosSettings.gsSetServerPort.trimmed().toInt();
@@ -60,10 +67,11 @@ void KisPrepare(KisPosAgent& agent, const QString& tranCode)
     agent.setProp(kKisTranCode, tranCode);
 }
 
-bool KisExecute(KisPosAgent& agent, const RoadTrace& trace)
+bool KisExecute(KisPosAgent& agent, const RoadTrace& trace, bool* sent)
 {
     const QString tag = QString::fromUtf16(kTagKis);
     Request(tag, trace);
+    Leaving(sent);
     agent.Execute();
     Returned(tag, trace);
     const bool ok = agent.prop(kKisReplyCode) == u"0000" && agent.propNumber(kKisStatus) == 0;
@@ -71,10 +79,11 @@ bool KisExecute(KisPosAgent& agent, const RoadTrace& trace)
     return ok;
 }
 
-bool KiccRoad(const QString& request, const KiccTimeouts& timeouts, const RoadTrace& trace)
+bool KiccRoad(const QString& request, const KiccTimeouts& timeouts, const RoadTrace& trace, bool* sent)
 {
     const QString tag = QString::fromUtf16(kTagKicc);
     Request(tag, trace);
+    Leaving(sent);
     const QString reply = KiccExchange(PosSettings.gsSetServerIp, PosSettings.gsSetServerPort, request, timeouts);
     Returned(tag, trace);
     bool ok = false;
@@ -88,11 +97,12 @@ bool KiccRoad(const QString& request, const KiccTimeouts& timeouts, const RoadTr
     return ok;
 }
 
-bool VcatRoad(SmtVcat& vcat, QString& resultCode, int waitMs, const RoadTrace& trace)
+bool VcatRoad(SmtVcat& vcat, QString& resultCode, int waitMs, const RoadTrace& trace, bool* sent)
 {
     const QString tag = QString::fromUtf16(kTagSmartro);
     Request(tag, trace);
     resultCode.clear();
+    Leaving(sent);
     vcat.Send(PosSettings.gsSetServerIp, PortNumber(), 30);
     if (!WaitOnEvents([&resultCode] { return !resultCode.isEmpty(); }, waitMs))
         resultCode = QString::fromUtf16(kVcatTimedOutCode);
@@ -113,11 +123,12 @@ bool VcatImageSignature(SmtVcat& vcat, const QString& workingKey, const QString&
     return true;
 }
 
-bool NiceRoad(NiceVcat& nice, const QString& request, const RoadTrace& trace, int16_t count)
+bool NiceRoad(NiceVcat& nice, const QString& request, const RoadTrace& trace, int16_t count, bool* sent)
 {
     const QString tag = QString::fromUtf16(kTagNice);
     Request(tag, trace);
     NiceVcat::Buffer buffer{};
+    Leaving(sent);
     const int32_t result = nice.NICEVCAT(ToCp949(request), buffer);
     Returned(tag, trace);
     const bool ok = result == 1;

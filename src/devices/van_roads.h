@@ -24,23 +24,26 @@ struct RoadTrace {
     static RoadTrace None() { return {false, kTraceCard, QString()}; }
 };
 
+// Each road sets *sent (when given) once its request may have left the terminal: an error raised
+// before that sent nothing. Only the journal (src/journal/) calls the roads.
+
 // KIS. Prepare: method 33, then the server address, port and transaction code; the dialog then
 // sets the request's own properties. Execute: trace, method 34, trace, verdict (reply code "0000"
 // and status 0), which it returns.
 void KisPrepare(KisPosAgent& agent, const QString& tranCode);
-bool KisExecute(KisPosAgent& agent, const RoadTrace& trace);
+bool KisExecute(KisPosAgent& agent, const RoadTrace& trace, bool* sent = nullptr);
 
 // KICC: trace, the exchange with the local agent, trace, then ParseVanReply of the reply into
 // KiccReply; the verdict (SUC "00") is returned. A failed exchange (refused, broken off, timed out)
 // throws after the first trace row; an unreadable reply (kErrVanReplyUnreadable) throws after the
 // failed verdict's row.
-bool KiccRoad(const QString& request, const KiccTimeouts& timeouts, const RoadTrace& trace);
+bool KiccRoad(const QString& request, const KiccTimeouts& timeouts, const RoadTrace& trace, bool* sent = nullptr);
 
 // SMARTRO: trace, the wait code emptied, method 5, events run until the wait code is set by the
 // dialog's reply or error handler, trace, verdict (wait code "00"). A terminal silent for
 // `waitMs` ends the wait as its own time-out error does: the wait code becomes "-9".
 inline constexpr auto kVcatTimedOutCode = u"-9";
-bool VcatRoad(SmtVcat& vcat, QString& resultCode, int waitMs, const RoadTrace& trace);
+bool VcatRoad(SmtVcat& vcat, QString& resultCode, int waitMs, const RoadTrace& trace, bool* sent = nullptr);
 
 // SMARTRO image signature: method 6 with the working key, index and image path; on success the
 // encrypted image goes into request fields 68 (B) and 69 (A). False when the encryption failed.
@@ -51,6 +54,6 @@ bool VcatImageSignature(SmtVcat& vcat, const QString& workingKey, const QString&
 // `count` separators). Any other result: "_Err", field 3 "-1" and field 17 "알수없는오류(통신,전문)!".
 // Returns whether the library completed (result 1).
 inline constexpr auto kNiceUnknownError = u"알수없는오류(통신,전문)!";
-bool NiceRoad(NiceVcat& nice, const QString& request, const RoadTrace& trace, int16_t count = 17);
+bool NiceRoad(NiceVcat& nice, const QString& request, const RoadTrace& trace, int16_t count = 17, bool* sent = nullptr);
 
 } // namespace van

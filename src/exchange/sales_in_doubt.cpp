@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "exchange/upload_rows.h"
+#include "slips/net_carry.h"
 #include "slips/sale_doubt.h"
 #include "slips/sale_records.h"
 #include "slips/slip_values.h"
@@ -146,6 +147,8 @@ int32_t WriteOnMain(const SaleDoubtNote& n)
     }
     if (const std::optional<PanMoneyRow>& m = n.carried.money)
         upload::InsertServerPanMoney(s, *m, number);
+    // The requests the sale carries go up with it.
+    CarryNotes(MainConn, n.carried.notes, {chitTable, h.PctDate, number, h.PctWrtdate, h.PctWrttime});
     return number;
 }
 

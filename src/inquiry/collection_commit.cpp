@@ -18,7 +18,8 @@
 #include "slips/card_result.h"
 #include "slips/customer_points.h"
 #include "slips/goods_customer_records.h"
-#include "slips/open_approvals.h"
+#include "journal/journal_cancels.h"
+#include "journal/journal_notes.h"
 #include "slips/paid_sale_write.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
@@ -162,6 +163,10 @@ CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen)
         in.WorkDateText = e.WorkDateText;
         in.Collection = true;
         in.ProbeCustomerServer = [] { screenExchange().CheckCustomerServerOnline(); };
+        // The slip carries the card request it records: its approval, or the cancellation it takes.
+        in.Carried = HeldCardApprovalNote(e.ApprovalsFrom, PanChitRec.PctCmitNo);
+        for (const NoteKey& k : HeldCancellationNotes())
+            in.Carried.push_back(k);
         written = WritePaidSale(in);
     } catch (const PosError& err) {
         written.Outcome = PaidSaleOutcome::Failed;
@@ -177,8 +182,10 @@ CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen)
     }
     out.Outcome = CollectionOutcome::Written;
     const PanChitRow& c = PanChitRec;
-    // The slip holds its card approval now: closing the window must not cancel it.
+    // The slip holds its card approval now: closing the window must not cancel it. A cancellation
+    // it took is carried too.
     ReleaseCardApproval(e.ApprovalsFrom, c.PctCmitNo);
+    ReleaseHeldCancellation();
     if (!written.LocalCopyError.isEmpty())
         AfterSale(QStringLiteral("저장확인"), [&] {
             throw PosError(-1, QStringLiteral("외매회수는 저장되었으나 포스의 사본을 저장하지 못했습니다. (%1)")

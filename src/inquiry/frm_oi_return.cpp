@@ -92,17 +92,24 @@ frmOiReturn::frmOiReturn(QWidget* parent) : QDialog(parent), approvalsFrom_(Pend
 
     preview_ = new platform::KeyPreview(this);
     connect(preview_, &platform::KeyPreview::KeyDown, this, [this](int& k, int& s) { Form_KeyDown(k, s); });
+    // A collection starts with no cancellation held and no request in doubt of its own.
+    ClearHeldCancellation();
+    ForgetRequestsInDoubt();
     Form_Load();
 }
 
 frmOiReturn::~frmOiReturn()
 {
     SettlePendingApproval(approvalsFrom_);
+    ClearHeldCancellation();
 }
 
 void frmOiReturn::done(int result)
 {
     SettlePendingApproval(approvalsFrom_);
+    // A cancellation given for a slip that was not stored stays noted as given: the same
+    // cancellation asked again takes it as it is.
+    ClearHeldCancellation();
     QDialog::done(result);
 }
 

@@ -15,13 +15,14 @@
 #include "screen/screen_state.h"
 #include "slips/card_log.h"
 #include "slips/card_result.h"
-#include "slips/open_cancels.h"
+#include "journal/journal_cancels.h"
 #include "slips/sale_records.h"
 #include "van/cash_receipt_requests.h"
 #include "van/van_steps.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace {
 
@@ -71,7 +72,9 @@ NetworkCancel CancelCard(const PendingApprovalRec& a)
         d.txtiGum->setText(a.Amount.toString());
         d.txtiHalbu->setText(QStringLiteral("%1").arg(a.Instalments, 2, 10, QChar(u'0')));
         d.OverSignLimit = 0;
-        verdict = CardExchange(d, CardRequestTarget{true, a.ApprovalNo, a.ApprovalDate});
+        verdict = CardExchange(d, CardRequestTarget{true, a.ApprovalNo, a.ApprovalDate,
+                                                    journal::Ticket::Noted(journal::RoadId::CardCancelRelease,
+                                                                           a.NoteDate, a.NoteSeq)});
     } catch (...) {
         restore();
         throw;
@@ -94,7 +97,8 @@ NetworkCancel CancelCashReceipt(const PendingApprovalRec& a)
     in.cancelDate = a.ApprovalDate;
     in.cancelReason = 1;
     CashReceiptRoads roads;
-    const std::optional<CashReceiptReply> reply = SendCashReceipt(in, roads);
+    const std::optional<CashReceiptReply> reply =
+        SendCashReceipt(in, roads, journal::Ticket::Noted(journal::RoadId::ReceiptCancelRelease, a.NoteDate, a.NoteSeq));
     return reply && reply->approved ? NetworkCancel::Given
          : reply && reply->unread   ? NetworkCancel::Unread
                                     : NetworkCancel::Refused;
@@ -117,6 +121,19 @@ namespace {
 
 // The note of the request under way, until its answer is read.
 std::optional<OpenApprovalRow> gRequest;
+// The requests of the sale on the tender window (or the collection) whose answer never came.
+std::vector<OpenApprovalRow> gUnknown;
+
+// What the cashier is told of a request whose answer never came: its kind, amount, network and
+// the time it went.
+QString AskedLine(const OpenApprovalRow& r)
+{
+    const QString time = r.Approval.NoteTime;
+    return QStringLiteral("%1 금액 %2원 (VAN %3, %4 %5)")
+        .arg(ApprovalKindName(r.Approval), FmtMoney(r.Approval.Amount, 0))
+        .arg(r.Approval.VanGbn)
+        .arg(r.Date, time.size() == 6 ? time.left(2) + u':' + time.mid(2, 2) + u':' + time.right(2) : time);
+}
 
 // Noted on the terminal before the sale's commit begins (taking over the request's note): a
 // terminal stopped before the sale is stored finds it at its next start. Without the note the
@@ -140,7 +157,7 @@ void NoteHeld(PendingApprovalRec& a)
 
 } // namespace
 
-void NoteApprovalRequest(int16_t kind, Currency amount)
+std::optional<journal::Ticket> NoteApprovalRequest(int16_t kind, Currency amount, journal::RoadId road)
 {
     EndApprovalRequest();
     PendingApprovalRec a;
@@ -150,8 +167,72 @@ void NoteApprovalRequest(int16_t kind, Currency amount)
     try {
         gRequest = NoteApprovalRequest(a);
     } catch (const std::exception& e) {
+        // Not noted, not sent: a terminal stopped after an approval nobody knows of would leave the
+        // customer charged for nothing.
         Log(QStringLiteral("승인 요청 기록 실패: ") + ErrorOf(e), a);
+        ShowFailure(QStringLiteral("승인 요청을 포스에 기록하지 못해 승인을 요청하지 않았습니다. 다시 시도하십시오."),
+                    QStringLiteral("NoteApprovalRequest"), e, QStringLiteral("승인실패"), platform::vbCritical);
+        return std::nullopt;
     }
+    return journal::Ticket::Noted(road, gRequest->Date, gRequest->Seq);
+}
+
+void KeepApprovalInDoubt()
+{
+    if (!gRequest)
+        return;
+    const OpenApprovalRow r = *gRequest;
+    gRequest.reset();
+    // Its note stays asked unless it was settled on the way (an unreadable answer naming its approval).
+    std::vector<OpenApprovalRow> asked;
+    try {
+        asked = LoadAskedApprovals();
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("응답 없는 승인 요청 조회: ") + ErrorOf(e), r.Approval);
+    }
+    for (const OpenApprovalRow& one : asked) {
+        if (one.Date != r.Date || one.Seq != r.Seq)
+            continue;
+        Log(QStringLiteral("응답 없음, 승인 여부 불명"), one.Approval);
+        platform::MsgBox(QStringLiteral("카드사(VAN사)의 응답을 받지 못했거나 읽을 수 없어 승인되었는지 알 수 없습니다.\r\n") + AskedLine(one)
+                             + QStringLiteral("\r\n다시 승인하기 전에 카드사(VAN사)에 승인 여부를 확인하십시오. 승인되었으면 "
+                                              "카드로그(8000)에서 취소하십시오."),
+                         platform::vbExclamation, kTitle);
+        try {
+            MarkApprovalTold(one);
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("알림 기록 실패: ") + ErrorOf(e), one.Approval);
+        }
+        gUnknown.push_back(one);
+    }
+}
+
+void ForgetRequestsInDoubt()
+{
+    gUnknown.clear();
+}
+
+bool RequestsInDoubtSettled(int16_t kind)
+{
+    QString list;
+    for (const OpenApprovalRow& r : gUnknown)
+        if (r.Approval.Kind == kind)
+            list += QStringLiteral("\r\n") + AskedLine(r);
+    if (list.isEmpty())
+        return true;
+    if (platform::MsgBox(QStringLiteral("응답을 받지 못한 승인 요청이 있습니다.") + list
+                             + QStringLiteral("\r\n카드사(VAN사)에 확인하여 승인되지 않았으면 [예]를 눌러 다시 승인하십시오. "
+                                              "승인되었으면 [아니오]를 누르고 카드로그(8000)에서 취소하십시오."),
+                         platform::vbYesNo | platform::vbQuestion, kTitle)
+        != platform::vbYes)
+        return false;
+    for (const OpenApprovalRow& r : gUnknown)
+        if (r.Approval.Kind == kind)
+            Log(QStringLiteral("응답 없는 승인 요청, 승인되지 않았음을 캐셔가 확인"), r.Approval);
+    gUnknown.erase(std::remove_if(gUnknown.begin(), gUnknown.end(),
+                                  [kind](const OpenApprovalRow& r) { return r.Approval.Kind == kind; }),
+                   gUnknown.end());
+    return true;
 }
 
 void EndApprovalRequest()
@@ -234,9 +315,7 @@ int TellAskedApprovals()
         return cancels;
     QString list;
     for (const OpenApprovalRow& r : asked)
-        list += QStringLiteral("\r\n%1 금액 %2원 (%3 %4)")
-                    .arg(ApprovalKindName(r.Approval), FmtMoney(r.Approval.Amount, 0), r.Date,
-                         r.Approval.ApprovalDate.isEmpty() ? QString() : r.Approval.ApprovalDate);
+        list += QStringLiteral("\r\n") + AskedLine(r);
     platform::MsgBox(QStringLiteral("승인을 요청하는 중에 프로그램이 끝나 승인되었는지 알 수 없는 요청이 %1건 있습니다.").arg(asked.size())
                          + list
                          + QStringLiteral("\r\n카드사(VAN사)에 승인 여부를 확인하고, 승인되었으면 카드로그(8000)에서 취소하십시오."),
@@ -332,22 +411,25 @@ struct SettleTexts {
 void Settle(const PendingApprovalRec& a, const SettleTexts& t)
 {
     // Noted as asked before it goes out: a note left so by a failed close or a stop is put before
-    // the cashier, never cancelled again. Unnoted, it is cancelled all the same (held in memory
-    // only, it would be lost).
+    // the cashier, never cancelled again. A cancellation that cannot be noted is not sent: the
+    // cashier is told to keep the approval and take it back by hand.
     std::optional<OpenApprovalRow> asked;
     try {
         asked = MarkHeldCancelAsked(a);
     } catch (const std::exception& e) {
         Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), a);
+        const QString ref = NoteFailure(QStringLiteral("MarkHeldCancelAsked"), e);
+        platform::MsgBox(t.failedLead + ApprovalKindName(a) + QStringLiteral("승인을 취소하지 못했습니다.\r\n") + ApprovalLine(a)
+                             + QStringLiteral("\r\n")
+                             + WithFailureRef(QStringLiteral("보관도 하지 못했습니다. 이 승인을 적어 두고 취소하십시오."), ref),
+                         platform::vbCritical, kTitle);
+        return;
     }
-    const NetworkCancel answer = AskNetworkToCancel(a);
+    const NetworkCancel answer = AskNetworkToCancel(asked->Approval);
     if (answer == NetworkCancel::Given) {
         Log(t.cancelledLog, a);
         try {
-            if (asked)
-                CloseOpenApproval(*asked);
-            else
-                CancelHeldApprovalNote(a);
+            CloseOpenApproval(*asked);
         } catch (const std::exception& e) {
             Log(QStringLiteral("취소되었으나 기록 실패: ") + ErrorOf(e), a);
         }
@@ -356,16 +438,13 @@ void Settle(const PendingApprovalRec& a, const SettleTexts& t)
     }
     QString kept;
     try {
-        if (asked && answer == NetworkCancel::Unread) {
+        if (answer == NetworkCancel::Unread) {
             // The network may have cancelled: the note stays asked, to be put before the cashier
             // at the next start, never cancelled again.
             kept = kUnreadKept;
             Log(QStringLiteral("취소 응답 판독 불가, 취소 요청으로 보관"), a);
         } else {
-            if (asked)
-                ReopenCancelAsked(*asked);
-            else if (!OpenHeldApprovalNote(a))
-                SaveOpenApproval(a);
+            ReopenCancelAsked(*asked);
             kept = QStringLiteral("미취소 승인으로 보관하였으니 다음 카드결제 때나 카드로그(8000)에서 취소하십시오.");
             Log(QStringLiteral("취소실패, 미취소 승인 보관"), a);
         }
@@ -480,7 +559,7 @@ ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<Not
                                   std::optional<OpenApprovalRow>& note)
 {
     try {
-        std::optional<NotedCancel> noted = FindNotedCancel(a.Kind, a.ApprovalNo, a.Amount);
+        std::optional<NotedCancel> noted = FindNotedCancel(a);
         if (noted && noted->State != kCancelGiven && noted->State != kCancelGivenTold) {
             const int answer = platform::MsgBox(
                 QStringLiteral("이 승인의 취소를 요청하는 중에 프로그램이 끝나 취소되었는지 알 수 없습니다.\r\n") + ApprovalKindName(a) + u' '
@@ -507,6 +586,14 @@ ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<Not
                     QStringLiteral("NoteCancelRequest"), e, QStringLiteral("승인취소실패"), platform::vbCritical);
         return ReturnCancelNote::Refused;
     }
+}
+
+void TellCancelInDoubt(const PendingApprovalRec& a)
+{
+    Log(QStringLiteral("취소 응답 없음, 취소 요청으로 보관"), a);
+    platform::MsgBox(ApprovalKindName(a) + QStringLiteral("승인 취소의 응답을 받지 못했거나 읽을 수 없습니다.\r\n") + ApprovalLine(a)
+                         + QStringLiteral("\r\n") + kUnreadKept,
+                     platform::vbCritical, QStringLiteral("승인취소실패"));
 }
 
 void EndReturnCancel(const std::optional<OpenApprovalRow>& note, ReturnCancelAnswer answer, const QString& cancelNo,

@@ -4,8 +4,9 @@
 // stored sale cancels it with the network at once, with the road's own cancellation request. A
 // cancellation that fails keeps the approval in the terminal's CardOpen table, offered again at
 // the next card step and from the card log window until a cancellation closes it.
-#include "slips/open_approvals.h"
-#include "slips/open_cancels.h"
+#include "journal/journal_notes.h"
+#include "journal/journal_roads.h"
+#include "journal/journal_cancels.h"
 
 #include <optional>
 
@@ -14,10 +15,19 @@ struct CashReceiptInput;
 // A request about to go to the network for a sale on the tender window (kind 0 card, 10 cash
 // receipt) is noted on the terminal first: a terminal stopped before the answer is read knows an
 // approval may have been given. The approval held next takes the note over; EndApprovalRequest
-// drops a note no approval took (the request refused or failed). A note that cannot be written is
-// logged; the request goes on.
-void NoteApprovalRequest(int16_t kind, Currency amount);
+// drops a note no approval took (the request refused, or failed before it left). A note that
+// cannot be written is logged and shown, and nothing is sent (no ticket).
+std::optional<journal::Ticket> NoteApprovalRequest(int16_t kind, Currency amount, journal::RoadId road);
 void EndApprovalRequest();
+// The request went and no answer came (a time-out, a reply that cannot be read): the network may
+// have approved. Its note stays; the cashier is told its amount, network and time, once, and the
+// next request of the same kind for this sale asks first (RequestsInDoubtSettled).
+void KeepApprovalInDoubt();
+// A new sale on the tender window (or a collection) starts with no request in doubt of its own.
+void ForgetRequestsInDoubt();
+// Before a request of this kind: one of this sale's went without an answer. The cashier is asked
+// whether the network did not approve it; false (nothing to send) unless the answer is yes.
+bool RequestsInDoubtSettled(int16_t kind);
 
 // At a start, the requests a stop left without their answer: the cashier is told the amount and
 // time of each and to ask the network whether it approved (and cancel it if so); each is told once.
@@ -74,6 +84,10 @@ ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<Not
 enum class ReturnCancelAnswer { Given, Refused, Unread };
 void EndReturnCancel(const std::optional<OpenApprovalRow>& note, ReturnCancelAnswer answer, const QString& cancelNo,
                      const QString& cancelDate);
+
+// A cancellation went and no answer came: the network may have cancelled. Its note stays asked;
+// the cashier is told, and the next try puts it before the cashier rather than cancel twice.
+void TellCancelInDoubt(const PendingApprovalRec& a);
 
 // Daily-log code of the cancellations and kept approvals.
 inline constexpr int16_t kLogCodeApprovalCancel = 522;

@@ -117,6 +117,14 @@ int Refused()
     return kCardRefused;
 }
 
+// No answer came (or none that can be read): the network may have done it. The road's own failure
+// is shown as before; the requester then tells the cashier it is in doubt, and its note stays.
+int NoAnswer()
+{
+    ClearCardResult();
+    return kCardInDoubt;
+}
+
 // The POS's own pad, on the KIS and SMARTRO roads; what the capture left decides the rest.
 PadOutcome PadCapture(frmCardChk& d, const Inputs& in)
 {
@@ -154,16 +162,13 @@ void ClearAfterFailure()
         f->clear();
 }
 
-// The agent answered after the request went out, but not readably: an approval may stand.
-// A cancellation whose answer cannot be read is left to the card log.
-void KiccReplyInDoubt(const Inputs& in, bool cancel)
+// The agent answered after the approval went out, but not readably: an approval may stand. The
+// request's own note becomes its cancellation's.
+void KiccReplyInDoubt(const Inputs& in, const CardRequestTarget& t)
 {
-    if (cancel) {
-        platform::MsgBox(QStringLiteral("카드사의 응답을 읽을 수 없습니다.\r\n취소되었는지 카드로그(8000)에서 확인하십시오."),
-                         platform::vbCritical, QStringLiteral("승인취소실패"));
-        return;
-    }
     PendingApprovalRec a;
+    a.NoteDate = t.ticket.noteDate();
+    a.NoteSeq = t.ticket.noteSeq();
     a.Kind = 0;
     a.VanGbn = kVanKicc;
     a.ApprovalNo = KiccReply.RS09.trimmed();
@@ -214,16 +219,16 @@ int KisExchange(frmCardChk& d, const CardRequestTarget& t)
         }
         break;
     }
-    const bool ok = KisExecute(agent, TraceOf(in));
+    const journal::RoadOutcome sent = journal::SendKis(t.ticket, agent, TraceOf(in));
     EndSignPhase(d);
-    if (ok) {
+    if (sent.ok) {
         TakeAnswer(d, ReadKisApproval(KisAnswerOf(agent), in.inst2));
         return kCardApproved;
     }
     Refused();
     platform::MsgBox(KisRefusalText(agent.prop(kKisReplyCode), agent.prop(kKisMessage1), agent.prop(kKisMessage2)),
                      platform::vbCritical, kAgainTitle);
-    return kCardRefused;
+    return sent.went == journal::Went::NoAnswer ? NoAnswer() : kCardRefused;
 }
 
 int KiccExchange(frmCardChk& d, const CardRequestTarget& t)
@@ -239,18 +244,24 @@ int KiccExchange(frmCardChk& d, const CardRequestTarget& t)
     else if (way == SignWay::Skipped)
         PanListRec.PclSss2 = 0;
     const int w = VanReplyWaitMs();
-    bool ok = false;
-    try {
-        ok = KiccRoad(request, KiccTimeouts{w, w, w, w}, TraceOf(in));
-    } catch (const PosError& e) {
-        if (e.number() != kErrVanReplyUnreadable)
-            throw;
-        EndSignPhase(d);
-        Refused();
-        KiccReplyInDoubt(in, t.cancel);
-        return t.cancel ? kCardInDoubt : kCardRefused;
-    }
+    const journal::RoadOutcome sent = journal::SendKicc(t.ticket, request, KiccTimeouts{w, w, w, w}, TraceOf(in));
     EndSignPhase(d);
+    if (sent.went == journal::Went::NoAnswer) {
+        // An answer that came but cannot be read may still name its approval: taken back at once.
+        if (sent.errorNumber == kErrVanReplyUnreadable && !t.cancel && !KiccReply.RS09.trimmed().isEmpty()) {
+            Refused();
+            KiccReplyInDoubt(in, t);
+            return kCardInDoubt;
+        }
+        // A failed exchange shows as a failed request; the requester then says it is in doubt.
+        if (sent.errorNumber != kErrVanReplyUnreadable)
+            ShowCardRequestError(d, PosError(sent.errorNumber, sent.errorText, PosError::Device),
+                             t.cancel ? QStringLiteral("승인취소실패") : QStringLiteral("승인실패"),
+                             t.cancel ? QStringLiteral("카드 승인을 취소하지 못했습니다. 카드 단말기와 연결을 확인하고 다시 취소하십시오.")
+                                      : QStringLiteral("카드 승인을 받지 못했습니다. 카드 단말기와 연결을 확인하고 다시 승인하십시오."));
+        return NoAnswer();
+    }
+    const bool ok = sent.ok;
     bool approved = ok;
     if (ok) {
         TakeAnswer(d, ReadKiccApproval(KiccReply, in.cardBox));
@@ -329,16 +340,16 @@ int VcatExchange(frmCardChk& d, const CardRequestTarget& t)
                          QStringLiteral("사인오류"));
         return kCardRefused;
     }
-    const bool ok = VcatRoad(vcat, d.VcatResultCode, VanReplyWaitMs(), TraceOf(in));
+    const journal::RoadOutcome sent = journal::SendVcat(t.ticket, vcat, d.VcatResultCode, VanReplyWaitMs(), TraceOf(in));
     EndSignPhase(d);
-    if (ok) {
+    if (sent.ok) {
         TakeAnswer(d, ReadVcatApproval(d.VcatReplyFields, in.inst2));
         return kCardApproved;
     }
     Refused();
     platform::MsgBox(VcatRefusalText(d.VcatResultCode, d.VcatReplyFields[VcatReplyFieldsRec::ScreenMessage]),
                      platform::vbCritical, kAgainTitle);
-    return kCardRefused;
+    return sent.went == journal::Went::NoAnswer ? NoAnswer() : kCardRefused;
 }
 
 int NiceExchange(frmCardChk& d, const CardRequestTarget& t)
@@ -353,16 +364,16 @@ int NiceExchange(frmCardChk& d, const CardRequestTarget& t)
         ShowSignPrompt(d);
     else if (way == SignWay::Skipped)
         PanListRec.PclSss2 = 0;
-    const bool ok = NiceRoad(*d.NiceVcat1, request, TraceOf(in));
+    const journal::RoadOutcome sent = journal::SendNice(t.ticket, *d.NiceVcat1, request, TraceOf(in));
     // The signature phase ends here as on the other roads, so the customer display's prompt goes.
     EndSignPhase(d);
-    if (ok && NiceReplyFields[3] == u"0000") {
+    if (sent.ok && NiceReplyFields[3] == u"0000") {
         TakeAnswer(d, ReadNiceApproval(NiceReplyFields, in.cardBox));
         return kCardApproved;
     }
     Refused();
     platform::MsgBox(NiceRefusalText(NiceReplyFields[3], NiceReplyFields[17]), platform::vbCritical, kAgainTitle);
-    return kCardRefused;
+    return sent.went == journal::Went::NoAnswer ? NoAnswer() : kCardRefused;
 }
 
 int CardExchange(frmCardChk& d, const CardRequestTarget& target)
@@ -433,9 +444,17 @@ void RequestCardApproval(frmCardChk& d)
             return EndCardRequest(d, d.txtiCard);
         if (!KisAmountAccepted(d.txtiGum->text()))
             return EndCardRequest(d, d.txtiHalbu);
-        NoteApprovalRequest(0, CurNz(StripChar(d.txtiGum->text(), u",")));
-        result = CardExchange(d, CardRequestTarget{});
+        if (!RequestsInDoubtSettled(0))
+            return EndCardRequest(d);
+        const std::optional<journal::Ticket> ticket =
+            NoteApprovalRequest(0, CurNz(StripChar(d.txtiGum->text(), u",")), journal::RoadId::CardApproval);
+        if (!ticket)
+            return EndCardRequest(d);
+        CardRequestTarget target;
+        target.ticket = *ticket;
+        result = CardExchange(d, target);
     } catch (const std::exception& e) {
+        // Raised before the request left: nothing was sent.
         EndApprovalRequest();
         ShowCardRequestError(d, e, QStringLiteral("승인실패"),
                              QStringLiteral("카드 승인을 받지 못했습니다. 카드 단말기와 연결을 확인하고 다시 승인하십시오."));
@@ -453,7 +472,10 @@ void RequestCardApproval(frmCardChk& d)
         d.Unload();
         return;
     }
-    EndApprovalRequest();
+    if (result == kCardInDoubt)
+        KeepApprovalInDoubt();
+    else
+        EndApprovalRequest();
     ClearAfterFailure();
     EndCardRequest(d);
 }

@@ -4,6 +4,8 @@
 // takes or skips the signature, sends it on the network's road and reads the answer into
 // CardApprovalResult. The cancellation window (frmDisCard, built on frmCardChk) sends its
 // cancellations through the same exchanges.
+#include "journal/journal_roads.h"
+
 #include <QString>
 #include <cstdint>
 #include <exception>
@@ -12,7 +14,8 @@ class frmCardChk;
 class QWidget;
 
 // Result codes of an exchange: approved, refused (its message shown); -1 no exchange ran. A
-// cancellation whose answer could not be read (its message shown) may have been done: in doubt.
+// request whose answer never came or could not be read may have been done: in doubt (never taken
+// as refused; its note stays).
 constexpr int kCardApproved = 0;
 constexpr int kCardRefused = 9999;
 constexpr int kCardNoVerdict = -1;
@@ -22,16 +25,18 @@ void RequestCardApproval(frmCardChk& d);
 
 // What an exchange asks the network for: an approval, or the cancellation of the approval of
 // `approvalNo` and `approvalDate` (as the dialog's boxes hold them).
+// The request goes with the ticket of its note (the journal's): without one nothing is sent.
 struct CardRequestTarget {
     bool cancel = false;
     QString approvalNo;
     QString approvalDate;
+    journal::Ticket ticket;
 };
 
-// The exchange of the terminal's network, ending with kCardApproved, kCardRefused or (a
-// cancellation) kCardInDoubt; a network
-// without a road sends nothing and gives kCardNoVerdict. Errors of the components and of the
-// trace reach the caller.
+// The exchange of the terminal's network, ending with kCardApproved, kCardRefused or
+// kCardInDoubt (no answer, or one that could not be read); a network without a road sends
+// nothing and gives kCardNoVerdict. Errors of the components and of the trace raised before the
+// request left reach the caller.
 int CardExchange(frmCardChk& d, const CardRequestTarget& target);
 int KisExchange(frmCardChk& d, const CardRequestTarget& target);
 int KiccExchange(frmCardChk& d, const CardRequestTarget& target);

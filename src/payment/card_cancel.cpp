@@ -7,7 +7,7 @@
 #include "payment/frm_dis_card.h"
 #include "platform/services.h"
 #include "slips/card_result.h"
-#include "slips/open_cancels.h"
+#include "journal/journal_cancels.h"
 #include "slips/sale_records.h"
 #include "slips/work_mode.h"
 #include "van/van_steps.h"
@@ -43,11 +43,13 @@ Currency Magnitude(Currency v)
     return v < Currency() ? -v : v;
 }
 
-// The approval a return cancels, as its note keeps it.
+// The approval a return (or a collection) cancels, as its note keeps it: a return's by the slip it
+// reverses, another's by the approval itself.
 PendingApprovalRec ReturnedApproval(frmDisCard& d)
 {
     PendingApprovalRec a;
     a.Kind = 0;
+    a.Key = SaleWorkMode == 2 ? ReturnCancelKey() : ApprovalCancelKey(VanKind(), d.txtiNo->text(), d.txtiDate->text());
     a.VanGbn = VanKind();
     a.ApprovalNo = d.txtiNo->text().trimmed();
     a.ApprovalDate = d.txtiDate->text().trimmed();
@@ -94,28 +96,34 @@ void RequestCardCancel(frmDisCard& d)
             return EndCardRequest(d, focus);
         if (!KisAmountAccepted(d.txtiGum->text()))
             return EndCardRequest(d, d.txtiHalbu);
-        // A return's cancellation is held for its reversal: noted before it goes out.
-        if (SaleWorkMode == 2) {
-            std::optional<NotedCancel> given;
-            switch (NoteReturnCancel(ReturnedApproval(d), given, returnNote)) {
-            case ReturnCancelNote::Refused: return EndCardRequest(d);
-            case ReturnCancelNote::Given:
-                TakeGivenCancel(*given);
-                result = kCardApproved;
-                break;
-            case ReturnCancelNote::Ask: break;
-            }
+        // Every cancellation is held for the slip that follows (a return's reversal, a collection):
+        // noted before it goes out, and one given before is taken as it is, never asked again.
+        const PendingApprovalRec returned = ReturnedApproval(d);
+        std::optional<NotedCancel> given;
+        switch (NoteReturnCancel(returned, given, returnNote)) {
+        case ReturnCancelNote::Refused: return EndCardRequest(d);
+        case ReturnCancelNote::Given:
+            TakeGivenCancel(*given);
+            result = kCardApproved;
+            break;
+        case ReturnCancelNote::Ask: break;
         }
         if (result != kCardApproved) {
-            result = CardExchange(d, CardRequestTarget{true, d.txtiNo->text(), d.txtiDate->text()});
+            const journal::RoadId road =
+                SaleWorkMode == 2 ? journal::RoadId::CardCancelReturn : journal::RoadId::CardCancelCollection;
+            result = CardExchange(d, CardRequestTarget{true, d.txtiNo->text(), d.txtiDate->text(),
+                                                       journal::Ticket::Noted(road, returnNote->Date, returnNote->Seq)});
             EndReturnCancel(returnNote,
                             result == kCardApproved  ? ReturnCancelAnswer::Given
                             : result == kCardInDoubt ? ReturnCancelAnswer::Unread
                                                      : ReturnCancelAnswer::Refused,
                             CardApprovalResult.ApprovalNo, CardApprovalResult.ApprovalDate);
+            if (result == kCardInDoubt)
+                TellCancelInDoubt(returned);
         }
     } catch (const std::exception& e) {
-        // The road failed: whether the network cancelled is not known, and the note stays asked.
+        // Raised before the request left: nothing was sent, and the note goes.
+        EndReturnCancel(returnNote, ReturnCancelAnswer::Refused, QString(), QString());
         ShowCardRequestError(d, e, QStringLiteral("승인취소실패"),
                              QStringLiteral("카드 승인을 취소하지 못했습니다. 카드 단말기와 연결을 확인하고 다시 취소하십시오."));
         CardApprovalResult.CardNo.clear();

@@ -1,5 +1,6 @@
 #include "payment/cash_receipt_request.h"
 
+#include "core/failure_note.h"
 #include "core/money_ops.h"
 #include "core/pos_error.h"
 #include "core/text_width.h"
@@ -9,7 +10,7 @@
 #include "payment/cash_receipt_record.h"
 #include "platform/services.h"
 #include "slips/money_slip.h"
-#include "slips/open_approvals.h"
+#include "journal/journal_notes.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
@@ -78,30 +79,35 @@ void ShowRefusal(const CashReceiptReply& reply, int style)
     platform::MsgBox(reply.message, style, reply.title);
 }
 
-CashReceiptReply KisPath(const CashReceiptInput& in, CashReceiptRoads& roads, const RoadTrace& trace)
+// No answer came, or none that can be read: the network may have done it (never refused).
+CashReceiptReply Unread()
+{
+    CashReceiptReply unread;
+    unread.unread = true;
+    return unread;
+}
+
+CashReceiptReply KisPath(const CashReceiptInput& in, CashReceiptRoads& roads, const RoadTrace& trace,
+                         const journal::Ticket& ticket)
 {
     KisPosAgent& agent = roads.kis();
     KisPrepare(agent, KisCashReceiptTranCode(in.kind));
     for (const auto& [n, value] : KisCashReceiptProps(in))
         agent.setProp(n, value);
-    const bool ok = KisExecute(agent, trace);
-    CashReceiptReply reply = KisCashReceiptReply(ok, [&agent](int n) { return agent.prop(n); });
+    const journal::RoadOutcome sent = journal::SendKis(ticket, agent, trace);
+    CashReceiptReply reply = KisCashReceiptReply(sent.ok, [&agent](int n) { return agent.prop(n); });
     if (!reply.approved)
         ShowRefusal(reply, platform::vbCritical);
-    return reply;
+    return sent.went == journal::Went::NoAnswer ? Unread() : reply;
 }
 
-// The agent answered after the request went out, but not readably: an issued receipt may stand
-// and is settled as an approval in doubt. A cancellation whose answer cannot be read is left to
-// the card log.
-void KiccReplyInDoubt(const CashReceiptInput& in)
+// The agent answered after an issue went out, but not readably: an issued receipt may stand and
+// is settled as an approval in doubt, the request's own note becoming its cancellation's.
+void KiccReplyInDoubt(const CashReceiptInput& in, const journal::Ticket& ticket)
 {
-    if (in.kind != CashReceiptKind::Issue) {
-        platform::MsgBox(QStringLiteral("VAN사의 응답을 읽을 수 없습니다.\r\n취소되었는지 카드로그(8000)에서 확인하십시오."),
-                         platform::vbCritical, QStringLiteral("승인취소실패"));
-        return;
-    }
     PendingApprovalRec a;
+    a.NoteDate = ticket.noteDate();
+    a.NoteSeq = ticket.noteSeq();
     a.Kind = 10;
     a.VanGbn = kVanKicc;
     a.ApprovalNo = TrimBlanks(KiccReply.RS09);
@@ -112,16 +118,19 @@ void KiccReplyInDoubt(const CashReceiptInput& in)
     SettleApprovalInDoubt(a);
 }
 
-CashReceiptReply KiccPath(const CashReceiptInput& in, const RoadTrace& trace)
+CashReceiptReply KiccPath(const CashReceiptInput& in, const RoadTrace& trace, const journal::Ticket& ticket)
 {
-    try {
-        KiccRoad(KiccCashReceiptRequest(in), KiccTimeouts::Defaults(), trace);
-    } catch (const PosError& e) {
-        if (e.number() != kErrVanReplyUnreadable)
-            throw;
-        KiccReplyInDoubt(in);
-        CashReceiptReply unread;
-        unread.unread = true;
+    const journal::RoadOutcome sent = journal::SendKicc(ticket, KiccCashReceiptRequest(in), KiccTimeouts::Defaults(), trace);
+    if (sent.went == journal::Went::NoAnswer) {
+        CashReceiptReply unread = Unread();
+        if (sent.errorNumber != kErrVanReplyUnreadable) {
+            // A failed exchange shows as a failed request; the requester then says it is in doubt.
+            ShowCashReceiptError(PosError(sent.errorNumber, sent.errorText, PosError::Device), QStringLiteral("승인실패"));
+        } else if (in.kind == CashReceiptKind::Issue && !TrimBlanks(KiccReply.RS09).isEmpty()) {
+            // An answer that came but cannot be read may still name its approval: taken back at once.
+            KiccReplyInDoubt(in, ticket);
+            unread.settled = true;
+        }
         return unread;
     }
     CashReceiptReply reply = KiccCashReceiptReply();
@@ -131,7 +140,7 @@ CashReceiptReply KiccPath(const CashReceiptInput& in, const RoadTrace& trace)
 }
 
 std::optional<CashReceiptReply> SmartroPath(const CashReceiptInput& in, CashReceiptRoads& roads,
-                                            const RoadTrace& trace)
+                                            const RoadTrace& trace, const journal::Ticket& ticket)
 {
     SmtVcat& vcat = roads.smartro();
     vcat.ClearRequest();
@@ -142,30 +151,33 @@ std::optional<CashReceiptReply> SmartroPath(const CashReceiptInput& in, CashRece
     for (const auto& [n, value] : VcatCashReceiptFields(in))
         vcat.SetField(n, value);
     roads.vcatRequestKind = VcatCashReceiptMessageCode(in);
-    VcatRoad(vcat, roads.vcatResultCode, roads.vcatWaitMs, trace);
+    const journal::Went went = journal::SendVcat(ticket, vcat, roads.vcatResultCode, roads.vcatWaitMs, trace).went;
     CashReceiptReply reply = VcatCashReceiptReply(roads.vcatResultCode, [&roads](int n) {
         const auto it = roads.vcatReplyFields.find(n);
         return it == roads.vcatReplyFields.end() ? QString() : it->second;
     });
     if (!reply.approved)
         ShowRefusal(reply, platform::vbCritical);
-    return reply;
+    return went == journal::Went::NoAnswer ? Unread() : reply;
 }
 
-CashReceiptReply NicePath(const CashReceiptInput& in, CashReceiptRoads& roads, const RoadTrace& trace)
+CashReceiptReply NicePath(const CashReceiptInput& in, CashReceiptRoads& roads, const RoadTrace& trace,
+                          const journal::Ticket& ticket)
 {
-    NiceRoad(roads.nice(), NiceCashReceiptRequest(in), trace);
+    const journal::Went went = journal::SendNice(ticket, roads.nice(), NiceCashReceiptRequest(in), trace).went;
     CashReceiptReply reply = NiceCashReceiptReply(in);
     if (!reply.approved)
         ShowRefusal(reply, platform::vbCritical);
-    return reply;
+    return went == journal::Went::NoAnswer ? Unread() : reply;
 }
 
-// The receipt a return cancels, as its note keeps it.
+// The receipt a cancellation takes back, as its note keeps it: a return's by the slip it reverses,
+// another's by the receipt's approval.
 PendingApprovalRec ReturnedReceipt(const CashReceiptInput& in)
 {
     PendingApprovalRec a;
     a.Kind = 10;
+    a.Key = SaleWorkMode == 2 ? ReturnCancelKey() : ApprovalCancelKey(VanKind(), in.cancelNo, in.cancelDate);
     a.VanGbn = VanKind();
     a.ApprovalNo = in.cancelNo;
     a.ApprovalDate = in.cancelDate;
@@ -188,14 +200,22 @@ CashReceiptReply GivenReply(const CashReceiptInput& in, const NotedCancel& c)
 
 } // namespace
 
-std::optional<CashReceiptReply> SendCashReceipt(const CashReceiptInput& in, CashReceiptRoads& roads)
+void ShowCashReceiptError(const PosError& e, const QString& title)
+{
+    const QString said = QStringLiteral("현금영수증을 처리하지 못했습니다. 다시 시도하십시오.");
+    platform::MsgBox(NumberedFailureText(e.number(), said, NoteFailure(QStringLiteral("frmMoneyChk ") + title, e)),
+                     platform::vbCritical, title);
+}
+
+std::optional<CashReceiptReply> SendCashReceipt(const CashReceiptInput& in, CashReceiptRoads& roads,
+                                                const journal::Ticket& ticket)
 {
     const RoadTrace trace{true, kTraceCash, in.amount.toString()};
     switch (VanKind()) {
-    case kVanKis: return KisPath(in, roads, trace);
-    case kVanKicc: return KiccPath(in, trace);
-    case kVanSmartro: return SmartroPath(in, roads, trace);
-    case kVanNice: return NicePath(in, roads, trace);
+    case kVanKis: return KisPath(in, roads, trace, ticket);
+    case kVanKicc: return KiccPath(in, trace, ticket);
+    case kVanSmartro: return SmartroPath(in, roads, trace, ticket);
+    case kVanNice: return NicePath(in, roads, trace, ticket);
     default: return std::nullopt;
     }
 }
@@ -232,34 +252,62 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
     in.cancelReason = typed.cancelReason;
     in.signButtonShown = typed.signButtonShown;
 
-    // A receipt issued for the sale on the tender window is held for it, one issued alone (code
-    // 7777) for its money slip: its request is noted first.
-    const bool forSale = in.kind == CashReceiptKind::Issue && (PaymentWindowMarks.CashReceiptOpen == 1 || CashReceiptAlone == 1);
-    if (forSale)
-        NoteApprovalRequest(10, in.amount);
-    struct RequestEnd {
-        ~RequestEnd() { EndApprovalRequest(); }
-    } requestEnd;
-    // A return's cancellation is held for its reversal: noted before it goes out, and one given
-    // before is taken as it is.
-    std::optional<OpenApprovalRow> returnNote;
+    // Every request is noted before it goes out. An issue for the sale on the tender window (or one
+    // alone, code 7777) is held for the slip that will carry it; so is a cancellation (a return's, or
+    // one without a sale), and one given before for the same thing is taken as it is, never asked
+    // again.
+    const bool issue = in.kind == CashReceiptKind::Issue;
+    std::optional<journal::Ticket> ticket;
+    std::optional<OpenApprovalRow> cancelNote;
     std::optional<CashReceiptReply> reply;
-    if (in.kind == CashReceiptKind::Cancel && SaleWorkMode == 2) {
+    bool inDoubt = false;
+    struct RequestEnd {
+        const bool& inDoubt;
+        ~RequestEnd() { inDoubt ? KeepApprovalInDoubt() : EndApprovalRequest(); }
+    } requestEnd{inDoubt};
+    if (issue) {
+        if (!RequestsInDoubtSettled(10)) {
+            out.result = kCashReceiptRefused;
+            return out;
+        }
+        ticket = NoteApprovalRequest(10, in.amount,
+                                     CashReceiptAlone == 1 ? journal::RoadId::ReceiptIssueAlone : journal::RoadId::ReceiptIssueSale);
+        if (!ticket) {
+            out.result = kCashReceiptRefused;
+            return out;
+        }
+    } else {
         std::optional<NotedCancel> given;
-        switch (NoteReturnCancel(ReturnedReceipt(in), given, returnNote)) {
+        switch (NoteReturnCancel(ReturnedReceipt(in), given, cancelNote)) {
         case ReturnCancelNote::Refused: out.result = kCashReceiptRefused; return out;
         case ReturnCancelNote::Given: reply = GivenReply(in, *given); break;
-        case ReturnCancelNote::Ask: break;
+        case ReturnCancelNote::Ask:
+            ticket = journal::Ticket::Noted(CashReceiptAlone == 1 ? journal::RoadId::ReceiptCancelAlone
+                                                                  : journal::RoadId::ReceiptCancelReturn,
+                                            cancelNote->Date, cancelNote->Seq);
+            break;
         }
     }
     if (!reply) {
-        reply = SendCashReceipt(in, roads);
-        EndReturnCancel(returnNote,
+        try {
+            reply = SendCashReceipt(in, roads, *ticket);
+        } catch (...) {
+            // Raised before the request left: nothing was sent.
+            EndReturnCancel(cancelNote, ReturnCancelAnswer::Refused, QString(), QString());
+            throw;
+        }
+        EndReturnCancel(cancelNote,
                         !reply                ? ReturnCancelAnswer::Refused
                         : reply->approved     ? ReturnCancelAnswer::Given
                         : reply->unread       ? ReturnCancelAnswer::Unread
                                               : ReturnCancelAnswer::Refused,
                         reply ? reply->approvalNo : QString(), reply ? reply->approvalDate : QString());
+        if (reply && reply->unread) {
+            if (!issue)
+                TellCancelInDoubt(ReturnedReceipt(in));
+            else
+                inDoubt = !reply->settled;
+        }
     }
     out.result = kCashReceiptRefused;
     if (!reply)
@@ -274,7 +322,7 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
         TraceSimulatedApproval(kTraceCash);
     // Issued for the sale on the tender window (or alone): held until that sale (its money slip) is
     // stored or it is cancelled.
-    if (forSale)
+    if (issue)
         HoldCashReceiptApproval(in, reply->approvalNo, reply->approvalDate);
     CompleteCashReceipt(*reply, in.amount, in.business != 0);
     out.result = kCashReceiptApproved;

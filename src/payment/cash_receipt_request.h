@@ -7,9 +7,12 @@
 // failed trace write) reaches the caller. A KICC reply that cannot be read after the request went
 // out may hide an issued receipt: it is cancelled at once (or kept open) and the cashier told.
 #include "devices/van_components.h"
+#include "journal/journal_roads.h"
 #include "van/cash_receipt_requests.h"
 
 #include <QString>
+
+class PosError;
 
 #include <map>
 #include <optional>
@@ -67,9 +70,15 @@ struct CashReceiptRequestResult {
     CashReceiptReply reply;
 };
 
-// Sends a prepared request on the terminal's network with its trace rows; refusals are shown. No
-// value when nothing was sent (no road, or a field the road refuses).
-std::optional<CashReceiptReply> SendCashReceipt(const CashReceiptInput& in, CashReceiptRoads& roads);
+// Sends a prepared request on the terminal's network with its trace rows, through the journal with
+// the ticket of its note; refusals are shown. No value when nothing was sent (no road, or a field
+// the road refuses); an answer that never came or cannot be read is `unread`.
+std::optional<CashReceiptReply> SendCashReceipt(const CashReceiptInput& in, CashReceiptRoads& roads,
+                                                const journal::Ticket& ticket);
+
+// A failed request shown under title: "오류번호:<n>", what could not be done and the reference
+// of the daily log's line.
+void ShowCashReceiptError(const PosError& e, const QString& title);
 
 // On approval PanMoneyRec holds the approval, PctSss5 is 1 and CompleteCashReceipt has run.
 CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashReceiptRoads& roads);

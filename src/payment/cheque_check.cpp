@@ -3,6 +3,7 @@
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "devices/van_roads.h"
+#include "journal/journal_roads.h"
 #include "van/van_reply.h"
 #include "van/van_steps.h"
 
@@ -26,7 +27,7 @@ ChequeOutcome Kis(const ChequeInput& in, KisPosAgent& agent)
     agent.setProp(kKisChequeKind, v.kindCode);
     agent.setProp(kKisAmount, v.amount);
     agent.setProp(kKisAccountNo, v.accountNo);
-    const bool ok = KisExecute(agent, RoadTrace::None());
+    const bool ok = journal::SendKis(journal::Ticket::Inquiry(), agent, RoadTrace::None()).ok;
     const QString message = agent.prop(kKisMessage1).trimmed() + QStringLiteral(" / ") + agent.prop(kKisMessage2).trimmed();
     return ok ? ChequeOutcome{true, true, message} : Failed(message);
 }
@@ -35,7 +36,7 @@ ChequeOutcome Kicc(const ChequeInput& in)
 {
     bool ok = false;
     try {
-        ok = KiccRoad(KiccChequeRequest(in), KiccTimeouts::Requested(), RoadTrace::None());
+        ok = journal::SendKicc(journal::Ticket::Inquiry(), KiccChequeRequest(in), KiccTimeouts::Requested(), RoadTrace::None()).ok;
     } catch (const PosError& e) {
         // A reply that cannot be read says nothing of the cheque; an inquiry has nothing to cancel.
         if (e.number() != kErrVanReplyUnreadable)
@@ -57,7 +58,7 @@ ChequeOutcome Vcat(const ChequeInput& in, SmtVcat& vcat, ChequeVcatState& state)
     vcat.ClearRequest();
     for (const auto& [index, value] : VcatChequeFields(in))
         vcat.SetField(index, value);
-    const bool ok = VcatRoad(vcat, state.ResultCode, kChequeVcatWaitMs, RoadTrace::None());
+    const bool ok = journal::SendVcat(journal::Ticket::Inquiry(), vcat, state.ResultCode, kChequeVcatWaitMs, RoadTrace::None()).ok;
     const QString message = state.ScreenMessage.trimmed();
     if (ok)
         return {true, true, message};
@@ -70,7 +71,7 @@ ChequeOutcome Nice(const ChequeInput& in)
     auto nice = MakeNiceVcat();
     // A library that did not complete leaves the reply fields of the last exchange alone.
     const NiceReplyFieldsRec before = NiceReplyFields;
-    if (!NiceRoad(*nice, NiceChequeRequest(in), RoadTrace::None(), 5)) {
+    if (!journal::SendNice(journal::Ticket::Inquiry(), *nice, NiceChequeRequest(in), RoadTrace::None(), 5).ok) {
         NiceReplyFields = before;
         return Failed(QString::fromUtf16(kChequeFailedTitle));
     }

@@ -10,7 +10,7 @@
 #include "platform/colors.h"
 #include "platform/services.h"
 #include "slips/goods_customer_records.h"
-#include "slips/open_cancels.h"
+#include "journal/journal_cancels.h"
 #include "slips/sale_records.h"
 #include "slips/work_mode.h"
 #include "ui/amount_box_change.h"

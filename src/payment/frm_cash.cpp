@@ -83,6 +83,8 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& text)
 frmCash::frmCash(QWidget* parent, platform::CommPort* pole)
     : QDialog(parent), pole_(pole), approvalsFrom_(PendingApprovals.size())
 {
+    // A new sale on the window: no request of its own is in doubt yet.
+    ForgetRequestsInDoubt();
     buildControls();
     preview_ = new platform::KeyPreview(this);
     connect(preview_, &platform::KeyPreview::KeyDown, this, [this](int& k, int& s) {

@@ -105,9 +105,7 @@ QString LengthText(const QLineEdit* box)
 
 void ShowError(const PosError& e, const QString& title)
 {
-    const QString said = QStringLiteral("현금영수증을 처리하지 못했습니다. 다시 시도하십시오.");
-    platform::MsgBox(NumberedFailureText(e.number(), said, NoteFailure(QStringLiteral("frmMoneyChk ") + title, e)),
-                     platform::vbCritical, title);
+    ShowCashReceiptError(e, title);
 }
 
 } // namespace

@@ -30,7 +30,7 @@
 #include "slips/grade_bonus.h"
 #include "slips/hold_records.h"
 #include "slips/money_slip.h"
-#include "slips/open_cancels.h"
+#include "journal/journal_cancels.h"
 #include "slips/paid_sale_write.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
@@ -282,6 +282,10 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
         PaidSaleWrite in{w.state.WorkDateText, repayment, CollectedCreditSlip.ChtNo,
                          c.PctHab.toString() + u',' + c.PctRGum.toString()};
         in.ProbeCustomerServer = [] { screenExchange().CheckCustomerServerOnline(); };
+        // The sale carries the requests its window took: its approvals and a return's cancellations.
+        in.Carried = HeldApprovalNotes(w.approvalsFrom());
+        for (const NoteKey& k : HeldCancellationNotes())
+            in.Carried.push_back(k);
         result = WritePaidSale(in);
     } catch (const PosError& e) {
         result.Outcome = PaidSaleOutcome::Failed;

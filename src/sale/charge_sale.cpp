@@ -21,7 +21,7 @@
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
 #include "slips/money_slip.h"
-#include "slips/open_cancels.h"
+#include "journal/journal_cancels.h"
 #include "slips/preset_cht.h"
 #include "slips/return_loader.h"
 #include "slips/sale_records.h"

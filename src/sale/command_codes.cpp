@@ -36,7 +36,9 @@
 #include "slips/goods_lookup.h"
 #include "slips/hold_records.h"
 #include "slips/money_slip.h"
-#include "slips/open_approvals.h"
+#include "slips/net_carry.h"
+#include "journal/journal_cancels.h"
+#include "journal/journal_notes.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
@@ -318,8 +320,8 @@ SupplySplit CashReceiptSplit(Currency total)
 namespace {
 
 // The receipt issued alone leaves the approvals held in memory; stored, its money slip carries it
-// and its note goes. Not stored, the note stays: the next start finds no money slip and puts the
-// receipt before the cashier.
+// and its note goes. Not stored, the note stays: the next start finds no slip carrying it and
+// puts the receipt before the cashier.
 void ReleaseReceiptAlone(const QString& approvalNo, bool stored)
 {
     const QString no = approvalNo.trimmed();
@@ -338,23 +340,65 @@ void ReleaseReceiptAlone(const QString& approvalNo, bool stored)
     }
 }
 
+// The note of the receipt issued alone that gave approvalNo.
+std::vector<NoteKey> ReceiptAloneNote(const QString& approvalNo)
+{
+    const QString no = approvalNo.trimmed();
+    for (const PendingApprovalRec& a : PendingApprovals)
+        if (a.Kind == 10 && a.ApprovalNo == no && a.NoteSeq != 0)
+            return {NoteKeyOf(a)};
+    return {};
+}
+
 } // namespace
 
 bool StoreCashReceiptAlone()
 {
     PanMoneyRow& m = PanMoneyRec;
+    // A cancellation's money slip takes the receipt back: its amounts go negative, as a return's do.
+    const bool cancel = CancellationHeld(10);
+    if (cancel && m.PmoHab > Currency())
+        m.PmoHab = -m.PmoHab;
     m.PmoTax = m.PmoHab;
     const SupplySplit split = CashReceiptSplit(m.PmoHab);
     m.PmoGum = split.Gum;
     m.PmoBuga = split.Buga;
+    // The request the slip carries goes in its transaction: one request, one money slip.
+    const std::vector<NoteKey> carried = cancel ? HeldCancellationNotes() : ReceiptAloneNote(m.PmoCmitNo);
+    const int16_t month = WorkMonthCode();
+    const QString table = QStringLiteral("PanMoney") + MakeMonthSuffix(month);
     bool stored = false;
     struct Release {
-        const QString& no;
+        const QString no;
+        const bool cancel;
         bool& stored;
-        ~Release() { ReleaseReceiptAlone(no, stored); }
-    } release{m.PmoCmitNo, stored};
+        ~Release()
+        {
+            if (cancel) {
+                // Not stored, the given cancellation stays noted: the same receipt cancelled again
+                // takes it as it is.
+                stored ? ReleaseHeldCancellation() : ClearHeldCancellation();
+                return;
+            }
+            ReleaseReceiptAlone(no, stored);
+        }
+    } release{m.PmoCmitNo, cancel, stored};
     try {
-        PanMoneyInsert(MainConn, WorkMonthCode());
+        try {
+            TransScope trans(MainConn);
+            PanMoneyInsert(MainConn, month);
+            CarryNotes(MainConn, carried, {table, m.PmoDate, m.PmoNo, m.PmoWrtDate, m.PmoWrtTime});
+            trans.commit();
+        } catch (const PosError& e) {
+            if (e.kind() != PosError::CommitInDoubt || carried.empty())
+                throw;
+            // Looked for by its note: stored, it is not stored again; unknown, the note stays for
+            // the next start, which finds the slip or puts the receipt before the cashier.
+            const std::optional<bool> found =
+                SettleCommitInDoubt(MainConn, [&](Connection& c) { return NoteCarried(c, carried.front()); });
+            if (!found || !*found)
+                throw;
+        }
         stored = true;
         return true;
     } catch (const PosError& e) {
@@ -366,7 +410,10 @@ bool StoreCashReceiptAlone()
         const QString ref = NoteFailure(QStringLiteral("PanMoneyInsert"), error);
         platform::MsgBox(QStringLiteral("현금영수증 승인 내역을 저장하지 못했습니다.\r\n승인번호: ") + m.PmoCmitNo
                              + QStringLiteral("\r\n금액: ") + FmtMoney(m.PmoHab, 0)
-                             + WithFailureRef(QStringLiteral("\r\n승인은 되었습니다. 승인번호와 금액을 적어 두십시오."), ref),
+                             + WithFailureRef(cancel ? QStringLiteral("\r\n현금영수증은 취소되었습니다. 같은 현금영수증을 다시 취소하면 "
+                                                                      "다시 요청하지 않고 저장합니다.")
+                                                     : QStringLiteral("\r\n승인은 되었습니다. 승인번호와 금액을 적어 두십시오."),
+                                              ref),
                          platform::vbCritical);
         return false;
     }

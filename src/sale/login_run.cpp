@@ -13,8 +13,8 @@
 #include "platform/services.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
+#include "journal/journal_notes.h"
 #include "slips/hold_doubt.h"
-#include "slips/open_approvals.h"
 
 #include <QDate>
 #include <QDebug>

@@ -12,6 +12,7 @@
 #include "slips/cst_sale_queue.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
+#include "slips/net_carry.h"
 #include "slips/open_sales.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_doubt.h"
@@ -178,6 +179,7 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
         carried.totals = CstTotalsChange();
     if (in.CreditRepaymentMode == 1)
         carried.repaidChtNo = in.RepaidChtNo;
+    carried.notes = in.Carried;
     bool noted = false;
     auto fail = [&](PaidSaleOutcome outcome, const QString& text) {
         QuietRollback(MainConn);
@@ -211,6 +213,10 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
             failed = gsPanChitTInsert(1);
         if (!failed.isEmpty())
             return fail(PaidSaleOutcome::Failed, failed);
+        // The requests the slip carries go with it: a stop after main's COMMIT still finds them.
+        CarryNotes(MainConn, in.Carried,
+                   {QStringLiteral("PanChit") + in.WorkDateText.mid(2, 4), PanChitRec.PctDate, PanChitRec.PctChtNo,
+                    PanChitRec.PctWrtdate, PanChitRec.PctWrttime});
         if (noted)
             DropOpenSaleNote();
         if (!in.Collection) {

@@ -15,10 +15,13 @@
 // (slips/sale_doubt.h), and the next link or login asks main for it and sends it up when main lacks
 // it (never lost). Offline the one COMMIT is the terminal's own, looked up on its own file.
 #include "core/currency.h"
+#include "slips/net_carry.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 struct PaidSaleWrite {
     QString WorkDateText;             // yyyymmdd
@@ -31,6 +34,9 @@ struct PaidSaleWrite {
     // The caller's probe of the customer server, run before a customer's queue row is written (a
     // dead link is switched offline and the cashier told). Empty: no probe.
     std::function<void()> ProbeCustomerServer = {};
+    // The journal's notes of the requests this slip carries (its card approvals and cancellations,
+    // its cash receipt), written with the slip in main's transaction.
+    std::vector<NoteKey> Carried = {};
 };
 
 enum class PaidSaleOutcome { Written, Failed, RepaidSlipMissing };

@@ -9,7 +9,7 @@ namespace {
 
 const QString kKeyWhere = QStringLiteral(" WHERE SdtDate=? AND SdtPosNo=? AND SdtWrtdate=? AND SdtWrttime=?");
 
-SqlArgs NoteKey(const QString& date, int32_t posNo, const QString& wrtdate, const QString& wrttime)
+SqlArgs DoubtKeyArgs(const QString& date, int32_t posNo, const QString& wrtdate, const QString& wrttime)
 {
     return {date.trimmed(), int(posNo), wrtdate.trimmed(), wrttime.trimmed()};
 }
@@ -25,12 +25,29 @@ void MarkCopy(const QString& date, int32_t copyNo, int sent)
                     {sent, key[0], key[1]});
 }
 
+QString NotesText(const std::vector<NoteKey>& notes)
+{
+    QStringList parts;
+    for (const NoteKey& k : notes)
+        parts << k.Date + u':' + QString::number(k.Seq);
+    return parts.join(u';');
+}
+
+std::vector<NoteKey> NotesOf(const QString& text, int32_t posNo)
+{
+    std::vector<NoteKey> out;
+    for (const QString& part : text.split(u';', Qt::SkipEmptyParts))
+        if (const QStringList f = part.split(u':'); f.size() == 2)
+            out.push_back({posNo, f[0].trimmed(), f[1].trimmed().toInt()});
+    return out;
+}
+
 } // namespace
 
 void NoteSaleInDoubt(const Connection::Doubt& doubt, const SaleDoubtCarried& carried)
 {
     const PanChitRow& c = PanChitRec;
-    const SqlArgs key = NoteKey(c.PctDate, c.PctPosNo, c.PctWrtdate, c.PctWrttime);
+    const SqlArgs key = DoubtKeyArgs(c.PctDate, c.PctPosNo, c.PctWrtdate, c.PctWrttime);
     MarkCopy(PanChitTRec.PctDate, PanChitTRec.PctChtNo, 0);
     PosConn.execute(QStringLiteral("DELETE FROM SaleDoubt") + kKeyWhere, key);
     const CstTotalsRec t = carried.totals.value_or(CstTotalsRec{});
@@ -41,12 +58,12 @@ void NoteSaleInDoubt(const Connection::Doubt& doubt, const SaleDoubtCarried& car
                  BoundValue(t.CcdKey), carried.totals ? SqlValue(carried.lastDate) : SqlValue(), BoundValue(t.CcdTcnt),
                  BoundValue(t.CcdTvelda), BoundValue(t.CcdTjumsu), BoundValue(t.CcdCnt), BoundValue(t.CcdVelda),
                  BoundValue(t.CcdJumsu), carried.money ? SqlValue(slips::RowText(*carried.money)) : SqlValue(),
-                 BoundValue(carried.repaidChtNo)})
+                 BoundValue(carried.repaidChtNo), NotesText(carried.notes)})
         args.push_back(v);
     PosConn.execute(QStringLiteral("INSERT INTO SaleDoubt (SdtDate, SdtPosNo, SdtWrtdate, SdtWrttime, SdtPsnKey, SdtHab, "
                                    "SdtCopyNo, SdtChtNo, SdtTells, SdtXid, SdtPid, SdtServer, SdtCstKey, SdtLpdate, SdtTcnt, "
-                                   "SdtTvelda, SdtTjumsu, SdtCnt, SdtVelda, SdtJumsu, SdtMoney, SdtRepaidNo) "
-                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                   "SdtTvelda, SdtTjumsu, SdtCnt, SdtVelda, SdtJumsu, SdtMoney, SdtRepaidNo, SdtNotes) "
+                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                     args);
 }
 
@@ -80,6 +97,8 @@ SaleDoubtNote ReadSaleDoubtNote(const Recordset& rs)
     if (PanMoneyRow m; !rs.isNull(QStringLiteral("SdtMoney")) && slips::ReadRowText(rs.getText(QStringLiteral("SdtMoney")), m))
         n.carried.money = m;
     n.carried.repaidChtNo = rs.getInt(QStringLiteral("SdtRepaidNo"));
+    if (!rs.isNull(QStringLiteral("SdtNotes")))
+        n.carried.notes = NotesOf(rs.getText(QStringLiteral("SdtNotes")), n.posNo);
     return n;
 }
 
@@ -87,7 +106,7 @@ void RenameSaleDoubt(const SaleDoubtNote& note, const Connection::Doubt& doubt)
 {
     SqlArgs args{doubt.serverTells ? 1 : 0, static_cast<long long>(doubt.xid), static_cast<long long>(doubt.pid),
                  doubt.server};
-    for (const SqlValue& v : NoteKey(note.date, note.posNo, note.wrtdate, note.wrttime))
+    for (const SqlValue& v : DoubtKeyArgs(note.date, note.posNo, note.wrtdate, note.wrttime))
         args.push_back(v);
     PosConn.execute(QStringLiteral("UPDATE SaleDoubt SET SdtTells=?, SdtXid=?, SdtPid=?, SdtServer=?") + kKeyWhere, args);
 }
@@ -96,5 +115,15 @@ void DropSaleDoubt(const SaleDoubtNote& note)
 {
     MarkCopy(note.date, note.copyNo, 1);
     PosConn.execute(QStringLiteral("DELETE FROM SaleDoubt") + kKeyWhere,
-                    NoteKey(note.date, note.posNo, note.wrtdate, note.wrttime));
+                    DoubtKeyArgs(note.date, note.posNo, note.wrtdate, note.wrttime));
+}
+
+bool JournalNoteInDoubt(const NoteKey& key)
+{
+    for (Recordset rs = PosConn.query(QStringLiteral("SELECT SdtPosNo, SdtNotes FROM SaleDoubt WHERE SdtNotes IS NOT NULL"));
+         !rs.eof(); rs.moveNext())
+        for (const NoteKey& k : NotesOf(rs.getText(1), rs.getInt(0)))
+            if (k == key)
+                return true;
+    return false;
 }

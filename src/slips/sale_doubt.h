@@ -10,9 +10,11 @@
 #include "db/connection.h"
 #include "slips/customer_totals.h"
 #include "slips/money_slip.h"
+#include "slips/net_carry.h"
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 // What the transaction in doubt wrote on main beyond the slip's rows.
 struct SaleDoubtCarried {
@@ -20,6 +22,7 @@ struct SaleDoubtCarried {
     QString lastDate;                     // and the customer's last purchase date set to this
     std::optional<PanMoneyRow> money;     // the money slip of a cash receipt
     int32_t repaidChtNo = 0;              // a credit repayment: the credit slip it rewrote
+    std::vector<NoteKey> notes;           // the journal's notes the sale carries (NetCarry)
 };
 
 // In PosConn's open transaction, after the copy of the sale in PanChitRec (main's number) and
@@ -45,3 +48,6 @@ SaleDoubtNote ReadSaleDoubtNote(const Recordset& rs);
 void RenameSaleDoubt(const SaleDoubtNote& note, const Connection::Doubt& doubt);
 // The copy marked sent again and the note taken off, in a transaction of the caller's on PosConn.
 void DropSaleDoubt(const SaleDoubtNote& note);
+// Whether a sale still in doubt carries the journal's note: its approval waits for the sale's
+// verdict. Errors reach the caller.
+bool JournalNoteInDoubt(const NoteKey& key);

@@ -85,7 +85,8 @@ struct CashReceiptReply {
     QString approvalNo;
     QString title;         // refusal message
     QString message;
-    bool unread = false;   // sent, its answer not readable: the network may have done it
+    bool unread = false;   // sent, no answer read (late, missing or unreadable): the network may have done it
+    bool settled = false;  // unread, and already taken back on the answer's readable keys
 };
 inline const QString kCashReceiptRetryTitle = QStringLiteral("재승인요청");
 

@@ -69,8 +69,9 @@ TEST_P(SchemaTest, EmptyDatabasesGetEveryBaseTableWithColumnsInOrderAndTheSeed)
 
     QSet<QString> local = baseTables();
     local.insert(u"temdata"_s);
+    local.insert(u"netcarry"_s);
     EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
-    EXPECT_EQ(LowerTables(MainConn), QSet<QString>{u"temdata"_s});
+    EXPECT_EQ(LowerTables(MainConn), (QSet<QString>{u"temdata"_s, u"netcarry"_s}));
 
     for (const QString& t : local)
         EXPECT_EQ(ColumnsOf(PosConn, t), CatalogueColumns(t)) << t.toStdString();
@@ -183,8 +184,10 @@ TEST_P(SchemaTest, OneSharedDatabaseGetsTemDataOnce)
     CreateTables();
     QSet<QString> local = baseTables();
     local.insert(u"temdata"_s);
+    local.insert(u"netcarry"_s);
     EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
-    EXPECT_EQ(log.creates(), 73);
+    EXPECT_EQ(log.creates(), 74);
+    EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS NetCarry "_s).size(), 1);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS TemData "_s).size(), 1);
 }
 
@@ -196,7 +199,35 @@ TEST_P(SchemaTest, TableInAnotherLetterCaseIsLeftAlone)
     CreateTables();
     EXPECT_EQ(ColumnsOf(PosConn, u"GdsCode"_s), QStringList{u"x"_s});
     EXPECT_EQ(PosConn.query(u"SELECT x FROM GDSCODE"_s).getInt(0), 7);
-    EXPECT_EQ(LowerTables(PosConn).size(), 73);
+    EXPECT_EQ(LowerTables(PosConn).size(), 74);
+}
+
+// A terminal's CardOpen made by an earlier program gets the columns added since, nullable: its
+// rows stay and read NULL there (a note kept before the slips carried their requests). A second
+// run adds nothing.
+TEST_P(SchemaTest, ATerminalTableMadeEarlierGetsItsNewColumnsAndKeepsItsRows)
+{
+    openSeparate();
+    const db::TableDef* def = db::FindTableDef(u"CardOpen");
+    ASSERT_NE(def, nullptr);
+    QStringList old;
+    for (const db::ColumnDef& c : def->columns)
+        if (qstrcmp(c.name, "CopKey") != 0 && qstrcmp(c.name, "CopText") != 0)
+            old << QLatin1String(c.name) + u' ' + db::ColumnTypeSql(c, PosConn.engine());
+    PosConn.execute(u"CREATE TABLE CardOpen ("_s + old.join(u", "_s) + u", PRIMARY KEY (CopDate, CopSeq))"_s);
+    PosConn.execute(u"INSERT INTO CardOpen (CopDate, CopSeq, CopTime, CopPosNo, CopPsnKey, CopGbn, CopVanGbn, CopCmitNo, "
+                    "CopCmitDate, CopGum, CopHalbu, CopState) VALUES ('20210715', 1, '103000', 3, 7, 0, 10, '30012345', "
+                    "'210715', 7000, 0, 2)"_s);
+    CreateTables();
+    EXPECT_EQ(ColumnsOf(PosConn, u"CardOpen"_s), CatalogueColumns(u"cardopen"_s));
+    const Recordset rs = PosConn.query(u"SELECT CopCmitNo, CopKey, CopText FROM CardOpen"_s);
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.getText(0).trimmed(), u"30012345"_s);
+    EXPECT_TRUE(rs.isNull(1));
+    EXPECT_TRUE(rs.isNull(2));
+    StatementLog log;
+    CreateTables();
+    EXPECT_TRUE(log.statements.filter(u"ALTER TABLE"_s).isEmpty());
 }
 
 TEST_P(SchemaTest, ViewNamedLikeATableStopsTheRunWithTheDatabasesError)

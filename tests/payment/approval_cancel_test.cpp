@@ -22,7 +22,7 @@
 #include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "van/cash_receipt_requests.h"
-#include "slips/open_approvals.h"
+#include "journal/journal_notes.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/read_all.h"
@@ -108,9 +108,9 @@ protected:
         kicc.answer = van::sim::KiccAnswer::Reply;
         kicc.reply = van::sim::KiccSimServer::ApprovalReply();
         kicc.requests.clear();
-        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107", "NetCarry"})
             MainConn.execute(Q("DELETE FROM ") + QLatin1String(t));
-        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "CardOpen", "CardLog"})
+        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "CardOpen", "CardLog", "NetCarry"})
             PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
         services.msg.boxes.clear();
         FillSale(screen());
@@ -124,7 +124,10 @@ protected:
         case kVanKis: s.kisReplyCode = Q("8001"); break;
         case kVanKicc: kicc.answer = van::sim::KiccAnswer::Http500; break;
         case kVanSmartro: s.vcatReplyCode = Q("05"); break;
-        default: s.niceResult = 0; break;
+        default:   // refused; a library failure is no answer, the cancellation then in doubt
+            s.niceFields[2] = Q("7001");
+            s.niceFields[16] = Q("취소불가");
+            break;
         }
     }
     // And answers again (what it recorded stays).
@@ -135,6 +138,7 @@ protected:
         s.kisReplyCode = fresh.kisReplyCode;
         s.vcatReplyCode = fresh.vcatReplyCode;
         s.niceResult = fresh.niceResult;
+        s.niceFields = fresh.niceFields;
         kicc.answer = van::sim::KiccAnswer::Reply;
     }
     // What reached the network: approvals and cancellations.

@@ -6,6 +6,8 @@
 // send nothing; the keys and the entry boxes.
 #include "payment/card_dialog_fixture.h"
 
+#include "payment/approval_cancel.h"
+
 #include "core/cp949.h"
 #include "devices/van_components.h"
 #include "payment/frm_card_chk.h"
@@ -13,8 +15,8 @@
 #include "platform/keys.h"
 #include "screen/screen_state.h"
 #include "slips/card_result.h"
-#include "slips/open_approvals.h"
-#include "slips/open_cancels.h"
+#include "journal/journal_notes.h"
+#include "journal/journal_cancels.h"
 #include "slips/tender_values.h"
 #include "support/amount_box_table.h"
 #include "support/failure_box.h"
@@ -141,6 +143,7 @@ TEST_P(CardApproval, RefusalsShowTheirTextsAndLeaveNothingApproved)
         std::function<void()> script;
         const char* box;   // title|text
         bool verdictOk;    // the road's own verdict row
+        bool inDoubt = false;   // no answer from the road: the approval is kept in doubt
     };
     const Case cases[] = {
         {"KIS short of funds", kVanKis,
@@ -180,7 +183,7 @@ TEST_P(CardApproval, RefusalsShowTheirTextsAndLeaveNothingApproved)
          },
          "카드재승인요청|* 승인을 다시 하세요 !\r\nErrCode [ 8000 ] - 거절", true},
         {"NICE library failure", kVanNice, [this] { script().niceResult = 0; },
-         "카드재승인요청|* 승인을 다시 하세요 !\r\nErrCode [ -1 ] - 알수없는오류(통신,전문)!", false},
+         "카드재승인요청|* 승인을 다시 하세요 !\r\nErrCode [ -1 ] - 알수없는오류(통신,전문)!", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +197,10 @@ TEST_P(CardApproval, RefusalsShowTheirTextsAndLeaveNothingApproved)
         PanChitRec.PctCard = N(7000);
         const Currency before = PosSettings.gcSetCdCount;
         w.cmdiCommit_Click();
-        EXPECT_EQ(boxes(), QStringList{Q(c.box)});
+        QStringList expected{Q(c.box)};
+        if (c.inDoubt)
+            expected << ApprovalInDoubtBox(c.van);
+        EXPECT_EQ(boxes(), expected);
         EXPECT_EQ(takeRows(), Trace(TagOf(c.van), "00007000", c.verdictOk));
         EXPECT_EQ(PosSettings.gcSetCdCount, before + N(1));
         EXPECT_TRUE(PanChitRec.PctCard.isZero());
@@ -237,8 +243,7 @@ TEST_P(CardApproval, KiccReplyThatCannotBeReadIsCancelledAsAnApprovalInDoubt)
     } cases[] = {
         {"cancelled", 1, {Q("승인취소|카드사의 응답을 읽을 수 없어 카드승인이 취소되었습니다.")}, 0},
         {"cancellation unreadable too", 2,
-         {Q("승인취소실패|카드사의 응답을 읽을 수 없습니다."),
-          Q("승인취소|카드사의 응답을 읽을 수 없는데 카드승인을 취소하지 못했습니다.")},
+         {Q("승인취소|카드사의 응답을 읽을 수 없는데 카드승인을 취소하지 못했습니다.")},
          1},
     };
     for (const auto& c : cases) {
@@ -256,7 +261,10 @@ TEST_P(CardApproval, KiccReplyThatCannotBeReadIsCancelledAsAnApprovalInDoubt)
         for (qsizetype i = 0; i < shown.size(); ++i)
             EXPECT_TRUE(shown[i].startsWith(c.boxStarts[i])) << shown[i].toStdString();
         EXPECT_TRUE(LoadOpenApprovals().empty());
-        const std::optional<NotedCancel> asked = FindNotedCancel(0, Q("30012345"), N(7000));
+        std::optional<NotedCancel> asked;
+        for (const NotedCancel& n : LoadUntoldCancels())
+            if (n.Row.Approval.Kind == 0 && n.Row.Approval.ApprovalNo == Q("30012345"))
+                asked = n;
         ASSERT_EQ(asked ? 1 : 0, c.keptAsked);
         if (asked) {
             EXPECT_EQ(asked->State, kCancelAsked);
@@ -277,17 +285,20 @@ TEST_P(CardApproval, WaitsAreBoundedAndEndThroughTheNetworksFailurePath)
     PosSettings.giSetVan = kVanSmartro;
     script().vcat = sim::VcatAnswer::Silent;
     open().cmdiCommit_Click();
-    EXPECT_EQ(boxes(), QStringList{Q("카드재승인요청|* 승인을 다시 하세요 !\r\nErrCode [ -9 ] - TimerOut\r\n")});
+    EXPECT_EQ(boxes(), (QStringList{Q("카드재승인요청|* 승인을 다시 하세요 !\r\nErrCode [ -9 ] - TimerOut\r\n"),
+                                    ApprovalInDoubtBox(kVanSmartro)}));
     EXPECT_EQ(takeRows(), Trace("SMT_SendToVCat", "00007000", false));
     expectBackToIdle("SMARTRO");
 
-    // A silent local agent: the request object's time-out error.
+    // A silent local agent: the request object's time-out error (another sale's).
+    ForgetRequestsInDoubt();
     services.msg.boxes.clear();
     PosSettings.giSetVan = kVanKicc;
     kicc.answer = sim::KiccAnswer::TooLate;
     kicc.lateMs = -1;
     open().cmdiCommit_Click();
-    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    ASSERT_EQ(services.msg.boxes.size(), 2u);
+    EXPECT_EQ(Q("%1|%2").arg(services.msg.boxes[1].title, services.msg.boxes[1].text), ApprovalInDoubtBox(kVanKicc));
     EXPECT_EQ(services.msg.boxes[0].title, Q("승인실패"));
     EXPECT_EQ(services.msg.boxes[0].style, platform::vbCritical);
     EXPECT_TRUE(services.msg.boxes[0].text.startsWith(Q("오류번호:12002\r\n오류내용:"))) << services.msg.boxes[0].text.toStdString();
@@ -297,6 +308,7 @@ TEST_P(CardApproval, WaitsAreBoundedAndEndThroughTheNetworksFailurePath)
     expectBackToIdle("KICC");
 
     // A customer who never signs on the POS's pad: as a pad fault, the request goes on unsigned.
+    ForgetRequestsInDoubt();
     services.msg.boxes.clear();
     PosSettings.giSetVan = kVanKis;
     PosSettings.giSetVanDan = 1;

@@ -8,6 +8,7 @@
 
 #include "core/cp949.h"
 #include "devices/van_components.h"
+#include "journal/journal_cancels.h"
 #include "payment/frm_dis_card.h"
 #include "platform/keys.h"
 #include "screen/screen_state.h"
@@ -94,6 +95,15 @@ protected:
         EXPECT_TRUE(r.AcquirerCode.isEmpty()) << name;
     }
 
+    // Another return of the same approval: the journal's notes of the earlier one are gone (a given
+    // cancellation would otherwise be taken, never asked again).
+    void nextReturn()
+    {
+        conn().execute(Q("DELETE FROM CardOpen"));
+        ClearHeldCancellation();
+        services.msg.boxes.clear();
+    }
+
     std::unique_ptr<frmDisCard> d;
 };
 
@@ -163,6 +173,11 @@ TEST_P(CardCancel, EachNetworkCancelsWithItsRequestTraceAndResult)
     EXPECT_EQ(SettingsStore().value(Q("gcSetCdCount")), Q("61"));
 }
 
+// A cancellation of 7,000 (approval 20000111) whose answer never came or could not be read.
+const QString kCancelInDoubtBox = QStringLiteral(
+    "승인취소실패|카드승인 취소의 응답을 받지 못했거나 읽을 수 없습니다.\r\n금액 7,000원, 승인번호 20000111\r\n"
+    "취소되었는지 알 수 없어 다시 취소하지 않도록 기록하였으니 카드사(VAN사)에 확인하십시오.");
+
 TEST_P(CardCancel, RefusalsPutTheResultBackWithoutItsCardNumber)
 {
     // Every refusal is shown under "카드재승인요청".
@@ -172,6 +187,7 @@ TEST_P(CardCancel, RefusalsPutTheResultBackWithoutItsCardNumber)
         const char* slip1;    // the slip line the reply left
         std::function<void()> script;
         const char* text;
+        bool inDoubt = false;   // no answer from the road: kept asked, never sent again
     };
     const Case cases[] = {
         {kVanKis, false, "",
@@ -207,7 +223,7 @@ TEST_P(CardCancel, RefusalsPutTheResultBackWithoutItsCardNumber)
          },
          "* 승인을 다시 하세요 !\r\nErrCode [ 7001 ] - 취소불가"},
         {kVanNice, false, "", [this] { script().niceResult = 0; },
-         "* 승인을 다시 하세요 !\r\nErrCode [ -1 ] - 알수없는오류(통신,전문)!"},
+         "* 승인을 다시 하세요 !\r\nErrCode [ -1 ] - 알수없는오류(통신,전문)!", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -219,7 +235,10 @@ TEST_P(CardCancel, RefusalsPutTheResultBackWithoutItsCardNumber)
         frmDisCard& w = open();
         const Currency before = PosSettings.gcSetCdCount;
         w.cmdiCancel_Click();
-        EXPECT_EQ(boxes(), QStringList{Q("카드재승인요청|") + Q(c.text)});
+        QStringList expected{Q("카드재승인요청|") + Q(c.text)};
+        if (c.inDoubt)
+            expected << kCancelInDoubtBox;
+        EXPECT_EQ(boxes(), expected);
         EXPECT_EQ(takeRows(), Trace(TagOf(c.van), "00007000", c.verdictOk));
         EXPECT_EQ(PosSettings.gcSetCdCount, before + N(1));
         EXPECT_EQ(SlipMessage1, Q(c.slip1));
@@ -265,7 +284,9 @@ TEST_P(CardCancel, WaitsAreBoundedAndEndThroughTheNetworksFailurePath)
         PosSettings.giSetVan = c.van;
         frmDisCard& w = open();
         w.cmdiCancel_Click();
-        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        // The road's own failure, then the cancellation kept in doubt: a late answer may have cancelled.
+        ASSERT_EQ(services.msg.boxes.size(), 2u);
+        EXPECT_EQ(Q("%1|%2").arg(services.msg.boxes[1].title, services.msg.boxes[1].text), kCancelInDoubtBox);
         EXPECT_EQ(services.msg.boxes[0].title, Q(c.title));
         EXPECT_EQ(services.msg.boxes[0].style, platform::vbCritical);
         EXPECT_TRUE(services.msg.boxes[0].text.startsWith(Q(c.textStart))) << services.msg.boxes[0].text.toStdString();
@@ -302,6 +323,7 @@ TEST_P(CardCancel, SignatureOverTheLimitAndTheSmartroWorkingKey)
 
     // The POS's pad that the customer never signs: told to call the card company, the
     // cancellation goes without a signature.
+    nextReturn();
     PosSettings.giSetVanDan = 1;
     script().pad = sim::PadAnswer::Silent;
     open(big).cmdiCancel_Click();
@@ -313,7 +335,7 @@ TEST_P(CardCancel, SignatureOverTheLimitAndTheSmartroWorkingKey)
     // SMARTRO with the POS's pad: the working key first, then the cancellation filled in again
     // with the encrypted image.
     sim::ResetScript();
-    services.msg.boxes.clear();
+    nextReturn();
     PosSettings.giSetVan = kVanSmartro;
     frmDisCard& w = open(big);
     w.cmdiCancel_Click();
@@ -331,6 +353,7 @@ TEST_P(CardCancel, SignatureOverTheLimitAndTheSmartroWorkingKey)
 
     // No working key: nothing sent but the key request, the result put back.
     sim::ResetScript();
+    nextReturn();
     script().workingKeyResult = 0;
     open(big).cmdiCancel_Click();
     EXPECT_EQ(boxes(), QStringList{Q("워킹키오류|* 승인을 다시 하세요 (워킹키&인덱스받기오류) !")});

@@ -17,7 +17,7 @@
 #include "sale/sale_fill.h"
 #include "screen/modal_windows.h"
 #include "slips/goods_customer_records.h"
-#include "slips/open_approvals.h"
+#include "journal/journal_notes.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/kill_child.h"
@@ -201,7 +201,7 @@ TEST_P(CardCommitFaults, KilledAtEachStatementNoCardStaysChargedWithoutItsSale)
     auto runChild = [&](int killAt, QString* out) { return runs.run(killAt, out); };
     const auto reset = [&] {
         clearSales();
-        for (const char* t : {"CardOpen", "CardLog"})
+        for (const char* t : {"CardOpen", "CardLog", "NetCarry"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         van::sim::ResetScript();
         services.msg.boxes.clear();
@@ -227,7 +227,7 @@ TEST_P(CardCommitFaults, KilledAtEachStatementNoCardStaysChargedWithoutItsSale)
     }
     ASSERT_GT(traced, 0);
     ASSERT_GT(last, traced);
-    EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen")), 0);   // the sale took its note
+    EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState<>11")), 0);   // the sale took its note
 
     const SweepSlice slice;
     int cancelled = 0;
@@ -250,7 +250,7 @@ TEST_P(CardCommitFaults, KilledAtEachStatementNoCardStaysChargedWithoutItsSale)
         EXPECT_EQ(approvals, 0);   // the parent asks no approval of its own
         EXPECT_LE(cancels, 1);
         // Nothing is left held or asked: each is stored, cancelled or told, once.
-        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")), 0);
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")), 0);
         const bool told = asked && boxTexts().join(u'|').contains(QStringLiteral("승인되었는지 알 수 없는 요청"));
         EXPECT_EQ(asked, told);
         EXPECT_EQ(TellAskedApprovals(), 0);
@@ -321,7 +321,7 @@ TEST_P(CardCommitFaults, TwoDatabaseSweep)
     p.offline = offline();
     p.arrange = [&] {
         clearSales();
-        for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
+        for (const char* t : {"CardOpen", "CardLog", "SaleOpen", "NetCarry"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdCnt=0, CcdTcnt=0, CcdTvelda=0, CcdTjumsu=0 WHERE CcdKey=55"));
         ClearPendingApprovals();
@@ -386,7 +386,7 @@ TEST_P(CardCommitFaults, TwoDatabaseSweep)
             }
         }
         // Nothing is left held or asked.
-        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")), 0);
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")), 0);
         EXPECT_TRUE(PendingApprovals.empty());
         EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM SaleOpen")), 0);
     };

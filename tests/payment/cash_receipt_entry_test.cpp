@@ -15,7 +15,7 @@
 #include "sale/sale_db_fixture.h"
 #include "screen/modal_windows.h"
 #include "slips/money_slip.h"
-#include "slips/open_approvals.h"
+#include "journal/journal_notes.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/read_all.h"

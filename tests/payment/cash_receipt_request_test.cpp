@@ -13,6 +13,7 @@
 #include "db/cst_server.h"
 #include "db/schema.h"
 #include "kicc_sim_server.h"
+#include "payment/approval_cancel.h"
 #include "payment/cash_receipt_record.h"
 #include "payment/cash_receipt_request.h"
 #include "print/money_receipt_slip.h"
@@ -21,8 +22,8 @@
 #include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 #include "slips/money_slip.h"
-#include "slips/open_approvals.h"
-#include "slips/open_cancels.h"
+#include "journal/journal_notes.h"
+#include "journal/journal_cancels.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
@@ -51,7 +52,7 @@ protected:
         StoreTest::SetUp();
         if (IsSkipped())
             return;
-        createTables({"CardLog", "ComCode", "CstCode", "ZevRegistry", "PosLogs:PosLogs2107", "PanMoney:PanMoney2107"});
+        createTables({"CardLog", "ComCode", "CstCode", "ZevRegistry", "PosLogs:PosLogs2107", "PanMoney:PanMoney2107", "CardOpen", "NetCarry"});
         insert(QStringLiteral("ComCode"), {{"ComPrtName", QStringLiteral("제브마트")},
                                            {"ComTel", QStringLiteral("02-123-4567")},
                                            {"ComAddr", QStringLiteral("서울 중구 똠양로 1")},
@@ -257,6 +258,7 @@ TEST_P(CashReceiptRequestTest, RefusalsAndFieldErrorsShowTheirMessagesAndRecordN
         const char* title;
         QString text;
         int style;
+        bool inDoubt = false;   // no answer from the road: the issue is kept in doubt, then told
     };
     const QString retry = QStringLiteral("* 승인을 다시 하세요 !\r\n");
     const Case cases[] = {
@@ -293,7 +295,7 @@ TEST_P(CashReceiptRequestTest, RefusalsAndFieldErrorsShowTheirMessagesAndRecordN
          Trace("SMT_SendToVCat", "00001000", false), "재승인요청", retry + QStringLiteral("ErrCode [ 77 ] - \r\n거래거절"), 16},
         {"NICE library failed", kVanNice, Issue("01012345678", "1000"), [this] { script().niceResult = -1; },
          Trace("NICE_NICEVCAT", "00001000", false), "재승인요청",
-         retry + QStringLiteral("ErrCode [ -1 ] - 알수없는오류(통신,전문)!"), 16},
+         retry + QStringLiteral("ErrCode [ -1 ] - 알수없는오류(통신,전문)!"), 16, true},
         {"NICE refused", kVanNice, Issue("01012345678", "1000"),
          [this] {
              script().niceFields[2] = QStringLiteral("8999");
@@ -310,7 +312,13 @@ TEST_P(CashReceiptRequestTest, RefusalsAndFieldErrorsShowTheirMessagesAndRecordN
         const CashReceiptRequestResult r = request(c.van, c.typed);
         EXPECT_EQ(r.result, kCashReceiptRefused);
         EXPECT_EQ(takeRows(), c.rows);
-        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        ASSERT_EQ(services.msg.boxes.size(), c.inDoubt ? 2u : 1u);
+        if (c.inDoubt) {
+            EXPECT_TRUE(services.msg.boxes[1].text.startsWith(
+                QStringLiteral("카드사(VAN사)의 응답을 받지 못했거나 읽을 수 없어 승인되었는지 알 수 없습니다.\r\n현금영수증 금액 1,000원")))
+                << services.msg.boxes[1].text.toStdString();
+            ForgetRequestsInDoubt();   // the next case is another sale
+        }
         EXPECT_EQ(services.msg.boxes[0].title, QString::fromUtf8(c.title));
         EXPECT_EQ(services.msg.boxes[0].text, c.text);
         EXPECT_EQ(services.msg.boxes[0].style, c.style);
@@ -362,8 +370,7 @@ TEST_P(CashReceiptRequestTest, KiccReplyThatCannotBeReadIsCancelledAsAReceiptInD
         {"issue cancelled", Issue("01012345678", "1000"), 1, 2,
          {QStringLiteral("승인취소|VAN사의 응답을 읽을 수 없어 현금영수증승인이 취소되었습니다.")}, 0},
         {"cancellation unreadable too", Issue("01012345678", "1000"), 2, 2,
-         {QStringLiteral("승인취소실패|VAN사의 응답을 읽을 수 없습니다."),
-          QStringLiteral("승인취소|VAN사의 응답을 읽을 수 없는데 현금영수증승인을 취소하지 못했습니다.")},
+         {QStringLiteral("승인취소|VAN사의 응답을 읽을 수 없는데 현금영수증승인을 취소하지 못했습니다.")},
          1},
         {"typed cancellation unreadable", Cancel("", "-1000", "30012345", "210715"), 1, 1,
          {QStringLiteral("승인취소실패|VAN사의 응답을 읽을 수 없습니다.")}, 0},
@@ -389,7 +396,10 @@ TEST_P(CashReceiptRequestTest, KiccReplyThatCannotBeReadIsCancelledAsAReceiptInD
         for (qsizetype i = 0; i < shown.size(); ++i)
             EXPECT_TRUE(shown[i].startsWith(c.boxStarts[i])) << shown[i].toStdString();
         EXPECT_TRUE(LoadOpenApprovals().empty());
-        const std::optional<NotedCancel> asked = FindNotedCancel(10, QStringLiteral("30012345"), N(1000));
+        std::optional<NotedCancel> asked;
+        for (const NotedCancel& n : LoadUntoldCancels())
+            if (n.Row.Approval.Kind == 10 && n.Row.Approval.ApprovalNo == QStringLiteral("30012345"))
+                asked = n;
         ASSERT_EQ(asked ? 1 : 0, c.keptAsked);
         if (asked) {
             EXPECT_EQ(asked->State, kCancelAsked);

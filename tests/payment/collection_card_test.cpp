@@ -17,7 +17,7 @@
 #include "sale/frm_main.h"
 #include "screen/modal_windows.h"
 #include "slips/card_result.h"
-#include "slips/open_approvals.h"
+#include "journal/journal_notes.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/scripted_services.h"
@@ -108,7 +108,7 @@ protected:
     }
     void clearSlips()
     {
-        for (const char* t : {"PanChit2107", "PanList2107", "PosLogs2107"})
+        for (const char* t : {"PanChit2107", "PanList2107", "PosLogs2107", "NetCarry"})
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));

@@ -404,7 +404,7 @@ TEST_P(CollectionTest, AFailedWriteRetriedCountsTheCustomerOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.failing) + (c.kind == PosError::ConnectionLost ? " (link lost)" : ""));
-        for (const char* t : {"PanChit2107", "PanList2107", "PosLogs2107"})
+        for (const char* t : {"PanChit2107", "PanList2107", "PosLogs2107", "NetCarry"})
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));

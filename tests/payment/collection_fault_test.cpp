@@ -76,7 +76,7 @@ protected:
     }
     void clearSlips()
     {
-        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107", "NetCarry"})
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));

@@ -24,7 +24,7 @@
 #include "slips/hold_records.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
-#include "slips/open_approvals.h"
+#include "journal/journal_notes.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "db/dialect.h"

@@ -98,7 +98,7 @@ protected:
     int saleLogRows() { return count(MainConn, QStringLiteral("SELECT count(*) FROM PosLogs2107 WHERE PlgSel=9")); }
     void clearSales()
     {
-        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107", "NetCarry"})
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));

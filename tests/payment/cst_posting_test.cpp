@@ -49,7 +49,7 @@ public:
 // gone: the start of every run of the sweep.
 void ClearTheSale()
 {
-    for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
+    for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107", "NetCarry"})
         MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanChitOn", "PanListOn", "PanChitOff", "PanListOff",
                           "SaleOpen"})
@@ -230,7 +230,7 @@ TEST_P(CstPosting, KilledAtEachStatementTheSaleReachesTheServerOnce)
     auto runChild = [&](int killAt, QString* out) { return runs.run(killAt, out); };
     const QString staged = offline() ? QStringLiteral("PanChitOff") : QStringLiteral("PanChitOn");
     auto reset = [&] {
-        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107"})
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "NetCarry"})
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanChitOn", "PanListOn", "PanChitOff",
                               "PanListOff"})

@@ -12,7 +12,7 @@
 #include "sale/frm_main.h"
 #include "sale/sale_db_fixture.h"
 #include "screen/modal_windows.h"
-#include "slips/open_approvals.h"
+#include "journal/journal_notes.h"
 #include "support/van_sim_scope.h"
 #include "van/van_steps.h"
 #include "support/wait_for.h"
@@ -36,7 +36,7 @@ protected:
         StoreTest::SetUp();
         if (IsSkipped())
             return;
-        createTables({"CardLog"});
+        createTables({"CardLog", "CardOpen"});
         WorkDate = {2021, 7, 15};
         PosSettings.giSetPosNo = 3;
         PosSettings.giSetVan = 3;

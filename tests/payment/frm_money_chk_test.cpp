@@ -42,7 +42,7 @@ protected:
         StoreTest::SetUp();
         if (IsSkipped())
             return;
-        createTables({"CardLog", "ComCode", "CstCode", "ZevRegistry", "PosLogs:PosLogs2107", "PanMoney:PanMoney2107"});
+        createTables({"CardLog", "ComCode", "CstCode", "ZevRegistry", "PosLogs:PosLogs2107", "PanMoney:PanMoney2107", "CardOpen", "NetCarry"});
         insert(QStringLiteral("ComCode"), {{"ComPrtName", QStringLiteral("제브마트")}});
         PosSettings.giSetVan = kVanKis;
         PosSettings.gsSetPrnPort = dir.filePath(QStringLiteral("printer.out"));
@@ -323,9 +323,12 @@ TEST_P(CashReceiptDialog, ASecondRequestWhileOneWaitsDoesNothing)
     EXPECT_EQ(seenBusy, 1);
     EXPECT_FALSE(d.busy());
     EXPECT_EQ(van::sim::CurrentScript().vcatRequests.size(), 1u);
-    // The terminal stayed silent: its own time-out's text.
-    ASSERT_NE(services.msg.last(), nullptr);
-    EXPECT_TRUE(services.msg.last()->text.contains(QStringLiteral("ErrCode [ -9 ] - TimerOut")));
+    // The terminal stayed silent: its own time-out's text, then the issue kept in doubt (a late
+    // answer may have issued it).
+    ASSERT_EQ(services.msg.boxes.size(), 2u);
+    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("ErrCode [ -9 ] - TimerOut")));
+    EXPECT_TRUE(services.msg.boxes[1].text.startsWith(QStringLiteral("카드사(VAN사)의 응답을 받지 못했거나 읽을 수 없어")))
+        << services.msg.boxes[1].text.toStdString();
     EXPECT_FALSE(d.unloaded());
 }
 

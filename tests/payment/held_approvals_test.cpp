@@ -19,7 +19,8 @@
 #include "screen/screen_state.h"
 #include "slips/card_result.h"
 #include "slips/money_slip.h"
-#include "slips/open_approvals.h"
+#include "journal/journal_notes.h"
+#include "slips/net_carry.h"
 #include "slips/sale_totals.h"
 #include "support/kill_child.h"
 #include "support/table_rows.h"
@@ -109,39 +110,53 @@ void Store(const Slip& s)
 
 // Terminal 3 held a card approval (30012345, 10,000 won) or a cash receipt (40054321, 6,500 won,
 // issued for the cash part of a 10,000 won sale), both of 15 July 2021, and stopped before its sale
-// was stored. The next start finds one slip: only one that carries the approval whole takes the
-// note away; any other leaves the approval to be put before the cashier.
-TEST_P(HeldApprovals, ANoteGoesOnlyWithASlipThatCarriesItsApprovalWhole)
+// was stored. The next start finds one slip: only the slip that carries the approval's note takes it
+// away; a slip with the same number and amount that does not carry it is another sale's, and the
+// approval is put before the cashier. A note made before notes had keys is matched as it was: by a
+// slip that carries the approval whole.
+TEST_P(HeldApprovals, ANoteGoesOnlyWithTheSlipThatCarriesIt)
 {
+    enum class Carry { Nothing, It, Another };
+    const Slip sale{"PanChit", 3, 10000, "30012345", "210715"};
+    const Slip moneySlip{"PanMoney", 3, 10000, "40054321", "210715"};
     const struct {
         const char* name;
         int16_t kind;   // of the held approval: 0 card, 10 cash receipt
         Slip slip;
-        bool carried;
+        Carry carry = Carry::Nothing;
+        bool legacy = false;   // a note without a key
+        bool carried = false;
     } cases[] = {
-        {"terminal 4's sale of 3,500 won with the same number", 0, {"PanChit", 4, 3500, "30012345", "210715"}, false},
-        {"another terminal's sale", 0, {"PanChit", 4, 10000, "30012345", "210715"}, false},
-        {"another amount", 0, {"PanChit", 3, 3500, "30012345", "210715"}, false},
-        {"another approval date", 0, {"PanChit", 3, 10000, "30012345", "210716"}, false},
-        {"a money slip with the card's number", 0, {"PanMoney", 3, 10000, "30012345", "210715"}, false},
-        {"another terminal's card slot", 0, {"PanCard", 4, 10000, "30012345", "210715"}, false},
-        {"the sale", 0, {"PanChit", 3, 10000, "30012345", "210715"}, true},
-        {"the sale's copy on the terminal", 0, {"PanChitT", 3, 10000, "30012345", "210715"}, true},
-        {"the sale keeping no approval date", 0, {"PanChit", 3, 10000, "30012345", ""}, true},
-        {"the sale's card slot", 0, {"PanCard", 3, 10000, "30012345", "210715"}, true},
-        {"the card slot's copy on the terminal", 0, {"PanCardT", 3, 10000, "30012345", "210715"}, true},
-        {"a card sale with the receipt's number", 10, {"PanChit", 3, 6500, "40054321", "210715"}, false},
-        {"another terminal's money slip", 10, {"PanMoney", 4, 10000, "40054321", "210715"}, false},
-        {"a money slip of less than the receipt", 10, {"PanMoney", 3, 5000, "40054321", "210715"}, false},
-        {"a money slip of another date", 10, {"PanMoney", 3, 10000, "40054321", "210716"}, false},
-        {"the sale's money slip", 10, {"PanMoney", 3, 10000, "40054321", "210715"}, true},
+        {"the sale's number and amount, carrying nothing", 0, sale, Carry::Nothing, false, false},
+        {"the sale's copy on the terminal, carrying nothing", 0, {"PanChitT", 3, 10000, "30012345", "210715"}},
+        {"the sale carrying another note", 0, sale, Carry::Another, false, false},
+        {"the sale carrying it", 0, sale, Carry::It, false, true},
+        {"another amount carrying it", 0, {"PanChit", 3, 3500, "30012345", "210715"}, Carry::It, false, true},
+        {"the receipt's money slip carrying nothing", 10, moneySlip, Carry::Nothing, false, false},
+        {"the receipt's money slip carrying it", 10, moneySlip, Carry::It, false, true},
+        {"old note: terminal 4's sale of 3,500 won with the same number", 0, {"PanChit", 4, 3500, "30012345", "210715"}, Carry::Nothing, true, false},
+        {"old note: another terminal's sale", 0, {"PanChit", 4, 10000, "30012345", "210715"}, Carry::Nothing, true, false},
+        {"old note: another amount", 0, {"PanChit", 3, 3500, "30012345", "210715"}, Carry::Nothing, true, false},
+        {"old note: another approval date", 0, {"PanChit", 3, 10000, "30012345", "210716"}, Carry::Nothing, true, false},
+        {"old note: a money slip with the card's number", 0, {"PanMoney", 3, 10000, "30012345", "210715"}, Carry::Nothing, true, false},
+        {"old note: another terminal's card slot", 0, {"PanCard", 4, 10000, "30012345", "210715"}, Carry::Nothing, true, false},
+        {"old note: the sale", 0, sale, Carry::Nothing, true, true},
+        {"old note: the sale's copy on the terminal", 0, {"PanChitT", 3, 10000, "30012345", "210715"}, Carry::Nothing, true, true},
+        {"old note: the sale keeping no approval date", 0, {"PanChit", 3, 10000, "30012345", ""}, Carry::Nothing, true, true},
+        {"old note: the sale's card slot", 0, {"PanCard", 3, 10000, "30012345", "210715"}, Carry::Nothing, true, true},
+        {"old note: the card slot's copy on the terminal", 0, {"PanCardT", 3, 10000, "30012345", "210715"}, Carry::Nothing, true, true},
+        {"old note: a card sale with the receipt's number", 10, {"PanChit", 3, 6500, "40054321", "210715"}, Carry::Nothing, true, false},
+        {"old note: another terminal's money slip", 10, {"PanMoney", 4, 10000, "40054321", "210715"}, Carry::Nothing, true, false},
+        {"old note: a money slip of less than the receipt", 10, {"PanMoney", 3, 5000, "40054321", "210715"}, Carry::Nothing, true, false},
+        {"old note: a money slip of another date", 10, {"PanMoney", 3, 10000, "40054321", "210716"}, Carry::Nothing, true, false},
+        {"old note: the sale's money slip", 10, moneySlip, Carry::Nothing, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clearSales();
-        for (const char* t : {"PanCard2107", "PanMoney2107"})
+        for (const char* t : {"PanCard2107", "PanMoney2107", "NetCarry"})
             MainConn.execute(Q("DELETE FROM ") + QLatin1String(t));
-        for (const char* t : {"PanCardT2107", "CardOpen"})
+        for (const char* t : {"PanCardT2107", "CardOpen", "NetCarry"})
             PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
         services.msg.boxes.clear();
         if (c.kind == 0) {
@@ -157,12 +172,24 @@ TEST_P(HeldApprovals, ANoteGoesOnlyWithASlipThatCarriesItsApprovalWhole)
             HoldCashReceiptApproval(receipt, Q("40054321"), Q("210715"));
         }
         ClearPendingApprovals();   // the stop
+        Recordset note = PosConn.query(Q("SELECT CopPosNo, CopDate, CopSeq FROM CardOpen WHERE CopState IN (2, 3)"));
+        ASSERT_FALSE(note.eof());
+        NoteKey key{note.getInt(0), note.getText(1).trimmed(), note.getInt(2)};
+        if (c.legacy)
+            PosConn.execute(Q("UPDATE CardOpen SET CopKey=NULL"));
         Store(c.slip);
+        if (c.carry != Carry::Nothing) {
+            if (c.carry == Carry::Another)
+                key.Seq += 100;
+            const bool terminal = QByteArray(c.slip.table).endsWith('T');
+            CarryNotes(terminal ? PosConn : MainConn, {key},
+                       CarryingSlip{QLatin1String(c.slip.table) + Q("2107"), Q("20210715"), c.slip.chtNo, Q("20210715"), Q("103000")});
+        }
 
         const HeldApprovalsSettled settled = SettleHeldApprovals();
         if (c.carried) {
             EXPECT_EQ(settled.Opened, 0);
-            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen")), 0);
+            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState<>11")), 0);
             continue;
         }
         EXPECT_EQ(settled.Opened, 1);
@@ -191,7 +218,7 @@ TEST_P(HeldApprovals, ASalePastMidnightIsFoundInItsWorkMonthAndItsCardIsNotCance
     WorkDate = {2021, 7, 31};
     FillSale(screen());
     {
-        const saletest::FailStatement dropFails(Q("DELETE FROM CardOpen"), 1, 1234, Q("장애"));
+        const saletest::FailStatement dropFails(Q("UPDATE CardOpen SET CopState=11"), 1, 1234, Q("장애"));
         payByCard();
     }
     ASSERT_EQ(mainGroup(), Sale());
@@ -209,7 +236,7 @@ TEST_P(HeldApprovals, ASalePastMidnightIsFoundInItsWorkMonthAndItsCardIsNotCance
     EXPECT_EQ(settled.Opened, 0);
     OfferOpenApprovals();
     EXPECT_EQ(cancelled(), QStringList());
-    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen")), 0);
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState<>11")), 0);
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(u'\n').toStdString();
     EXPECT_EQ(mainGroup(), Sale());
 }
@@ -337,7 +364,7 @@ TEST_P(HeldApprovals, TwoDatabaseSweep)
         clearSales();
         for (const char* t : {"PanCard2107", "PanMoney2107"})
             MainConn.execute(Q("DELETE FROM ") + QLatin1String(t));
-        for (const char* t : {"PanCardT2107", "CardOpen", "CardLog"})
+        for (const char* t : {"PanCardT2107", "CardOpen", "CardLog", "NetCarry"})
             PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
         van::sim::ResetScript();
         services.msg.boxes.clear();
@@ -367,7 +394,7 @@ TEST_P(HeldApprovals, TwoDatabaseSweep)
         storeSale(approveCard(Q("30010006")), 3, 10000, 31, 3, true);
         services.clock.set(QDateTime(QDate(2021, 7, 15), QTime(10, 30, 0)));
         WorkDate = {2021, 7, 15};
-        NoteApprovalRequest(0, N(7000));
+        ASSERT_TRUE(NoteApprovalRequest(0, N(7000), journal::RoadId::CardApproval));
         // The stop: nothing held in memory, the notes stay.
         ClearPendingApprovals();
         services.msg.boxes.clear();
@@ -408,7 +435,7 @@ TEST_P(HeldApprovals, TwoDatabaseSweep)
         // and the cash receipt wait for main (unless the run's own verdicts went in).
         EXPECT_TRUE(heldWhileAway == 0 || (!offline() && heldWhileAway == 3)) << heldWhileAway;
         EXPECT_EQ(told(), 1);
-        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")), 0);
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")), 0);
         EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=1")), int(unsold.size()));
         EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=5")), 1);
         // The second start in a row asked nothing and showed nothing.

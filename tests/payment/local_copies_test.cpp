@@ -186,7 +186,7 @@ TEST_P(LocalCopies, SaleKilledBeforeTheTerminalsCommitIsCopiedDownAtTheNextOnlin
             commits << line.section(u' ', 1, 1).toInt();
     ASSERT_GE(commits.size(), 2) << listing.toStdString();
     const auto clear = [] {
-        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107"})
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "NetCarry"})
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
@@ -380,7 +380,7 @@ TEST_P(LocalCopies, MemberSlipCopiedDownIsQueuedWhenTheSettingsNameACustomerServ
         GTEST_SKIP() << "offline one transaction writes the sale and its queue row";
     for (const bool named : {false, true}) {
         SCOPED_TRACE(named ? "a server named" : "no server");
-        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107"})
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "NetCarry"})
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanChitOn", "PanListOn"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
@@ -422,7 +422,7 @@ TEST_P(LocalCopies, RepaymentWhoseTerminalCommitIsLostIsCountedAsCashAfterTheNex
                  {"the terminal's COMMIT refused", PosError::Other}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanCard2107", "CstWnjg"})
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanCard2107", "CstWnjg", "NetCarry"})
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanCardT2107"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
@@ -519,7 +519,7 @@ TEST_P(CreditRepaymentFaults, TwoDatabaseSweep)
     twodb::Path p;
     p.offline = offline();
     p.arrange = [&] {
-        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanCard2107", "PosLogs2107", "CstWnjg"})
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanCard2107", "PosLogs2107", "CstWnjg", "NetCarry"})
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanCardT2107", "SaleOpen"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));

@@ -32,8 +32,8 @@
 #include "screen/written_sale.h"
 #include "slips/card_result.h"
 #include "slips/money_slip.h"
-#include "slips/open_approvals.h"
-#include "slips/open_cancels.h"
+#include "journal/journal_notes.h"
+#include "journal/journal_cancels.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
@@ -117,7 +117,7 @@ protected:
         return n;
     }
     int reversals() { return count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0")); }
-    int notes() { return count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")); }
+    int notes() { return count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")); }
     // The next start: process-wide records gone, the held notes settled, the cashier told.
     void startAgain()
     {
@@ -630,7 +630,7 @@ TEST_P(ReceiptReturn, AReceiptIssuedAloneIsNotedBeforeItIsAsked)
         EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopGbn=10 AND CopState IN (2, 3)")), 1);
         if (!stop) {
             EXPECT_TRUE(StoreCashReceiptAlone());
-            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen")), 0);
+            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState<>11")), 0);
         }
         ClearPanMoneyRec();
         services.msg.boxes.clear();
@@ -734,7 +734,7 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
         // come in a run, they would shift its statements against the sweep's list.
         SalesScreenActivated = 1;
         clearSales();
-        for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
+        for (const char* t : {"CardOpen", "CardLog", "SaleOpen", "NetCarry"})
             PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
         ClearPendingApprovals();
         ClearHeldCancellation();
@@ -948,7 +948,7 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
         for (Connection* c : {&MainConn, &PosConn})
             if (SchemaTableExists(*c, Q("PanMoney2107")))
                 c->execute(Q("DELETE FROM PanMoney2107"));
-        for (const char* t : {"CardOpen", "CardLog"})
+        for (const char* t : {"CardOpen", "CardLog", "NetCarry"})
             PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
         ClearPendingApprovals();
         ClearPanMoneyRec();
@@ -976,7 +976,7 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
         EXPECT_LE(network, 1);
         EXPECT_LE(slips + cancelled, network) << "a slip or a cancellation without its receipt";
         EXPECT_TRUE(slips + cancelled == network || told) << "a receipt with neither its slip nor its cancellation";
-        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5)")), 0);
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")), 0);
         EXPECT_TRUE(PendingApprovals.empty());
     };
     const std::string name = std::string("receipt alone") + (offline() ? " (offline)" : "");
@@ -1017,7 +1017,7 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
     twodb::Path p;
     p.offline = offline();
     p.arrange = [&] {
-        for (const char* t : {"CardOpen", "CardLog"})
+        for (const char* t : {"CardOpen", "CardLog", "NetCarry"})
             PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
         van::sim::ResetScript();
         services.msg.boxes.clear();
@@ -1035,7 +1035,7 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
         EXPECT_LE(childSent + cancels(), 1);
         const bool told = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=8")) > 0;
         EXPECT_TRUE(childSent + cancels() == 1 || told);
-        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8)")), 0);
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8, 11)")), 0);
         EXPECT_EQ(told, boxTexts().join(u'|').contains(Q("취소되었는지 알 수 없는")));
     };
     const std::string name = std::string("offered approvals") + (offline() ? " (offline)" : "");

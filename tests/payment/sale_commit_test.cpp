@@ -425,7 +425,7 @@ TEST_P(SaleCommit, StoredReceiptFileIsReprintedInsteadOfThePrintedRecords)
     probe.txtPayGum->setText(QStringLiteral("10000"));
     probe.cmdSave_Click();
     const int32_t no = LastWrittenChit.ChtNo;
-    for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107"})
+    for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "NetCarry"})
         MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
         PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
@@ -524,7 +524,7 @@ TEST_P(SaleCommit, AFailedReadOfThePointsRulesStopsTheSaleAndEnterAgainWritesItW
     };
     const QString whole = sell(false);
     ASSERT_NE(whole, QStringLiteral("1000/10/0"));
-    for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107"})
+    for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "NetCarry"})
         MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
         PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
@@ -663,7 +663,7 @@ TEST_P(CreditRepayment, SlipThatIsNotTheCashiersOwnIsNotFoundAndNothingChanges)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107"})
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "NetCarry"})
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));

@@ -389,13 +389,19 @@ TEST_P(CashReceiptAloneTest, WithoutASaleTheMoneySlipIsStoredWithItsSupplyAndVat
 TEST_P(CashReceiptAloneTest, ANumberTakenMeanwhileGetsTheNextAndOtherFailuresAreKept)
 {
     approving();
-    // Another terminal stores money slip 1 between our lookup and our insert.
+    // Another terminal stores money slip 1 between our lookup and our insert. The slip is written in
+    // a transaction: on PostgreSQL the other terminal's insert lands between the two; SQLite's
+    // write transaction keeps it out, so there it lands before our number's probe.
     bool raced = false;
+    Connection other;
+    if (isPostgres())
+        other.open(conn().connText(), ShareMode::Separate);
     SetStatementHook([&](const QString& sql) {
-        if (raced || !sql.contains(QStringLiteral("Insert Into PanMoney2107")))
+        const char* at = isPostgres() ? "Insert Into PanMoney2107" : "And PmoNo=1";
+        if (raced || !sql.contains(QLatin1String(at)))
             return;
         raced = true;
-        conn().execute(QStringLiteral("INSERT INTO PanMoney2107 (PmoYear, PmoMon, PmoDay, PmoDate, PmoNo, PmoChtNo, "
+        (isPostgres() ? other : conn()).execute(QStringLiteral("INSERT INTO PanMoney2107 (PmoYear, PmoMon, PmoDay, PmoDate, PmoNo, PmoChtNo, "
                                       "PmoPosNo, PmoPsnKey, PmoHab, PmoTax, PmoGum, PmoBuga, PmoNtx, PmoCardNo, PmoCmitNo, "
                                       "PmoCmitDate, PmoWrtDate, PmoWrtTime, PmoJunsong, PmoSss1, PmoSss2, PmoSss3, "
                                       "PmoSss4, PmoSss5) VALUES (2021, 7, 15, '20210715', 1, 0, 4, 0, 500, 500, 455, "
@@ -434,7 +440,7 @@ TEST_P(CashReceiptAloneTest, ANumberTakenMeanwhileGetsTheNextAndOtherFailuresAre
 
 TEST_P(CashReceiptAloneTest, TheRealDialogIssuesAReceiptWithoutASaleThroughTheNetwork)
 {
-    createTables({"CardLog"});
+    createTables({"CardLog", "CardOpen", "NetCarry"});
     insert(QStringLiteral("ComCode"), {{"ComPrtName", QStringLiteral("제브마트")}});
     insert(QStringLiteral("CstCode"), {{"CcdKey", 9}, {"CcdBank", QStringLiteral("010-5555-6666")}});
     QTemporaryDir dir;

@@ -16,6 +16,7 @@
 #include "devices/coin_dispenser.h"
 #include "devices/sound.h"
 #include "exchange/screen_exchange.h"
+#include "payment/approval_cancel.h"
 #include "payment/commit_links.h"
 #include "payment/frm_cash_seams.h"
 #include "payment/frm_money_chk.h"
@@ -53,7 +54,7 @@
 #include "slips/hold_records.h"
 #include "slips/key_choosers.h"
 #include "slips/money_slip.h"
-#include "slips/open_approvals.h"
+#include "journal/journal_notes.h"
 #include "slips/partner_lookup.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
@@ -171,6 +172,7 @@ void ResetProcessState()
     CardApproved = 0;
     ClearCardLogRec();
     ClearPendingApprovals();
+    ForgetRequestsInDoubt();
     ClearCardMirror();
     CardEscLatch = 0;
     ClearVanReply();

@@ -1,4 +1,4 @@
-#include "slips/open_cancels.h"
+#include "journal/journal_cancels.h"
 
 #include "core/pos_error.h"
 #include "core/session.h"
@@ -7,6 +7,7 @@
 #include "db/schema.h"
 #include "db/table_catalogue.h"
 #include "platform/services.h"
+#include "slips/work_mode.h"
 
 #include <QDate>
 #include <QDebug>
@@ -47,6 +48,8 @@ QString Select()
 // midnight) and the next.
 bool ReversalStored(Connection& conn, const NotedCancel& c, bool terminalCopies)
 {
+    if (!c.Row.Approval.Legacy)
+        return !terminalCopies && NoteCarried(conn, NoteKeyOf(c.Row.Date, c.Row.Seq));
     const QDate day = QDate::fromString(c.Row.Date, QStringLiteral("yyyyMMdd"));
     if (!day.isValid() || c.CancelNo.isEmpty())
         return false;
@@ -68,6 +71,26 @@ bool ReversalStored(Connection& conn, const NotedCancel& c, bool terminalCopies)
 
 } // namespace
 
+QString ReturnCancelKey()
+{
+    const RecalledSlipRec& r = RecalledSlip;
+    return QStringLiteral("R%1%2%3-%4")
+        .arg(r.Year, 4, 10, QLatin1Char('0'))
+        .arg(r.Month, 2, 10, QLatin1Char('0'))
+        .arg(r.Day, 2, 10, QLatin1Char('0'))
+        .arg(r.ChtNo);
+}
+
+QString ApprovalCancelKey(int16_t van, const QString& approvalNo, const QString& approvalDate)
+{
+    return QStringLiteral("A%1-%2-%3").arg(van).arg(approvalNo.trimmed(), approvalDate.trimmed());
+}
+
+bool IsReturnCancelKey(const QString& key)
+{
+    return key.startsWith(u'R');
+}
+
 OpenApprovalRow NoteCancelRequest(const PendingApprovalRec& a)
 {
     return SaveOpenApproval(a, kCancelAsked);
@@ -82,10 +105,8 @@ bool MarkCancelAsked(const OpenApprovalRow& row)
 
 OpenApprovalRow MarkHeldCancelAsked(const PendingApprovalRec& a)
 {
-    if (a.NoteSeq != 0
-        && PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3, 4)"),
-                           {kCancelAsked, a.NoteDate, a.NoteSeq})
-               > 0)
+    // A request's note may not know the approval yet (its answer unreadable but for its keys).
+    if (a.NoteSeq != 0 && FillNote(a.NoteDate, a.NoteSeq, QStringLiteral("2, 3, 4"), a, kCancelAsked))
         return {a.NoteDate, a.NoteSeq, a};
     return SaveOpenApproval(a, kCancelAsked);
 }
@@ -112,18 +133,21 @@ void NoteCancelGiven(const OpenApprovalRow& row, const QString& cancelNo, const 
                      kCancelAsked, kCancelAskedTold});
 }
 
-std::optional<NotedCancel> FindNotedCancel(int16_t kind, const QString& approvalNo, Currency amount)
+std::optional<NotedCancel> FindNotedCancel(const PendingApprovalRec& a)
 {
-    const QString no = approvalNo.trimmed();
-    if (no.isEmpty())
+    const QString key = a.Key.trimmed();
+    const QString no = a.ApprovalNo.trimmed();
+    if (key.isEmpty())
         return std::nullopt;
-    const Currency positive = amount < Currency() ? -amount : amount;
-    // A given one first: it is never asked again.
+    const Currency positive = a.Amount < Currency() ? -a.Amount : a.Amount;
+    // A given one first: it is never asked again. A note kept before the keys were written is
+    // found by its approval and amount as it always was.
     for (const auto& [one, other] : {std::pair{kCancelGiven, kCancelGivenTold}, std::pair{kCancelAsked, kCancelAskedTold}}) {
-        const Recordset rs = PosConn.query(Select()
-                                               + QStringLiteral("WHERE CopGbn=? AND CopState IN (?, ?) AND CopGum=? "
-                                                                "AND (CopCmitNo=? OR trim(CopCmitNo)=?) ORDER BY CopDate, CopSeq"),
-                                           {int(kind), one, other, positive, no, no});
+        const Recordset rs = PosConn.query(
+            Select()
+                + QStringLiteral("WHERE CopGbn=? AND CopState IN (?, ?) AND (CopKey=? OR (CopKey IS NULL AND CopGum=? "
+                                 "AND (CopCmitNo=? OR trim(CopCmitNo)=?))) ORDER BY CopDate, CopSeq"),
+            {int(a.Kind), one, other, CutTo("CopKey", key), positive, no, no});
         if (!rs.eof())
             return ReadNote(rs);
     }
@@ -146,14 +170,22 @@ bool CancellationHeld(int16_t kind)
     return false;
 }
 
+std::vector<NoteKey> HeldCancellationNotes()
+{
+    std::vector<NoteKey> out;
+    for (const OpenApprovalRow& h : gHeld)
+        out.push_back(NoteKeyOf(h.Date, h.Seq));
+    return out;
+}
+
 void ReleaseHeldCancellation()
 {
     const std::vector<OpenApprovalRow> held = std::move(gHeld);
     gHeld.clear();
     for (const OpenApprovalRow& row : held) {
         try {
-            PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?, ?, ?)"),
-                            {row.Date, row.Seq, kCancelAsked, kCancelGiven, kCancelAskedTold, kCancelGivenTold});
+            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?, ?, ?)"),
+                            {kNoteCarried, row.Date, row.Seq, kCancelAsked, kCancelGiven, kCancelAskedTold, kCancelGivenTold});
         } catch (const PosError& e) {
             qWarning().noquote() << "cancellation note stays for the next start:" << e.description();
         }
@@ -177,7 +209,8 @@ int SettleHeldCancellations()
         const bool stored = ReversalStored(PosConn, c, true) || ReversalStored(PosConn, c, false)
                             || (mainApart && ReversalStored(MainConn, c, false));
         if (stored)
-            PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=?"), {c.Row.Date, c.Row.Seq});
+            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=?"),
+                            {kNoteCarried, c.Row.Date, c.Row.Seq});
     }
     return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState IN (?, ?)"), {kCancelAsked, kCancelGiven})
         .getInt(0);

@@ -1,5 +1,5 @@
-#include "slips/open_approvals.h"
-#include "slips/open_cancels.h"
+#include "journal/journal_notes.h"
+#include "journal/journal_cancels.h"
 
 #include "core/money_ops.h"
 #include "core/session.h"
@@ -10,6 +10,7 @@
 #include "db/schema.h"
 #include "db/table_catalogue.h"
 #include "platform/services.h"
+#include "slips/sale_doubt.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -68,6 +69,26 @@ void ReleaseCardApproval(std::size_t from, const QString& approvalNo)
     PendingApprovals.erase(std::remove_if(first, PendingApprovals.end(), sold), PendingApprovals.end());
 }
 
+std::vector<NoteKey> HeldApprovalNotes(std::size_t from)
+{
+    std::vector<NoteKey> out;
+    for (std::size_t i = from; i < PendingApprovals.size(); ++i)
+        if (PendingApprovals[i].NoteSeq != 0)
+            out.push_back(NoteKeyOf(PendingApprovals[i]));
+    return out;
+}
+
+std::vector<NoteKey> HeldCardApprovalNote(std::size_t from, const QString& approvalNo)
+{
+    const QString no = approvalNo.trimmed();
+    for (std::size_t i = from; i < PendingApprovals.size() && !no.isEmpty(); ++i) {
+        const PendingApprovalRec& a = PendingApprovals[i];
+        if (a.Kind == 0 && a.ApprovalNo == no && a.NoteSeq != 0)
+            return {NoteKeyOf(a)};
+    }
+    return {};
+}
+
 namespace {
 
 QString Cut(const char* column, const QString& v)
@@ -78,7 +99,7 @@ QString Cut(const char* column, const QString& v)
 
 const QString kColumns = QStringLiteral(
     "CopDate, CopSeq, CopTime, CopPosNo, CopPsnKey, CopGbn, CopVanGbn, CopCmitNo, CopCmitDate, CopGum, "
-    "CopHalbu, CopCardNo, CopCdName, CopBuga, CopNtx, CopIdNo, CopSaup, CopSim, CopState");
+    "CopHalbu, CopCardNo, CopCdName, CopBuga, CopNtx, CopIdNo, CopSaup, CopSim, CopKey, CopState");
 
 } // namespace
 
@@ -94,6 +115,16 @@ QString NoteDay(const QDateTime& now)
 }
 
 } // namespace
+
+NoteKey NoteKeyOf(const QString& noteDate, int32_t noteSeq)
+{
+    return {int32_t(PosSettings.giSetPosNo), noteDate, noteSeq};
+}
+
+NoteKey NoteKeyOf(const PendingApprovalRec& a)
+{
+    return NoteKeyOf(a.NoteDate, a.NoteSeq);
+}
 
 QString OpenApprovalColumns()
 {
@@ -119,6 +150,11 @@ OpenApprovalRow ReadOpenApproval(const Recordset& rs)
     a.IdNo = rs.getText(QStringLiteral("CopIdNo")).trimmed();
     a.Business = int16_t(rs.getInt(QStringLiteral("CopSaup")));
     a.Simulated = int16_t(rs.getInt(QStringLiteral("CopSim")));
+    a.Legacy = rs.isNull(QStringLiteral("CopKey"));
+    a.Key = a.Legacy ? QString() : rs.getText(QStringLiteral("CopKey")).trimmed();
+    a.NoteDate = r.Date;
+    a.NoteSeq = r.Seq;
+    a.NoteTime = rs.getText(QStringLiteral("CopTime")).trimmed();
     return r;
 }
 
@@ -134,12 +170,16 @@ OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state)
         row->Seq = (rs.eof() || rs.value(0).isNull() ? 0 : rs.getInt(0)) + 1;
         const PendingApprovalRec& a = row->Approval;
         conn.execute(QStringLiteral("INSERT INTO CardOpen(") + kColumns
-                         + QStringLiteral(") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                         + QStringLiteral(") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                      {row->Date, row->Seq, time, int(PosSettings.giSetPosNo), LoginUser.LogPsnKey, int(a.Kind),
                       int(a.VanGbn), Cut("CopCmitNo", a.ApprovalNo), Cut("CopCmitDate", a.ApprovalDate), a.Amount,
                       int(a.Instalments), Cut("CopCardNo", a.CardNo), Cut("CopCdName", a.CardName), a.Vat,
-                      a.TaxFree, Cut("CopIdNo", a.IdNo), int(a.Business), int(a.Simulated), state});
+                      a.TaxFree, Cut("CopIdNo", a.IdNo), int(a.Business), int(a.Simulated), Cut("CopKey", a.Key), state});
     });
+    row->Approval.NoteDate = row->Date;
+    row->Approval.NoteSeq = row->Seq;
+    row->Approval.NoteTime = time;
+    row->Approval.Legacy = false;
     return *row;
 }
 
@@ -161,9 +201,11 @@ struct HeldNote {
     QString ApprovalNo;
     QString ApprovalDate;
     Currency Amount;
+    bool Legacy = false;   // noted before the slips carried their requests
 };
 
-// A stored slip on conn that carries the approval whole: the note's terminal, its kind (a card on a
+// A note kept before the slips carried their requests: a stored slip on conn that carries the
+// approval whole: the note's terminal, its kind (a card on a
 // sale or one of its card slots, a cash receipt on its money slip), its amount and number, and the
 // network's date where the slip keeps one. A money slip keeps its sale's total, of which the
 // receipt is the cash part. Looked for in the month of the note's date (the work date its sale is
@@ -214,19 +256,23 @@ bool CarriedBy(Connection& conn, SchemaTableSet& tables, const HeldNote& n, bool
 
 } // namespace
 
+bool FillNote(const QString& date, int seq, const QString& fromStates, const PendingApprovalRec& a, int state)
+{
+    return PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopGbn=?, CopVanGbn=?, CopCmitNo=?, CopCmitDate=?, CopGum=?, "
+                                          "CopHalbu=?, CopCardNo=?, CopCdName=?, CopBuga=?, CopNtx=?, CopIdNo=?, CopSaup=?, "
+                                          "CopSim=?, CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (")
+                               + fromStates + u')',
+                           {int(a.Kind), int(a.VanGbn), Cut("CopCmitNo", a.ApprovalNo), Cut("CopCmitDate", a.ApprovalDate),
+                            a.Amount, int(a.Instalments), Cut("CopCardNo", a.CardNo), Cut("CopCdName", a.CardName), a.Vat,
+                            a.TaxFree, Cut("CopIdNo", a.IdNo), int(a.Business), int(a.Simulated), state, date, seq})
+           > 0;
+}
+
 void NoteHeldApproval(PendingApprovalRec& a, const OpenApprovalRow* requested)
 {
     const bool online = PosOnLineMode == 1 && !MainConn.sharesWith(PosConn);
     const int state = online ? kStateHeldOnline : kStateHeldOffline;
-    if (requested
-        && PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopGbn=?, CopVanGbn=?, CopCmitNo=?, CopCmitDate=?, CopGum=?, "
-                                          "CopHalbu=?, CopCardNo=?, CopCdName=?, CopBuga=?, CopNtx=?, CopIdNo=?, CopSaup=?, "
-                                          "CopSim=?, CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=4"),
-                           {int(a.Kind), int(a.VanGbn), Cut("CopCmitNo", a.ApprovalNo), Cut("CopCmitDate", a.ApprovalDate),
-                            a.Amount, int(a.Instalments), Cut("CopCardNo", a.CardNo), Cut("CopCdName", a.CardName), a.Vat,
-                            a.TaxFree, Cut("CopIdNo", a.IdNo), int(a.Business), int(a.Simulated), state, requested->Date,
-                            requested->Seq})
-               > 0) {
+    if (requested && FillNote(requested->Date, requested->Seq, QStringLiteral("4"), a, state)) {
         a.NoteDate = requested->Date;
         a.NoteSeq = requested->Seq;
         return;
@@ -251,24 +297,8 @@ void DropHeldApprovalNote(const PendingApprovalRec& a)
 {
     if (a.NoteSeq == 0)
         return;
-    PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3, 4)"),
+    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=11 WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3, 4)"),
                     {a.NoteDate, a.NoteSeq});
-}
-
-void CancelHeldApprovalNote(const PendingApprovalRec& a)
-{
-    if (a.NoteSeq == 0)
-        return;
-    CloseOpenApproval({a.NoteDate, a.NoteSeq, a});
-}
-
-bool OpenHeldApprovalNote(const PendingApprovalRec& a)
-{
-    if (a.NoteSeq == 0)
-        return false;
-    return PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=0 WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3)"),
-                           {a.NoteDate, a.NoteSeq})
-           > 0;
 }
 
 HeldApprovalsSettled SettleHeldApprovals()
@@ -282,7 +312,7 @@ HeldApprovalsSettled SettleHeldApprovals()
     out.Asked = PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=4")).getInt(0);
     std::vector<HeldNote> notes;
     for (Recordset rs = PosConn.query(QStringLiteral("SELECT CopDate, CopSeq, CopState, CopPosNo, CopGbn, CopCmitNo, "
-                                                     "CopCmitDate, CopGum FROM CardOpen WHERE CopState IN (2, 3) "
+                                                     "CopCmitDate, CopGum, CopKey FROM CardOpen WHERE CopState IN (2, 3) "
                                                      "ORDER BY CopDate, CopSeq"));
          !rs.eof(); rs.moveNext()) {
         HeldNote n;
@@ -294,21 +324,29 @@ HeldApprovalsSettled SettleHeldApprovals()
         n.ApprovalNo = rs.getText(5).trimmed();
         n.ApprovalDate = rs.getText(6).trimmed();
         n.Amount = rs.getMoney(7);
+        n.Legacy = rs.isNull(8);
         notes.push_back(n);
     }
     SchemaTableSet tables;
     for (const HeldNote& n : notes) {
-        // The terminal's own tables hold every sale written offline and the copy of each online.
-        bool sold = CarriedBy(PosConn, tables, n, true) || CarriedBy(PosConn, tables, n, false);
+        // A slip written offline carries it on the terminal's own database; one written online on main.
+        const NoteKey key{n.PosNo, n.Date, n.Seq};
+        const auto carried = [&](Connection& conn, bool terminalCopies) {
+            return n.Legacy ? CarriedBy(conn, tables, n, terminalCopies) : !terminalCopies && NoteCarried(conn, key);
+        };
+        bool sold = carried(PosConn, true) || carried(PosConn, false);
+        // Its sale's verdict on main is still unknown: the sale may yet be sent up carrying it.
+        if (!sold && !n.Legacy && JournalNoteInDoubt(key))
+            continue;
         bool known = sold || n.State == kStateHeldOffline;
         if (!sold && mainApart) {
-            sold = CarriedBy(MainConn, tables, n, false);
+            sold = carried(MainConn, false);
             known = true;
         }
         if (!known)
             continue;   // taken online: main may hold its sale; the next online start tells
         if (sold) {
-            PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3)"),
+            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=11 WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3)"),
                             {n.Date, n.Seq});
         } else {
             PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=0 WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3)"),

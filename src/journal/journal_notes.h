@@ -5,6 +5,7 @@
 // receipt at once). One whose cancellation failed is kept in the
 // terminal's CardOpen table as an open approval until a later cancellation closes it.
 #include "core/currency.h"
+#include "slips/net_carry.h"
 
 #include <QString>
 #include <cstddef>
@@ -29,7 +30,16 @@ struct PendingApprovalRec {
     // Its note in CardOpen while it is held for its sale (NoteHeldApproval); empty when not noted.
     QString NoteDate;
     int32_t NoteSeq = 0;
+    QString NoteTime;          // hhmmss the request was noted
+    // What its request is for (CopKey): the next try for the same thing finds the note by it.
+    QString Key;
+    // Noted before the slips carried their requests (CopKey NULL): found the old way, by its
+    // approval, amount and terminal.
+    bool Legacy = false;
 };
+// The note's key as a slip carries it (net_carry.h); not valid when it was not noted.
+NoteKey NoteKeyOf(const PendingApprovalRec& a);
+NoteKey NoteKeyOf(const QString& noteDate, int32_t noteSeq);
 extern std::vector<PendingApprovalRec> PendingApprovals;
 void ClearPendingApprovals();
 // A window holds the approvals taken while it is open: those from the position PendingApprovals
@@ -39,6 +49,15 @@ void ReleasePendingApprovals(std::size_t from);
 // The approvals held from position from on, taken out to be settled (their notes stay).
 std::vector<PendingApprovalRec> TakePendingApprovals(std::size_t from);
 void ReleaseCardApproval(std::size_t from, const QString& approvalNo);
+// The notes of the approvals held from position from on: what a slip about to be stored carries.
+std::vector<NoteKey> HeldApprovalNotes(std::size_t from);
+// The note of the card approval held from position from on that gave approvalNo (the one a
+// collection's slip carries); none when it was not noted.
+std::vector<NoteKey> HeldCardApprovalNote(std::size_t from, const QString& approvalNo);
+
+// A note whose slip carries it (NetCarry). It stays: a note's number is never given again, so a
+// slip never carries a later request by an earlier one's key.
+inline constexpr int kNoteCarried = 11;
 
 // One row of CardOpen: the approval and its key.
 struct OpenApprovalRow {
@@ -61,24 +80,26 @@ std::vector<OpenApprovalRow> LoadOpenApprovals();
 void CloseOpenApproval(const OpenApprovalRow& row);
 
 // An approval held for its sale is noted on the terminal at once (CardOpen, CopState 2 online,
-// 3 offline), so that a terminal stopped before the sale was stored still knows it: the note goes
-// when the sale holding it is stored, becomes a cancelled row when the approval is cancelled, and
-// an open one (CopState 0) when its cancellation fails. Errors reach the caller.
+// 3 offline), so that a terminal stopped before the sale was stored still knows it: the note is
+// marked carried when the sale holding it is stored (the sale carries it in NetCarry), becomes a
+// cancelled row when the approval is cancelled, and an open one (CopState 0) when its
+// cancellation fails. Errors reach the caller.
 // requested: the note of the request that gave it (NoteApprovalRequest), taken over; else a new one.
 void NoteHeldApproval(PendingApprovalRec& a, const OpenApprovalRow* requested = nullptr);
+// The note (date, seq) in one of fromStates ("2, 3") takes a's approval and the new state; false
+// when no such note is there. Errors reach the caller.
+bool FillNote(const QString& date, int seq, const QString& fromStates, const PendingApprovalRec& a, int state);
 // Before a request goes to the network (CopState 4): a terminal stopped before the answer was read
 // knows that an approval may have been given, for that amount, and its cashier is told to ask.
 OpenApprovalRow NoteApprovalRequest(const PendingApprovalRec& a);
 void DropApprovalRequest(const OpenApprovalRow& requested);
+// The sale holding the approval is stored: its note is marked carried.
 void DropHeldApprovalNote(const PendingApprovalRec& a);
-void CancelHeldApprovalNote(const PendingApprovalRec& a);
-// The note made open; false when there was no note to make open (the caller keeps it otherwise).
-bool OpenHeldApprovalNote(const PendingApprovalRec& a);
 
-// At the next start, each approval still noted as held: a stored slip that carries it whole (the
-// note's terminal, kind, amount and approval number, and the network's date where the slip keeps
-// it, in the month of the note's work date or either side) takes the note away; without one, the
-// approval is made open, to be put before the cashier and cancelled. A note taken online whose
+// At the next start, each approval still noted as held: a stored slip that carries its note
+// (NetCarry; a note kept before the slips carried their requests: a slip with its terminal, kind,
+// amount and approval, in the month of the note's work date or either side) marks it carried;
+// without one, the approval is made open, to be put before the cashier and cancelled. A note taken online whose
 // sale may be on the main database only waits while the terminal is offline. Requests whose
 // answer was never read are counted, to be told (TellAskedApprovals). The verdicts are written in
 // one transaction of the terminal's. Errors reach the caller.

@@ -3,20 +3,28 @@
 // approval: it is noted on the terminal (CardOpen, in the terminal's own transaction) before it
 // goes out, and again when it is given. A return's cancellation is then held for its reversal: the
 // reversal that follows never asks the network again, whether it is stored at once, after a
-// refused insert, or after a stop; the stored reversal takes the note away.
+// refused insert, or after a stop; the stored reversal carries the note (NetCarry) and marks it
+// carried.
 // The note of a cancellation keeps the approval it cancels in the approval's columns.
-#include "slips/open_approvals.h"
+#include "journal/journal_notes.h"
 
 #include <optional>
 
 // CopState of a cancellation's note, beside the approvals' (0 open, 1 cancelled, 2 and 3 held, 4
-// requested, 5 told).
+// requested, 5 told, 11 carried).
 inline constexpr int kCancelAsked = 6;      // asked, its answer not read
 inline constexpr int kCancelGiven = 7;      // given, held for the return's reversal
 inline constexpr int kCancelAskedTold = 8;  // asked before a stop, answer never read; the cashier told
 inline constexpr int kCancelGivenTold = 9;  // given before a stop, reversal not stored; the cashier told
 
-// The cancellation of approval `a` (its kind, number, date and positive amount) noted before it
+// What a cancellation is for, its note's key: a return's, the slip it reverses (RecalledSlip);
+// another's (a collection, a receipt cancelled without a sale), the approval it takes back.
+QString ReturnCancelKey();
+QString ApprovalCancelKey(int16_t van, const QString& approvalNo, const QString& approvalDate);
+// Whether the key names a return's slip.
+bool IsReturnCancelKey(const QString& key);
+
+// The cancellation of approval `a` (its kind, number, date, positive amount and key) noted before it
 // goes out; errors reach the caller.
 OpenApprovalRow NoteCancelRequest(const PendingApprovalRec& a);
 // An open approval (CopState 0) about to be cancelled: noted as asked; false when it is no longer
@@ -39,21 +47,25 @@ struct NotedCancel {
     QString CancelNo;     // given: the cancellation's approval number (empty where not known)
     QString CancelDate;
 };
-// Given (7, 9) first, then asked with no answer read (6, 8); nothing when none is noted.
-std::optional<NotedCancel> FindNotedCancel(int16_t kind, const QString& approvalNo, Currency amount);
+// The cancellation noted for the same thing as a's (its kind and key: the slip a return reverses,
+// or the approval a collection takes back): given (7, 9) first, then asked with no answer read (6,
+// 8); nothing when none is noted.
+std::optional<NotedCancel> FindNotedCancel(const PendingApprovalRec& a);
 
 // The return on the tender window holds its given cancellations (a card's, a receipt's) until the
 // reversal is stored.
 void HoldCancellation(const OpenApprovalRow& row);
 // Whether a given cancellation of this kind (0 card, 10 cash receipt) is held for the reversal.
 bool CancellationHeld(int16_t kind);
+// The notes of the held cancellations: what the slip about to be stored carries.
+std::vector<NoteKey> HeldCancellationNotes();
 // Its reversal is stored: the notes go (a note that cannot go is settled at the next start).
 void ReleaseHeldCancellation();
 // The return left without its reversal: the note stays for the next return.
 void ClearHeldCancellation();
 
-// At a start: a given cancellation whose reversal is stored (a reversal slip of the terminal
-// carrying its approval) loses its note; the others, and cancellations asked whose answer was
+// At a start: a given cancellation whose reversal is stored (a slip carrying its note) loses its
+// note; the others, and cancellations asked whose answer was
 // never read, are counted, to be told (LoadUntoldCancels). Errors reach the caller.
 int SettleHeldCancellations();
 std::vector<NotedCancel> LoadUntoldCancels();

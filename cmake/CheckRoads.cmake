@@ -1,0 +1,25 @@
+# Fails the build when a file outside the journal sends a request that moves money or points: only
+# src/journal/ calls the card networks' roads and the membership service's sending requests (the
+# roads themselves are defined in src/devices/van_roads.* and src/customer/onemoa_client.*).
+# -DLIST=file with one source per line.
+file(STRINGS "${LIST}" sources)
+set(calls "KisExecute" "KiccRoad" "VcatRoad" "NiceRoad")
+set(bad "")
+foreach(src IN LISTS sources)
+  if(src MATCHES "/src/journal/" OR src MATCHES "/src/devices/van_roads\\." OR src MATCHES "/src/customer/onemoa_client\\.")
+    continue()
+  endif()
+  file(STRINGS "${src}" lines)
+  set(n 0)
+  foreach(line IN LISTS lines)
+    math(EXPR n "${n} + 1")
+    foreach(call IN LISTS calls)
+      if(line MATCHES "(^|[^A-Za-z0-9_])${call}[ \t]*\\(")
+        string(APPEND bad "\n  ${src}:${n}: ${call}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "Requests that move money or points leave only through the journal (src/journal/):${bad}")
+endif()
