@@ -274,6 +274,73 @@ TEST_P(CardApproval, KiccReplyThatCannotBeReadIsCancelledAsAnApprovalInDoubt)
     }
 }
 
+// An approval whose answer comes too late, never comes or says nothing may still have charged the
+// card: it is never taken as refused. Its note stays (told), the cashier reads that it is in doubt,
+// and a second approval in the same sale asks the cashier first: No sends nothing, Yes approves.
+TEST_P(CardApproval, AnAnswerLateLostOrEmptyKeepsTheApprovalInDoubtAndAsksBeforeAnother)
+{
+    createTables({"CardOpen"});
+    SaveSetting(Q("giSetVanWaitMs"), Q("300"));
+    const struct {
+        const char* name;
+        int16_t van;
+        std::function<void()> silence;
+    } cases[] = {
+        {"KICC answering too late", kVanKicc, [this] { kicc.answer = sim::KiccAnswer::TooLate; kicc.lateMs = -1; }},
+        {"SMARTRO terminal silent", kVanSmartro, [this] { script().vcat = sim::VcatAnswer::Silent; }},
+        {"KIS agent with no reply code", kVanKis, [this] { script().kisReplyCode = QString(); }},
+        {"NICE library failing after the request", kVanNice, [this] { script().niceResult = 0; }},
+    };
+    const auto sent = [this](int16_t van) {
+        switch (van) {
+        case kVanKicc: return int(kicc.requests.size());
+        case kVanSmartro: return int(script().vcatRequests.size());
+        case kVanKis: return int(script().kisRequests.size());
+        default: return int(script().niceRequests.size());
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::ResetScript();
+        kicc.requests.clear();
+        kicc.answer = sim::KiccAnswer::Reply;
+        conn().execute(Q("DELETE FROM CardOpen"));
+        ForgetRequestsInDoubt();
+        services.msg.boxes.clear();
+        PosSettings.giSetVan = c.van;
+        c.silence();
+        open().cmdiCommit_Click();
+        ASSERT_FALSE(boxes().isEmpty());
+        EXPECT_EQ(boxes().last(), ApprovalInDoubtBox(c.van));
+        EXPECT_EQ(sent(c.van), 1);
+        EXPECT_EQ(CardApproved, 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+        // The note stays, told: the next start does not ask again, the card log can cancel it.
+        EXPECT_EQ(count(Q("SELECT count(*) FROM CardOpen WHERE CopState=5 AND CopGum=7000")), 1);
+
+        // Pressed again: No sends nothing.
+        sim::ResetScript();
+        kicc.answer = sim::KiccAnswer::Reply;
+        services.msg.boxes.clear();
+        services.msg.answers = {platform::vbNo};
+        open().cmdiCommit_Click();
+        EXPECT_EQ(sent(c.van), c.van == kVanKicc ? 1 : 0);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_TRUE(boxes()[0].contains(Q("응답을 받지 못한 승인 요청이 있습니다."))) << boxes()[0].toStdString();
+        EXPECT_EQ(CardApproved, 0);
+
+        // Yes, the network having said it gave nothing: approved once.
+        services.msg.boxes.clear();
+        services.msg.answers = {platform::vbYes};
+        open().cmdiCommit_Click();
+        EXPECT_EQ(sent(c.van), c.van == kVanKicc ? 2 : 1);
+        EXPECT_EQ(CardApproved, 1);
+        EXPECT_EQ(count(Q("SELECT count(*) FROM CardOpen WHERE CopState=5")), 1);
+        ClearPendingApprovals();
+        CardApproved = 0;
+    }
+}
+
 TEST_P(CardApproval, WaitsAreBoundedAndEndThroughTheNetworksFailurePath)
 {
     SaveSetting(Q("giSetVanWaitMs"), Q("300"));

@@ -373,7 +373,7 @@ TEST_P(CashReceiptRequestTest, KiccReplyThatCannotBeReadIsCancelledAsAReceiptInD
          {QStringLiteral("승인취소|VAN사의 응답을 읽을 수 없는데 현금영수증승인을 취소하지 못했습니다.")},
          1},
         {"typed cancellation unreadable", Cancel("", "-1000", "30012345", "210715"), 1, 1,
-         {QStringLiteral("승인취소실패|VAN사의 응답을 읽을 수 없습니다.")}, 0},
+         {QStringLiteral("승인취소실패|현금영수증승인 취소의 응답을 받지 못했거나 읽을 수 없습니다.")}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,7 +403,9 @@ TEST_P(CashReceiptRequestTest, KiccReplyThatCannotBeReadIsCancelledAsAReceiptInD
         ASSERT_EQ(asked ? 1 : 0, c.keptAsked);
         if (asked) {
             EXPECT_EQ(asked->State, kCancelAsked);
-            EXPECT_EQ(asked->Row.Approval.IdNo, QStringLiteral("01012345678"));
+            if (c.requests > 1) {   // the issue's own cancellation keeps the customer's number
+                EXPECT_EQ(asked->Row.Approval.IdNo, QStringLiteral("01012345678"));
+            }
         }
         EXPECT_TRUE(PendingApprovals.empty());
         EXPECT_TRUE(PanMoneyRec.PmoCmitNo.isEmpty());

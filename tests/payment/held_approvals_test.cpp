@@ -291,11 +291,22 @@ TEST_P(HeldApprovals, TwoDatabaseSweep)
         EXPECT_EQ(given.ApprovalNo.trimmed(), no);
         return given;
     };
+    // The slip written on main carries the note of the approval it holds (its sale's own); another
+    // terminal's sale with the same number carries nothing of ours.
+    const auto carryNote = [&](int kind, const QString& no, const QString& table, int day, int chtNo) {
+        for (const PendingApprovalRec& a : PendingApprovals)
+            if (a.Kind == kind && a.ApprovalNo.trimmed() == no.trimmed() && a.NoteSeq != 0)
+                CarryNotes(MainConn, {NoteKeyOf(a)},
+                           CarryingSlip{table, QStringLiteral("202107%1").arg(day, 2, 10, QChar(u'0')), chtNo,
+                                        Q("20210715"), Q("103000")});
+    };
     const auto storeSale = [&](const CardApprovalResultRec& r, int posNo, long long amount, int day, int chtNo,
                                bool copy) {
         Store({"PanChit", posNo, amount, r.ApprovalNo, r.ApprovalDate, day, chtNo});
         if (copy)
             Store({"PanChitT", posNo, amount, r.ApprovalNo, r.ApprovalDate, day, chtNo});
+        if (posNo == 3)
+            carryNote(0, r.ApprovalNo, Q("PanChit2107"), day, chtNo);
     };
     // What the network was asked: approvals (card and cash receipt), and cancellations by number.
     const auto approvals = [] {
@@ -366,6 +377,7 @@ TEST_P(HeldApprovals, TwoDatabaseSweep)
             MainConn.execute(Q("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanCardT2107", "CardOpen", "CardLog", "NetCarry"})
             PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        MainConn.execute(Q("DELETE FROM NetCarry"));
         van::sim::ResetScript();
         services.msg.boxes.clear();
         ClearPendingApprovals();
@@ -388,6 +400,7 @@ TEST_P(HeldApprovals, TwoDatabaseSweep)
         }
         PaymentWindowMarks.CashReceiptOpen = 0;
         Store({"PanMoney", 3, 10000, PanMoneyRec.PmoCmitNo, PanMoneyRec.PmoCmitDate});
+        carryNote(10, PanMoneyRec.PmoCmitNo, Q("PanMoney2107"), 15, 41);
         ClearPanMoneyRec();
         services.clock.set(QDateTime(QDate(2021, 8, 1), QTime(0, 30, 0)));
         WorkDate = {2021, 7, 31};
@@ -431,9 +444,10 @@ TEST_P(HeldApprovals, TwoDatabaseSweep)
         totals.approvals += given;
         totals.cancels += all;
         totals.carried += int(sold.size());
-        // Online, main away: only what the terminal itself can tell is settled; 30010002, 30010003
-        // and the cash receipt wait for main (unless the run's own verdicts went in).
-        EXPECT_TRUE(heldWhileAway == 0 || (!offline() && heldWhileAway == 3)) << heldWhileAway;
+        // Online, main away: only what the terminal itself can tell is settled (30010004, held
+        // offline); the five held online wait for main, where their slips carry them (unless the
+        // run's own verdicts went in).
+        EXPECT_TRUE(heldWhileAway == 0 || (!offline() && heldWhileAway == 5)) << heldWhileAway;
         EXPECT_EQ(told(), 1);
         EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")), 0);
         EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=1")), int(unsold.size()));

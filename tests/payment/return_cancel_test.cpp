@@ -946,9 +946,10 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
     p.arrange = [&] {
         SalesScreenActivated = 1;   // the start's one-off writes are not the receipt's
         for (Connection* c : {&MainConn, &PosConn})
-            if (SchemaTableExists(*c, Q("PanMoney2107")))
-                c->execute(Q("DELETE FROM PanMoney2107"));
-        for (const char* t : {"CardOpen", "CardLog", "NetCarry"})
+            for (const char* t : {"PanMoney2107", "NetCarry"})
+                if (SchemaTableExists(*c, QLatin1String(t)))
+                    c->execute(Q("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"CardOpen", "CardLog"})
             PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
         ClearPendingApprovals();
         ClearPanMoneyRec();
