@@ -69,6 +69,9 @@ void TakeGivenCancel(const NotedCancel& c)
     CardApprovalResultRec& r = CardApprovalResult;
     const PendingApprovalRec& a = c.Row.Approval;
     r.CardNo = a.CardNo.isEmpty() ? PanChitRec.PctCardNo : a.CardNo;
+    // A cancellation whose answer was lost never named its card: the slip keeps it masked whole.
+    if (r.CardNo.trimmed().isEmpty())
+        r.CardNo = QStringLiteral("****");
     r.CardExpiry = PanChitRec.PctCardDate;
     r.AcquirerCode = PanChitRec.PctCdComNo;
     r.AcquirerName = PanChitRec.PctCdComName;

@@ -159,8 +159,18 @@ bool ReceiptOfReturnNotCancelled()
     return SaleWorkMode == 2 && PanChitRec.PctSss5 == 1 && !CancellationHeld(10);
 }
 
+namespace {
+int gReceiptNotCancelledTold = 0;
+} // namespace
+
+int ReceiptNotCancelledTold()
+{
+    return gReceiptNotCancelledTold;
+}
+
 void TellReceiptNotCancelled()
 {
+    ++gReceiptNotCancelledTold;
     platform::MsgBox(QStringLiteral("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다.\r\n현금영수증을 취소한 뒤 다시 반품하십시오."),
                      platform::vbExclamation, QStringLiteral("반품"));
 }

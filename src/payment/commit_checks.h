@@ -21,3 +21,5 @@ CheckVerdict RunCommitChecks(frmCash& w, Currency cardAmount, Currency& pointsUs
 // cashier is told that the return is not stored.
 bool ReceiptOfReturnNotCancelled();
 void TellReceiptNotCancelled();
+// How many times the cashier was told so in this process (a caller tells it once).
+int ReceiptNotCancelledTold();

@@ -14,6 +14,7 @@
 #include "devices/comm_port.h"
 #include "payment/approval_cancel.h"
 #include "payment/commit_checks.h"
+#include "journal/journal_cancels.h"
 #include "payment/frm_cash_seams.h"
 #include "platform/colors.h"
 #include "platform/key_preview.h"
@@ -558,23 +559,24 @@ void frmCash::cmdMoney_Click()
     TenderToSaleExtra(entry());
     CashReceiptAmount = PanChitRec.PctHab - PanChitRec.PctCard - PanChitRec.PctOiSang - PanChitRec.PctCSobi
                         - PanListRec.PclGum05;
-    // A return's receipt flag is its cancellation's: the original's flag would store the return as
-    // if the receipt were cancelled.
+    // A return of a receipt sale keeps the original's flag throughout: whether its receipt is
+    // cancelled is the journal's held cancellation, which every road to the commit reads (the card
+    // step the activation presses among them).
     const bool returnOfReceipt = SaleWorkMode == 2 && PanChitRec.PctSss5 == 1;
-    if (returnOfReceipt)
-        PanChitRec.PctSss5 = 0;
+    const int toldBefore = ReceiptNotCancelledTold();
     PaymentWindowMarks.CashReceiptOpen = 1;
     ShowDialog(QStringLiteral("frmMoneyChk"));
     PaymentWindowMarks.CashReceiptOpen = 0;
-    if (PanChitRec.PctSss5 == 1) {
+    // The activation's card step may have stored the return (or been refused) meanwhile.
+    if (unloaded_)
+        return;
+    if (returnOfReceipt ? CancellationHeld(10) : PanChitRec.PctSss5 == 1) {
         cmdSave_Click();
         return;
     }
-    if (returnOfReceipt) {
-        // The receipt stays issued at the tax office: the return waits for its cancellation.
-        PanChitRec.PctSss5 = 1;
+    // The receipt stays issued at the tax office: the return waits for its cancellation.
+    if (returnOfReceipt && ReceiptNotCancelledTold() == toldBefore)
         TellReceiptNotCancelled();
-    }
     Unload();
 }
 

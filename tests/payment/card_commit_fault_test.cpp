@@ -316,10 +316,13 @@ TEST_P(CardCommitFaults, TwoDatabaseSweep)
     int firstApprovals = 0;   // this process's, in the run
     bool requested = false;   // a killed terminal had its request traced
     bool paidAgain = false;
+    std::string networkFault;   // the run's fault at the network; empty for the database's
+    std::map<std::string, int> atNetwork;   // over the network's runs: approvals, in doubt, slips
 
     twodb::Path p;
     p.offline = offline();
     p.arrange = [&] {
+        networkFault.clear();
         clearSales();
         for (const char* t : {"CardOpen", "CardLog", "SaleOpen", "NetCarry"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
@@ -358,6 +361,23 @@ TEST_P(CardCommitFaults, TwoDatabaseSweep)
     ASSERT_EQ(requests(), std::make_pair(1, 0));
     const QString counted = totals();
     p.check = [&](const std::string&) {
+        if (!networkFault.empty()) {
+            // The first approval's answer never came (it may stand: told, never cancelled by the
+            // terminal) or was refused (nothing stands); the sale is paid by the second, once.
+            const bool told = count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=5")) == 1;
+            EXPECT_TRUE(paidAgain);
+            EXPECT_EQ(mainGroup(), Sale());
+            EXPECT_EQ(localGroup(), Sale());
+            EXPECT_EQ(MainConn.query(QStringLiteral("SELECT PctCmitNo FROM PanChit2107")).getText(0).trimmed(), againNo);
+            EXPECT_EQ(requests(), std::make_pair(2, 0));
+            EXPECT_EQ(told, networkFault != "refused");
+            EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")), 0);
+            EXPECT_TRUE(PendingApprovals.empty());
+            atNetwork["approvals"] += requests().first;
+            atNetwork["in doubt, told"] += told ? 1 : 0;
+            atNetwork["slips carrying theirs"] += count(MainConn, QStringLiteral("SELECT count(*) FROM NetCarry"));
+            return;
+        }
         EXPECT_EQ(mainGroup(), Sale());
         EXPECT_EQ(localGroup(), Sale());
         EXPECT_LE(saleLogRows(), 1);
@@ -393,7 +413,18 @@ TEST_P(CardCommitFaults, TwoDatabaseSweep)
     p.killChild = QStringLiteral("CommitKillChild.CardSale");
     p.killPrefix = QStringLiteral("ZEVPOS_CARDKILL");
     p.killVars = {{QStringLiteral("ZEVPOS_CARDKILL_MEMBER"), QStringLiteral("1")}};
-    twodb::Sweep(std::string("card sale") + (offline() ? " (offline)" : ""), p);
+    // The network's own faults on the KIS road: its answer lost (no reply code), its refusal.
+    p.network = {{"answer lost", [&] { networkFault = "answer lost"; van::sim::CurrentScript().kisReplyCode = QString(); }},
+                 {"refused", [&] { networkFault = "refused"; van::sim::CurrentScript().kisReplyCode = QStringLiteral("8001"); }}};
+    p.networkBack = [] { van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode; };
+    const std::string name = std::string("card sale") + (offline() ? " (offline)" : "");
+    twodb::Sweep(name, p);
+    if (!atNetwork.empty()) {
+        std::printf("SWEEP %s: at the network over its faults: approvals %d, in doubt and told %d, slips carrying "
+                    "their approval %d\n",
+                    name.c_str(), atNetwork["approvals"], atNetwork["in doubt, told"], atNetwork["slips carrying theirs"]);
+        std::fflush(stdout);
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(CardCommitFaults);

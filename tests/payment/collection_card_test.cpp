@@ -12,6 +12,10 @@
 #include "inquiry/frm_oi_return.h"
 #include "payment/card_step.h"
 #include "payment/frm_card_chk.h"
+#include "payment/frm_dis_card.h"
+#include "payment/approval_cancel.h"
+#include "journal/journal_cancels.h"
+#include "support/two_db_sweep.h"
 #include "payment/frm_cash.h"
 #include "platform/services.h"
 #include "sale/frm_main.h"
@@ -144,6 +148,43 @@ protected:
         timer.stop();
     }
 
+    // F4 with the card box's amount; the cancellation dialog, run modally inside the key, takes back
+    // approval 30012345 of 14 July once it is up. The window left with Esc should the collection
+    // not be stored.
+    void cancelThroughSimulator()
+    {
+        ClearCardResult();
+        frmOiReturn& w = openWindow();
+        w.txtOiIpCard->setText(QStringLiteral("7000"));
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&timer] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<frmDisCard*>(top); d && d->isVisible() && !d->unloaded()) {
+                    timer.stop();
+                    d->txtiNo->setText(QStringLiteral("30012345"));
+                    d->txtiDate->setText(QStringLiteral("210714"));
+                    d->cmdiCancel_Click();
+                    if (!d->unloaded())
+                        d->Unload();
+                    return;
+                }
+        });
+        timer.start(10);
+        key(Qt::Key_F4);
+        timer.stop();
+        if (!w.isHidden() && ShowActive(w))
+            key(Qt::Key_Escape);
+        window.reset();
+    }
+    int networkCancels() const
+    {
+        int n = 0;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            n += r.at(van::kKisTranCode) == u"D2" ? 1 : 0;
+        return n;
+    }
+    int collections() { return count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107")); }
+
     std::unique_ptr<frmOiReturn> window;
     QStringList opened;
     Currency handed;
@@ -275,6 +316,84 @@ TEST_P(CollectionCardKeys, ACollectionNotStoredIsCancelledWhenItsWindowCloses)
 TEST_P(CollectionCardKeys, AFailedWriteRetriedStoresTheCollectionWithItsApproval)
 {
     collectWithApproval({true, true, 1, {QStringLiteral("D1")}});
+}
+
+// A collection by card cancellation (F4) whose slip is refused, left with Esc, then collected again
+// with F4: the card was cancelled by the first; the second takes that cancellation from the
+// journal and never asks the network again. The slip carries the cancellation's note.
+TEST_P(CollectionCardKeys, ACancellationWhoseSlipIsRefusedIsNotCancelledAgainByTheNextF4)
+{
+    useSimulator();
+    clearSlips();
+    for (const char* t : {"CardOpen", "CardLog", "NetCarry"})
+        PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    ClearHeldCancellation();
+    {
+        const saletest::FailStatement fail(QStringLiteral("PanListT2107"), 1, -1, QStringLiteral("디스크 가득"));
+        cancelThroughSimulator();
+    }
+    EXPECT_EQ(networkCancels(), 1);
+    EXPECT_EQ(collections(), 0);
+    cancelThroughSimulator();
+    EXPECT_EQ(networkCancels(), 1);
+    EXPECT_EQ(collections(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(slipValue(QStringLiteral("PctCard")), QStringLiteral("-7000"));
+    EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 11)")), 0);
+    EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=11")), 1);
+}
+
+// The collection's card cancellation under the one sweep (each statement failed, the link lost and
+// the answer lost at each COMMIT) and the network's own faults (its answer lost, its refusal). The
+// next try: F4 again (the cashier's Yes where the journal asks whether a cancellation whose answer
+// was lost went through: the simulator gives every cancellation it reads), then the next start.
+// The books: the approval is cancelled at the network once, and one collection slip carries it.
+TEST_P(CollectionCardKeys, CancellationTwoDatabaseSweep)
+{
+    useSimulator();
+    std::string networkFault;
+    int runs = 0, given = 0, slips = 0;
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        networkFault.clear();
+        clearSlips();
+        for (const char* t : {"CardOpen", "CardLog", "NetCarry"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        van::sim::ResetScript();
+        services.msg.boxes.clear();
+        services.msg.answers.clear();
+        ClearHeldCancellation();
+        ClearPendingApprovals();
+        window.reset();
+    };
+    p.act = [&] { cancelThroughSimulator(); };
+    p.nextTry = [&](bool) {
+        if (collections() == 0)
+            cancelThroughSimulator();
+        ClearHeldCancellation();
+        const HeldApprovalsSettled settled = SettleHeldApprovals();
+        if (settled.Asked > 0)
+            TellAskedApprovals();
+    };
+    p.check = [&](const std::string&) {
+        // A refused request cancelled nothing; the simulator gives every other it reads.
+        const int atNetwork = networkCancels() - (networkFault == "refused" ? 1 : 0);
+        ++runs;
+        given += atNetwork;
+        slips += collections();
+        EXPECT_EQ(atNetwork, 1);
+        EXPECT_EQ(collections(), 1) << boxTexts().join(u'|').replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 11)")), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
+    p.network = {{"answer lost", [&] { networkFault = "answer lost"; van::sim::CurrentScript().kisReplyCode = QString(); }},
+                 {"refused", [&] { networkFault = "refused"; van::sim::CurrentScript().kisReplyCode = QStringLiteral("8001"); }}};
+    p.networkBack = [] { van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode; };
+    const std::string name = std::string("collection's card cancellation") + (offline() ? " (offline)" : "");
+    twodb::Sweep(name, p);
+    std::printf("SWEEP %s: network over %d runs: cancellations %d, collections carrying them %d\n", name.c_str(),
+                runs, given, slips);
+    std::fflush(stdout);
 }
 
 ZEVPOS_SALE_DB_TEST(CollectionCardKeys);

@@ -34,6 +34,7 @@
 #include "slips/money_slip.h"
 #include "journal/journal_notes.h"
 #include "journal/journal_cancels.h"
+#include "slips/net_carry.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
@@ -137,6 +138,7 @@ protected:
         std::function<int()> cancels;                   // the network's cancellations of the road
         std::function<void()> checkSlips;               // the sale and its reversal on main
         QString killChild, killPrefix;
+        std::function<int()> slips = {};                // the slips carrying it; empty: the reversals
     };
     void SweepReturn(const ReturnRoad& r);
 };
@@ -223,10 +225,12 @@ struct FailFirstOf {
 };
 
 // Approval 30012345 of 10,000 won kept open (its sale never stored).
-void KeepApprovalOpen()
+void KeepApprovalOpen(int16_t kind = 0)
 {
     PendingApprovalRec a;
-    a.Kind = 0;
+    a.Kind = kind;
+    if (kind == 10)
+        a.IdNo = Q("01012345678");
     a.VanGbn = kVanKis;
     a.ApprovalNo = Q("30012345");
     a.ApprovalDate = Q("210715");
@@ -691,6 +695,135 @@ void PressF2WhenTheCancellationOpens(QTimer& timer)
     timer.start(10);
 }
 
+// A given cancellation is the slip's it was asked for, known by its note alone: another sale's
+// return of the same approval number and amount neither takes it (it asks the network for its own)
+// nor, stored, makes the start drop it; only the reversal that carries the note does.
+TEST_P(ReturnCancel, AGivenCancellationGoesOnlyWithTheReversalThatCarriesIt)
+{
+    clearSales();
+    PosConn.execute(Q("DELETE FROM CardOpen"));
+    const auto returnOf = [](int chtNo) {
+        RecalledSlip = {2021, 7, 15, chtNo};
+        PendingApprovalRec a;
+        a.Kind = 0;
+        a.VanGbn = kVanKis;
+        a.ApprovalNo = Q("30012345");
+        a.ApprovalDate = Q("210715");
+        a.Amount = N(10000);
+        a.Key = ReturnCancelKey();
+        return a;
+    };
+    // Slip 15's return: its card cancelled (20000111), its reversal not stored.
+    const OpenApprovalRow note = NoteCancelRequest(returnOf(15));
+    NoteCancelGiven(note, Q("20000111"), Q("210715"));
+    // Slip 16 of the same card number and amount is another sale: its return finds nothing.
+    EXPECT_FALSE(FindNotedCancel(returnOf(16)).has_value());
+    ASSERT_TRUE(FindNotedCancel(returnOf(15)).has_value());
+    // Another reversal holding the cancellation's number is stored, not carrying the note: the start
+    // keeps the note for slip 15's return.
+    testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
+                        {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), Q("20210715")},
+                         {Q("PctChtNo"), 16}, {Q("PctPosNo"), 3}, {Q("PctHab"), -10000}, {Q("PctCard"), -10000},
+                         {Q("PctCmitNo"), Q("20000111")}, {Q("PctCmitDate"), Q("210715")}});
+    SettleHeldCancellations();
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelGiven)), 1);
+    // Slip 15's reversal, carrying it, takes it away.
+    CarryNotes(MainConn, {NoteKeyOf(note.Date, note.Seq)}, CarryingSlip{Q("PanChit2107"), Q("20210715"), 17, Q("20210715"), Q("103000")});
+    SettleHeldCancellations();
+    EXPECT_EQ(notes(), 0);
+}
+
+// Slip 15 of 10,000 won paid 3,000 by card (approval 30012345) and 7,000 in cash with a receipt.
+void StoreCardAndReceiptSlip15()
+{
+    if (SchemaTableExists(MainConn, Q("PanMoney2107")))
+        MainConn.execute(Q("DELETE FROM PanMoney2107"));
+    const QString date = Q("20210715");
+    testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
+                        {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), date},
+                         {Q("PctChtNo"), 15}, {Q("PctPosNo"), 3}, {Q("PctPsnKey"), 7}, {Q("PctHab"), 10000},
+                         {Q("PctTax"), 10000}, {Q("PctGum"), 9091}, {Q("PctBuga"), 909}, {Q("PctRGum"), 10000},
+                         {Q("PctCard"), 3000}, {Q("PctMoney"), 7000}, {Q("PctCdComNo"), Q("0100")},
+                         {Q("PctCdComName"), Q("비씨")}, {Q("PctCardNo"), Q("941085******7890")},
+                         {Q("PctCardDate"), Q("0000")}, {Q("PctCdGubun"), Q("00")}, {Q("PctCmitNo"), Q("30012345")},
+                         {Q("PctCmitDate"), Q("210715")}, {Q("PctSss5"), 1}});
+    testrows::InsertRow(MainConn, Q("PanList2107"), Q("PanList"),
+                        {{Q("PclYear"), 2021}, {Q("PclMon"), 7}, {Q("PclDay"), 15}, {Q("PclDate"), date},
+                         {Q("PclChtNo"), 15}, {Q("PclPosNo"), 3}, {Q("PclPsnKey"), 7}});
+    for (int line : {1, 2})
+        testrows::InsertRow(MainConn, Q("PanGods2107"), Q("PanGods"),
+                            {{Q("PcgDate"), date}, {Q("PcgChtNo"), 15}, {Q("PcgSeqNo"), line}, {Q("PcgGdsKey"), 100 + line},
+                             {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}});
+}
+
+// The return of a sale paid by card and in cash with a receipt: M opens the receipt dialog, which
+// the cashier leaves without cancelling the receipt; the window's activation then presses the card
+// step, which cancels the card and goes to the commit. The return must not be stored while the
+// receipt stays issued, and the cashier is told once. The card's cancellation is kept for the
+// return that follows, which cancels the receipt and stores the reversal without asking for the
+// card again.
+TEST_P(ReceiptReturn, ACardAndCashReturnIsNotStoredWhileItsReceiptStaysIssued)
+{
+    clearSales();
+    PosConn.execute(Q("DELETE FROM CardOpen"));
+    StoreCardAndReceiptSlip15();
+    RegisterCardWindows();
+    const auto returnOnce = [&](bool cancelReceipt) {
+        RecalledSlip = {2021, 7, 15, 15};
+        bool pressed = false;
+        bool shown = false;
+        QTimer dialog;
+        QObject::connect(&dialog, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !shown) {
+                    shown = true;
+                    if (cancelReceipt) {
+                        d->txtiCard->setText(Q("01012345678"));
+                        d->txtiNo->setText(Q("40054321"));
+                        d->txtiDate->setText(Q("210715"));
+                        d->RequestCashReceiptOnce();
+                    }
+                    if (!d->isHidden())
+                        d->cmdExit_Click();
+                    return;
+                }
+        });
+        QTimer card;
+        PressF2WhenTheCancellationOpens(card);
+        QTimer tender;
+        QObject::connect(&tender, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* w = qobject_cast<frmCash*>(top); w && w->isVisible() && !w->unloaded() && !pressed) {
+                    pressed = true;
+                    tender.stop();
+                    int m = platform::vbKeyM;
+                    w->Form_KeyDown(m, 0);
+                    if (!w->unloaded())
+                        w->Unload();
+                    return;
+                }
+        });
+        dialog.start(10);
+        tender.start(10);
+        FinishModifyJob(screen());
+        return shown;
+    };
+    ASSERT_TRUE(returnOnce(false));
+    EXPECT_EQ(reversals(), 0) << "a return stored while its receipt stays issued";
+    EXPECT_EQ(boxTexts().filter(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다")).size(), 1)
+        << boxTexts().join(u'|').toStdString();
+    const int cardCancels = cancels();
+    EXPECT_LE(cardCancels, 1);
+
+    services.msg.boxes.clear();
+    ASSERT_TRUE(returnOnce(true));
+    EXPECT_EQ(receiptCancels(), 1);
+    EXPECT_EQ(cancels(), 1) << "the card cancelled twice";
+    ASSERT_EQ(reversals(), 1);
+    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+    EXPECT_EQ(notes(), 0);
+}
+
 // Runs in a child process: the return of slip 15 (the card cancelled by the simulator), killed
 // when the statement numbered ZEVPOS_RETKILL_KILL_AT is about to go out; with 0 it lists them.
 TEST(ReturnKillChild, CardReturn)
@@ -724,6 +857,7 @@ TEST(ReturnKillChild, CardReturn)
 // stored, what asks the network and what the books hold.
 void ReturnCancel::SweepReturn(const ReturnRoad& r)
 {
+    const auto stored = [&] { return r.slips ? r.slips() : reversals(); };
     bool killedRun = false;
     int childSent = 0;
     int runs = 0, networkCancels = 0, storedReversals = 0;   // over the sweep, for its counts
@@ -754,7 +888,7 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
         };
         if (killed)
             startAgain();
-        if (reversals() == 0)
+        if (stored() == 0)
             r.again();
         if (!killed)
             startAgain();
@@ -763,8 +897,8 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
     p.check = [&](const std::string&) {
         ++runs;
         networkCancels += childSent + r.cancels();
-        storedReversals += reversals();
-        EXPECT_EQ(reversals(), 1);
+        storedReversals += stored();
+        EXPECT_EQ(stored(), 1);
         r.checkSlips();
         // Every cancellation has its reversal, once; the sale's approval is cancelled once.
         EXPECT_EQ(childSent + r.cancels(), 1) << (killedRun ? "killed" : "in this process");
@@ -842,7 +976,7 @@ TEST_P(ReceiptReturn, TwoDatabaseSweep)
 // Code 7777 typed on the empty sales screen: the receipt dialog, answered here (01012345678,
 // 10,000 won, sent; left should the network refuse), issues a cash receipt alone and stores its
 // money slip. Whether the dialog sent it.
-bool IssueReceiptAlone(frmMain& screen)
+bool IssueReceiptAlone(frmMain& screen, bool cancel = false)
 {
     bool sent = false;
     QTimer dialog;
@@ -852,7 +986,11 @@ bool IssueReceiptAlone(frmMain& screen)
                 sent = true;
                 dialog.stop();
                 d->txtiCard->setText(Q("01012345678"));
-                d->txtiGum->setText(Q("10000"));
+                d->txtiGum->setText(cancel ? Q("-10000") : Q("10000"));
+                if (cancel) {   // receipt 30012345 of 15 July taken back
+                    d->txtiNo->setText(Q("30012345"));
+                    d->txtiDate->setText(Q("210715"));
+                }
                 d->RequestCashReceiptOnce();
                 if (!d->isHidden())
                     d->cmdExit_Click();
@@ -989,6 +1127,60 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
                 name.c_str(), runsChecked, totalIssued, totalSlips, totalCancelled, totalTold);
 }
 
+// Runs in a child process: a cash receipt cancelled alone (code 7777, -10,000 won of receipt
+// 30012345), killed when the statement numbered ZEVPOS_RCAKILL_KILL_AT is about to go out.
+TEST(ReturnKillChild, ReceiptCancelAlone)
+{
+    KillChildSession child(Q("ZEVPOS_RCAKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ReceiptReturn.ReceiptCancelAloneTwoDatabaseSweep";
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.gsSetServerIp = Q("127.0.0.1");
+    PosSettings.gsSetServerPort = Q("8090");
+    PosSettings.giSetPrint = 0;
+    ReceiptPrintToggle = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(Q("giSetVanSim"), Q("1"));
+    RegisterCashReceiptWindow();
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    child.arm();
+    EXPECT_TRUE(IssueReceiptAlone(screen, true));
+    child.disarm();
+}
+
+// A cash receipt cancelled alone (7777 with a negative amount) under the one sweep: the cashier
+// types the cancellation again after a refused slip, a stop or a lost answer. The books: the
+// receipt is cancelled at the network once, and one money slip of -10,000 won carries it.
+TEST_P(ReceiptReturn, ReceiptCancelAloneTwoDatabaseSweep)
+{
+    // Main's money slips, and those the terminal wrote should it have gone offline on the way.
+    const auto cancelSlips = [this](const char* where) {
+        int n = 0;
+        for (Connection* c : {&MainConn, &PosConn}) {
+            if ((c == &PosConn && PosConn.sharesWith(MainConn)) || !SchemaTableExists(*c, Q("PanMoney2107")))
+                continue;
+            n += count(*c, Q("SELECT count(*) FROM PanMoney2107 WHERE ") + QLatin1String(where));
+        }
+        return n;
+    };
+    SweepReturn({"receipt cancelled alone",
+                 [&] {
+                     for (Connection* c : {&MainConn, &PosConn})
+                         for (const char* t : {"PanMoney2107", "NetCarry"})
+                             if (SchemaTableExists(*c, QLatin1String(t)))
+                                 c->execute(Q("DELETE FROM ") + QLatin1String(t));
+                     ClearGrid(*screen().vaSpread1);
+                     ClearPanMoneyRec();
+                 },
+                 [&] { IssueReceiptAlone(screen(), true); }, [&] { IssueReceiptAlone(screen(), true); }, 10,
+                 [&] { return receiptCancels(); },
+                 [&] { EXPECT_EQ(cancelSlips("PmoHab=-10000 AND PmoCmitNo<>''"), 1); },
+                 Q("ReturnKillChild.ReceiptCancelAlone"), Q("ZEVPOS_RCAKILL"), [&] { return cancelSlips("PmoHab<0"); }});
+}
+
 // Runs in a child process: the open approval offered and, on the cashier's Yes, cancelled by the
 // simulator; killed when the statement numbered ZEVPOS_OFFERKILL_KILL_AT is about to go out.
 TEST(ReturnKillChild, OfferedApproval)
@@ -1014,36 +1206,47 @@ TEST(ReturnKillChild, OfferedApproval)
 // nothing open.
 TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
 {
-    int childSent = 0;
-    twodb::Path p;
-    p.offline = offline();
-    p.arrange = [&] {
-        for (const char* t : {"CardOpen", "CardLog", "NetCarry"})
-            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
-        van::sim::ResetScript();
-        services.msg.boxes.clear();
-        KeepApprovalOpen();
-    };
-    p.act = [&] { OfferOpenApprovals(); };
-    p.nextTry = [&](bool killed) {
-        childSent = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=0")) > 0 ? 1 : 0;
-        startAgain();
-        OfferOpenApprovals();
-    };
-    p.check = [&](const std::string&) {
-        // Never twice; not at all only where a stop left the request without its answer, and the
-        // cashier was told to ask the network.
-        EXPECT_LE(childSent + cancels(), 1);
-        const bool told = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=8")) > 0;
-        EXPECT_TRUE(childSent + cancels() == 1 || told);
-        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8, 11)")), 0);
-        EXPECT_EQ(told, boxTexts().join(u'|').contains(Q("취소되었는지 알 수 없는")));
-    };
-    const std::string name = std::string("offered approvals") + (offline() ? " (offline)" : "");
-    twodb::Sweep(name, p);
-    // Its statements commit one by one, outside any transaction the sweep's kills look for: the
-    // child is killed here at each of them.
-    KillAtEachStatementAlone(p, Q("ReturnKillChild.OfferedApproval"), Q("ZEVPOS_OFFERKILL"), name);
+    // A card approval and a cash receipt, each left open without its sale: each road of its own.
+    for (const int16_t kind : {int16_t(0), int16_t(10)}) {
+        const char* tranCode = kind == 0 ? "D2" : "CR";
+        const auto cancelled = [tranCode] {
+            int n = 0;
+            for (const auto& r : van::sim::CurrentScript().kisRequests)
+                n += r.at(van::kKisTranCode) == QLatin1String(tranCode) ? 1 : 0;
+            return n;
+        };
+        int childSent = 0;
+        twodb::Path p;
+        p.offline = offline();
+        p.arrange = [&] {
+            for (const char* t : {"CardOpen", "CardLog", "NetCarry"})
+                PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+            van::sim::ResetScript();
+            services.msg.boxes.clear();
+            KeepApprovalOpen(kind);
+        };
+        p.act = [&] { OfferOpenApprovals(); };
+        p.nextTry = [&](bool killed) {
+            childSent = killed && count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=%1").arg(kind)) > 0 ? 1 : 0;
+            startAgain();
+            OfferOpenApprovals();
+        };
+        p.check = [&](const std::string&) {
+            // Never twice; not at all only where a stop left the request without its answer, and the
+            // cashier was told to ask the network.
+            EXPECT_LE(childSent + cancelled(), 1);
+            const bool told = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=8")) > 0;
+            EXPECT_TRUE(childSent + cancelled() == 1 || told);
+            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8, 11)")), 0);
+            EXPECT_EQ(told, boxTexts().join(u'|').contains(Q("취소되었는지 알 수 없는")));
+        };
+        const std::string name = std::string(kind == 0 ? "offered approvals" : "offered cash receipts")
+                                 + (offline() ? " (offline)" : "");
+        twodb::Sweep(name, p);
+        // Its statements commit one by one, outside any transaction the sweep's kills look for: the
+        // child is killed here at each of them.
+        KillAtEachStatementAlone(p, Q("ReturnKillChild.OfferedApproval"), Q("ZEVPOS_OFFERKILL"), name);
+    }
 }
 
 ZEVPOS_SALE_DB_TEST(ReturnCancel);

@@ -70,7 +70,7 @@ bool RealAnswerLoss(const QSqlDatabase& db)
     return q.exec(QStringLiteral("SHOW synchronous_standby_names")) && q.next() && !q.value(0).toString().trimmed().isEmpty();
 }
 
-enum class Fault { Fail, Lost, Answer, Kill };
+enum class Fault { Fail, Lost, Answer, Kill, Network };
 
 struct Step {
     Fault fault;
@@ -86,7 +86,7 @@ QString Shape(const QString& sql)
 
 std::string Describe(const Step& s, const QStringList& statements)
 {
-    static const char* names[] = {"failed", "link lost", "answer lost", "killed"};
+    static const char* names[] = {"failed", "link lost", "answer lost", "killed", "network fault"};
     const QString sql = s.n >= 1 && s.n <= statements.size() ? statements[s.n - 1].left(80) : QString();
     return std::string(names[int(s.fault)]) + " at " + std::to_string(s.n) + ": " + sql.toStdString();
 }
@@ -216,6 +216,10 @@ Counts Sweep(const std::string& name, const Path& path)
         }
     }
 
+    // The network's faults, one run each: n numbers the fault.
+    for (int n = 1; n <= int(path.network.size()); ++n)
+        steps.push_back({Fault::Network, n});
+
     Links links;
     const SweepSlice slice;
     PhaseClock clock;
@@ -223,12 +227,24 @@ Counts Sweep(const std::string& name, const Path& path)
     for (const Step& step : steps) {
         if (!slice.takes(++index))
             continue;
-        const std::string run = Describe(step, step.fault == Fault::Kill ? childStatements : statements);
+        const std::string run = step.fault == Fault::Network
+                                    ? "network: " + path.network[step.n - 1].name
+                                    : Describe(step, step.fault == Fault::Kill ? childStatements : statements);
         SCOPED_TRACE(name + ": " + run);
         clock.start();
         path.arrange();
         clock.add(clock.arrange);
-        if (step.fault == Fault::Kill) {
+        if (step.fault == Fault::Network) {
+            path.network[step.n - 1].set();
+            try {
+                path.act();
+            } catch (const PosError&) {
+            }
+            if (path.networkBack)
+                path.networkBack();
+            counts.network.push_back(path.network[step.n - 1].name);
+            clock.add(clock.act);
+        } else if (step.fault == Fault::Kill) {
             EXPECT_TRUE(killRuns->run(step.n)) << "the child was not killed";
             ++counts.killed;
             clock.add(clock.killed);
@@ -317,9 +333,15 @@ Counts Sweep(const std::string& name, const Path& path)
     std::printf("SWEEP %s: statements %d, failed %d, links lost %d, answers lost %d (%d on the server), killed %d; "
                 "steps %d of %d, passed over %d%s\n",
                 name.c_str(), counts.statements, counts.failed, counts.lost, counts.answers, counts.realAnswers,
-                counts.killed, counts.failed + counts.lost + counts.answers + counts.killed,
+                counts.killed, counts.failed + counts.lost + counts.answers + counts.killed + int(counts.network.size()),
                 int(steps.size()), counts.passedOver,
                 counts.drifted > 0 ? (", drifted " + std::to_string(counts.drifted)).c_str() : "");
+    if (!counts.network.empty()) {
+        std::string faults;
+        for (const std::string& f : counts.network)
+            faults += (faults.empty() ? "" : ", ") + f;
+        std::printf("SWEEP %s: network faults %d (%s)\n", name.c_str(), int(counts.network.size()), faults.c_str());
+    }
     std::printf("SWEEP %s: seconds: arrange %.1f, faulted runs %.1f, killed runs %.1f, next try %.1f, check %.1f\n",
                 name.c_str(), clock.arrange, clock.act, clock.killed, clock.nextTry, clock.check);
     std::fflush(stdout);

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace twodb {
 
@@ -38,6 +39,14 @@ struct Path {
     // Statements (from 1, in the run's list) that take the road of another the sweep takes; empty
     // for none beyond a loop's middle turns.
     std::function<bool(const QStringList& statements, int n)> passOver;
+    // The network's own faults on the road the write sends through: each set before the write (on
+    // the simulator) and undone by networkBack before the next try. One run each.
+    struct NetworkFault {
+        std::string name;   // "answer lost", "answer late", "answer unreadable", "refused"
+        std::function<void()> set;
+    };
+    std::vector<NetworkFault> network;
+    std::function<void()> networkBack;
 };
 
 struct Counts {
@@ -50,6 +59,7 @@ struct Counts {
     int passedOver = 0;   // statements not swept (as failed or as killed): a loop's middle turns and
                           // what the path passes over
     int drifted = 0;      // faulted runs whose fault fell on another statement than the list's
+    std::vector<std::string> network;   // the network's faults run, by name
 };
 
 // Runs the sweep (the slice ZEVPOS_SWEEP_SLICE names); name labels the printed counts.
