@@ -3,7 +3,7 @@
 # roads themselves are defined in src/devices/van_roads.* and src/customer/onemoa_client.*).
 # -DLIST=file with one source per line.
 file(STRINGS "${LIST}" sources)
-set(calls "KisExecute" "KiccRoad" "VcatRoad" "NiceRoad")
+set(calls "KisExecute" "KiccRoad" "VcatRoad" "NiceRoad" "SendOneMoaChit" "SendOneMoaRegistration")
 set(bad "")
 foreach(src IN LISTS sources)
   if(src MATCHES "/src/journal/" OR src MATCHES "/src/devices/van_roads\\." OR src MATCHES "/src/customer/onemoa_client\\.")

@@ -67,11 +67,13 @@ QString DecodeReply(const QByteArray& body, const QByteArray& contentType)
 }
 
 // The reply's text, or nullopt when no whole reply came within the bound. An error page is a
-// reply (its text is not what the reader wants, which fails the request there).
-std::optional<QString> Get(const QString& address, int timeoutMs)
+// reply (its text is not what the reader wants, which fails the request there). reached: false
+// when the request never left (no connection made).
+std::optional<QString> Get(const QString& address, int timeoutMs, bool& reached)
 {
     const QUrl url(address, QUrl::TolerantMode);
     const SyncHttpReply reply = SyncHttp(url, timeoutMs, timeoutMs);
+    reached = reply.answered || reply.outcome != SyncHttpReply::NotReached;
     if (!reply.answered) {
         qInfo().noquote() << "membership service:" << url.path() << "-" << reply.error;
         return std::nullopt;
@@ -213,13 +215,16 @@ int OneMoaTimeOutMs()
 }
 
 bool OneMoaRequest(const QString& address, const QStringList& keys, QHash<QString, QString>& values, int timeoutMs,
-                   int* rowsRead)
+                   int* rowsRead, bool* reached)
 {
     int rowsSeen = 0;
     if (!rowsRead)
         rowsRead = &rowsSeen;
     *rowsRead = 0;
-    const std::optional<QString> reply = Get(address, timeoutMs > 0 ? timeoutMs : OneMoaTimeOutMs());
+    bool left = true;
+    const std::optional<QString> reply = Get(address, timeoutMs > 0 ? timeoutMs : OneMoaTimeOutMs(), left);
+    if (reached)
+        *reached = left;
     if (!reply)
         return false;
     const std::optional<JsonValue> root = JsonParse(*reply);
@@ -240,19 +245,42 @@ bool OneMoaRequest(const QString& address, const QStringList& keys, QHash<QStrin
     return true;
 }
 
-OneMoaSendResult SendOneMoaChit(const QString& address)
+namespace {
+
+OneMoaSendResult Send(const QString& address)
 {
     QHash<QString, QString> v{{QStringLiteral("resultcode"), QStringLiteral("?")}, {QStringLiteral("returnmsg"), QString()}};
     OneMoaSendResult r;
-    if (!OneMoaRequest(address, {QStringLiteral("resultcode"), QStringLiteral("returnmsg")}, v)) {
+    bool reached = true;
+    if (!OneMoaRequest(address, {QStringLiteral("resultcode"), QStringLiteral("returnmsg")}, v, -1, nullptr, &reached)) {
         r.failed = true;
-    } else if (v.value(QStringLiteral("resultcode")) != u"0") {
-        r.failed = true;
-        r.replyMsg = v.value(QStringLiteral("returnmsg"));
+        r.notSent = !reached;
+        r.noAnswer = reached;
+    } else {
+        r.answered = true;
+        r.resultCode = v.value(QStringLiteral("resultcode"));
+        r.returnMsg = v.value(QStringLiteral("returnmsg"));
+        if (r.resultCode != u"0") {
+            r.failed = true;
+            r.replyMsg = r.returnMsg;
+        }
     }
+    return r;
+}
+
+} // namespace
+
+OneMoaSendResult SendOneMoaChit(const QString& address)
+{
+    const OneMoaSendResult r = Send(address);
     if (r.failed)
         OneMoaReportFailed = 1;
     return r;
+}
+
+OneMoaSendResult SendOneMoaRegistration(const QString& address)
+{
+    return Send(address);
 }
 
 QString OneMoaLogPath(const QString& date)

@@ -57,9 +57,10 @@ int OneMoaTimeOutMs();
 // row wins. False on a transport failure (no connection, a cut or late reply, a reply that is not
 // an array of objects); values then keep what earlier rows gave. The HTTP status is not looked
 // at. The wait runs timers and network events but no user input.
-// rowsRead, when given, counts the rows taken.
+// rowsRead, when given, counts the rows taken; reached, whether the request left the terminal
+// (false: no connection was made, nothing was asked).
 bool OneMoaRequest(const QString& address, const QStringList& keys, QHash<QString, QString>& values,
-                   int timeoutMs = -1, int* rowsRead = nullptr);
+                   int timeoutMs = -1, int* rowsRead = nullptr, bool* reached = nullptr);
 
 // The report in progress: 1 once any of its requests failed.
 extern int16_t OneMoaReportFailed;
@@ -68,9 +69,16 @@ extern int16_t OneMoaReportFailed;
 struct OneMoaSendResult {
     bool failed = false;
     QString replyMsg;   // the failed reply's returnmsg; empty for a transport failure
+    bool notSent = false;    // nothing left the terminal (the service down, the connection refused)
+    bool noAnswer = false;   // it left and no readable answer came: the service may have done it
+    bool answered = false;   // the service answered: its verdict stands
+    QString resultCode, returnMsg;   // the answer's
 };
+// These move points: only the journal sends them (src/journal/journal_member.*).
 // Sets OneMoaReportFailed on failure, never clears it.
 OneMoaSendResult SendOneMoaChit(const QString& address);
+// A registration (PersonRegAddress); OneMoaReportFailed is not touched.
+OneMoaSendResult SendOneMoaRegistration(const QString& address);
 
 // "O," or "X," and the six fields joined by "," and CR LF, appended to
 // <data folder>/ZevBackup/OneMoaError<date>.Txt (CP949). The folder is made when missing; a

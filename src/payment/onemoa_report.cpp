@@ -6,14 +6,17 @@
 #include "core/text_width.h"
 #include "customer/onemoa_client.h"
 #include "db/connection.h"
+#include "journal/journal_member.h"
 #include "payment/sale_commit.h"
 #include "platform/wait_cursor.h"
 #include "screen/screen_state.h"
 #include "slips/commit_values.h"
+#include "slips/paid_sale_write.h"
 #include "slips/sale_records.h"
 #include "slips/text_date_routines.h"
 
 #include <QDateTime>
+#include <optional>
 
 QString OneMoaEarlierCode;
 
@@ -86,18 +89,31 @@ void MarkOneMoaChitSent()
     });
 }
 
-// One report request: sent, then logged under the slip's date.
-void Report(const QString& address, const QString& date, const QString& time, int32_t chtNo, const QString& step)
+// The requests of the report in progress and of its reversal, noted before the sale's commit.
+std::vector<NoteKey> g_reportNotes;
+std::vector<NoteKey> g_reversalNotes;
+
+// Sends the noted requests: the sale (or reversal) first, a pause, its lines, a pause. Any request
+// not answered yes fails the report; one never answered is told to the cashier at once.
+void SendNoted(const std::vector<NoteKey>& notes)
 {
-    const OneMoaSendResult r = SendOneMoaChit(address);
-    (r.failed ? LogOneMoaFail : LogOneMoaOk)(date, time, QString::number(chtNo), step, address, r.replyMsg);
+    if (notes.empty())
+        return;
+    const journal::MemberSent sent = journal::SendMemberNotes({notes.front()});
+    PauseHalfSecond();
+    const journal::MemberSent lines = journal::SendMemberNotes({notes.begin() + 1, notes.end()});
+    PauseHalfSecond();
+    if (!sent.allGiven() || !lines.allGiven())
+        OneMoaReportFailed = 1;
+    if (sent.Unknown + lines.Unknown > 0)
+        journal::TellUnknownMemberRequests();
 }
 
 // The code and name of an earlier slip's line as the sales screen showed them: this sale's texts
 // when line n still holds the same goods, else the goods' own.
-std::pair<QString, QString> EarlierLineTexts(int n)
+std::pair<QString, QString> EarlierLineTexts(const PanGodsLines& earlier, int n)
 {
-    const Currency key = RepaidSlipCopy.Gods.PcgGdsKey[std::size_t(n)];
+    const Currency key = earlier.PcgGdsKey[std::size_t(n)];
     if (PanGodsRec.PcgGdsKey[std::size_t(n)] == key)
         return {OneMoaLineCodes[std::size_t(n)], OneMoaLineNames[std::size_t(n)]};
     const Recordset rs =
@@ -139,20 +155,44 @@ std::pair<QString, QString> OneSecondEarlier(const QString& date, const QString&
     return {before.date().toString(QStringLiteral("yyyyMMdd")), before.time().toString(QStringLiteral("HHmmss"))};
 }
 
-void WriteOneMoaChit()
+std::vector<NoteKey> NoteOneMoaReport(int32_t repaidChtNo, const QString& workDateText)
 {
-    OneMoaReportFailed = 0;
+    g_reportNotes.clear();
+    g_reversalNotes.clear();
+    if (OneMoaClientCode.isEmpty())
+        return {};
+    std::optional<RepaidSlipRead> repaid;
+    if (repaidChtNo != 0)
+        repaid = ReadRepaidSlip(workDateText, repaidChtNo);
+    const PanChitRow& c = PanChitRec;
+    std::vector<NoteKey> all;
+    // A repayment's reversal of the earlier slip first, one second before the new slip.
+    if (repaid && !repaid->CancelKey.isEmpty()) {
+        const QString member = repaid->CancelKey;
+        const auto [date, time] = OneSecondEarlier(c.PctDate, c.PctWrttime);
+        const PanChitRow& earlier = repaid->Chit;
+        std::vector<journal::MemberRequest> requests;
+        OneMoaSaleReport sale{OneMoaClientCode, member, -earlier.PctHab, date, time, 0, LoginUser.PcdName, PosPcIp};
+        requests.push_back({QStringLiteral("DeleteChit"), SellsAddress(sale)});
+        const PanGodsLines& g = repaid->Gods;
+        for (int n = 1; n <= kLastLine; ++n) {
+            const auto i = std::size_t(n);
+            if (g.PcgGdsKey[i].isZero() || g.PcgSss1[i] != 1)
+                continue;
+            const auto [code, name] = EarlierLineTexts(g, n);
+            OneMoaLineReport line{OneMoaClientCode, member, code, name, g.PcgDanga[i], -g.PcgSu[i], date, time};
+            requests.push_back({QStringLiteral("DeleteGods-%1:").arg(n) + StripBlanks(name), SellsListAddress(line)});
+        }
+        g_reversalNotes = journal::NoteMemberRequests(journal::RoadId::MemberReversal, requests,
+                                                      {c.PctDate, time, earlier.PctChtNo});
+        all = g_reversalNotes;
+    }
     const QString member = OneMoaMember.OneMoaPersonCode;
-    if (member.isEmpty() || OneMoaClientCode.isEmpty())
-        return;
-    Trapped(QStringLiteral("WriteChit"), [&] {
-        const platform::WaitCursor busy;
-        const PanChitRow& c = PanChitRec;
-        MarkOneMoaChitPending();
+    if (!member.isEmpty()) {
+        std::vector<journal::MemberRequest> requests;
         OneMoaSaleReport sale{OneMoaClientCode, member, c.PctHab, c.PctDate, c.PctWrttime,
                               int64_t(PanListRec.PclSss1), LoginUser.PcdName, PosPcIp};
-        Report(SellsAddress(sale), c.PctDate, c.PctWrttime, c.PctChtNo, QStringLiteral("WriteChit"));
-        PauseHalfSecond();
+        requests.push_back({QStringLiteral("WriteChit"), SellsAddress(sale)});
         const PanGodsLines& g = PanGodsRec;
         for (int n = 1; n <= kLastLine; ++n) {
             const auto i = std::size_t(n);
@@ -161,10 +201,47 @@ void WriteOneMoaChit()
             const QString name = OneMoaLineNames[i];
             OneMoaLineReport line{OneMoaClientCode, member, OneMoaLineCodes[i], name, g.PcgDanga[i], g.PcgSu[i],
                                   c.PctDate, c.PctWrttime};
-            Report(SellsListAddress(line), c.PctDate, c.PctWrttime, c.PctChtNo,
-                   QStringLiteral("WriteGods-%1:").arg(n) + StripBlanks(name));
+            requests.push_back({QStringLiteral("WriteGods-%1:").arg(n) + StripBlanks(name), SellsListAddress(line)});
         }
-        PauseHalfSecond();
+        g_reportNotes = journal::NoteMemberRequests(journal::RoadId::MemberReport, requests, {c.PctDate, c.PctWrttime, 0});
+        all.insert(all.end(), g_reportNotes.begin(), g_reportNotes.end());
+    }
+    return all;
+}
+
+void OneMoaReportStored(bool stored, bool inDoubt)
+{
+    std::vector<NoteKey> all = g_reversalNotes;
+    all.insert(all.end(), g_reportNotes.begin(), g_reportNotes.end());
+    if (!stored) {
+        journal::DropMemberNotes(all);
+        g_reportNotes.clear();
+        g_reversalNotes.clear();
+    } else if (!inDoubt) {
+        journal::MemberNotesDue(all, PanChitRec.PctChtNo);
+    }
+}
+
+void SendEarlierOneMoaReports()
+{
+    // This sale's own requests go with their marks and pauses.
+    std::vector<NoteKey> own = g_reversalNotes;
+    own.insert(own.end(), g_reportNotes.begin(), g_reportNotes.end());
+    if (journal::SendDueMemberNotes(own).Unknown > 0)
+        journal::TellUnknownMemberRequests();
+}
+
+void WriteOneMoaChit()
+{
+    OneMoaReportFailed = 0;
+    const QString member = OneMoaMember.OneMoaPersonCode;
+    const std::vector<NoteKey> notes = std::exchange(g_reportNotes, {});
+    if (member.isEmpty() || OneMoaClientCode.isEmpty() || notes.empty())
+        return;
+    Trapped(QStringLiteral("WriteChit"), [&] {
+        const platform::WaitCursor busy;
+        MarkOneMoaChitPending();
+        SendNoted(notes);
         MarkOneMoaChitSent();
     });
 }
@@ -172,27 +249,11 @@ void WriteOneMoaChit()
 void DeleteOneMoaChit(Currency)
 {
     OneMoaReportFailed = 0;
-    const QString member = OneMoaEarlierCode;
-    if (member.isEmpty() || OneMoaClientCode.isEmpty())
+    const std::vector<NoteKey> notes = std::exchange(g_reversalNotes, {});
+    if (OneMoaEarlierCode.isEmpty() || OneMoaClientCode.isEmpty() || notes.empty())
         return;
     Trapped(QStringLiteral("DeleteChit"), [&] {
-        const PanChitRow& c = PanChitRec;
-        const auto [date, time] = OneSecondEarlier(c.PctDate, c.PctWrttime);
         const platform::WaitCursor busy;
-        const PanChitRow& earlier = RepaidSlipCopy.Chit;
-        OneMoaSaleReport sale{OneMoaClientCode, member, -earlier.PctHab, date, time, 0, LoginUser.PcdName, PosPcIp};
-        Report(SellsAddress(sale), c.PctDate, time, earlier.PctChtNo, QStringLiteral("DeleteChit"));
-        PauseHalfSecond();
-        const PanGodsLines& g = RepaidSlipCopy.Gods;
-        for (int n = 1; n <= kLastLine; ++n) {
-            const auto i = std::size_t(n);
-            if (g.PcgGdsKey[i].isZero() || g.PcgSss1[i] != 1)
-                continue;
-            const auto [code, name] = EarlierLineTexts(n);
-            OneMoaLineReport line{OneMoaClientCode, member, code, name, g.PcgDanga[i], -g.PcgSu[i], date, time};
-            Report(SellsListAddress(line), c.PctDate, time, earlier.PctChtNo,
-                   QStringLiteral("DeleteGods-%1:").arg(n) + StripBlanks(name));
-        }
-        PauseHalfSecond();
+        SendNoted(notes);
     });
 }

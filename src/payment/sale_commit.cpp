@@ -200,6 +200,7 @@ void AfterWrittenSale(frmCash& w, const PaidSaleResult& written, int16_t repayme
         AfterSale(QStringLiteral("통합고객"), [&] { PostToCustomerServer(repayment); });
     AfterSale(QStringLiteral("원모아"), [&] {
         CommitLinks& links = commitLinks();
+        SendEarlierOneMoaReports();
         if (repayment == 1)
             links.DeleteOneMoaChit(points.OldSlipPoints);
         links.WriteOneMoaChit();
@@ -286,11 +287,16 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
         in.Carried = HeldApprovalNotes(w.approvalsFrom());
         for (const NoteKey& k : HeldCancellationNotes())
             in.Carried.push_back(k);
+        // And the membership service's report (and a repayment's reversal), noted before the
+        // commit: a stop after it still finds them on the terminal and the sale that carries them.
+        for (const NoteKey& k : NoteOneMoaReport(repayment == 1 ? in.RepaidChtNo : 0, in.WorkDateText))
+            in.Carried.push_back(k);
         result = WritePaidSale(in);
     } catch (const PosError& e) {
         result.Outcome = PaidSaleOutcome::Failed;
         result.ErrorText = QStringLiteral("[저장오류:") + e.description() + u']';
     }
+    OneMoaReportStored(result.Outcome == PaidSaleOutcome::Written, !result.InDoubtText.isEmpty());
     if (result.Outcome == PaidSaleOutcome::RepaidSlipMissing) {
         before.restore();
         platform::MsgBox(result.ErrorText, platform::vbOKOnly);

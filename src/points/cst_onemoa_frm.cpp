@@ -7,7 +7,10 @@
 #include "core/text_width.h"
 #include "core/values.h"
 #include "customer/onemoa_client.h"
+#include "core/pos_error.h"
 #include "db/connection.h"
+#include "journal/journal_member.h"
+#include "platform/services.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/keys.h"
@@ -380,22 +383,51 @@ void CstOneMoaFrm::PsnInputCmd_Click()
     }
     r.personBirth = FormatDateText(int16_t(year % 10000), int16_t(month % 100), int16_t(day % 100), 2, 0);
     r.personJuso = CleanTextWidth((juso1 + u' ' + juso2).trimmed(), 100);
+    // A person registered once (or whose registration went and was never answered) gets the
+    // starting points again with a second one: only on the cashier's word.
+    if (RegisteredBefore(tel)
+        && platform::MsgBox(QStringLiteral("이미 원모아 회원 등록을 요청한 고객입니다.\r\n다시 등록하시겠습니까?"),
+                            platform::vbYesNo | platform::vbQuestion, QStringLiteral("회원등록"))
+               != platform::vbYes)
+        return;
     PsnCancel2Cmd->setFocus();
     PsnInputCmd->setEnabled(false);
     {
         const platform::WaitCursor busy;
         bResultCodeLbl->setText(QStringLiteral("?"));
-        QHash<QString, QString> v{{QStringLiteral("resultcode"), bResultCodeLbl->text()},
-                                  {QStringLiteral("returnmsg"), bResultMsgLbl->text()}};
-        if (OneMoaRequest(PersonRegAddress(r), {QStringLiteral("resultcode"), QStringLiteral("returnmsg")}, v)) {
-            bResultMsgLbl->setText(v.value(QStringLiteral("returnmsg")));
-            const bool ok = v.value(QStringLiteral("resultcode")).trimmed() == u"0";
+        journal::MemberRegistered sent;
+        try {
+            sent = journal::SendMemberRegistration(PersonRegAddress(r), tel);
+        } catch (const PosError& e) {
+            qWarning().noquote() << "membership registration: not noted, not sent:" << e.description();
+        }
+        if (sent.Answered) {
+            bResultMsgLbl->setText(sent.ReturnMsg);
+            const bool ok = sent.ResultCode.trimmed() == u"0";
             bResultCodeLbl->setText(ok ? QStringLiteral("성공") : QStringLiteral("실패"));
             if (ok && !CurrentCstRec.CcdKey.isZero())
                 MarkCustomerRegistered();
+        } else if (sent.NoAnswer) {
+            platform::MsgBox(QStringLiteral("원모아의 응답을 받지 못했습니다. 등록되었을 수 있으니 원모아에서 확인하십시오."),
+                             platform::vbExclamation, QStringLiteral("회원등록"));
         }
     }
     PsnInputCmd->setEnabled(true);
+}
+
+bool CstOneMoaFrm::RegisteredBefore(const QString& tel)
+{
+    try {
+        if (journal::MemberRegistrationNoted(tel))
+            return true;
+        if (CurrentCstRec.CcdKey.isZero())
+            return false;
+        const Recordset rs = MainConn.query(QStringLiteral("SELECT CcdSss2 FROM CstCode WHERE CcdKey=?"), {CurrentCstRec.CcdKey});
+        return !rs.eof() && rs.getInt(0) == 1;
+    } catch (const PosError& e) {
+        qWarning().noquote() << "membership registration: cannot tell whether registered:" << e.description();
+        return true;   // the cashier decides
+    }
 }
 
 void CstOneMoaFrm::PsnCancel2Cmd_Click()

@@ -63,6 +63,8 @@ public:
     void PsnCancel2Cmd_Click();
     void ShowNamePlaceholder();
     void MarkCustomerRegistered();
+    // The person (by telephone) noted as registered from this terminal, or the customer marked so.
+    bool RegisteredBefore(const QString& tel);
     void LoadOrderTel();
     void SaveOrderTel();
     // The ten entry boxes: focus colours, the moves of Enter, Down, Up and Esc, the text each

@@ -1,6 +1,7 @@
 // frmLog "로그인" (program start): the cashier's ID and password, online or offline work, maintenance tools.
 #include "sale/frm_log.h"
 
+#include "journal/journal_member.h"
 #include "payment/approval_cancel.h"
 
 #include "core/failure_note.h"
@@ -457,6 +458,8 @@ void frmLog::runLogin()
         TellAskedApprovals();
     if (outcome.approvalsOpened > 0)
         OfferOpenApprovals();
+    if (outcome.memberAsked > 0)
+        journal::TellUnknownMemberRequests();
     loggedIn_ = true;
     accept();
     try {

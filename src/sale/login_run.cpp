@@ -13,6 +13,7 @@
 #include "platform/services.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
+#include "journal/journal_member.h"
 #include "journal/journal_notes.h"
 #include "slips/hold_doubt.h"
 
@@ -100,6 +101,14 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
     } catch (const PosError& e) {
         qWarning().noquote() << "held approvals:" << e.description();
     }
+    // The membership service's requests a stop left: sent once their sale is known stored, dropped
+    // with one that was not, told when they went and their answer never came.
+    int memberAsked = 0;
+    try {
+        memberAsked = journal::SettleMemberNotes();
+    } catch (const PosError& e) {
+        qWarning().noquote() << "membership requests:" << e.description();
+    }
 
     if (DailyDownloadDue(today)) {
         StampDailyDownload(today);
@@ -119,6 +128,7 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
     LoginOutcome done = Outcome(LoginResult::LoggedIn);
     done.approvalsOpened = approvals.Opened;
     done.approvalsAsked = approvals.Asked;
+    done.memberAsked = memberAsked;
     return done;
 }
 

@@ -60,6 +60,7 @@ struct LoginOutcome {
     int16_t connectFlag = 0;             // ConnectFailed: DBConnect's flag of the database that failed
     int approvalsOpened = 0;             // LoggedIn: approvals noted as held whose sale was never stored
     int approvalsAsked = 0;              // LoggedIn: approval requests whose answer was never read
+    int memberAsked = 0;                 // LoggedIn: membership requests whose answer never came
 };
 
 // What the cashier reads when the sequence failed: what did not happen and what to do next.

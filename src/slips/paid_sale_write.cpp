@@ -151,6 +151,55 @@ bool StoredOn(Connection& conn)
 
 } // namespace
 
+RepaidSlipRead ReadRepaidSlip(const QString& workDateText, int32_t repaidChtNo)
+{
+    RepaidSlipRead out;
+    const PanChitRow chit = PanChitRec;
+    const PanGodsLines gods = PanGodsRec;
+    const PanListRow list = PanListRec;
+    const auto restore = [&] {
+        PanChitRec = chit;
+        PanGodsRec = gods;
+        PanListRec = list;
+    };
+    try {
+        const QString sfx = workDateText.mid(2, 4);
+        const SqlValue date = workDateText;
+        const SqlValue no = repaidChtNo;
+        Recordset rs = MainConn.query(QStringLiteral("Select * From PanChit") + sfx
+                                          + QStringLiteral(" Where PctDate=? And PctChtNo=? And PctPsnKey=? And PctPosNo=?"),
+                                      {date, no, LoginUser.LogPsnKey, PosSettings.giSetPosNo});
+        if (!rs.eof()) {
+            out.Found = true;
+            ClearPanChitRec();
+            ReadPanChitRec(rs);
+            out.Chit = PanChitRec;
+            if (!PanChitRec.PctCstKey.isZero()) {
+                rs = MainConn.query(QStringLiteral("Select * From PanList") + sfx
+                                        + QStringLiteral(" Where PclDate=? And PclChtNo=? And PclPsnKey=? And PclPosNo=?"),
+                                    {date, no, LoginUser.LogPsnKey, PosSettings.giSetPosNo});
+                if (!rs.eof()) {
+                    ClearPanListRec();
+                    ReadPanListRec(rs);
+                    out.CancelKey = ZeroPadded(PanListRec.PclSss3, 7) + ZeroPadded(PanListRec.PclSss4, 6);
+                }
+            }
+            ClearPanGodsRec();
+            rs = MainConn.query(QStringLiteral("Select * From PanGods") + sfx
+                                    + QStringLiteral(" Where PcgDate=? And PcgChtNo=? Order by PcgSeqNo"),
+                                {date, no});
+            for (int32_t line = 1; !rs.eof() && line <= kLastLine; ++line, rs.moveNext())
+                ReadPanGodsRec(rs, line);
+            out.Gods = PanGodsRec;
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return out;
+}
+
 std::optional<bool> PaidSaleStored()
 {
     return SettleCommitInDoubt(MainConn, StoredOn);

@@ -16,6 +16,7 @@
 // it (never lost). Offline the one COMMIT is the terminal's own, looked up on its own file.
 #include "core/currency.h"
 #include "slips/net_carry.h"
+#include "slips/sale_records.h"
 
 #include <QString>
 #include <cstdint>
@@ -52,6 +53,16 @@ struct PaidSaleResult {
 };
 
 PaidSaleResult WritePaidSale(const PaidSaleWrite& in);
+
+// The credit slip a repayment rewrites, read as the write will take it out (the records put back
+// after): what the membership service's reversal is noted with before the commit.
+struct RepaidSlipRead {
+    bool Found = false;
+    PanChitRow Chit;
+    PanGodsLines Gods;
+    QString CancelKey;   // the member code of its tender list; empty: none
+};
+RepaidSlipRead ReadRepaidSlip(const QString& workDateText, int32_t repaidChtNo);
 
 // Whether the slip in PanChitRec is stored in the work month's PanChit on MainConn (by date,
 // number, terminal and write stamp), by the verdict on MainConn's commit in doubt, with what waited

@@ -8,6 +8,9 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
+#include "customer/onemoa_client.h"
+#include "journal/journal_member.h"
+#include "onemoa_sim.h"
 #include "payment/card_step.h"
 #include "payment/approval_cancel.h"
 #include "payment/frm_card_chk.h"
@@ -30,6 +33,7 @@
 #include "db/dialect.h"
 #include "db/schema.h"
 #include "support/held_lock.h"
+#include <QTemporaryDir>
 #include "support/kill_child.h"
 #include "support/running_commit.h"
 #include "support/two_db_sweep.h"
@@ -39,6 +43,10 @@
 #include "support/sweep_slice.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSemaphore>
+#include <QThread>
+#include <atomic>
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
@@ -216,6 +224,82 @@ void RecallTheHold()
     WatChitRec.WctWrttime = QStringLiteral("093000");
 }
 
+// The membership service's stand-in on a thread of its own: a child killed in the sweep reaches
+// it while this process waits for the child. What it received is read from its record file.
+class OneMoaOnItsThread : public QThread {
+public:
+    explicit OneMoaOnItsThread(QString record) : record_(std::move(record)) {}
+    ~OneMoaOnItsThread() override
+    {
+        quit();
+        wait();
+    }
+    bool begin()
+    {
+        start();
+        ready_.acquire();
+        return port_ != 0;
+    }
+    QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+    // The requests received of one mode since the record was last emptied.
+    int received(const char* mode) const
+    {
+        QFile f(record_);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QString want = QStringLiteral("mode=") + QLatin1String(mode) + u'&';
+        int n = 0;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            n += QString::fromUtf8(line).contains(want);
+        return n;
+    }
+    void forget() const { QFile::remove(record_); }
+
+protected:
+    void run() override
+    {
+        van::sim::OneMoaSimServer sim;
+        sim.addMember({QStringLiteral("010-1234-5678"), QStringLiteral("1234567890123"), QStringLiteral("홍길동"), 5000});
+        sim.setRecordFile(record_);
+        port_ = sim.listen() ? sim.port() : 0;
+        ready_.release();
+        exec();
+    }
+
+private:
+    QString record_;
+    std::atomic<quint16> port_{0};
+    QSemaphore ready_;
+};
+
+// The service's settings on this side, and a sale of two service goods for its member.
+void UseOneMoaService(const QString& host)
+{
+    SaveSetting(QString::fromUtf16(kOneMoaHostKey), host);
+    SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
+    SetOneMoaPauser([] {});
+    OneMoaClientCode = QStringLiteral("C01");
+}
+
+void RingForOneMoa(frmMain& screen)
+{
+    for (int row : {1, 2})
+        saletest::SetRow(screen, row, {{7, "O"}});
+    BuildSaleRecords(screen);
+    OneMoaMember.OneMoaPersonCode = QStringLiteral("1234567890123");
+    OneMoaMember.OneMoaPersonNum = QStringLiteral("010-1234-5678");
+    OneMoaMember.OneMoaLongNum = 1;
+    OneMoaMember.OneMoaUsingPoint = Currency::fromInt(5000);
+}
+
+// The membership links are the real ones; the rest only recorded.
+class OneMoaLinks : public RecordingLinks {
+public:
+    void DeleteOneMoaChit(Currency p) override { CommitLinks::DeleteOneMoaChit(p); }
+    void WriteOneMoaChit() override { CommitLinks::WriteOneMoaChit(); }
+    void ReadCstOneMoa(const QString& code) override { CommitLinks::ReadCstOneMoa(code); }
+};
+
 // Runs in a child process (the parent starts this program filtered to it): one cash sale on the
 // parent's databases (recalled from the hold with ZEVPOS_COMMIT_HOLD=1), SIGKILLed when the statement numbered ZEVPOS_COMMIT_KILL_AT is about to go
 // out; with 0 it lists its statements instead.
@@ -241,6 +325,14 @@ TEST(CommitKillChild, OneSale)
         ReadCurrentCstRec(MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55")));
         NoteCstTotalsAsRead();
         BuildSaleRecords(screen);
+    }
+    if (const QString host = child.var("ONEMOA"); !host.isEmpty()) {
+        UseOneMoaService(host);
+        RingForOneMoa(screen);
+        // The points used count as gift certificates.
+        w.txtJaSangPum->setText(QStringLiteral("500"));
+        w.SelectTender(kTenderCash);
+        w.txtPayGum->setText(QStringLiteral("10000"));
     }
     child.arm();
     w.CommitSaleNow();
@@ -484,6 +576,105 @@ TEST_P(CommitFaults, RecalledHoldKilledAtEachStatementIsSoldOnceOrStaysHeld)
 // sale recalled from a hold: after each fault and the next try (the next login, and the sale
 // rung again where it is not on the main database) the sale is there once on both databases with
 // its audit row, the member counted once and no hold left.
+// A member's sale of the membership service under the one sweep: the report (the sale and its two
+// service goods, 500 points used) is noted before the commit and carried by the sale. After each
+// fault and the next try (the next start, and the sale rung again where it is not on main) the
+// service has the report exactly once and the stored sale carries its three requests; a request that
+// left before a stop and whose answer was never noted is told to the cashier, never sent again.
+TEST_P(CommitFaults, TwoDatabaseSweepOfTheMembershipReport)
+{
+    const QTemporaryDir dir;
+    OneMoaOnItsThread service(dir.filePath(QStringLiteral("requests.txt")));
+    ASSERT_TRUE(service.begin());
+    UseOneMoaService(service.hostPort());
+    OneMoaLinks member;
+    SetCommitLinks(&member);
+    struct Totals {
+        int runs = 0, sells = 0, lines = 0, carried = 0, told = 0, refused = 0;
+    } totals;
+    const auto ring = [&] {
+        services.msg.boxes.clear();
+        FillSale(screen());
+        RingForOneMoa(screen());
+        SalePaidFlag = 0;
+    };
+    const auto pay = [&] {
+        frmCash& w = open();
+        w.txtJaSangPum->setText(QStringLiteral("500"));
+        w.SelectTender(kTenderCash);
+        w.txtPayGum->setText(QStringLiteral("10000"));
+        w.CommitSaleNow();
+    };
+    // The requests the stored sale carries, on the database that holds it.
+    const auto carried = [&] {
+        Connection& holder = offline() ? PosConn : MainConn;
+        return count(holder, QStringLiteral("SELECT count(*) FROM NetCarry"));
+    };
+    const auto open = [&](const char* states) {
+        return count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=20 AND CopState IN (") + QLatin1String(states)
+                                  + u')');
+    };
+    const auto start = [&] {
+        if (journal::SettleMemberNotes() > 0)
+            totals.told += journal::TellUnknownMemberRequests();
+    };
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        clearSales();
+        for (const char* t : {"CardOpen", "NetCarry"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        service.forget();
+        ring();
+    };
+    p.act = [&] { pay(); };
+    p.nextTry = [&](bool killed) {
+        if (!offline()) {
+            EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+        }
+        start();
+        if (mainGroup() != None())
+            return;
+        if (killed)
+            ring();
+        else
+            BuildSaleRecords(screen());
+        pay();
+    };
+    p.arrange();
+    p.act();
+    ASSERT_EQ(mainGroup(), Sale());
+    ASSERT_EQ(service.received("proc_pos_sells"), 1);
+    ASSERT_EQ(service.received("proc_pos_sellslist"), 2);
+    p.check = [&](const std::string&) {
+        ++totals.runs;
+        EXPECT_EQ(mainGroup(), Sale());
+        const int sells = service.received("proc_pos_sells");
+        const int lines = service.received("proc_pos_sellslist");
+        EXPECT_EQ(sells, 1);
+        EXPECT_EQ(lines, 2);
+        EXPECT_EQ(carried(), 3);
+        totals.sells += sells;
+        totals.lines += lines;
+        totals.carried += carried();
+        // Nothing left to send or to settle; a second start sends nothing.
+        EXPECT_EQ(open("20, 21, 22, 25"), 0);
+        start();
+        EXPECT_EQ(service.received("proc_pos_sells"), 1);
+        EXPECT_EQ(service.received("proc_pos_sellslist"), 2);
+    };
+    p.killChild = QStringLiteral("CommitKillChild.OneSale");
+    p.killPrefix = QStringLiteral("ZEVPOS_COMMIT");
+    p.killVars = {{QStringLiteral("ZEVPOS_COMMIT_ONEMOA"), service.hostPort()}};
+    const std::string name = std::string("sale: membership service report") + (offline() ? " (offline)" : "");
+    twodb::Sweep(name, p);
+    SetCommitLinks(&links);
+    std::printf("SWEEP %s: service reports %d (sales) and %d (lines), requests carried by stored slips %d, "
+                "told unanswered %d, over %d runs\n",
+                name.c_str(), totals.sells, totals.lines, totals.carried, totals.told, totals.runs);
+    std::fflush(stdout);
+}
+
 TEST_P(CommitFaults, TwoDatabaseSweep)
 {
     MainConn.execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));

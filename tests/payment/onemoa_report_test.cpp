@@ -12,6 +12,7 @@
 #include "db/connection.h"
 #include "onemoa_sim.h"
 #include "payment/frm_cash.h"
+#include "journal/journal_member.h"
 #include "payment/onemoa_report.h"
 #include "core/paths.h"
 #include "sale/frm_main.h"
@@ -96,6 +97,59 @@ protected:
         w.SelectTender(kTenderCash);
         w.CommitSaleNow();
         return LastWrittenChit.ChtNo;
+    }
+    // Paid with points of the service as gift certificates, the rest in cash.
+    int32_t payUsing(int points)
+    {
+        OneMoaMember.OneMoaLongNum = 1;
+        OneMoaMember.OneMoaUsingPoint = Currency::fromInt(5000);
+        frmCash& w = open();
+        w.txtJaSangPum->setText(QString::number(points));
+        w.SelectTender(kTenderCash);
+        w.txtPayGum->setText(QStringLiteral("10000"));
+        w.CommitSaleNow();
+        return LastWrittenChit.ChtNo;
+    }
+    // The next start as the login runs it for the service's requests: the number told.
+    int start()
+    {
+        const int asked = journal::SettleMemberNotes();
+        return asked > 0 ? journal::TellUnknownMemberRequests() : 0;
+    }
+    QStringList modes() const
+    {
+        QStringList out;
+        for (const QUrlQuery& q : sim.queries)
+            out << q.queryItemValue(QStringLiteral("mode"));
+        return out;
+    }
+    // The credit slip 77 of 900 won of member 1234567000089, line 1 goods 109 and line 2 goods 102,
+    // on main and its copy, taken for repayment.
+    void storeCreditSlip()
+    {
+        const QString d = QStringLiteral("20210715");
+        testrows::InsertRow(MainConn, QStringLiteral("GdsCode"),
+                            {{QStringLiteral("GcdKey"), 109}, {QStringLiteral("GcdNo"), 109},
+                             {QStringLiteral("GcdBarcode"), QStringLiteral("8809")}, {QStringLiteral("GcdName"), QStringLiteral("라면")},
+                             {QStringLiteral("GcdKyg"), QStringLiteral("5입")}});
+        testrows::InsertRow(MainConn, QStringLiteral("PanChit2107"), QStringLiteral("PanChit"),
+                            {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 7}, {QStringLiteral("PctDay"), 15},
+                             {QStringLiteral("PctDate"), d}, {QStringLiteral("PctChtNo"), 77}, {QStringLiteral("PctPosNo"), 3},
+                             {QStringLiteral("PctPsnKey"), 7}, {QStringLiteral("PctHab"), 900},
+                             {QStringLiteral("PctOiSang"), 900}, {QStringLiteral("PctCstKey"), 55}});
+        testrows::InsertRow(MainConn, QStringLiteral("PanList2107"), QStringLiteral("PanList"),
+                            {{QStringLiteral("PclDate"), d}, {QStringLiteral("PclChtNo"), 77}, {QStringLiteral("PclPosNo"), 3},
+                             {QStringLiteral("PclPsnKey"), 7}, {QStringLiteral("PclSss3"), 1234567}, {QStringLiteral("PclSss4"), 89}});
+        const std::pair<int, int> lines[] = {{1, 109}, {2, 102}};
+        for (const auto& [line, key] : lines)
+            testrows::InsertRow(MainConn, QStringLiteral("PanGods2107"), QStringLiteral("PanGods"),
+                                {{QStringLiteral("PcgDate"), d}, {QStringLiteral("PcgChtNo"), 77}, {QStringLiteral("PcgSeqNo"), line},
+                                 {QStringLiteral("PcgGdsKey"), key}, {QStringLiteral("PcgSu"), 2}, {QStringLiteral("PcgDanga"), 450},
+                                 {QStringLiteral("PcgSss1"), 1}});
+        testrows::InsertRow(PosConn, QStringLiteral("PanChitT2107"), QStringLiteral("PanChitT"),
+                            {{QStringLiteral("PctDate"), d}, {QStringLiteral("PctChtNo"), 77}, {QStringLiteral("PctPosNo"), 3},
+                             {QStringLiteral("PctPsnKey"), 7}, {QStringLiteral("PctOiSang"), 900}});
+        CollectedCreditSlip = {1, 77};
     }
     // PctSss1 of the slip on the main database and of the terminal's copy.
     std::pair<int, int> marks(int32_t no)
@@ -225,7 +279,14 @@ TEST_P(OneMoaReport, FailuresLeaveTheSaleDoneAndTheSlipMarkedTwo)
         // No answer is awaited here: the shortest time-out lets the four requests give up sooner.
         const bool silent = c.mode == OneMoaSimMode::Never || c.mode == OneMoaSimMode::Late;
         SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), silent ? QStringLiteral("1") : QStringLiteral("3"));
+        services.msg.boxes.clear();
         const int32_t no = pay();
+        // A request that left and got no (readable) answer may have been done: the cashier is told
+        // of the three at once, and they are not sent again.
+        const bool unknown = silent || c.mode == OneMoaSimMode::Garbled;
+        const QStringList told = boxTexts().filter(QStringLiteral("응답을 받지 못한 요청이 3건"));
+        EXPECT_EQ(told.size(), unknown ? 1 : 0) << boxTexts().join(u'\n').toStdString();
+        services.msg.boxes.clear();
         checkDone(no);
         EXPECT_EQ(marks(no), std::make_pair(c.mode == OneMoaSimMode::Answer ? c.mark : 2, 2));
         sim.setMode(OneMoaSimMode::Answer);
@@ -300,30 +361,7 @@ TEST_P(OneMoaReport, EachMarkStatementAndCommitFailedInTurn)
 // own goods, with negated amounts, one second before the new slip.
 TEST_P(OneMoaReport, TheReversalNamesTheEarlierSlipsGoods)
 {
-    const QString d = QStringLiteral("20210715");
-    testrows::InsertRow(MainConn, QStringLiteral("GdsCode"),
-                        {{QStringLiteral("GcdKey"), 109}, {QStringLiteral("GcdNo"), 109},
-                         {QStringLiteral("GcdBarcode"), QStringLiteral("8809")}, {QStringLiteral("GcdName"), QStringLiteral("라면")},
-                         {QStringLiteral("GcdKyg"), QStringLiteral("5입")}});
-    testrows::InsertRow(MainConn, QStringLiteral("PanChit2107"), QStringLiteral("PanChit"),
-                        {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 7}, {QStringLiteral("PctDay"), 15},
-                         {QStringLiteral("PctDate"), d}, {QStringLiteral("PctChtNo"), 77}, {QStringLiteral("PctPosNo"), 3},
-                         {QStringLiteral("PctPsnKey"), 7}, {QStringLiteral("PctHab"), 900},
-                         {QStringLiteral("PctOiSang"), 900}, {QStringLiteral("PctCstKey"), 55}});
-    testrows::InsertRow(MainConn, QStringLiteral("PanList2107"), QStringLiteral("PanList"),
-                        {{QStringLiteral("PclDate"), d}, {QStringLiteral("PclChtNo"), 77}, {QStringLiteral("PclPosNo"), 3},
-                         {QStringLiteral("PclPsnKey"), 7}, {QStringLiteral("PclSss3"), 1234567}, {QStringLiteral("PclSss4"), 89}});
-    // Line 1 held other goods (109) than the new sale's line 1 (101); line 2 the same (102).
-    const std::pair<int, int> lines[] = {{1, 109}, {2, 102}};
-    for (const auto& [line, key] : lines)
-        testrows::InsertRow(MainConn, QStringLiteral("PanGods2107"), QStringLiteral("PanGods"),
-                            {{QStringLiteral("PcgDate"), d}, {QStringLiteral("PcgChtNo"), 77}, {QStringLiteral("PcgSeqNo"), line},
-                             {QStringLiteral("PcgGdsKey"), key}, {QStringLiteral("PcgSu"), 2}, {QStringLiteral("PcgDanga"), 450},
-                             {QStringLiteral("PcgSss1"), 1}});
-    testrows::InsertRow(PosConn, QStringLiteral("PanChitT2107"), QStringLiteral("PanChitT"),
-                        {{QStringLiteral("PctDate"), d}, {QStringLiteral("PctChtNo"), 77}, {QStringLiteral("PctPosNo"), 3},
-                         {QStringLiteral("PctPsnKey"), 7}, {QStringLiteral("PctOiSang"), 900}});
-    CollectedCreditSlip = {1, 77};
+    storeCreditSlip();
     frmCash& w = open();
     w.txtPayGum->setText(QStringLiteral("10000"));
     w.cmdSave_Click();
@@ -348,6 +386,87 @@ TEST_P(OneMoaReport, TheReversalNamesTheEarlierSlipsGoods)
     const QStringList log = logLines();
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log[0].contains(QStringLiteral(",77,DeleteChit,")));
+}
+
+// The service down (the connection refused, nothing asked): the sale's report waits on the terminal
+// and goes, each request once, at the next member's sale (before that sale's own) or at the next
+// start; two sales with 500 points used each reach the service as 1,000.
+TEST_P(OneMoaReport, AReportTheServiceNeverReceivedGoesOnceAtTheNextSaleOrStart)
+{
+    for (const bool atStart : {false, true}) {
+        SCOPED_TRACE(atStart ? "the next start" : "the next sale");
+        sim.clear();
+        sim.setMode(OneMoaSimMode::Refuse);
+        newSale();
+        const int32_t first = payUsing(500);
+        checkDone(first);
+        EXPECT_EQ(marks(first), std::make_pair(2, 2));
+        EXPECT_TRUE(sim.queries.empty());
+        sim.setMode(OneMoaSimMode::Answer);
+        const QString sells = QStringLiteral("proc_pos_sells");
+        const QString list = QStringLiteral("proc_pos_sellslist");
+        if (atStart) {
+            EXPECT_EQ(start(), 0);
+            EXPECT_EQ(modes(), (QStringList{sells, list, list}));
+        }
+        newSale();
+        const int32_t second = payUsing(500);
+        checkDone(second);
+        EXPECT_EQ(marks(second), std::make_pair(1, 1));
+        EXPECT_EQ(modes(), (QStringList{sells, list, list, sells, list, list, QStringLiteral("proc_pos_personfind")}));
+        EXPECT_EQ(sim.values(sells, QStringLiteral("usepoint")), (QStringList{QStringLiteral("500"), QStringLiteral("500")}));
+        // Nothing is left to send: the start after asks nothing.
+        const qsizetype asked = sim.queries.size();
+        EXPECT_EQ(start(), 0);
+        EXPECT_EQ(sim.queries.size(), asked);
+        EXPECT_EQ(boxTexts(), QStringList());
+    }
+}
+
+// A request that left and got no answer is told once and never sent again, at the next sale or start.
+TEST_P(OneMoaReport, ARequestNeverAnsweredIsToldAndNeverSentAgain)
+{
+    SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
+    sim.setMode(OneMoaSimMode::Never);
+    const int32_t first = pay();
+    EXPECT_EQ(boxTexts().filter(QStringLiteral("응답을 받지 못한 요청이 3건")).size(), 1) << boxTexts().join(u'\n').toStdString();
+    services.msg.boxes.clear();
+    checkDone(first);
+    sim.setMode(OneMoaSimMode::Answer);
+    sim.clear();
+    EXPECT_EQ(start(), 0);
+    EXPECT_TRUE(sim.queries.empty());
+    newSale();
+    checkDone(pay());
+    EXPECT_EQ(sim.values(QStringLiteral("proc_pos_sells"), QStringLiteral("mode")).size(), 1);
+    EXPECT_EQ(sim.values(QStringLiteral("proc_pos_sellslist"), QStringLiteral("mode")).size(), 2);
+}
+
+// A credit repayment whose new report the service did not receive after the reversal went (the
+// service gone between the two): the report goes at the next start, and the service nets the
+// repayment right: the earlier 900 taken back, the new 10,000 reported, each once.
+TEST_P(OneMoaReport, ARepaymentWhoseNewReportWasNotReceivedNetsRightAtTheNextStart)
+{
+    storeCreditSlip();
+    // The second pause ends the reversal: the service goes then.
+    SetOneMoaPauser([this] {
+        if (++pauses == 2)
+            sim.setMode(OneMoaSimMode::Refuse);
+    });
+    frmCash& w = open();
+    w.txtPayGum->setText(QStringLiteral("10000"));
+    w.cmdSave_Click();
+    ASSERT_EQ(SalePaidFlag, 1);
+    EXPECT_EQ(sim.values(QStringLiteral("proc_pos_sells"), QStringLiteral("totalamount")), QStringList{QStringLiteral("-900")});
+    sim.setMode(OneMoaSimMode::Answer);
+    EXPECT_EQ(start(), 0);
+    EXPECT_EQ(sim.values(QStringLiteral("proc_pos_sells"), QStringLiteral("totalamount")),
+              (QStringList{QStringLiteral("-900"), QStringLiteral("10000")}));
+    EXPECT_EQ(sim.values(QStringLiteral("proc_pos_sellslist"), QStringLiteral("qty")),
+              (QStringList{QStringLiteral("-2"), QStringLiteral("-2"), QStringLiteral("2"), QStringLiteral("1")}));
+    const qsizetype asked = sim.queries.size();
+    EXPECT_EQ(start(), 0);
+    EXPECT_EQ(sim.queries.size(), asked);
 }
 
 TEST(OneMoaReportValues, SplitCodeAndOneSecondEarlier)

@@ -7,8 +7,11 @@
 
 #include "core/settings_store.h"
 #include "customer/onemoa_client.h"
+#include "db/connection.h"
+#include "db/schema.h"
 #include "onemoa_sim.h"
 #include "platform/colors.h"
+#include "platform/services.h"
 #include "points/cst_onemoa_frm.h"
 #include "screen/modal_windows.h"
 #include "slips/goods_customer_records.h"
@@ -32,6 +35,9 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(sim.listen());
+        // The journal's notes of the registrations, on the terminal's own database.
+        if (!SchemaTableExists(PosConn, QStringLiteral("CardOpen")))
+            CreateCatalogueTable(PosConn, QStringLiteral("CardOpen"), QStringLiteral("CardOpen"));
         SaveSetting(QString::fromUtf16(kOneMoaHostKey), sim.hostPort());
         SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
         OneMoaClientCode = QStringLiteral("C01");
@@ -215,9 +221,11 @@ TEST_P(MemberWindow, RegistrationSendsTheValuesAndMarksOnlyACurrentCustomer)
     EXPECT_EQ(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("ordertel")), QStringList{QStringLiteral("010-9999-0000")});
     EXPECT_EQ(customerMark(), 1);
 
-    // A refused registration shows "실패" with the service's message, and marks nothing new.
+    // A refused registration shows "실패" with the service's message, and marks nothing new (the
+    // same person again: the cashier says yes).
     MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=0"));
     sim.resultCodes = {QStringLiteral("7")};
+    services.msg.answers = {platform::vbYes};
     c.PsnInputCmd_Click();
     EXPECT_EQ(c.bResultCodeLbl->text(), QStringLiteral("실패"));
     EXPECT_EQ(c.bResultMsgLbl->text(), QStringLiteral("처리 실패 7"));
@@ -256,6 +264,8 @@ TEST_P(MemberWindow, PointsBoxTakesPlainAmountsWholeAndRefusesTheRest)
             EXPECT_EQ(box->text(), QStringLiteral("7"));
         }
         sim.clear();
+        // Another person each time: one registered already would be asked about.
+        w.bPersonTelTxt->setText(QStringLiteral("010-5555-121") + QLatin1Char(leave[0]));
         w.PsnInputCmd_Click();
         EXPECT_EQ(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("salespoint")),
                   QStringList{QStringLiteral("7")});
@@ -265,6 +275,64 @@ TEST_P(MemberWindow, PointsBoxTakesPlainAmountsWholeAndRefusesTheRest)
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(box->text(), QStringLiteral("1,500"));
     EXPECT_TRUE(services.msg.boxes.empty());
+}
+
+// A registration pressed twice, or pressed again after its answer was lost, would register the person
+// twice with the starting points twice: the second goes only on the cashier's yes. So does one for a
+// customer marked registered. A registration the service never received (it was down) is no
+// registration: pressed again, it goes without asking.
+TEST_P(MemberWindow, ASecondRegistrationOfOnePersonGoesOnlyOnTheCashiersYes)
+{
+    const QString mode = QStringLiteral("proc_person_reg_order");
+    const QString asked = QStringLiteral("이미 원모아 회원 등록을 요청한 고객입니다.");
+    const auto registrations = [&] { return sim.values(mode, QStringLiteral("persontel")).size(); };
+    CstOneMoaFrm& w = openWindow();
+    const auto press = [&](const char* tel, std::deque<int> answers) {
+        services.msg.boxes.clear();
+        services.msg.answers = std::move(answers);
+        w.bPersonCodeTxt->setText(QStringLiteral("김회원"));
+        w.bPersonTelTxt->setText(QString::fromLatin1(tel));
+        w.PsnInputCmd_Click();
+        QStringList texts;
+        for (const auto& b : services.msg.boxes)
+            texts << b.text;
+        return texts;
+    };
+
+    // Pressed twice: the cashier says no, then yes.
+    EXPECT_TRUE(press("010-1111-2222", {}).isEmpty());
+    EXPECT_EQ(w.bResultCodeLbl->text(), QStringLiteral("성공"));
+    EXPECT_EQ(registrations(), 1);
+    EXPECT_EQ(press("010-1111-2222", {platform::vbNo}).filter(asked).size(), 1);
+    EXPECT_EQ(registrations(), 1);
+    EXPECT_EQ(press("010-1111-2222", {platform::vbYes}).filter(asked).size(), 1);
+    EXPECT_EQ(registrations(), 2);
+
+    // Its answer lost: the cashier is told, and pressing again asks first.
+    SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
+    sim.setMode(van::sim::OneMoaSimMode::Never);
+    EXPECT_EQ(press("010-3333-4444", {}).filter(QStringLiteral("응답을 받지 못했습니다")).size(), 1);
+    EXPECT_EQ(registrations(), 3);
+    sim.setMode(van::sim::OneMoaSimMode::Answer);
+    EXPECT_EQ(press("010-3333-4444", {platform::vbNo}).filter(asked).size(), 1);
+    EXPECT_EQ(registrations(), 3);
+
+    // The service down: nothing reached it, so pressing again is a first registration.
+    sim.setMode(van::sim::OneMoaSimMode::Refuse);
+    press("010-5555-6666", {});
+    sim.setMode(van::sim::OneMoaSimMode::Answer);
+    EXPECT_TRUE(press("010-5555-6666", {}).filter(asked).isEmpty());
+    EXPECT_EQ(registrations(), 4);
+
+    // A customer marked registered is asked about on any terminal.
+    customer();
+    MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=1 WHERE CcdKey=41"));
+    CstOneMoaFrm& c = openWindow();
+    services.msg.boxes.clear();
+    services.msg.answers = {platform::vbNo};
+    c.PsnInputCmd_Click();
+    EXPECT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_EQ(registrations(), 4);
 }
 
 TEST_P(MemberWindow, TheRecommenderPhoneIsOfferedAtTheNextOpening)
