@@ -176,6 +176,13 @@ QString Dialect::moneySum(const QString& expr) const
     return QStringLiteral("SUM(%1)").arg(expr);
 }
 
+QString Dialect::textPrint(const QString& expr) const
+{
+    if (isSqlite())
+        return QStringLiteral("zev_text_print(%1)").arg(expr);
+    return QStringLiteral("(('x' || substr(md5(CAST(%1 AS TEXT)), 1, 7))::bit(28)::int)").arg(expr);
+}
+
 QString Dialect::tableExistsSql() const
 {
     if (isSqlite())

@@ -80,6 +80,10 @@ public:
     // SUM over a money expression that comes back exact to four decimals: summing doubles on
     // SQLite drifts, so there it sums the value in ten-thousandths.
     QString moneySum(const QString& expr) const;
+    // A whole number from 0 to 2^28-1 made from a text expression's bytes (the first 28 bits of
+    // their MD5), the same on both engines: rows compared by numbers where they are see a text
+    // that changed, even to one of the same length.
+    QString textPrint(const QString& expr) const;
 
     // Statement with one "?" for the table name giving one row, one column: the number of base
     // tables of that name (case-blind; views and indexes do not count).

@@ -3,6 +3,7 @@
 #include "db/native_statement.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <sqlite3.h>
@@ -218,6 +219,18 @@ void LowerText(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// zev_text_print(t): the first 28 bits of the MD5 of t's UTF-8 bytes, as PostgreSQL reads
+// ('x' || substr(md5(t), 1, 7))::bit(28)::int.
+void TextPrint(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray h =
+        QCryptographicHash::hash(QByteArrayView(text ? text : "", text ? sqlite3_value_bytes(argv[0]) : 0),
+                                 QCryptographicHash::Md5);
+    const auto b = [&h](int i) { return sqlite3_int64(static_cast<unsigned char>(h.at(i))); };
+    sqlite3_result_int64(ctx, (b(0) << 20) | (b(1) << 12) | (b(2) << 4) | (b(3) >> 4));
+}
+
 } // namespace
 
 bool FoldSqliteLikePostgres(const QSqlDatabase& db)
@@ -230,9 +243,10 @@ bool FoldSqliteLikePostgres(const QSqlDatabase& db)
     sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
     if (!shared || !handle)
         return false;
-    return sqlite3_create_function_v2(handle, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                      LowerText, nullptr, nullptr, nullptr)
-        == SQLITE_OK;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    return sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, LowerText, nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_create_function_v2(handle, "zev_text_print", 1, flags, nullptr, TextPrint, nullptr, nullptr, nullptr)
+               == SQLITE_OK;
 }
 
 NativePrepare PrepareSqlite(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,

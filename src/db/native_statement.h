@@ -55,7 +55,8 @@ NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
 // SQLite's own lower() folds ASCII letters only, PostgreSQL's every letter ("CAFÉ" to "café",
 // "ＡＢＣ" to "ａｂｃ", "ΣΟΦΙΑ" to "σοφια"): this puts a lower() that folds as Qt's toLower in
 // its place on an open SQLite link, so that a case-blind search finds the same rows on both
-// engines. False when the driver holds a copy of SQLite of its own (the built-in one then stays).
+// engines. It also adds zev_text_print(), Dialect::textPrint's function on SQLite. False when the
+// driver holds a copy of SQLite of its own (the built-in lower() then stays).
 bool FoldSqliteLikePostgres(const QSqlDatabase& db);
 
 // True when the shared object that holds the driver of db resolves `symbol` to `ours`: the driver

@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/cst_server.h"
+#include "db/dialect.h"
 #include "db/table_catalogue.h"
 #include "exchange/sales_in_doubt.h"
 #include "exchange/screen_exchange.h"
@@ -17,6 +18,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QSet>
 #include <array>
 #include <optional>
 
@@ -47,6 +49,33 @@ std::array<Month, 3> OpenMonths(int year, int month)
         months[std::size_t(i)] = {int16_t(y), int16_t(m)};
     }
     return months;
+}
+
+// A slip's tables on main, header first (the terminal's copies add "T"): the column prefix, the
+// column that orders a slip's rows, the sent mark the copy sets, and whether the month may lack
+// the table on either side.
+struct SlipTable {
+    const char* base;
+    const char* prefix;
+    const char* order;
+    const char* sent;
+    bool optional;
+};
+constexpr SlipTable kSlipTables[] = {
+    {"PanChit", "Pct", nullptr, "PctJunsong", false},
+    {"PanList", "Pcl", "PclSel", nullptr, false},
+    {"PanGods", "Pcg", "PcgSeqNo", "PcgJunsong", false},
+    {"PanCard", "Pcd", "PcdSeqNo", nullptr, true},
+};
+
+QString MainTable(const SlipTable& t, const QString& sfx) { return QLatin1String(t.base) + sfx; }
+QString CopyTable(const SlipTable& t, const QString& sfx) { return QString::fromLatin1(t.base) + u'T' + sfx; }
+QString Col(const SlipTable& t, const char* name) { return QLatin1String(t.prefix) + QLatin1String(name); }
+
+// Whether the month holds the table on main and on the terminal.
+bool OnBoth(const SlipTable& t, const QString& sfx)
+{
+    return !t.optional || (SchemaTableExists(MainConn, MainTable(t, sfx)) && SchemaTableExists(PosConn, CopyTable(t, sfx)));
 }
 
 // The value of column c of the current row, typed by the catalogue; NULL stays NULL.
@@ -147,25 +176,24 @@ void CopySlip(const Recordset& header, const QString& sfx, bool queue)
     const int32_t posNo = header.getInt(QStringLiteral("PctPosNo"));
     const SqlArgs key{date, no};
     TransScope trans(PosConn);
-    Recordset one = MainConn.query(QStringLiteral("SELECT * FROM PanChit") + sfx
-                                       + QStringLiteral(" WHERE PctDate=? AND PctChtNo=?"),
-                                   key);
-    InsertRows(one, QStringLiteral("PanChitT"), QStringLiteral("PanChitT") + sfx, {QStringLiteral("PctJunsong")});
-    const Recordset list = MainConn.query(QStringLiteral("SELECT * FROM PanList") + sfx
-                                              + QStringLiteral(" WHERE PclDate=? AND PclChtNo=? ORDER BY PclSel"),
-                                          key);
-    InsertRows(list, QStringLiteral("PanListT"), QStringLiteral("PanListT") + sfx, {});
+    Recordset one;
+    Recordset list;
+    for (const SlipTable& t : kSlipTables) {
+        if (!OnBoth(t, sfx))
+            continue;
+        const Recordset rows = MainConn.query(QStringLiteral("SELECT * FROM ") + MainTable(t, sfx) + QStringLiteral(" WHERE ")
+                                                  + Col(t, "Date") + QStringLiteral("=? AND ") + Col(t, "ChtNo") + QStringLiteral("=?")
+                                                  + (t.order ? QStringLiteral(" ORDER BY ") + QLatin1String(t.order) : QString()),
+                                              key);
+        InsertRows(rows, QString::fromLatin1(t.base) + u'T', CopyTable(t, sfx),
+                   t.sent ? QStringList{QLatin1String(t.sent)} : QStringList());
+        if (&t == &kSlipTables[0])
+            one = rows;
+        else if (&t == &kSlipTables[1])
+            list = rows;
+    }
     if (queue && !one.eof() && !one.getMoney(QStringLiteral("PctCstKey")).isZero())
         QueueForServer(one, list);
-    InsertRows(MainConn.query(QStringLiteral("SELECT * FROM PanGods") + sfx
-                                  + QStringLiteral(" WHERE PcgDate=? AND PcgChtNo=? ORDER BY PcgSeqNo"),
-                              key),
-               QStringLiteral("PanGodsT"), QStringLiteral("PanGodsT") + sfx, {QStringLiteral("PcgJunsong")});
-    if (SchemaTableExists(MainConn, QStringLiteral("PanCard") + sfx) && SchemaTableExists(PosConn, QStringLiteral("PanCardT") + sfx))
-        InsertRows(MainConn.query(QStringLiteral("SELECT * FROM PanCard") + sfx
-                                      + QStringLiteral(" WHERE PcdDate=? AND PcdChtNo=? ORDER BY PcdSeqNo"),
-                                  key),
-                   QStringLiteral("PanCardT"), QStringLiteral("PanCardT") + sfx, {});
     if (SchemaTableExists(MainConn, QStringLiteral("PanMoney") + sfx) && SchemaTableExists(PosConn, QStringLiteral("PanMoney") + sfx)) {
         const Recordset money = MainConn.query(QStringLiteral("SELECT * FROM PanMoney") + sfx
                                                    + QStringLiteral(" WHERE PmoDate=? AND PmoChtNo=? AND PmoPosNo=? "
@@ -215,9 +243,9 @@ int RestoreMissingGoods(const Month& m)
 //
 // A copy is compared with main's slip by a fingerprint computed where the rows are, one row per
 // slip and table: the rows' count and a mixed sum over every column (numbers exactly, as whole
-// ten-thousandths; texts by their trimmed length), so that the login reads a handful of numbers
-// per slip and never the rows themselves. The marks only the terminal keeps (sent, and the
-// closing's on the header and the tender list) take no part.
+// ten-thousandths; a row's trimmed texts together by a number made from their bytes), so that
+// the login reads a handful of numbers per slip and never the rows themselves. The marks only the
+// terminal keeps (sent, and the closing's on the header and the tender list) take no part.
 
 bool TerminalsMark(const db::TableDef& def, const ColumnDef& c)
 {
@@ -230,9 +258,10 @@ bool TerminalsMark(const db::TableDef& def, const ColumnDef& c)
 
 // One row's weighted sum over its columns, each column's value kept within 31 bits first so that
 // nothing overflows on either engine.
-QString RowSum(const db::TableDef& def, const QString& alias)
+QString RowSum(const Dialect& dialect, const db::TableDef& def, const QString& alias)
 {
     QStringList terms;
+    QStringList texts;
     int weight = 0;
     for (const ColumnDef& c : def.columns) {
         ++weight;
@@ -254,21 +283,25 @@ QString RowSum(const db::TableDef& def, const QString& alias)
             break;
         case SqlType::Char:
         case SqlType::Text:
-            value = QStringLiteral("length(trim(COALESCE(%1,'')))").arg(col);
-            break;
+            // Each text apart, so that one moved to the next column still shows.
+            texts << QStringLiteral("trim(COALESCE(%1,''))").arg(col);
+            continue;
         }
         terms << QStringLiteral("(%1 % 2147483647)*%2").arg(value).arg(weight);
     }
+    if (!texts.isEmpty())
+        terms << QStringLiteral("CAST(%1 AS BIGINT)*%2").arg(dialect.textPrint(texts.join(QStringLiteral("||'|'||")))).arg(weight + 1);
     return u'(' + terms.join(u'+') + u')';
 }
 
 // The count and the mixed sum of rows per slip (d, n) of the query from, which names its rows X;
 // a row's sum enters times a factor of its own, so that values moved between rows still show.
-QString SlipSumsSql(const db::TableDef& def, const QString& date, const QString& number, const QString& from)
+QString SlipSumsSql(const Dialect& dialect, const db::TableDef& def, const QString& date, const QString& number,
+                    const QString& from)
 {
     return QStringLiteral("SELECT d, n, count(*), SUM((r % 1000000007)*(98 + r % 97)) FROM (SELECT X.%1 AS d, X.%2 AS n, ")
                .arg(date, number)
-        + RowSum(def, QStringLiteral("X")) + QStringLiteral(" AS r FROM ") + from + QStringLiteral(") Q GROUP BY d, n");
+        + RowSum(dialect, def, QStringLiteral("X")) + QStringLiteral(" AS r FROM ") + from + QStringLiteral(") Q GROUP BY d, n");
 }
 
 // Per slip "date/number": the fingerprints of its rows, table after table.
@@ -281,50 +314,76 @@ void AddSums(Prints& prints, const Recordset& result, const QString& tag)
             + QString::number(rs.getInt64(3)) + u' ';
 }
 
-// Fingerprints of the terminal's slips on main (onMain) or of its copies; the copies' money rows
-// are those of the local PanMoney marked as sent (its others are sales written offline).
+// Fingerprints of the terminal's slips on main (onMain) or of its copies, over the tables the
+// month holds on both. Money rows are compared apart (CopyMoneyRows): a sale online writes its
+// cash receipt on main only.
 Prints SlipPrints(bool onMain, int16_t posNo, const QString& sfx)
 {
     Connection& conn = onMain ? MainConn : PosConn;
-    const QString t = onMain ? QString() : QStringLiteral("T");
-    const QString chit = QStringLiteral("PanChit") + t + sfx;
+    const QString chit = onMain ? MainTable(kSlipTables[0], sfx) : CopyTable(kSlipTables[0], sfx);
     const QString own = onMain ? QStringLiteral(" WHERE C.PctPosNo=?") : QString();
     const SqlArgs args = onMain ? SqlArgs{posNo} : SqlArgs{};
+    const Dialect& dialect = Dialect::of(conn.engine());
     Prints prints;
-    struct Part {
-        const char* base;
-        const char* prefix;
-    };
-    for (const Part& part : {Part{"PanChit", "Pct"}, Part{"PanList", "Pcl"}, Part{"PanGods", "Pcg"}, Part{"PanCard", "Pcd"}}) {
-        const QString base = QLatin1String(part.base) + t;
-        const QString table = base + sfx;
-        if (!SchemaTableExists(conn, table))
+    for (const SlipTable& part : kSlipTables) {
+        if (!OnBoth(part, sfx))
             continue;
+        const QString base = QLatin1String(part.base) + (onMain ? QString() : QStringLiteral("T"));
+        const QString table = base + sfx;
         const db::TableDef* def = db::FindTableDef(base);
         if (!def)
             throw PosError(0, QStringLiteral("no table definition: ") + base);
         const QString p = QLatin1String(part.prefix);
         // Children by the header's key, whose leading columns the tables' keys share.
-        const QString from = base.startsWith(QStringLiteral("PanChit"))
+        const QString from = &part == &kSlipTables[0]
             ? table + QStringLiteral(" X") + QString(own).replace(QStringLiteral("C."), QStringLiteral("X."))
             : chit + QStringLiteral(" C JOIN ") + table + QStringLiteral(" X ON X.%1Year=C.PctYear AND X.%1Mon=C.PctMon "
                                                                          "AND X.%1Day=C.PctDay AND X.%1Date=C.PctDate "
                                                                          "AND X.%1ChtNo=C.PctChtNo")
                                                          .arg(p)
                   + own;
-        AddSums(prints, conn.query(SlipSumsSql(*def, p + QStringLiteral("Date"), p + QStringLiteral("ChtNo"), from), args),
+        AddSums(prints,
+                conn.query(SlipSumsSql(dialect, *def, p + QStringLiteral("Date"), p + QStringLiteral("ChtNo"), from), args),
                 QString::fromLatin1(part.base).right(4));
     }
-    const QString money = QStringLiteral("PanMoney") + sfx;
-    if (SchemaTableExists(MainConn, money) && SchemaTableExists(PosConn, money)) {
-        const QString sent = onMain ? QString() : QStringLiteral(" AND X.PmoJunsong=1");
-        AddSums(prints,
-                conn.query(SlipSumsSql(*db::FindTableDef(u"PanMoney"), QStringLiteral("PmoDate"), QStringLiteral("PmoChtNo"),
-                                       money + QStringLiteral(" X WHERE X.PmoPosNo=?") + sent),
-                           {posNo}),
-                QStringLiteral("Mone"));
-    }
     return prints;
+}
+
+// Main's money rows (cash receipts) of the slips `slips` ("date/number") that the terminal lacks
+// or holds otherwise, copied down marked as sent, each in a transaction of its own; returns how
+// many. A number the terminal holds by a receipt of its own (not sent) stays its own.
+int CopyMoneyRows(int16_t posNo, const QString& sfx, const QSet<QString>& slips)
+{
+    const QString money = QStringLiteral("PanMoney") + sfx;
+    if (slips.isEmpty() || !SchemaTableExists(MainConn, money) || !SchemaTableExists(PosConn, money))
+        return 0;
+    const db::TableDef& def = *db::FindTableDef(u"PanMoney");
+    const auto rows = [&](Connection& conn, const QString& where, const SqlArgs& args) {
+        return conn.query(QStringLiteral("SELECT X.PmoDate, X.PmoNo, X.PmoChtNo, X.PmoJunsong, ")
+                              + RowSum(Dialect::of(conn.engine()), def, QStringLiteral("X")) + QStringLiteral(" FROM ") + money
+                              + QStringLiteral(" X") + where,
+                          args);
+    };
+    QHash<QString, std::pair<bool, qint64>> held;   // by "date/PmoNo": sent, and the row's sum
+    for (Recordset rs = rows(PosConn, QString(), {}); !rs.eof(); rs.moveNext())
+        held.insert(Key(rs.getText(0), rs.getInt(1)), {rs.getInt(3) == 1, rs.getInt64(4)});
+    int copied = 0;
+    for (Recordset rs = rows(MainConn, QStringLiteral(" WHERE X.PmoPosNo=?"), {posNo}); !rs.eof(); rs.moveNext()) {
+        if (!slips.contains(Key(rs.getText(0), rs.getInt(2))))
+            continue;
+        const auto here = held.constFind(Key(rs.getText(0), rs.getInt(1)));
+        if (here != held.cend() && (!here->first || here->second == rs.getInt64(4)))
+            continue;
+        const SqlArgs key{rs.getText(0), rs.getInt(1)};
+        TransScope trans(PosConn);
+        if (here != held.cend())
+            PosConn.execute(QStringLiteral("DELETE FROM ") + money + QStringLiteral(" WHERE PmoDate=? AND PmoNo=? AND PmoJunsong=1"), key);
+        InsertRows(MainConn.query(QStringLiteral("SELECT * FROM ") + money + QStringLiteral(" WHERE PmoDate=? AND PmoNo=?"), key),
+                   QStringLiteral("PanMoney"), money, {QStringLiteral("PmoJunsong")});
+        trans.commit();
+        ++copied;
+    }
+    return copied;
 }
 
 // The copy of slip date/no (a slip main rewrote under its number) put in main's place, in one
@@ -356,16 +415,11 @@ void ReplaceSlip(const Recordset& header, const QString& sfx, bool sameWrite, bo
                              {ValueOf(rs, *db::FindColumnDef(*db::FindTableDef(u"PanListT"), u"PclSss1")), date, no,
                               rs.getInt(0)}});
     }
-    struct Part {
-        const char* table;
-        const char* prefix;
-    };
-    for (const Part& part : {Part{"PanChitT", "Pct"}, Part{"PanListT", "Pcl"}, Part{"PanGodsT", "Pcg"}, Part{"PanCardT", "Pcd"}}) {
-        const QString table = QLatin1String(part.table) + sfx;
-        const QString p = QLatin1String(part.prefix);
+    for (const SlipTable& t : kSlipTables) {
+        const QString table = CopyTable(t, sfx);
         if (SchemaTableExists(PosConn, table))
-            PosConn.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + p
-                                + QStringLiteral("Date=? AND ") + p + QStringLiteral("ChtNo=?"),
+            PosConn.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + Col(t, "Date")
+                                + QStringLiteral("=? AND ") + Col(t, "ChtNo") + QStringLiteral("=?"),
                             key);
     }
     if (SchemaTableExists(MainConn, QStringLiteral("PanMoney") + sfx) && SchemaTableExists(PosConn, QStringLiteral("PanMoney") + sfx))
@@ -381,6 +435,7 @@ void ReplaceSlip(const Recordset& header, const QString& sfx, bool sameWrite, bo
 struct MonthRestored {
     int copied = 0;
     int replaced = 0;
+    int money = 0;   // money rows copied to slips otherwise alike
 };
 
 MonthRestored RestoreMonth(int16_t posNo, const Month& m, bool queue)
@@ -411,6 +466,7 @@ MonthRestored RestoreMonth(int16_t posNo, const Month& m, bool queue)
         mainByStamp.insert(Stamp(rs), Key(rs.getText(QStringLiteral("PctDate")), rs.getInt(QStringLiteral("PctChtNo"))));
     std::optional<Prints> mainPrints;
     std::optional<Prints> copyPrints;
+    QSet<QString> alike;   // copies of main's slips that hold what main holds
     for (Recordset rs = slips; !rs.eof(); rs.moveNext()) {
         const QString key = Key(rs.getText(QStringLiteral("PctDate")), rs.getInt(QStringLiteral("PctChtNo")));
         const QString stamp = Stamp(rs);
@@ -432,11 +488,14 @@ MonthRestored RestoreMonth(int16_t posNo, const Month& m, bool queue)
             mainPrints = SlipPrints(true, posNo, sfx);
             copyPrints = SlipPrints(false, posNo, sfx);
         }
-        if (copyStamp == stamp && mainPrints->value(key) == copyPrints->value(key))
+        if (copyStamp == stamp && mainPrints->value(key) == copyPrints->value(key)) {
+            alike.insert(key);
             continue;
+        }
         ReplaceSlip(rs, sfx, copyStamp == stamp, queue);
         ++out.replaced;
     }
+    out.money = CopyMoneyRows(posNo, sfx, alike);
     return out;
 }
 

@@ -36,6 +36,7 @@
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
+#include "slips/work_mode.h"
 #include "ui/device_routines.h"
 #include "ui/display_amounts.h"
 #include "ui/grid_routines.h"
@@ -138,7 +139,12 @@ void Unsaved(frmCash& w, const QString& why)
     WriteLog(kLogCodeSaleUnsaved, QStringLiteral("판매 저장 실패: ") + why);
     // The reference finds the why in the log even with the log switched off.
     const QString ref = NoteFailure(QStringLiteral("SaveSale"), why);
-    platform::MsgBox(WithFailureRef(QString::fromUtf16(kSaleUnsavedText), ref), platform::vbExclamation,
+    // A return's screen is cleared after it; a cancellation it was given stays noted for the next
+    // return of the slip.
+    const char16_t* text = kSaleUnsavedText;
+    if (SaleWorkMode == 2)
+        text = CancellationHeld(0) || CancellationHeld(10) ? kCardReturnUnsavedText : kReturnUnsavedText;
+    platform::MsgBox(WithFailureRef(QString::fromUtf16(text), ref), platform::vbExclamation,
                      QString::fromUtf16(kSaleUnsavedTitle));
     w.Unload();
 }

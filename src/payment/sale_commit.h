@@ -39,3 +39,14 @@ inline constexpr char16_t kSaleUnsavedText[] =
     u"이 판매는 기록되지 않았고 판매 화면에 그대로 남아 있습니다.\r\n"
     u"연결을 확인한 뒤 다시 계산하십시오. 계속 안 되면 관리자에게 알리십시오.";
 inline constexpr char16_t kSaleUnsavedTitle[] = u"저장실패";
+// A return (a reversal) that could not be written: the screen is cleared after it. With a card or
+// cash-receipt cancellation given, the cancellation stays noted on the terminal and the next
+// return of the slip takes it without asking the network again.
+inline constexpr char16_t kReturnUnsavedText[] =
+    u"반품을 저장하지 못했습니다.\r\n"
+    u"이 반품은 기록되지 않았습니다.\r\n"
+    u"연결을 확인한 뒤 같은 전표를 다시 반품하십시오. 계속 안 되면 관리자에게 알리십시오.";
+inline constexpr char16_t kCardReturnUnsavedText[] =
+    u"반품을 저장하지 못했습니다.\r\n"
+    u"카드(현금영수증) 승인은 취소되었고 그 취소는 포스에 기록되어 있으나, 이 반품은 기록되지 않았습니다.\r\n"
+    u"연결을 확인한 뒤 같은 전표를 다시 반품하십시오. 카드사에 다시 요청하지 않고 반품을 마칩니다.";

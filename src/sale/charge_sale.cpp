@@ -71,6 +71,7 @@ void FinishModifyJob(frmMain& w)
     SaleWorkMode = 2;
     try {
         LoadReturnChit();
+        TakeBackSlipPoints();
         PanChitRec.PctJunsong = PosOnLineMode == 1 ? 1 : 0;
         ShowModalWindow(QStringLiteral("frmCash"), &w);
     } catch (const PosError& e) {

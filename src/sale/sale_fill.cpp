@@ -191,6 +191,27 @@ void BuildSaleList(const SaleScreenFigures& f)
     l.PclPsnKey = LoginUser.LogPsnKey;
 }
 
+void TakeBackSlipPoints()
+{
+    PointsExcludedAmount = Currency();
+    // The loader keeps the sale's goods points as written.
+    GoodsBonusPoints = -PanListRec.PclGum09;
+    const QString sql = QStringLiteral("SELECT GcdPSel3 FROM GdsCode WHERE GcdKey = ?");
+    const PanGodsLines& g = PanGodsRec;
+    for (int n = 1; n <= kLastLine; ++n) {
+        if (g.PcgGdsKey[n].isZero())
+            continue;
+        // As the sale's lines had it: goods out of the points, or with points of their own.
+        bool excluded = g.PcgSss5[n] != 0;
+        if (!excluded) {
+            const Recordset rs = MainConn.queryKept(sql, {g.PcgGdsKey[n]});
+            excluded = rs.recordCount() > 0 && !CurNz(rs.value(0)).isZero();
+        }
+        if (excluded)
+            PointsExcludedAmount += g.PcgGum[n];
+    }
+}
+
 void BuildSaleRecords(frmMain& w)
 {
     const SaleScreenFigures f = ReadSaleScreenFigures(w);

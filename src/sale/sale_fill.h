@@ -38,6 +38,10 @@ void BuildSaleLines(platform::SpreadGrid& grid);
 void BuildSaleList(const SaleScreenFigures& f);
 // The three in their order, from the screen.
 void BuildSaleRecords(frmMain& w);
+// A whole slip loaded for its return (LoadReturnChit): the lines its sale kept out of the points
+// base and the goods' own points it gave, negated, so that the return takes back exactly what the
+// sale gave. Sets PointsExcludedAmount and GoodsBonusPoints.
+void TakeBackSlipPoints();
 
 // Points of a goods item carrying a rate (a negative GcdSss5): the whole part of
 // amount x |rate| / 100 + 0.5; 0 on any arithmetic failure.

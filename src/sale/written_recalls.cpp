@@ -264,7 +264,26 @@ QString SlipNotFoundText(const SlipIdentification& slip)
     if (slip.form == SlipIdForm::None)
         return QStringLiteral("전표번호를 읽을 수 없습니다. ") + where;
     const QString day = slip.date.left(4) + u'.' + slip.date.mid(4, 2) + u'.' + slip.date.mid(6, 2);
-    return QStringLiteral("%1에 %2번 전표가 없습니다. ").arg(day).arg(slip.chtNo) + where;
+    const QString missing = QStringLiteral("%1에 %2번 전표가 없습니다. ").arg(day).arg(slip.chtNo);
+    // The cashier typed the receipt's number already: not asked for it again.
+    if (slip.form != SlipIdForm::Receipt)
+        return missing + where;
+    if (PosOnLineMode != 1)
+        return missing + QStringLiteral("오프라인에서는 이 포스의 전표만 찾습니다. 연결된 뒤 다시 입력하십시오.");
+    return missing + QStringLiteral("영수증의 식별번호를 확인하십시오.");
+}
+
+// The month's tables of written slips, by where they are held: main's; offline also the
+// terminal's copies (on the one local link), which alone hold a sale written while the link to
+// main was up.
+std::vector<std::pair<QString, QString>> WrittenSlipTables(const QString& yymm)
+{
+    std::vector<std::pair<QString, QString>> out;
+    if (TableExists(MainConn, QStringLiteral("PanChit") + yymm))
+        out.emplace_back(QStringLiteral("PanChit") + yymm, QStringLiteral("PanGods") + yymm);
+    if (PosOnLineMode != 1 && TableExists(MainConn, QStringLiteral("PanChitT") + yymm))
+        out.emplace_back(QStringLiteral("PanChitT") + yymm, QStringLiteral("PanGodsT") + yymm);
+    return out;
 }
 
 } // namespace
@@ -281,25 +300,29 @@ void RecallBySlipNo(frmMain& w, const QString& id)
             return;
         const bool screenPrint = slip.form == SlipIdForm::ScreenPrint;
         const QString yymm = slip.date.mid(2, 4);
-        if (!screenPrint && !TableExists(MainConn, QStringLiteral("PanChit") + yymm))
-            return;
         Connection& conn = screenPrint ? PosConn : MainConn;
-        const QString chit = screenPrint ? QStringLiteral("PanChitP") : QStringLiteral("PanChit") + yymm;
-        const QString gods = screenPrint ? QStringLiteral("PanGodsP") : QStringLiteral("PanGods") + yymm;
-        Recordset head;
-        if (RsOpen(conn, head, QStringLiteral(" Select * From ") + chit + QStringLiteral(" Where PctDate=? And PctChtNo =? "),
-                   {slip.date, slip.chtNo})
-            > 0) {
-            EnterFoundSlip(w, head, conn,
-                           QStringLiteral(" Select * From ") + gods
-                               + QStringLiteral(" Where PcgDate=? And PcgChtNo=? Order By PcgSeqNo "),
-                           slip.date,
-                           {false, !screenPrint, scope.savedReturnMode() == 1}, prefixes, scope);
-            ClearPanChitRec();
-            ClearPanGodsRec();
-            notFound.reset();
+        const auto tables = screenPrint ? std::vector<std::pair<QString, QString>>{{QStringLiteral("PanChitP"), QStringLiteral("PanGodsP")}}
+                                        : WrittenSlipTables(yymm);
+        for (const auto& [chit, gods] : tables) {
+            Recordset head;
+            const bool found = RsOpen(conn, head, QStringLiteral(" Select * From ") + chit
+                                                      + QStringLiteral(" Where PctDate=? And PctChtNo =? "),
+                                      {slip.date, slip.chtNo})
+                > 0;
+            if (found) {
+                EnterFoundSlip(w, head, conn,
+                               QStringLiteral(" Select * From ") + gods
+                                   + QStringLiteral(" Where PcgDate=? And PcgChtNo=? Order By PcgSeqNo "),
+                               slip.date,
+                               {false, !screenPrint, scope.savedReturnMode() == 1}, prefixes, scope);
+                ClearPanChitRec();
+                ClearPanGodsRec();
+                notFound.reset();
+            }
+            RsClose(head);
+            if (found)
+                break;
         }
-        RsClose(head);
         RecalcTotals(w, 0);
     });
     if (ran && notFound && !id.trimmed().isEmpty())
@@ -309,9 +332,10 @@ void RecallBySlipNo(frmMain& w, const QString& id)
 void RecallByApproval(frmMain& w, const QString& approvalNo)
 {
     const QString date = DateText(WorkDate);
-    const QString table = QStringLiteral("PanChit") + date.mid(2, 4);
+    std::vector<std::pair<QString, QString>> tables;
     try {
-        if (!TableExists(MainConn, table))
+        tables = WrittenSlipTables(date.mid(2, 4));
+        if (tables.empty())
             return;
     } catch (const PosError& e) {
         ShowFailure(QStringLiteral("승인번호로 전표를 찾지 못했습니다. 다시 불러오십시오."), QStringLiteral("RecallByApproval"), e, QString(),
@@ -320,26 +344,30 @@ void RecallByApproval(frmMain& w, const QString& approvalNo)
     }
     RunRecall(w, true, [&](RecallScope& scope) {
         const ScalePrefixes prefixes = ReadScalePrefixes();
-        const QString seek = QStringLiteral(" Select * From ") + table
-                             + QStringLiteral(" Where PctDate=? And PctCmitNo=? And PctHab>0 Order By PctDate, PctChtNo ");
-        Recordset head;
-        int32_t found = RsOpen(MainConn, head, seek, {date, approvalNo});
-        if (found > 1) {
-            CardSeekParams.SeekSql = seek;
-            CardSeekParams.SeekArgs = {date, approvalNo};
-            const int32_t chosen = ShowCardSeek(&w);
+        for (const auto& [table, gods] : tables) {
+            const QString seek = QStringLiteral(" Select * From ") + table
+                                 + QStringLiteral(" Where PctDate=? And PctCmitNo=? And PctHab>0 Order By PctDate, PctChtNo ");
+            Recordset head;
+            int32_t found = RsOpen(MainConn, head, seek, {date, approvalNo});
+            if (found > 1) {
+                CardSeekParams.SeekSql = seek;
+                CardSeekParams.SeekArgs = {date, approvalNo};
+                const int32_t chosen = ShowCardSeek(&w);
+                RsClose(head);
+                found = RsOpen(MainConn, head,
+                               QStringLiteral(" Select * From ") + table
+                                   + QStringLiteral(" Where PctDate=? And PctChtNo=? And PctCmitNo =? And PctHab>0 "),
+                               {date, chosen, approvalNo});
+            }
+            if (found > 0)
+                EnterFoundSlip(w, head, MainConn,
+                               QStringLiteral("Select * From ") + gods
+                                   + QStringLiteral(" Where PcgDate=? And PcgChtNo=? Order By PcgSeqNo "),
+                               date, {true, false, true}, prefixes, scope);
             RsClose(head);
-            found = RsOpen(MainConn, head,
-                           QStringLiteral(" Select * From ") + table
-                               + QStringLiteral(" Where PctDate=? And PctChtNo=? And PctCmitNo =? And PctHab>0 "),
-                           {date, chosen, approvalNo});
+            if (found > 0)
+                break;
         }
-        if (found > 0)
-            EnterFoundSlip(w, head, MainConn,
-                           QStringLiteral("Select * From PanGods") + date.mid(2, 4)
-                               + QStringLiteral(" Where PcgDate=? And PcgChtNo=? Order By PcgSeqNo "),
-                           date, {true, false, true}, prefixes, scope);
-        RsClose(head);
         ApplyBundleRules(*w.vaSpread1);
         RecalcTotals(w, 0);
     });

@@ -5,6 +5,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "platform/services.h"
+#include "slips/slip_numbering.h"
 #include "slips/text_date_routines.h"
 
 NowPartsRec NowParts;
@@ -36,31 +37,22 @@ int32_t MakeTimeChtNo(int16_t kind)
 
 namespace {
 
-int32_t FindFree(Connection& conn, const QString& fromTable, int32_t number)
+int32_t FindFree(Connection& conn, const QString& table, int32_t number)
 {
-    // Runs at every sale numbered by the clock: kept prepared, the values bound.
-    const QString sql = QStringLiteral(" Select  PctChtNo ") + fromTable
-        + FormatYymm(WorkDate.Year, WorkDate.Month) + QStringLiteral(" ")
-        + QStringLiteral(" Where   PctYear=? ")
-        + QStringLiteral("   And   PctMon=? ")
-        + QStringLiteral("   And   PctDay=? ")
-        + QStringLiteral("   And   PctChtNo=? ");
-    for (;;) {
-        Recordset rs = conn.queryKept(sql, {int(WorkDate.Year), int(WorkDate.Month), int(WorkDate.Day), number});
-        if (rs.recordCount() == 0)
-            return number;
-        number = ToInt32(rs.getMoney(QStringLiteral("PctChtNo")) + Currency::fromInt(1));
-    }
+    return FirstFreeNumber(conn, table + FormatYymm(WorkDate.Year, WorkDate.Month),
+                           {QStringLiteral("PctYear"), QStringLiteral("PctMon"), QStringLiteral("PctDay")},
+                           {SqlValue(int(WorkDate.Year)), SqlValue(int(WorkDate.Month)), SqlValue(int(WorkDate.Day))},
+                           QStringLiteral("PctChtNo"), number);
 }
 
 } // namespace
 
 int32_t FindFreePanChitNo(int32_t number)
 {
-    return FindFree(MainConn, QStringLiteral(" From    PanChit"), number);
+    return FindFree(MainConn, QStringLiteral("PanChit"), number);
 }
 
 int32_t FindFreePanChitTNo(int32_t number)
 {
-    return FindFree(PosConn, QStringLiteral(" From    PanChitT"), number);
+    return FindFree(PosConn, QStringLiteral("PanChitT"), number);
 }

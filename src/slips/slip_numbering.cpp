@@ -67,18 +67,28 @@ int32_t NextBdlChtNo(const QString& date)
 int32_t FirstFreeChtNo(Connection& conn, const QString& table, const QString& dateCol, const QString& numberCol,
                        const QString& date, int32_t from)
 {
-    const QString sql = QStringLiteral("Select ") + numberCol + QStringLiteral(" As N From ") + table
-        + QStringLiteral(" Where ") + dateCol + QStringLiteral("=") + SqlQuote(date) + QStringLiteral(" And ")
-        + numberCol + QStringLiteral(">=") + QString::number(from) + QStringLiteral(" Order By ") + numberCol;
-    Recordset rs;
-    RsOpen(conn, rs, sql);
-    int32_t candidate = from;
-    for (; !rs.eof(); rs.moveNext()) {
-        const int32_t taken = ToInt32(rs.getMoney(0));
-        if (taken > candidate)
-            break;
-        if (taken == candidate)
-            ++candidate;
-    }
-    return candidate;
+    return FirstFreeNumber(conn, table, {dateCol}, {SqlValue(date)}, numberCol, from);
+}
+
+int32_t FirstFreeNumber(Connection& conn, const QString& table, const QStringList& keyCols,
+                        const std::vector<SqlValue>& keyValues, const QString& numberCol, int32_t from)
+{
+    // The candidates are `from` and each taken number's successor: the smallest one not taken is
+    // the answer. A minute in which hundreds of slips were written costs one statement, not one
+    // probe per number.
+    const auto keyOf = [&](const QString& alias) {
+        QString where;
+        for (const QString& c : keyCols)
+            where += alias + u'.' + c + QStringLiteral("=? AND ");
+        return where;
+    };
+    const QString sql = QStringLiteral("SELECT MIN(C.N) AS N FROM (SELECT CAST(? AS BIGINT) AS N UNION ALL SELECT CAST(A.")
+        + numberCol + QStringLiteral(" AS BIGINT)+1 FROM ") + table + QStringLiteral(" A WHERE ") + keyOf(QStringLiteral("A"))
+        + QStringLiteral("A.") + numberCol + QStringLiteral(">=?) C WHERE NOT EXISTS (SELECT 1 FROM ") + table
+        + QStringLiteral(" B WHERE ") + keyOf(QStringLiteral("B")) + QStringLiteral("B.") + numberCol + QStringLiteral("=C.N)");
+    SqlArgs args{SqlValue(from)};
+    args.insert(args.end(), keyValues.begin(), keyValues.end());
+    args.push_back(SqlValue(from));
+    args.insert(args.end(), keyValues.begin(), keyValues.end());
+    return ToInt32(conn.queryKept(sql, args).getMoney(0));
 }

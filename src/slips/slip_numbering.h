@@ -3,9 +3,12 @@
 // plus 1. Sale numbers come in two ranges: ordinary sales 1 to 20000, credit sales (PanChitRec's
 // PctOiSang not 0) 20001 to 29999. Nothing is trapped: a failed query reaches the caller.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <vector>
 
 class Connection;
+class SqlValue;
 
 // Selector 0: PanChit of month yymm on MainConn; any other: PanChitT of that month on PosConn.
 int32_t NextPanChtNo(const QString& date, int16_t selector, int16_t yymm);
@@ -21,3 +24,7 @@ constexpr int32_t kMaxChtNo = 999999;
 // dateCol (one query). Used after a wrap from 999999 to 1 and when a number was taken meanwhile.
 int32_t FirstFreeChtNo(Connection& conn, const QString& table, const QString& dateCol,
                        const QString& numberCol, const QString& date, int32_t from);
+// The first number from `from` upwards that no row of table with keyCols equal to keyValues holds
+// under numberCol: one prepared statement however many numbers above `from` are taken.
+int32_t FirstFreeNumber(Connection& conn, const QString& table, const QStringList& keyCols,
+                        const std::vector<SqlValue>& keyValues, const QString& numberCol, int32_t from);

@@ -302,6 +302,36 @@ TEST_P(ResendDayTest, SlipsWrittenInOneSecondAreToldApart)
     EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 4);
 }
 
+// A day re-posted in one minute: every slip takes the clock's number or the next free one, in
+// order, and finding it costs one statement whatever the minute holds already.
+TEST_P(ResendDayTest, ManySlipsInOneMinuteTakeTheNextFreeNumbersOneReadEach)
+{
+    constexpr int kSlips = 150;
+    PosConn.beginTrans();
+    for (int no = 1; no <= kSlips; ++no)
+        copySlip(12, 1000 + no, 0);
+    PosConn.commitTrans();
+    for (bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        if (!online)
+            offline();
+        int reads = 0;
+        SetStatementHook([&](const QString& sql) {
+            if (sql.contains(u"PanChit"_s, Qt::CaseInsensitive) && !sql.trimmed().startsWith(u"insert"_s, Qt::CaseInsensitive))
+                ++reads;
+        });
+        const ResendDayResult r = ResendDay(QDate(2021, 7, 12), false);
+        SetStatementHook({});
+        EXPECT_EQ(r.Error, QString()) << r.Error.toStdString();
+        EXPECT_EQ(r.Sent, kSlips);
+        // The clock says 10:30 on terminal 3: 103030 and up, no number skipped.
+        EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107 Where PctDate='20210712'"_s), kSlips);
+        EXPECT_EQ(mainCount(u"Select min(PctChtNo) From PanChit2107 Where PctDate='20210712'"_s), 103030);
+        EXPECT_EQ(mainCount(u"Select max(PctChtNo) From PanChit2107 Where PctDate='20210712'"_s), 103030 + kSlips - 1);
+        EXPECT_LE(reads, 3 * kSlips + 5);
+    }
+}
+
 TEST_P(ResendDayTest, ADayWithoutSlipsOrMonthTableSendsNothing)
 {
     for (QDate day : {QDate(2021, 7, 12), QDate(2021, 5, 10)}) {

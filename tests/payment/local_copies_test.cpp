@@ -351,7 +351,7 @@ TEST_P(LocalCopies, CopyThatMainHoldsOtherwiseIsReplacedWholeAndOnlyThat)
     const LocalCopiesRestored r = RestoreLocalCopies(3, 2021, 7);
     EXPECT_EQ(r.Error, QString());
     EXPECT_EQ(r.Copied, 0);
-    EXPECT_EQ(r.Replaced, 2);   // 21 and 27
+    EXPECT_EQ(r.Replaced, 1);   // 21; 27 gets main's money row alone
     EXPECT_EQ(lines(), QStringLiteral("21:2000 ") + kept);
     EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanChitT2107")), 6);
     EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanChitT2107 WHERE PctSss3=1 AND PctChtNo IN (21, 22)")), 2);
@@ -370,6 +370,51 @@ TEST_P(LocalCopies, CopyThatMainHoldsOtherwiseIsReplacedWholeAndOnlyThat)
     const LocalCopiesRestored again = RestoreLocalCopies(3, 2021, 7);
     EXPECT_EQ(again.Copied + again.Replaced, 0);
     EXPECT_EQ(lines(), QStringLiteral("21:2000 ") + kept);
+}
+
+// What differs is written, and only that: an online sale with a cash receipt (main's money row,
+// which the sale never writes on the terminal) gets that row alone and is not rewritten; a receipt
+// of the terminal's own under main's number stays and makes no rewrite at every login; a text of
+// the same length that differs (the approval number) is seen and put right.
+TEST_P(LocalCopies, OnlyWhatDiffersIsWrittenAndTextsAreComparedWhole)
+{
+    if (offline())
+        GTEST_SKIP() << "offline the terminal's slips are the sales tables themselves";
+    for (int no : {31, 32, 33})
+        mainSlip(no, 3, no * 100);
+    ASSERT_EQ(RestoreLocalCopies(3, 2021, 7).Copied, 3);
+    const auto money = [](Connection& conn, int pmoNo, int chtNo, int hab, int sent) {
+        testrows::InsertRow(conn, QStringLiteral("PanMoney2107"), QStringLiteral("PanMoney"),
+                            {{QStringLiteral("PmoYear"), 2021}, {QStringLiteral("PmoMon"), 7}, {QStringLiteral("PmoDay"), 15},
+                             {QStringLiteral("PmoDate"), QStringLiteral("20210715")}, {QStringLiteral("PmoNo"), pmoNo},
+                             {QStringLiteral("PmoChtNo"), chtNo}, {QStringLiteral("PmoPosNo"), 3}, {QStringLiteral("PmoHab"), hab},
+                             {QStringLiteral("PmoCmitNo"), QStringLiteral("12345678")},
+                             {QStringLiteral("PmoCmitDate"), QStringLiteral("210715")}, {QStringLiteral("PmoJunsong"), sent}});
+    };
+    money(MainConn, 9, 31, 3100, 1);
+    money(MainConn, 11, 32, 3200, 1);
+    money(PosConn, 11, 32, 500, 0);   // the terminal's own receipt under main's number 11
+    MainConn.execute(QStringLiteral("UPDATE PanChit2107 SET PctCmitNo='30010001' WHERE PctChtNo=33"));
+    PosConn.execute(QStringLiteral("UPDATE PanChitT2107 SET PctCmitNo='99999999' WHERE PctChtNo=33"));
+    const QString before31 = slipRows(true, 31);
+    const QString before32 = slipRows(true, 32);
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const LocalCopiesRestored r = RestoreLocalCopies(3, 2021, 7);
+        EXPECT_EQ(r.Error, QString());
+        EXPECT_EQ(r.Copied, 0);
+        EXPECT_EQ(r.Replaced, run == 1 ? 1 : 0);   // 33, once
+        EXPECT_EQ(slipRows(true, 31), before31);
+        EXPECT_EQ(slipRows(true, 32), before32);
+        EXPECT_EQ(slipRows(true, 33), slipRows(false, 33));
+        QStringList rows;
+        for (Recordset rs = PosConn.query(QStringLiteral("SELECT PmoNo, PmoChtNo, PmoHab, PmoJunsong FROM PanMoney2107 "
+                                                         "ORDER BY PmoNo"));
+             !rs.eof(); rs.moveNext())
+            rows << QStringLiteral("%1:%2:%3:%4").arg(rs.getInt(0)).arg(rs.getInt(1)).arg(rs.getMoney(2).toString()).arg(rs.getInt(3));
+        EXPECT_EQ(rows.join(u' '), QStringLiteral("9:31:3100:1 11:32:500:0"));
+    }
 }
 
 // At the login the customer server is not linked yet: the store's settings tell whether a member's

@@ -20,6 +20,7 @@
 #include "payment/frm_cash_seams.h"
 #include "payment/frm_dis_card.h"
 #include "payment/frm_money_chk.h"
+#include "payment/sale_commit.h"
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "sale/charge_sale.h"
@@ -174,6 +175,12 @@ TEST_P(ReturnCancel, AGivenCancellationIsNeverAskedAgainByTheNextReturn)
         ASSERT_EQ(cancels(), 1);
         EXPECT_EQ(reversals(), 0);
         EXPECT_EQ(SaleWorkMode, 0);
+        // Told what is true: the card is cancelled, the return is not stored, and the next return
+        // of the slip finishes it without asking the card company again. Not a sale left on the
+        // screen to be paid again: the screen is cleared.
+        const QString told = boxTexts().join(u'|');
+        EXPECT_TRUE(told.contains(QString::fromUtf16(kCardReturnUnsavedText))) << told.toStdString();
+        EXPECT_FALSE(told.contains(Q("이 판매는 기록되지 않았고"))) << told.toStdString();
         if (c.modifyJob) {
             EXPECT_TRUE(boxTexts().join(u'|').contains(Q("원래 전표를 다시 거래취소 하십시오")));
         }

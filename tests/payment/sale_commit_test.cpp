@@ -14,6 +14,9 @@
 #include "print/receipt_file.h"
 #include "platform/colors.h"
 #include "sale/frm_main.h"
+#include "slips/work_mode.h"
+#include "screen/modal_windows.h"
+#include "sale/charge_sale.h"
 #include "sale/sale_fill.h"
 #include "sale/sale_grid.h"
 #include "screen/screen_state.h"
@@ -530,6 +533,64 @@ TEST_P(SaleCommit, AFailedReadOfThePointsRulesStopsTheSaleAndEnterAgainWritesItW
         PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     EXPECT_EQ(sell(true), whole);
     EXPECT_EQ(mainGroup(), Sale());
+}
+
+// A member's sale of 3,700 with a line of 700 that earns no points (3 points at 1,000 won a point,
+// rounded up) and its whole return through the return road and the tender window: the return
+// takes back the 3 points the sale gave, not 4 from the whole amount.
+TEST_P(SaleCommit, AWholeReturnTakesBackExactlyThePointsItsSaleGave)
+{
+    CstServerState = 0;
+    ZevSetCstIrt = 0;
+    SetRegInt(QStringLiteral("PosCstJumsu"), 1000);
+    SetRegInt(QStringLiteral("PosCstJumsuPoint"), 1);
+    MainConn.execute(QStringLiteral("DELETE FROM CstCode WHERE CcdKey=55"));
+    testrows::InsertRow(MainConn, QStringLiteral("CstCode"),
+                        {{QStringLiteral("CcdKey"), 55}, {QStringLiteral("CcdNo"), 55},
+                         {QStringLiteral("CcdName"), QStringLiteral("홍길동")}, {QStringLiteral("CcdVelda"), 1000},
+                         {QStringLiteral("CcdJumsu"), 10}});
+    const auto points = [&] { return MainConn.query(QStringLiteral("SELECT CcdJumsu FROM CstCode WHERE CcdKey=55")).getInt(0); };
+    // Goods 102 earns no points: the grid takes its mark from the goods.
+    MainConn.execute(QStringLiteral("UPDATE GdsCode SET GcdPSel3=1 WHERE GcdKey=102"));
+    ASSERT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdKey=102 AND GcdPSel3=1")), 1);
+    frmMain& s = screen();
+    ClearGrid(*s.vaSpread1);
+    saletest::SetRow(s, 1, {{1, "8801"}, {2, "우유"}, {3, "2"}, {4, "1500"}, {5, "3000"}, {8, "101"}});
+    saletest::SetRow(s, 2, {{1, "8802"}, {2, "빵"}, {3, "1"}, {4, "700"}, {5, "700"}, {8, "102"}, {ColPSel3, "1"}});
+    s.lblHabGum->setText(QStringLiteral("3,700"));
+    s.lblKongSum->setText(QStringLiteral("3,364"));
+    s.lblBugaSum->setText(QStringLiteral("336"));
+    ClearCurrentCstRec();
+    ReadCurrentCstRec(MainConn.query(QStringLiteral("SELECT * FROM CstCode WHERE CcdKey=55")));
+    BuildSaleRecords(s);
+    frmCash& w = open();
+    w.txtPayGum->setText(QStringLiteral("3700"));
+    w.cmdSave_Click();
+    ASSERT_EQ(SalePaidFlag, 1) << boxTexts().join(u'|').toStdString();
+    ASSERT_EQ(points(), 13);
+    const int32_t saleNo = MainConn.query(QStringLiteral("SELECT PctChtNo FROM PanChit2107 WHERE PctHab>0")).getInt(0);
+    tender.reset();
+
+    // The cashier takes the slip back whole: the return road opens the tender window, paid back in cash.
+    RegisterModalWindow(QStringLiteral("frmCash"), [](QWidget* parent) {
+        frmCash back(parent);
+        back.Form_Load();
+        back.SelectTender(kTenderCash);
+        back.txtPayGum->setText(QStringLiteral("3700"));
+        back.cmdSave_Click();
+    });
+    RecalledSlip = {2021, 7, 15, saleNo};
+    SaleWorkMode = 0;
+    FinishModifyJob(s);
+    RegisterModalWindow(QStringLiteral("frmCash"), {});
+    ASSERT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107 WHERE PctHab<0")), 1)
+        << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(points(), 10);
+    const Recordset lists = MainConn.query(QStringLiteral("SELECT L.PclGum01, L.PclGum02 FROM PanList2107 L JOIN PanChit2107 C "
+                                                          "ON C.PctDate=L.PclDate AND C.PctChtNo=L.PclChtNo ORDER BY C.PctHab"));
+    ASSERT_EQ(lists.recordCount(), 2);
+    EXPECT_EQ(lists.getMoney(0), Currency::fromInt(-3000));
+    EXPECT_EQ(lists.getMoney(1), Currency::fromInt(-3));
 }
 
 TEST_P(SaleCommit, MoneySlipOnlyWithApprovalNumberAndDate)

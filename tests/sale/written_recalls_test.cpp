@@ -144,12 +144,16 @@ protected:
     struct Line {
         int key, qty, price, amount;
     };
+    // Where slip() writes: main's slips, or the terminal's copies (PanChitT, PanGodsT).
+    Connection* slipConn = &MainConn;
+    QString slipChit = QStringLiteral("PanChit");
+    QString slipGods = QStringLiteral("PanGods");
     // A written slip of the month table of its date; the header's other figures as given.
     void slip(const QString& date, int chtNo, int hab, std::vector<Line> lines, int card = 0,
               const QString& approval = QString(), int trsKey = 1, int gaSel = 0, int cstKey = 0)
     {
         const QString yymm = date.mid(2, 4);
-        testrows::InsertRow(MainConn, QStringLiteral("PanChit") + yymm, QStringLiteral("PanChit"),
+        testrows::InsertRow(*slipConn, slipChit + yymm, slipChit,
                             {{QStringLiteral("PctYear"), date.left(4).toInt()}, {QStringLiteral("PctMon"), date.mid(4, 2).toInt()},
                              {QStringLiteral("PctDay"), date.mid(6, 2).toInt()}, {QStringLiteral("PctDate"), date},
                              {QStringLiteral("PctChtNo"), chtNo}, {QStringLiteral("PctPosNo"), 3},
@@ -160,7 +164,7 @@ protected:
                              {QStringLiteral("PctWrtTime"), QStringLiteral("1030%1").arg(chtNo % 60, 2, 10, QLatin1Char('0'))}});
         int seq = 0;
         for (const Line& l : lines)
-            testrows::InsertRow(MainConn, QStringLiteral("PanGods") + yymm, QStringLiteral("PanGods"),
+            testrows::InsertRow(*slipConn, slipGods + yymm, slipGods,
                                 {{QStringLiteral("PcgDate"), date}, {QStringLiteral("PcgChtNo"), chtNo},
                                  {QStringLiteral("PcgSeqNo"), ++seq}, {QStringLiteral("PcgGdsKey"), l.key},
                                  {QStringLiteral("PcgSu"), l.qty}, {QStringLiteral("PcgDanga"), l.price},
@@ -277,6 +281,46 @@ TEST_P(WrittenRecallsTest, EachIdentificationFormRecallsItsSlipOrNothing)
         }
         expectScreenUsable(0, *c.line1 ? 2 : 1);
     }
+}
+
+// Offline, a sale written while the link was up is on the terminal only as its copy: the receipt's
+// 14 digits and the card's approval number find it there (a card return retried offline), and a
+// number typed in full is never asked for again.
+TEST_P(WrittenRecallsTest, OfflineTheTerminalsCopiesOfOnlineSalesAreRecalled)
+{
+    frmMain& w = screen();
+    if (offline()) {
+        slipConn = &PosConn;
+        slipChit = QStringLiteral("PanChitT");
+        slipGods = QStringLiteral("PanGodsT");
+    }
+    slip(QStringLiteral("20210715"), 103530, 3700, {{201, 2, 1500, 3000}, {202, 1, 700, 700}}, 3700,
+         QStringLiteral("77770000"));
+    ClearSale(w);
+    services.msg.boxes.clear();
+    recallBySlipPanel(QStringLiteral("21071510353099"));
+    EXPECT_TRUE(services.msg.boxes.empty()) << services.msg.boxes[0].text.toStdString();
+    EXPECT_EQ(line(1), QStringLiteral("201,2,1500,3000"));
+    EXPECT_EQ(line(2), QStringLiteral("202,1,700,700"));
+    expectScreenUsable(0, 3);
+
+    ClearSale(w);
+    ReturnMode = 0;
+    OpenApprovalPanel(w);
+    w.txtCommitNo->setText(QStringLiteral("77770000"));
+    key(w.txtCommitNo, platform::vbKeyReturn);
+    EXPECT_EQ(line(1), QStringLiteral("201,-2,1500,-3000"));
+    EXPECT_EQ(PanChitRec.PctChtNo, 103530);
+    EXPECT_EQ(CardApprovalResult.ApprovalNo, QStringLiteral("77770000"));
+
+    // A receipt number that finds nothing is told without asking for the number just typed.
+    ClearSale(w);
+    services.msg.boxes.clear();
+    recallBySlipPanel(QStringLiteral("21071510354099"));
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    const QString told = services.msg.boxes[0].text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("2021.07.15에 103540번 전표가 없습니다."))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("14자리"))) << told.toStdString();
 }
 
 TEST_P(WrittenRecallsTest, ScreenPrintNumberRecallsTheListAndOffersNoModifyJob)

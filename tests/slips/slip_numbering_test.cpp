@@ -76,36 +76,59 @@ TEST_P(SlipNumberingTest, HoldNumbersPerDate)
 TEST_P(SlipNumberingTest, ClockNumbersAreMadeFree)
 {
     const QDate d(2021, 7, 15);
+    const auto run = [](int from, int count) {
+        std::vector<int> r;
+        for (int n = from; n < from + count; ++n)
+            r.push_back(n);
+        return r;
+    };
     struct Case {
         QTime now;
         int16_t posNo;
         std::vector<int> taken;
         int16_t kind;
         int expect;
+        std::vector<int> otherDay = {};
     };
+    std::vector<int> fullMinute = run(90590, 10);
+    std::vector<int> fullAndNext = run(90590, 12);
+    std::vector<int> gap = {90530, 90531, 90533};
     const Case cases[] = {
         {QTime(9, 5), 3, {}, 0, 90530},
         {QTime(9, 5), 3, {90530, 90531}, 1, 90532},
         {QTime(0, 15), 12, {}, 0, 241520},   // hour 0 counts as 24, only the last digit of 12
-        {QTime(9, 5, 59), 9, {90590, 90591, 90592, 90593, 90594, 90595, 90596, 90597, 90598, 90599}, 1, 90600},
+        {QTime(9, 5, 59), 9, fullMinute, 1, 90600},   // the minute full: on into the next minute's numbers
+        {QTime(9, 5, 59), 9, fullAndNext, 2, 90602},
         {QTime(9, 5), 3, {90530}, 2, 90531},
+        {QTime(9, 5), 3, gap, 1, 90532},                  // the first gap, not after the highest
+        {QTime(9, 5), 3, {90531, 90532}, 1, 90530},       // free itself, numbers above taken
+        {QTime(9, 5), 3, {90529}, 2, 90530},              // a number below does not count
+        {QTime(9, 5), 3, {}, 1, 90530, {90530, 90531}},   // nor another day's
+        {QTime(23, 59, 59), 9, run(235990, 10), 1, 236000},   // the day's last minute full
+        {QTime(0, 0), 1, run(240010, 300), 2, 240310},        // after midnight, 300 slips in one minute
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expect);
         MainConn.execute(QStringLiteral("DELETE FROM PanChit2107"));
         PosConn.execute(QStringLiteral("DELETE FROM PanChitT2107"));
+        Connection& conn = c.kind == 2 ? PosConn : MainConn;
+        const QString table = c.kind == 2 ? QStringLiteral("PanChitT2107") : QStringLiteral("PanChit2107");
+        conn.beginTrans();
         for (int n : c.taken)
-            AddChit(c.kind == 2 ? PosConn : MainConn, c.kind == 2 ? QStringLiteral("PanChitT2107") : QStringLiteral("PanChit2107"),
-                    QStringLiteral("20210715"), n);
+            AddChit(conn, table, QStringLiteral("20210715"), n);
+        for (int n : c.otherDay)
+            AddChit(conn, table, QStringLiteral("20210716"), n, 16);
+        conn.commitTrans();
         services.clock.set(QDateTime(d, c.now));
         PosSettings.giSetPosNo = c.posNo;
-        CountStatements queries(QStringLiteral("Select  PctChtNo"));
+        // One statement however many numbers of the minute are taken.
+        CountStatements queries(table);
         EXPECT_EQ(MakeTimeChtNo(c.kind), c.expect);
-        EXPECT_EQ(queries.count(), c.kind == 0 ? 0 : int(c.taken.size()) + 1);
+        EXPECT_EQ(queries.count(), c.kind == 0 ? 0 : 1);
     }
-    EXPECT_EQ(NowParts.Hour, 9);
+    EXPECT_EQ(NowParts.Hour, 24);
     // A number the copies do not hold comes back after a single query.
-    CountStatements queries(QStringLiteral("From    PanChitT2107"));
+    CountStatements queries(QStringLiteral("PanChitT2107"));
     EXPECT_EQ(FindFreePanChitTNo(777), 777);
     EXPECT_EQ(queries.count(), 1);
 }
