@@ -127,11 +127,14 @@ TEST_P(PurgeMonthsTest, ALargeMonthGoesInPiecesThePanelPaintingBetween)
     QList<int> bar;
     int deletes = 0;
     int longestDeletes = 0;
+    int goodsPieces = 0;
     gaps.start();
     SetStatementHook([&](const QString& sql) {
         ++gaps.since;
         if (sql.contains(u"Delete"_qs, Qt::CaseInsensitive))
             longestDeletes = std::max(longestDeletes, ++deletes);
+        if (sql.simplified().startsWith(u"Delete From PanGods "_qs, Qt::CaseInsensitive))
+            ++goodsPieces;
     });
     const PurgeResult r = PurgeOldMonths([&](int percent) {
         gaps.painted();
@@ -143,6 +146,7 @@ TEST_P(PurgeMonthsTest, ALargeMonthGoesInPiecesThePanelPaintingBetween)
     RecordProperty("longest_ms", int(gaps.longestMs));
     // One piece at most between two paints, and the month's rows took four pieces.
     EXPECT_EQ(longestDeletes, 1);
+    EXPECT_EQ(goodsPieces, 4);
     EXPECT_GE(gaps.paints, 4 + 27);
     EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
     ASSERT_FALSE(bar.isEmpty());
