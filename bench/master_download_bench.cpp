@@ -5,6 +5,8 @@
 // inserting each row's text) into the same tables made without any word index; the word index's
 // batches, which run after the download, timed apart (index_batches_s). The purge of 12
 // months of a 13-month local database beside bare statements doing the same deletes and drops.
+// From a SQLite main (a one-terminal store): both roads beside SQLite's C library copying the same
+// rows from file to file, in wall and processor time.
 // ratio_to_bare: ours over bare; load: the machine's load average.
 #include "bench_end.h"
 #include "native_bare.h"
@@ -31,6 +33,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -301,6 +304,159 @@ BENCHMARK(BM_MasterDownload)
     ->Args({0, 1000000})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// ---- From a SQLite main ----
+
+// The processor time of the whole process so far, in nanoseconds.
+double ProcessCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
+// A one-terminal store: the main database a SQLite file of its own beside the terminal's.
+struct SqliteMasterStore {
+    QTemporaryDir dir;
+    QString mainFile = dir.filePath(QStringLiteral("main.db"));
+    QString localFile = dir.filePath(QStringLiteral("pos.db"));
+    QString mainText;
+    QString localText;
+
+    explicit SqliteMasterStore(int goods)
+    {
+        SetDataDir(dir.filePath(QStringLiteral("data")));
+        ConnParts m;
+        m.driver = QStringLiteral("SQLite");
+        m.database = mainFile;
+        mainText = MakeConnText(m);
+        Connection main;
+        main.open(mainText, ShareMode::Separate);
+        const QStringList tables = MasterTables(MonthCode(platform::Today().year(), platform::Today().month()));
+        for (const QString& t : tables)
+            CreateCatalogueTable(main, t == tables.last() ? u"TrsMast"_qs : t, t, false);
+        CreateCatalogueTable(main, u"CstCode"_qs, u"CstCode"_qs);
+        main.execute(FillSql(u"GdsCode"_qs, u"GdsCode"_qs, goods,
+                             {{u"GcdKey"_qs, u"g"_qs}, {u"GcdNo"_qs, u"1000000000 + g"_qs},
+                              {u"GcdName"_qs, u"'청정원 가정용 김치 ' || (100 + g % 900) || 'g'"_qs}, {u"GcdKyg"_qs, u"'1EA'"_qs},
+                              {u"GcdBarcode"_qs, u"'88' || (10000000000 + g)"_qs},
+                              {u"GcdBoxBarcode"_qs, u"CASE WHEN g % 10 = 0 THEN '188' || (10000000000 + g) ELSE '' END"_qs},
+                              {u"GcdDanga"_qs, u"1000 + g % 5000"_qs}},
+                             DbEngine::SQLite));
+        main.execute(FillSql(u"BarCode"_qs, u"BarCode"_qs, goods * 12 / 100,
+                             {{u"BarBarcode"_qs, u"'99' || (10000000000 + g)"_qs}, {u"BarGdsKey"_qs, u"g * 8"_qs}}, DbEngine::SQLite));
+        main.close();
+        ConnParts l;
+        l.driver = QStringLiteral("SQLite");
+        l.database = localFile;
+        localText = MakeConnText(l);
+        PosConn.open(localText);
+        MainConn = PosConn;
+        CreateTables();
+        CreateCatalogueTable(PosConn, u"TrsMast"_qs, tables.last());
+        PosSettings.gsSetMainDB = mainText;
+        PosSettings.gsSetPosDB = localText;
+        PosOnLineMode = 1;
+    }
+    ~SqliteMasterStore() { ClearDbState(); }
+};
+
+// The bare copy from a SQLite main: each table read by SQLite's C library and inserted into the
+// terminal's file by it, each value bound as read, one prepared insert and one transaction per
+// table. Returns the rows copied.
+long long BareSqliteCopy(const SqliteMasterStore& store, const char* const* tables, int count)
+{
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    sqlite3_open_v2(store.mainFile.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open(store.localFile.toUtf8().constData(), &to);
+    sqlite3_exec(to, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    long long rows = 0;
+    for (int t = 0; t < count; ++t) {
+        const std::string table = tables[t];
+        sqlite3_stmt* sel = nullptr;
+        sqlite3_prepare_v2(from, ("SELECT * FROM " + table).c_str(), -1, &sel, nullptr);
+        const int n = sqlite3_column_count(sel);
+        std::string sql = "INSERT INTO " + table + " VALUES (?";
+        for (int i = 1; i < n; ++i)
+            sql += ",?";
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(to, (sql + ")").c_str(), -1, &ins, nullptr);
+        sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr);
+        while (sqlite3_step(sel) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i)
+                sqlite3_bind_value(ins, i + 1, sqlite3_column_value(sel, i));
+            if (sqlite3_step(ins) == SQLITE_DONE)
+                ++rows;
+            sqlite3_reset(ins);
+        }
+        sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(ins);
+        sqlite3_finalize(sel);
+    }
+    sqlite3_close(to);
+    sqlite3_close(from);
+    return rows;
+}
+
+// Args: road (0 by dumps, 1 the direct road), goods. Wall and processor time each beside the
+// bare copy's (the process's own processor time: both engines run inside it).
+void BM_MasterDownloadSqliteMain(benchmark::State& state)
+{
+    const int goods = int(state.range(1));
+    static std::map<int, std::unique_ptr<SqliteMasterStore>> stores;
+    auto& store = stores[goods];
+    if (!store) {
+        ClearDbState();
+        store = std::make_unique<SqliteMasterStore>(goods);
+        AtBenchEnd([] { stores.clear(); });
+    }
+    const char* const tables[] = {"GdsCode", "BarCode"};
+    double oursNs = 0, bareNs = 0, oursCpu = 0, bareCpu = 0;
+    int64_t rows = 0, bareRows = 0;
+    for (auto _ : state) {
+        if (!PosConn.isOpen()) {
+            PosConn.open(store->localText);
+            MainConn = PosConn;
+        }
+        QElapsedTimer t;
+        double cpu = ProcessCpuNs();
+        t.start();
+        const MasterDownloadResult r = state.range(0) == 0 ? DownloadMasterTables() : ReceiveCodeTables();
+        oursNs += double(t.nsecsElapsed());
+        oursCpu += ProcessCpuNs() - cpu;
+        if (!r.Failed.isEmpty())
+            state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
+        rows = PosConn.query(u"SELECT count(*) FROM GdsCode"_qs).getInt64(0) + PosConn.query(u"SELECT count(*) FROM BarCode"_qs).getInt64(0);
+        for (const char* table : tables) {
+            PosConn.execute(QStringLiteral("DROP TABLE ") + QLatin1String(table));
+            CreateCatalogueTable(PosConn, QLatin1String(table), QLatin1String(table), false);
+        }
+        PosConn.close();
+        cpu = ProcessCpuNs();
+        t.restart();
+        bareRows = BareSqliteCopy(*store, tables, 2);
+        bareNs += double(t.nsecsElapsed());
+        bareCpu += ProcessCpuNs() - cpu;
+    }
+    if (bareRows != rows || rows != goods + goods * 12 / 100)
+        state.SkipWithError("the download and the bare copy did not copy the main's rows");
+    const double n = double(state.iterations());
+    state.counters["goods"] = goods;
+    state.counters["rows"] = double(rows);
+    state.counters["ours_s"] = oursNs / n / 1e9;
+    state.counters["bare_s"] = bareNs / n / 1e9;
+    state.counters["ours_cpu_s"] = oursCpu / n / 1e9;
+    state.counters["bare_cpu_s"] = bareCpu / n / 1e9;
+    state.counters["ratio_to_bare"] = bareNs > 0 ? oursNs / bareNs : 0;
+    state.counters["cpu_ratio_to_bare"] = bareCpu > 0 ? oursCpu / bareCpu : 0;
+    state.counters["load"] = BenchLoadAverage();
+}
+BENCHMARK(BM_MasterDownloadSqliteMain)
+    ->Args({0, kDefaultGoods})
+    ->Args({1, kDefaultGoods})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3);
 
 // ---- The purge ----
 

@@ -359,14 +359,15 @@ private:
     }
 
     // The daily download of the masters, when due, as the login sequence runs it: the day
-    // stamped first, so that a failing download is not tried again the same day.
+    // stamped once every table was renewed.
     static void masterDownload()
     {
         const QDate today = QDate::currentDate();
         if (!DailyDownloadDue(today))
             return;
-        StampDailyDownload(today);
         const MasterDownloadResult r = DownloadMasterTables();
+        if (MasterDownloadWhole(r))
+            StampDailyDownload(today);
         ShowMasterDownloadNotice(r);
         Print(QStringLiteral("DOWNLOAD %1 %2").arg(r.Renewed.size()).arg(r.Failed.size()));
     }

@@ -4,11 +4,14 @@
 #include "core/pos_error.h"
 
 #include <QDebug>
+#include <QStringList>
 #include <QTime>
 
 namespace {
 // Same-second failures (and a fixed test clock) still get distinct references.
 int g_sequence = 0;
+// The last references whose log line could not be written (a full disk): their boxes say so.
+QStringList g_unwritten;
 } // namespace
 
 QString FailureDetail(const std::exception& e)
@@ -33,7 +36,11 @@ QString NoteFailure(const QString& where, const QString& detail)
     const QString line = QStringLiteral("참조 ") + ref + u' ' + where + QStringLiteral(": ") + detail.simplified();
     qWarning().noquote() << line;
     // Kept whatever the log switch says: the box points support at this line.
-    WriteLogAlways(kLogCodeFailure, line);
+    if (!WriteLogAlways(kLogCodeFailure, line).isEmpty()) {
+        g_unwritten << ref;
+        if (g_unwritten.size() > 20)
+            g_unwritten.removeFirst();
+    }
     return ref;
 }
 
@@ -41,7 +48,10 @@ QString NoteFailure(const QString& where, const std::exception& e) { return Note
 
 QString WithFailureRef(const QString& said, const QString& ref)
 {
-    return said + QStringLiteral(" (참조 ") + ref + u')';
+    const QString text = said + QStringLiteral(" (참조 ") + ref + u')';
+    if (!g_unwritten.contains(ref))
+        return text;
+    return text + QString::fromUtf16(kFailureLogUnwritten);
 }
 
 QString NumberedFailureText(long number, const QString& said, const QString& ref, bool spaced)

@@ -20,8 +20,11 @@ QString FailureDetail(const std::exception& e);
 QString NoteFailure(const QString& where, const QString& detail);
 QString NoteFailure(const QString& where, const std::exception& e);
 
-// The cashier's text with the reference: "<said> (참조 <ref>)".
+// The cashier's text with the reference: "<said> (참조 <ref>)"; when the log line behind the
+// reference could not be written (a full disk), a line saying so follows, so that nobody looks
+// for it in vain.
 QString WithFailureRef(const QString& said, const QString& ref);
+inline constexpr char16_t kFailureLogUnwritten[] = u"\r\n이 내용을 로그 파일에 기록하지 못했습니다. 디스크 공간을 확인하십시오.";
 
 // The saving steps' layout, "오류번호:<n>" CR LF "오류내용:<said> (참조 <ref>)"; spaced puts a blank
 // either side of the colons as the connection boxes do.

@@ -221,6 +221,10 @@ public:
     // kErrDbCommitInDoubt of kind CommitInDoubt; so does, on PostgreSQL, a COMMIT whose answer has
     // not come within CommitWaitMs (the link is then given up). SQLite takes its write lock at BEGIN.
     void beginTrans();
+    // Begins the outermost transaction as one read-only snapshot: every read on the link until its
+    // end sees the database as it was at the first (PostgreSQL repeatable read, read only; SQLite a
+    // deferred transaction). End it with rollbackTrans(); savepoints work inside as usual.
+    void beginReadSnapshot();
     void commitTrans();
     void rollbackTrans();
     int transDepth() const;

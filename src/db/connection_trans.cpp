@@ -69,6 +69,19 @@ void Connection::beginTrans()
     ++l.depth;
 }
 
+void Connection::beginReadSnapshot()
+{
+    Link& l = link();
+    if (l.depth != 0)
+        throw PosError(kErrDbTransaction, QStringLiteral("트랜잭션 안에서는 읽기 스냅숏을 시작할 수 없습니다."));
+    l.doubtWork.clear();
+    l.doubtKnown = false;
+    l.control(Dialect::of(l.engine).beginSnapshotSql());
+    l.doomed = false;
+    l.aborted = false;
+    ++l.depth;
+}
+
 void Connection::commitTrans()
 {
     Link& l = link();

@@ -223,6 +223,21 @@ QString Dialect::beginSql() const
     return isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+QString Dialect::beginSnapshotSql() const
+{
+    // SQLite's deferred transaction keeps the snapshot of its first read while writers go on (WAL).
+    return isSqlite() ? QStringLiteral("BEGIN DEFERRED")
+                      : QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+}
+
+QString Dialect::deleteSomeSql(const QString& table, const QString& where, int rows) const
+{
+    // PostgreSQL has no DELETE ... LIMIT; its row addresses in an array go by a TID scan.
+    if (isSqlite())
+        return QStringLiteral(" Delete From %1 Where rowid In (Select rowid From %1 Where %2 Limit %3)").arg(table, where).arg(rows);
+    return QStringLiteral(" Delete From %1 Where ctid = Any(Array(Select ctid From %1 Where %2 Limit %3))").arg(table, where).arg(rows);
+}
+
 QString Dialect::lockForWritersSql(const QString& table) const
 {
     return isSqlite() ? QString() : QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE");

@@ -102,6 +102,11 @@ public:
     // BEGIN would take it at the first write and could then fail at once when another terminal
     // wrote in between, where waiting at BEGIN queues behind it.
     QString beginSql() const;
+    // BEGIN of a transaction that only reads, all of it from one snapshot of the database.
+    QString beginSnapshotSql() const;
+    // DELETE of at most rows rows of table that meet where (a condition on its own columns, with
+    // its ? marks): a long delete goes in bounded pieces, the window painting between them.
+    QString deleteSomeSql(const QString& table, const QString& where, int rows) const;
     // Inside a write transaction: makes the writers of the table wait their turn until it ends
     // (readers go on). Empty on SQLite, where the write transaction already holds the one lock.
     QString lockForWritersSql(const QString& table) const;

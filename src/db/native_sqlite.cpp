@@ -249,6 +249,69 @@ bool FoldSqliteLikePostgres(const QSqlDatabase& db)
                == SQLITE_OK;
 }
 
+NativePrepare EachRowSqlite(const QSqlDatabase& db, const QString& sql,
+                            const std::function<void(const QStringList&)>& onColumns, const EachRowFn& onRow,
+                            QSqlError& err)
+{
+    // The driver's values cost a QString and a QVariant each (most of a large copy's time): the
+    // values go on as SQLite holds them.
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return NativePrepare::Unavailable;
+    static const bool shared = DriverSharesLibrary(db, "sqlite3_step", reinterpret_cast<const void*>(&sqlite3_step));
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!shared || !handle)
+        return NativePrepare::Unavailable;
+    sqlite3_stmt* s = nullptr;
+    const void* tail = nullptr;
+    const int bytes = int((sql.size() + 1) * qsizetype(sizeof(QChar)));
+    int rc = sqlite3_prepare16_v2(handle, sql.constData(), bytes, &s, &tail);
+    if (rc != SQLITE_OK || !s) {
+        err = Error(handle, "Unable to execute statement", QSqlError::StatementError, rc);
+        sqlite3_finalize(s);
+        return NativePrepare::Failed;
+    }
+    struct Finalize {
+        sqlite3_stmt* s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{s};
+    const int n = sqlite3_column_count(s);
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+        names << Utf16(sqlite3_column_name16(s, i));
+    onColumns(names);
+    SqlArgs row(static_cast<std::size_t>(n));
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            SqlValue& v = row[std::size_t(i)];
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER:
+                v = SqlValue(static_cast<long long>(sqlite3_column_int64(s, i)));
+                break;
+            case SQLITE_FLOAT:
+                v = SqlValue(sqlite3_column_double(s, i));
+                break;
+            case SQLITE_NULL:
+                v.setNull();
+                break;
+            case SQLITE_BLOB:
+                v = SqlValue::ofRead(Value(s, i));
+                break;
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                v.setUtf8(QByteArray::fromRawData(text ? text : "", sqlite3_column_bytes(s, i)));
+            }
+            }
+        }
+        onRow(row, {});
+    }
+    if (rc != SQLITE_DONE) {
+        err = Error(handle, "Unable to fetch row", QSqlError::ConnectionError, rc);
+        return NativePrepare::Failed;
+    }
+    return NativePrepare::Prepared;
+}
+
 NativePrepare PrepareSqlite(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
                             QSqlError& err)
 {

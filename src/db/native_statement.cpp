@@ -51,8 +51,7 @@ NativePrepare EachRowNative(const QSqlDatabase& db, DbEngine engine, const QStri
                             const std::function<void(const QStringList&)>& onColumns,
                             const EachRowFn& onRow, QSqlError& err)
 {
-    // SQLite's driver reads row by row already.
-    if (!gNative || engine != DbEngine::PostgreSQL)
+    if (!gNative)
         return NativePrepare::Unavailable;
-    return EachRowPg(db, sql, onColumns, onRow, err);
+    return engine == DbEngine::SQLite ? EachRowSqlite(db, sql, onColumns, onRow, err) : EachRowPg(db, sql, onColumns, onRow, err);
 }

@@ -32,8 +32,8 @@ enum class NativePrepare { Prepared, Failed, Unavailable };
 NativePrepare PrepareNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,
                             std::unique_ptr<NativeStatement>& out, QSqlError& err);
 
-// Runs sql (no values) on a PostgreSQL link's own connection and hands over its rows one at a
-// time as the server sends them, each value the server's text as UTF-8 (a view into the row, valid
+// Runs sql (no values) on a link's own connection (PostgreSQL's, SQLite's) and hands over its rows
+// one at a time as they come, each value the server's text as UTF-8 (a view into the row, valid
 // during the call), NULL as a null value: bound again as they stand, they store what the driver's
 // values would (the engines read a number's text as the number). Unavailable when the driver does
 // not share this program's client library (or native statements are switched off); Failed with
@@ -51,6 +51,11 @@ NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_
 NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
                         const std::function<void(const QStringList&)>& onColumns,
                         const EachRowFn& onRow, QSqlError& err);
+// The same on SQLite: a text as its UTF-8 bytes (a view valid during the call), a number as the
+// number stored, bound again as they stand.
+NativePrepare EachRowSqlite(const QSqlDatabase& db, const QString& sql,
+                            const std::function<void(const QStringList&)>& onColumns,
+                            const EachRowFn& onRow, QSqlError& err);
 
 // SQLite's own lower() folds ASCII letters only, PostgreSQL's every letter ("CAFÉ" to "café",
 // "ＡＢＣ" to "ａｂｃ", "ΣΟΦΙΑ" to "σοφια"): this puts a lower() that folds as Qt's toLower in

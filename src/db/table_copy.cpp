@@ -40,11 +40,18 @@ QStringList MatchColumnsByName(const QString& table, const QStringList& sourceCo
 }
 
 int64_t CopyTableStreamed(Connection& from, const QString& selectSql, const SqlArgs& args, Connection& to,
-                          const QString& table)
+                          const QString& table, const std::function<void(int64_t rows)>& progress)
 {
     TransScope trans(to);
     to.execute(QStringLiteral(" Delete From ") + table);
-    const int64_t copied = InsertRowsStreamed(from, selectSql, args, to, table);
+    int64_t rows = 0;
+    EachRowFn onRow;
+    if (progress)
+        onRow = [&](const SqlArgs&, QByteArrayView) {
+            if (++rows % kCopyProgressRows == 0)
+                progress(rows);
+        };
+    const int64_t copied = InsertRowsStreamed(from, selectSql, args, to, table, {}, onRow);
     trans.commit();
     return copied;
 }

@@ -12,9 +12,11 @@
 // Empties table on to and fills it with the rows of selectSql on from, each column by its name:
 // the source's columns may come in any order (a back office adds columns where it likes), but
 // they must be exactly the table's (checked before the first row goes in; a mismatch fails the
-// copy). Returns the rows copied.
+// copy). progress(rows so far) every kCopyProgressRows rows, so a window can keep painting.
+// Returns the rows copied.
 int64_t CopyTableStreamed(Connection& from, const QString& selectSql, const SqlArgs& args, Connection& to,
-                          const QString& table);
+                          const QString& table, const std::function<void(int64_t rows)>& progress = {});
+constexpr int64_t kCopyProgressRows = 2000;
 
 // Adds the rows of selectSql on from to table on to, matched by name as above, with no
 // transaction or emptying of its own; onColumns and onRow see the source's columns and each row

@@ -6,6 +6,8 @@
 #include "db/cst_server.h"
 #include "db/table_copy.h"
 
+#include <algorithm>
+
 QString CstCodeZeroTotalsSelect()
 {
     return QStringLiteral(
@@ -16,15 +18,24 @@ QString CstCodeZeroTotalsSelect()
         "CcdTrsKey, CcdBigo, CcdSss1, CcdSss2, CcdSss3, CcdSss4, CcdSss5 From CstCode ");
 }
 
-void CopyServerCstCodeTs()
+namespace {
+
+// This store's customers, or every store's with giSetCstAll 1.
+QString CstCodeTsWhere(SqlArgs& args)
 {
-    QString sql = CstCodeZeroTotalsSelect();
+    if (PosSettings.giSetCstAll == 1)
+        return QString();
+    args.push_back(int(CstServerSettings.SupTrsNo));
+    return QStringLiteral(" Where CcdSss1=? ");
+}
+
+} // namespace
+
+void CopyServerCstCodeTs(const std::function<void(int64_t rows)>& progress)
+{
     SqlArgs args;
-    if (PosSettings.giSetCstAll != 1) {
-        sql += QStringLiteral(" Where CcdSss1=? ");
-        args.push_back(int(CstServerSettings.SupTrsNo));
-    }
-    CopyTableStreamed(CstServerConn, sql, args, PosConn, QStringLiteral("CstCodeTs"));
+    const QString where = CstCodeTsWhere(args);
+    CopyTableStreamed(CstServerConn, CstCodeZeroTotalsSelect() + where, args, PosConn, QStringLiteral("CstCodeTs"), progress);
 }
 
 void CopyServerRegistryTs()
@@ -35,17 +46,26 @@ void CopyServerRegistryTs()
 
 QString ReceiveCustomers(const std::function<void(const QString& table, int percent)>& progress)
 {
-    auto report = [&](const QString& table) {
+    auto report = [&](const QString& text, int percent) {
         if (progress)
-            progress(table, 100);
+            progress(text, percent);
     };
     try {
         TransScope both(PosConn);
-        report(QStringLiteral("CstCodeTs"));
-        CopyServerCstCodeTs();
-        report(QStringLiteral("ZevRegistryTs"));
+        // The customers take the bar to 90 by their rows, the settings the rest.
+        SqlArgs args;
+        const QString where = CstCodeTsWhere(args);
+        const int64_t all = CstServerConn.query(QStringLiteral(" Select count(*) From CstCode ") + where, args).getInt64(0);
+        const QString customers = QStringLiteral("CstCodeTs");
+        report(customers, 0);
+        CopyServerCstCodeTs([&](int64_t done) {
+            report(customers + QStringLiteral(" %1/%2").arg(done).arg(all),
+                   all > 0 ? int(90 * std::min<int64_t>(done, all) / all) : 0);
+        });
+        report(QStringLiteral("ZevRegistryTs"), 90);
         CopyServerRegistryTs();
         both.commit();
+        report(QStringLiteral("ZevRegistryTs"), 100);
         return QString();
     } catch (const PosError& e) {
         WriteLog(kLogCodeCustomerDownload, QStringLiteral("고객 수신 실패: ") + e.description());

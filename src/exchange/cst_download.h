@@ -6,7 +6,8 @@
 #include <QString>
 #include <functional>
 
-// progress(table name, percent) before each table. Returns why it failed ("" when both copied).
+// progress(text, percent) before each table and every few thousand customers (the table, then
+// the rows so far of all), so the window keeps painting. Returns why it failed ("" when both copied).
 QString ReceiveCustomers(const std::function<void(const QString& table, int percent)>& progress = {});
 
 // The customers of a CstCode in the local table's column order, their six running totals 0 (they
@@ -14,7 +15,7 @@ QString ReceiveCustomers(const std::function<void(const QString& table, int perc
 QString CstCodeZeroTotalsSelect();
 
 // Each table by itself (one transaction each, or the caller's); failures reach the caller.
-void CopyServerCstCodeTs();
+void CopyServerCstCodeTs(const std::function<void(int64_t rows)>& progress = {});
 void CopyServerRegistryTs();
 
 // Daily-log code of a failed download.

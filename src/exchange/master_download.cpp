@@ -14,59 +14,45 @@
 #include "platform/services.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace {
 
-// The text of one value as a dump holds it; a read value's own UTF-8 bytes as they stand.
-QByteArray DumpText(const SqlValue& value)
-{
-    if (const QByteArray* utf8 = value.utf8())
-        return *utf8;
-    const QVariant& v = value.variant();
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return QByteArray::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
-    case QMetaType::QString:
-        return static_cast<const QString*>(v.constData())->toUtf8();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return QByteArray::number(v.toLongLong());
-    default:
-        return v.toString().toUtf8();
-    }
-}
-
-// One field of a dump line appended to line: tabs, line ends and backslashes escaped, NULL as \N.
-// The escaped characters are ASCII, so escaping the UTF-8 bytes gives the text's own escape.
-void AppendDumpField(QByteArray& line, const SqlValue& value)
-{
-    if (!value.utf8() && value.variant().isNull()) {
-        line += "\\N";
-        return;
-    }
-    const QByteArray text = DumpText(value);
-    const char* from = text.constData();
-    const char* const end = from + text.size();
-    for (const char* c = from; c != end; ++c) {
-        const char* escape = *c == '\\' ? "\\\\" : *c == '\t' ? "\\t" : *c == '\n' ? "\\n" : *c == '\r' ? "\\r" : nullptr;
-        if (!escape)
-            continue;
-        line.append(from, c - from).append(escape);
-        from = c + 1;
-    }
-    line.append(from, end - from);
-}
-
-// The main database on a link of our own: streaming from it must not meet other work on MainConn.
+// The main database on a link of our own (streaming from it must not meet other work on
+// MainConn), read in one snapshot: goods added on the main while the earlier tables load come
+// with their barcodes and prices the next time, never without them.
 Connection OpenMainSource()
 {
     Connection main;
     main.open(ResolveConnServer(PosSettings.gsSetMainDB), ShareMode::Separate);
+    main.beginReadSnapshot();
     return main;
+}
+
+// Ends the source's snapshot; the link goes with it.
+struct SnapshotEnd {
+    Connection& main;
+    ~SnapshotEnd()
+    {
+        try {
+            if (main.isOpen() && main.transDepth() > 0)
+                main.rollbackTrans();
+        } catch (const PosError&) {
+            // A lost link has no snapshot left to end.
+        }
+    }
+};
+
+// A table's read under a savepoint of the snapshot: a table missing on the main fails alone
+// (PostgreSQL would end the whole transaction at the failed read).
+void ReadUnderSavepoint(Connection& main, const std::function<void()>& step)
+{
+    Savepoint sp(main);
+    step();
+    sp.release();
 }
 
 QString Why(const PosError& e)
@@ -80,67 +66,15 @@ void Failed(MasterDownloadResult& r, const QString& table, const QString& why)
     WriteLog(kLogCodeMasterDownload, QStringLiteral("코드 수신 실패 ") + table + QStringLiteral(": ") + why);
 }
 
-// A dump file written as its rows go by, whole or not at all: an older file stays when the
-// writing fails.
-class DumpWriter {
-public:
-    explicit DumpWriter(const QString& file) : out_(file)
-    {
-        if (!out_.open(QIODevice::WriteOnly))
-            fail();
-    }
-    void header(const QStringList& names)
-    {
-        line_ = names.join(u'\t').toUtf8();
-        write();
-    }
-    // A row read by COPY goes as its line: the dump's form is COPY's text form.
-    void row(const SqlArgs& row, QByteArrayView copyLine)
-    {
-        if (!copyLine.isEmpty()) {
-            line_.append(copyLine);
-            write();
-            return;
-        }
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            if (i)
-                line_ += '\t';
-            AppendDumpField(line_, row[i]);
-        }
-        write();
-    }
-    void commit()
-    {
-        if (!out_.commit())
-            fail();
-    }
-
-private:
-    void write()
-    {
-        line_ += '\n';
-        if (out_.write(line_) != line_.size())
-            fail();
-        line_.resize(0);
-    }
-    [[noreturn]] void fail() { throw PosError(kErrMasterDump, out_.fileName() + QStringLiteral(": ") + out_.errorString()); }
-
-    QSaveFile out_;
-    QByteArray line_;
-};
-
-// Called every kDumpProgressRows rows with the rows loaded so far.
-using DumpProgress = std::function<void(int64_t rows)>;
-constexpr int64_t kDumpProgressRows = 2000;
+// Called every kCopyProgressRows rows with the rows loaded so far.
+using RowProgress = std::function<void(int64_t rows)>;
 
 // Drops the local table, makes it again from the catalogue and fills it from the main's rows as
-// they are written to the table's dump: the main read once, the file and the table filled side by
-// side. All in one transaction: on any failure the old table with its rows, and the goods with
-// their word index, are back, and yesterday's file stays. The goods go in without the word index
-// (kept row by row it takes fifty times as long), which is left empty with its fill mark: the
-// batches fill it after the login, the lookup reading the goods meanwhile.
-void ReplaceThroughDump(Connection& main, const QString& table, const QString& baseName, const QString& file,
-                        const DumpProgress& progress)
+// they are read. All in one transaction: on any failure the old table with its rows, and the
+// goods with their word index, are back. The goods go in without the word index (kept row by row
+// it takes fifty times as long), which is left empty with its fill mark: the batches fill it
+// after the login, the lookup reading the goods meanwhile.
+void ReplaceTable(Connection& main, const QString& table, const QString& baseName, const RowProgress& progress)
 {
     const bool words = IsGoodsWordIndexTable(table);
     std::optional<GoodsReplaceScope> plainFree;
@@ -150,19 +84,24 @@ void ReplaceThroughDump(Connection& main, const QString& table, const QString& b
     if (TableExists(PosConn, table))
         PosConn.execute(QStringLiteral("Drop Table ") + table);
     CreateCatalogueTable(PosConn, baseName, table, !words);
-    DumpWriter dump(file);
     int64_t rows = 0;
-    InsertRowsStreamed(
-        main, QStringLiteral(" Select * From ") + table, {}, PosConn, table, [&](const QStringList& names) { dump.header(names); },
-        [&](const SqlArgs& row, QByteArrayView copyLine) {
-            dump.row(row, copyLine);
-            if (++rows % kDumpProgressRows == 0 && progress)
-                progress(rows);
-        });
+    InsertRowsStreamed(main, QStringLiteral(" Select * From ") + table, {}, PosConn, table, {},
+                       [&](const SqlArgs&, QByteArrayView) {
+                           if (++rows % kCopyProgressRows == 0 && progress)
+                               progress(rows);
+                       });
     if (words)
         ResetGoodsWordIndex(PosConn);
-    dump.commit();
     trans.commit();
+}
+
+// The table files earlier versions wrote on the way (hundreds of megabytes for the goods of a
+// large store) that nothing ever read: their room goes back to the disk.
+void RemoveOldDumps(const QStringList& tables)
+{
+    const QDir folder(QDir(DataDir()).filePath(QStringLiteral("ZevBackup")));
+    for (const QString& t : tables)
+        QFile::remove(folder.filePath(t + QStringLiteral(".txt")));
 }
 
 // The rows of each table on the main, in one statement; each 0 when it cannot tell (a table
@@ -174,9 +113,11 @@ std::vector<int64_t> RowsOnMain(Connection& main, const QStringList& tables)
         counts << QStringLiteral("(Select count(*) From ") + t + u')';
     std::vector<int64_t> rows(std::size_t(tables.size()), 0);
     try {
-        const Recordset rs = main.query(QStringLiteral(" Select ") + counts.join(u','));
-        for (qsizetype i = 0; i < tables.size(); ++i)
-            rows[std::size_t(i)] = rs.getInt64(int(i));
+        ReadUnderSavepoint(main, [&] {
+            const Recordset rs = main.query(QStringLiteral(" Select ") + counts.join(u','));
+            for (qsizetype i = 0; i < tables.size(); ++i)
+                rows[std::size_t(i)] = rs.getInt64(int(i));
+        });
     } catch (const PosError&) {
         // Only the bar goes by it.
     }
@@ -184,29 +125,64 @@ std::vector<int64_t> RowsOnMain(Connection& main, const QStringList& tables)
 }
 
 // The direct road's copy of a table; the goods as the dumps load them.
-void CopyMasterTable(Connection& main, const QString& select, const QString& table)
+void CopyMasterTable(Connection& main, const QString& select, const QString& table, const RowProgress& progress)
 {
-    if (!IsGoodsWordIndexTable(table)) {
-        CopyTableStreamed(main, select, {}, PosConn, table);
-        return;
-    }
-    GoodsReplaceScope plainFree(PosConn);
-    TransScope trans(PosConn);
-    SuspendGoodsWordIndex(PosConn);
-    CopyTableStreamed(main, select, {}, PosConn, table);
-    ResetGoodsWordIndex(PosConn);
-    trans.commit();
+    ReadUnderSavepoint(main, [&] {
+        if (!IsGoodsWordIndexTable(table)) {
+            CopyTableStreamed(main, select, {}, PosConn, table, progress);
+            return;
+        }
+        GoodsReplaceScope plainFree(PosConn);
+        TransScope trans(PosConn);
+        SuspendGoodsWordIndex(PosConn);
+        CopyTableStreamed(main, select, {}, PosConn, table, progress);
+        ResetGoodsWordIndex(PosConn);
+        trans.commit();
+    });
 }
 
 // The local customers replaced by the main database's, unless this terminal holds totals of its own.
-void ReplaceCustomersUnlessTotals(Connection& main)
+void ReplaceCustomersUnlessTotals(Connection& main, const RowProgress& progress)
 {
     if (PosConn.query(QStringLiteral("Select count(*) From CstCode Where CcdJumsu<>0 Or CcdVelda<>0")).getInt64(0) > 0)
         return;
-    CopyTableStreamed(main, CstCodeZeroTotalsSelect(), {}, PosConn, QStringLiteral("CstCode"));
+    ReadUnderSavepoint(main, [&] { CopyTableStreamed(main, CstCodeZeroTotalsSelect(), {}, PosConn, QStringLiteral("CstCode"), progress); });
+}
+
+// The terminal's SQLite file keeps its write-ahead log at the largest size a transaction made it:
+// a whole table's rows, or a replacement rolled back on a full disk. The room goes back to the
+// disk at the end of the download instead of staying taken through the day.
+void GiveRoomBack()
+{
+    try {
+        if (PosConn.isOpen() && PosConn.engine() == DbEngine::SQLite && PosConn.transDepth() == 0)
+            PosConn.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const PosError& e) {
+        WriteLog(kLogCodeMasterDownload, QStringLiteral("로그 정리 실패: ") + e.description());
+    }
+}
+
+MasterDownloadResult g_lastDownload;
+
+MasterDownloadResult Finished(const MasterDownloadResult& r)
+{
+    if (r.Ran)
+        GiveRoomBack();
+    g_lastDownload = r;
+    return r;
 }
 
 } // namespace
+
+bool MasterDownloadWhole(const MasterDownloadResult& result)
+{
+    return result.Ran && result.Failed.isEmpty();
+}
+
+const MasterDownloadResult& LastMasterDownload()
+{
+    return g_lastDownload;
+}
 
 QStringList MasterTables(int16_t monthCode)
 {
@@ -219,18 +195,11 @@ QStringList MasterTables(int16_t monthCode)
     return tables;
 }
 
-QString MasterDumpFolder()
-{
-    const QString dir = QDir(DataDir()).filePath(QStringLiteral("ZevBackup"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
 MasterDownloadResult DownloadMasterTables(const std::function<void(const QString& table, int percent)>& progress)
 {
     MasterDownloadResult r;
     if (PosSettings.gsSetPosDB.isEmpty() || PosSettings.gsSetMainDB.isEmpty())
-        return r;
+        return Finished(r);
     r.Ran = true;
     const int16_t month = MonthCode(platform::Today().year(), platform::Today().month());
     const QStringList tables = MasterTables(month);
@@ -244,15 +213,16 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
     } catch (const PosError& e) {
         // Nothing was touched: every table keeps its rows.
         Failed(r, QStringLiteral("MainDB"), Why(e));
-        return r;
+        return Finished(r);
     }
-    const QString folder = MasterDumpFolder();
+    RemoveOldDumps(tables);
+    const SnapshotEnd snapshotEnd{main};
     // A table's share of the bar is its rows on the main (and one, so that an empty table moves
     // it too); the customers take the last 5 %.
-    const std::vector<int64_t> rows = RowsOnMain(main, tables);
+    const std::vector<int64_t> rows = RowsOnMain(main, QStringList(tables) << QStringLiteral("CstCode"));
     double total = 0;
-    for (int64_t n : rows)
-        total += double(n + 1);
+    for (std::size_t i = 0; i < std::size_t(tables.size()); ++i)
+        total += double(rows[i] + 1);
     double before = 0;
     for (qsizetype i = 0; i < tables.size(); ++i) {
         const QString& t = tables[i];
@@ -260,8 +230,9 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
         auto at = [&](int64_t done) { return 95.0 * (before + std::min(share, double(done))) / total; };
         show(t, at(0));
         try {
-            ReplaceThroughDump(main, t, t == tables.last() ? QStringLiteral("TrsMast") : t,
-                               QDir(folder).filePath(t + QStringLiteral(".txt")), [&](int64_t done) { show(t, at(done)); });
+            ReadUnderSavepoint(main, [&] {
+                ReplaceTable(main, t, t == tables.last() ? QStringLiteral("TrsMast") : t, [&](int64_t done) { show(t, at(done)); });
+            });
             r.Renewed << t;
         } catch (const PosError& e) {
             Failed(r, t, Why(e));
@@ -269,21 +240,22 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
         before += share;
     }
     show(QStringLiteral("CstCode"), 95);
+    const double customers = double(rows.back() + 1);
     try {
-        ReplaceCustomersUnlessTotals(main);
+        ReplaceCustomersUnlessTotals(main, [&](int64_t done) { show(QStringLiteral("CstCode"), 95.0 + 5.0 * std::min(1.0, double(done) / customers)); });
         r.Renewed << QStringLiteral("CstCode");
     } catch (const PosError& e) {
         Failed(r, QStringLiteral("CstCode"), Why(e));
     }
     show(QStringLiteral("CstCode"), 100);
-    return r;
+    return Finished(r);
 }
 
 MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& table, int percent)>& progress)
 {
     MasterDownloadResult r;
     if (PosSettings.gsSetPosDB.isEmpty() || PosSettings.gsSetMainDB.isEmpty())
-        return r;
+        return Finished(r);
     r.Ran = true;
     const QStringList tables = MasterTables(MonthCode(platform::Today().year(), platform::Today().month()));
     auto show = [&](const QString& text, int percent) {
@@ -291,22 +263,38 @@ MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& t
             progress(text, percent);
     };
     QString current = tables.first();
+    Connection main;
+    const SnapshotEnd snapshotEnd{main};
     try {
-        Connection main = OpenMainSource();
+        main = OpenMainSource();
+        // Each step shows its table and its place on the bar before it starts; inside a large
+        // table the rows so far, the bar moving on toward the next step's place.
+        QStringList steps = tables.mid(0, 21);
+        steps << QStringLiteral("CstCode") << tables.last();
+        const std::vector<int64_t> rows = RowsOnMain(main, steps);
+        auto inside = [&](int step, const QString& text) {
+            const double from = step / 23.0 * 100;
+            const double to = step < 23 ? (step + 1) / 23.0 * 100 : 100;
+            const int64_t all = rows[std::size_t(step - 1)];
+            return [&, from, to, all, text](int64_t done) {
+                const QString counted = all > 0 ? QStringLiteral(" %1/%2").arg(done).arg(all) : QStringLiteral(" %1").arg(done);
+                show(text + counted, int(from + (to - from) * std::min(1.0, all > 0 ? double(done) / double(all) : 0.0)));
+            };
+        };
         for (int step = 1; step <= 21; ++step) {
             current = tables[step - 1];
             show(current, int(step / 23.0 * 100));
-            CopyMasterTable(main, QStringLiteral(" Select * From ") + current, current);
+            CopyMasterTable(main, QStringLiteral(" Select * From ") + current, current, inside(step, current));
             r.Renewed << current;
         }
         current = QStringLiteral("CstCode");
         show(current, int(22 / 23.0 * 100));
-        CopyTableStreamed(main, CstCodeZeroTotalsSelect(), {}, PosConn, current);
+        ReadUnderSavepoint(main, [&] { CopyTableStreamed(main, CstCodeZeroTotalsSelect(), {}, PosConn, current, inside(22, current)); });
         r.Renewed << current;
         current = tables.last();
         show(QStringLiteral("TrsMast"), 100);
         try {
-            CopyMasterTable(main, QStringLiteral(" Select * From ") + current, current);
+            CopyMasterTable(main, QStringLiteral(" Select * From ") + current, current, inside(23, QStringLiteral("TrsMast")));
             r.Renewed << current;
         } catch (const PosError& e) {
             Failed(r, current, Why(e));
@@ -314,7 +302,7 @@ MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& t
     } catch (const PosError& e) {
         Failed(r, current, Why(e));
     }
-    return r;
+    return Finished(r);
 }
 
 QString MasterDownloadNotice(const MasterDownloadResult& result)

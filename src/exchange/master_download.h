@@ -1,7 +1,7 @@
 #pragma once
 // The daily copy of the store's masters from the main database into the local one, by either
-// road: table dumps (each table re-created from the catalogue and filled from the main's rows,
-// which go to a file in the dump folder as they are read) or a direct streamed copy. The main database is read over a link
+// road: table by table (each table re-created from the catalogue and filled from the main's rows
+// as they are read; no dump file: nothing ever read one) or a direct streamed copy. The main database is read over a link
 // of the program's own, opened from the connection settings; no statement or command line carries
 // the login. Each table is replaced in one local transaction: a table that fails keeps its old
 // rows, and is named in the result so the cashier is told; the others go on as usual.
@@ -21,8 +21,8 @@ struct MasterDownloadResult {
     QStringList Failed;        // "table: why" of each table left as it was
 };
 
-// The dump road: replaces the tables one by one, each written to its dump file as it is read
-// (a table whose read or write fails is left alone), then the customers, only while no local customer holds points or a
+// The dump road: replaces the tables one by one as they are read (a table whose read or write
+// fails is left alone), then the customers, only while no local customer holds points or a
 // sales amount of its own (their six totals 0).
 // progress(table, percent) as it goes: before each table, and every few thousand rows inside one,
 // so a window can keep painting.
@@ -33,15 +33,17 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
 // ends the copy (the main database is then most likely gone); the month table's failure does not.
 MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& table, int percent)>& progress = {});
 
+// True when the download ran and renewed every table: only then is the day's download done.
+bool MasterDownloadWhole(const MasterDownloadResult& result);
+// The result of the last download in this process by either road, for a caller that ran it
+// through its window.
+const MasterDownloadResult& LastMasterDownload();
+
 // The text that tells the cashier how many tables kept their old rows; empty when none did (the
 // tables and why go to the daily log).
 QString MasterDownloadNotice(const MasterDownloadResult& result);
 // Shows that notice when there is one, with the reference of its log line.
 void ShowMasterDownloadNotice(const MasterDownloadResult& result);
 
-// The dump folder: "ZevBackup" in the data folder, made when missing.
-QString MasterDumpFolder();
 // Daily-log code of a table kept by a failed download.
 inline constexpr int16_t kLogCodeMasterDownload = 534;
-// Error number of a dump file that cannot be written.
-inline constexpr long kErrMasterDump = 3271;

@@ -67,37 +67,56 @@ QSet<QString> HeldMonths(const QStringList& tables, const QString& limit, QStrin
     return held;
 }
 
+// Deletes the rows of table that meet where in pieces, tick() after each; returns the rows deleted.
+int64_t DeleteInPieces(const QString& table, const QString& where, const SqlArgs& args, const std::function<void()>& tick)
+{
+    const QString sql = PosConn.dialect().deleteSomeSql(table, where, kPurgeChunkRows);
+    int64_t deleted = 0;
+    for (;;) {
+        const int n = PosConn.execute(sql, args);
+        tick();
+        if (n < kPurgeChunkRows)
+            return deleted + std::max(n, 0);
+        deleted += n;
+    }
+}
+
 // (year<Y) Or (year=Y And month<=M), leaving out the held months.
-void DeleteUpTo(const YearMonthTable& t, int16_t y, int16_t m, const QSet<QString>& held)
+int64_t DeleteUpTo(const YearMonthTable& t, int16_t y, int16_t m, const QSet<QString>& held, const std::function<void()>& tick)
 {
     const QString year = QString::fromUtf16(t.year);
     const QString month = QString::fromUtf16(t.month);
-    QString sql = QStringLiteral(" Delete from %1 Where ((%2<?) Or (%2=? And %3<=?))")
-                      .arg(QString::fromUtf16(t.table), year, month);
+    QString where = QStringLiteral("((%1<?) Or (%1=? And %2<=?))").arg(year, month);
     SqlArgs args{int(y), int(y), int(m)};
     for (const QString& suffix : held) {
-        sql += QStringLiteral(" And Not (%1=? And %2=?)").arg(year, month);
+        where += QStringLiteral(" And Not (%1=? And %2=?)").arg(year, month);
         args.push_back(2000 + suffix.left(2).toInt());
         args.push_back(suffix.right(2).toInt());
     }
-    PosConn.execute(sql, args);
+    return DeleteInPieces(QString::fromUtf16(t.table), where, args, tick);
 }
 
-void DeleteCardLog(int16_t y, int16_t m, const QSet<QString>& held)
+int64_t DeleteCardLog(int16_t y, int16_t m, const QSet<QString>& held, const std::function<void()>& tick)
 {
     // Dates are text: the last day of any month is at or below "yyyymm31".
-    QString sql = QStringLiteral(" Delete from CardLog Where ClgDate<=?");
+    QString where = QStringLiteral("ClgDate<=?");
     SqlArgs args{FormatDateText(y, m, 31, 0, 0)};
     for (const QString& suffix : held) {
-        sql += QStringLiteral(" And ClgDate Not Like ?");
+        where += QStringLiteral(" And ClgDate Not Like ?");
         args.push_back(QStringLiteral("20") + suffix + u'%');
     }
-    PosConn.execute(sql, args);
+    return DeleteInPieces(QStringLiteral("CardLog"), where, args, tick);
 }
 
 } // namespace
 
 QStringList DropMonthTables(const QString& name, int16_t year, int16_t month, const QSet<QString>& held)
+{
+    return DropMonthTables(name, year, month, held, [] {});
+}
+
+QStringList DropMonthTables(const QString& name, int16_t year, int16_t month, const QSet<QString>& held,
+                            const std::function<void()>& tick)
 {
     const QString base = name.trimmed().toLower();
     const QString limit = FormatYymm(year, month);
@@ -111,11 +130,12 @@ QStringList DropMonthTables(const QString& name, int16_t year, int16_t month, co
             continue;
         PosConn.execute(QStringLiteral(" Drop Table ") + table + u' ');
         dropped << table;
+        tick();
     }
     return dropped;
 }
 
-PurgeResult PurgeOldMonths()
+PurgeResult PurgeOldMonths(const PurgeProgress& progress)
 {
     PurgeResult r;
     if (PosOnLineMode != 1)
@@ -146,12 +166,28 @@ PurgeResult PurgeOldMonths()
         {u"WatGods", u"WcgYear", u"WcgMon"},          {u"WatGodsT", u"WcgYear", u"WcgMon"},
         {u"WatGodsTSpeed", u"WcgSYear", u"WcgSMon"},
     };
-    auto rows = [&](int i) { DeleteUpTo(kRows[i], y, m, held); };
-    auto drop = [&](const char16_t* name) { r.Dropped << DropMonthTables(QString::fromUtf16(name), y, m, held); };
+    // The bar moves by step; each piece of a step paints it again.
+    constexpr int kSteps = 27;
+    int step = 0;
+    auto tick = [&] {
+        if (progress)
+            progress(std::min(100, step * 100 / kSteps));
+    };
+    auto rows = [&](int i) {
+        ++step;
+        r.Deleted += DeleteUpTo(kRows[i], y, m, held, tick);
+    };
+    auto drop = [&](const char16_t* name) {
+        ++step;
+        r.Dropped << DropMonthTables(QString::fromUtf16(name), y, m, held, tick);
+        tick();
+    };
+    tick();
     rows(0);
     rows(1);
     rows(2);
-    DeleteCardLog(y, m, held);
+    ++step;
+    r.Deleted += DeleteCardLog(y, m, held, tick);
     drop(u"PanCard");
     drop(u"PanCardT");
     rows(3);
@@ -172,7 +208,16 @@ PurgeResult PurgeOldMonths()
     drop(u"TrsMast");
     for (int i = 10; i < 15; ++i)
         rows(i);
+    step = kSteps;
+    tick();
     return r;
+}
+
+QString PurgeDoneText(const PurgeResult& result)
+{
+    if (result.Deleted == 0 && result.Dropped.isEmpty())
+        return QString();
+    return QStringLiteral("과거 데이타 삭제 완료: 자료 %1건, 월 테이블 %2개").arg(result.Deleted).arg(result.Dropped.size());
 }
 
 QString PurgeNotice(const PurgeResult& result)

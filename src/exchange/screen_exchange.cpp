@@ -39,11 +39,13 @@ bool ScreenExchange::CheckCustomerServerOnline()
     return ::CheckCustomerServerOnline();
 }
 
-void ScreenExchange::PurgeOldMonths()
+QString ScreenExchange::PurgeOldMonths(const std::function<void(int percent)>& progress)
 {
-    const QString notice = PurgeNotice(::PurgeOldMonths());
+    const PurgeResult r = ::PurgeOldMonths(progress);
+    const QString notice = PurgeNotice(r);
     if (!notice.isEmpty())
         platform::MsgBox(notice, platform::vbInformation, QStringLiteral("과거 데이타 삭제"));
+    return PurgeDoneText(r);
 }
 
 int16_t ReadCstServerSettings()
@@ -107,7 +109,7 @@ void ScreenExchange::EnsureServerTables(int16_t yymm)
 
 // The sales screen keeps painting (its clock, the question answered) while the masters load; the
 // cashier's keys and the timers' handlers wait for the end.
-void ScreenExchange::DownloadMasterData()
+bool ScreenExchange::DownloadMasterData()
 {
     MasterDownloadResult r;
     {
@@ -115,6 +117,7 @@ void ScreenExchange::DownloadMasterData()
         r = DownloadMasterTables([](const QString&, int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     }
     ShowMasterDownloadNotice(r);
+    return MasterDownloadWhole(r);
 }
 void ScreenExchange::SyncClockFromWeb() { ::SyncClockFromWeb(); }
 

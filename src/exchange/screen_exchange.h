@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 class ScreenExchange {
 public:
@@ -17,8 +18,9 @@ public:
     // True when this call switched the customer server offline.
     virtual bool CheckCustomerServerOnline();
     // Online only: removes the local data of the months the store has set for purging; months kept
-    // for their unsent rows are named in a message box.
-    virtual void PurgeOldMonths();
+    // for their unsent rows are named in a message box. progress(percent) as it goes, so the
+    // screen keeps painting; returns what was done in a line ("" when nothing was).
+    virtual QString PurgeOldMonths(const std::function<void(int percent)>& progress = {});
     // Reads the store number and the server keys; CstServerState 1 when configured, else 0.
     virtual void ReadServerSettings();
     // Opens CstServerConn from the settings; CstServerState 2 on success, unchanged on failure.
@@ -30,8 +32,8 @@ public:
     // The month's tables on the customer server; nothing for 0.
     virtual void EnsureServerTables(int16_t yymm);
     // The master tables from the main database into the local one, by table dumps; tables that
-    // kept their old rows are told in a message box.
-    virtual void DownloadMasterData();
+    // kept their old rows are told in a message box. True when every table was renewed.
+    virtual bool DownloadMasterData();
     // Sets the computer's clock from the support page; nothing changes when it cannot.
     virtual void SyncClockFromWeb();
 };

@@ -16,6 +16,7 @@
 #include "devices/van_components.h"
 #include "exchange/screen_exchange.h"
 #include "platform/colors.h"
+#include "platform/event_gate.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/services.h"
@@ -39,6 +40,7 @@
 #include <QDebug>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,7 +49,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 
 int16_t SalesScreenActivated = 0;
 
@@ -281,8 +285,26 @@ void frmMain::Form_Activate()
         {
             WaitCursor wait;
             setWaitPanel(QStringLiteral("* 과거 데이타 삭제중 *"), true);
-            RunGuardedStep(QStringLiteral("과거판매삭제"), [] { screenExchange().PurgeOldMonths(); });
-            setWaitPanel(QString(), false);
+            PanDeltPrg->setValue(0);
+            QElapsedTimer took;
+            took.start();
+            QString done;
+            RunGuardedStep(QStringLiteral("과거판매삭제"), [&] {
+                // The panel paints at each piece; the timers' handlers and the keys wait.
+                platform::ModalScope timersWait;
+                done = screenExchange().PurgeOldMonths([this](int percent) {
+                    PanDeltPrg->setValue(percent);
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                });
+            });
+            // A wait the cashier noticed ends with what it did, read for a moment.
+            if (!done.isEmpty() && took.elapsed() > 1000) {
+                PosWaitMsgLbl->setText(done);
+                PanDeltFme->repaint();
+                QTimer::singleShot(2000, PanDeltFme, [this] { setWaitPanel(QString(), false); });
+            } else {
+                setWaitPanel(QString(), false);
+            }
         }
         if (PosOnLineMode == 1)
             RunGuardedStep(QStringLiteral("버전기록"), [] {

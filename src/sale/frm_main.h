@@ -15,6 +15,7 @@ class QComboBox;
 class QDateEdit;
 class QFrame;
 class QGroupBox;
+class QProgressBar;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -88,6 +89,7 @@ public:
     QPushButton* CmdCC;
     QGroupBox* PanDeltFme;
     QLabel* PosWaitMsgLbl;
+    QProgressBar* PanDeltPrg;   // how far the purge is
     // Command row.
     QPushButton* cmdTrsMast;
     QPushButton* Command1;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -372,7 +373,10 @@ void frmMain::buildControls()
     auto* wait = new QVBoxLayout(PanDeltFme);
     PosWaitMsgLbl = label(PanDeltFme, "PosWaitMsgLbl");
     wait->addWidget(PosWaitMsgLbl);
-    PanDeltFme->setGeometry(300, 300, 320, 80);
+    PanDeltPrg = named(new QProgressBar(PanDeltFme), "PanDeltPrg");
+    PanDeltPrg->setRange(0, 100);
+    wait->addWidget(PanDeltPrg);
+    PanDeltFme->setGeometry(300, 300, 320, 100);
 
     buildRecallPanels();
 }

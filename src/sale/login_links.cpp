@@ -63,7 +63,7 @@ public:
     // A table that kept its old rows is told; the login goes on either way. The tables and the
     // bar go on the login window as the upload's do, the window painting between rows; the
     // upload's last text and bar stand again after.
-    void DownloadMasterData() override
+    bool DownloadMasterData() override
     {
         MasterDownloadResult r;
         {
@@ -85,11 +85,13 @@ public:
             progress.Finished();
         }
         ShowMasterDownloadNotice(r);
+        return MasterDownloadWhole(r);
     }
-    void ShowMsgReceive() override
+    bool ShowMsgReceive() override
     {
         frmMsgReceive w(frmLog::Current());
         platform::ShowModal(w);
+        return MasterDownloadWhole(LastMasterDownload());
     }
 
     void ShowDbSettings(QWidget* parent) override

@@ -12,11 +12,12 @@ public:
     virtual ~LoginLinks() = default;
 
     // Exchange: the clock from the support page, the upload of unsent sales, the daily master
-    // download (by table dumps, or on the server through its window).
+    // download (by table dumps, or on the server through its window; true when it renewed
+    // every table).
     virtual void SyncClockFromWeb() = 0;
     virtual void UploadOfflineSales() = 0;
-    virtual void DownloadMasterData() = 0;
-    virtual void ShowMsgReceive() = 0;
+    virtual bool DownloadMasterData() = 0;
+    virtual bool ShowMsgReceive() = 0;
 
     // Modal windows of the maintenance tools.
     virtual void ShowDbSettings(QWidget* parent) = 0;     // frmDBSet

@@ -111,11 +111,10 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
     }
 
     if (DailyDownloadDue(today)) {
-        StampDailyDownload(today);
-        if (PosSettings.giSetCcBcp == 0)
-            links.DownloadMasterData();
-        else
-            links.ShowMsgReceive();
+        // Stamped after a whole download only: one that failed or was cut off runs again at the
+        // next login, as its message tells the cashier.
+        if (PosSettings.giSetCcBcp == 0 ? links.DownloadMasterData() : links.ShowMsgReceive())
+            StampDailyDownload(today);
         progress.Step(LoginStep::MasterDownloaded);
     }
 

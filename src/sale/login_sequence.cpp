@@ -101,7 +101,7 @@ bool DailyDownloadDue(const QDate& today)
 
 void StampDailyDownload(const QDate& today)
 {
-    PosSettings.gsCodeDate = today.toString(QStringLiteral("yyyyMMdd"));
+    PosSettings.gsCodeDate = today.isValid() ? today.toString(QStringLiteral("yyyyMMdd")) : QString();
     SaveSetting(QStringLiteral("gsCodeDate"), PosSettings.gsCodeDate);
 }
 

@@ -46,8 +46,8 @@ bool CheckLoginUser(const QString& id, const QString& password);
 // Whether the daily master download runs now: not switched off ("giSetCcNot" 0), online, not yet
 // run today ("gsCodeDate"), and the main and local connection settings differ.
 bool DailyDownloadDue(const QDate& today);
-// Marks today's download as taken ("gsCodeDate", held and stored) before it runs, so a failing one
-// is not retried at the next login of the day.
+// Marks today's download as done ("gsCodeDate", held and stored), after one that renewed every
+// table; a null date clears the mark, so the next online login downloads again.
 void StampDailyDownload(const QDate& today);
 
 // The login audit row: every field of PosLogsRec from the clock, the settings, the cashier and the

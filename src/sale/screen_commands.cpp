@@ -9,6 +9,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "db/cst_server.h"
+#include "exchange/master_download.h"
 #include "exchange/screen_exchange.h"
 #include "platform/services.h"
 #include "sale/login_sequence.h"
@@ -158,11 +159,18 @@ CodeReceiveOutcome CodeReceive(QWidget* parent)
     const QString main = PosSettings.gsSetMainDB;
     if (pos.isEmpty() || main.isEmpty() || pos == main)
         return CodeReceiveOutcome::SameDatabase;
-    StampDailyDownload(platform::Today());
-    if (PosSettings.giSetCcBcp != 0)
+    bool whole = false;
+    if (PosSettings.giSetCcBcp != 0) {
         ShowModalWindow(QStringLiteral("frmMsgReceive"), parent);
-    else
-        screenExchange().DownloadMasterData();
+        whole = MasterDownloadWhole(LastMasterDownload());
+    } else {
+        whole = screenExchange().DownloadMasterData();
+    }
+    // A download that kept old rows leaves the day unmarked: the next login takes it again, as
+    // its message says.
+    StampDailyDownload(whole ? platform::Today() : QDate());
+    if (whole)
+        platform::MsgBox(QStringLiteral("코드 수신을 마쳤습니다."), platform::vbInformation, QStringLiteral("코드수신"));
     return CodeReceiveOutcome::Received;
 }
 

@@ -48,7 +48,7 @@ enum class CodeReceiveOutcome {
     NeedsServer,    // not online after the probe: told so, nothing else
     Declined,       // answered No
     SameDatabase,   // the two connection settings are equal or empty
-    Received,       // the download ran and "gsCodeDate" is today
+    Received,       // the download ran; "gsCodeDate" is today when it renewed every table, else empty
 };
 CodeReceiveOutcome CodeReceive(QWidget* parent);
 

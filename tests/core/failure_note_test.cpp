@@ -10,6 +10,7 @@
 #include "support/failure_box.h"
 #include "support/scripted_services.h"
 
+#include <QDir>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,35 @@ TEST_F(FailureNote, DetailIsKeptWhenTheLogIsSwitchedOffAndOtherLinesAreNot)
     const QString text = log.text();
     EXPECT_FALSE(text.contains(QStringLiteral(",12,마감")));
     EXPECT_TRUE(FailureLogLine(text, ref).endsWith(QStringLiteral("closing: disk I/O error"))) << text.toStdString();
+}
+
+// A full disk loses the log line behind the reference: the box then says so, so that nobody
+// looks for it in vain; once the line can be written again the boxes are as usual.
+TEST_F(FailureNote, ABoxWhoseLogLineCannotBeWrittenSaysSo)
+{
+    const QString said = QStringLiteral("코드 수신 실패: 받지 못한 자료 1가지는 이전 자료를 그대로 사용합니다.");
+    const QString blocked = QDir(LogFolder()).filePath(QStringLiteral("Log%1.txt").arg(platform::Today().toString(QStringLiteral("yyyyMMdd"))));
+    for (bool writable : {false, true}) {
+        SCOPED_TRACE(writable);
+        if (writable)
+            ASSERT_TRUE(QDir(blocked).removeRecursively());
+        else
+            ASSERT_TRUE(QDir().mkpath(blocked));   // the day's file name taken: no line goes in
+        svc.msg.boxes.clear();
+        ShowFailure(said, QStringLiteral("master download"), QStringLiteral("GdsCode: database or disk is full"), QStringLiteral("전송오류!!"));
+        ASSERT_EQ(svc.msg.boxes.size(), 1u);
+        const QString text = svc.msg.boxes[0].text;
+        const QString ref = FailureBoxRef(text);
+        ASSERT_FALSE(ref.isEmpty()) << text.toStdString();
+        const QString plain = WithFailureRef(said, QString()).chopped(1) + ref + u')';
+        if (writable) {
+            EXPECT_EQ(text, plain);
+            EXPECT_FALSE(FailureLogLine(log.text(), ref).isEmpty());
+        } else {
+            EXPECT_EQ(text, plain + QStringLiteral("\r\n이 내용을 로그 파일에 기록하지 못했습니다. 디스크 공간을 확인하십시오."));
+        }
+        EXPECT_EQ(CashierTextFault(text), QString());
+    }
 }
 
 TEST_F(FailureNote, NumberedLayoutKeepsItsNumberAndPutsPlainWordsAfterIt)

@@ -4,6 +4,8 @@
 #include "cst_exchange_fixture.h"
 #include "support/failure_box.h"
 #include "support/isolated_dirs.h"
+#include "support/paint_gaps.h"
+#include "support/wait_for.h"
 
 #include "core/settings.h"
 #include "db/table_copy.h"
@@ -14,6 +16,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 
 namespace {
 
@@ -70,7 +73,7 @@ TEST_P(CstDownloadTest, StoreFilterAndTotalsLeftOnTheServer)
                       shown << table + QStringLiteral(" %1").arg(percent);
                   }),
                   QString());
-        EXPECT_EQ(shown, (QStringList{u"CstCodeTs 100"_qs, u"ZevRegistryTs 100"_qs}));
+        EXPECT_EQ(shown, (QStringList{u"CstCodeTs 0"_qs, u"ZevRegistryTs 90"_qs, u"ZevRegistryTs 100"_qs}));
         EXPECT_EQ(LocalKeys(), c.keys);
         EXPECT_EQ(Count(PosConn, QStringLiteral("Select count(*) From CstCodeTs Where CcdTcnt<>0 Or CcdTvelda<>0 Or "
                                                 "CcdTjumsu<>0 Or CcdCnt<>0 Or CcdVelda<>0 Or CcdJumsu<>0")),
@@ -157,6 +160,38 @@ TEST_P(CstDownloadTest, DailyDownloadOnceADayAndTheButtonAgain)
     EXPECT_EQ(LocalKeys(), (QList<int>{1, 3}));
     RegisterModalWindow(QStringLiteral("frmMsgRecvCst"), {});
     RegisterModalWindow(QStringLiteral("frmMsgSendCst"), {});
+}
+
+// The customers' window paints within a few thousand rows while a large store's customers come,
+// the bar moving by their rows, and ends full with the settings.
+TEST_P(CstDownloadTest, CustomerWindowPaintsWithinAFewThousandRows)
+{
+    const int n = 5000;
+    {
+        TransScope t(CstServerConn);
+        for (int i = 0; i < n; ++i)
+            AddServerCustomer(100 + i, 12, 0, 0, 0);
+        t.commit();
+    }
+    PaintGaps gaps;
+    PaintCounter counter(gaps);
+    frmMsgRecvCst w;
+    w.ProgressBar1->installEventFilter(&counter);
+    QList<int> bar;
+    QObject::connect(w.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { bar << v; });
+    gaps.start();
+    w.show();
+    ASSERT_TRUE(WaitFor([&] { return w.result() == QDialog::Accepted; }, 120000));
+    gaps.stop();
+    RecordProperty("longest_statements", gaps.longest);
+    RecordProperty("longest_ms", int(gaps.longestMs));
+    EXPECT_LE(gaps.longest, int(kCopyProgressRows) + 20);
+    EXPECT_GE(gaps.paints, n / int(kCopyProgressRows));
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+    EXPECT_GE(bar.size(), 4);
+    EXPECT_EQ(w.ProgressBar1->value(), 100);
+    EXPECT_EQ(LocalKeys().size(), n + 2);
+    EXPECT_TRUE(services.msg.boxes.empty());
 }
 
 TEST_P(CstDownloadTest, WindowsShowTheirTitlesAndClose)

@@ -10,7 +10,9 @@
 #include "support/isolated_dirs.h"
 #include "support/table_rows.h"
 #include "support/test_values.h"
+#include "support/paint_gaps.h"
 #include "support/two_db_sweep.h"
+#include "support/wait_for.h"
 #include "support/word_index_rows.h"
 
 #include "core/paths.h"
@@ -19,10 +21,13 @@
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "db/table_catalogue.h"
+#include "db/table_copy.h"
 #include "db/word_index.h"
 #include "exchange/master_download.h"
 #include "lookup/goods_help_query.h"
+#include "core/settings_store.h"
 #include "sale/frm_msg_cst.h"
+#include "sale/login_sequence.h"
 #include "sale/screen_commands.h"
 #include "screen/modal_windows.h"
 
@@ -205,14 +210,8 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
             EXPECT_EQ(shown[21], u"CstCode 95"_qs);
             EXPECT_EQ(shown[22], u"TrsMast 100"_qs);
         } else {
-            // The files are overwritten, not added to: a header and the three goods.
-            QFile dump(QDir(DataDir()).filePath(u"ZevBackup/GdsCode.txt"_qs));
-            ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
-            const QByteArray text = dump.readAll();
-            EXPECT_EQ(text.count('\n'), 4);
-            // A row a line in COPY's text form: the hostile name's tab, line ends and backslash escaped.
-            EXPECT_TRUE(text.contains(u"\tO'Neil\\t\"똠\"\\\\n; --\\r\\nDrop Table GdsCode\t"_qs.toUtf8())) << text.toStdString();
-            EXPECT_TRUE(QFile::exists(QDir(DataDir()).filePath(u"ZevBackup/TrsMast2107.txt"_qs)));
+            // No table goes to a file on the way.
+            EXPECT_FALSE(QFile::exists(QDir(DataDir()).filePath(u"ZevBackup/GdsCode.txt"_qs)));
         }
         // The next day's run starts from yesterday's rows again.
         PosConn.execute(u"Delete From GdsCode"_qs);
@@ -274,33 +273,51 @@ TEST_P(MasterDownloadTest, EachValueReachesTheTerminalsFileAsTheMainHoldsIt)
     }
 }
 
-// A dump that cannot be written fails its table alone: the table keeps its old rows (dropped and
-// made again before the file is opened), the cashier is told why, the other tables and their
-// files are renewed.
-TEST_P(MasterDownloadTest, ADumpThatCannotBeWrittenKeepsItsTablesOldRows)
+// No file decides whether a table is renewed: a dump folder that cannot be made or written, or a
+// dump's name taken by a folder, renews every table as usual; the files earlier versions left are
+// removed (nothing read them), anything else in the folder stays.
+TEST_P(MasterDownloadTest, NoDumpFileDecidesWhetherATableIsRenewed)
 {
-    ASSERT_EQ(DownloadMasterTables().Failed, QStringList());
-    const QString goodsFile = QDir(MasterDumpFolder()).filePath(u"GdsCode.txt"_qs);
-    QFile made(goodsFile);
-    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
-    const QByteArray yesterday = made.readAll();
-    made.close();
-    // A folder where the logins' file goes.
-    const QString logOnFile = QDir(MasterDumpFolder()).filePath(u"LogOn.txt"_qs);
-    ASSERT_TRUE(QFile::remove(logOnFile));
-    ASSERT_TRUE(QDir().mkpath(logOnFile));
-    SeedLocal();
-    MainConn.execute(u"Update GdsCode Set GcdName='새이름' Where GcdKey=10"_qs);
-    const Shot old = Local();
-    const MasterDownloadResult r = DownloadMasterTables();
-    ASSERT_EQ(r.Failed.size(), 1);
-    EXPECT_TRUE(r.Failed[0].startsWith(u"LogOn: "_qs + logOnFile)) << r.Failed[0].toStdString();
-    EXPECT_EQ(RowsOf(PosConn, u"LogOn"_qs), old.rows.at(u"LogOn"_qs));
-    EXPECT_EQ(RowsOf(PosConn, u"GdsCode"_qs), RowsOf(MainConn, u"GdsCode"_qs));
-    EXPECT_EQ(PosConn.transDepth(), 0);
-    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
-    EXPECT_NE(made.readAll(), yesterday);
-    EXPECT_TRUE(QFileInfo(logOnFile).isDir());
+    const QString folder = QDir(DataDir()).filePath(u"ZevBackup"_qs);
+    const QString other = QDir(folder).filePath(u"OneMoaError20210715.Txt"_qs);
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"the folder's name taken by a file",
+         [&] {
+             QDir(folder).removeRecursively();
+             ASSERT_TRUE(QDir().mkpath(DataDir()));
+             QFile f(folder);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+        {"yesterday's dumps, one name taken by a folder",
+         [&] {
+             QFile::remove(folder);
+             ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(u"LogOn.txt"_qs)));
+             for (const QString& f : {u"GdsCode.txt"_qs, u"TrsMast2107.txt"_qs, other}) {
+                 QFile file(QDir(folder).filePath(f));
+                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                 file.write("1\t2\n");
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        SeedLocal();
+        const Shot old = Local();
+        const MasterDownloadResult r = DownloadMasterTables();
+        EXPECT_EQ(r.Failed, QStringList());
+        for (const QString& t : Checked())
+            EXPECT_EQ(RowsOf(PosConn, t, ColumnsOf(t)), Renewed(t, old)) << t.toStdString();
+        EXPECT_EQ(PosConn.transDepth(), 0);
+        if (QFileInfo(folder).isDir()) {
+            EXPECT_FALSE(QFile::exists(QDir(folder).filePath(u"GdsCode.txt"_qs)));
+            EXPECT_FALSE(QFile::exists(QDir(folder).filePath(u"TrsMast2107.txt"_qs)));
+            EXPECT_TRUE(QFile::exists(other));
+        }
+    }
 }
 
 // The goods lookup's word index follows the goods each road brings. The download leaves it empty
@@ -545,6 +562,126 @@ TEST_P(MasterDownloadTest, CodeReceiveWindowShowsEachTableAndCloses)
     EXPECT_TRUE(services.msg.boxes.empty());
 }
 
+// Adds n goods and n customers to the main database, keys from 1000.
+void AddMainRows(Connection& main, int n)
+{
+    TransScope t(main);
+    for (int i = 0; i < n; ++i) {
+        testrows::InsertRow(main, u"GdsCode"_qs, {{u"GcdKey"_qs, 1000 + i}, {u"GcdNo"_qs, 1000 + i}, {u"GcdName"_qs, QStringLiteral("상품%1").arg(i)}});
+        testrows::InsertRow(main, u"CstCode"_qs, {{u"CcdKey"_qs, 1000 + i}, {u"CcdNo"_qs, 1000 + i}, {u"CcdName"_qs, QStringLiteral("고객%1").arg(i)}});
+    }
+    t.commit();
+}
+
+// Each road paints (or reports, for its caller to paint) within a few thousand rows, inside the
+// large tables and the customers too, never one report a table; "CC"'s window included.
+TEST_P(MasterDownloadTest, EveryRoadPaintsWithinAFewThousandRows)
+{
+    const int n = 5000;
+    AddMainRows(MainConn, n);
+    const int bound = int(kCopyProgressRows) + 40;   // a table's rows, and the statements around them
+    PaintGaps gaps;
+    // The direct road tells the rows so far inside a table, the bar moving on.
+    QStringList shown;
+    EXPECT_EQ(Run(true, &shown).Failed, QStringList());
+    EXPECT_EQ(CountOf(PosConn, u"Select count(*) From GdsCode"_qs), n + 3);
+    EXPECT_EQ(shown.filter(QRegularExpression(u"^GdsCode \\d+/5003 (2[6-9]|30)$"_qs)).size(), 2) << shown.join(u',').toStdString();
+    EXPECT_EQ(shown.filter(QRegularExpression(u"^CstCode \\d+/5002 (9[5-9]|100)$"_qs)).size(), 2) << shown.join(u',').toStdString();
+
+    // The dump road, its reports counted as its callers paint at each.
+    SeedLocal();
+    gaps.start();
+    DownloadMasterTables([&](const QString&, int) { gaps.painted(); });
+    gaps.stop();
+    RecordProperty("dump_road_longest_statements", gaps.longest);
+    RecordProperty("dump_road_longest_ms", int(gaps.longestMs));
+    EXPECT_LE(gaps.longest, bound);
+    EXPECT_GE(gaps.paints, 2 * n / int(kCopyProgressRows) + 22);
+
+    // "CC" by the direct road: the window itself, shown, counted as it paints.
+    SeedLocal();
+    frmMsgReceive w;
+    PaintCounter counter(gaps);
+    w.ProgressBar1->installEventFilter(&counter);
+    gaps.start();
+    w.show();
+    ASSERT_TRUE(WaitFor([&] { return w.result() == QDialog::Accepted; }, 120000));
+    gaps.stop();
+    RecordProperty("direct_road_paints", gaps.paints);
+    RecordProperty("direct_road_longest_statements", gaps.longest);
+    RecordProperty("direct_road_longest_ms", int(gaps.longestMs));
+    EXPECT_LE(gaps.longest, bound);
+    EXPECT_GE(gaps.paints, 2 * n / int(kCopyProgressRows));
+    EXPECT_EQ(CountOf(PosConn, u"Select count(*) From CstCode"_qs), n + 2);
+}
+
+// The main read in one snapshot: goods a back office adds while the earlier tables load come with
+// their barcodes and partner prices at the next download, never the barcodes and prices alone.
+TEST_P(MasterDownloadTest, GoodsAddedMeanwhileNeverComeWithoutTheirGoods)
+{
+    Connection writer;
+    writer.open(mainText, ShareMode::Separate);
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        SeedLocal();
+        const int key = direct ? 78 : 77;
+        bool written = false;
+        SetStatementHook([&](const QString& sql) {
+            // The goods are in; the barcodes are about to be read.
+            if (written || !sql.simplified().startsWith(u"Select * From BarCode"_qs, Qt::CaseInsensitive))
+                return;
+            written = true;   // the writer's own statements pass through here too
+            TransScope t(writer);
+            testrows::InsertRow(writer, u"GdsCode"_qs, {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, u"새상품"_qs}});
+            testrows::InsertRow(writer, u"BarCode"_qs, {{u"BarBarcode"_qs, QStringLiteral("88%1").arg(key)}, {u"BarGdsKey"_qs, key}});
+            testrows::InsertRow(writer, u"TrsPris"_qs, {{u"TpsTrsKey"_qs, 50}, {u"TpsGdsKey"_qs, key}});
+            t.commit();
+        });
+        const MasterDownloadResult r = Run(direct);
+        SetStatementHook({});
+        ASSERT_TRUE(written);
+        EXPECT_EQ(r.Failed, QStringList());
+        const SqlArgs k{key};
+        EXPECT_EQ(PosConn.query(u"Select count(*) From GdsCode Where GcdKey=?"_qs, k).getInt64(0), 0);
+        EXPECT_EQ(PosConn.query(u"Select count(*) From BarCode Where BarGdsKey=?"_qs, k).getInt64(0), 0);
+        EXPECT_EQ(PosConn.query(u"Select count(*) From TrsPris Where TpsGdsKey=?"_qs, k).getInt64(0), 0);
+        // The next download brings the three together.
+        EXPECT_EQ(Run(direct).Failed, QStringList());
+        EXPECT_EQ(PosConn.query(u"Select count(*) From GdsCode Where GcdKey=?"_qs, k).getInt64(0), 1);
+        EXPECT_EQ(PosConn.query(u"Select count(*) From BarCode Where BarGdsKey=?"_qs, k).getInt64(0), 1);
+        EXPECT_EQ(PosConn.query(u"Select count(*) From TrsPris Where TpsGdsKey=?"_qs, k).getInt64(0), 1);
+    }
+}
+
+// A replacement rolled back (as on a full disk) gives its room back: the terminal file's
+// write-ahead log is empty after the download, by either road.
+TEST_P(MasterDownloadTest, ARolledBackReplacementGivesItsRoomBack)
+{
+    if (!isSqlite())
+        GTEST_SKIP() << "the write-ahead log is SQLite's";
+    AddMainRows(MainConn, 3000);
+    const QString wal = SqliteFilePath(ParseConnText(connText()).database) + u"-wal"_qs;
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        SeedLocal();
+        // A small page cache spills the goods' rows into the log before the failure, as a large
+        // table does.
+        PosConn.execute(u"PRAGMA cache_size=5"_qs);
+        int goods = 0;
+        SetStatementHook([&](const QString& sql) {
+            if (sql.simplified().startsWith(u"Insert Into GdsCode "_qs, Qt::CaseInsensitive) && ++goods == 2900)
+                throw PosError(13, u"database or disk is full"_qs);
+        });
+        const MasterDownloadResult r = Run(direct);
+        SetStatementHook({});
+        ASSERT_FALSE(r.Failed.isEmpty());
+        EXPECT_TRUE(r.Failed[0].startsWith(u"GdsCode: "_qs)) << r.Failed[0].toStdString();
+        EXPECT_EQ(CountOf(PosConn, u"Select count(*) From GdsCode"_qs), 2);
+        EXPECT_EQ(QFileInfo(wal).size(), 0);
+    }
+    PosConn.execute(u"PRAGMA cache_size=-2000"_qs);
+}
+
 // As a cashier meets it: "CC" on the sales screen, Yes, and the masters are today's, by either road.
 TEST_P(MasterDownloadTest, CodeReceiveRenewsTheMastersByEitherRoad)
 {
@@ -555,11 +692,41 @@ TEST_P(MasterDownloadTest, CodeReceiveRenewsTheMastersByEitherRoad)
         PosSettings.giSetCcBcp = road;
         PosSettings.gsCodeDate.clear();
         services.msg.answers = {platform::vbYes};
+        services.msg.boxes.clear();
         EXPECT_EQ(CodeReceive(nullptr), CodeReceiveOutcome::Received);
-        EXPECT_EQ(services.msg.boxes.back().text, u"* 코드 수신작업을 할까요 ?"_qs);
+        ASSERT_EQ(services.msg.boxes.size(), 2u);
+        EXPECT_EQ(services.msg.boxes[0].text, u"* 코드 수신작업을 할까요 ?"_qs);
+        // The wait ends with a line saying it is done.
+        EXPECT_EQ(services.msg.boxes[1].text, u"코드 수신을 마쳤습니다."_qs);
+        EXPECT_EQ(services.msg.boxes[1].title, u"코드수신"_qs);
         EXPECT_EQ(PosSettings.gsCodeDate, u"20210715"_qs);
+        EXPECT_EQ(GetSetting(u"gsCodeDate"_qs), u"20210715"_qs);
         EXPECT_EQ(RowsOf(PosConn, u"LogOn"_qs, u"LogID"_qs), (QStringList{u"demo"_qs, u"kim"_qs}));
         EXPECT_EQ(CountOf(PosConn, u"Select count(*) From GdsCode"_qs), 3);
+    }
+    RegisterModalWindow(QStringLiteral("frmMsgReceive"), {});
+}
+
+// A download that keeps old rows says the next login takes it again: so it must. Whether the day
+// was marked before (the morning's login) or not, it is left unmarked and the next login is due.
+TEST_P(MasterDownloadTest, CodeReceiveThatFailsLeavesTheDayForTheNextLogin)
+{
+    RegisterCodeReceiveWindow();
+    MainConn.execute(u"Drop Table LogOn"_qs);
+    for (int16_t road : {0, 1}) {
+        SCOPED_TRACE(road);
+        SeedLocal();
+        PosSettings.giSetCcBcp = road;
+        PosSettings.gsCodeDate = u"20210715"_qs;
+        services.msg.boxes.clear();
+        services.msg.answers = {platform::vbYes};
+        EXPECT_EQ(CodeReceive(nullptr), CodeReceiveOutcome::Received);
+        ASSERT_EQ(services.msg.boxes.size(), 2u);
+        EXPECT_TRUE(services.msg.boxes[1].text.contains(u"다음 로그인 때 다시 받습니다"_qs)) << services.msg.boxes[1].text.toStdString();
+        EXPECT_EQ(PosSettings.gsCodeDate, QString());
+        EXPECT_EQ(GetSetting(u"gsCodeDate"_qs), QString());
+        EXPECT_TRUE(DailyDownloadDue(platform::Today()));
+        EXPECT_EQ(RowsOf(PosConn, u"LogOn"_qs, u"LogID"_qs), QStringList{u"old"_qs});
     }
     RegisterModalWindow(QStringLiteral("frmMsgReceive"), {});
 }

@@ -2,6 +2,7 @@
 // later ones, staging and screen-print tables stay; a month still holding an unsent row is kept
 // whole and named, the clock's month always; offline or unset nothing happens.
 #include "support/db_fixture.h"
+#include "support/paint_gaps.h"
 #include "support/table_rows.h"
 #include "support/test_values.h"
 
@@ -9,6 +10,8 @@
 #include "db/schema.h"
 #include "exchange/purge_months.h"
 #include "exchange/screen_exchange.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -103,6 +106,58 @@ TEST_P(PurgeMonthsTest, TheSetMonthAndEarlierGoLaterMonthsAndStagingStay)
     for (const char* stays : {"panchit2101", "panchit2106", "panchit2107", "panchit", "panchitt", "panchitp",
                               "panchiton", "panchitoff", "panlistoff", "pangodsp", "dlvchit2012"})
         EXPECT_TRUE(left.contains(QString::fromLatin1(stays))) << stays;
+}
+
+// A large month goes in pieces, the screen painting after each (never one statement for the
+// whole of it), and the purge tells what it did.
+TEST_P(PurgeMonthsTest, ALargeMonthGoesInPiecesThePanelPaintingBetween)
+{
+    const int n = 3 * kPurgeChunkRows + 10;
+    {
+        TransScope t(PosConn);
+        for (int i = 0; i < n; ++i)
+            testrows::InsertRow(PosConn, u"PanGods"_qs,
+                                {{u"PcgYear"_qs, 2020}, {u"PcgMon"_qs, 11}, {u"PcgDay"_qs, 1}, {u"PcgChtNo"_qs, 1}, {u"PcgSeqNo"_qs, i}});
+        testrows::InsertRow(PosConn, u"PanGods"_qs,
+                            {{u"PcgYear"_qs, 2021}, {u"PcgMon"_qs, 1}, {u"PcgDay"_qs, 1}, {u"PcgChtNo"_qs, 1}, {u"PcgSeqNo"_qs, 1}});
+        t.commit();
+    }
+    SetMonth(2020, 12);
+    PaintGaps gaps;
+    QList<int> bar;
+    int deletes = 0;
+    int longestDeletes = 0;
+    int goodsPieces = 0;
+    gaps.start();
+    SetStatementHook([&](const QString& sql) {
+        ++gaps.since;
+        if (sql.contains(u"Delete"_qs, Qt::CaseInsensitive))
+            longestDeletes = std::max(longestDeletes, ++deletes);
+        if (sql.simplified().startsWith(u"Delete From PanGods "_qs, Qt::CaseInsensitive))
+            ++goodsPieces;
+    });
+    const PurgeResult r = PurgeOldMonths([&](int percent) {
+        gaps.painted();
+        deletes = 0;
+        bar << percent;
+    });
+    gaps.stop();
+    RecordProperty("longest_statements", gaps.longest);
+    RecordProperty("longest_ms", int(gaps.longestMs));
+    // One piece at most between two paints, and the month's rows took four pieces.
+    EXPECT_EQ(longestDeletes, 1);
+    EXPECT_EQ(goodsPieces, 4);
+    EXPECT_GE(gaps.paints, 4 + 27);
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+    ASSERT_FALSE(bar.isEmpty());
+    EXPECT_EQ(bar.front(), 0);
+    EXPECT_EQ(bar.back(), 100);
+    EXPECT_EQ(Months(u"PanGods"_qs, u"PcgYear"_qs, u"PcgMon"_qs), u"2021/1"_qs);
+    // The base tables' rows of 2019/12, 2020/11 and 2020/12 (PanChit, WatChit, TrsMast), the
+    // card log's three and the goods lines.
+    EXPECT_EQ(r.Deleted, n + 3 * 3 + 3);
+    EXPECT_EQ(PurgeDoneText(r), QStringLiteral("과거 데이타 삭제 완료: 자료 %1건, 월 테이블 %2개").arg(n + 12).arg(r.Dropped.size()));
+    EXPECT_GE(r.Dropped.size(), 5);
 }
 
 TEST_P(PurgeMonthsTest, AMonthWithAnUnsentRowIsKeptWholeAndNamed)

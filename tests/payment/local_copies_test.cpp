@@ -35,8 +35,8 @@ class QuietLinks : public LoginLinks {
 public:
     void SyncClockFromWeb() override {}
     void UploadOfflineSales() override {}
-    void DownloadMasterData() override {}
-    void ShowMsgReceive() override {}
+    bool DownloadMasterData() override { return true; }
+    bool ShowMsgReceive() override { return true; }
     void ShowDbSettings(QWidget*) override {}
     void ShowSetup(QWidget*) override {}
     void ShowRemoteSupport(QWidget*) override {}

@@ -339,11 +339,12 @@ TEST_P(LoginSequence, FailedUploadOrDownloadIsToldInKoreanWithTheDetailLogged)
             if (step == u"upload")
                 throw PosError(-1, QStringLiteral("ERROR:  column \"pcgmon\" of relation \"pangods2107\" does not exist"));
         }
-        void DownloadMasterData() override
+        bool DownloadMasterData() override
         {
             RecordingLoginLinks::DownloadMasterData();
             if (step == u"download")
                 throw PosError(-1, QStringLiteral("ERROR:  column \"pcgmon\" of relation \"pangods2107\" does not exist"));
+            return true;
         }
     };
     const struct {

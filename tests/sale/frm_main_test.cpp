@@ -43,6 +43,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -59,12 +60,17 @@ class RecordingExchange : public ScreenExchange {
 public:
     QStringList calls;
     QString failing;
-    void PurgeOldMonths() override
+    QString PurgeOldMonths(const std::function<void(int)>& progress) override
     {
         step(QStringLiteral("PurgeOldMonths"));
         if (onPurge)
             onPurge();
+        for (int percent : purgeReports)
+            progress(percent);
+        return purgeDone;
     }
+    QList<int> purgeReports;
+    QString purgeDone;
     std::function<void()> onPurge;
     void ReadServerSettings() override
     {
@@ -72,7 +78,12 @@ public:
         CstServerState = serverConfigured ? 1 : 0;
     }
     void OpenServerConnection() override { step(QStringLiteral("OpenServerConnection")); }
-    void DownloadMasterData() override { step(QStringLiteral("DownloadMasterData")); }
+    bool DownloadMasterData() override
+    {
+        step(QStringLiteral("DownloadMasterData"));
+        return downloadWhole;
+    }
+    bool downloadWhole = true;
     void SyncClockFromWeb() override { step(QStringLiteral("SyncClockFromWeb")); }
     void EnsureServerTables(int16_t yymm) override { step(QStringLiteral("EnsureServerTables %1").arg(yymm)); }
     bool serverConfigured = false;
@@ -260,6 +271,28 @@ TEST_P(SalesScreen, InvalidScannerPortIsReportedOnceAndTheSwitchesStayQuiet)
     s.ScanTimerOn();
     EXPECT_TRUE(s.ports.tmrScan.enabled());
     EXPECT_EQ(services.msg.boxes.size(), 1u);
+}
+
+// The purge's panel shows how far it is, painted at each report, and goes when it is done.
+TEST_P(SalesScreen, PurgePanelFollowsTheReports)
+{
+    exchange.purgeReports = {0, 40, 100};
+    exchange.purgeDone = QStringLiteral("과거 데이타 삭제 완료: 자료 3건, 월 테이블 0개");
+    QList<int> bar;
+    QStringList label;
+    frmMain& s = open();
+    QObject::connect(s.PanDeltPrg, &QProgressBar::valueChanged, [&](int v) {
+        bar << v;
+        label << s.PosWaitMsgLbl->text();
+        EXPECT_TRUE(s.PanDeltFme->isVisibleTo(&s));
+    });
+    SalesScreenActivated = 0;   // the next login's first activation
+    s.Form_Activate();
+    bar.removeAll(0);
+    EXPECT_EQ(bar, (QList<int>{40, 100}));
+    EXPECT_EQ(label.filter(QStringLiteral("* 과거 데이타 삭제중 *")).size(), label.size());
+    // Done at once: the panel goes as before.
+    EXPECT_FALSE(s.PanDeltFme->isVisible());
 }
 
 TEST_P(SalesScreen, FirstActivationRunsOnceAndSurvivesAFailingStep)
@@ -559,8 +592,9 @@ TEST_P(SalesScreen, CodeReceiveOnlineAsksThenDownloads)
     click(s.CmdCC);
     EXPECT_EQ(exchange.calls.count(QStringLiteral("DownloadMasterData")), 1);
     EXPECT_EQ(GetSetting(QStringLiteral("gsCodeDate")), QStringLiteral("20210715"));
-    ASSERT_EQ(services.msg.boxes.size(), 2u);
+    ASSERT_EQ(services.msg.boxes.size(), 3u);
     EXPECT_EQ(services.msg.boxes[1].text, QStringLiteral("* 코드 수신작업을 할까요 ?"));
+    EXPECT_EQ(services.msg.boxes[2].text, QStringLiteral("코드 수신을 마쳤습니다."));
 }
 
 TEST_P(SalesScreen, ModalWindowsOpenThroughTheRegistry)

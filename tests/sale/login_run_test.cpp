@@ -74,6 +74,7 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
         int16_t ccBcp = 0;
         const char* codeDate = "";
         bool dropAuditTable = false;
+        bool downloadWhole = true;
         R want = R::LoggedIn;
         std::optional<S> lastStep = S::AuditRowDone;
         QStringList calls = {};
@@ -88,6 +89,10 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
          .calls = {upload, download}, .mainRows = 1},
         {.name = "online, CC+ ticked: the download on the server",
          .ccBcp = 1, .calls = {upload, onServer}, .mainRows = 1},
+        {.name = "online, the download keeps old rows: the day stays unmarked for the next login",
+         .downloadWhole = false, .calls = {upload, download}, .mainRows = 1},
+        {.name = "online, CC+ ticked, the copy on the server stops midway",
+         .ccBcp = 1, .downloadWhole = false, .calls = {upload, onServer}, .mainRows = 1},
         {.name = "online, downloaded today already",
          .codeDate = "20210715", .calls = {upload}, .mainRows = 1},
         {.name = "offline: no upload, no download, the row on the local database",
@@ -132,6 +137,7 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
         const int mainBefore = loginRows(conn());
         const int localBefore = loginRows(local);
         HookedLoginLinks hooked;
+        hooked.downloadWhole = c.downloadWhole;
         if (c.dropAuditTable)
             hooked.onUpload = [this] { conn().execute(QStringLiteral("Drop Table PosLogs2107")); };
         ScriptedLoginProgress progress;
@@ -151,8 +157,8 @@ TEST_P(LoginRun, OutcomeQuestionsAndCalls)
             EXPECT_TRUE(progress.steps.empty());
         }
         EXPECT_EQ(hooked.calls, c.calls);
-        // The day is stamped exactly when a download ran.
-        const bool downloaded = c.calls.contains(download) || c.calls.contains(onServer);
+        // The day is stamped exactly when a download ran and renewed every table.
+        const bool downloaded = (c.calls.contains(download) || c.calls.contains(onServer)) && c.downloadWhole;
         EXPECT_EQ(PosSettings.gsCodeDate,
                   downloaded ? QStringLiteral("20210715") : QString::fromLatin1(c.codeDate));
         EXPECT_EQ(progress.codeQuestions, c.codeQuestions);

@@ -24,8 +24,17 @@ public:
     QStringList calls;
     void SyncClockFromWeb() override { calls << QStringLiteral("SyncClockFromWeb"); }
     void UploadOfflineSales() override { calls << QStringLiteral("UploadOfflineSales"); }
-    void DownloadMasterData() override { calls << QStringLiteral("DownloadMasterData"); }
-    void ShowMsgReceive() override { calls << QStringLiteral("ShowMsgReceive"); }
+    bool DownloadMasterData() override
+    {
+        calls << QStringLiteral("DownloadMasterData");
+        return downloadWhole;
+    }
+    bool ShowMsgReceive() override
+    {
+        calls << QStringLiteral("ShowMsgReceive");
+        return downloadWhole;
+    }
+    bool downloadWhole = true;   // what the download answers
     void ShowDbSettings(QWidget*) override { calls << QStringLiteral("frmDBSet"); }
     void ShowSetup(QWidget*) override { calls << QStringLiteral("frmSetup"); }
     void ShowRemoteSupport(QWidget*) override { calls << QStringLiteral("PcAnyFrm"); }

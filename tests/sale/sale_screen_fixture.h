@@ -18,7 +18,7 @@
 // The first activation's links, all quiet.
 class QuietExchange : public ScreenExchange {
 public:
-    void PurgeOldMonths() override {}
+    QString PurgeOldMonths(const std::function<void(int)>&) override { return QString(); }
     void ReadServerSettings() override {}
     void OpenServerConnection() override {}
     void SyncClockFromWeb() override {}
