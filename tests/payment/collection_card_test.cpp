@@ -161,6 +161,7 @@ protected:
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<frmDisCard*>(top); d && d->isVisible() && !d->unloaded()) {
                     timer.stop();
+                    d->txtiCard->setText(QStringLiteral("9410851234567890"));   // the card read again
                     d->txtiNo->setText(QStringLiteral("30012345"));
                     d->txtiDate->setText(QStringLiteral("210714"));
                     d->cmdiCancel_Click();
