@@ -11,6 +11,7 @@
 #include "db/table_copy.h"
 #include "db/word_index.h"
 #include "exchange/cst_download.h"
+#include "exchange/goods_renew.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -136,9 +137,8 @@ constexpr int64_t kDumpProgressRows = 2000;
 // Drops the local table, makes it again from the catalogue and fills it from the main's rows as
 // they are written to the table's dump: the main read once, the file and the table filled side by
 // side. All in one transaction: on any failure the old table with its rows, and the goods with
-// their word index, are back, and yesterday's file stays. The goods go in without the word index
-// (kept row by row it takes fifty times as long), which is left empty with its fill mark: the
-// batches fill it after the login, the lookup reading the goods meanwhile.
+// their word index, are back, and yesterday's file stays. The goods are renewed in place with their
+// word index whole at the end (RenewGoodsTable).
 void ReplaceThroughDump(Connection& main, const QString& table, const QString& baseName, const QString& file,
                         const DumpProgress& progress)
 {
@@ -147,20 +147,23 @@ void ReplaceThroughDump(Connection& main, const QString& table, const QString& b
     if (words)
         plainFree.emplace(PosConn);
     TransScope trans(PosConn);
-    if (TableExists(PosConn, table))
-        PosConn.execute(QStringLiteral("Drop Table ") + table);
-    CreateCatalogueTable(PosConn, baseName, table, !words);
+    if (!words) {
+        if (TableExists(PosConn, table))
+            PosConn.execute(QStringLiteral("Drop Table ") + table);
+        CreateCatalogueTable(PosConn, baseName, table);
+    }
     DumpWriter dump(file);
     int64_t rows = 0;
-    InsertRowsStreamed(
-        main, QStringLiteral(" Select * From ") + table, {}, PosConn, table, [&](const QStringList& names) { dump.header(names); },
-        [&](const SqlArgs& row, QByteArrayView copyLine) {
-            dump.row(row, copyLine);
-            if (++rows % kDumpProgressRows == 0 && progress)
-                progress(rows);
-        });
+    const auto header = [&](const QStringList& names) { dump.header(names); };
+    const auto row = [&](const SqlArgs& values, QByteArrayView copyLine) {
+        dump.row(values, copyLine);
+        if (++rows % kDumpProgressRows == 0 && progress)
+            progress(rows);
+    };
     if (words)
-        ResetGoodsWordIndex(PosConn);
+        RenewGoodsTable(main, QStringLiteral(" Select * From ") + table, PosConn, header, row);
+    else
+        InsertRowsStreamed(main, QStringLiteral(" Select * From ") + table, {}, PosConn, table, header, row);
     dump.commit();
     trans.commit();
 }
@@ -191,11 +194,7 @@ void CopyMasterTable(Connection& main, const QString& select, const QString& tab
         return;
     }
     GoodsReplaceScope plainFree(PosConn);
-    TransScope trans(PosConn);
-    SuspendGoodsWordIndex(PosConn);
-    CopyTableStreamed(main, select, {}, PosConn, table);
-    ResetGoodsWordIndex(PosConn);
-    trans.commit();
+    RenewGoodsTable(main, select, PosConn);
 }
 
 // The local customers replaced by the main database's, unless this terminal holds totals of its own.
