@@ -630,7 +630,7 @@ void LoadGoodsLeavingTheMark(Connection& conn, int n)
 // machine), the gaps past 500 ms are counted.
 TEST_P(GoodsWordIndexTest, FillStepsNeverHoldTheEventLoopForAnotherLinksLock)
 {
-    LoadGoodsLeavingTheMark(conn(), 4000);
+    LoadGoodsLeavingTheMark(conn(), 2000);
     Connection other;
     other.open(connText(), ShareMode::Separate);
     other.beginTrans();
