@@ -1,9 +1,10 @@
 // The daily master download from a PostgreSQL main database into the terminal's SQLite file, by
 // dumps (the login's road) and by the direct road, with a grocery's goods names, at 50,000 goods
-// and (asked by name, it takes minutes) 1,000,000 goods, 12 barcodes to 100 goods; beside the same
-// goods and barcodes copied by the engines' own libraries (libpq's COPY out, SQLite's C library
-// inserting each row's text) into the same tables made without any word index; the word index's
-// batches, which run after the download, timed apart (index_batches_s). The purge of 12
+// and (asked by name, it takes minutes) 1,000,000 goods, 12 barcodes to 100 goods, the goods' word
+// index whole at its end; beside the same goods and barcodes copied by the engines' own libraries
+// (libpq's COPY out, SQLite's C library inserting each row's text) into the same tables made
+// without any word index, and the index then filled from them in one statement (bare_fill_s).
+// MasterDownloadIndexed: a catalogue that changed little, and one new to the terminal. The purge of 12
 // months of a 13-month local database beside bare statements doing the same deletes and drops.
 // From a SQLite main (a one-terminal store): both roads beside SQLite's C library copying the same
 // rows from file to file, in wall and processor time.
@@ -268,13 +269,9 @@ void BM_MasterDownload(benchmark::State& state)
         if (!r.Failed.isEmpty())
             state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
         rows = PosConn.query(u"SELECT count(*) FROM GdsCode"_qs).getInt64(0) + PosConn.query(u"SELECT count(*) FROM BarCode"_qs).getInt64(0);
-        // The word index, filled by its batches after the download (outside it, as the sales
-        // screen's event loop runs them).
-        t.restart();
-        FinishGoodsWordIndex(PosConn);
-        fillNs += double(t.nsecsElapsed());
-        if (!GoodsWordTableReady(PosConn))
-            state.SkipWithError("the word index was not filled after the download");
+        // The word index comes whole with the goods.
+        if (!GoodsWordIndexWhole(PosConn) || GoodsWordIndexFillPending(PosConn))
+            state.SkipWithError("the word index is not whole after the download");
         // The same tables, empty and without the word index, for the bare copy.
         for (const char* table : tables) {
             PosConn.execute(QStringLiteral("DROP TABLE ") + QLatin1String(table));
@@ -286,6 +283,10 @@ void BM_MasterDownload(benchmark::State& state)
         bareNs += double(t.nsecsElapsed());
         PosConn.open(store->localText);
         MainConn = PosConn;
+        // The index the download fills, filled from the bare copy's goods in one statement.
+        t.restart();
+        FillGoodsWordIndex(PosConn);
+        fillNs += double(t.nsecsElapsed());
     }
     if (bareRows != rows)
         state.SkipWithError("the bare copy did not copy the rows the download did");
@@ -293,9 +294,9 @@ void BM_MasterDownload(benchmark::State& state)
     state.counters["rows"] = double(rows);
     state.counters["ours_s"] = oursNs / double(state.iterations()) / 1e9;
     state.counters["bare_s"] = bareNs / double(state.iterations()) / 1e9;
-    state.counters["index_batches_s"] = fillNs / double(state.iterations()) / 1e9;
+    state.counters["bare_fill_s"] = fillNs / double(state.iterations()) / 1e9;
     state.counters["peak_rss_growth_MiB"] = peakGrowth;
-    state.counters["ratio_to_bare"] = bareNs > 0 ? oursNs / bareNs : 0;
+    state.counters["ratio_to_bare"] = bareNs > 0 ? oursNs / (bareNs + fillNs) : 0;
     state.counters["load"] = BenchLoadAverage();
 }
 BENCHMARK(BM_MasterDownload)
@@ -455,6 +456,140 @@ void BM_MasterDownloadSqliteMain(benchmark::State& state)
 BENCHMARK(BM_MasterDownloadSqliteMain)
     ->Args({0, kDefaultGoods})
     ->Args({1, kDefaultGoods})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3);
+
+// The engine's own read of the main's rows: each table by libpq's COPY out, its lines counted.
+long long BareRead(const MasterStore& store, const char* const* tables, int count)
+{
+    const ConnParts p = ParseConnText(store.mainText);
+    const QByteArray info = QStringLiteral("host='%1' port='%2' user='%3' password='%4' dbname='%5'")
+                                .arg(p.server.section(u':', 0, 0), p.server.section(u':', 1, 1), p.uid, p.pwd, p.database)
+                                .toUtf8();
+    PGconn* pg = PQconnectdb(info.constData());
+    long long rows = 0;
+    for (int t = 0; t < count; ++t) {
+        PQclear(PQexec(pg, (std::string("COPY ") + tables[t] + " TO STDOUT").c_str()));
+        char* line = nullptr;
+        while (PQgetCopyData(pg, &line, 0) > 0) {
+            PQfreemem(line);
+            ++rows;
+        }
+        PQclear(PQgetResult(pg));
+    }
+    PQfinish(pg);
+    return rows;
+}
+
+// The morning download by the login's road with the goods' word index in its figure: whole at its
+// end, checked, with the goods and barcodes counted against the main's. Args: case, goods.
+// Case 0, a catalogue that changed little: the terminal holds yesterday's goods with their index,
+// the main has 1 % of its goods renamed (a different hundredth each run); beside the engine's own
+// read of the main's goods and barcodes (libpq's COPY out). Case 1, a catalogue new to the
+// terminal (its goods table made again, empty, with its index); beside the bare copy of the same
+// rows (as MasterDownload's) and the index filled from them in one statement, the project's own
+// fill, timed apart (fill_s): index_ratio is the download's time past the bare copy over it.
+void BM_MasterDownloadIndexed(benchmark::State& state)
+{
+    const int goods = int(state.range(1));
+    if (goods > kDefaultGoods && benchmark::GetBenchmarkFilter().find(std::to_string(goods)) == std::string::npos) {
+        state.SkipWithError("takes minutes: run it by name");
+        return;
+    }
+    MasterStore* store = Masters(state, goods);
+    if (!store)
+        return;
+    const bool changedLittle = state.range(0) == 0;
+    const char* const tables[] = {"GdsCode", "BarCode"};
+    auto mainRows = [&] {
+        return store->main.query(u"SELECT (SELECT count(*) FROM GdsCode) + (SELECT count(*) FROM BarCode)"_qs).getInt64(0);
+    };
+    auto localRows = [&] {
+        return PosConn.query(u"SELECT (SELECT count(*) FROM GdsCode) + (SELECT count(*) FROM BarCode)"_qs).getInt64(0);
+    };
+    auto check = [&](const char* what) {
+        if (!GoodsWordIndexWhole(PosConn) || GoodsWordIndexFillPending(PosConn)) {
+            state.SkipWithError((std::string(what) + ": the word index is not whole after the download").c_str());
+            return false;
+        }
+        if (localRows() != mainRows()) {
+            state.SkipWithError((std::string(what) + ": the terminal's goods and barcodes are not the main's").c_str());
+            return false;
+        }
+        return true;
+    };
+    // Yesterday's download, its index whole.
+    if (changedLittle) {
+        const MasterDownloadResult r = DownloadMasterTables();
+        if (!r.Failed.isEmpty() || !check("yesterday"))
+            return state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
+    }
+    static int day = 0;
+    double oursNs = 0, baseNs = 0, fillNs = 0;
+    int64_t written = 0;
+    for (auto _ : state) {
+        ++day;
+        if (changedLittle) {
+            store->main.execute(QStringLiteral("UPDATE GdsCode SET GcdName = GcdName || ' %1' WHERE GcdKey % 100 = %2").arg(day).arg(day % 100));
+            store->main.execute(QStringLiteral("ANALYZE GdsCode"));
+        } else {
+            PosConn.execute(u"DROP TABLE GdsCode"_qs);
+            CreateCatalogueTable(PosConn, u"GdsCode"_qs, u"GdsCode"_qs);
+        }
+        QElapsedTimer t;
+        t.start();
+        const MasterDownloadResult r = DownloadMasterTables();
+        oursNs += double(t.nsecsElapsed());
+        if (!r.Failed.isEmpty())
+            return state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
+        if (!check("download"))
+            return;
+        written = changedLittle ? PosConn.query(u"SELECT count(*) FROM GdsCode WHERE GcdKey % 100 = ?"_qs, {day % 100}).getInt64(0) : goods;
+        if (changedLittle) {
+            t.restart();
+            const long long read = BareRead(*store, tables, 2);
+            baseNs += double(t.nsecsElapsed());
+            if (read != mainRows())
+                return state.SkipWithError("the bare read did not read the main's rows");
+            continue;
+        }
+        for (const char* table : tables) {
+            PosConn.execute(QStringLiteral("DROP TABLE ") + QLatin1String(table));
+            CreateCatalogueTable(PosConn, QLatin1String(table), QLatin1String(table), false);
+        }
+        PosConn.close();
+        t.restart();
+        const long long copied = BareCopy(*store, tables, 2);
+        baseNs += double(t.nsecsElapsed());
+        PosConn.open(store->localText);
+        MainConn = PosConn;
+        if (copied != mainRows())
+            return state.SkipWithError("the bare copy did not copy the main's rows");
+        t.restart();
+        FillGoodsWordIndex(PosConn);
+        fillNs += double(t.nsecsElapsed());
+        if (!GoodsWordIndexWhole(PosConn))
+            return state.SkipWithError("the one-statement fill left the index not whole");
+    }
+    const double n = double(state.iterations());
+    state.counters["goods"] = goods;
+    state.counters["rows"] = double(mainRows());
+    state.counters["goods_changed"] = double(written);
+    state.counters["ours_s"] = oursNs / n / 1e9;
+    state.counters[changedLittle ? "bare_read_s" : "bare_copy_s"] = baseNs / n / 1e9;
+    state.counters["ratio_to_bare"] = baseNs > 0 ? oursNs / baseNs : 0;
+    if (!changedLittle) {
+        state.counters["fill_s"] = fillNs / n / 1e9;
+        state.counters["ratio_to_copy_and_fill"] = oursNs / (baseNs + fillNs);
+        state.counters["index_ratio"] = fillNs > 0 ? (oursNs - baseNs) / fillNs : 0;
+    }
+    state.counters["load"] = BenchLoadAverage();
+}
+BENCHMARK(BM_MasterDownloadIndexed)
+    ->Args({0, kDefaultGoods})
+    ->Args({1, kDefaultGoods})
+    ->Args({0, 200000})
+    ->Args({1, 200000})
     ->Unit(benchmark::kSecond)
     ->Iterations(3);
 

@@ -180,9 +180,11 @@ void EnsureCatalogueIndexes(Connection& conn, SchemaTableSet& tables, const QStr
     if (!IsGoodsWordIndexTable(tableName))
         return;
     const QStringList names = GoodsWordIndexNames(conn.engine());
-    // A fill under way (its mark there) is noted for the batches the sales screen runs.
+    // A fill under way (its mark there) is noted for the batches the sales screen runs. On
+    // PostgreSQL a trigram index there by name may be invalid (a concurrent build cut short): the
+    // lookup's planner passes it over, so it is built again.
     if (std::all_of(names.begin(), names.end(), [&](const QString& n) { return tables.has(conn, n); })
-        && !tables.has(conn, kGoodsGramFillTable.toLower()))
+        && !tables.has(conn, kGoodsGramFillTable.toLower()) && (conn.engine() == DbEngine::SQLite || GoodsWordIndexWhole(conn)))
         return;
     // An engine without trigram support is asked once per link, not at every login.
     static QSet<quint64> tried;

@@ -5,8 +5,8 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QSet>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -76,9 +76,9 @@ QString SqliteGramSelect(const QString& source)
     // A character outside the texts both lower()s fold alike.
     const QString other = QStringLiteral("v GLOB '*[^%1-%2%3-%4]*'")
                               .arg(QString(QChar(0x01)), QString(QChar(0xBF)), QString(QChar(0xAC00)), QString(QChar(0xD7A3)));
-    return QStringLiteral("SELECT substr(w, GgpPos, 2) AS g, k FROM (SELECT lower(v) AS w, k FROM (%1) WHERE NOT %2) JOIN %3 ON GgpPos <= "
+    return QStringLiteral("SELECT substr(w, GgpPos, 2) AS g, k FROM (SELECT lower(v) AS w, k FROM (%1) WHERE NOT %2) CROSS JOIN %3 ON GgpPos <= "
                           "length(w) UNION SELECT substr(a || b, o, 2), k FROM (SELECT %4 AS a, %5 AS b, k FROM (SELECT v, k FROM (%1) "
-                          "WHERE %2) JOIN %3 ON GgpPos <= length(v)) JOIN (SELECT 1 AS o UNION ALL SELECT 2) ON o <= length(a)")
+                          "WHERE %2) CROSS JOIN %3 ON GgpPos <= length(v)) JOIN (SELECT 1 AS o UNION ALL SELECT 2) ON o <= length(a)")
         .arg(source, other, kGoodsGramPosTable, FoldedChar(QStringLiteral("v"), QStringLiteral("GgpPos")),
              FoldedChar(QStringLiteral("v"), QStringLiteral("GgpPos + 1")));
 }
@@ -459,76 +459,210 @@ bool GoodsWordIndexFillPending(Connection& conn)
     return HasFillMark(conn);
 }
 
+bool GoodsWordIndexWhole(Connection& conn)
+{
+    if (conn.engine() == DbEngine::SQLite) {
+        static const QStringList tables{kGoodsWordTable, kGoodsGramTable, kGoodsGramPosTable, kGoodsGramFoldTable};
+        static const QStringList triggers{u"GdsCodeWordsAdd"_qs, u"GdsCodeWordsDrop"_qs, u"GdsCodeWordsChange"_qs,
+                                          u"GdsCodeGramsAdd"_qs, u"GdsCodeGramsDrop"_qs, u"GdsCodeGramsChange"_qs};
+        SqlArgs args;
+        for (const QString& n : tables + triggers)
+            args.push_back(SqlValue(n.toLower()));
+        const QString marks = QStringLiteral("?") + QStringLiteral(", ?").repeated(args.size() - 1);
+        return conn.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'trigger') AND lower(name) IN (%1)").arg(marks),
+                          args)
+                       .getInt64(0)
+                == int64_t(args.size())
+            && !HasFillMark(conn);
+    }
+    if (!PgHas(conn, kGoodsGramTable) || HasFillMark(conn)
+        || conn.query(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = 'gdscodegramskeep' AND tgrelid = to_regclass('gdscode')"))
+                   .getInt64(0)
+               == 0)
+        return false;
+    return PgTrigramIndexesLeft(conn).isEmpty();
+}
+
 namespace {
 
-// A trigram index's build, the fill's last steps on PostgreSQL: made, refused, or under way beside.
-enum class IndexBuild { Built, Failed, Pending };
-using BuildIndex = std::function<IndexBuild(const QString& column, const QStringList& statements)>;
+// PostgreSQL's trigram indexes are built by one terminal at a time: two concurrent builds of one
+// name fail each other ("already exists", deadlocks) and leave indexes invalid. A session lock
+// of the main's, held by the link that builds.
+constexpr qint64 kTrigramBuildLock = 7107001;
+// SQLite's primary code for a file another link holds.
+constexpr long kSqliteBusy = 5;
 
-// Each a single long statement outside any transaction.
-QStringList TrigramIndexStatements(const QString& column)
+// The statements building one trigram index, each alone outside any transaction, to run under
+// the build lock. An index left invalid (a concurrent build cut short) is made again; one another
+// terminal made meanwhile is kept.
+QStringList TrigramIndexStatements(const QString& column, bool invalidThere)
 {
-    // A concurrent build cut short leaves its index invalid: made again.
-    return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"), QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") + PgIndexName(column),
-            QStringLiteral("CREATE INDEX CONCURRENTLY %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)").arg(PgIndexName(column), column)};
+    QStringList out{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
+    if (invalidThere)
+        out << QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") + PgIndexName(column);
+    return out << QStringLiteral("CREATE INDEX CONCURRENTLY IF NOT EXISTS %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)").arg(PgIndexName(column), column);
 }
 
-IndexBuild BuildOnLink(Connection& conn, const QStringList& statements)
+// The lock is never waited for inside a statement: a concurrent build waits for every snapshot
+// open on the server, the waiting statement's too, and the two would deadlock. Fails when another
+// link holds it.
+QString TakeTrigramBuildLockSql()
 {
+    // Divided at run time (a constant 1 / 0 fails when the statement is planned).
+    return QStringLiteral("SELECT 1 / pg_try_advisory_lock(%1)::int").arg(kTrigramBuildLock);
+}
+
+QString ReleaseTrigramBuildLockSql()
+{
+    return QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kTrigramBuildLock);
+}
+
+// Whether another link holds the build lock now (asked without waiting).
+bool TrigramBuildLockTaken(Connection& conn)
+{
+    if (conn.query(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 ELSE 0 END").arg(kTrigramBuildLock)).getInt64(0) == 0)
+        return true;
+    conn.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kTrigramBuildLock));
+    return false;
+}
+
+bool IndexThere(Connection& conn, const QString& column)
+{
+    return PgHas(conn, PgIndexName(column));
+}
+
+// The engine can make trigram indexes at all; without, the lookup reads longer words from the goods
+// as before the index, and the fill ends without them.
+bool TrigramSupported(Connection& conn)
+{
+    return conn.query(QStringLiteral("SELECT count(*) FROM pg_available_extensions WHERE name = 'pg_trgm'")).getInt64(0) > 0;
+}
+
+// The build of column's index on conn itself, the lock waited for between tries; an index another
+// terminal built meanwhile is kept.
+void BuildOnLink(Connection& conn, const QString& column)
+{
+    while (conn.query(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 ELSE 0 END").arg(kTrigramBuildLock)).getInt64(0) == 0)
+        QThread::msleep(100);
     try {
-        for (const QString& sql : statements)
-            conn.execute(sql);
-        return IndexBuild::Built;
+        if (PgTrigramIndexesLeft(conn).contains(column))
+            for (const QString& sql : TrigramIndexStatements(column, IndexThere(conn, column)))
+                conn.execute(sql);
+        conn.query(ReleaseTrigramBuildLockSql());
     } catch (const PosError&) {
-        return IndexBuild::Failed;
+        try {
+            conn.query(ReleaseTrigramBuildLockSql());
+        } catch (const PosError&) {
+        }
+        throw;
     }
 }
 
-bool FillStep(Connection& conn, int goods, const BuildIndex& build)
-{
-    if (conn.transDepth() > 0)
-        throw PosError(5, QStringLiteral("The goods word index is filled outside a transaction"));
-    if (!HasFillMark(conn))
-        return false;
-    const bool lite = conn.engine() == DbEngine::SQLite;
-    const QString next = QStringLiteral("SELECT max(GcdKey) FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > ? ORDER BY GcdKey LIMIT %1) b").arg(goods);
+// The link's SQLite busy wait made short for a step, put back after.
+class ShortBusyWait {
+public:
+    ShortBusyWait(Connection& conn, bool on) : conn_(conn)
     {
-        TransScope trans(conn);
-        // Terminals filling one main take their batches in turn.
-        const QString from =
-            conn.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable + (lite ? QString() : QStringLiteral(" FOR UPDATE"))).getText(0);
-        Recordset upto = conn.query(next, {SqlValue(from)});
-        if (!upto.isNull(0)) {
-            const QString to = upto.getText(0);
-            if (lite) {
-                conn.execute(QStringLiteral("UPDATE %1 SET GgfUpto = ?").arg(kGoodsGramFillTable), {SqlValue(to)});
-                conn.execute(BatchWordsSql());
-                conn.execute(BatchFillSql(DbEngine::SQLite));
-            } else {
-                conn.execute(BatchFillSql(DbEngine::PostgreSQL), {SqlValue(from), SqlValue(to)});
-            }
-            conn.execute(QStringLiteral("UPDATE %1 SET GgfKey = ?").arg(kGoodsGramFillTable), {SqlValue(to)});
-            trans.commit();
-            return true;
+        if (!on || conn.engine() != DbEngine::SQLite)
+            return;
+        was_ = conn.query(QStringLiteral("PRAGMA busy_timeout")).getInt(0);
+        conn.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(kGoodsWordStepLockWaitMs));
+    }
+    ~ShortBusyWait()
+    {
+        if (was_ < 0)
+            return;
+        try {
+            conn_.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(was_));
+        } catch (const PosError&) {
         }
     }
-    if (!lite) {
-        // The trigram indexes, one a step.
-        const QStringList left = PgTrigramIndexesLeft(conn);
-        // Without the engine's trigram support the lookup reads longer words from the goods, as
-        // before the index; a lost link raises again below.
-        if (!left.isEmpty() && build(left.first(), TrigramIndexStatements(left.first())) != IndexBuild::Failed)
-            return true;
+    ShortBusyWait(const ShortBusyWait&) = delete;
+    ShortBusyWait& operator=(const ShortBusyWait&) = delete;
+
+private:
+    Connection& conn_;
+    int was_ = -1;
+};
+
+enum class BatchOutcome { Filled, Later, NoGoodsLeft };
+
+// One batch of grams after the mark in a transaction of its own. patient false: a lock another
+// link holds (the mark, a goods row being written) is not waited for, the batch is left for later;
+// workMs then gets the time of the batch's own statements.
+BatchOutcome FillBatch(Connection& conn, int goods, bool patient, qint64* workMs)
+{
+    const bool lite = conn.engine() == DbEngine::SQLite;
+    const QString next = QStringLiteral("SELECT max(GcdKey) FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > ? ORDER BY GcdKey LIMIT ?) b");
+    ShortBusyWait shortWait(conn, !patient);
+    TransScope trans(conn);
+    if (!lite && !patient) {
+        // A lost COMMIT loses a batch with its mark, done again; the step does not wait for the disk.
+        conn.execute(QStringLiteral("SET LOCAL synchronous_commit = off"));
+        conn.execute(QStringLiteral("SET LOCAL lock_timeout = %1").arg(kGoodsWordStepLockWaitMs));
     }
-    conn.execute(QStringLiteral("DROP TABLE ") + kGoodsGramFillTable);
-    return false;
+    // Terminals filling one main take their batches in turn.
+    const Recordset mark = conn.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable
+                                      + (lite ? QString() : patient ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE SKIP LOCKED")));
+    if (mark.eof())
+        return BatchOutcome::Later;
+    const QString from = mark.getText(0);
+    Recordset upto = conn.queryKept(next, {SqlValue(from), SqlValue(goods)});
+    if (upto.isNull(0))
+        return BatchOutcome::NoGoodsLeft;
+    const QString to = upto.getText(0);
+    if (!lite && !patient) {
+        // A goods another terminal is writing now: its batch waits for the next step rather than
+        // the cashier for that terminal.
+        const SqlArgs range{SqlValue(from), SqlValue(to)};
+        const int64_t all = conn.query(QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ?"), range).getInt64(0);
+        if (conn.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ? FOR SHARE SKIP LOCKED) g"), range)
+                .getInt64(0)
+            < all)
+            return BatchOutcome::Later;
+    }
+    QElapsedTimer took;
+    took.start();
+    if (lite) {
+        conn.executeKept(QStringLiteral("UPDATE %1 SET GgfUpto = ?").arg(kGoodsGramFillTable), {SqlValue(to)});
+        conn.executeKept(BatchWordsSql());
+        conn.executeKept(BatchFillSql(DbEngine::SQLite));
+    } else {
+        conn.executeKept(BatchFillSql(DbEngine::PostgreSQL), {SqlValue(from), SqlValue(to)});
+    }
+    conn.executeKept(QStringLiteral("UPDATE %1 SET GgfKey = ?").arg(kGoodsGramFillTable), {SqlValue(to)});
+    if (workMs)
+        *workMs = took.elapsed();
+    trans.commit();
+    return BatchOutcome::Filled;
+}
+
+// The end of the fill, the grams all there: the mark dropped, or a failure raised with the mark kept.
+void DropFillMark(Connection& conn)
+{
+    conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramFillTable);
 }
 
 } // namespace
 
 bool FillGoodsWordIndexBatch(Connection& conn, int goods)
 {
-    return FillStep(conn, goods, [&conn](const QString&, const QStringList& statements) { return BuildOnLink(conn, statements); });
+    if (conn.transDepth() > 0)
+        throw PosError(5, QStringLiteral("The goods word index is filled outside a transaction"));
+    if (!HasFillMark(conn))
+        return false;
+    if (FillBatch(conn, goods, true, nullptr) == BatchOutcome::Filled)
+        return true;
+    if (conn.engine() == DbEngine::PostgreSQL) {
+        // The trigram indexes, one a step.
+        const QStringList left = PgTrigramIndexesLeft(conn);
+        if (!left.isEmpty() && TrigramSupported(conn)) {
+            BuildOnLink(conn, left.first());
+            return true;
+        }
+    }
+    DropFillMark(conn);
+    return false;
 }
 
 void FinishGoodsWordIndex(Connection& conn)
@@ -537,109 +671,106 @@ void FinishGoodsWordIndex(Connection& conn)
         ;
 }
 
-namespace {
-
-// The fill's steps from the event loop on one link: a step each few ms while the link has no
-// transaction open (nor the program's other link: a concurrent index build waits for every open
-// transaction on the table), until the mark is gone or a step fails.
-class IdleWordIndexFill : public QObject {
-public:
-    explicit IdleWordIndexFill(Connection& conn) : conn_(conn), link_(conn.linkId())
-    {
-        connect(&timer_, &QTimer::timeout, this, &IdleWordIndexFill::step);
-        timer_.start(5);
-    }
-    static bool RunningOn(const Connection& conn)
-    {
-        for (const IdleWordIndexFill* f : running())
-            if (f->link_ == conn.linkId())
-                return true;
-        return false;
-    }
-    static QList<IdleWordIndexFill*>& running()
-    {
-        static QList<IdleWordIndexFill*> list;
-        return list;
-    }
-
-private:
-    void step()
-    {
-        if (!conn_.isOpen() || conn_.linkId() != link_)
-            return stop();
-        if (apart_ && apart_->state() == PgApartRun::State::Running)
-            return;
-        if (conn_.transDepth() > 0 || (PosConn.isOpen() && PosConn.transDepth() > 0) || (MainConn.isOpen() && MainConn.transDepth() > 0))
-            return;
-        try {
-            QElapsedTimer took;
-            took.start();
-            if (!FillStep(conn_, goods_, [this](const QString& column, const QStringList& statements) { return buildApart(column, statements); }))
-                return stop();
-            // A step holds the cashier's next key: its size follows the machine so that it stays
-            // near 20 ms, however fast the disk and however long the names.
-            const qint64 ms = took.elapsed();
-            if (ms < 10)
-                goods_ = std::min(goods_ * 2, kGoodsGramFillBatchRows * 4);
-            else if (ms > 30)
-                goods_ = std::max(goods_ / 2, 10);
-        } catch (const PosError& e) {
-            // Goes on from the mark at the next start.
-            qWarning().noquote() << "goods word index fill:" << e.description();
-            stop();
-        }
-    }
-    // A trigram index takes seconds to minutes at a large catalogue, and waits for every write
-    // transaction on the goods: built on a connection of its own beside the event loop, the
-    // cashier's keys and this link go on meanwhile. On this link where that connection cannot be
-    // made.
-    IndexBuild buildApart(const QString& column, const QStringList& statements)
-    {
-        if (const std::shared_ptr<PgApartRun> ended = std::exchange(apart_, nullptr)) {
-            if (ended->state() == PgApartRun::State::NoLink)
-                onLink_ = true;
-            if (ended->state() == PgApartRun::State::Failed && column == apartColumn_) {
-                qWarning().noquote() << "goods word index:" << ended->error();
-                return IndexBuild::Failed;
-            }
-        }
-        if (!onLink_) {
-            QList<QByteArray> sql;
-            for (const QString& s : statements)
-                sql << s.toUtf8();
-            if ((apart_ = PgApartRun::Start(conn_.database(), sql))) {
-                apartColumn_ = column;
-                return IndexBuild::Pending;
-            }
-        }
-        return BuildOnLink(conn_, statements);
-    }
-    void stop()
-    {
-        if (apart_)
-            apart_->cancel();
-        timer_.stop();
-        running().removeAll(this);
-        deleteLater();
-    }
-
-    Connection& conn_;
-    quint64 link_;
-    int goods_ = 100;
-    std::shared_ptr<PgApartRun> apart_;
-    QString apartColumn_;
-    bool onLink_ = false;
-    QTimer timer_;
-};
-
-} // namespace
-
-void StartGoodsWordIndexFill(Connection& conn)
+bool TakeGoodsWordIndexFillNote(Connection& conn)
 {
-    // Its first step finds whether the mark is still there.
-    if (!conn.isOpen() || !FillsNoted().remove(conn.connText()) || IdleWordIndexFill::RunningOn(conn))
-        return;
-    IdleWordIndexFill::running() << new IdleWordIndexFill(conn);
+    return conn.isOpen() && FillsNoted().remove(conn.connText());
+}
+
+GoodsWordIndexSteps::GoodsWordIndexSteps(Connection& conn) : conn_(conn), link_(conn.linkId()) {}
+
+GoodsWordIndexSteps::~GoodsWordIndexSteps()
+{
+    if (apart_)
+        apart_->cancel();
+}
+
+bool GoodsWordIndexSteps::onLink(const Connection& conn) const
+{
+    return conn.linkId() == link_;
+}
+
+GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::step()
+{
+    if (!conn_.isOpen() || conn_.linkId() != link_)
+        return Outcome::Failed;
+    if (apart_ && apart_->state() == PgApartRun::State::Running)
+        return Outcome::Waiting;
+    if (conn_.transDepth() > 0)
+        return Outcome::Later;
+    try {
+        const Outcome o = tryStep();
+        failures_ = 0;
+        return o;
+    } catch (const PosError& e) {
+        error_ = e.description();
+        // A step cut short leaves the mark where the last whole one put it. The terminal's file
+        // held by another writer is only waited for; any other failure is tried again a few
+        // times, then left to the next login.
+        if (conn_.engine() == DbEngine::SQLite && (e.number() & 0xff) == kSqliteBusy)
+            return Outcome::Later;
+        if (++failures_ >= kGoodsWordStepTries) {
+            qWarning().noquote() << "goods word index fill:" << error_;
+            return Outcome::Failed;
+        }
+        return Outcome::Later;
+    }
+}
+
+GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
+{
+    if (!HasFillMark(conn_))
+        return Outcome::Done;
+    qint64 workMs = 0;
+    switch (FillBatch(conn_, goods_, false, &workMs)) {
+    case BatchOutcome::Filled:
+        // The step's size follows the time of its own statements (not its COMMIT nor a lock
+        // wait), so that it stays near its budget however fast the disk and long the names.
+        goods_ = int(std::clamp<qint64>(goods_ * kGoodsWordStepBudgetMs / std::max<qint64>(workMs, 1), std::max(1, goods_ / 4),
+                                        std::min(goods_ * 2, kGoodsGramFillBatchRows * 4)));
+        return Outcome::More;
+    case BatchOutcome::Later:
+        return Outcome::Later;
+    case BatchOutcome::NoGoodsLeft:
+        break;
+    }
+    if (conn_.engine() == DbEngine::PostgreSQL) {
+        const QStringList left = PgTrigramIndexesLeft(conn_);
+        if (!left.isEmpty()) {
+            if (const std::shared_ptr<PgApartRun> ended = std::exchange(apart_, nullptr)) {
+                if (ended->state() == PgApartRun::State::NoLink)
+                    onLink_ = true;
+                else if (ended->state() == PgApartRun::State::Failed && left.first() == apartColumn_ && TrigramSupported(conn_)) {
+                    // Another terminal took the lock first: its build is waited for.
+                    if (TrigramBuildLockTaken(conn_))
+                        return Outcome::Waiting;
+                    // The mark stays: tried again, and at the next login.
+                    throw PosError(kErrDbFail, ended->error());
+                }
+            }
+            if (TrigramSupported(conn_)) {
+                if (TrigramBuildLockTaken(conn_))
+                    return Outcome::Waiting;
+                const QStringList statements = TrigramIndexStatements(left.first(), IndexThere(conn_, left.first()));
+                // A trigram index takes seconds to minutes at a large catalogue and waits for
+                // every write transaction on the goods: built on a connection of its own beside
+                // the caller. On this link where that connection cannot be made.
+                if (!onLink_) {
+                    QList<QByteArray> sql{TakeTrigramBuildLockSql().toUtf8()};
+                    for (const QString& s : statements)
+                        sql << s.toUtf8();
+                    sql << ReleaseTrigramBuildLockSql().toUtf8();
+                    if ((apart_ = PgApartRun::Start(conn_.database(), sql))) {
+                        apartColumn_ = left.first();
+                        return Outcome::Waiting;
+                    }
+                }
+                BuildOnLink(conn_, left.first());
+                return Outcome::More;
+            }
+        }
+    }
+    DropFillMark(conn_);
+    return Outcome::Done;
 }
 
 bool GoodsWordTableReady(Connection& conn)

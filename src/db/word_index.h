@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // The table whose rows the index covers and the columns it covers, in the FTS table's order.
 bool IsGoodsWordIndexTable(const QString& tableName);
@@ -64,20 +65,65 @@ private:
 };
 // True while the fill mark is there.
 bool GoodsWordIndexFillPending(Connection& conn);
+// True when every part of the index is there and kept by its triggers, no fill pending: on
+// PostgreSQL each trigram index valid too (a concurrent build cut short leaves one invalid).
+bool GoodsWordIndexWhole(Connection& conn);
 // One step of the fill after the mark, in a transaction of its own (never inside the caller's):
 // the index rows of the next goods goods that the triggers have not written yet, the mark moved
-// past them; on PostgreSQL then each trigram index built concurrently, a step each; the mark
-// dropped at the end. Returns whether steps are left. Raises the database's error, the mark then
-// where the last whole step left it.
+// past them; on PostgreSQL then each trigram index built concurrently (missing or left invalid), a
+// step each, one terminal at a time; the mark dropped at the end. Waits for the locks other links
+// hold. Returns whether steps are left. Raises the database's error, the mark then where the last
+// whole step left it (a failed index build keeps it too).
 bool FillGoodsWordIndexBatch(Connection& conn, int goods = kGoodsGramFillBatchRows);
 // Every step left, at once.
 void FinishGoodsWordIndex(Connection& conn);
-// The steps run from the event loop while conn has no transaction open, one every few ms, until
-// the mark is gone: started once the sales screen shows, on a database where this process left or
-// met a fill mark (a download, a table check), and nowhere else. PostgreSQL's trigram indexes are
-// built on a connection of their own beside the event loop, waiting as long as other terminals'
-// writes take. A failed step stops them; the next login's check goes on from the mark.
-void StartGoodsWordIndexFill(Connection& conn);
+// True once for a database (by connection text) where this process left or met a fill mark (a
+// download that could not fill the index, a table check): the sales screen starts the steps there
+// without asking every database at every show.
+bool TakeGoodsWordIndexFillNote(Connection& conn);
+
+// A step's own statements aim at this; a lock another link holds is waited for this long at most.
+inline constexpr int kGoodsWordStepBudgetMs = 20;
+inline constexpr int kGoodsWordStepLockWaitMs = 50;
+// Steps cut short in a row before the fill is left to the next login.
+inline constexpr int kGoodsWordStepTries = 5;
+
+class PgApartRun;
+// The fill after the mark on one link, a short step at a time, for a caller that runs the steps
+// between its own work (the sales screen's event loop) while conn has no transaction open. A step
+// never waits for a lock another link holds (the batch is then left for later) and sizes itself
+// by the time of its own statements. PostgreSQL's trigram indexes are built on a connection of
+// their own beside the caller, one terminal at a time.
+class GoodsWordIndexSteps {
+public:
+    enum class Outcome {
+        More,     // a step done, more left
+        Later,    // nothing done now (a lock held elsewhere, a step cut short): try again later
+        Waiting,  // an index build under way beside, or another terminal's
+        Done,     // the mark gone
+        Failed,   // given up until the next login (the mark kept); error() says why
+    };
+    explicit GoodsWordIndexSteps(Connection& conn);
+    ~GoodsWordIndexSteps();
+    GoodsWordIndexSteps(const GoodsWordIndexSteps&) = delete;
+    GoodsWordIndexSteps& operator=(const GoodsWordIndexSteps&) = delete;
+    Outcome step();
+    bool onLink(const Connection& conn) const;
+    const QString& error() const { return error_; }
+    int goodsPerStep() const { return goods_; }
+
+private:
+    Outcome tryStep();
+
+    Connection& conn_;
+    quint64 link_;
+    int goods_ = 100;
+    int failures_ = 0;
+    QString error_;
+    std::shared_ptr<PgApartRun> apart_;
+    QString apartColumn_;
+    bool onLink_ = false;
+};
 // The catalogue names (lower case) whose presence shows the index is there.
 QStringList GoodsWordIndexNames(DbEngine engine);
 // True when conn holds the gram table, and on SQLite the FTS table too (the lookup may then ask

@@ -11,6 +11,7 @@
 #include "db/table_copy.h"
 #include "db/word_index.h"
 #include "exchange/cst_download.h"
+#include "exchange/goods_renew.h"
 #include "platform/services.h"
 
 #include <QDir>
@@ -71,9 +72,8 @@ using RowProgress = std::function<void(int64_t rows)>;
 
 // Drops the local table, makes it again from the catalogue and fills it from the main's rows as
 // they are read. All in one transaction: on any failure the old table with its rows, and the
-// goods with their word index, are back. The goods go in without the word index (kept row by row
-// it takes fifty times as long), which is left empty with its fill mark: the batches fill it
-// after the login, the lookup reading the goods meanwhile.
+// goods with their word index, are back. The goods are renewed in place with their word index
+// whole at the end (RenewGoodsTable).
 void ReplaceTable(Connection& main, const QString& table, const QString& baseName, const RowProgress& progress)
 {
     const bool words = IsGoodsWordIndexTable(table);
@@ -81,17 +81,20 @@ void ReplaceTable(Connection& main, const QString& table, const QString& baseNam
     if (words)
         plainFree.emplace(PosConn);
     TransScope trans(PosConn);
-    if (TableExists(PosConn, table))
-        PosConn.execute(QStringLiteral("Drop Table ") + table);
-    CreateCatalogueTable(PosConn, baseName, table, !words);
+    if (!words) {
+        if (TableExists(PosConn, table))
+            PosConn.execute(QStringLiteral("Drop Table ") + table);
+        CreateCatalogueTable(PosConn, baseName, table);
+    }
     int64_t rows = 0;
-    InsertRowsStreamed(main, QStringLiteral(" Select * From ") + table, {}, PosConn, table, {},
-                       [&](const SqlArgs&, QByteArrayView) {
-                           if (++rows % kCopyProgressRows == 0 && progress)
-                               progress(rows);
-                       });
+    const auto row = [&](const SqlArgs&, QByteArrayView) {
+        if (++rows % kCopyProgressRows == 0 && progress)
+            progress(rows);
+    };
     if (words)
-        ResetGoodsWordIndex(PosConn);
+        RenewGoodsTable(main, QStringLiteral(" Select * From ") + table, PosConn, {}, row);
+    else
+        InsertRowsStreamed(main, QStringLiteral(" Select * From ") + table, {}, PosConn, table, {}, row);
     trans.commit();
 }
 
@@ -134,9 +137,11 @@ void CopyMasterTable(Connection& main, const QString& select, const QString& tab
         }
         GoodsReplaceScope plainFree(PosConn);
         TransScope trans(PosConn);
-        SuspendGoodsWordIndex(PosConn);
-        CopyTableStreamed(main, select, {}, PosConn, table, progress);
-        ResetGoodsWordIndex(PosConn);
+        int64_t rows = 0;
+        RenewGoodsTable(main, select, PosConn, {}, [&](const SqlArgs&, QByteArrayView) {
+            if (++rows % kCopyProgressRows == 0 && progress)
+                progress(rows);
+        });
         trans.commit();
     });
 }

@@ -12,7 +12,6 @@
 #include "db/connection.h"
 #include "db/cst_server.h"
 #include "db/db_settings.h"
-#include "db/word_index.h"
 #include "devices/van_components.h"
 #include "exchange/screen_exchange.h"
 #include "platform/colors.h"
@@ -25,6 +24,7 @@
 #include "sale/sale_periods.h"
 #include "sale/screen_commands.h"
 #include "sale/screen_load.h"
+#include "sale/word_index_fill.h"
 #include "sale/work_date.h"
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"
@@ -469,10 +469,13 @@ void ShowMainScreen()
     }
     w->show();
     w->activateWindow();
-    // The goods word index left to fill by a download or a first build, now that the cashier can work.
-    StartGoodsWordIndexFill(PosConn);
+    // The goods word index left to fill by a table check, now that the cashier can work; a step
+    // waits while a sale or any other work holds a transaction on either link (a concurrent index
+    // build waits for every open transaction on the goods).
+    const auto busy = [] { return (PosConn.isOpen() && PosConn.transDepth() > 0) || (MainConn.isOpen() && MainConn.transDepth() > 0); };
+    StartGoodsWordIndexFill(PosConn, busy);
     if (MainConn.isOpen() && !MainConn.sharesWith(PosConn))
-        StartGoodsWordIndexFill(MainConn);
+        StartGoodsWordIndexFill(MainConn, busy);
 }
 
 void UnloadMainScreen()

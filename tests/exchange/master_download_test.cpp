@@ -193,9 +193,8 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
         for (const QString& t : Checked())
             EXPECT_EQ(RowsOf(PosConn, t, ColumnsOf(t)), Renewed(t, old)) << t.toStdString();
         EXPECT_EQ(PosConn.query(u"Select GcdName From GdsCode Where GcdKey=12"_qs).getText(0), kHostileName);
-        // The word index, filled after the download, is the one a full fill from the new goods makes.
-        EXPECT_TRUE(GoodsWordIndexFillPending(PosConn));
-        FinishGoodsWordIndex(PosConn);
+        // The word index comes whole with the goods: the one a full fill from the new goods makes.
+        EXPECT_FALSE(GoodsWordIndexFillPending(PosConn));
         EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
         EXPECT_NE(GoodsWordIndexRows(PosConn).find("\ngram 품1|11"), std::string::npos);
         EXPECT_EQ(CountOf(PosConn, u"Select count(*) From CstCode Where CcdTcnt<>0 Or CcdTvelda<>0 Or CcdTjumsu<>0 "
@@ -214,6 +213,82 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
             EXPECT_FALSE(QFile::exists(QDir(DataDir()).filePath(u"ZevBackup/GdsCode.txt"_qs)));
         }
         // The next day's run starts from yesterday's rows again.
+        PosConn.execute(u"Delete From GdsCode"_qs);
+        testrows::InsertRow(PosConn, u"GdsCode"_qs, {{u"GcdKey"_qs, 1}, {u"GcdNo"_qs, 1}});
+    }
+}
+
+// The morning download of a catalogue that changed little: the terminal's goods become the main's
+// and their word index stays whole through it (ready with the goods, no fill left for later),
+// only the goods that differ written (a changed name, a size changed in case only, a price,
+// a goods gone, a new one); a catalogue new to the terminal comes with its index whole too.
+TEST_P(MasterDownloadTest, AChangedLittleCatalogueKeepsTheIndexWholeWritingOnlyWhatChanged)
+{
+    {
+        TransScope trans(MainConn);
+        for (int key = 100; key < 1100; ++key)
+            testrows::InsertRow(MainConn, u"GdsCode"_qs,
+                                {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, QStringLiteral("고을 가정용 김치 %1").arg(key)},
+                                 {u"GcdKyg"_qs, u"ea"_qs}, {u"GcdBarcode"_qs, QStringLiteral("880%1").arg(key)}});
+        trans.commit();
+    }
+    // The goods the download writes on the terminal, as the engine's own trigger sees them.
+    const QStringList counting =
+        isSqlite() ? QStringList{u"CREATE TABLE IF NOT EXISTS GdsWrites (Op TEXT, K NUMERIC)"_qs,
+                                 u"CREATE TRIGGER IF NOT EXISTS GdsWritesIn AFTER INSERT ON GdsCode BEGIN INSERT INTO GdsWrites VALUES ('i', new.GcdKey); END"_qs,
+                                 u"CREATE TRIGGER IF NOT EXISTS GdsWritesOut AFTER DELETE ON GdsCode BEGIN INSERT INTO GdsWrites VALUES ('d', old.GcdKey); END"_qs,
+                                 u"CREATE TRIGGER IF NOT EXISTS GdsWritesUp AFTER UPDATE ON GdsCode BEGIN INSERT INTO GdsWrites VALUES ('u', old.GcdKey); END"_qs}
+                   : QStringList{u"CREATE TABLE IF NOT EXISTS GdsWrites (Op text, K numeric)"_qs,
+                                 u"CREATE OR REPLACE FUNCTION GdsWritesNote() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                                 "IF TG_LEVEL = 'STATEMENT' THEN INSERT INTO GdsWrites VALUES ('t', NULL); "
+                                 "ELSIF TG_OP = 'INSERT' THEN INSERT INTO GdsWrites VALUES ('i', NEW.GcdKey); "
+                                 "ELSE INSERT INTO GdsWrites VALUES (lower(left(TG_OP, 1)), OLD.GcdKey); END IF; "
+                                 "RETURN NULL; END $f$"_qs,
+                                 u"CREATE OR REPLACE TRIGGER GdsWritesNote AFTER INSERT OR DELETE OR UPDATE ON GdsCode FOR EACH ROW "
+                                 "EXECUTE FUNCTION GdsWritesNote()"_qs,
+                                 u"CREATE OR REPLACE TRIGGER GdsWritesCut AFTER TRUNCATE ON GdsCode EXECUTE FUNCTION GdsWritesNote()"_qs};
+    auto writes = [&] { return RowsOf(PosConn, u"GdsWrites"_qs, u"Op, K"_qs); };
+    auto expectIndexWhole = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(RowsOf(PosConn, u"GdsCode"_qs), RowsOf(MainConn, u"GdsCode"_qs));
+        EXPECT_FALSE(GoodsWordIndexFillPending(PosConn));
+        EXPECT_TRUE(GoodsWordIndexWhole(PosConn));
+        EXPECT_TRUE(GoodsWordTableReady(PosConn));
+        EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
+    };
+    int day = 0;
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        // A catalogue new to the terminal (yesterday's two goods gone).
+        ASSERT_EQ(Run(direct).Failed, QStringList());
+        expectIndexWhole("new catalogue");
+        for (const QString& sql : counting)
+            PosConn.execute(sql);
+        PosConn.execute(u"DELETE FROM GdsWrites"_qs);
+        ++day;
+        MainConn.execute(u"Update GdsCode Set GcdName=? Where GcdKey=11"_qs, {QStringLiteral("숙성 묵은지 %1").arg(day)});
+        MainConn.execute(u"Update GdsCode Set GcdKyg=? Where GcdKey=100"_qs, {day % 2 ? u"EA"_qs : u"ea"_qs});
+        MainConn.execute(u"Update GdsCode Set GcdDanga=? Where GcdKey=101"_qs, {QStringLiteral("%1.5").arg(1000 + day)});
+        MainConn.execute(u"Delete From GdsCode Where GcdKey=?"_qs, {150 + day});
+        testrows::InsertRow(MainConn, u"GdsCode"_qs, {{u"GcdKey"_qs, 5000 + day}, {u"GcdNo"_qs, 5000 + day}, {u"GcdName"_qs, u"햇반 210g"_qs}});
+        ASSERT_EQ(Run(direct).Failed, QStringList());
+        expectIndexWhole("changed little");
+        const QStringList changed{u"11"_qs, u"100"_qs, u"101"_qs};
+        QStringList want;
+        for (const QString& k : changed)
+            want << u"d|"_qs + k << u"i|"_qs + k;
+        want << QStringLiteral("d|%1").arg(150 + day) << QStringLiteral("i|%1").arg(5000 + day);
+        want.sort();
+        EXPECT_EQ(writes(), want);
+        GoodsSearchRequest r;
+        r.SearchText = u"묵은"_qs;
+        const GoodsStatement st = BuildGoodsQuery(r, PosConn.dialect(), GoodsWordTableReady(PosConn));
+        EXPECT_EQ(PosConn.query(st.Sql, st.Args).getInt(0), 11);
+        for (const QString& t : isSqlite() ? QStringList{u"GdsWritesIn"_qs, u"GdsWritesOut"_qs, u"GdsWritesUp"_qs}
+                                           : QStringList{u"GdsWritesNote ON GdsCode"_qs, u"GdsWritesCut ON GdsCode"_qs})
+            PosConn.execute(u"DROP TRIGGER IF EXISTS "_qs + t);
+        PosConn.execute(u"DROP TABLE GdsWrites"_qs);
+        // The next day starts from yesterday's two goods again.
         PosConn.execute(u"Delete From GdsCode"_qs);
         testrows::InsertRow(PosConn, u"GdsCode"_qs, {{u"GcdKey"_qs, 1}, {u"GcdNo"_qs, 1}});
     }
@@ -320,9 +395,8 @@ TEST_P(MasterDownloadTest, NoDumpFileDecidesWhetherATableIsRenewed)
     }
 }
 
-// The goods lookup's word index follows the goods each road brings. The download leaves it empty
-// with its fill mark, the lookup reading the goods meanwhile; the fill's batches, run after, make
-// the index a full fill makes. Either way the new names are found as the plain scan finds them.
+// The goods lookup's word index follows the goods each road brings, whole as the goods come: the
+// new names are found through it as the plain scan finds them.
 TEST_P(MasterDownloadTest, GoodsWordIndexFollowsEachRoad)
 {
     for (bool direct : {false, true}) {
@@ -336,13 +410,10 @@ TEST_P(MasterDownloadTest, GoodsWordIndexFollowsEachRoad)
                 out << rs.getInt(0);
             return out;
         };
-        for (bool filled : {false, true}) {
-            SCOPED_TRACE(filled ? "filled" : "mark");
-            if (filled)
-                FinishGoodsWordIndex(PosConn);
-            EXPECT_EQ(GoodsWordIndexFillPending(PosConn), !filled);
-            EXPECT_EQ(GoodsWordTableReady(PosConn), filled);
-            EXPECT_EQ(CountOf(PosConn, u"Select count(*) From "_qs + kGoodsGramTable) > 0, filled);
+        {
+            EXPECT_FALSE(GoodsWordIndexFillPending(PosConn));
+            EXPECT_TRUE(GoodsWordTableReady(PosConn));
+            EXPECT_GT(CountOf(PosConn, u"Select count(*) From "_qs + kGoodsGramTable), 0);
             r.SearchText = u"상품1"_qs;
             r.SearchMode = 0;
             EXPECT_EQ(keys(true), (QList<int>{10, 11}));

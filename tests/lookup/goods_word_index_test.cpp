@@ -14,6 +14,12 @@
 #include "db/dialect.h"
 #include "db/schema.h"
 #include "db/word_index.h"
+#include "sale/word_index_fill.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <mutex>
+#include <thread>
 
 #include <functional>
 #include <sqlite3.h>
@@ -451,7 +457,7 @@ TEST_P(GoodsWordIndexTest, TrigramIndexesBuildBesideTheEventLoopWhileAnotherTerm
     testrows::InsertRow(other, u"GdsCode"_qs, {{u"GcdKey"_qs, 900000}, {u"GcdNo"_qs, 900000}, {u"GcdName"_qs, u"햇반 210g"_qs}});
     // A lock the same transaction holds, for the link to wait on in vain until its bound ends the wait.
     other.query(u"SELECT pg_advisory_xact_lock(96)"_qs);
-    StartGoodsWordIndexFill(conn());
+    StartGoodsWordIndexFill(conn(), {});
     auto waitingForWriters = [&] {
         return conn().query(u"SELECT count(*) FROM pg_stat_progress_create_index WHERE relid = to_regclass('gdscode') "
                             "AND phase LIKE 'waiting for writers%'"_qs)
@@ -601,6 +607,148 @@ TEST_P(GoodsWordIndexTest, BatchesAfterADownloadEndAsAFreshFillWhateverIsWritten
         std::sort(keys.begin(), keys.end());
         EXPECT_EQ(keys, want) << word.toStdString();
     }
+}
+
+// The goods loaded as a download leaves them when it cannot fill the index: n goods after the
+// fixture's, the index emptied with its fill mark.
+void LoadGoodsLeavingTheMark(Connection& conn, int n)
+{
+    TransScope trans(conn);
+    SuspendGoodsWordIndex(conn);
+    for (int key = 100001; key <= 100000 + n; ++key)
+        testrows::InsertRow(conn, u"GdsCode"_qs,
+                            {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, QStringLiteral("고을 가정용 김치 %1").arg(key)},
+                             {u"GcdBarcode"_qs, QStringLiteral("880%1").arg(key)}});
+    ResetGoodsWordIndex(conn);
+    trans.commit();
+}
+
+// The fill's steps run from the event loop while another link writes goods and holds them (a
+// back-office tool on the terminal's file, another terminal's sale on a main): no step holds the
+// loop for that link's lock, and the fill ends whole once it lets go. The loop's longest gap is
+// measured by a timer beside the steps; the bound is generous (the sanitized build on a loaded
+// machine), the gaps past 500 ms are counted.
+TEST_P(GoodsWordIndexTest, FillStepsNeverHoldTheEventLoopForAnotherLinksLock)
+{
+    LoadGoodsLeavingTheMark(conn(), 2000);
+    Connection other;
+    other.open(connText(), ShareMode::Separate);
+    other.beginTrans();
+    other.execute(u"Update GdsCode Set GcdName='유기농 두부' Where GcdKey=100050"_qs);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    int over = 0, ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        over += now - last > 500;
+        last = now;
+        ++ticks;
+    });
+    beat.start(2);
+    // The other link lets go after 2 s, from the same loop: a step waiting for it would hold it.
+    QTimer::singleShot(2000, [&] { other.commitTrans(); });
+    StartGoodsWordIndexFill(conn(), {});
+    const bool filled = WaitFor([&] { return other.transDepth() == 0 && !GoodsWordIndexFillPending(conn()); }, 120000);
+    beat.stop();
+    EXPECT_TRUE(filled);
+    EXPECT_LT(longest, 2000) << "ticks " << ticks;
+    EXPECT_LE(over, 3) << "longest " << longest << " ms";
+    EXPECT_EQ(GoodsWordIndexRows(conn()), FreshGoodsWordIndexRows(conn()));
+    GoodsSearchRequest r = request();
+    r.SearchText = u"두부"_qs;
+    QList<int> keys = found(r, true);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (QList<int>{19, 100050}));
+}
+
+// PostgreSQL's trigram indexes at the end of a fill: two terminals finishing it on one main
+// together build each index once between them (never failing each other), a failed build keeps
+// the fill mark for the next login, and an index left invalid is found by the login's check and
+// built again.
+TEST_P(GoodsWordIndexTest, TrigramIndexesEndWholeWhoeverBuildsThemAndWhateverFails)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "SQLite's word index has no index built concurrently";
+    auto dropTrigramIndexes = [&] {
+        for (const QString& ix : GoodsWordIndexNames(engine()))
+            if (ix.startsWith(u"ix_"))
+                conn().execute(u"DROP INDEX IF EXISTS "_qs + ix);
+    };
+    auto invalidOrMissing = [&] {
+        int n = 0;
+        for (const QString& ix : GoodsWordIndexNames(engine()))
+            if (ix.startsWith(u"ix_"))
+                n += conn().query(u"SELECT count(*) FROM pg_index WHERE indexrelid = to_regclass(?) AND indisvalid"_qs, {ix}).getInt64(0) == 0;
+        return n;
+    };
+    {
+        SCOPED_TRACE("a failed build");
+        dropTrigramIndexes();
+        SchemaTableSet tables;
+        EnsureCatalogueIndexes(conn(), tables, u"GdsCode"_qs, u"GdsCode"_qs);
+        ASSERT_TRUE(GoodsWordIndexFillPending(conn()));
+        SetStatementHook([](const QString& sql) {
+            if (sql.contains(u"CONCURRENTLY"_qs, Qt::CaseInsensitive))
+                throw PosError(-1, u"장애"_qs);
+        });
+        try {
+            FinishGoodsWordIndex(conn());
+        } catch (const PosError&) {
+        }
+        SetStatementHook({});
+        EXPECT_TRUE(GoodsWordIndexFillPending(conn()));
+        EXPECT_GT(invalidOrMissing(), 0);
+        FinishGoodsWordIndex(conn());
+        EXPECT_EQ(invalidOrMissing(), 0);
+        EXPECT_FALSE(GoodsWordIndexFillPending(conn()));
+    }
+    {
+        SCOPED_TRACE("two terminals together");
+        dropTrigramIndexes();
+        // The login's check, once a link.
+        conn().close();
+        conn().open(connText(), ShareMode::Separate);
+        SchemaTableSet tables;
+        EnsureCatalogueIndexes(conn(), tables, u"GdsCode"_qs, u"GdsCode"_qs);
+        ASSERT_TRUE(GoodsWordIndexFillPending(conn()));
+        QStringList failed;
+        std::mutex lock;
+        auto terminal = [&] {
+            try {
+                Connection link;
+                link.open(connText(), ShareMode::Separate);
+                FinishGoodsWordIndex(link);
+            } catch (const PosError& e) {
+                std::lock_guard<std::mutex> g(lock);
+                failed << e.description();
+            }
+        };
+        std::thread one(terminal), two(terminal);
+        one.join();
+        two.join();
+        EXPECT_TRUE(failed.isEmpty()) << failed.join(u"; "_qs).toStdString();
+        EXPECT_EQ(invalidOrMissing(), 0);
+        EXPECT_FALSE(GoodsWordIndexFillPending(conn()));
+    }
+    {
+        SCOPED_TRACE("an invalid index");
+        conn().execute(u"UPDATE pg_index SET indisvalid = false WHERE indexrelid = 'ix_gdscode_wgcdname'::regclass"_qs);
+        conn().close();
+        conn().open(connText(), ShareMode::Separate);
+        SchemaTableSet tables;
+        EnsureCatalogueIndexes(conn(), tables, u"GdsCode"_qs, u"GdsCode"_qs);
+        EXPECT_TRUE(GoodsWordIndexFillPending(conn()));
+        FinishGoodsWordIndex(conn());
+        EXPECT_EQ(invalidOrMissing(), 0);
+        EXPECT_FALSE(GoodsWordIndexFillPending(conn()));
+    }
+    EXPECT_EQ(GoodsWordIndexRows(conn()), FreshGoodsWordIndexRows(conn()));
+    GoodsSearchRequest r = request();
+    r.SearchText = u"신라면"_qs;
+    EXPECT_EQ(found(r, true), found(r, false));
 }
 
 ZEVPOS_DB_TEST(GoodsWordIndexTest);

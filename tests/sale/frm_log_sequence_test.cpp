@@ -446,8 +446,8 @@ private:
 
 // The first online login of the day at a store of a grocery's 50,000 goods: the download shows
 // each table on the login window with its bar rising, the window painting while the goods load,
-// and the login reaches the sales screen with the goods renewed, their word index filled after,
-// from the sales screen's event loop; the upload's last text and bar stand again at the end.
+// and the login reaches the sales screen with the goods renewed and their word index ready; the
+// upload's last text and bar stand again at the end.
 TEST_P(LoginSequence, DownloadOfAGroceryCatalogueShowsItsProgressAndReachesTheSalesScreen)
 {
     constexpr int kGoods = 50000;
@@ -501,10 +501,10 @@ TEST_P(LoginSequence, DownloadOfAGroceryCatalogueShowsItsProgressAndReachesTheSa
     EXPECT_EQ(w->SendMsgLbl->text(), QStringLiteral("* Send End *"));
     EXPECT_EQ(w->Prs->value(), 100);
     EXPECT_TRUE(w->cmdOK->isEnabled());
-    // The goods are the main database's. The login did not fill their word index: the lookup reads
-    // the goods until the fill, run from the event loop once the sales screen shows, has made it.
+    // The goods are the main database's, with their word index ready as the sales screen shows.
     EXPECT_EQ(local.query(u"SELECT count(*) FROM GdsCode"_qs).getInt(0), kGoods);
-    EXPECT_TRUE(GoodsWordIndexFillPending(local));
+    EXPECT_FALSE(GoodsWordIndexFillPending(local));
+    EXPECT_TRUE(GoodsWordIndexWhole(local));
     GoodsSearchRequest r;
     r.SearchText = u"치 4999"_qs;
     auto found = [&] {
@@ -516,9 +516,7 @@ TEST_P(LoginSequence, DownloadOfAGroceryCatalogueShowsItsProgressAndReachesTheSa
         return keys;
     };
     const QList<int> want{4999, 49990, 49991, 49992, 49993, 49994, 49995, 49996, 49997, 49998, 49999};
-    EXPECT_EQ(found(), want);
-    ASSERT_TRUE(WaitFor([&] { return GoodsWordTableReady(local); }, 300000));
-    EXPECT_FALSE(GoodsWordIndexFillPending(local));
+    EXPECT_TRUE(GoodsWordTableReady(local));
     EXPECT_EQ(found(), want);
 }
 
