@@ -201,11 +201,31 @@ CustomerPage CustomerFirstHolding(const CustomerListStatement& list, const QStri
     return page;
 }
 
-CustomerPage CustomerRowsBefore(const CustomerListStatement& list, bool sqlite, const CustomerRowMark& mark, int64_t listRows)
+CustomerPage CustomerRowsBefore(const CustomerListStatement& list, bool sqlite, const std::pair<SqlValue, SqlValue>& mark)
 {
-    CustomerPage before = CustomerPageNear(list, sqlite, mark, true, int(std::min<int64_t>(listRows, INT32_MAX)));
-    before.Sql = QStringLiteral("Select Count(*) From (") + before.Sql + QStringLiteral(") C");
-    return before;
+    // Counted along the order's index (the column, then the key), a range at a time, the rows
+    // themselves never read; missing values come first in SQLite's order and last in PostgreSQL's.
+    const QString count = QStringLiteral("(Select Count(*) From (") + list.Sql.left(list.Sql.size() - list.Order.size())
+                          + QStringLiteral(") Q Where %1)");
+    const QString c = QStringLiteral("Q.") + list.SortColumn;
+    const auto& [value, key] = mark;
+    CustomerPage page;
+    auto part = [&](const QString& cond, const SqlArgs& args) {
+        page.Sql += (page.Sql.isEmpty() ? QStringLiteral("Select ") : QStringLiteral(" + ")) + count.arg(cond);
+        page.Args.insert(page.Args.end(), list.Args.begin(), list.Args.end());
+        page.Args.insert(page.Args.end(), args.begin(), args.end());
+    };
+    if (value.variant().isNull()) {
+        part(QStringLiteral("%1 Is Null And Q.CcdKey < ?").arg(c), {key});
+        if (!sqlite)
+            part(QStringLiteral("%1 Is Not Null").arg(c), {});
+    } else {
+        part(QStringLiteral("%1 < ?").arg(c), {value});
+        part(QStringLiteral("%1 = ? And Q.CcdKey < ?").arg(c), {value, key});
+        if (sqlite)
+            part(QStringLiteral("%1 Is Null").arg(c), {});
+    }
+    return page;
 }
 
 frmCust::frmCust(QWidget* parent) : QDialog(parent)
@@ -574,8 +594,7 @@ int frmCust::pagedSearchRow(int col, const QString& text, bool phone)
             return 0;
         const CustomerRowMark mark{std::pair{SqlValue::ofRead(rs.value(list_.SortColumn)), SqlValue::ofRead(rs.value(u"CcdKey"_qs))}};
         RsClose(rs);
-        const CustomerPage before =
-            CustomerRowsBefore(list_, CustomerSearchConn().dialect().isSqlite(), mark, vaSpread1->maxRows());
+        const CustomerPage before = CustomerRowsBefore(list_, CustomerSearchConn().dialect().isSqlite(), *mark);
         row = int(CurNz(CustomerSearchConn().query(before.Sql, before.Args).value(0)).toInt64HalfEven()) + 1;
     } catch (const PosError& e) {
         ShowFailure(QStringLiteral("고객을 찾지 못했습니다. 연결을 확인한 뒤 다시 찾으십시오."), QStringLiteral("frmCust"), e, windowTitle(),

@@ -46,7 +46,7 @@ CustomerPage CustomerRowAt(const CustomerListStatement& list, int64_t position, 
 // or none, in the list's order.
 CustomerPage CustomerFirstHolding(const CustomerListStatement& list, const QString& column, const QString& text, bool phone);
 // How many rows of the list come before the row whose sort value and key are given.
-CustomerPage CustomerRowsBefore(const CustomerListStatement& list, bool sqlite, const CustomerRowMark& mark, int64_t listRows);
+CustomerPage CustomerRowsBefore(const CustomerListStatement& list, bool sqlite, const std::pair<SqlValue, SqlValue>& mark);
 // The statement of one listing: the caller's statement when there is one (the range is then
 // ignored), else all customers or one initial range 1..16; the order of option 1..5 appended.
 CustomerListStatement CustomerListQuery(int option, int range);
