@@ -21,7 +21,10 @@
 #include "lookup/goods_help_query.h"
 #include "platform/grid.h"
 #include "db/word_index.h"
+#include "db/db_settings.h"
+#include "screen/screen_state.h"
 #include "native_bare.h"
+#include "painted.h"
 #include "sale_bench_dbs.h"
 
 #include <QCoreApplication>
@@ -42,6 +45,7 @@ struct GdsHelpStore {
     Connection admin;
     QString pgName;
     QString text;
+    QString whole;   // empty when the store is whole, else what is missing
 
     GdsHelpStore(DbEngine e, int goods)
     {
@@ -63,13 +67,9 @@ struct GdsHelpStore {
         for (const char* t : {"GdsCode", "TrsCode", "TrsPris", "TrsGods", "GdsAbcd", "BoxCode", "GdsLmip", "GdsLmch"})
             CreateCatalogueTable(c, QLatin1String(t), QLatin1String(t));
         const QString series = QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) ");
-        // The word index is filled once after the goods, as for a store made before it.
-        if (e == DbEngine::SQLite)
-            for (const char* t : {"GdsCodeWordsAdd", "GdsCodeWordsDrop", "GdsCodeWordsChange", "GdsCodeGramsAdd",
-                                  "GdsCodeGramsDrop", "GdsCodeGramsChange"})
-                c.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t));
-        else
-            c.execute(QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsKeep ON GdsCode"));
+        // The word index is filled once after the goods, whole, on both engines: the gram table,
+        // the trigram table or indexes, as a download's one-statement fill leaves them.
+        SuspendGoodsWordIndex(c);
         const QString chr = e == DbEngine::SQLite ? QStringLiteral("char") : QStringLiteral("chr");
         c.beginTrans();
         // Each name ends in three Hangul syllables (SyllablesOf), so that a word of two finds about
@@ -91,8 +91,34 @@ struct GdsHelpStore {
         c.execute(series.arg(goods / 2) + QStringLiteral("INSERT INTO GdsAbcd (GabKey, GabDegree) SELECT 2*g, 'A' FROM s"));
         c.execute(series.arg(goods / 100) + QStringLiteral("INSERT INTO BoxCode (BoxNo, BoxNo2) SELECT 100*g, 1 FROM s"));
         c.commitTrans();
-        EnsureGoodsWordIndex(c);
+        FillGoodsWordIndex(c);
+        for (const char* t : {"ZevEnvironment", "ColSize"})
+            CreateCatalogueTable(c, QLatin1String(t), QLatin1String(t));
         c.execute(QStringLiteral("ANALYZE"));
+        whole = IndexWhole(c, goods);
+    }
+    // What the figures claim of the store, or why not: every goods there, the word index
+    // complete (every goods in the gram table, no fill mark, SQLite's trigram table holding every
+    // goods, PostgreSQL's trigram indexes built and valid).
+    static QString IndexWhole(Connection& c, int goods)
+    {
+        auto count = [&c](const QString& sql) { return CurNz(c.query(sql).value(0)).toInt64HalfEven(); };
+        if (count(QStringLiteral("Select Count(*) From GdsCode")) != goods)
+            return QStringLiteral("the goods are not all there");
+        if (!GoodsWordTableReady(c) || GoodsWordIndexFillPending(c))
+            return QStringLiteral("the word index is not ready");
+        if (count(QStringLiteral("Select Count(Distinct GgrKey) From ") + kGoodsGramTable) != goods)
+            return QStringLiteral("the gram table does not hold every goods");
+        if (c.engine() == DbEngine::SQLite) {
+            if (count(QStringLiteral("Select Count(*) From ") + kGoodsWordTable) != goods)
+                return QStringLiteral("the trigram table does not hold every goods");
+        } else if (count(QStringLiteral("Select Count(*) From pg_index i Join pg_class x On x.oid=i.indexrelid "
+                                        "Join pg_am a On a.oid=x.relam Where i.indrelid='gdscode'::regclass "
+                                        "And a.amname='gin' And i.indisvalid And i.indisready"))
+                   != GoodsWordColumns().size()) {
+            return QStringLiteral("the trigram indexes are not all built and valid");
+        }
+        return QString();
     }
     ~GdsHelpStore()
     {
@@ -217,11 +243,14 @@ void BM_GoodsNameSearch(benchmark::State& state, DbEngine engine, NameSearch kin
         state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
         return;
     }
+    if (!store->whole.isEmpty()) {
+        state.SkipWithError(store->whole.toStdString().c_str());
+        return;
+    }
     MainConn.open(store->text, ShareMode::Separate);
     const GoodsSearchRequest request = SearchOf(kind);
     const bool wordTable = GoodsWordTableReady(MainConn);
     const GoodsStatement indexed = BuildGoodsQuery(request, MainConn.dialect(), wordTable);
-    NativeBare bare(MainConn.database(), MainConn.engine(), indexed.Sql, "bench_goods_name");
     QStringList scanKeys;
     {
         const GoodsStatement plain = BuildGoodsQuery(request, MainConn.dialect());
@@ -242,9 +271,17 @@ void BM_GoodsNameSearch(benchmark::State& state, DbEngine engine, NameSearch kin
         listingNs += double(listing.nsecsElapsed());
         return fill.rows.size();
     };
+    // The first search on a new link, as after a login: its statement planned afresh.
+    MainConn.close();
+    MainConn.open(store->text, ShareMode::Separate);
+    NativeBare bare(MainConn.database(), MainConn.engine(), indexed.Sql, "bench_goods_name");
+    QElapsedTimer firstTimer;
+    firstTimer.start();
     window();
+    const double firstMs = double(firstTimer.nsecsElapsed()) / 1e6;
     listingNs = 0;
     const BesideBare b = RunBesideBare(state, window, bare, indexed.Args);
+    state.counters["first_ms"] = firstMs;
     const QStringList windowKeys = KeysOf(last);
     if (windowKeys != b.bareKeys)
         state.SkipWithError("the bare statement found other goods");
@@ -272,12 +309,14 @@ ZEVPOS_NAME_SEARCH(Korean3);
 ZEVPOS_NAME_SEARCH(TwoWords);
 #undef ZEVPOS_NAME_SEARCH
 
-// The first screen of a one-character search, as the lookup window shows it: the first page of
-// the list (its page statement, run prepared on its link with the word index; where that page
-// holds no priced or marked row, the look-up of the first one, as the window makes), its rows
-// read and listed on the lookup's grid. Beside it the engine's own library reads the same page
-// with the same statement (native_bare_ms). The page must be the first rows of the whole list,
-// read once unpaged. Args: goods; 1,000,000 only when named (its store takes minutes to make).
+// The first screen of a one-character search, as the cashier waits for it: the lookup window
+// opened on the text (as the sales screen opens it) up to its list painted with the first page
+// (its page statement on its link with the word index; where that page holds no priced or marked
+// row, the look-up of the first one). Each iteration opens MainConn again, so that each is a
+// first search on a new link, as after a login (first_ms: the benchmark's first window in the
+// process; max_ms: the slowest). Beside it the window's reads, recorded once, on the engine's own
+// library (native_bare_ms). The page listed must be the first rows of the whole list, read once
+// unpaged. Args: goods; 1,000,000 only when named (its store takes minutes to make).
 void BM_GoodsFirstScreen(benchmark::State& state, DbEngine engine)
 {
     const int goods = int(state.range(0));
@@ -290,41 +329,106 @@ void BM_GoodsFirstScreen(benchmark::State& state, DbEngine engine)
         state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
         return;
     }
-    MainConn.open(store->text, ShareMode::Separate);
+    if (!store->whole.isEmpty()) {
+        state.SkipWithError(store->whole.toStdString().c_str());
+        return;
+    }
     const GoodsSearchRequest request = SearchOf(NameSearch::Korean1);
-    const int pageRows = GdsHelpFrm::PageRows;
-    const bool wordTable = GoodsWordTableReady(MainConn);
-    const GoodsStatement page = BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, std::nullopt, pageRows, 0});
-    NativeBare bare(MainConn.database(), MainConn.engine(), page.Sql, "bench_goods_first");
+    auto open = [&] {
+        LoginUser.LogID = QStringLiteral("bench");
+        HelpParams = {};
+        HelpParams.Side = 2;
+        HelpParams.PartnerKey() = request.PartnerKey;
+        HelpParams.Mode = 1;
+        HelpParams.Text = request.SearchText;
+        WorkDate = {request.WorkYear, request.WorkMonth, request.WorkDay};
+    };
+    // The list in name order, stored as the cashier's order.
+    MainConn.open(store->text, ShareMode::Separate);
+    PutEnvironment(QStringLiteral("bench"), QStringLiteral("GdsHelpOrder"), StoredOrderOfMode(1));
     QStringList wholeKeys;
     {
-        const GoodsStatement whole = BuildGoodsQuery(request, MainConn.dialect(), wordTable);
+        const GoodsStatement whole = BuildGoodsQuery(request, MainConn.dialect(), GoodsWordTableReady(MainConn));
         NativeBare all(MainConn.database(), MainConn.engine(), whole.Sql, "bench_goods_whole");
         all.run(whole.Args, &wholeKeys);
     }
-    Recordset last;
-    platform::SpreadGrid grid;
-    DesignGoodsGrid(grid);
-    auto window = [&] {
-        const bool index = GoodsWordTableReady(MainConn);
-        const GoodsStatement st = BuildGoodsPage(request, MainConn.dialect(), index, {std::nullopt, std::nullopt, pageRows, 0});
-        last = MainConn.queryKept(st.Sql, st.Args);
-        const GoodsGridFill fill = FillGoodsRows(last, 2, 0, 0);
-        if (fill.firstMarked == 0 && last.recordCount() >= pageRows) {
-            const GoodsStatement marked = BuildGoodsPage(request, MainConn.dialect(), index, {std::nullopt, std::nullopt, 1, 2});
-            benchmark::DoNotOptimize(MainConn.queryKept(marked.Sql, marked.Args).recordCount());
+    MainConn.close();
+    auto listed = [](GdsHelpFrm& w) {
+        QStringList keys;
+        for (int r = 1; r <= w.vaSpread1->maxRows(); ++r) {
+            w.vaSpread1->setRow(r);
+            w.vaSpread1->setCol(22);
+            keys << w.vaSpread1->value();
         }
-        ShowGoodsRows(grid, fill);
-        return fill.rows.size();
+        return keys;
     };
-    window();
-    const BesideBare b = RunBesideBare(state, window, bare, page.Args);
-    const QStringList windowKeys = KeysOf(last);
-    if (windowKeys != b.bareKeys)
-        state.SkipWithError("the bare statement read another page");
-    else if (windowKeys != wholeKeys.mid(0, pageRows))
+    double windowNs = 0, bareNs = 0, firstNs = -1, maxNs = 0, scanNs = 0;
+    QStringList windowKeys, scanKeys;
+    std::unique_ptr<NativeReads> native;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MainConn.close();
+        open();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        MainConn.open(store->text, ShareMode::Separate);
+        const qint64 linkNs = t.nsecsElapsed();
+        bool painted = false;
+        NativeReads::Reads reads;
+        {
+            std::unique_ptr<GdsHelpFrm> w;
+            auto show = [&] {
+                w = std::make_unique<GdsHelpFrm>();
+                PaintWatch watch(w->vaSpread1->viewport());
+                painted = watch.runUntilPainted([&] { w->show(); }, [&] { return w->vaSpread1->maxRows() > 0; });
+            };
+            if (native)
+                show();
+            else
+                reads = NativeReads::Record(show);
+            const double ns = double(t.nsecsElapsed() - linkNs);
+            windowNs += ns;
+            firstNs = firstNs < 0 ? ns : firstNs;
+            maxNs = std::max(maxNs, ns);
+            state.SetIterationTime(ns / 1e9);
+            windowKeys = listed(*w);
+        }
+        if (!painted) {
+            state.SkipWithError("the list was never painted");
+            break;
+        }
+        if (!native)
+            native = std::make_unique<NativeReads>(MainConn.database(), engine, reads, "bench_goods_first");
+        t.restart();
+        if (native->run() < 0)
+            state.SkipWithError("the bare reads failed");
+        bareNs += double(t.nsecsElapsed());
+        // The bare statements are the link's: they go with it.
+        native.reset();
+        // The same page without the word index, every goods row read, on the engine's own library.
+        const GoodsStatement plain = BuildGoodsPage(request, MainConn.dialect(), false, {std::nullopt, std::nullopt, GdsHelpFrm::PageRows, 0});
+        NativeBare scan(MainConn.database(), MainConn.engine(), plain.Sql, "bench_goods_scan_page");
+        t.restart();
+        scanKeys.clear();
+        scan.run(plain.Args, &scanKeys);
+        scanNs += double(t.nsecsElapsed());
+    }
+    native.reset();
+    if (windowKeys.isEmpty() || windowKeys != wholeKeys.mid(0, windowKeys.size()))
         state.SkipWithError("the first page is not the whole list's start");
-    SetBesideBareCounters(state, b, 300);
+    else if (scanKeys != wholeKeys.mid(0, scanKeys.size()))
+        state.SkipWithError("the page without the index is another");
+    const double n = double(state.iterations());
+    state.counters["rows"] = double(windowKeys.size());
+    state.counters["native_bare_ms"] = bareNs / n / 1e6;
+    state.counters["window_ms"] = windowNs / n / 1e6;
+    state.counters["first_ms"] = firstNs / 1e6;
+    state.counters["max_ms"] = maxNs / 1e6;
+    state.counters["full_scan_ms"] = scanNs / n / 1e6;
+    state.counters["goal_ms"] = 300;
+    state.counters["ratio_to_native_bare"] = bareNs > 0 ? windowNs / bareNs : 0;
+    state.counters["load"] = BenchLoadAverage();
     state.counters["found"] = double(wholeKeys.size());
     MainConn.close();
 }

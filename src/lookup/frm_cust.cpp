@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTimer>
@@ -179,6 +180,51 @@ CustomerPage CustomerRowAt(const CustomerListStatement& list, int64_t position, 
                           .arg(c, list.Sql.left(list.Sql.size() - list.Order.size()), desc),
                       list.Args};
     page.Args.emplace_back((long long)position);
+    return page;
+}
+
+CustomerPage CustomerFirstHolding(const CustomerListStatement& list, const QString& column, const QString& text, bool phone)
+{
+    QString value = QStringLiteral("trim(coalesce(Q.%1, ''))").arg(column);
+    QString wanted = text.toLower();
+    if (phone) {
+        value = QStringLiteral("replace(%1, '-', '')").arg(value);
+        wanted.remove(u'-');
+    }
+    // The text is bound as a pattern: its own wildcards stand for themselves.
+    wanted.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+    const QString base = list.Sql.left(list.Sql.size() - list.Order.size());
+    CustomerPage page{QStringLiteral("Select * From (%1) Q Where lower(%2) Like ? Escape '!'%3, CcdKey LIMIT 1")
+                          .arg(base, value, list.Order.trimmed().isEmpty() ? QStringLiteral(" Order by CcdKey") : list.Order),
+                      list.Args};
+    page.Args.emplace_back(QStringLiteral("%") + wanted + QStringLiteral("%"));
+    return page;
+}
+
+CustomerPage CustomerRowsBefore(const CustomerListStatement& list, bool sqlite, const std::pair<SqlValue, SqlValue>& mark)
+{
+    // Counted along the order's index (the column, then the key), a range at a time, the rows
+    // themselves never read; missing values come first in SQLite's order and last in PostgreSQL's.
+    const QString count = QStringLiteral("(Select Count(*) From (") + list.Sql.left(list.Sql.size() - list.Order.size())
+                          + QStringLiteral(") Q Where %1)");
+    const QString c = QStringLiteral("Q.") + list.SortColumn;
+    const auto& [value, key] = mark;
+    CustomerPage page;
+    auto part = [&](const QString& cond, const SqlArgs& args) {
+        page.Sql += (page.Sql.isEmpty() ? QStringLiteral("Select ") : QStringLiteral(" + ")) + count.arg(cond);
+        page.Args.insert(page.Args.end(), list.Args.begin(), list.Args.end());
+        page.Args.insert(page.Args.end(), args.begin(), args.end());
+    };
+    if (value.variant().isNull()) {
+        part(QStringLiteral("%1 Is Null And Q.CcdKey < ?").arg(c), {key});
+        if (!sqlite)
+            part(QStringLiteral("%1 Is Not Null").arg(c), {});
+    } else {
+        part(QStringLiteral("%1 < ?").arg(c), {value});
+        part(QStringLiteral("%1 = ? And Q.CcdKey < ?").arg(c), {value, key});
+        if (sqlite)
+            part(QStringLiteral("%1 Is Null").arg(c), {});
+    }
     return page;
 }
 
@@ -509,7 +555,14 @@ void frmCust::SearchBoxEnter()
     if (phone)
         text.remove(u'-');
     platform::SpreadGrid& g = *vaSpread1;
-    ensureRows(1, g.maxRows());
+    if (!pageLoaded_.empty()) {
+        // A list read a page at a time is searched by the engine, not read whole to be walked.
+        if (const int r = pagedSearchRow(col, text, phone); r > 0) {
+            setActive(col, r);
+            g.setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
     for (int r = 1; r <= g.maxRows(); ++r) {
         g.setRow(r);
         g.setCol(col);
@@ -522,6 +575,36 @@ void frmCust::SearchBoxEnter()
             return;
         }
     }
+}
+
+int frmCust::pagedSearchRow(int col, const QString& text, bool phone)
+{
+    platform::WaitCursor wait;
+    // The grid's columns 3 to 7 and the fields they show.
+    static const char16_t* const shown[] = {u"CcdBarcode", u"CcdName", u"CcdTel", u"CcdHP", u"CcdJuso"};
+    if (col < 3 || col > 7)
+        return 0;
+    const QString column = QString::fromUtf16(shown[col - 3]);
+    int row = 0;
+    try {
+        Recordset rs;
+        const CustomerPage first = CustomerFirstHolding(list_, column, text, phone);
+        RsOpen(CustomerSearchConn(), rs, first.Sql, first.Args);
+        if (rs.eof())
+            return 0;
+        const CustomerRowMark mark{std::pair{SqlValue::ofRead(rs.value(list_.SortColumn)), SqlValue::ofRead(rs.value(u"CcdKey"_qs))}};
+        RsClose(rs);
+        const CustomerPage before = CustomerRowsBefore(list_, CustomerSearchConn().dialect().isSqlite(), *mark);
+        row = int(CurNz(CustomerSearchConn().query(before.Sql, before.Args).value(0)).toInt64HalfEven()) + 1;
+    } catch (const PosError& e) {
+        ShowFailure(QStringLiteral("고객을 찾지 못했습니다. 연결을 확인한 뒤 다시 찾으십시오."), QStringLiteral("frmCust"), e, windowTitle(),
+                    platform::vbCritical);
+        return 0;
+    }
+    if (row > vaSpread1->maxRows())
+        return 0;
+    ensureRows(row, std::min(vaSpread1->maxRows(), row + kCustPageRows - 1));
+    return row;
 }
 
 void frmCust::FindInGrid(const QString& syllable)
@@ -708,10 +791,29 @@ void frmCust::keyPressEvent(QKeyEvent* e)
 
 void frmCust::showEvent(QShowEvent* e)
 {
+    // The list takes the screen's height: a store's customers are many, the rows shown few.
+    if (const QScreen* s = screen(); s && !activated_) {
+        const QRect room = s->availableGeometry();
+        const int frame = std::max(0, frameGeometry().height() - height());
+        if (room.height() - frame > height()) {
+            resize(width(), room.height() - frame);
+            move(x(), room.top());
+        }
+    }
     QDialog::showEvent(e);
     loadVisibleRows();
     // A long address takes the screen's room, once the list is laid out.
-    QTimer::singleShot(0, this, [this] { platform::WidenWindowForColumns(vaSpread1); });
+    QTimer::singleShot(0, this, [this] {
+        // The frame, known once shown, stays on the screen too.
+        if (const QScreen* s = screen()) {
+            const QRect room = s->availableGeometry();
+            if (frameGeometry().height() > room.height()) {
+                resize(width(), room.height() - (frameGeometry().height() - height()));
+                move(x(), room.top());
+            }
+        }
+        platform::WidenWindowForColumns(vaSpread1);
+    });
     if (activated_)
         return;
     activated_ = true;

@@ -41,6 +41,12 @@ CustomerPage CustomerPageNear(const CustomerListStatement& list, bool sqlite, co
 // The sort value and key of the row at a position of the list (0 the first), or counted from its
 // end: one row, read along the order's index.
 CustomerPage CustomerRowAt(const CustomerListStatement& list, int64_t position, bool fromEnd);
+// The first row of the list whose column holds the text, case-blind, blanks around the column's
+// value not counted (nor, for telephone numbers, dashes on either side): all its fields, one row
+// or none, in the list's order.
+CustomerPage CustomerFirstHolding(const CustomerListStatement& list, const QString& column, const QString& text, bool phone);
+// How many rows of the list come before the row whose sort value and key are given.
+CustomerPage CustomerRowsBefore(const CustomerListStatement& list, bool sqlite, const std::pair<SqlValue, SqlValue>& mark);
 // The statement of one listing: the caller's statement when there is one (the range is then
 // ignored), else all customers or one initial range 1..16; the order of option 1..5 appended.
 CustomerListStatement CustomerListQuery(int option, int range);
@@ -91,6 +97,8 @@ private:
     void ensureRows(int first, int last);
     void ensureRow(int row) { ensureRows(row, row); }
     void loadVisibleRows();
+    // The row of a paged list that the search box's text finds (0: none), read by the engine.
+    int pagedSearchRow(int col, const QString& text, bool phone);
 
     int option_ = 0;
     bool activated_ = false;

@@ -240,29 +240,22 @@ void GdsHelpFrm::Form_Load()
     HelpParams.Guard = 0;
     HelpParams.Result = 0;
     PickDone = 0;
-    for (int i = 1; i <= 100; ++i)
-        ColWidths1[std::size_t(i)] = i <= vaSpread1->maxCols() ? vaSpread1->columnWidth(i - 1) : 0;
-    gdsHelpLinks().LoadColSize(*vaSpread1, kFormName);
-    for (int i = 1; i <= 100; ++i)
-        ColWidths2[std::size_t(i)] = i <= vaSpread2->maxCols() ? vaSpread2->columnWidth(i - 1) : 0;
-    gdsHelpLinks().LoadColSize(*vaSpread2, kFormName + u'G');
-    // Widths the cashier stored stand; otherwise codes and names show whole and empty columns
-    // give way, whatever the list holds.
-    auto stored = [](platform::SpreadGrid& g, const std::array<double, 101>& before) {
-        for (int c = 1; c <= g.maxCols() && c <= 100; ++c)
-            if (g.columnWidth(c - 1) != int(before[std::size_t(c)]))
-                return true;
-        return false;
+    auto design = [](platform::SpreadGrid& g, std::array<double, 101>& widths) {
+        std::vector<int> pixels;
+        for (int i = 1; i <= 100; ++i)
+            widths[std::size_t(i)] = i <= g.maxCols() ? g.columnWidth(i - 1) : 0;
+        for (int c = 0; c < g.maxCols(); ++c)
+            pixels.push_back(g.columnWidth(c));
+        return pixels;
     };
-    // Where even that does not fit, the name and the codes stay whole: the empty columns narrow
-    // first, then the repeated prices, the partner's and the dates.
-    const platform::ColumnNeeds needs{{0, 2, 4}, {19, 18, 16, 13, 5, 6, 9, 8, 3}};
-    for (auto [grid, before] : {std::pair{vaSpread1, &ColWidths1}, std::pair{vaSpread2, &ColWidths2}}) {
-        if (stored(*grid, *before))
-            platform::KeepColumnsInView(grid);
-        else
-            platform::FitColumnsToText(grid, grid == vaSpread1 ? needs : platform::ColumnNeeds{});
-    }
+    const std::vector<int> design1 = design(*vaSpread1, ColWidths1);
+    gdsHelpLinks().LoadColSize(*vaSpread1, kFormName);
+    const std::vector<int> design2 = design(*vaSpread2, ColWidths2);
+    gdsHelpLinks().LoadColSize(*vaSpread2, kFormName + u'G');
+    // A stored width off the design is one the cashier set and stands; the other columns show
+    // codes and names whole and give way where empty, whatever the list holds.
+    FitColumns(vaSpread1, platform::ColumnsOffDesign(vaSpread1, design1));
+    FitColumns(vaSpread2, platform::ColumnsOffDesign(vaSpread2, design2));
 
     Options = LoadGoodsHelpSettings(LoginUser.LogID);
     HelpParams.Mode = ModeOfStoredOrder(Options.OptOrder);
@@ -357,6 +350,14 @@ void GdsHelpFrm::Form_Activate()
     } else if (vaSpread1->maxRows() == 1 && !pageEnd_ && ExactRequest == 1) {
         GdsInputCmd_Click();
     }
+}
+
+void GdsHelpFrm::FitColumns(platform::SpreadGrid* grid, const std::vector<int>& cashier)
+{
+    // Where even the texts' widths do not fit, the name and the codes stay whole: the empty
+    // columns narrow first, then the repeated prices, the partner's and the dates.
+    static const platform::ColumnNeeds goods{{0, 2, 4}, {19, 18, 16, 13, 5, 6, 9, 8, 3}};
+    platform::FitColumnsToText(grid, grid == vaSpread1 ? goods : platform::ColumnNeeds{}, cashier);
 }
 
 void GdsHelpFrm::PlaceOverlays()

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class GdsSetPanel;
 class PosError;
@@ -160,6 +161,8 @@ private:
     QString GridText(int row, int col);
     void ShowListFrame();
     void PlaceOverlays();
+    // The grid's widths follow its texts, but for the columns the cashier set (counted from 0).
+    void FitColumns(platform::SpreadGrid* grid, const std::vector<int>& cashier = {});
     // Widens the window, as far as its screen allows, for columns that do not fit.
     void TakeRoomForColumns();
 

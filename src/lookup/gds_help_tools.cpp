@@ -142,23 +142,27 @@ void GdsHelpFrm::DirectGoGoods(const QString& text, Currency parsedNumber)
 namespace {
 
 // Puts a grid's designed widths back when the cashier says yes.
-void ResetColumnWidths(platform::SpreadGrid& grid, const std::array<double, 101>& widths, const QString& title)
+bool ResetColumnWidths(platform::SpreadGrid& grid, const std::array<double, 101>& widths, const QString& title)
 {
     if (platform::MsgBox(QStringLiteral("칼럼 사이즈를 초기화할까요 ?"), platform::vbYesNo | platform::vbQuestion, title)
         != platform::vbYes)
-        return;
+        return false;
     for (int c = 1; c <= grid.maxCols() && c <= 100; ++c)
         grid.setColumnWidth(c - 1, int(widths[std::size_t(c)]));
+    return true;
 }
 
 } // namespace
 
 void GdsHelpFrm::InitColsRtn_Click()
 {
-    ResetColumnWidths(*vaSpread1, ColWidths1, windowTitle());
+    // As a list opened without stored widths: fitted to what it holds.
+    if (ResetColumnWidths(*vaSpread1, ColWidths1, windowTitle()))
+        FitColumns(vaSpread1);
 }
 
 void GdsHelpFrm::InitCol2Rtn_Click()
 {
-    ResetColumnWidths(*vaSpread2, ColWidths2, windowTitle());
+    if (ResetColumnWidths(*vaSpread2, ColWidths2, windowTitle()))
+        FitColumns(vaSpread2);
 }

@@ -351,15 +351,20 @@ std::vector<OrderColumn> OrderColumnsOf(int16_t mode)
     }
 }
 
+// The clause is made from the columns, so that a page read after a row's order values follows the
+// order the list is sorted in. The goods number, never missing, needs no place for missing values.
 QString OrderClause(int16_t mode)
 {
-    switch (mode) {
-    case 0: return QStringLiteral(" Order by GcdNo");
-    case 1: return QStringLiteral(" Order by GcdName NULLS FIRST, GcdKyg NULLS FIRST, GcdNo");
-    case 2: return QStringLiteral(" Order by GcdBarCode NULLS FIRST, GcdNo");
-    case 3: return QStringLiteral(" Order by LmcDate Desc NULLS LAST, GcdNo");
-    default: return QString();
+    QStringList terms;
+    for (const OrderColumn& c : OrderColumnsOf(mode)) {
+        QString term = QString::fromUtf16(c.name);
+        if (c.descending)
+            term += QStringLiteral(" Desc NULLS LAST");
+        else if (term != u"GcdNo")
+            term += QStringLiteral(" NULLS FIRST");
+        terms << term;
     }
+    return terms.isEmpty() ? QString() : QStringLiteral(" Order by ") + terms.join(QStringLiteral(", "));
 }
 
 // The rows strictly after (or before) a row in the list's order, by its order values: a

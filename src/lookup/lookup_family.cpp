@@ -55,11 +55,6 @@ void LookupHelpForm::FamilyLoad()
         designPixels.push_back(vaSpread1->columnWidth(c - 1));
     }
     LoadColSize(*vaSpread1, name_);
-    // Widths the cashier stored stand as stored; otherwise codes and names show whole and empty
-    // columns give way, whatever the list holds.
-    bool stored = false;
-    for (int c = 1; c <= vaSpread1->maxCols(); ++c)
-        stored = stored || vaSpread1->columnWidth(c - 1) != designPixels[std::size_t(c - 1)];
     // The list shows its columns at their widths where the screen has the room.
     const int need = vaSpread1->horizontalHeader()->length() + vaSpread1->verticalHeader()->sizeHint().width() +
                      vaSpread1->verticalScrollBar()->sizeHint().width() + 2 * vaSpread1->frameWidth();
@@ -67,8 +62,9 @@ void LookupHelpForm::FamilyLoad()
     const int room = screen ? screen->availableGeometry().width() - 48 : need;
     vaSpread1->setMinimumWidth(std::min(need, room));
     adjustSize();
-    if (!stored)
-        platform::FitColumnsToText(vaSpread1);
+    // A stored width off the design is one the cashier set and stands; the other columns show
+    // codes and names whole and give way where empty, whatever the list holds.
+    platform::FitColumnsToText(vaSpread1, {}, platform::ColumnsOffDesign(vaSpread1, designPixels));
     designSize_ = size();
 }
 

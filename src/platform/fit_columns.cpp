@@ -91,12 +91,12 @@ public:
     }
 
     // From now on the widths follow the cells' texts.
-    void followText(const ColumnNeeds& needs)
+    void followText(const ColumnNeeds& needs, const std::vector<int>& cashier)
     {
         needs_ = needs;
+        userSized_ = cashier;
         if (followText_) {
-            // Again: the present widths are the design, and none is the cashier's any more.
-            userSized_.clear();
+            // Again: the present widths are the design, and only the columns named are the cashier's.
             remember();
             return;
         }
@@ -156,6 +156,17 @@ public:
         fitting_ = false;
     }
 
+    std::vector<int> kept() const
+    {
+        if (!followText_)
+            return {};
+        std::vector<int> out = design_;
+        out.resize(size_t(view_->model()->columnCount()), 0);
+        for (size_t c = design_.size(); c < out.size(); ++c)
+            out[c] = view_->columnWidth(int(c));
+        return out;
+    }
+
     // Pixels the view lacks for every text and heading whole at the last fit.
     int shortfall() const { return std::max(0, wanted_ - room_); }
 
@@ -211,14 +222,19 @@ private:
         wanted_ = 0;
         const QAbstractItemModel* model = view_->model();
         const int rows = std::min(model->rowCount(), kMeasuredRows);
-        if (rows == 0)
+        auto named = [](const std::vector<int>& list, int c) { return std::find(list.begin(), list.end(), c) != list.end(); };
+        if (rows == 0) {
+            // The cashier's widths stay while the others shrink to the view.
+            for (size_t i = 0; i < columns.size(); ++i)
+                if (named(userSized_, columns[i]))
+                    minimum[i] = design[i];
             return FittedWidths(design, minimum, room_);
+        }
         const int margin = textMargin();
         const int narrow = view_->horizontalHeader()->minimumSectionSize();
         std::vector<int> stub(columns.size(), narrow);
         std::vector<size_t> others;
         std::vector<std::vector<size_t>> groups(1);
-        auto named = [](const std::vector<int>& list, int c) { return std::find(list.begin(), list.end(), c) != list.end(); };
         for (size_t i = 0; i < columns.size(); ++i) {
             const int c = columns[i];
             if (named(userSized_, c)) {
@@ -354,12 +370,27 @@ void KeepColumnsInView(QTableView* view)
         new ColumnFitter(view);
 }
 
-void FitColumnsToText(QTableView* view, const ColumnNeeds& needs)
+void FitColumnsToText(QTableView* view, const ColumnNeeds& needs, const std::vector<int>& cashier)
 {
     ColumnFitter* fitter = FitterOf(view);
     if (!fitter)
         fitter = new ColumnFitter(view);
-    fitter->followText(needs);
+    fitter->followText(needs, cashier);
+}
+
+std::vector<int> ColumnsOffDesign(const QTableView* view, const std::vector<int>& design)
+{
+    std::vector<int> out;
+    for (int c = 0; c < int(design.size()) && c < view->model()->columnCount(); ++c)
+        if (view->columnWidth(c) != design[size_t(c)])
+            out.push_back(c);
+    return out;
+}
+
+std::vector<int> KeptColumnWidths(QTableView* view)
+{
+    const ColumnFitter* fitter = FitterOf(view);
+    return fitter ? fitter->kept() : std::vector<int>{};
 }
 
 int ColumnsShortfall(QTableView* view)

@@ -27,10 +27,19 @@ void KeepColumnsInView(QTableView* view);
 // to the others down to its header text, whenever the cells change. Where even that does not fit,
 // the empty columns narrow to a stub (their heading then shows as a tooltip), then the least
 // needed ones, then the others, before a whole column is cut. An empty list keeps the design, and
-// a column the cashier resized keeps that width. A list given stored widths calls
-// KeepColumnsInView alone: those widths are the cashier's. Called again (the widths set back to
-// their design), the present widths are the design and no column is the cashier's any more.
-void FitColumnsToText(QTableView* view, const ColumnNeeds& needs = {});
+// a column the cashier resized keeps that width, as do the columns named in `cashier` (widths the
+// cashier stored, put on the view before the call). Called again (the widths set back to their
+// design), the present widths are the design and only the columns named are the cashier's.
+void FitColumnsToText(QTableView* view, const ColumnNeeds& needs = {}, const std::vector<int>& cashier = {});
+
+// The columns whose present widths differ from `design` (pixels, counted from 0): the widths a
+// stored row put on the view that its design does not have.
+std::vector<int> ColumnsOffDesign(const QTableView* view, const std::vector<int>& design);
+
+// The widths worth keeping for a list that follows its texts: the cashier's width for a column the
+// cashier set, the design for the others, never the width fitted to one list's texts; empty for a
+// view that does not follow its texts.
+std::vector<int> KeptColumnWidths(QTableView* view);
 
 // How much wider the list's view would have to be for every text and heading to show whole at
 // the widths FitColumnsToText gives (0 when they do).

@@ -648,7 +648,12 @@ double SpreadGrid::colWidthUnits(int c) const
 {
     if (c < 1 || c > columnCount())
         throw badValue(QStringLiteral("column %1").arg(c));
-    const double chars = (columnWidth(c - 1) - 8) / double(std::max(1, fontMetrics().averageCharWidth()));
+    return widthUnits(columnWidth(c - 1));
+}
+
+double SpreadGrid::widthUnits(int pixels) const
+{
+    const double chars = (pixels - 8) / double(std::max(1, fontMetrics().averageCharWidth()));
     return std::max(0.0, std::round(chars * 100.0) / 100.0);
 }
 

@@ -87,6 +87,8 @@ public:
     // The width of a column in the same units, to two decimals; setting it back gives the same
     // pixels.
     double colWidthUnits(int col) const;
+    // A width in pixels in those units.
+    double widthUnits(int pixels) const;
     void setColHeader(int col, const QString& text);
     // The item of a cell (from 1) for what the properties above do not reach (its font, its
     // check mark). A row's cells are made when first written or asked for here: until then

@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "platform/fit_columns.h"
 #include "platform/grid.h"
 
 #include <QStringList>
@@ -30,9 +31,10 @@ void LoadColSize(platform::SpreadGrid& grid, const QString& name)
 
 void SaveColSize(platform::SpreadGrid& grid, const QString& name)
 {
+    const std::vector<int> kept = platform::KeptColumnWidths(&grid);
     QStringList widths;
     for (int c = 1; c <= grid.maxCols(); ++c)
-        widths << NumberText(grid.colWidthUnits(c));
+        widths << NumberText(size_t(c) <= kept.size() ? grid.widthUnits(kept[size_t(c - 1)]) : grid.colWidthUnits(c));
     const QString text = widths.join(u' ');
     try {
         MainConn.beginTrans();

@@ -297,6 +297,48 @@ TEST_P(CustLookupTest, ALongListIsReadAsTheCashierScrolls)
     EXPECT_EQ(CustPickResult.Key, Currency::fromInt(2099));
 }
 
+// The search box on a list read a page at a time: the engine finds the first customer in the
+// list's order whose column holds the text (case-blind, a telephone number's dashes not counted,
+// the text's own "%" and "_" as typed), and only the pages about him are read, not every
+// customer of the store.
+TEST_P(CustLookupTest, TheSearchBoxFindsACustomerWithoutReadingTheWholeList)
+{
+    conn().execute(QStringLiteral(
+        "WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<1200) "
+        "INSERT INTO CstCode (CcdKey, CcdNo, CcdBarcode, CcdName, CcdTel, CcdHP, CcdJuso, CcdSss1, CcdSss5) "
+        "SELECT 1000+g, 1000+g, '29' || (1000+g), '손님' || g, '070-' || (1000+g), '', '시장길 ' || g, 0, 0 FROM s"));
+    const struct {
+        int option;
+        const char16_t* typed;
+        int key;   // 0: not found, the cursor stays
+    } cases[] = {
+        {2, u"손님777", 1777},   {1, u"292099", 2099},  {3, u"0702150", 2150}, {3, u"070-2150", 2150},
+        {4, u"1111", 101},       {5, u"시장길 1199", 2199}, {2, u"%", 103},   {2, u"0%_", 103},
+        {2, u"o'neil", 104},     {2, u"없는이름", 0},     {2, u"손님_7", 0},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        PutEnvironment(LoginUser.LogID, QStringLiteral("PosCstFrm"), c.option);
+        frmCust w;
+        activate(w);
+        ASSERT_EQ(w.vaSpread1->maxRows(), 1206);
+        w.vaSpread1->setCurrentCell(2, 0);
+        w.txtSerCh->setFocus();
+        w.txtSerCh->setText(typed);
+        QTest::keyClick(w.txtSerCh, Qt::Key_Return);
+        if (c.key == 0) {
+            EXPECT_EQ(w.vaSpread1->activeRow(), 3) << typed.toStdString();
+        } else {
+            EXPECT_EQ(cell(w, w.vaSpread1->activeRow(), 9), QString::number(c.key)) << typed.toStdString();
+            EXPECT_TRUE(w.vaSpread1->hasFocus());
+        }
+        int read = 0;
+        for (int r = 1; r <= w.vaSpread1->maxRows(); ++r)
+            read += cell(w, r, 9).isEmpty() ? 0 : 1;
+        EXPECT_LE(read, 600) << typed.toStdString();
+    }
+}
+
 // Each page is read after the row before it, not by counting past the rows before it: read
 // from the last page up, from the first down, and from a jump into the list (the row before the
 // page reached counted from the nearer end) down to the end and up to the start, under every

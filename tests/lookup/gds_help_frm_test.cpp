@@ -360,6 +360,17 @@ TEST_P(GdsHelpPagesTest, OneLetterListsAPageFirstAndTheRestAsTheCashierMovesDown
         EXPECT_EQ(HelpParams.Key.toString(), whole.last());
     }
     {
+        // End as the keyboard sends it, through the window system to the window opened with its
+        // own focus, goes to the last row too.
+        GdsHelpFrm w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return w.isActiveWindow(); }));
+        QTest::keyClick(w.windowHandle(), Qt::Key_End);
+        EXPECT_EQ(w.vaSpread1->activeRow(), whole.size()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    }
+    {
         // A row chosen after paging down by the buttons.
         GdsHelpFrm w;
         w.show();

@@ -328,4 +328,43 @@ TEST_P(TrsHelpFrmTest, ColumnWidthsComeBackForTheLoginAndResetOnYes)
     EXPECT_NE(other.vaSpread1->colWidthUnits(2), 33);
 }
 
+// Widths fitted to one list at its open are not the cashier's: the next open, after a close that
+// stored the row, fits a longer name whole again; a width the cashier set stays.
+TEST_P(TrsHelpFrmTest, WidthsFittedToAListAreNotKeptAsTheCashiers)
+{
+    {
+        TrsHelpFrm w;
+        w.show();
+        QCoreApplication::processEvents();
+        w.close();
+    }
+    const QString longName = QStringLiteral("가람상사 농업회사법인 유통사업부 경기 남부 물류센터");
+    insert(QStringLiteral("TrsCode"), {{"TcdKey", 6}, {"TcdNo", 400}, {"TcdIO", 1}, {"TcdName", longName}});
+    auto nameRow = [&](TrsHelpFrm& w) {
+        for (int r = 1; r <= w.vaSpread1->maxRows(); ++r)
+            if (GridGet(*w.vaSpread1, r, 2) == longName)
+                return r;
+        return 0;
+    };
+    auto whole = [](TrsHelpFrm& w, const QString& text) {
+        return w.vaSpread1->columnWidth(1) > w.vaSpread1->fontMetrics().horizontalAdvance(text);
+    };
+    {
+        TrsHelpFrm w;
+        w.show();
+        QCoreApplication::processEvents();
+        ASSERT_GT(nameRow(w), 0);
+        EXPECT_TRUE(whole(w, longName)) << w.vaSpread1->columnWidth(1);
+        // The cashier narrows the telephone column by hand.
+        w.vaSpread1->setColWidthUnits(4, 3);
+        QCoreApplication::processEvents();
+        w.close();
+    }
+    TrsHelpFrm w;
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(whole(w, longName)) << w.vaSpread1->columnWidth(1);
+    EXPECT_EQ(w.vaSpread1->colWidthUnits(4), 3);
+}
+
 ZEVPOS_DB_TEST(TrsHelpFrmTest);

@@ -390,6 +390,12 @@ TEST_P(CollectionCardKeys, CancellationTwoDatabaseSweep)
     p.network = {{"answer lost", [&] { networkFault = "answer lost"; van::sim::CurrentScript().kisReplyCode = QString(); }},
                  {"refused", [&] { networkFault = "refused"; van::sim::CurrentScript().kisReplyCode = QStringLiteral("8001"); }}};
     p.networkBack = [] { van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode; };
+    // The first collections of the process read what it then keeps (the store's settings kept on
+    // main): two runs before the sweep's own, so its list is the runs' list.
+    for (int warm = 0; warm < 2; ++warm) {
+        p.arrange();
+        p.act();
+    }
     const std::string name = std::string("collection's card cancellation") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     std::printf("SWEEP %s: network over %d runs: cancellations %d, collections carrying them %d\n", name.c_str(),

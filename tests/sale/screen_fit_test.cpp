@@ -696,6 +696,19 @@ TEST_P(ScreenFitLongNames, TheGoodsLookupAndTheCustomerPickerShowNamesWhole)
                 {"CcdName", QStringLiteral("김푸른들%1").arg(i)}, {"CcdTel", QStringLiteral("02-1234-5678")},
                 {"CcdHP", QStringLiteral("010-1234-5678")},
                 {"CcdJuso", QStringLiteral("서울특별시 강남구 테헤란로 123길 45, 푸른빌딩 %1층").arg(i)}});
+    // A list of short names opened and closed first: the widths fitted to it are stored at the
+    // close, but as no width the cashier set, so the next list's long names show whole.
+    for (int i = 1; i <= 3; ++i)
+        insert(QStringLiteral("GdsCode"), {{"GcdKey", C(900 + i)}, {"GcdNo", C(3000000 + i)}, {"GcdName", QStringLiteral("콩나물 %1").arg(i)},
+                                           {"GcdMech", C(1000)}});
+    {
+        HelpParams.Text = QStringLiteral("콩나물");
+        GdsHelpFrm shortList(w.get());
+        shortList.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shortList.vaSpread1->maxRows(), 3);
+        shortList.close();
+    }
     {
         HelpParams.Text = QStringLiteral("유기농");
         GdsHelpFrm goods(w.get());
@@ -713,6 +726,9 @@ TEST_P(ScreenFitLongNames, TheGoodsLookupAndTheCustomerPickerShowNamesWhole)
         QCoreApplication::processEvents();
         ASSERT_GE(customers.vaSpread1->maxRows(), 30);
         checkGivingWay(&customers, customers.vaSpread1, {8, 5}, "25-customer-picker-long-addresses");
+        // The picker lists as many customers as the screen has room for, not nine.
+        const int shown = customers.vaSpread1->viewport()->height() / customers.vaSpread1->rowHeight(0);
+        EXPECT_GE(shown, 20) << size_.toStdString();
     }
 }
 
