@@ -740,7 +740,11 @@ TEST_P(MasterDownloadTest, ARolledBackReplacementGivesItsRoomBack)
         PosConn.execute(u"PRAGMA cache_size=5"_qs);
         int goods = 0;
         SetStatementHook([&](const QString& sql) {
-            if (sql.simplified().startsWith(u"Insert Into GdsCode "_qs, Qt::CaseInsensitive) && ++goods == 2900)
+            // The goods' rows go in directly or through the renewal's load table.
+            const QString st = sql.simplified();
+            if ((st.startsWith(u"Insert Into GdsCode "_qs, Qt::CaseInsensitive)
+                 || st.startsWith(u"Insert Into GdsCodeLoad"_qs, Qt::CaseInsensitive))
+                && ++goods == 2900)
                 throw PosError(13, u"database or disk is full"_qs);
         });
         const MasterDownloadResult r = Run(direct);
