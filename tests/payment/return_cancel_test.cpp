@@ -140,6 +140,7 @@ protected:
         std::function<void()> checkSlips;               // the sale and its reversal on main
         QString killChild, killPrefix;
         std::function<int()> slips = {};                // the slips carrying it; empty: the reversals
+        bool networkFaults = false;                     // the KIS road's answer lost and refusal too
     };
     void SweepReturn(const ReturnRoad& r);
 };
@@ -865,6 +866,7 @@ TEST(ReturnKillChild, CardReturn)
 void ReturnCancel::SweepReturn(const ReturnRoad& r)
 {
     const auto stored = [&] { return r.slips ? r.slips() : reversals(); };
+    std::string networkFault;   // the run's fault at the network; empty for the database's
     bool killedRun = false;
     int childSent = 0;
     int runs = 0, networkCancels = 0, storedReversals = 0;   // over the sweep, for its counts
@@ -874,6 +876,7 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
         // The screen's first activation and its one-off writes are the start's, not the return's:
         // come in a run, they would shift its statements against the sweep's list.
         SalesScreenActivated = 1;
+        networkFault.clear();
         clearSales();
         for (const char* t : {"CardOpen", "CardLog", "SaleOpen", "NetCarry"})
             PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
@@ -903,17 +906,24 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
     };
     p.check = [&](const std::string&) {
         ++runs;
-        networkCancels += childSent + r.cancels();
+        // A refused request cancelled nothing.
+        const int refused = networkFault == "refused" ? 1 : 0;
+        networkCancels += childSent + r.cancels() - refused;
         storedReversals += stored();
         EXPECT_EQ(stored(), 1);
         r.checkSlips();
         // Every cancellation has its reversal, once; the sale's approval is cancelled once.
-        EXPECT_EQ(childSent + r.cancels(), 1) << (killedRun ? "killed" : "in this process");
+        EXPECT_EQ(childSent + r.cancels() - refused, 1) << (killedRun ? "killed" : "in this process");
         EXPECT_EQ(notes(), 0);
         EXPECT_TRUE(PendingApprovals.empty());
     };
     p.killChild = r.killChild;
     p.killPrefix = r.killPrefix;
+    if (r.networkFaults) {
+        p.network = {{"answer lost", [&] { networkFault = "answer lost"; van::sim::CurrentScript().kisReplyCode = QString(); }},
+                     {"refused", [&] { networkFault = "refused"; van::sim::CurrentScript().kisReplyCode = Q("8001"); }}};
+        p.networkBack = [] { van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode; };
+    }
     const std::string name = r.name + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     std::printf("SWEEP %s: network over %d runs: cancellations %d, reversals stored %d (each cancellation with its "
@@ -1185,7 +1195,8 @@ TEST_P(ReceiptReturn, ReceiptCancelAloneTwoDatabaseSweep)
                  [&] { IssueReceiptAlone(screen(), true); }, [&] { IssueReceiptAlone(screen(), true); }, 10,
                  [&] { return receiptCancels(); },
                  [&] { EXPECT_EQ(cancelSlips("PmoHab=-10000 AND PmoCmitNo<>''"), 1); },
-                 Q("ReturnKillChild.ReceiptCancelAlone"), Q("ZEVPOS_RCAKILL"), [&] { return cancelSlips("PmoHab<0"); }});
+                 Q("ReturnKillChild.ReceiptCancelAlone"), Q("ZEVPOS_RCAKILL"), [&] { return cancelSlips("PmoHab<0"); },
+                 true});
 }
 
 // Runs in a child process: the open approval offered and, on the cashier's Yes, cancelled by the
