@@ -258,7 +258,7 @@ TEST_P(CashReceiptRequestTest, RefusalsAndFieldErrorsShowTheirMessagesAndRecordN
         const char* title;
         QString text;
         int style;
-        bool inDoubt = false;   // no answer from the road: the issue is kept in doubt, then told
+        bool inDoubt = false;   // no answer from the road: the receipt asked for is kept in doubt, then told
     };
     const QString retry = QStringLiteral("* 승인을 다시 하세요 !\r\n");
     const Case cases[] = {
@@ -403,7 +403,7 @@ TEST_P(CashReceiptRequestTest, KiccReplyThatCannotBeReadIsCancelledAsAReceiptInD
         ASSERT_EQ(asked ? 1 : 0, c.keptAsked);
         if (asked) {
             EXPECT_EQ(asked->State, kCancelAsked);
-            if (c.requests > 1) {   // the issue's own cancellation keeps the customer's number
+            if (c.requests > 1) {   // the receipt's own cancellation keeps the customer's number
                 EXPECT_EQ(asked->Row.Approval.IdNo, QStringLiteral("01012345678"));
             }
         }

@@ -323,7 +323,7 @@ TEST_P(CashReceiptDialog, ASecondRequestWhileOneWaitsDoesNothing)
     EXPECT_EQ(seenBusy, 1);
     EXPECT_FALSE(d.busy());
     EXPECT_EQ(van::sim::CurrentScript().vcatRequests.size(), 1u);
-    // The terminal stayed silent: its own time-out's text, then the issue kept in doubt (a late
+    // The terminal stayed silent: its own time-out's text, then the receipt kept in doubt (a late
     // answer may have issued it).
     ASSERT_EQ(services.msg.boxes.size(), 2u);
     EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("ErrCode [ -9 ] - TimerOut")));
