@@ -1027,11 +1027,13 @@ bool IssueReceiptAlone(frmMain& screen, bool cancel = false)
 
 // Runs in a child process: a cash receipt issued alone (the simulator issuing), killed when the
 // statement numbered ZEVPOS_ALONEKILL_KILL_AT is about to go out.
-TEST(ReturnKillChild, ReceiptAlone)
+// The child's run of code 7777 on a fresh sales screen, the simulator answering; cancel: the
+// receipt taken back.
+void RunReceiptAloneChild(const QString& prefix, const char* sweep, bool cancel)
 {
-    KillChildSession child(Q("ZEVPOS_ALONEKILL"));
+    KillChildSession child(prefix);
     if (!child.started())
-        GTEST_SKIP() << "run by ReceiptReturn.ReceiptAloneTwoDatabaseSweep";
+        GTEST_SKIP() << "run by ReceiptReturn." << sweep;
     child.openForSale();
     PosSettings.giSetVan = kVanKis;
     PosSettings.gsSetServerIp = Q("127.0.0.1");
@@ -1045,8 +1047,13 @@ TEST(ReturnKillChild, ReceiptAlone)
     screen.Form_Load();
     screen.show();
     child.arm();
-    EXPECT_TRUE(IssueReceiptAlone(screen));
+    EXPECT_TRUE(IssueReceiptAlone(screen, cancel));
     child.disarm();
+}
+
+TEST(ReturnKillChild, ReceiptAlone)
+{
+    RunReceiptAloneChild(Q("ZEVPOS_ALONEKILL"), "ReceiptAloneTwoDatabaseSweep", false);
 }
 
 // A write whose statements commit one by one, outside any transaction the sweep's kills look for:
@@ -1148,24 +1155,7 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
 // 30012345), killed when the statement numbered ZEVPOS_RCAKILL_KILL_AT is about to go out.
 TEST(ReturnKillChild, ReceiptCancelAlone)
 {
-    KillChildSession child(Q("ZEVPOS_RCAKILL"));
-    if (!child.started())
-        GTEST_SKIP() << "run by ReceiptReturn.ReceiptCancelAloneTwoDatabaseSweep";
-    child.openForSale();
-    PosSettings.giSetVan = kVanKis;
-    PosSettings.gsSetServerIp = Q("127.0.0.1");
-    PosSettings.gsSetServerPort = Q("8090");
-    PosSettings.giSetPrint = 0;
-    ReceiptPrintToggle = 0;
-    van::sim::RegisterSimulators();
-    SaveSetting(Q("giSetVanSim"), Q("1"));
-    RegisterCashReceiptWindow();
-    frmMain screen;
-    screen.Form_Load();
-    screen.show();
-    child.arm();
-    EXPECT_TRUE(IssueReceiptAlone(screen, true));
-    child.disarm();
+    RunReceiptAloneChild(Q("ZEVPOS_RCAKILL"), "ReceiptCancelAloneTwoDatabaseSweep", true);
 }
 
 // A cash receipt cancelled alone (7777 with a negative amount) under the one sweep: the cashier
