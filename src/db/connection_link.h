@@ -162,7 +162,7 @@ struct Connection::Link {
     }
 
     // Transaction statements go past the test seam; a lost link there is a lost link.
-    void control(const QString& sql)
+    void passSeam(const QString& sql)
     {
         try {
             if (statementHook)
@@ -174,6 +174,10 @@ struct Connection::Link {
                 broken = true;
             throw;
         }
+    }
+    void control(const QString& sql)
+    {
+        passSeam(sql);
         run(sql);
     }
 

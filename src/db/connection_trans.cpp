@@ -23,16 +23,7 @@ int CommitWaitMs()
 void Connection::Link::commit()
 {
     const QString sql = QStringLiteral("COMMIT");
-    try {
-        if (statementHook)
-            statementHook(sql);
-        if (controlHook)
-            controlHook(sql, db);
-    } catch (const PosError& e) {
-        if (e.kind() == PosError::ConnectionLost)
-            broken = true;
-        throw;
-    }
+    passSeam(sql);
     if (engine == DbEngine::PostgreSQL) {
         const PgBoundedRun run = RunPgBounded(db, sql.toUtf8(), gCommitWaitMs);
         switch (run.result) {
