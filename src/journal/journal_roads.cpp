@@ -3,6 +3,8 @@
 #include "core/pos_error.h"
 #include "devices/kicc_client.h"
 
+#include <algorithm>
+
 namespace journal {
 
 Ticket Ticket::Noted(RoadId road, const QString& noteDate, int32_t noteSeq)
@@ -23,8 +25,11 @@ Ticket Ticket::Inquiry()
 
 Went KisWent(const QString& replyCode)
 {
-    // The agent fills the reply code from the network's answer; without one nothing was read.
-    return replyCode.trimmed().isEmpty() ? Went::NoAnswer : Went::Answered;
+    // The agent fills the reply code, four digits, from the network's answer: without one, or with
+    // one that is no code (a torn reply), nothing was read, and the network may have done it.
+    const QString c = replyCode.trimmed();
+    const bool code = c.size() == 4 && std::all_of(c.begin(), c.end(), [](QChar d) { return d >= u'0' && d <= u'9'; });
+    return code ? Went::Answered : Went::NoAnswer;
 }
 
 Went VcatWent(const QString& waitCode)
