@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "devices/kicc_client.h"
+#include "journal/journal_road_hook.h"
 
 #include <algorithm>
 
@@ -65,6 +66,8 @@ void Require(const Ticket& t)
 {
     if (!t.valid())
         throw PosError(kErrNoTicket, QStringLiteral("요청이 포스에 기록되지 않아 보내지 않았습니다."), PosError::Device);
+    if (!t.inquiry())
+        RoadTaken(t.road());
 }
 
 RoadOutcome NoAnswer(const PosError& e)
