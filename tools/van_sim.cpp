@@ -1,6 +1,7 @@
 #include "van_sim.h"
 
 #include "core/cp949.h"
+#include "core/pos_error.h"
 #include "platform/services.h"
 #include "van/van_reply.h"
 
@@ -11,6 +12,9 @@
 
 namespace van::sim {
 namespace {
+
+// The agent's error when its own wait for the network ends.
+constexpr long kErrKisAgentTimeout = 9810;
 
 Script& TheScript()
 {
@@ -39,6 +43,13 @@ public:
         // Asked to take the signature itself, the agent leaves its image where it was told.
         if (prop(kKisSignYn) == u"Y" && !prop(kKisSignPath).isEmpty() && WriteSignatureImage(prop(kKisSignPath)))
             s.images << prop(kKisSignPath);
+        if (s.kisAnswer == KisAnswer::Late)
+            throw PosError(kErrKisAgentTimeout, QStringLiteral("KIS 에이전트 응답 시간 초과"), PosError::Device);
+        if (s.kisAnswer == KisAnswer::Unreadable) {
+            setProp(kKisReplyCode, QStringLiteral("\x01?\x7F"));
+            setProp(kKisStatus, QStringLiteral("-1"));
+            return;
+        }
         // A BC card, under the code this network gives BC ("0001"), as the closing report counts it.
         const std::map<int, QString> approval = {
             {kKisTerminalNo, QStringLiteral("DAN1234")},   {kKisCardNo, QStringLiteral("9410851234567890")},

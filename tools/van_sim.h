@@ -15,6 +15,10 @@ namespace van::sim {
 
 enum class PadAnswer { Signed, Error, Silent };
 enum class VcatAnswer { Reply, ErrorEvent, Silent };
+// How the KIS agent comes back from its exchange: with the script's reply; late (the network
+// answered after the agent's own wait ended: the request went, the agent fails with its time-out
+// error); unreadable (the reply torn: a reply code that is no code, no answer fields).
+enum class KisAnswer { Reply, Late, Unreadable };
 
 struct Script {
     // KIS agent: reply code (property 12), status (30) and the answer properties; a property set
@@ -22,6 +26,7 @@ struct Script {
     QString kisReplyCode = QStringLiteral("0000");
     int kisStatus = 0;
     std::map<int, QString> kisReply;
+    KisAnswer kisAnswer = KisAnswer::Reply;
 
     PadAnswer pad = PadAnswer::Signed;
     // The number the customer types on the pad (Silent: never).

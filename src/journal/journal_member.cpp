@@ -8,6 +8,7 @@
 #include "db/connection.h"
 #include "db/table_catalogue.h"
 #include "journal/journal_notes.h"
+#include "journal/journal_road_hook.h"
 #include "platform/services.h"
 #include "slips/sale_doubt.h"
 
@@ -104,6 +105,9 @@ std::optional<OneMoaSendResult> SendOne(const MemberNote& n)
 {
     if (!MoveNote(n.Date, n.Seq, kMemberDue, kMemberAsking))
         return std::nullopt;
+    RoadTaken(n.Kind == kMemberRegistrationKind ? RoadId::MemberRegistration
+              : n.Kind == kMemberReversalKind   ? RoadId::MemberReversal
+                                                : RoadId::MemberReport);
     const OneMoaSendResult r = n.Kind == kMemberRegistrationKind ? SendOneMoaRegistration(n.Address) : SendOneMoaChit(n.Address);
     const int state = r.notSent ? kMemberDue : r.noAnswer ? kMemberUnknown : r.failed ? kMemberRefused : kMemberGiven;
     try {

@@ -1,4 +1,6 @@
-#include "journal/journal_registry.h"
+#include "journal/journal_road_hook.h"
+
+#include <utility>
 
 namespace journal {
 namespace {
@@ -18,7 +20,24 @@ constexpr Road kRoads[] = {
     {RoadId::MemberRegistration, "MemberRegistration", false},
 };
 
+RoadHook& RoadHookSlot()
+{
+    static RoadHook hook;
+    return hook;
+}
+
 } // namespace
+
+void RoadTaken(RoadId id)
+{
+    if (RoadHookSlot())
+        RoadHookSlot()(id);
+}
+
+void SetRoadHook(RoadHook hook)
+{
+    RoadHookSlot() = std::move(hook);
+}
 
 std::span<const Road> Roads()
 {

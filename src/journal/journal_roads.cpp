@@ -2,6 +2,9 @@
 
 #include "core/pos_error.h"
 #include "devices/kicc_client.h"
+#include "journal/journal_road_hook.h"
+
+#include <algorithm>
 
 namespace journal {
 
@@ -23,8 +26,11 @@ Ticket Ticket::Inquiry()
 
 Went KisWent(const QString& replyCode)
 {
-    // The agent fills the reply code from the network's answer; without one nothing was read.
-    return replyCode.trimmed().isEmpty() ? Went::NoAnswer : Went::Answered;
+    // The agent fills the reply code, four digits, from the network's answer: without one, or with
+    // one that is no code (a torn reply), nothing was read, and the network may have done it.
+    const QString c = replyCode.trimmed();
+    const bool code = c.size() == 4 && std::all_of(c.begin(), c.end(), [](QChar d) { return d >= u'0' && d <= u'9'; });
+    return code ? Went::Answered : Went::NoAnswer;
 }
 
 Went VcatWent(const QString& waitCode)
@@ -60,6 +66,8 @@ void Require(const Ticket& t)
 {
     if (!t.valid())
         throw PosError(kErrNoTicket, QStringLiteral("요청이 포스에 기록되지 않아 보내지 않았습니다."), PosError::Device);
+    if (!t.inquiry())
+        RoadTaken(t.road());
 }
 
 RoadOutcome NoAnswer(const PosError& e)

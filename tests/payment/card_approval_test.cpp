@@ -289,6 +289,8 @@ TEST_P(CardApproval, AnAnswerLateLostOrEmptyKeepsTheApprovalInDoubtAndAsksBefore
         {"KICC answering too late", kVanKicc, [this] { kicc.answer = sim::KiccAnswer::TooLate; kicc.lateMs = -1; }},
         {"SMARTRO terminal silent", kVanSmartro, [this] { script().vcat = sim::VcatAnswer::Silent; }},
         {"KIS agent with no reply code", kVanKis, [this] { script().kisReplyCode = QString(); }},
+        {"KIS agent answering after its own wait", kVanKis, [this] { script().kisAnswer = sim::KisAnswer::Late; }},
+        {"KIS agent with a reply it cannot read", kVanKis, [this] { script().kisAnswer = sim::KisAnswer::Unreadable; }},
         {"NICE library failing after the request", kVanNice, [this] { script().niceResult = 0; }},
     };
     const auto sent = [this](int16_t van) {

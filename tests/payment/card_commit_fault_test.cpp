@@ -23,6 +23,7 @@
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
 #include "support/table_rows.h"
+#include "support/kis_network_faults.h"
 #include "support/two_db_sweep.h"
 #include "van/van_steps.h"
 #include "van_sim.h"
@@ -413,10 +414,9 @@ TEST_P(CardCommitFaults, TwoDatabaseSweep)
     p.killChild = QStringLiteral("CommitKillChild.CardSale");
     p.killPrefix = QStringLiteral("ZEVPOS_CARDKILL");
     p.killVars = {{QStringLiteral("ZEVPOS_CARDKILL_MEMBER"), QStringLiteral("1")}};
-    // The network's own faults on the KIS road: its answer lost (no reply code), its refusal.
-    p.network = {{"answer lost", [&] { networkFault = "answer lost"; van::sim::CurrentScript().kisReplyCode = QString(); }},
-                 {"refused", [&] { networkFault = "refused"; van::sim::CurrentScript().kisReplyCode = QStringLiteral("8001"); }}};
-    p.networkBack = [] { van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode; };
+    // The network's own faults on the KIS road: its answer lost, late, unreadable, its refusal.
+    p.network = twodb::KisNetworkFaults(networkFault);
+    p.networkBack = twodb::KisNetworkBack;
     const std::string name = std::string("card sale") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     if (!atNetwork.empty()) {

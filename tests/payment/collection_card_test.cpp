@@ -15,6 +15,8 @@
 #include "payment/frm_dis_card.h"
 #include "payment/approval_cancel.h"
 #include "journal/journal_cancels.h"
+#include "support/kill_child.h"
+#include "support/kis_network_faults.h"
 #include "support/two_db_sweep.h"
 #include "payment/frm_cash.h"
 #include "platform/services.h"
@@ -42,6 +44,78 @@ namespace {
 
 const char* const kCollectionCardDialogs[] = {"frmCardChk", "frmCardOK", "frmDisCard"};
 
+// F4 with the card box's amount (7,000) on a collection window of screen, held in window; the
+// cancellation dialog, run modally inside the key, takes back approval 30012345 of 14 July once it
+// is up. The window left with Esc should the collection not be stored.
+void CancelThroughSimulator(frmMain& screen, std::unique_ptr<frmOiReturn>& window)
+{
+    ClearCardResult();
+    window = std::make_unique<frmOiReturn>(&screen);
+    EXPECT_TRUE(ShowActive(*window));
+    frmOiReturn& w = *window;
+    const auto key = [&w](Qt::Key k) {
+        QWidget* to = w.focusWidget();
+        QTest::keyClick(to ? to : &w, k);
+    };
+    w.txtOiIpCard->setText(QStringLiteral("7000"));
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&timer] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmDisCard*>(top); d && d->isVisible() && !d->unloaded()) {
+                timer.stop();
+                d->txtiCard->setText(QStringLiteral("9410851234567890"));   // the card read again
+                d->txtiNo->setText(QStringLiteral("30012345"));
+                d->txtiDate->setText(QStringLiteral("210714"));
+                d->cmdiCancel_Click();
+                if (!d->unloaded())
+                    d->Unload();
+                return;
+            }
+    });
+    timer.start(10);
+    key(Qt::Key_F4);
+    timer.stop();
+    if (!w.isHidden() && ShowActive(w))
+        key(Qt::Key_Escape);
+    window.reset();
+}
+
+// The collection's customer, and a host that answers: what the window asks before it collects.
+void CollectFromTheRestaurant(const bool& reachable)
+{
+    SaleTrs = {Currency::fromInt(2), Currency::fromInt(88001), QStringLiteral("한빛식당")};
+    SetHostResolver([&reachable](const QString&) {
+        HostAnswer a;
+        a.kind = reachable ? HostAnswer::Found : HostAnswer::NoEntry;
+        a.address = {10, 0, 0, 1};
+        return a;
+    });
+}
+
+// Runs in a child process: the collection's F4 through the simulator (as CancelThroughSimulator),
+// killed when the statement numbered ZEVPOS_OICKILL_KILL_AT is about to go out.
+TEST(CollectionKillChild, Cancellation)
+{
+    KillChildSession child(QStringLiteral("ZEVPOS_OICKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by CollectionCardKeys.CancellationTwoDatabaseSweep";
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.giSetPrint = 0;
+    static const bool reachable = true;
+    CollectFromTheRestaurant(reachable);
+    van::sim::RegisterSimulators();
+    SaveSetting(QStringLiteral("giSetVanSim"), QStringLiteral("1"));
+    RegisterCardWindows();
+    frmMain screen;
+    screen.Form_Load();
+    screen.show();
+    std::unique_ptr<frmOiReturn> window;
+    child.arm();
+    CancelThroughSimulator(screen, window);
+    child.disarm();
+}
+
 // A card collection, its write failing or not, then closed or entered again.
 struct CollectionApprovalCase {
     bool writeFails;   // the first write of the collection fails
@@ -59,13 +133,7 @@ protected:
             return;
         PosSettings.giSetVan = kVanKis;
         PosSettings.giSetPrint = 0;
-        SaleTrs = {Currency::fromInt(2), Currency::fromInt(88001), QStringLiteral("한빛식당")};
-        SetHostResolver([this](const QString&) {
-            HostAnswer a;
-            a.kind = reachable ? HostAnswer::Found : HostAnswer::NoEntry;
-            a.address = {10, 0, 0, 1};
-            return a;
-        });
+        CollectFromTheRestaurant(reachable);
     }
     void TearDown() override
     {
@@ -148,35 +216,7 @@ protected:
         timer.stop();
     }
 
-    // F4 with the card box's amount; the cancellation dialog, run modally inside the key, takes back
-    // approval 30012345 of 14 July once it is up. The window left with Esc should the collection
-    // not be stored.
-    void cancelThroughSimulator()
-    {
-        ClearCardResult();
-        frmOiReturn& w = openWindow();
-        w.txtOiIpCard->setText(QStringLiteral("7000"));
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&timer] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<frmDisCard*>(top); d && d->isVisible() && !d->unloaded()) {
-                    timer.stop();
-                    d->txtiCard->setText(QStringLiteral("9410851234567890"));   // the card read again
-                    d->txtiNo->setText(QStringLiteral("30012345"));
-                    d->txtiDate->setText(QStringLiteral("210714"));
-                    d->cmdiCancel_Click();
-                    if (!d->unloaded())
-                        d->Unload();
-                    return;
-                }
-        });
-        timer.start(10);
-        key(Qt::Key_F4);
-        timer.stop();
-        if (!w.isHidden() && ShowActive(w))
-            key(Qt::Key_Escape);
-        window.reset();
-    }
+    void cancelThroughSimulator() { CancelThroughSimulator(screen(), window); }
     int networkCancels() const
     {
         int n = 0;
@@ -344,14 +384,17 @@ TEST_P(CollectionCardKeys, ACancellationWhoseSlipIsRefusedIsNotCancelledAgainByT
 }
 
 // The collection's card cancellation under the one sweep (each statement failed, the link lost and
-// the answer lost at each COMMIT) and the network's own faults (its answer lost, its refusal). The
-// next try: F4 again (the cashier's Yes where the journal asks whether a cancellation whose answer
-// was lost went through: the simulator gives every cancellation it reads), then the next start.
-// The books: the approval is cancelled at the network once, and one collection slip carries it.
+// the answer lost at each COMMIT, the terminal killed at each statement) and the network's own
+// faults. The next try: F4 again (the cashier's Yes where the journal asks whether a cancellation
+// whose answer was lost went through: the simulator gives every cancellation it reads), then the
+// next start; after a kill, the next start first. The books: the approval is cancelled at the
+// network once (the killed terminal's traced request or this process's), and one collection slip
+// carries it.
 TEST_P(CollectionCardKeys, CancellationTwoDatabaseSweep)
 {
     useSimulator();
     std::string networkFault;
+    int childSent = 0;
     int runs = 0, given = 0, slips = 0;
     twodb::Path p;
     p.offline = offline();
@@ -368,17 +411,32 @@ TEST_P(CollectionCardKeys, CancellationTwoDatabaseSweep)
         window.reset();
     };
     p.act = [&] { cancelThroughSimulator(); };
-    p.nextTry = [&](bool) {
-        if (collections() == 0)
-            cancelThroughSimulator();
+    const auto start = [&] {
         ClearHeldCancellation();
         const HeldApprovalsSettled settled = SettleHeldApprovals();
         if (settled.Asked > 0)
             TellAskedApprovals();
     };
+    p.nextTry = [&](bool killed) {
+        // The killed terminal's request went out once its trace was written: the simulator gives
+        // every cancellation it is asked.
+        childSent = killed && count(PosConn, QStringLiteral("SELECT count(*) FROM CardLog WHERE ClgGbn=0")) > 0 ? 1 : 0;
+        services.msg.onBox = [&](const platform::MsgCall& b) {
+            if (b.text.contains(QStringLiteral("취소되었는지 알 수 없습니다")))
+                services.msg.answers.push_front(childSent + networkCancels() > 0 ? platform::vbYes : platform::vbNo);
+        };
+        // After a kill the next start comes first; in this process, F4 again, then the next start.
+        if (killed)
+            start();
+        if (collections() == 0)
+            cancelThroughSimulator();
+        if (!killed)
+            start();
+        services.msg.onBox = {};
+    };
     p.check = [&](const std::string&) {
         // A refused request cancelled nothing; the simulator gives every other it reads.
-        const int atNetwork = networkCancels() - (networkFault == "refused" ? 1 : 0);
+        const int atNetwork = childSent + networkCancels() - (networkFault == "refused" ? 1 : 0);
         ++runs;
         given += atNetwork;
         slips += collections();
@@ -387,9 +445,10 @@ TEST_P(CollectionCardKeys, CancellationTwoDatabaseSweep)
         EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 11)")), 0);
         EXPECT_TRUE(PendingApprovals.empty());
     };
-    p.network = {{"answer lost", [&] { networkFault = "answer lost"; van::sim::CurrentScript().kisReplyCode = QString(); }},
-                 {"refused", [&] { networkFault = "refused"; van::sim::CurrentScript().kisReplyCode = QStringLiteral("8001"); }}};
-    p.networkBack = [] { van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode; };
+    p.killChild = QStringLiteral("CollectionKillChild.Cancellation");
+    p.killPrefix = QStringLiteral("ZEVPOS_OICKILL");
+    p.network = twodb::KisNetworkFaults(networkFault);
+    p.networkBack = twodb::KisNetworkBack;
     // The first collections of the process read what it then keeps (the store's settings kept on
     // main): two runs before the sweep's own, so its list is the runs' list.
     for (int warm = 0; warm < 2; ++warm) {

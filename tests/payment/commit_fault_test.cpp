@@ -254,11 +254,24 @@ public:
         return n;
     }
     void forget() const { QFile::remove(record_); }
+    // How the service answers from now on (on its own thread): its mode, and the result codes of
+    // its next reports ("0" given, another refused).
+    void answer(van::sim::OneMoaSimMode mode, int lateMs = 0, const QStringList& codes = {})
+    {
+        QMetaObject::invokeMethod(
+            sim_,
+            [this, mode, lateMs, codes] {
+                sim_->setMode(mode, lateMs);
+                sim_->resultCodes.assign(codes.begin(), codes.end());
+            },
+            Qt::BlockingQueuedConnection);
+    }
 
 protected:
     void run() override
     {
         van::sim::OneMoaSimServer sim;
+        sim_ = &sim;
         sim.addMember({QStringLiteral("010-1234-5678"), QStringLiteral("1234567890123"), QStringLiteral("홍길동"), 5000});
         sim.setRecordFile(record_);
         port_ = sim.listen() ? sim.port() : 0;
@@ -270,6 +283,7 @@ private:
     QString record_;
     std::atomic<quint16> port_{0};
     QSemaphore ready_;
+    van::sim::OneMoaSimServer* sim_ = nullptr;
 };
 
 // The service's settings on this side, and a sale of two service goods for its member.
@@ -666,6 +680,22 @@ TEST_P(CommitFaults, TwoDatabaseSweepOfTheMembershipReport)
     p.killChild = QStringLiteral("CommitKillChild.OneSale");
     p.killPrefix = QStringLiteral("ZEVPOS_COMMIT");
     p.killVars = {{QStringLiteral("ZEVPOS_COMMIT_ONEMOA"), service.hostPort()}};
+    // The service's own faults on every request of the sale's report: its answer cut off, come
+    // after the wait (shortened to a second for the run), torn, or a refusal. Each request reached
+    // it once: never sent again, carried by the stored sale.
+    using van::sim::OneMoaSimMode;
+    p.network = {{"answer lost", [&] { service.answer(OneMoaSimMode::Cut); }},
+                 {"answer late",
+                  [&] {
+                      SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
+                      service.answer(OneMoaSimMode::Late, 1500);
+                  }},
+                 {"answer unreadable", [&] { service.answer(OneMoaSimMode::Garbled); }},
+                 {"refused", [&] { service.answer(OneMoaSimMode::Answer, 0, {QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")}); }}};
+    p.networkBack = [&] {
+        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
+        service.answer(OneMoaSimMode::Answer);
+    };
     const std::string name = std::string("sale: membership service report") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     SetCommitLinks(&links);

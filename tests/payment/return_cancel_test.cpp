@@ -41,6 +41,7 @@
 #include "slips/work_mode.h"
 #include "support/kill_child.h"
 #include "support/table_rows.h"
+#include "support/kis_network_faults.h"
 #include "support/two_db_sweep.h"
 #include "ui/grid_routines.h"
 #include "support/test_values.h"
@@ -140,7 +141,7 @@ protected:
         std::function<void()> checkSlips;               // the sale and its reversal on main
         QString killChild, killPrefix;
         std::function<int()> slips = {};                // the slips carrying it; empty: the reversals
-        bool networkFaults = false;                     // the KIS road's answer lost and refusal too
+        bool networkFaults = false;                     // the KIS road's own faults too
     };
     void SweepReturn(const ReturnRoad& r);
 };
@@ -920,9 +921,8 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
     p.killChild = r.killChild;
     p.killPrefix = r.killPrefix;
     if (r.networkFaults) {
-        p.network = {{"answer lost", [&] { networkFault = "answer lost"; van::sim::CurrentScript().kisReplyCode = QString(); }},
-                     {"refused", [&] { networkFault = "refused"; van::sim::CurrentScript().kisReplyCode = Q("8001"); }}};
-        p.networkBack = [] { van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode; };
+        p.network = twodb::KisNetworkFaults(networkFault);
+        p.networkBack = twodb::KisNetworkBack;
     }
     const std::string name = r.name + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
@@ -947,7 +947,7 @@ TEST_P(ReturnCancel, TwoDatabaseSweep)
                      EXPECT_EQ(MainConn.query(Q("SELECT PctCmitNo FROM PanChit2107 WHERE PctHab<0")).getText(0).trimmed(),
                                Q("30012345"));
                  },
-                 Q("ReturnKillChild.CardReturn"), Q("ZEVPOS_RETKILL")});
+                 Q("ReturnKillChild.CardReturn"), Q("ZEVPOS_RETKILL"), {}, true});
 }
 
 // Runs in a child process: the return of slip 15 by its receipt's cancellation (the simulator
@@ -987,7 +987,7 @@ TEST_P(ReceiptReturn, TwoDatabaseSweep)
                      EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
                      EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab<0")), 1);
                  },
-                 Q("ReturnKillChild.ReceiptReturn"), Q("ZEVPOS_RCPKILL")});
+                 Q("ReturnKillChild.ReceiptReturn"), Q("ZEVPOS_RCPKILL"), {}, true});
 }
 
 // Code 7777 typed on the empty sales screen: the receipt dialog, answered here (01012345678,
@@ -1084,6 +1084,7 @@ void KillAtEachStatementAlone(const twodb::Path& p, const QString& child, const 
 TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
 {
     int childIssued = 0;
+    std::string networkFault;   // the run's fault at the network; empty for the database's
     // The network's side over every run: receipts issued, their money slips, their cancellations,
     // and the requests told to the cashier.
     int runsChecked = 0, totalIssued = 0, totalSlips = 0, totalCancelled = 0, totalTold = 0;
@@ -1107,6 +1108,7 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
     };
     p.arrange = [&] {
         SalesScreenActivated = 1;   // the start's one-off writes are not the receipt's
+        networkFault.clear();
         for (Connection* c : {&MainConn, &PosConn})
             for (const char* t : {"PanMoney2107", "NetCarry"})
                 if (SchemaTableExists(*c, QLatin1String(t)))
@@ -1127,10 +1129,12 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
         startAgain();
     };
     p.check = [&](const std::string&) {
-        const int network = childIssued + issued();
+        // A refused request issued nothing.
+        const int network = childIssued + issued() - (networkFault == "refused" ? 1 : 0);
         const int slips = moneySlips();
         const int cancelled = receiptCancels();
-        const bool told = boxTexts().join(u'|').contains(Q("승인되었는지 알 수 없는 요청"));
+        // Told when its answer did not come (or could not be read), or at the next start after a stop.
+        const bool told = boxTexts().join(u'|').contains(Q("승인되었는지 알 수 없"));
         ++runsChecked;
         totalIssued += network;
         totalSlips += slips;
@@ -1142,6 +1146,8 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
         EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")), 0);
         EXPECT_TRUE(PendingApprovals.empty());
     };
+    p.network = twodb::KisNetworkFaults(networkFault);
+    p.networkBack = twodb::KisNetworkBack;
     const std::string name = std::string("receipt alone") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     // Its statements commit one by one, outside any transaction the sweep's kills look for: the
@@ -1224,9 +1230,11 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
             return n;
         };
         int childSent = 0;
+        std::string networkFault;   // the run's fault at the network; empty for the database's
         twodb::Path p;
         p.offline = offline();
         p.arrange = [&] {
+            networkFault.clear();
             for (const char* t : {"CardOpen", "CardLog", "NetCarry"})
                 PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
             van::sim::ResetScript();
@@ -1240,14 +1248,17 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
             OfferOpenApprovals();
         };
         p.check = [&](const std::string&) {
-            // Never twice; not at all only where a stop left the request without its answer, and the
-            // cashier was told to ask the network.
-            EXPECT_LE(childSent + cancelled(), 1);
+            // Never twice; not at all only where a stop or the network left the request without its
+            // answer, and the cashier was told to ask the network. A refused request cancelled nothing.
+            const int atNetwork = childSent + cancelled() - (networkFault == "refused" ? 1 : 0);
+            EXPECT_LE(atNetwork, 1);
             const bool told = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=8")) > 0;
-            EXPECT_TRUE(childSent + cancelled() == 1 || told);
+            EXPECT_TRUE(atNetwork == 1 || told);
             EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8, 11)")), 0);
             EXPECT_EQ(told, boxTexts().join(u'|').contains(Q("취소되었는지 알 수 없는")));
         };
+        p.network = twodb::KisNetworkFaults(networkFault);
+        p.networkBack = twodb::KisNetworkBack;
         const std::string name = std::string(kind == 0 ? "offered approvals" : "offered cash receipts")
                                  + (offline() ? " (offline)" : "");
         twodb::Sweep(name, p);

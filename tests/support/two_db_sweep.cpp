@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "db/connection.h"
 #include "db/cst_server.h"
+#include "journal/journal_road_hook.h"
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
 
@@ -11,9 +12,11 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -161,14 +164,27 @@ Counts Sweep(const std::string& name, const Path& path)
     } catch (const PosError&) {
     }
     QStringList statements;
+    std::set<journal::RoadId> roads;
     path.arrange();
     SetStatementHook([&](const QString& sql) { statements << sql.simplified(); });
+    journal::SetRoadHook([&](journal::RoadId r) { roads.insert(r); });
     try {
         path.act();
     } catch (const PosError& e) {
         ADD_FAILURE() << "the undisturbed write failed: " << e.description().toStdString();
     }
     SetStatementHook({});
+    journal::SetRoadHook({});
+    // Every road the write goes out on is swept with each of the network's faults.
+    for (const journal::RoadId r : roads) {
+        counts.roads.push_back(journal::RoadOf(r).name);
+        for (const char* kind : kNetworkKinds) {
+            const bool run = std::any_of(path.network.begin(), path.network.end(),
+                                         [&](const Path::NetworkFault& f) { return f.name == kind; });
+            EXPECT_TRUE(run) << "the write goes out on the road " << journal::RoadOf(r).name
+                             << " and its sweep does not run the network's fault \"" << kind << "\"";
+        }
+    }
     counts.statements = int(statements.size());
     if (statements.isEmpty()) {
         ADD_FAILURE() << "the write sent no statement";
@@ -236,10 +252,14 @@ Counts Sweep(const std::string& name, const Path& path)
         clock.add(clock.arrange);
         if (step.fault == Fault::Network) {
             path.network[step.n - 1].set();
+            bool out = false;
+            journal::SetRoadHook([&](journal::RoadId) { out = true; });
             try {
                 path.act();
             } catch (const PosError&) {
             }
+            journal::SetRoadHook({});
+            EXPECT_TRUE(out) << "no request went out to meet the network's fault";
             if (path.networkBack)
                 path.networkBack();
             counts.network.push_back(path.network[step.n - 1].name);
@@ -340,7 +360,11 @@ Counts Sweep(const std::string& name, const Path& path)
         std::string faults;
         for (const std::string& f : counts.network)
             faults += (faults.empty() ? "" : ", ") + f;
-        std::printf("SWEEP %s: network faults %d (%s)\n", name.c_str(), int(counts.network.size()), faults.c_str());
+        std::string through;
+        for (const std::string& r : counts.roads)
+            through += (through.empty() ? "" : ", ") + r;
+        std::printf("SWEEP %s: network faults %d (%s) on %s\n", name.c_str(), int(counts.network.size()), faults.c_str(),
+                    through.empty() ? "no journal road" : through.c_str());
     }
     std::printf("SWEEP %s: seconds: arrange %.1f, faulted runs %.1f, killed runs %.1f, next try %.1f, check %.1f\n",
                 name.c_str(), clock.arrange, clock.act, clock.killed, clock.nextTry, clock.check);

@@ -8,6 +8,8 @@
 //     standby and its backend is ended from outside),
 //   - the process killed at each statement (in a child process, from the first BEGIN to the
 //     statement after the last COMMIT),
+//   - each of the network's own faults on the road the write sends through (its answer lost, late,
+//     unreadable, refused), one run each,
 // and after each run the path's next try runs (Enter again, the next login, the next send) and
 // its books are checked: nothing lost, nothing doubled. The counts are printed ("SWEEP ...").
 #include "support/child_test.h"
@@ -49,6 +51,10 @@ struct Path {
     std::function<void()> networkBack;
 };
 
+// The network's faults every road a write sends through is swept with: a write whose undisturbed
+// run goes out on a journal road fails its sweep unless its network list names all four.
+inline const char* const kNetworkKinds[] = {"answer lost", "answer late", "answer unreadable", "refused"};
+
 struct Counts {
     int statements = 0;   // of an undisturbed run
     int failed = 0;       // runs with a statement failed
@@ -60,6 +66,7 @@ struct Counts {
                           // what the path passes over
     int drifted = 0;      // faulted runs whose fault fell on another statement than the list's
     std::vector<std::string> network;   // the network's faults run, by name
+    std::vector<std::string> roads;     // the journal's roads the undisturbed write went out on
 };
 
 // Runs the sweep (the slice ZEVPOS_SWEEP_SLICE names); name labels the printed counts.
