@@ -117,6 +117,8 @@ struct GdsHelpStore {
                                         "And a.amname='gin' And i.indisvalid And i.indisready"))
                    != GoodsWordColumns().size()) {
             return QStringLiteral("the trigram indexes are not all built and valid");
+        } else if (!GoodsWordIndexWhole(c)) {
+            return QStringLiteral("the list order's index is not built and valid");
         }
         return QString();
     }
