@@ -810,7 +810,10 @@ int GoodsOrderWalkRows(Connection& conn, bool wordTable, const QString& text, in
     double goods = conn.query(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass('gdscode')")).getDouble(0);
     if (goods <= 0)
         goods = double(conn.query(QStringLiteral("SELECT count(*) FROM GdsCode")).getInt64(0));
-    const double even = std::ceil(std::sqrt(double(pageRows) * goods));
+    // A goods read through its key costs several read along the order (a random read of the row
+    // and its place in the sort: 5-10 times at 1,000,000 goods): the roads break even at the
+    // square root of a quarter of a page times the goods.
+    const double even = std::ceil(std::sqrt(double(pageRows) * goods / 4.0));
     SqlArgs args = GoodsGramArgs(text);
     args.push_back(SqlValue(qlonglong(even)));
     const double found = double(
