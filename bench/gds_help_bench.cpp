@@ -99,7 +99,7 @@ struct GdsHelpStore {
     }
     // What the figures claim of the store, or why not: every goods there, the word index
     // complete (every goods in the gram table, no fill mark, SQLite's trigram table holding every
-    // goods, PostgreSQL's trigram indexes built and valid).
+    // goods, PostgreSQL's trigram indexes and the name order's index built and valid).
     static QString IndexWhole(Connection& c, int goods)
     {
         auto count = [&c](const QString& sql) { return CurNz(c.query(sql).value(0)).toInt64HalfEven(); };
@@ -117,6 +117,8 @@ struct GdsHelpStore {
                                         "And a.amname='gin' And i.indisvalid And i.indisready"))
                    != GoodsWordColumns().size()) {
             return QStringLiteral("the trigram indexes are not all built and valid");
+        } else if (!GoodsWordIndexWhole(c)) {
+            return QStringLiteral("the list order's index is not built and valid");
         }
         return QString();
     }

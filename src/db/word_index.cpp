@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -199,6 +200,21 @@ QString PgIndexName(const QString& column)
     return QStringLiteral("IX_GdsCode_W%1").arg(column);
 }
 
+// PostgreSQL's indexes of the lookup beside the gram table: a trigram index on each covered column,
+// and the list's name order, along which a short word's first page is read (its goods are too many
+// to sort each time).
+const QString kOrderPart = QStringLiteral("NameOrder");
+QStringList PgIndexParts()
+{
+    return GoodsWordColumns() + QStringList{kOrderPart};
+}
+
+QString PgIndexBody(const QString& part)
+{
+    return part == kOrderPart ? QStringLiteral("(GcdName NULLS FIRST, GcdKyg NULLS FIRST, GcdNo)")
+                              : QStringLiteral("USING gin (lower(%1) gin_trgm_ops)").arg(part);
+}
+
 } // namespace
 
 bool IsGoodsWordIndexTable(const QString& tableName)
@@ -218,7 +234,7 @@ QStringList GoodsWordIndexNames(DbEngine engine)
     if (engine == DbEngine::SQLite)
         return {kGoodsWordTable.toLower(), kGoodsGramTable.toLower(), kGoodsGramFoldTable.toLower()};
     QStringList names{kGoodsGramTable.toLower()};
-    for (const QString& c : GoodsWordColumns())
+    for (const QString& c : PgIndexParts())
         names << PgIndexName(c).toLower();
     return names;
 }
@@ -231,9 +247,8 @@ QStringList IndexStatements(DbEngine engine)
     if (engine == DbEngine::SQLite)
         return SqliteStatements(true) + SqliteGramStatements(true);
     QStringList statements{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
-    for (const QString& c : GoodsWordColumns())
-        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)")
-                          .arg(PgIndexName(c), c);
+    for (const QString& c : PgIndexParts())
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON GdsCode %2").arg(PgIndexName(c), PgIndexBody(c));
     return statements + PgGramStatements();
 }
 
@@ -308,11 +323,11 @@ void StartPgIndexInUse(Connection& conn)
     NoteFill(conn);
 }
 
-// PostgreSQL's trigram indexes left to build, in the columns' order.
+// PostgreSQL's indexes of the lookup left to build (trigram, then the list's order), in that order.
 QStringList PgTrigramIndexesLeft(Connection& conn)
 {
     QStringList left;
-    for (const QString& c : GoodsWordColumns())
+    for (const QString& c : PgIndexParts())
         if (conn.query(QStringLiteral("SELECT count(*) FROM pg_index WHERE indexrelid = to_regclass(?) AND indisvalid"), {PgIndexName(c).toLower()})
                 .getInt64(0)
             == 0)
@@ -403,7 +418,7 @@ void SuspendGoodsWordIndex(Connection& conn)
         return;
     }
     conn.execute(QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsKeep ON GdsCode"));
-    for (const QString& c : GoodsWordColumns())
+    for (const QString& c : PgIndexParts())
         conn.execute(QStringLiteral("DROP INDEX IF EXISTS ") + PgIndexName(c));
 }
 
@@ -500,7 +515,7 @@ QStringList TrigramIndexStatements(const QString& column, bool invalidThere)
     QStringList out{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
     if (invalidThere)
         out << QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") + PgIndexName(column);
-    return out << QStringLiteral("CREATE INDEX CONCURRENTLY IF NOT EXISTS %1 ON GdsCode USING gin (lower(%2) gin_trgm_ops)").arg(PgIndexName(column), column);
+    return out << QStringLiteral("CREATE INDEX CONCURRENTLY IF NOT EXISTS %1 ON GdsCode %2").arg(PgIndexName(column), PgIndexBody(column));
 }
 
 // The lock is never waited for inside a statement: a concurrent build waits for every snapshot
@@ -785,6 +800,29 @@ bool GoodsWordTableReady(Connection& conn)
                       {kGoodsWordTable, kGoodsGramTable, kGoodsGramFillTable})
                .getInt64(0)
         == 2;
+}
+
+int GoodsOrderWalkRows(Connection& conn, bool wordTable, const QString& text, int pageRows)
+{
+    if (!wordTable || conn.engine() != DbEngine::PostgreSQL || pageRows <= 0)
+        return 0;
+    // The planner's count of the goods; a table never analysed is new or small, and counted.
+    double goods = conn.query(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass('gdscode')")).getDouble(0);
+    if (goods <= 0)
+        goods = double(conn.query(QStringLiteral("SELECT count(*) FROM GdsCode")).getInt64(0));
+    // A goods read through its key costs several read along the order (a random read of the row
+    // and its place in the sort: 5-10 times at 1,000,000 goods): the roads break even at the
+    // square root of a quarter of a page times the goods.
+    const double even = std::ceil(std::sqrt(double(pageRows) * goods / 4.0));
+    SqlArgs args = GoodsGramArgs(text);
+    args.push_back(SqlValue(qlonglong(even)));
+    const double found = double(
+        conn.query(QStringLiteral("SELECT count(*) FROM (") + GoodsGramSelect() + QStringLiteral(" LIMIT ?) g"), args).getInt64(0));
+    if (found < even)
+        return 0;
+    // Four times the rows that hold a page on average: a page shorter than that is read again by
+    // the keys.
+    return int(std::min(goods + 1, std::ceil(4.0 * pageRows * goods / found)));
 }
 
 QString GoodsGramSelect()

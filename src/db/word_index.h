@@ -129,6 +129,14 @@ QStringList GoodsWordIndexNames(DbEngine engine);
 // True when conn holds the gram table, and on SQLite the FTS table too (the lookup may then ask
 // them for candidates).
 bool GoodsWordTableReady(Connection& conn);
+// The goods of the list's order to look at for a first page of pageRows goods holding a text too
+// short for a trigram (its pieces in the gram table counted), or 0 where its keys are the shorter
+// road: where the goods holding it are more than the square root of a quarter of pageRows times
+// the goods there, a page of them comes sooner along the order than through all their keys (a goods
+// read by its key costs several read along the order). Only where the
+// list's name order has an index of its own: PostgreSQL's word index keeps one beside its trigram
+// indexes (wordTable: GoodsWordTableReady, every one of them built); 0 elsewhere.
+int GoodsOrderWalkRows(Connection& conn, bool wordTable, const QString& text, int pageRows);
 // The keys of the goods holding, lower-cased, a piece starting with the first one or two
 // characters of a lower-cased text: a superset of the goods holding the text in a covered column.
 QString GoodsGramSelect();

@@ -436,10 +436,22 @@ void GdsHelpFrm::RunGoodsSearch()
                 paged = true;
             }
         }
+        // A short word's first page along the order's index, where it is there: the goods it finds
+        // may be tens of thousands, and the word index gives them all before the first page.
+        std::optional<Recordset> walked;
+        if (const int walkRows = !st && paged && GoodsOrderWalks(request)
+                                     ? GoodsOrderWalkRows(MainConn, wordTable, GoodsSearchTextOf(request.SearchText), PageRows)
+                                     : 0) {
+            const GoodsStatement walk =
+                BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, std::nullopt, PageRows, 0, walkRows});
+            Recordset page = MainConn.queryKept(walk.Sql, walk.Args);
+            if (page.recordCount() >= PageRows)
+                walked = std::move(page);
+        }
         if (!st)
             st = paged ? BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, std::nullopt, PageRows, 0})
                        : BuildGoodsQuery(request, MainConn.dialect(), wordTable);
-        Recordset rs = MainConn.queryKept(st->Sql, st->Args);
+        Recordset rs = walked ? std::move(*walked) : MainConn.queryKept(st->Sql, st->Args);
         fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, pricedOnly);
         if (pricedOnly == kPricedOnlyListed) {
             // Nothing after the last shown row: the list is whole (a single goods found is then

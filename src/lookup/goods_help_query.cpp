@@ -425,6 +425,14 @@ bool GoodsListPages(int16_t mode)
     return !OrderColumnsOf(mode).empty();
 }
 
+bool GoodsOrderWalks(const GoodsSearchRequest& r)
+{
+    bool barcodeForm = false;
+    const QString t = GoodsSearchTextOf(r.SearchText, &barcodeForm);
+    return (r.SearchMode == 0 || r.SearchMode == 1) && !t.isEmpty() && !barcodeForm && ShortWord(t)
+        && !(r.Panel.MonthSpan >= 0 && r.Panel.MonthSpan <= 2);
+}
+
 GoodsStatement BuildGoodsPage(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable, const GoodsPageBounds& bounds)
 {
     const std::vector<OrderColumn> cols = OrderColumnsOf(r.SearchMode);
@@ -433,12 +441,16 @@ GoodsStatement BuildGoodsPage(const GoodsSearchRequest& r, const Dialect& dialec
     // the partner's joins: a short word finds tens of thousands, and joining each of them to
     // take a page of them costs seconds.
     const bool goodsFirst = r.SearchMode != 3 && !parts.narrowing;
+    const bool walk = bounds.walkRows > 0 && goodsFirst && !bounds.after && !bounds.through;
     Builder b = parts.head;
-    if (goodsFirst)
+    if (walk)
+        b.add(QStringLiteral(" From (Select * From (Select * From GdsCode") + OrderClause(r.SearchMode))
+            .bind(QStringLiteral(" LIMIT ?) GdsCode"), bounds.walkRows);
+    else if (goodsFirst)
         b.add(QStringLiteral(" From (Select * From GdsCode"));
     else
         Append(b, parts.joins);
-    Append(b, parts.where);
+    Append(b, walk ? GoodsSearchParts(r, dialect, false).where : parts.where);
     if (bounds.after)
         BeyondMark(b, cols, *bounds.after, true);
     if (bounds.through) {

@@ -84,9 +84,20 @@ struct GoodsPageBounds {
     std::optional<GoodsRowMark> through;   // rows up to this one, it included
     int rows = 0;                          // at most so many (0: no bound)
     int16_t markedSide = 0;                // 1, 2: only rows priced or marked for that side
+    // The first page read along the order's own index: only the list's first walkRows goods (in
+    // its order) are looked at, the word index left aside, so a short word found in tens of
+    // thousands of goods costs a few thousand rows. A page shorter than rows then says nothing of
+    // the list: the page is read again without it. Only from the list's start (no after, no
+    // through) and where the mode walks (GoodsOrderWalks).
+    int walkRows = 0;
 };
 // False for a mode without an order: its list is read whole.
 bool GoodsListPages(int16_t mode);
+// A request whose first page may be read along the order's index (walkRows, as many as
+// GoodsOrderWalkRows gives): a text too short for the trigram index (its goods may be a good part
+// of the store) in number or name order, the orders whose index PostgreSQL's word index keeps
+// (the goods number's is the table's own key).
+bool GoodsOrderWalks(const GoodsSearchRequest& request);
 // The search's own statement (its conditions as BuildGoodsQuery gives them) bounded to a page:
 // the same rows in the same order as the whole list's, a part of it.
 GoodsStatement BuildGoodsPage(const GoodsSearchRequest& request, const Dialect& dialect, bool wordTable,

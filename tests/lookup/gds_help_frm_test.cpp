@@ -543,6 +543,31 @@ TEST_P(GdsHelpPagesTest, GoDirectlyANewSearchAndAnotherOrderOnAPagedList)
     EXPECT_EQ(w.vaSpread1->maxRows(), whole.size());
 }
 
+// A short word's first page, read along the list's order where the database keeps an index of it
+// (PostgreSQL's word index): the list's start whether the goods looked at hold a page of it (number
+// order, the goods found lead) or not (name order, after "apple" come 300 goods without the letter).
+TEST_P(GdsHelpPagesTest, AShortWordsFirstPageIsTheListsStartWhereverItsGoodsStand)
+{
+    conn().execute(QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<300) INSERT INTO "
+                                  "GdsCode (GcdKey, GcdNo, GcdName) SELECT 1000+g, 8000000000+g, 'b' || (1000+g) FROM s"));
+    FinishGoodsWordIndex(conn());
+    ASSERT_TRUE(GoodsWordTableReady(conn()));
+    HelpParams.Text = QStringLiteral("p");
+    for (const int16_t mode : {int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(mode);
+        PutEnvironment(QStringLiteral("kim"), QStringLiteral("GdsHelpOrder"), StoredOrderOfMode(mode));
+        const QStringList whole = wholeList(QStringLiteral("p"), mode);
+        ASSERT_EQ(whole.size(), 25);
+        GdsHelpFrm w;
+        ASSERT_EQ(w.SearchMode, mode);
+        ASSERT_GE(w.vaSpread1->maxRows(), 4);
+        EXPECT_EQ(listed(w), joined(whole.mid(0, w.vaSpread1->maxRows())));
+        w.show();
+        key(w, Qt::Key_End);
+        EXPECT_EQ(listed(w), joined(whole));
+    }
+}
+
 ZEVPOS_DB_TEST(GdsHelpFrmTest);
 ZEVPOS_DB_TEST(GdsHelpPagesTest);
 

@@ -196,6 +196,14 @@ TEST_P(GoodsHelpQueryTest, PagesListTheWholeListInItsOrder)
                     }
                     EXPECT_EQ(paged, expected) << rows;
                 }
+                // The first page along the order, looking at so many goods at most: the list's
+                // start as far as they reach, the whole page once they reach the table's end.
+                for (const int walk : {1, 3, 100}) {
+                    const GoodsStatement st = BuildGoodsPage(r, dialect(), wordTable, {std::nullopt, std::nullopt, 5, 0, walk});
+                    Recordset rs = conn().query(st.Sql, st.Args);
+                    const QList<int> got = keysOf(rs);
+                    EXPECT_EQ(got, expected.mid(0, walk == 100 ? 5 : got.size())) << walk;
+                }
                 // From after the second row through the second last, unbounded.
                 all.move(1);
                 const GoodsRowMark second = GoodsMarkOf(all, mode);
@@ -237,4 +245,25 @@ TEST(GoodsHelpQueryText, WindowsAndTheBarcodeForm)
     EXPECT_TRUE(barcode);
     EXPECT_EQ(GoodsSearchTextOf(QStringLiteral("~~"), &barcode), QStringLiteral("~~"));
     EXPECT_FALSE(barcode);
+}
+
+TEST(GoodsHelpQueryText, ShortWordsInNumberOrNameOrderWalkTheOrder)
+{
+    const struct {
+        int16_t mode;
+        const char16_t* text;
+        int16_t span;
+        bool walks;
+    } cases[] = {
+        {1, u"가", -1, true},     {0, u"p", -1, true},      {1, u"우유", -1, true},   {1, u"milk", -1, false},
+        {2, u"가", -1, false},    {3, u"가", -1, false},    {1, u"", -1, false},      {1, u"~12~", -1, false},
+        {1, u"가", 0, false},     {1, u"가 1", -1, false},
+    };
+    for (const auto& c : cases) {
+        GoodsSearchRequest r;
+        r.SearchMode = c.mode;
+        r.SearchText = QString::fromUtf16(c.text);
+        r.Panel.MonthSpan = c.span;
+        EXPECT_EQ(GoodsOrderWalks(r), c.walks) << r.SearchText.toStdString() << " mode " << c.mode;
+    }
 }
