@@ -156,6 +156,8 @@ void BM_FillStepGap(benchmark::State& state)
     state.counters["load"] = BenchLoadAverage();
 }
 BENCHMARK(BM_FillStepGap)
+    ->Args({0, 50000})
+    ->Args({1, 50000})
     ->Args({0, 200000})
     ->Args({1, 200000})
     ->Args({0, 1000000})
