@@ -249,6 +249,20 @@ bool FoldSqliteLikePostgres(const QSqlDatabase& db)
                == SQLITE_OK;
 }
 
+bool SetSqliteProgressHandler(const QSqlDatabase& db, int steps, int (*handler)(void*), void* ctx)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    static const bool shared =
+        DriverSharesLibrary(db, "sqlite3_progress_handler", reinterpret_cast<const void*>(&sqlite3_progress_handler));
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!shared || !handle)
+        return false;
+    sqlite3_progress_handler(handle, steps, handler, ctx);
+    return true;
+}
+
 NativePrepare EachRowSqlite(const QSqlDatabase& db, const QString& sql,
                             const std::function<void(const QStringList&)>& onColumns, const EachRowFn& onRow,
                             QSqlError& err)

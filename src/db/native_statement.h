@@ -64,6 +64,11 @@ NativePrepare EachRowSqlite(const QSqlDatabase& db, const QString& sql,
 // driver holds a copy of SQLite of its own (the built-in lower() then stays).
 bool FoldSqliteLikePostgres(const QSqlDatabase& db);
 
+// SQLite's progress handler on db's open link: handler(ctx) every `steps` steps of the engine's
+// machine inside any statement (null removes it). False when the driver holds a copy of SQLite
+// of its own.
+bool SetSqliteProgressHandler(const QSqlDatabase& db, int steps, int (*handler)(void*), void* ctx);
+
 // True when the shared object that holds the driver of db resolves `symbol` to `ours`: the driver
 // and this program then use one copy of the client library, and its handles are ours to use.
 bool DriverSharesLibrary(const QSqlDatabase& db, const char* symbol, const void* ours);

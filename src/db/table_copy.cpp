@@ -1,7 +1,75 @@
 #include "db/table_copy.h"
 
+#include "db/native_statement.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// The links a watch stands on, and the clock its ticks read.
+QSet<quint64>& PaintedLinks()
+{
+    static QSet<quint64> links;
+    return links;
+}
+
+qint64 StatementClockMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+// The engine's steps between two looks at the clock: tens of microseconds.
+constexpr int kStepsBetweenLooks = 10000;
+
+} // namespace
+
+PaintsThroughStatements::PaintsThroughStatements(Connection& conn, int everyMs) : conn_(conn), everyMs_(everyMs)
+{
+    if (!conn.isOpen() || conn.engine() != DbEngine::SQLite || PaintedLinks().contains(conn.linkId())
+        || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    last_ = StatementClockMs();
+    if (SetSqliteProgressHandler(conn.database(), kStepsBetweenLooks, &PaintsThroughStatements::Tick, this)) {
+        link_ = conn.linkId();
+        PaintedLinks().insert(link_);
+    }
+}
+
+PaintsThroughStatements::~PaintsThroughStatements()
+{
+    if (!link_)
+        return;
+    PaintedLinks().remove(link_);
+    if (conn_.isOpen() && conn_.linkId() == link_)
+        SetSqliteProgressHandler(conn_.database(), 0, nullptr, nullptr);
+}
+
+bool PaintsThroughStatements::On(const Connection& conn)
+{
+    return conn.isOpen() && PaintedLinks().contains(conn.linkId());
+}
+
+int PaintsThroughStatements::Tick(void* self)
+{
+    auto* watch = static_cast<PaintsThroughStatements*>(self);
+    const qint64 now = StatementClockMs();
+    if (now - watch->last_ >= watch->everyMs_) {
+        watch->last_ = now;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    return 0;   // the statement goes on
+}
 
 QStringList TableColumnNames(Connection& conn, const QString& table)
 {

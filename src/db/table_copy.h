@@ -40,5 +40,28 @@ QStringList MatchColumnsByName(const QString& table, const QStringList& sourceCo
 // hold until the next line.
 void CopyTextFields(const char* from, const char* end, SqlArgs& values, std::vector<QByteArray>& unescaped);
 
+// While it stands, a statement on conn's SQLite file that runs long (the goods' word index filled
+// in one statement, a table compared whole, a month table dropped) lets the windows paint: every
+// everyMs inside it, the paints they have asked for are made. Paints only: no timer, key or other
+// event runs inside the statement, so nothing else reaches the link then. One standing already on
+// the link keeps the watch; nothing on PostgreSQL.
+inline constexpr int kStatementPaintMs = 50;
+class PaintsThroughStatements {
+public:
+    explicit PaintsThroughStatements(Connection& conn, int everyMs = kStatementPaintMs);
+    ~PaintsThroughStatements();
+    PaintsThroughStatements(const PaintsThroughStatements&) = delete;
+    PaintsThroughStatements& operator=(const PaintsThroughStatements&) = delete;
+    // True while one stands on conn's link.
+    static bool On(const Connection& conn);
+
+private:
+    static int Tick(void* self);
+    Connection& conn_;
+    quint64 link_ = 0;
+    int everyMs_;
+    qint64 last_ = 0;
+};
+
 // Error number of a source whose columns don't match the table's.
 constexpr long kErrCopyColumns = 3270;

@@ -573,31 +573,38 @@ void BuildOnLink(Connection& conn, const QString& column)
     }
 }
 
-// The link's SQLite busy wait made short for a step, put back after.
-class ShortBusyWait {
+// A step's own settings of the link's SQLite file, put back after: the busy wait made short, and
+// the COMMIT not waiting for the disk (a step lost to a power cut is done again from its mark,
+// written in the same transaction; the step sizes itself by its statements' time, and a COMMIT
+// waiting on a busy disk held the cashier's screen past it). PostgreSQL's step sets its own.
+class StepLinkSettings {
 public:
-    ShortBusyWait(Connection& conn, bool on) : conn_(conn)
+    StepLinkSettings(Connection& conn, bool on) : conn_(conn)
     {
         if (!on || conn.engine() != DbEngine::SQLite)
             return;
         was_ = conn.query(QStringLiteral("PRAGMA busy_timeout")).getInt(0);
+        synchronousWas_ = conn.query(QStringLiteral("PRAGMA synchronous")).getInt(0);
         conn.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(kGoodsWordStepLockWaitMs));
+        conn.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
-    ~ShortBusyWait()
+    ~StepLinkSettings()
     {
         if (was_ < 0)
             return;
         try {
             conn_.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(was_));
+            conn_.execute(QStringLiteral("PRAGMA synchronous = %1").arg(synchronousWas_));
         } catch (const PosError&) {
         }
     }
-    ShortBusyWait(const ShortBusyWait&) = delete;
-    ShortBusyWait& operator=(const ShortBusyWait&) = delete;
+    StepLinkSettings(const StepLinkSettings&) = delete;
+    StepLinkSettings& operator=(const StepLinkSettings&) = delete;
 
 private:
     Connection& conn_;
     int was_ = -1;
+    int synchronousWas_ = 2;
 };
 
 enum class BatchOutcome { Filled, Later, NoGoodsLeft };
@@ -609,7 +616,7 @@ BatchOutcome FillBatch(Connection& conn, int goods, bool patient, qint64* workMs
 {
     const bool lite = conn.engine() == DbEngine::SQLite;
     const QString next = QStringLiteral("SELECT max(GcdKey) FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > ? ORDER BY GcdKey LIMIT ?) b");
-    ShortBusyWait shortWait(conn, !patient);
+    StepLinkSettings stepSettings(conn, !patient);
     TransScope trans(conn);
     if (!lite && !patient) {
         // A lost COMMIT loses a batch with its mark, done again; the step does not wait for the disk.

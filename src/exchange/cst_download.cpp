@@ -50,6 +50,7 @@ QString ReceiveCustomers(const std::function<void(const QString& table, int perc
         if (progress)
             progress(text, percent);
     };
+    const PaintsThroughStatements paints(PosConn);
     try {
         TransScope both(PosConn);
         // The customers take the bar to 90 by their rows, the settings the rest.

@@ -222,6 +222,7 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
     }
     RemoveOldDumps(tables);
     const SnapshotEnd snapshotEnd{main};
+    const PaintsThroughStatements paints(PosConn);
     // A table's share of the bar is its rows on the main (and one, so that an empty table moves
     // it too); the customers take the last 5 %.
     const std::vector<int64_t> rows = RowsOnMain(main, QStringList(tables) << QStringLiteral("CstCode"));
@@ -270,6 +271,7 @@ MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& t
     QString current = tables.first();
     Connection main;
     const SnapshotEnd snapshotEnd{main};
+    const PaintsThroughStatements paints(PosConn);
     try {
         main = OpenMainSource();
         // Each step shows its table and its place on the bar before it starts; inside a large

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/db_settings.h"
 #include "db/schema.h"
+#include "db/table_copy.h"
 #include "exchange/offline_upload.h"
 #include "platform/services.h"
 #include "slips/text_date_routines.h"
@@ -152,6 +153,7 @@ PurgeResult PurgeOldMonths(const PurgeProgress& progress)
         m = int16_t(before.month());
     }
     r.Ran = true;
+    const PaintsThroughStatements paints(PosConn);
     const QSet<QString> held = HeldMonths(SortedTableNames(), FormatYymm(y, m), r.Unsent);
     for (const QString& t : r.Unsent)
         WriteLog(kLogCodePurgeKept, QStringLiteral("미전송 자료가 있어 삭제하지 않음: ") + t);

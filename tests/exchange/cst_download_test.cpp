@@ -180,11 +180,20 @@ TEST_P(CstDownloadTest, CustomerWindowPaintsWithinAFewThousandRows)
     QList<int> bar;
     QObject::connect(w.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { bar << v; });
     gaps.start();
+    // A long statement inside the download (the copy's commit) lets the window paint too: the
+    // terminal's file is watched through every statement on its copies.
+    int unwatched = 0;
+    SetStatementHook([&](const QString& sql) {
+        ++gaps.since;
+        if (isSqlite() && sql.contains(u"CstCodeTs"_qs, Qt::CaseInsensitive))
+            unwatched += !PaintsThroughStatements::On(PosConn);
+    });
     w.show();
     ASSERT_TRUE(WaitFor([&] { return w.result() == QDialog::Accepted; }, 120000));
     gaps.stop();
     RecordProperty("longest_statements", gaps.longest);
     RecordProperty("longest_ms", int(gaps.longestMs));
+    EXPECT_EQ(unwatched, 0);
     EXPECT_LE(gaps.longest, int(kCopyProgressRows) + 20);
     EXPECT_GE(gaps.paints, n / int(kCopyProgressRows));
     EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));

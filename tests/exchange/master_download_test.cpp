@@ -686,6 +686,65 @@ TEST_P(MasterDownloadTest, EveryRoadPaintsWithinAFewThousandRows)
     EXPECT_EQ(CountOf(PosConn, u"Select count(*) From CstCode"_qs), n + 2);
 }
 
+// A statement that runs long inside a wait (the goods' word index filled in one statement takes
+// seconds at a large store) lets the wait's window paint: both roads keep a paint watch on the
+// terminal's file through their statements, and under the watch a long statement makes the paints
+// the window asked for. Paints are counted, not time.
+TEST_P(MasterDownloadTest, ALongStatementInsideADownloadLetsItsWindowPaint)
+{
+    if (!isSqlite())
+        GTEST_SKIP() << "the watch is on a terminal's SQLite file";
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        SeedLocal();
+        int fills = 0, unwatched = 0;
+        SetStatementHook([&](const QString& sql) {
+            if (!sql.contains(u"INSERT INTO GdsCodeGrams"_qs, Qt::CaseInsensitive))
+                return;
+            ++fills;
+            unwatched += !PaintsThroughStatements::On(PosConn);
+        });
+        EXPECT_EQ(Run(direct).Failed, QStringList());
+        SetStatementHook({});
+        EXPECT_GT(fills, 0);
+        EXPECT_EQ(unwatched, 0);
+        EXPECT_FALSE(PaintsThroughStatements::On(PosConn));
+    }
+    // Under the watch, a window that asked for a paint before a long statement is painted inside it.
+    // A label (a bar's new value paints at once, a label's new text when the window may paint).
+    QLabel label;
+    label.show();
+    ASSERT_TRUE(WaitFor([&] { return label.isVisible(); }));
+    QCoreApplication::processEvents();
+    bool inside = false;
+    int paintsInside = 0;
+    struct Counter : QObject {
+        bool& inside;
+        int& paints;
+        Counter(bool& i, int& p) : inside(i), paints(p) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += inside && e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(inside, paintsInside);
+    label.installEventFilter(&counter);
+    const QString longStatement = u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000) SELECT count(*) FROM c"_qs;
+    SetStatementHook([&](const QString& sql) {
+        if (sql == longStatement) {
+            label.setText(u"GdsCode"_qs);
+            inside = true;
+        }
+    });
+    {
+        const PaintsThroughStatements watch(PosConn);
+        EXPECT_EQ(PosConn.query(longStatement).getInt64(0), 2000000);
+        inside = false;
+    }
+    SetStatementHook({});
+    EXPECT_GE(paintsInside, 1);
+}
+
 // The main read in one snapshot: goods a back office adds while the earlier tables load come with
 // their barcodes and partner prices at the next download, never the barcodes and prices alone.
 TEST_P(MasterDownloadTest, GoodsAddedMeanwhileNeverComeWithoutTheirGoods)

@@ -8,6 +8,7 @@
 
 #include "db/month_tables.h"
 #include "db/schema.h"
+#include "db/table_copy.h"
 #include "exchange/purge_months.h"
 #include "exchange/screen_exchange.h"
 
@@ -128,9 +129,14 @@ TEST_P(PurgeMonthsTest, ALargeMonthGoesInPiecesThePanelPaintingBetween)
     int deletes = 0;
     int longestDeletes = 0;
     int goodsPieces = 0;
+    // A long statement inside the purge (a large month table dropped) lets the panel paint too: the
+    // terminal's file is watched through every delete and drop.
+    int unwatched = 0;
     gaps.start();
     SetStatementHook([&](const QString& sql) {
         ++gaps.since;
+        if (isSqlite() && (sql.contains(u"Delete"_qs, Qt::CaseInsensitive) || sql.contains(u"Drop Table"_qs, Qt::CaseInsensitive)))
+            unwatched += !PaintsThroughStatements::On(PosConn);
         if (sql.contains(u"Delete"_qs, Qt::CaseInsensitive))
             longestDeletes = std::max(longestDeletes, ++deletes);
         if (sql.simplified().startsWith(u"Delete From PanGods "_qs, Qt::CaseInsensitive))
@@ -147,6 +153,7 @@ TEST_P(PurgeMonthsTest, ALargeMonthGoesInPiecesThePanelPaintingBetween)
     // One piece at most between two paints, and the month's rows took four pieces.
     EXPECT_EQ(longestDeletes, 1);
     EXPECT_EQ(goodsPieces, 4);
+    EXPECT_EQ(unwatched, 0);
     EXPECT_GE(gaps.paints, 4 + 27);
     EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
     ASSERT_FALSE(bar.isEmpty());

@@ -664,6 +664,34 @@ TEST_P(GoodsWordIndexTest, FillStepsNeverHoldTheEventLoopForAnotherLinksLock)
     EXPECT_EQ(keys, (QList<int>{19, 100050}));
 }
 
+// A fill step's COMMIT does not wait for the disk: the step sizes itself by its statements' time,
+// and a COMMIT waiting on a busy disk held the cashier's screen past a step's budget (a step lost
+// to a power cut is done again from its mark, which it writes in the same transaction). The
+// link's own setting is back once the steps have run.
+TEST_P(GoodsWordIndexTest, FillStepsCommitWithoutWaitingForTheDisk)
+{
+    const QString ask = isPostgres() ? u"SHOW synchronous_commit"_qs : u"PRAGMA synchronous"_qs;
+    const QString unhurried = isPostgres() ? u"off"_qs : u"1"_qs;   // SQLite's NORMAL
+    const QString before = conn().query(ask).getText(0);
+    LoadGoodsLeavingTheMark(conn(), 100);
+    QStringList atCommits;
+    bool asking = false;
+    SetStatementHook([&](const QString& sql) {
+        if (asking || sql != u"COMMIT")
+            return;
+        asking = true;
+        atCommits << conn().query(ask).getText(0);
+        asking = false;
+    });
+    GoodsWordIndexSteps steps(conn());
+    for (int n = 0; n < 1000 && steps.step() == GoodsWordIndexSteps::Outcome::More; ++n) {
+    }
+    SetStatementHook({});
+    ASSERT_FALSE(atCommits.isEmpty());
+    EXPECT_EQ(atCommits.filter(unhurried).size(), atCommits.size()) << atCommits.join(u',').toStdString();
+    EXPECT_EQ(conn().query(ask).getText(0), before);
+}
+
 // PostgreSQL's trigram indexes at the end of a fill: two terminals finishing it on one main
 // together build each index once between them (never failing each other), a failed build keeps
 // the fill mark for the next login, and an index left invalid is found by the login's check and
