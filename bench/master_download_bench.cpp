@@ -7,7 +7,7 @@
 // MasterDownloadIndexed: a catalogue that changed little, and one new to the terminal. The purge of 12
 // months of a 13-month local database beside bare statements doing the same deletes and drops.
 // From a SQLite main (a one-terminal store): both roads beside SQLite's C library copying the same
-// rows from file to file, in wall and processor time.
+// rows from file to file and the index filled from them in one statement, in wall and processor time.
 // ratio_to_bare: ours over bare; load: the machine's load average.
 #include "bench_end.h"
 #include "master_store.h"
@@ -110,7 +110,7 @@ BENCHMARK(BM_MasterDownload)
 // ---- From a SQLite main ----
 
 // Args: road (0 by dumps, 1 the direct road), goods. Wall and processor time each beside the
-// bare copy's (the process's own processor time: both engines run inside it).
+// bare copy's and the one-statement fill's (the process's own processor time: both engines run inside it).
 void BM_MasterDownloadSqliteMain(benchmark::State& state)
 {
     const int goods = int(state.range(1));
@@ -122,7 +122,7 @@ void BM_MasterDownloadSqliteMain(benchmark::State& state)
         AtBenchEnd([] { stores.clear(); });
     }
     const char* const tables[] = {"GdsCode", "BarCode"};
-    double oursNs = 0, bareNs = 0, oursCpu = 0, bareCpu = 0;
+    double oursNs = 0, bareNs = 0, oursCpu = 0, bareCpu = 0, fillNs = 0, fillCpu = 0;
     int64_t rows = 0, bareRows = 0;
     for (auto _ : state) {
         if (!PosConn.isOpen()) {
@@ -136,7 +136,9 @@ void BM_MasterDownloadSqliteMain(benchmark::State& state)
         oursNs += double(t.nsecsElapsed());
         oursCpu += ProcessCpuNs() - cpu;
         if (!r.Failed.isEmpty())
-            state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
+            return state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
+        if (!GoodsWordIndexWhole(PosConn) || GoodsWordIndexFillPending(PosConn))
+            return state.SkipWithError("the word index is not whole after the download");
         rows = PosConn.query(u"SELECT count(*) FROM GdsCode"_qs).getInt64(0) + PosConn.query(u"SELECT count(*) FROM BarCode"_qs).getInt64(0);
         for (const char* table : tables) {
             PosConn.execute(QStringLiteral("DROP TABLE ") + QLatin1String(table));
@@ -148,6 +150,20 @@ void BM_MasterDownloadSqliteMain(benchmark::State& state)
         bareRows = BareSqliteCopy(*store, tables, 2);
         bareNs += double(t.nsecsElapsed());
         bareCpu += ProcessCpuNs() - cpu;
+        // The download leaves the goods' word index whole: the bare copy's goods get theirs by the
+        // one-statement fill.
+        PosConn.open(store->localText);
+        MainConn = PosConn;
+        cpu = ProcessCpuNs();
+        t.restart();
+        FillGoodsWordIndex(PosConn);
+        fillNs += double(t.nsecsElapsed());
+        fillCpu += ProcessCpuNs() - cpu;
+        if (!GoodsWordIndexWhole(PosConn))
+            return state.SkipWithError("the one-statement fill left the index not whole");
+        // The next run meets a catalogue new to it.
+        PosConn.execute(u"DROP TABLE GdsCode"_qs);
+        CreateCatalogueTable(PosConn, u"GdsCode"_qs, u"GdsCode"_qs, false);
     }
     if (bareRows != rows || rows != goods + goods * 12 / 100)
         state.SkipWithError("the download and the bare copy did not copy the main's rows");
@@ -158,8 +174,12 @@ void BM_MasterDownloadSqliteMain(benchmark::State& state)
     state.counters["bare_s"] = bareNs / n / 1e9;
     state.counters["ours_cpu_s"] = oursCpu / n / 1e9;
     state.counters["bare_cpu_s"] = bareCpu / n / 1e9;
+    state.counters["bare_fill_s"] = fillNs / n / 1e9;
+    state.counters["bare_fill_cpu_s"] = fillCpu / n / 1e9;
     state.counters["ratio_to_bare"] = bareNs > 0 ? oursNs / bareNs : 0;
     state.counters["cpu_ratio_to_bare"] = bareCpu > 0 ? oursCpu / bareCpu : 0;
+    state.counters["ratio_to_copy_and_fill"] = bareNs + fillNs > 0 ? oursNs / (bareNs + fillNs) : 0;
+    state.counters["cpu_ratio_to_copy_and_fill"] = bareCpu + fillCpu > 0 ? oursCpu / (bareCpu + fillCpu) : 0;
     state.counters["load"] = BenchLoadAverage();
 }
 BENCHMARK(BM_MasterDownloadSqliteMain)

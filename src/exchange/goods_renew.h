@@ -1,9 +1,11 @@
 #pragma once
 // The terminal's goods renewed from the main's, with their word index whole at the end: the
-// lookup never reads the goods without it after a download. A catalogue that changed little is
-// compared with the terminal's goods and only the goods that differ are written (the index's
-// triggers keep their rows); a new catalogue, or a terminal whose index is not whole, has its goods
-// replaced and the index filled from them in one ordered statement.
+// lookup never reads the goods without it after a download. The main's goods are compared, as
+// they come, with the terminal's (each row's values in the form the terminal's table keeps them,
+// by a hash of that form per key, read once before): only the goods that differ are written (the
+// index's triggers keep their rows), with no load table; past a twentieth of the goods written the
+// index is made afresh at the end instead. A new catalogue, an empty goods table, or a terminal
+// whose index is not whole, has its goods replaced and the index filled in one ordered statement.
 #include "db/connection.h"
 
 #include <QStringList>

@@ -220,8 +220,9 @@ TEST_P(MasterDownloadTest, BothRoadsRenewTheMastersInOrder)
 
 // The morning download of a catalogue that changed little: the terminal's goods become the main's
 // and their word index stays whole through it (ready with the goods, no fill left for later),
-// only the goods that differ written (a changed name, a size changed in case only, a price,
-// a goods gone, a new one); a catalogue new to the terminal comes with its index whole too.
+// only the goods that differ written (a changed name, a size changed in case only, a price, an
+// empty text become NULL and back, a goods gone, a new one); a catalogue new to the terminal comes
+// with its index whole too.
 TEST_P(MasterDownloadTest, AChangedLittleCatalogueKeepsTheIndexWholeWritingOnlyWhatChanged)
 {
     {
@@ -230,6 +231,7 @@ TEST_P(MasterDownloadTest, AChangedLittleCatalogueKeepsTheIndexWholeWritingOnlyW
             testrows::InsertRow(MainConn, u"GdsCode"_qs,
                                 {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, QStringLiteral("고을 가정용 김치 %1").arg(key)},
                                  {u"GcdKyg"_qs, u"ea"_qs}, {u"GcdBarcode"_qs, QStringLiteral("880%1").arg(key)}});
+        MainConn.execute(u"Update GdsCode Set GcdLabel='x' Where GcdKey=102"_qs);
         trans.commit();
     }
     // The goods the download writes on the terminal, as the engine's own trigger sees them.
@@ -269,11 +271,12 @@ TEST_P(MasterDownloadTest, AChangedLittleCatalogueKeepsTheIndexWholeWritingOnlyW
         MainConn.execute(u"Update GdsCode Set GcdName=? Where GcdKey=11"_qs, {QStringLiteral("숙성 묵은지 %1").arg(day)});
         MainConn.execute(u"Update GdsCode Set GcdKyg=? Where GcdKey=100"_qs, {day % 2 ? u"EA"_qs : u"ea"_qs});
         MainConn.execute(u"Update GdsCode Set GcdDanga=? Where GcdKey=101"_qs, {QStringLiteral("%1.5").arg(1000 + day)});
+        MainConn.execute(day % 2 ? u"Update GdsCode Set GcdLabel='' Where GcdKey=102"_qs : u"Update GdsCode Set GcdLabel=NULL Where GcdKey=102"_qs);
         MainConn.execute(u"Delete From GdsCode Where GcdKey=?"_qs, {150 + day});
         testrows::InsertRow(MainConn, u"GdsCode"_qs, {{u"GcdKey"_qs, 5000 + day}, {u"GcdNo"_qs, 5000 + day}, {u"GcdName"_qs, u"햇반 210g"_qs}});
         ASSERT_EQ(Run(direct).Failed, QStringList());
         expectIndexWhole("changed little");
-        const QStringList changed{u"11"_qs, u"100"_qs, u"101"_qs};
+        const QStringList changed{u"11"_qs, u"100"_qs, u"101"_qs, u"102"_qs};
         QStringList want;
         for (const QString& k : changed)
             want << u"d|"_qs + k << u"i|"_qs + k;
