@@ -58,6 +58,26 @@ private:
 void KeepRegistrySnapshot();
 void DropRegistrySnapshot();
 bool RegistrySnapshotKept();
+// The snapshot kept for a run of many writes (a day re-posted) and dropped at its end; one kept
+// already (a sale's) is left as it is.
+class RegistrySnapshotScope {
+public:
+    RegistrySnapshotScope() : own_(!RegistrySnapshotKept())
+    {
+        if (own_)
+            KeepRegistrySnapshot();
+    }
+    ~RegistrySnapshotScope()
+    {
+        if (own_)
+            DropRegistrySnapshot();
+    }
+    RegistrySnapshotScope(const RegistrySnapshotScope&) = delete;
+    RegistrySnapshotScope& operator=(const RegistrySnapshotScope&) = delete;
+
+private:
+    bool own_;
+};
 // Non-zero while the snapshot answers for table on conn's link (read whole); it changes whenever
 // those answers may change, so what is made from them can be kept under it.
 quint64 RegistrySnapshotVersion(Connection& conn, const QString& table);

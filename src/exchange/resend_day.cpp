@@ -3,6 +3,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "db/connection.h"
+#include "db/db_settings.h"
 #include "db/month_tables.h"
 #include "slips/audit_records.h"
 #include "slips/card_log.h"
@@ -10,6 +11,7 @@
 #include "slips/delivery_record.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
+#include "slips/key_lookups.h"
 #include "slips/money_slip.h"
 #include "slips/record_fields.h"
 #include "slips/sale_records.h"
@@ -48,31 +50,50 @@ void LoadSlipCustomer(Currency key)
     ClearCurrentCstRec();
     if (key == Currency())
         return;
-    const Recordset rs = MainConn.query(QStringLiteral("Select * From CstCode Where CcdKey=?"), {BoundValue(key)});
+    const Recordset rs = MainConn.queryKept(QStringLiteral("Select * From CstCode Where CcdKey=?"), {BoundValue(key)});
     if (rs.recordCount() > 0)
         ReadCurrentCstRec(rs);
 }
 
+// Rows of the day's slips (lines or tender lists) read in one statement, ordered by slip number,
+// and walked beside the slips, which come in the same order.
+class DayRows {
+public:
+    DayRows(const QString& table, const QString& prefix, const QString& order, const QString& date)
+        : number_(prefix + QStringLiteral("ChtNo")),
+          rows_(PosConn.query(QStringLiteral("Select * From ") + table + QStringLiteral(" Where ") + prefix
+                                  + QStringLiteral("Date=? Order By ") + number_ + QStringLiteral(", ") + order,
+                              {date}))
+    {
+    }
+    // Past the rows of slips numbered below no; true while the row at hand is slip no's.
+    bool at(int64_t no)
+    {
+        while (!rows_.eof() && rows_.getInt64(number_) < no)
+            rows_.moveNext();
+        return !rows_.eof() && rows_.getInt64(number_) == no;
+    }
+    Recordset& rows() { return rows_; }
+
+private:
+    QString number_;
+    Recordset rows_;
+};
+
 // One slip of the header row into the records, from the terminal's copies.
-void LoadSlip(const Recordset& header, const QString& suffix)
+void LoadSlip(const Recordset& header, DayRows& lines, DayRows& lists)
 {
     ClearResendRecords();
     ReadPanChitRec(header);
     PanChitRec.PctJunsong = 1;
-    const SqlArgs key{PanChitRec.PctDate.trimmed(), BoundValue(PanChitRec.PctChtNo)};
-    Recordset rs = PosConn.query(QStringLiteral("Select * From PanGodsT") + suffix
-                                     + QStringLiteral(" Where PcgDate=? And PcgChtNo=? Order By PcgSeqNo"),
-                                 key);
-    for (int line = 1; !rs.eof() && line <= kLastLine; ++line, rs.moveNext())
-        ReadPanGodsRec(rs, line);
+    const int64_t no = PanChitRec.PctChtNo;
+    for (int line = 1; line <= kLastLine && lines.at(no); ++line, lines.rows().moveNext())
+        ReadPanGodsRec(lines.rows(), line);
     for (int line = 1; line <= kLastLine; ++line)
         if (PanGodsRec.PcgGdsKey[std::size_t(line)] != Currency())
             PanGodsRec.PcgJunsong[std::size_t(line)] = 1;
-    rs = PosConn.query(QStringLiteral("Select * From PanListT") + suffix
-                           + QStringLiteral(" Where PclDate=? And PclChtNo=? Order By PclSel"),
-                       key);
-    if (rs.recordCount() > 0)
-        ReadPanListRec(rs);
+    if (lists.at(no))
+        ReadPanListRec(lists.rows());
 }
 
 // The customer's visit, sale and points of this slip, as increments over the stored row: other
@@ -186,14 +207,21 @@ ResendDayResult ResendDay(const QDate& day, bool withCustomerTotals, const std::
                                               {day.toString(QStringLiteral("yyyyMMdd"))});
         r.Slips = slips.recordCount();
         // A slip main holds already (sent by an earlier run, or with its sale) is not sent again.
-        QHash<QString, int> held = SlipsOnMain(day.toString(QStringLiteral("yyyyMMdd")), suffix);
+        const QString date = day.toString(QStringLiteral("yyyyMMdd"));
+        QHash<QString, int> held = SlipsOnMain(date, suffix);
+        DayRows lines(QStringLiteral("PanGodsT") + suffix, QStringLiteral("Pcg"), QStringLiteral("PcgSeqNo"), date);
+        DayRows lists(QStringLiteral("PanListT") + suffix, QStringLiteral("Pcl"), QStringLiteral("PclSel"), date);
+        // What every slip of the day would read alike (the settings, the cashier, the partner,
+        // the minute's taken numbers) is read once for the run.
+        RegistrySnapshotScope registry;
+        KeptRunReads reads;
         for (int i = 1; !slips.eof(); ++i, slips.moveNext()) {
             int& there = held[SlipStamp(slips)];
             if (there > 0) {
                 --there;
                 ++r.OnMain;
             } else {
-                LoadSlip(slips, suffix);
+                LoadSlip(slips, lines, lists);
                 r.Error = WriteSlip(withCustomerTotals);
                 if (!r.Error.isEmpty())
                     return r;

@@ -9,9 +9,25 @@ CstLookupRecT CstLookupRec;
 
 namespace {
 
+int gRunDepth = 0;
+quint64 gRuns = 0;
+quint64 gRun = 0;
+
+struct NamesTag {};
+
 Currency Lookup(Connection& conn, const QString& prefix, Currency key, const QString& numberCol,
                 const QString& nameCol)
 {
+    // Number and name by link, statement and key.
+    auto* kept = RunKept<NamesTag, std::pair<Currency, QString>>();
+    QString keptKey;
+    if (kept) {
+        keptKey = QString::number(conn.linkId()) + u'|' + prefix + key.toString();
+        if (const auto it = kept->constFind(keptKey); it != kept->cend()) {
+            CstLookupRec.Name = it->second;
+            return it->first;
+        }
+    }
     Currency result;
     CstLookupRec.Name.clear();
     // Runs for every written sale: kept prepared, with the key bound.
@@ -21,10 +37,29 @@ Currency Lookup(Connection& conn, const QString& prefix, Currency key, const QSt
         CstLookupRec.Name = StrNz(rs.value(nameCol)).trimmed();
     }
     RsClose(rs);
+    if (kept)
+        kept->insert(keptKey, {result, CstLookupRec.Name});
     return result;
 }
 
 } // namespace
+
+KeptRunReads::KeptRunReads()
+{
+    if (gRunDepth++ == 0)
+        gRun = ++gRuns;
+}
+
+KeptRunReads::~KeptRunReads()
+{
+    if (--gRunDepth == 0)
+        gRun = 0;
+}
+
+quint64 KeptRunReads::run()
+{
+    return gRun;
+}
 
 Currency LookupPsnByKey(Currency key)
 {

@@ -3,12 +3,16 @@
 #include "core/sql_text.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "slips/key_lookups.h"
 #include "slips/sale_records.h"
 #include "slips/slip_values.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
+
+struct FreeNumbersTag {};
 
 int32_t MaxPlusOne(Connection& conn, const QString& sql, const QString& column, int32_t first)
 {
@@ -86,9 +90,22 @@ int32_t FirstFreeNumber(Connection& conn, const QString& table, const QStringLis
         + numberCol + QStringLiteral(" AS BIGINT)+1 FROM ") + table + QStringLiteral(" A WHERE ") + keyOf(QStringLiteral("A"))
         + QStringLiteral("A.") + numberCol + QStringLiteral(">=?) C WHERE NOT EXISTS (SELECT 1 FROM ") + table
         + QStringLiteral(" B WHERE ") + keyOf(QStringLiteral("B")) + QStringLiteral("B.") + numberCol + QStringLiteral("=C.N)");
-    SqlArgs args{SqlValue(from)};
+    // Where the next search starts, by link, table, key and from.
+    auto* kept = RunKept<FreeNumbersTag, int32_t>();
+    QString keptKey;
+    int32_t start = from;
+    if (kept) {
+        keptKey = QString::number(conn.linkId()) + u'|' + table + u'|' + QString::number(from);
+        for (const SqlValue& v : keyValues)
+            keptKey += u'|' + v.variant().toString();
+        start = std::max(from, kept->value(keptKey, from));
+    }
+    SqlArgs args{SqlValue(start)};
     args.insert(args.end(), keyValues.begin(), keyValues.end());
-    args.push_back(SqlValue(from));
+    args.push_back(SqlValue(start));
     args.insert(args.end(), keyValues.begin(), keyValues.end());
-    return ToInt32(conn.queryKept(sql, args).getMoney(0));
+    const int32_t free = ToInt32(conn.queryKept(sql, args).getMoney(0));
+    if (kept)
+        kept->insert(keptKey, free);
+    return free;
 }

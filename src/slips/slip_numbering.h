@@ -25,6 +25,9 @@ constexpr int32_t kMaxChtNo = 999999;
 int32_t FirstFreeChtNo(Connection& conn, const QString& table, const QString& dateCol,
                        const QString& numberCol, const QString& date, int32_t from);
 // The first number from `from` upwards that no row of table with keyCols equal to keyValues holds
-// under numberCol: one prepared statement however many numbers above `from` are taken.
+// under numberCol: one prepared statement however many numbers above `from` are taken. Within a
+// KeptRunReads (key_lookups.h) the search starts where the run's last answer for the same table,
+// key and `from` was: every number between was taken then, so a run taking the first free number
+// slip after slip reads past its own last slip only, not the whole minute again.
 int32_t FirstFreeNumber(Connection& conn, const QString& table, const QStringList& keyCols,
                         const std::vector<SqlValue>& keyValues, const QString& numberCol, int32_t from);

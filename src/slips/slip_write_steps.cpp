@@ -118,10 +118,32 @@ void HeaderStep(Connection& conn, const QString& name, int32_t& number, const st
                 bool logStatement)
 {
     try {
-        InsertNumbered(conn, number, renumber, [&] {
-            const BoundSql b = bound();
-            conn.executeKept(b.sql, b.args);
-        });
+        if (!renumber) {
+            InsertNumbered(conn, number, renumber, [&] {
+                const BoundSql b = bound();
+                conn.executeKept(b.sql, b.args);
+            });
+        } else {
+            // A number taken meanwhile writes nothing instead of failing: no savepoint is needed to
+            // keep a PostgreSQL transaction usable, and a slip costs only its insert.
+            for (int tries = 1;; ++tries) {
+                const BoundSql b = bound();
+                std::optional<PosError> clash;
+                try {
+                    if (conn.executeKept(b.sql + QStringLiteral(" ON CONFLICT DO NOTHING"), b.args) > 0)
+                        break;
+                } catch (const PosError& e) {
+                    if (e.kind() != PosError::UniqueViolation)
+                        throw;
+                    clash = e;
+                }
+                if (tries >= kNumberTries)
+                    throw clash ? *clash
+                                : PosError(kErrDbFail, QStringLiteral("전표번호 %1: 이미 쓰인 번호입니다.").arg(number),
+                                           PosError::UniqueViolation);
+                number = renumber(number);
+            }
+        }
     } catch (const PosError& e) {
         if (logStatement)
             LogFailedStatement(name, Shown(shown), e);

@@ -42,7 +42,8 @@ void BoundStep(Connection& conn, const QString& name, const std::function<BoundS
 // try (the writer stores it in its records). Gives up after a bounded number of tries.
 void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<QString()>& build,
                 const std::function<int32_t(int32_t refused)>& renumber, bool logStatement = true);
-// The same with the header's values bound (bound() and shown() as for BoundStep).
+// The same with the header's values bound (bound() and shown() as for BoundStep). With renumber
+// the insert skips a taken number (ON CONFLICT DO NOTHING) instead of failing under a savepoint.
 void HeaderStep(Connection& conn, const QString& name, int32_t& number, const std::function<BoundSql()>& bound,
                 const std::function<QString()>& shown, const std::function<int32_t(int32_t refused)>& renumber,
                 bool logStatement = true);

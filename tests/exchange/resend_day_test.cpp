@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <map>
 
 using namespace uploadtest;
 
@@ -329,6 +330,71 @@ TEST_P(ResendDayTest, ManySlipsInOneMinuteTakeTheNextFreeNumbersOneReadEach)
         EXPECT_EQ(mainCount(u"Select min(PctChtNo) From PanChit2107 Where PctDate='20210712'"_s), 103030);
         EXPECT_EQ(mainCount(u"Select max(PctChtNo) From PanChit2107 Where PctDate='20210712'"_s), 103030 + kSlips - 1);
         EXPECT_LE(reads, 3 * kSlips + 5);
+    }
+}
+
+// What every slip of a day reads alike (the numbering setting, the cashier, the partner) is read
+// once for the run, the day's lines and tender lists one statement each, and no slip takes a
+// savepoint; each slip still gets its own lines and tender list, also beside a slip without
+// lines, one with two and one without its tender list.
+TEST_P(ResendDayTest, TheDaysSharedReadsGoOnceAndEachSlipKeepsItsOwnRows)
+{
+    constexpr int kSlips = 12;
+    PosConn.beginTrans();
+    for (int no = 1; no <= kSlips; ++no)
+        copySlip(12, 2000 + no, 0);
+    PosConn.execute(u"Update PanGodsT2107 Set PcgGdsKey=PcgChtNo Where PcgDate='20210712'"_s);
+    PosConn.execute(u"Update PanListT2107 Set PclGum01=PclChtNo Where PclDate='20210712'"_s);
+    PosConn.execute(u"Delete From PanGodsT2107 Where PcgChtNo=2003"_s);
+    PosConn.execute(u"Delete From PanListT2107 Where PclChtNo=2005"_s);
+    testrows::InsertRow(PosConn, u"PanGodsT2107"_s, u"PanGodsT"_s,
+                        {{u"PcgYear"_s, 2021}, {u"PcgMon"_s, 7}, {u"PcgDay"_s, 12}, {u"PcgDate"_s, u"20210712"_s},
+                         {u"PcgChtNo"_s, 2002}, {u"PcgSeqNo"_s, 2}, {u"PcgGdsKey"_s, 902}, {u"PcgSu"_s, 1}});
+    PosConn.commitTrans();
+    // Each slip's write stamp with its lines' goods, and with its tender list's total (the slip
+    // without one goes without, as before).
+    QStringList lines, lists;
+    for (int no = 2001; no <= 2000 + kSlips; ++no) {
+        if (no == 2002)
+            lines << u"102002:902"_s;
+        if (no != 2003)
+            lines << QStringLiteral("10%1:%1").arg(no);
+        if (no != 2005)
+            lists << QStringLiteral("10%1:%1").arg(no);
+    }
+    const struct {
+        const char* needle;
+        int most;   // in the whole run
+    } reads[] = {{"ZevRegistry", 1}, {"PsnCode", 1}, {"TrsCode", 1}, {"PanGodsT2107", 1}, {"PanListT2107", 1},
+                 {"SAVEPOINT", 2}};   // the settings' one read
+    for (bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        if (!online)
+            offline();
+        std::map<std::string, int> seen;
+        SetStatementHook([&](const QString& sql) {
+            for (const auto& r : reads)
+                if (sql.contains(QLatin1String(r.needle), Qt::CaseInsensitive))
+                    ++seen[r.needle];
+        });
+        const ResendDayResult r = ResendDay(QDate(2021, 7, 12), false);
+        SetStatementHook({});
+        EXPECT_EQ(r.Error, QString()) << r.Error.toStdString();
+        EXPECT_EQ(r.Sent, kSlips);
+        for (const auto& read : reads)
+            EXPECT_LE(seen[read.needle], read.most) << read.needle;
+        const auto rowsOnMain = [&](const QString& table, const QString& p, const QString& value) {
+            QStringList got;
+            for (Recordset rs = MainConn.query(QStringLiteral("Select C.PctWrttime, R.%3 From PanChit2107 C Join %1 R On "
+                                                              "R.%2Date=C.PctDate And R.%2ChtNo=C.PctChtNo Where "
+                                                              "C.PctDate='20210712' Order By C.PctWrttime, R.%3")
+                                                   .arg(table, p, value));
+                 !rs.eof(); rs.moveNext())
+                got << rs.getText(0).trimmed() + u':' + QString::number(rs.getInt64(1));
+            return got.join(u' ').toStdString();
+        };
+        EXPECT_EQ(rowsOnMain(u"PanGods2107"_s, u"Pcg"_s, u"PcgGdsKey"_s), lines.join(u' ').toStdString());
+        EXPECT_EQ(rowsOnMain(u"PanList2107"_s, u"Pcl"_s, u"PclGum01"_s), lists.join(u' ').toStdString());
     }
 }
 
