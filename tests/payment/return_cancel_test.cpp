@@ -145,15 +145,18 @@ protected:
         // cancellation owed and given at the next start); empty: the road never goes on without.
         std::function<void()> checkOwed = {};
     };
-    // The slips carrying the given cancellations of this kind (0 card, 10 receipt), by their notes.
+    // The slips carrying the given cancellations of this kind (0 card, 10 receipt), by their notes:
+    // on main, and on the terminal should it have gone offline on the way.
     int carriers(int kind)
     {
         int n = 0;
         for (Recordset rs = PosConn.query(Q("SELECT CopDate, CopSeq FROM CardOpen WHERE CopGbn=%1 AND CopState=%2").arg(kind).arg(kNoteCarried));
              !rs.eof(); rs.moveNext())
-            n += count(MainConn, Q("SELECT count(*) FROM NetCarry WHERE NcyNoteDate='%1' AND NcyNoteSeq=%2")
-                                     .arg(rs.getText(0).trimmed())
-                                     .arg(rs.getInt(1)));
+            for (Connection* c : {&MainConn, &PosConn})
+                if (c == &MainConn || !PosConn.sharesWith(MainConn))
+                    n += count(*c, Q("SELECT count(*) FROM NetCarry WHERE NcyNoteDate='%1' AND NcyNoteSeq=%2")
+                                       .arg(rs.getText(0).trimmed())
+                                       .arg(rs.getInt(1)));
         return n;
     }
     void SweepReturn(const ReturnRoad& r);
