@@ -32,6 +32,11 @@ void Unhold(std::vector<OpenApprovalRow>& rows, const OpenApprovalRow& row)
                rows.end());
 }
 
+bool HoldsKind(const std::vector<OpenApprovalRow>& rows, int16_t kind)
+{
+    return std::any_of(rows.begin(), rows.end(), [kind](const OpenApprovalRow& r) { return r.Approval.Kind == kind; });
+}
+
 QString CutTo(const char* column, const QString& v)
 {
     const int width = db::CharColumnWidth(u"CardOpen", QString::fromLatin1(column));
@@ -180,10 +185,7 @@ void HoldCancellation(const OpenApprovalRow& row)
 
 bool CancellationHeld(int16_t kind)
 {
-    for (const OpenApprovalRow& h : gHeld)
-        if (h.Approval.Kind == kind)
-            return true;
-    return false;
+    return HoldsKind(gHeld, kind);
 }
 
 std::vector<NoteKey> HeldCancellationNotes()
@@ -207,10 +209,7 @@ void HoldOwedCancellation(const OpenApprovalRow& row)
 
 bool CancellationOwed(int16_t kind)
 {
-    for (const OpenApprovalRow& h : gOwed)
-        if (h.Approval.Kind == kind)
-            return true;
-    return false;
+    return HoldsKind(gOwed, kind);
 }
 
 bool ReaskOwedCancel(const NotedCancel& c)

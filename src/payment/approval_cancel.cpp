@@ -303,10 +303,6 @@ int TellNotedCancels()
     return int(untold.size());
 }
 
-} // namespace
-
-namespace {
-
 // The receipts' cancellations the network refused at a return stored without them: asked again,
 // each under its own note (asked first, so that a stop before the answer never asks twice). Given,
 // the note is marked so once; refused again, the cashier is told what is still owed.
