@@ -7,15 +7,35 @@
 #include "db/schema.h"
 #include "db/table_catalogue.h"
 #include "platform/services.h"
+#include "slips/sale_doubt.h"
 #include "slips/work_mode.h"
 
 #include <QDate>
 #include <QDebug>
+#include <algorithm>
 
 namespace {
 
 // A return of a sale paid by card and in cash with a receipt holds both cancellations.
 std::vector<OpenApprovalRow> gHeld;
+// Of them, the refused ones the return goes on without.
+std::vector<OpenApprovalRow> gOwed;
+
+bool SameNote(const OpenApprovalRow& a, const OpenApprovalRow& b)
+{
+    return a.Date == b.Date && a.Seq == b.Seq;
+}
+
+void Unhold(std::vector<OpenApprovalRow>& rows, const OpenApprovalRow& row)
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const OpenApprovalRow& r) { return SameNote(r, row); }),
+               rows.end());
+}
+
+bool HoldsKind(const std::vector<OpenApprovalRow>& rows, int16_t kind)
+{
+    return std::any_of(rows.begin(), rows.end(), [kind](const OpenApprovalRow& r) { return r.Approval.Kind == kind; });
+}
 
 QString CutTo(const char* column, const QString& v)
 {
@@ -142,7 +162,8 @@ std::optional<NotedCancel> FindNotedCancel(const PendingApprovalRec& a)
     const Currency positive = a.Amount < Currency() ? -a.Amount : a.Amount;
     // A given one first: it is never asked again. A note kept before the keys were written is
     // found by its approval and amount as it always was.
-    for (const auto& [one, other] : {std::pair{kCancelGiven, kCancelGivenTold}, std::pair{kCancelAsked, kCancelAskedTold}}) {
+    for (const auto& [one, other] : {std::pair{kCancelGiven, kCancelGivenTold}, std::pair{kCancelAsked, kCancelAskedTold},
+                                     std::pair{kCancelOwed, kCancelOwedOffline}}) {
         const Recordset rs = PosConn.query(
             Select()
                 + QStringLiteral("WHERE CopGbn=? AND CopState IN (?, ?) AND (CopKey=? OR (CopKey IS NULL AND CopGum=? "
@@ -164,10 +185,7 @@ void HoldCancellation(const OpenApprovalRow& row)
 
 bool CancellationHeld(int16_t kind)
 {
-    for (const OpenApprovalRow& h : gHeld)
-        if (h.Approval.Kind == kind)
-            return true;
-    return false;
+    return HoldsKind(gHeld, kind);
 }
 
 std::vector<NoteKey> HeldCancellationNotes()
@@ -178,12 +196,46 @@ std::vector<NoteKey> HeldCancellationNotes()
     return out;
 }
 
+void HoldOwedCancellation(const OpenApprovalRow& row)
+{
+    // Online the reversal goes to main, offline to the terminal: the start looks for it there.
+    const int owed = PosOnLineMode == 1 ? kCancelOwed : kCancelOwedOffline;
+    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),
+                    {owed, row.Date, row.Seq, kCancelAsked, kCancelAskedTold});
+    HoldCancellation(row);
+    Unhold(gOwed, row);
+    gOwed.push_back(row);
+}
+
+bool CancellationOwed(int16_t kind)
+{
+    return HoldsKind(gOwed, kind);
+}
+
+bool ReaskOwedCancel(const NotedCancel& c)
+{
+    Unhold(gOwed, c.Row);
+    Unhold(gHeld, c.Row);
+    return PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),
+                           {kCancelAsked, c.Row.Date, c.Row.Seq, kCancelOwed, kCancelOwedOffline})
+           > 0;
+}
+
 void ReleaseHeldCancellation()
 {
     const std::vector<OpenApprovalRow> held = std::move(gHeld);
+    const std::vector<OpenApprovalRow> owed = std::move(gOwed);
     gHeld.clear();
+    gOwed.clear();
     for (const OpenApprovalRow& row : held) {
+        const bool isOwed = std::any_of(owed.begin(), owed.end(), [&](const OpenApprovalRow& o) { return SameNote(o, row); });
         try {
+            if (isOwed) {
+                // Carried by the reversal now, still to be cancelled at the network.
+                PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),
+                                {kCancelOwedCarried, row.Date, row.Seq, kCancelOwed, kCancelOwedOffline});
+                continue;
+            }
             PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?, ?, ?)"),
                             {kNoteCarried, row.Date, row.Seq, kCancelAsked, kCancelGiven, kCancelAskedTold, kCancelGivenTold});
         } catch (const PosError& e) {
@@ -195,6 +247,7 @@ void ReleaseHeldCancellation()
 void ClearHeldCancellation()
 {
     gHeld.clear();
+    gOwed.clear();
 }
 
 int SettleHeldCancellations()
@@ -212,8 +265,63 @@ int SettleHeldCancellations()
             PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=?"),
                             {kNoteCarried, c.Row.Date, c.Row.Seq});
     }
-    return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState IN (?, ?)"), {kCancelAsked, kCancelGiven})
+    // Owed ones: asked again only once their reversal is known stored; one known not stored goes
+    // (refused, it cancelled nothing); one whose reversal main may still hold waits.
+    for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState IN (?, ?) ORDER BY CopDate, CopSeq"),
+                                      {kCancelOwed, kCancelOwedOffline});
+         !rs.eof(); rs.moveNext()) {
+        const NotedCancel c = ReadNote(rs);
+        const NoteKey key = NoteKeyOf(c.Row.Date, c.Row.Seq);
+        bool stored = NoteCarried(PosConn, key);
+        bool known = stored || c.State == kCancelOwedOffline;
+        if (!stored && mainApart) {
+            stored = NoteCarried(MainConn, key);
+            known = true;
+        }
+        if (!stored && JournalNoteInDoubt(key))
+            continue;
+        if (stored)
+            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=?"),
+                            {kCancelOwedCarried, c.Row.Date, c.Row.Seq, c.State});
+        else if (known)
+            PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState=?"),
+                            {c.Row.Date, c.Row.Seq, c.State});
+    }
+    return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState IN (?, ?, ?)"),
+                         {kCancelAsked, kCancelGiven, kCancelOwedCarried})
         .getInt(0);
+}
+
+std::vector<NotedCancel> LoadOwedCancels()
+{
+    std::vector<NotedCancel> out;
+    for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState=? ORDER BY CopDate, CopSeq"), {kCancelOwedCarried});
+         !rs.eof(); rs.moveNext())
+        out.push_back(ReadNote(rs));
+    return out;
+}
+
+bool MarkOwedAsked(const NotedCancel& c)
+{
+    return PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=?"),
+                           {kCancelAsked, c.Row.Date, c.Row.Seq, kCancelOwedCarried})
+           > 0;
+}
+
+void NoteOwedGiven(const NotedCancel& c, const QString& cancelNo, const QString& cancelDate)
+{
+    const QDateTime now = platform::Now();
+    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=?, CopIdNo=?, CopCnlDate=?, CopCnlTime=? "
+                                   "WHERE CopDate=? AND CopSeq=? AND CopState=?"),
+                    {kNoteCarried, CutTo("CopIdNo", cancelNo.trimmed() + u' ' + cancelDate.trimmed()),
+                     now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HHmmss")), c.Row.Date, c.Row.Seq,
+                     kCancelAsked});
+}
+
+void NoteOwedRefused(const NotedCancel& c)
+{
+    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=?"),
+                    {kCancelOwedCarried, c.Row.Date, c.Row.Seq, kCancelAsked});
 }
 
 std::vector<NotedCancel> LoadUntoldCancels()

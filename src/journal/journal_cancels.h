@@ -16,6 +16,12 @@ inline constexpr int kCancelAsked = 6;      // asked, its answer not read
 inline constexpr int kCancelGiven = 7;      // given, held for the return's reversal
 inline constexpr int kCancelAskedTold = 8;  // asked before a stop, answer never read; the cashier told
 inline constexpr int kCancelGivenTold = 9;  // given before a stop, reversal not stored; the cashier told
+// A return's receipt cancellation the network refused, the cashier storing the return without it:
+// owed, held for the reversal (12), then carried by the stored reversal and asked again at each
+// start until the network gives it (14); given, it is marked carried (11) with its own approval.
+inline constexpr int kCancelOwed = 12;         // online: the reversal goes to main
+inline constexpr int kCancelOwedOffline = 13;  // offline: the reversal goes to the terminal
+inline constexpr int kCancelOwedCarried = 14;
 
 // What a cancellation is for, its note's key: a return's, the slip it reverses (RecalledSlip);
 // another's (a collection, a receipt cancelled without a sale), the approval it takes back.
@@ -49,7 +55,7 @@ struct NotedCancel {
 };
 // The cancellation noted for the same thing as a's (its kind and key: the slip a return reverses,
 // or the approval a collection takes back): given (7, 9) first, then asked with no answer read (6,
-// 8); nothing when none is noted.
+// 8), then owed with its reversal not stored (12, 13); nothing when none is noted.
 std::optional<NotedCancel> FindNotedCancel(const PendingApprovalRec& a);
 
 // The return on the tender window holds its given cancellations (a card's, a receipt's) until the
@@ -59,7 +65,16 @@ void HoldCancellation(const OpenApprovalRow& row);
 bool CancellationHeld(int16_t kind);
 // The notes of the held cancellations: what the slip about to be stored carries.
 std::vector<NoteKey> HeldCancellationNotes();
-// Its reversal is stored: the notes go (a note that cannot go is settled at the next start).
+// A refused cancellation the return goes on without: its note owed and held for the reversal, which
+// then stores the receipt as not cancelled. Errors reach the caller.
+void HoldOwedCancellation(const OpenApprovalRow& row);
+// Whether the held cancellation of this kind is owed (refused, to be asked again after the return).
+bool CancellationOwed(int16_t kind);
+// The next return of the same slip asks an owed one again (never a second note): noted as asked
+// and no longer held; false when it is no longer owed. Errors reach the caller.
+bool ReaskOwedCancel(const NotedCancel& c);
+// Its reversal is stored: the notes go (a note that cannot go is settled at the next start); an
+// owed one stays, carried, to be asked again.
 void ReleaseHeldCancellation();
 // The return left without its reversal: the note stays for the next return.
 void ClearHeldCancellation();
@@ -67,6 +82,16 @@ void ClearHeldCancellation();
 // At a start: a given cancellation whose reversal is stored (a slip carrying its note) loses its
 // note; the others, and cancellations asked whose answer was
 // never read, are counted, to be told (LoadUntoldCancels). Errors reach the caller.
+// An owed one whose reversal is stored becomes due to be asked again; one whose reversal is known
+// not stored goes (the network refused it: nothing was cancelled). The due ones are counted.
 int SettleHeldCancellations();
 std::vector<NotedCancel> LoadUntoldCancels();
 void MarkCancelTold(const NotedCancel& c);
+// The owed cancellations whose reversal is stored, oldest first.
+std::vector<NotedCancel> LoadOwedCancels();
+// An owed one about to be asked again: noted as asked (kCancelAsked), so that a stop before its
+// answer leaves it to the cashier, never asked twice; false when it is no longer owed.
+bool MarkOwedAsked(const NotedCancel& c);
+// Its answer: given, marked carried with its own approval (once); refused, owed again.
+void NoteOwedGiven(const NotedCancel& c, const QString& cancelNo, const QString& cancelDate);
+void NoteOwedRefused(const NotedCancel& c);

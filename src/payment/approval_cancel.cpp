@@ -85,7 +85,9 @@ NetworkCancel CancelCard(const PendingApprovalRec& a)
                                     : NetworkCancel::Refused;
 }
 
-NetworkCancel CancelCashReceipt(const PendingApprovalRec& a)
+// given: the cancellation's own approval number and date, when the network gave it.
+NetworkCancel CancelCashReceipt(const PendingApprovalRec& a, journal::RoadId road = journal::RoadId::ReceiptCancelRelease,
+                                std::pair<QString, QString>* given = nullptr)
 {
     CashReceiptInput in;
     in.kind = CashReceiptKind::Cancel;
@@ -98,7 +100,9 @@ NetworkCancel CancelCashReceipt(const PendingApprovalRec& a)
     in.cancelReason = 1;
     CashReceiptRoads roads;
     const std::optional<CashReceiptReply> reply =
-        SendCashReceipt(in, roads, journal::Ticket::Noted(journal::RoadId::ReceiptCancelRelease, a.NoteDate, a.NoteSeq));
+        SendCashReceipt(in, roads, journal::Ticket::Noted(road, a.NoteDate, a.NoteSeq));
+    if (given && reply && reply->approved)
+        *given = {reply->approvalNo, reply->approvalDate};
     return reply && reply->approved ? NetworkCancel::Given
          : reply && reply->unread   ? NetworkCancel::Unread
                                     : NetworkCancel::Refused;
@@ -299,11 +303,97 @@ int TellNotedCancels()
     return int(untold.size());
 }
 
+// The receipts' cancellations the network refused at a return stored without them: asked again,
+// each under its own note (asked first, so that a stop before the answer never asks twice). Given,
+// the note is marked so once; refused again, the cashier is told what is still owed.
+int SendOwedCancels()
+{
+    std::vector<NotedCancel> owed;
+    try {
+        owed = LoadOwedCancels();
+    } catch (const std::exception& e) {
+        WriteLog(kLogCodeApprovalCancel, QStringLiteral("미처리 현금영수증 취소 조회: ") + ErrorOf(e));
+        return 0;
+    }
+    QString still;
+    int stillCount = 0;
+    for (const NotedCancel& c : owed) {
+        PendingApprovalRec a = c.Row.Approval;
+        a.NoteDate = c.Row.Date;
+        a.NoteSeq = c.Row.Seq;
+        try {
+            if (!MarkOwedAsked(c))
+                continue;
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), a);
+            still += QStringLiteral("\r\n") + AskedLine(c.Row) + QStringLiteral(", 승인번호 ") + a.ApprovalNo.trimmed();
+            ++stillCount;
+            continue;
+        }
+        std::pair<QString, QString> given;
+        NetworkCancel answer = NetworkCancel::Refused;
+        if (a.VanGbn != VanKind()) {
+            Log(QStringLiteral("취소불가: 승인한 VAN이 아님"), a);
+        } else {
+            try {
+                answer = CancelCashReceipt(a, journal::RoadId::ReceiptCancelReturn, &given);
+            } catch (const std::exception& e) {
+                Log(QStringLiteral("취소실패: ") + ErrorOf(e), a);
+            }
+        }
+        try {
+            if (answer == NetworkCancel::Given) {
+                Log(QStringLiteral("반품 때 거절된 취소, 다시 요청하여 취소"), a);
+                NoteOwedGiven(c, given.first, given.second);
+                platform::MsgBox(CancelledText(a), platform::vbInformation, kTitle);
+                continue;
+            }
+            if (answer == NetworkCancel::Unread) {
+                TellCancelInDoubt(a);
+                continue;
+            }
+            NoteOwedRefused(c);
+        } catch (const std::exception& e) {
+            // Left asked: told at the next start, never asked twice.
+            Log(QStringLiteral("반품 취소 기록 실패: ") + ErrorOf(e), a);
+        }
+        Log(QStringLiteral("반품 때 거절된 취소, 다시 거절"), a);
+        still += QStringLiteral("\r\n") + AskedLine(c.Row) + QStringLiteral(", 승인번호 ") + a.ApprovalNo.trimmed();
+        ++stillCount;
+    }
+    if (stillCount > 0)
+        platform::MsgBox(QStringLiteral("반품하면서 취소하지 못한 현금영수증이 %1건 있습니다.").arg(stillCount) + still
+                             + QStringLiteral("\r\n다시 요청하였으나 취소되지 않았습니다. 다음 시작 때 다시 요청합니다."),
+                         platform::vbExclamation, kTitle);
+    return stillCount;
+}
+
 } // namespace
+
+bool OweReturnCancel(const std::optional<OpenApprovalRow>& note)
+{
+    if (!note)
+        return false;
+    const PendingApprovalRec& a = note->Approval;
+    if (platform::MsgBox(QStringLiteral("현금영수증 취소가 거절되었습니다.\r\n") + ApprovalKindName(a) + u' ' + ApprovalLine(a)
+                             + QStringLiteral("\r\n현금영수증을 취소하지 않은 채 반품하고, 취소는 다음 시작 때 다시 요청하시겠습니까?"),
+                         platform::vbYesNo | platform::vbQuestion, QStringLiteral("반품"))
+        != platform::vbYes)
+        return false;
+    try {
+        HoldOwedCancellation(*note);
+    } catch (const std::exception& e) {
+        ShowFailure(QStringLiteral("현금영수증 취소를 포스에 기록하지 못해 반품하지 않습니다. 다시 시도하십시오."),
+                    QStringLiteral("HoldOwedCancellation"), e, QStringLiteral("반품"), platform::vbCritical);
+        return false;
+    }
+    Log(QStringLiteral("반품 취소 거절, 취소를 미처리로 기록하고 반품"), a);
+    return true;
+}
 
 int TellAskedApprovals()
 {
-    const int cancels = TellNotedCancels();
+    const int cancels = TellNotedCancels() + SendOwedCancels();
     std::vector<OpenApprovalRow> asked;
     try {
         asked = LoadAskedApprovals();
@@ -560,6 +650,13 @@ ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<Not
 {
     try {
         std::optional<NotedCancel> noted = FindNotedCancel(a);
+        // Refused before, its reversal not stored: asked again under the same note.
+        if (noted && (noted->State == kCancelOwed || noted->State == kCancelOwedOffline) && ReaskOwedCancel(*noted)) {
+            note = noted->Row;
+            return ReturnCancelNote::Ask;
+        }
+        if (noted && (noted->State == kCancelOwed || noted->State == kCancelOwedOffline))
+            noted.reset();
         if (noted && noted->State != kCancelGiven && noted->State != kCancelGivenTold) {
             const int answer = platform::MsgBox(
                 QStringLiteral("이 승인의 취소를 요청하는 중에 프로그램이 끝나 취소되었는지 알 수 없습니다.\r\n") + ApprovalKindName(a) + u' '

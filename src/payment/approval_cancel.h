@@ -31,7 +31,7 @@ bool RequestsInDoubtSettled(int16_t kind);
 
 // At a start, the requests a stop left without their answer: the cashier is told the amount and
 // time of each and to ask the network whether it approved (and cancel it if so); each is told once.
-// Returns how many.
+// The receipts' cancellations owed by stored returns are asked again. Returns how many.
 int TellAskedApprovals();
 
 // Holds the card approval CardApprovalResult carries (amount, approval, masked card) for the sale
@@ -84,6 +84,12 @@ ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<Not
 enum class ReturnCancelAnswer { Given, Refused, Unread };
 void EndReturnCancel(const std::optional<OpenApprovalRow>& note, ReturnCancelAnswer answer, const QString& cancelNo,
                      const QString& cancelDate);
+
+// The network refused a return's receipt cancellation: the cashier may give the money back all the
+// same, the return then stored with the receipt not cancelled and the cancellation owed (held for
+// the reversal, which carries its note; asked again at each start until given, TellAskedApprovals).
+// True when he chose so and the note is held; otherwise the caller drops the note as refused.
+bool OweReturnCancel(const std::optional<OpenApprovalRow>& note);
 
 // A cancellation went and no answer came: the network may have cancelled. Its note stays asked;
 // the cashier is told, and the next try puts it before the cashier rather than cancel twice.

@@ -296,6 +296,14 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
             EndReturnCancel(cancelNote, ReturnCancelAnswer::Refused, QString(), QString());
             throw;
         }
+        // A return's cancellation the network refused: the cashier may give the money back all the
+        // same, the cancellation owed by the reversal that carries its note.
+        const bool refusedByNetwork = reply && !reply->approved && !reply->unread;
+        if (refusedByNetwork && ticket->road() == journal::RoadId::ReceiptCancelReturn && OweReturnCancel(cancelNote)) {
+            out.reply = *reply;
+            out.result = kCashReceiptOwed;
+            return out;
+        }
         EndReturnCancel(cancelNote,
                         !reply                ? ReturnCancelAnswer::Refused
                         : reply->approved     ? ReturnCancelAnswer::Given

@@ -63,6 +63,8 @@ struct CashReceiptTyped {
 constexpr int kCashReceiptNoRoad = -1;
 constexpr int kCashReceiptApproved = 0;
 constexpr int kCashReceiptRefused = 9999;
+// A return's receipt cancellation refused, the cashier going on without it (OweReturnCancel).
+constexpr int kCashReceiptOwed = 9998;
 
 struct CashReceiptRequestResult {
     int result = kCashReceiptNoRoad;

@@ -612,7 +612,7 @@ void frmMoneyChk::RequestCashReceipt()
     ReceiptVanName = r.reply.vanName;
     ReceiptTerminalNo = r.reply.terminalNo;
     ReceiptMemberNo = r.reply.memberNo;
-    if (r.result == kCashReceiptApproved)
+    if (r.result == kCashReceiptApproved || r.result == kCashReceiptOwed)
         Unload();
 }
 

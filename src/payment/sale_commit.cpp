@@ -143,7 +143,8 @@ void Unsaved(frmCash& w, const QString& why)
     // return of the slip.
     const char16_t* text = kSaleUnsavedText;
     if (SaleWorkMode == 2)
-        text = CancellationHeld(0) || CancellationHeld(10) ? kCardReturnUnsavedText : kReturnUnsavedText;
+        text = CancellationHeld(0) || (CancellationHeld(10) && !CancellationOwed(10)) ? kCardReturnUnsavedText
+                                                                                       : kReturnUnsavedText;
     platform::MsgBox(WithFailureRef(QString::fromUtf16(text), ref), platform::vbExclamation,
                      QString::fromUtf16(kSaleUnsavedTitle));
     w.Unload();
@@ -285,6 +286,10 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
             c.PctCGum = c.PctRGum - c.PctHab;
             w.setCaption(w.lblReGum, FmtMoney(c.PctCGum, 0));
         }
+        // A return whose receipt the network would not cancel is stored as not cancelling it: the
+        // cancellation it carries is still owed.
+        if (SaleWorkMode == 2 && CancellationOwed(10))
+            c.PctSss5 = 0;
         // The audit row carries the number of the sale before this one: this one's is stored later.
         PaidSaleWrite in{w.state.WorkDateText, repayment, CollectedCreditSlip.ChtNo,
                          c.PctHab.toString() + u',' + c.PctRGum.toString()};

@@ -142,7 +142,24 @@ protected:
         QString killChild, killPrefix;
         std::function<int()> slips = {};                // the slips carrying it; empty: the reversals
         bool networkFaults = false;                     // the KIS road's own faults too
+        // The books after a refusal the cashier went on without (the return stored, the
+        // cancellation owed and given at the next start); empty: the road never goes on without.
+        std::function<void()> checkOwed = {};
     };
+    // The slips carrying the given cancellations of this kind (0 card, 10 receipt), by their notes:
+    // on main, and on the terminal should it have gone offline on the way.
+    int carriers(int kind)
+    {
+        int n = 0;
+        for (Recordset rs = PosConn.query(Q("SELECT CopDate, CopSeq FROM CardOpen WHERE CopGbn=%1 AND CopState=%2").arg(kind).arg(kNoteCarried));
+             !rs.eof(); rs.moveNext())
+            for (Connection* c : {&MainConn, &PosConn})
+                if (c == &MainConn || !PosConn.sharesWith(MainConn))
+                    n += count(*c, Q("SELECT count(*) FROM NetCarry WHERE NcyNoteDate='%1' AND NcyNoteSeq=%2")
+                                       .arg(rs.getText(0).trimmed())
+                                       .arg(rs.getInt(1)));
+        return n;
+    }
     void SweepReturn(const ReturnRoad& r);
 };
 
@@ -434,7 +451,16 @@ protected:
             n += r.at(van::kKisTranCode) == u"CR" ? 1 : 0;
         return n;
     }
+    // The money slips of a receipt's cancellation.
+    int receiptCancelSlips()
+    {
+        return SchemaTableExists(MainConn, Q("PanMoney2107")) ? count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab<0"))
+                                                              : 0;
+    }
 };
+
+// The cashier's choice when the network refuses a return's receipt cancellation.
+constexpr const char* kOweQuestion = "현금영수증을 취소하지 않은 채 반품하고, 취소는 다음 시작 때 다시 요청하시겠습니까?";
 
 // The network refuses the receipt's cancellation and the cashier leaves the dialog: the return is
 // not stored as if the receipt were cancelled, and he is told. Cancelled, it is stored with the
@@ -444,10 +470,17 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationLeftWithEscStoresNoReturn)
     clearSales();
     receiptSale();
     van::sim::CurrentScript().kisReplyCode = Q("8001");
+    // He does not give the money back without the receipt's cancellation.
+    services.msg.onBox = [&](const platform::MsgCall& b) {
+        if (b.text.contains(Q(kOweQuestion)))
+            services.msg.answers.push_front(platform::vbNo);
+    };
     returnByReceipt();
+    services.msg.onBox = {};
     EXPECT_EQ(receiptCancels(), 1);
     EXPECT_EQ(reversals(), 0);
     EXPECT_EQ(SalePaidFlag, 0);
+    EXPECT_EQ(notes(), 0);
     EXPECT_TRUE(boxTexts().join(u'|').contains(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다"))) << boxTexts().join(u'|').toStdString();
 
     van::sim::ResetScript();
@@ -456,6 +489,68 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationLeftWithEscStoresNoReturn)
     EXPECT_EQ(receiptCancels(), 1);
     ASSERT_EQ(reversals(), 1);
     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+}
+
+// The network refuses a return's receipt cancellation and the cashier gives the money back all the
+// same: the return is stored with the receipt not cancelled (no cancelled receipt's flag, no money
+// slip of a cancellation), its reversal carrying the owed cancellation's note. Each start asks the
+// network again under that note: refused, the cashier is told what is still owed (network, amount,
+// time); given, the note is marked given once and the network is never asked again.
+TEST_P(ReceiptReturn, ARefusedReceiptCancellationIsOwedByTheStoredReturnAndAskedAgainUntilGiven)
+{
+    clearSales();
+    PosConn.execute(Q("DELETE FROM CardOpen"));
+    receiptSale();
+    van::sim::CurrentScript().kisReplyCode = Q("8001");
+    services.msg.boxes.clear();
+    returnByReceipt();
+    EXPECT_EQ(receiptCancels(), 1);
+    ASSERT_EQ(reversals(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(boxTexts().filter(Q(kOweQuestion)).size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 0)
+        << "stored as if the receipt were cancelled";
+    EXPECT_EQ(receiptCancelSlips(), 0);
+    ASSERT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopGbn=10")), 1);
+    const Recordset note = PosConn.query(Q("SELECT CopDate, CopSeq FROM CardOpen WHERE CopGbn=10"));
+    const auto carriers = [&] {
+        return count(MainConn, Q("SELECT count(*) FROM NetCarry WHERE NcyNoteDate='%1' AND NcyNoteSeq=%2 AND NcyTable LIKE 'PanChit%'")
+                                   .arg(note.getText(0).trimmed())
+                                   .arg(note.getInt(1)));
+    };
+    EXPECT_EQ(carriers(), 1) << "the reversal carries the owed cancellation";
+    const auto noteState = [&] { return count(PosConn, Q("SELECT CopState FROM CardOpen WHERE CopGbn=10")); };
+    EXPECT_EQ(noteState(), kCancelOwedCarried);
+
+    const struct {
+        const char* name;
+        bool refused;
+        int cancels;    // the network asked so far
+        int state;
+    } starts[] = {
+        {"the network refusing again", true, 2, kCancelOwedCarried},
+        {"the network giving it", false, 3, kNoteCarried},
+        {"given before", false, 3, kNoteCarried},
+    };
+    for (const auto& st : starts) {
+        SCOPED_TRACE(st.name);
+        van::sim::CurrentScript().kisReplyCode = st.refused ? Q("8001") : van::sim::Script().kisReplyCode;
+        van::sim::CurrentScript().kisReply = {{van::kKisApprovalNo, Q("40054321")}};
+        services.msg.boxes.clear();
+        startAgain();
+        EXPECT_EQ(receiptCancels(), st.cancels);
+        EXPECT_EQ(noteState(), st.state);
+        const QString told = boxTexts().filter(Q("반품하면서 취소하지 못한 현금영수증")).join(u'|');
+        EXPECT_EQ(!told.isEmpty(), st.refused) << boxTexts().join(u'|').toStdString();
+        if (st.refused) {
+            EXPECT_TRUE(told.contains(Q("금액 10,000원")) && told.contains(Q("(VAN ")) && told.contains(Q("승인번호 30012345")))
+                << told.toStdString();
+        }
+        EXPECT_EQ(carriers(), 1);
+        EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(notes(), st.refused ? 1 : 0);
+    }
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopGbn=10 AND CopIdNo LIKE '40054321%'")), 1)
+        << "the cancellation's own approval kept on its note";
 }
 
 // The return of a receipt sale saved with 기록 before any cancellation of its receipt: nothing
@@ -870,7 +965,7 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
     std::string networkFault;   // the run's fault at the network; empty for the database's
     bool killedRun = false;
     int childSent = 0;
-    int runs = 0, networkCancels = 0, storedReversals = 0;   // over the sweep, for its counts
+    int runs = 0, networkCancels = 0, storedReversals = 0, carrying = 0;   // over the sweep, for its counts
     twodb::Path p;
     p.offline = offline();
     p.arrange = [&] {
@@ -912,7 +1007,14 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
         networkCancels += childSent + r.cancels() - refused;
         storedReversals += stored();
         EXPECT_EQ(stored(), 1);
-        r.checkSlips();
+        if (refused && r.checkOwed)
+            r.checkOwed();
+        else
+            r.checkSlips();
+        // The cancellation the network gave, carried by one slip.
+        const int carried = carriers(r.logKind);
+        carrying += carried;
+        EXPECT_EQ(carried, 1) << "slips carrying the cancellation";
         // Every cancellation has its reversal, once; the sale's approval is cancelled once.
         EXPECT_EQ(childSent + r.cancels() - refused, 1) << (killedRun ? "killed" : "in this process");
         EXPECT_EQ(notes(), 0);
@@ -926,9 +1028,9 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
     }
     const std::string name = r.name + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
-    std::printf("SWEEP %s: network over %d runs: cancellations %d, reversals stored %d (each cancellation with its "
-                "reversal, once)\n",
-                name.c_str(), runs, networkCancels, storedReversals);
+    std::printf("SWEEP %s: network over %d runs: cancellations %d, reversals stored %d, slips carrying them %d (each "
+                "cancellation with its reversal, once)\n",
+                name.c_str(), runs, networkCancels, storedReversals, carrying);
     std::fflush(stdout);
 }
 
@@ -978,7 +1080,10 @@ TEST(ReturnKillChild, ReceiptReturn)
 
 // The return of a receipt sale under the one sweep, as the card's: the reversal stored once with
 // the cancelled receipt's flag and one money slip of the cancellation, the network's receipt
-// cancellations exactly one, no note left.
+// cancellations exactly one and carried by one slip, no note left. The network's own faults too:
+// its answer lost (the next return puts it before the cashier), and a refusal the cashier gives
+// the money back without (the reversal stored as not cancelling the receipt, the next start
+// having it cancelled once).
 TEST_P(ReceiptReturn, TwoDatabaseSweep)
 {
     SweepReturn({"receipt return", [&] { StoreReceiptSlip15(); }, [&] { returnByReceipt(false); },
@@ -987,7 +1092,13 @@ TEST_P(ReceiptReturn, TwoDatabaseSweep)
                      EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
                      EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab<0")), 1);
                  },
-                 Q("ReturnKillChild.ReceiptReturn"), Q("ZEVPOS_RCPKILL"), {}, true});
+                 Q("ReturnKillChild.ReceiptReturn"), Q("ZEVPOS_RCPKILL"), {}, true,
+                 // Refused, the cashier giving the money back: the receipt stays issued on the
+                 // reversal until the next start has it cancelled.
+                 [&] {
+                     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=0")), 1);
+                     EXPECT_EQ(receiptCancelSlips(), 0);
+                 }});
 }
 
 // Code 7777 typed on the empty sales screen: the receipt dialog, answered here (01012345678,
