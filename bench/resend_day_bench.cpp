@@ -4,6 +4,7 @@
 // prepared once, one transaction per slip. "ratio" is the re-post's time over that baseline's;
 // the run fails unless main holds every slip of the day with its tender list and lines.
 #include "native_bare.h"
+#include "native_insert.h"
 #include "sale_bench_dbs.h"
 
 #include "core/session.h"
@@ -109,92 +110,18 @@ MainDay ReadMainDay()
     return d;
 }
 
-// A prepared insert on the engine's own library, run with bound values.
-class BareInsert {
-public:
-    BareInsert(const QSqlDatabase& db, DbEngine engine, const QString& sql, const char* name) : name_(name)
-    {
-        const QVariant h = db.driver()->handle();
-        if (engine == DbEngine::SQLite) {
-            sqlite3* conn = *static_cast<sqlite3* const*>(h.data());
-            sqlite3_prepare_v3(conn, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
-            return;
-        }
-        pg_ = *static_cast<PGconn* const*>(h.data());
-        QString numbered;
-        int n = 0;
-        for (QChar ch : sql)
-            numbered += ch == u'?' ? QStringLiteral("$%1").arg(++n) : QString(ch);
-        PQclear(PQprepare(pg_, name, numbered.toUtf8().constData(), 0, nullptr));
-    }
-    ~BareInsert()
-    {
-        if (stmt_)
-            sqlite3_finalize(stmt_);
-        if (pg_)
-            PQclear(PQexec(pg_, (QByteArray("DEALLOCATE ") + name_).constData()));
-    }
-    BareInsert(const BareInsert&) = delete;
-    BareInsert& operator=(const BareInsert&) = delete;
-
-    bool run(const SqlArgs& args)
-    {
-        std::vector<QByteArray> texts;
-        for (const SqlValue& a : args)
-            texts.push_back(a.variant().isNull() ? QByteArray() : a.variant().toString().toUtf8());
-        if (stmt_) {
-            for (std::size_t i = 0; i < args.size(); ++i) {
-                const QVariant& v = args[i].variant();
-                const int at = int(i) + 1;
-                if (v.isNull())
-                    sqlite3_bind_null(stmt_, at);
-                else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-                    sqlite3_bind_int64(stmt_, at, v.toLongLong());
-                else if (v.typeId() == QMetaType::Double)
-                    sqlite3_bind_double(stmt_, at, v.toDouble());
-                else
-                    sqlite3_bind_text(stmt_, at, texts[i].constData(), int(texts[i].size()), SQLITE_TRANSIENT);
-            }
-            const bool ok = sqlite3_step(stmt_) == SQLITE_DONE;
-            sqlite3_reset(stmt_);
-            return ok;
-        }
-        std::vector<const char*> params;
-        for (std::size_t i = 0; i < args.size(); ++i)
-            params.push_back(args[i].variant().isNull() ? nullptr : texts[i].constData());
-        PGresult* r = PQexecPrepared(pg_, name_, int(params.size()), params.data(), nullptr, nullptr, 0);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-        return ok;
-    }
-
-private:
-    const char* name_;
-    sqlite3_stmt* stmt_ = nullptr;
-    PGconn* pg_ = nullptr;
-};
-
-void Exec(const QSqlDatabase& db, DbEngine engine, const char* sql)
-{
-    const QVariant h = db.driver()->handle();
-    if (engine == DbEngine::SQLite)
-        sqlite3_exec(*static_cast<sqlite3* const*>(h.data()), sql, nullptr, nullptr, nullptr);
-    else
-        PQclear(PQexec(*static_cast<PGconn* const*>(h.data()), sql));
-}
-
 bool BareDay(const QSqlDatabase& db, DbEngine engine, const MainDay& day)
 {
-    BareInsert chit(db, engine, day.chitSql, "bench_rs_chit");
-    BareInsert list(db, engine, day.listSql, "bench_rs_list");
-    BareInsert gods(db, engine, day.godsSql, "bench_rs_gods");
+    NativeInsert chit(db, engine, day.chitSql, "bench_rs_chit");
+    NativeInsert list(db, engine, day.listSql, "bench_rs_list");
+    NativeInsert gods(db, engine, day.godsSql, "bench_rs_gods");
     bool ok = true;
     for (const MainDay::Slip& s : day.slips) {
-        Exec(db, engine, "BEGIN");
+        NativeExec(db, engine, "BEGIN");
         ok = chit.run(s.chit) && list.run(s.list) && ok;
         for (const SqlArgs& g : s.gods)
             ok = gods.run(g) && ok;
-        Exec(db, engine, "COMMIT");
+        NativeExec(db, engine, "COMMIT");
     }
     return ok;
 }
