@@ -86,6 +86,24 @@ inline std::map<QString, QString> GroceryGoods(DbEngine engine)
             {u"GcdDanga"_qs, u"1000 + g % 5000"_qs}};
 }
 
+// The terminal's SQLite file made and opened as the download's target, online on mainText; its
+// connection text.
+inline QString OpenMasterTerminal(const QString& localFile, const QString& mainText, const QString& trsMastTable)
+{
+    ConnParts l;
+    l.driver = QStringLiteral("SQLite");
+    l.database = localFile;
+    const QString localText = MakeConnText(l);
+    PosConn.open(localText);
+    MainConn = PosConn;
+    CreateTables();
+    CreateCatalogueTable(PosConn, u"TrsMast"_qs, trsMastTable);
+    PosSettings.gsSetMainDB = mainText;
+    PosSettings.gsSetPosDB = localText;
+    PosOnLineMode = 1;
+    return localText;
+}
+
 struct MasterStore {
     QTemporaryDir dir;
     Connection admin;
@@ -123,17 +141,7 @@ struct MasterStore {
                               {u"ccdJuso"_qs, u"'서울시 ' || (g % 25) || '구'"_qs}, {u"ccdSss1"_qs, u"12"_qs}},
                              DbEngine::PostgreSQL));
         main.execute(QStringLiteral("ANALYZE"));
-        ConnParts l;
-        l.driver = QStringLiteral("SQLite");
-        l.database = localFile;
-        localText = MakeConnText(l);
-        PosConn.open(localText);
-        MainConn = PosConn;
-        CreateTables();
-        CreateCatalogueTable(PosConn, u"TrsMast"_qs, tables.last());
-        PosSettings.gsSetMainDB = mainText;
-        PosSettings.gsSetPosDB = localText;
-        PosOnLineMode = 1;
+        localText = OpenMasterTerminal(localFile, mainText, tables.last());
     }
     ~MasterStore()
     {
@@ -284,17 +292,7 @@ struct SqliteMasterStore {
         main.execute(FillSql(u"BarCode"_qs, u"BarCode"_qs, goods * 12 / 100,
                              {{u"BarBarcode"_qs, u"'99' || (10000000000 + g)"_qs}, {u"BarGdsKey"_qs, u"g * 8"_qs}}, DbEngine::SQLite));
         main.close();
-        ConnParts l;
-        l.driver = QStringLiteral("SQLite");
-        l.database = localFile;
-        localText = MakeConnText(l);
-        PosConn.open(localText);
-        MainConn = PosConn;
-        CreateTables();
-        CreateCatalogueTable(PosConn, u"TrsMast"_qs, tables.last());
-        PosSettings.gsSetMainDB = mainText;
-        PosSettings.gsSetPosDB = localText;
-        PosOnLineMode = 1;
+        localText = OpenMasterTerminal(localFile, mainText, tables.last());
     }
     ~SqliteMasterStore() { ClearDbState(); }
 };
