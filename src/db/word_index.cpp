@@ -91,7 +91,13 @@ QString SqliteFoldRows()
     static const QString statement = [] {
         QStringList rows;
         for (char32_t u = 0; u <= 0x10FFFF; ++u) {
+            // Two strings for each of the 1.1 million code points took seconds in a sanitized
+            // build; a character folds only by a simple mapping or, as U+0130 does, by being an
+            // upper or title case letter.
             if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            if (QChar::toLower(u) == u && QChar::category(u) != QChar::Letter_Uppercase
+                && QChar::category(u) != QChar::Letter_Titlecase)
                 continue;
             const QString c = QString::fromUcs4(&u, 1);
             const QString folded = c.toLower();
