@@ -1,7 +1,7 @@
 #pragma once
-// Local SQLite databases made once per test program: the first test of a kind builds its database
-// and keeps a copy; every later test of that kind starts from a copy of it instead of making some
-// ninety tables again. The schema routines still run on the copy (they then only read the list of
+// Local SQLite databases made once per test program (once per build of it when ZEVPOS_TEST_SCHEMA_DIR
+// names a folder, as ctest does): the first test of a kind builds its database and keeps a copy;
+// every later test of that kind starts from a copy of it instead of making some ninety tables again. The schema routines still run on the copy (they then only read the list of
 // tables), so what a test sees is what it saw when it made the tables itself.
 //
 //   const bool copied = CopySchemaTemplate(u"offline"_s, path);
