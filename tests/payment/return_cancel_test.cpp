@@ -451,6 +451,29 @@ protected:
             n += r.at(van::kKisTranCode) == u"CR" ? 1 : 0;
         return n;
     }
+    // The books of the receipt's cancellation a return holds: the reversal flagged as cancelling the
+    // receipt on main and on the terminal's copy, and the cancellation's money slips on main (offline,
+    // the terminal's file), each with every field but its own number and write stamp.
+    QStringList returnBooks()
+    {
+        QStringList out;
+        out << Q("main %1").arg(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")))
+            << Q("copy %1").arg(count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1")));
+        if (!SchemaTableExists(MainConn, Q("PanMoney2107")))
+            return out;
+        for (Recordset rs = MainConn.query(
+                 Q("SELECT m.PmoYear, m.PmoMon, m.PmoDay, m.PmoDate, m.PmoPosNo, m.PmoPsnKey, m.PmoHab, m.PmoTax, m.PmoGum, m.PmoBuga, "
+                   "m.PmoNtx, m.PmoCardNo, m.PmoCmitNo, m.PmoCmitDate, m.PmoJunsong, m.PmoSss1, m.PmoSss5, c.PctHab "
+                   "FROM PanMoney2107 m LEFT JOIN PanChit2107 c ON c.PctDate=m.PmoDate AND c.PctChtNo=m.PmoChtNo "
+                   "ORDER BY m.PmoNo"));
+             !rs.eof(); rs.moveNext()) {
+            QStringList fields;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                fields << rs.getText(i).trimmed();
+            out << fields.join(u',');
+        }
+        return out;
+    }
     // The money slips of a receipt's cancellation.
     int receiptCancelSlips()
     {
@@ -551,6 +574,46 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationIsOwedByTheStoredReturnAndAsked
     }
     EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopGbn=10 AND CopIdNo LIKE '40054321%'")), 1)
         << "the cancellation's own approval kept on its note";
+}
+
+// The network refuses a return's receipt cancellation, the cashier gives the money back, and a
+// later start has it given: the books then hold what a return whose cancellation was given at once
+// holds (the flag on main and on the copy, one money slip of the cancellation tied to the
+// reversal), written once: the start after writes nothing more and asks nothing.
+TEST_P(ReceiptReturn, AnOwedCancellationGivenAtAStartReachesTheBooksAsOneGivenAtOnce)
+{
+    const auto arrange = [&] {
+        clearSales();
+        for (Connection* c : {&MainConn, &PosConn})
+            for (const char* t : {"PanChitT2107", "PanMoney2107", "NetCarry"})
+                if (SchemaTableExists(*c, QLatin1String(t)) && (c == &PosConn || !PosConn.sharesWith(MainConn)))
+                    c->execute(Q("DELETE FROM ") + QLatin1String(t));
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        ClearHeldCancellation();
+        van::sim::ResetScript();
+        van::sim::CurrentScript().kisReply = {{van::kKisApprovalNo, Q("40054321")}};
+        receiptSale();
+        services.msg.boxes.clear();
+    };
+    arrange();
+    returnByReceipt();
+    const QStringList atOnce = returnBooks();
+    ASSERT_EQ(atOnce.size(), 3) << atOnce.join(u'|').toStdString();
+    EXPECT_EQ(atOnce.mid(0, 2), (QStringList{Q("main 1"), Q("copy 1")}));
+
+    arrange();
+    van::sim::CurrentScript().kisReplyCode = Q("8001");
+    returnByReceipt();
+    ASSERT_EQ(reversals(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(returnBooks(), (QStringList{Q("main 0"), Q("copy 0")}));
+    van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode;
+    startAgain();
+    EXPECT_EQ(receiptCancels(), 2);
+    EXPECT_EQ(returnBooks(), atOnce);
+    startAgain();
+    EXPECT_EQ(receiptCancels(), 2) << "asked again";
+    EXPECT_EQ(returnBooks(), atOnce) << "written twice";
+    EXPECT_EQ(notes(), 0);
 }
 
 // The return of a receipt sale saved with 기록 before any cancellation of its receipt: nothing
@@ -1083,7 +1146,7 @@ TEST(ReturnKillChild, ReceiptReturn)
 // cancellations exactly one and carried by one slip, no note left. The network's own faults too:
 // its answer lost (the next return puts it before the cashier), and a refusal the cashier gives
 // the money back without (the reversal stored as not cancelling the receipt, the next start
-// having it cancelled once).
+// having it cancelled once and writing its books).
 TEST_P(ReceiptReturn, TwoDatabaseSweep)
 {
     SweepReturn({"receipt return", [&] { StoreReceiptSlip15(); }, [&] { returnByReceipt(false); },
@@ -1093,11 +1156,13 @@ TEST_P(ReceiptReturn, TwoDatabaseSweep)
                      EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab<0")), 1);
                  },
                  Q("ReturnKillChild.ReceiptReturn"), Q("ZEVPOS_RCPKILL"), {}, true,
-                 // Refused, the cashier giving the money back: the receipt stays issued on the
-                 // reversal until the next start has it cancelled.
+                 // Refused, the cashier giving the money back: once the next start has it
+                 // cancelled, the books are a return's whose cancellation was given at once, on
+                 // the terminal's copy too.
                  [&] {
-                     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=0")), 1);
-                     EXPECT_EQ(receiptCancelSlips(), 0);
+                     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+                     EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+                     EXPECT_EQ(receiptCancelSlips(), 1);
                  }});
 }
 
