@@ -58,6 +58,18 @@ using namespace committest;
 
 namespace {
 
+// The next start: process-wide records gone, the held notes settled, the cashier told.
+void StartAgain()
+{
+    ClearHeldCancellation();
+    ClearPendingApprovals();
+    const HeldApprovalsSettled settled = SettleHeldApprovals();
+    if (settled.Asked > 0)
+        TellAskedApprovals();
+    if (settled.Opened > 0)
+        OfferOpenApprovals();
+}
+
 class ReturnCancel : public CommitFaults {
 protected:
     void SetUp() override
@@ -121,17 +133,7 @@ protected:
     }
     int reversals() { return count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0")); }
     int notes() { return count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")); }
-    // The next start: process-wide records gone, the held notes settled, the cashier told.
-    void startAgain()
-    {
-        ClearHeldCancellation();
-        ClearPendingApprovals();
-        const HeldApprovalsSettled settled = SettleHeldApprovals();
-        if (settled.Asked > 0)
-            TellAskedApprovals();
-        if (settled.Opened > 0)
-            OfferOpenApprovals();
-    }
+    void startAgain() { StartAgain(); }
 
     struct ReturnRoad {
         std::string name;
@@ -1164,6 +1166,103 @@ TEST_P(ReceiptReturn, TwoDatabaseSweep)
                      EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1")), 1);
                      EXPECT_EQ(receiptCancelSlips(), 1);
                  }});
+}
+
+// Runs in a child process: the start after a return stored with its receipt's cancellation owed
+// (the simulator giving it now), killed when the statement numbered ZEVPOS_OWEDKILL_KILL_AT is
+// about to go out.
+TEST(ReturnKillChild, OwedCancelStart)
+{
+    KillChildSession child(Q("ZEVPOS_OWEDKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ReceiptReturn.OwedCancelStartTwoDatabaseSweep";
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.gsSetServerIp = Q("127.0.0.1");
+    PosSettings.gsSetServerPort = Q("8090");
+    PosSettings.giSetPrint = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(Q("giSetVanSim"), Q("1"));
+    child.arm();
+    StartAgain();
+    child.disarm();
+}
+
+// The start that asks the network again for a receipt's cancellation a stored return owes, under
+// the one sweep: each statement failed, the link lost and the answer lost at each COMMIT, killed
+// at each statement, and the network's four faults; the next try is the next start. The books: the
+// network cancels the receipt at most once; the reversal's flag on main and on the copy and one
+// money slip exactly when it did (or the cashier told it may have), never a second; the reversal
+// carries the note once; a cancellation not given stays owed.
+TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
+{
+    std::string networkFault;
+    int logBefore = 0;
+    int runs = 0, given = 0, written = 0, told = 0, owed = 0;
+    const auto logRows = [&] { return count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=10")); };
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        SalesScreenActivated = 1;
+        networkFault.clear();
+        clearSales();
+        for (Connection* c : {&MainConn, &PosConn})
+            for (const char* t : {"PanMoney2107", "NetCarry"})
+                if (SchemaTableExists(*c, QLatin1String(t)))
+                    c->execute(Q("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
+            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        ClearPendingApprovals();
+        ClearHeldCancellation();
+        van::sim::ResetScript();
+        van::sim::CurrentScript().kisReplyCode = Q("8001");
+        receiptSale();
+        returnByReceipt();
+        ASSERT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)), 1);
+        van::sim::ResetScript();
+        ClearHeldCancellation();
+        ClearPendingApprovals();
+        services.msg.boxes.clear();
+        logBefore = logRows();
+    };
+    p.act = [&] { startAgain(); };
+    int childSent = 0;
+    p.nextTry = [&](bool killed) {
+        // The killed terminal's request went out once its trace was written.
+        childSent = killed && logRows() > logBefore ? 1 : 0;
+        startAgain();
+    };
+    p.check = [&](const std::string&) {
+        ++runs;
+        const int atNetwork = childSent + receiptCancels() - (networkFault == "refused" ? 1 : 0);
+        const int slips = receiptCancelSlips();
+        const int mainFlag = count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1"));
+        const int copyFlag = count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1"));
+        const bool toldUnknown = boxTexts().join(u'|').contains(Q("알 수 없"));
+        const bool stillOwed = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)) == 1;
+        given += atNetwork;
+        written += slips;
+        told += toldUnknown ? 1 : 0;
+        owed += stillOwed ? 1 : 0;
+        EXPECT_LE(atNetwork, 1) << "the receipt cancelled twice";
+        EXPECT_LE(slips, atNetwork) << "books without the network's cancellation";
+        EXPECT_EQ(mainFlag, slips);
+        EXPECT_EQ(copyFlag, slips);
+        EXPECT_TRUE(slips == atNetwork || toldUnknown) << "cancelled at the network, the books silent";
+        EXPECT_TRUE(atNetwork == 1 || stillOwed || toldUnknown) << "the owed cancellation dropped";
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM NetCarry")), 1) << "the reversal carries its note";
+        EXPECT_EQ(reversals(), 1);
+    };
+    p.killChild = Q("ReturnKillChild.OwedCancelStart");
+    p.killPrefix = Q("ZEVPOS_OWEDKILL");
+    p.network = twodb::KisNetworkFaults(networkFault);
+    p.networkBack = twodb::KisNetworkBack;
+    const std::string name = std::string("owed receipt cancellation at a start") + (offline() ? " (offline)" : "");
+    twodb::Sweep(name, p);
+    std::printf("SWEEP %s: network over %d runs: cancellations %d, money slips with the flag %d, told in doubt %d, "
+                "still owed %d\n",
+                name.c_str(), runs, given, written, told, owed);
+    std::fflush(stdout);
 }
 
 // Code 7777 typed on the empty sales screen: the receipt dialog, answered here (01012345678,
