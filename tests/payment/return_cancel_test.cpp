@@ -58,6 +58,19 @@ using namespace committest;
 
 namespace {
 
+// A kill child opened for sale on the KIS road, the networks' simulator answering, nothing printed.
+void OpenKisChild(KillChildSession& child)
+{
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.gsSetServerIp = Q("127.0.0.1");
+    PosSettings.gsSetServerPort = Q("8090");
+    PosSettings.giSetPrint = 0;
+    ReceiptPrintToggle = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(Q("giSetVanSim"), Q("1"));
+}
+
 // The next start: process-wide records gone, the held notes settled, the cashier told.
 void StartAgain()
 {
@@ -1000,14 +1013,7 @@ TEST(ReturnKillChild, CardReturn)
     KillChildSession child(Q("ZEVPOS_RETKILL"));
     if (!child.started())
         GTEST_SKIP() << "run by ReturnCancel.TwoDatabaseSweep";
-    child.openForSale();
-    PosSettings.giSetVan = kVanKis;
-    PosSettings.gsSetServerIp = Q("127.0.0.1");
-    PosSettings.gsSetServerPort = Q("8090");
-    PosSettings.giSetPrint = 0;
-    ReceiptPrintToggle = 0;
-    van::sim::RegisterSimulators();
-    SaveSetting(Q("giSetVanSim"), Q("1"));
+    OpenKisChild(child);
     RegisterCardWindows();
     RegisterTenderWindow();
     frmMain screen;
@@ -1124,14 +1130,7 @@ TEST(ReturnKillChild, ReceiptReturn)
     KillChildSession child(Q("ZEVPOS_RCPKILL"));
     if (!child.started())
         GTEST_SKIP() << "run by ReceiptReturn.TwoDatabaseSweep";
-    child.openForSale();
-    PosSettings.giSetVan = kVanKis;
-    PosSettings.gsSetServerIp = Q("127.0.0.1");
-    PosSettings.gsSetServerPort = Q("8090");
-    PosSettings.giSetPrint = 0;
-    ReceiptPrintToggle = 0;
-    van::sim::RegisterSimulators();
-    SaveSetting(Q("giSetVanSim"), Q("1"));
+    OpenKisChild(child);
     RegisterTenderWindow();
     RegisterCashReceiptWindow();
     frmMain screen;
@@ -1176,13 +1175,7 @@ TEST(ReturnKillChild, OwedCancelStart)
     KillChildSession child(Q("ZEVPOS_OWEDKILL"));
     if (!child.started())
         GTEST_SKIP() << "run by ReceiptReturn.OwedCancelStartTwoDatabaseSweep";
-    child.openForSale();
-    PosSettings.giSetVan = kVanKis;
-    PosSettings.gsSetServerIp = Q("127.0.0.1");
-    PosSettings.gsSetServerPort = Q("8090");
-    PosSettings.giSetPrint = 0;
-    van::sim::RegisterSimulators();
-    SaveSetting(Q("giSetVanSim"), Q("1"));
+    OpenKisChild(child);
     child.arm();
     StartAgain();
     child.disarm();
@@ -1309,14 +1302,7 @@ void RunReceiptAloneChild(const QString& prefix, const char* sweep, bool cancel)
     KillChildSession child(prefix);
     if (!child.started())
         GTEST_SKIP() << "run by ReceiptReturn." << sweep;
-    child.openForSale();
-    PosSettings.giSetVan = kVanKis;
-    PosSettings.gsSetServerIp = Q("127.0.0.1");
-    PosSettings.gsSetServerPort = Q("8090");
-    PosSettings.giSetPrint = 0;
-    ReceiptPrintToggle = 0;
-    van::sim::RegisterSimulators();
-    SaveSetting(Q("giSetVanSim"), Q("1"));
+    OpenKisChild(child);
     RegisterCashReceiptWindow();
     frmMain screen;
     screen.Form_Load();
