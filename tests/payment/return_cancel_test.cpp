@@ -631,6 +631,43 @@ TEST_P(ReceiptReturn, AnOwedCancellationGivenAtAStartReachesTheBooksAsOneGivenAt
     EXPECT_EQ(notes(), 0);
 }
 
+// A return stored on main with its receipt's cancellation owed, and a start with main out of
+// reach: the network is not asked (its books could not follow), the cashier is told it waits; the
+// next start that reaches main has it cancelled and written once.
+TEST_P(ReceiptReturn, AnOwedCancellationWhoseReturnIsOnMainWaitsForAStartThatReachesMain)
+{
+    if (offline())
+        GTEST_SKIP() << "the return is stored on the terminal's file offline";
+    clearSales();
+    PosConn.execute(Q("DELETE FROM CardOpen"));
+    if (SchemaTableExists(MainConn, Q("PanMoney2107")))
+        MainConn.execute(Q("DELETE FROM PanMoney2107"));
+    receiptSale();
+    van::sim::CurrentScript().kisReplyCode = Q("8001");
+    returnByReceipt();
+    ASSERT_EQ(reversals(), 1) << boxTexts().join(u'|').toStdString();
+    van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode;
+    const QStringList before = returnBooks();
+
+    const Connection mainDb = MainConn;
+    MainConn = PosConn;
+    PosOnLineMode = 2;
+    services.msg.boxes.clear();
+    startAgain();
+    MainConn = mainDb;
+    PosOnLineMode = 1;
+    EXPECT_EQ(receiptCancels(), 1) << "asked with its books out of reach";
+    EXPECT_EQ(returnBooks(), before);
+    EXPECT_EQ(boxTexts().filter(Q("본부에 연결된 다음 시작 때 취소를 요청합니다")).size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)), 1);
+
+    startAgain();
+    EXPECT_EQ(receiptCancels(), 2);
+    EXPECT_EQ(returnBooks().mid(0, 2), (QStringList{Q("main 1"), Q("copy 1")}));
+    EXPECT_EQ(receiptCancelSlips(), 1);
+    EXPECT_EQ(notes(), 0);
+}
+
 // The return of a receipt sale saved with 기록 before any cancellation of its receipt: nothing
 // is stored as if the receipt were cancelled, and the cashier is told; the window stays, and its
 // receipt key then cancels the receipt and stores the return with the cancelled receipt's flag.
