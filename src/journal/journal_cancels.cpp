@@ -287,15 +287,15 @@ int SettleHeldCancellations()
             PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState=?"),
                             {c.Row.Date, c.Row.Seq, c.State});
     }
-    return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState IN (?, ?, ?)"),
-                         {kCancelAsked, kCancelGiven, kCancelOwedCarried})
+    return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState IN (?, ?, ?, ?)"),
+                         {kCancelAsked, kCancelGiven, kCancelOwedCarried, kCancelOwedGiven})
         .getInt(0);
 }
 
-std::vector<NotedCancel> LoadOwedCancels()
+std::vector<NotedCancel> LoadOwedCancels(int state)
 {
     std::vector<NotedCancel> out;
-    for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState=? ORDER BY CopDate, CopSeq"), {kCancelOwedCarried});
+    for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState=? ORDER BY CopDate, CopSeq"), {state});
          !rs.eof(); rs.moveNext())
         out.push_back(ReadNote(rs));
     return out;
@@ -308,14 +308,14 @@ bool MarkOwedAsked(const NotedCancel& c)
            > 0;
 }
 
-void NoteOwedGiven(const NotedCancel& c, const QString& cancelNo, const QString& cancelDate)
+void NoteOwedGiven(const NotedCancel& c, const QString& cancelNo, const QString& cancelDate, const QString& money)
 {
     const QDateTime now = platform::Now();
-    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=?, CopIdNo=?, CopCnlDate=?, CopCnlTime=? "
+    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=?, CopIdNo=?, CopCnlDate=?, CopCnlTime=?, CopText=? "
                                    "WHERE CopDate=? AND CopSeq=? AND CopState=?"),
-                    {kNoteCarried, CutTo("CopIdNo", cancelNo.trimmed() + u' ' + cancelDate.trimmed()),
-                     now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HHmmss")), c.Row.Date, c.Row.Seq,
-                     kCancelAsked});
+                    {kCancelOwedGiven, CutTo("CopIdNo", cancelNo.trimmed() + u' ' + cancelDate.trimmed()),
+                     now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HHmmss")), money, c.Row.Date,
+                     c.Row.Seq, kCancelAsked});
 }
 
 void NoteOwedRefused(const NotedCancel& c)

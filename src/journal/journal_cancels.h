@@ -22,6 +22,10 @@ inline constexpr int kCancelGivenTold = 9;  // given before a stop, reversal not
 inline constexpr int kCancelOwed = 12;         // online: the reversal goes to main
 inline constexpr int kCancelOwedOffline = 13;  // offline: the reversal goes to the terminal
 inline constexpr int kCancelOwedCarried = 14;
+// Given at a later start, the books not yet written: the reversal flagged as cancelling the
+// receipt and the cancellation's money slip (journal/owed_cancel_books.h). The next start or link
+// writes them; its note then becomes carried (11) in the same transaction.
+inline constexpr int kCancelOwedGiven = 15;
 
 // What a cancellation is for, its note's key: a return's, the slip it reverses (RecalledSlip);
 // another's (a collection, a receipt cancelled without a sale), the approval it takes back.
@@ -87,11 +91,14 @@ void ClearHeldCancellation();
 int SettleHeldCancellations();
 std::vector<NotedCancel> LoadUntoldCancels();
 void MarkCancelTold(const NotedCancel& c);
-// The owed cancellations whose reversal is stored, oldest first.
-std::vector<NotedCancel> LoadOwedCancels();
+// The owed cancellations of a state (kCancelOwedCarried: to ask again; kCancelOwedGiven: given,
+// the books to write), oldest first.
+std::vector<NotedCancel> LoadOwedCancels(int state = kCancelOwedCarried);
 // An owed one about to be asked again: noted as asked (kCancelAsked), so that a stop before its
 // answer leaves it to the cashier, never asked twice; false when it is no longer owed.
 bool MarkOwedAsked(const NotedCancel& c);
-// Its answer: given, marked carried with its own approval (once); refused, owed again.
-void NoteOwedGiven(const NotedCancel& c, const QString& cancelNo, const QString& cancelDate);
+// Its answer: given, its own approval kept on the note (once) with the money slip's fields the
+// network gave (money: its identity as returned, approval number and date), the books still to
+// write (kCancelOwedGiven); refused, owed again.
+void NoteOwedGiven(const NotedCancel& c, const QString& cancelNo, const QString& cancelDate, const QString& money);
 void NoteOwedRefused(const NotedCancel& c);

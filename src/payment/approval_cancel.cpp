@@ -16,6 +16,7 @@
 #include "slips/card_log.h"
 #include "slips/card_result.h"
 #include "journal/journal_cancels.h"
+#include "journal/owed_cancel_books.h"
 #include "slips/sale_records.h"
 #include "van/cash_receipt_requests.h"
 #include "van/van_steps.h"
@@ -85,9 +86,9 @@ NetworkCancel CancelCard(const PendingApprovalRec& a)
                                     : NetworkCancel::Refused;
 }
 
-// given: the cancellation's own approval number and date, when the network gave it.
+// given: the network's answer, when it gave the cancellation.
 NetworkCancel CancelCashReceipt(const PendingApprovalRec& a, journal::RoadId road = journal::RoadId::ReceiptCancelRelease,
-                                std::pair<QString, QString>* given = nullptr)
+                                CashReceiptReply* given = nullptr)
 {
     CashReceiptInput in;
     in.kind = CashReceiptKind::Cancel;
@@ -102,7 +103,7 @@ NetworkCancel CancelCashReceipt(const PendingApprovalRec& a, journal::RoadId roa
     const std::optional<CashReceiptReply> reply =
         SendCashReceipt(in, roads, journal::Ticket::Noted(road, a.NoteDate, a.NoteSeq));
     if (given && reply && reply->approved)
-        *given = {reply->approvalNo, reply->approvalDate};
+        *given = *reply;
     return reply && reply->approved ? NetworkCancel::Given
          : reply && reply->unread   ? NetworkCancel::Unread
                                     : NetworkCancel::Refused;
@@ -304,33 +305,59 @@ int TellNotedCancels()
 }
 
 // The receipts' cancellations the network refused at a return stored without them: asked again,
-// each under its own note (asked first, so that a stop before the answer never asks twice). Given,
-// the note is marked so once; refused again, the cashier is told what is still owed.
+// each under its own note (asked first, so that a stop before the answer never asks twice), only
+// where the reversal's books can be written now. Given, the note keeps it and the books follow it
+// once (the reversal's flag and the money slip, as a return given at once writes them); refused
+// again, the cashier is told what is still owed.
+// The books of a given owed cancellation; left for the next start or link when they cannot be
+// written now (logged).
+void WriteOwedBooks(const NotedCancel& c)
+{
+    try {
+        if (!WriteOwedCancelBooks(c))
+            Log(QStringLiteral("반품 때 거절된 취소, 취소되었으나 반품전표 기록은 다음에"), c.Row.Approval);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("반품 때 거절된 취소, 취소되었으나 반품전표 기록 실패: ") + ErrorOf(e), c.Row.Approval);
+    }
+}
+
 int SendOwedCancels()
 {
     std::vector<NotedCancel> owed;
     try {
+        // Given before, the books not yet written (a stop, a COMMIT in doubt): written first.
+        for (const NotedCancel& c : LoadOwedCancels(kCancelOwedGiven))
+            WriteOwedBooks(c);
         owed = LoadOwedCancels();
     } catch (const std::exception& e) {
         WriteLog(kLogCodeApprovalCancel, QStringLiteral("미처리 현금영수증 취소 조회: ") + ErrorOf(e));
         return 0;
     }
-    QString still;
-    int stillCount = 0;
+    QString still, waiting;
+    int stillCount = 0, waitingCount = 0;
     for (const NotedCancel& c : owed) {
         PendingApprovalRec a = c.Row.Approval;
         a.NoteDate = c.Row.Date;
         a.NoteSeq = c.Row.Seq;
+        const QString line = QStringLiteral("\r\n") + AskedLine(c.Row) + QStringLiteral(", 승인번호 ") + a.ApprovalNo.trimmed();
         try {
+            // Nothing goes out that the books could not then carry: the reversal out of reach
+            // (on main while offline) waits for the start that reaches it.
+            if (!FindOwedReversal(c)) {
+                Log(QStringLiteral("반품 때 거절된 취소, 반품전표에 닿지 않아 다음에 요청"), a);
+                waiting += line;
+                ++waitingCount;
+                continue;
+            }
             if (!MarkOwedAsked(c))
                 continue;
         } catch (const std::exception& e) {
             Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), a);
-            still += QStringLiteral("\r\n") + AskedLine(c.Row) + QStringLiteral(", 승인번호 ") + a.ApprovalNo.trimmed();
+            still += line;
             ++stillCount;
             continue;
         }
-        std::pair<QString, QString> given;
+        CashReceiptReply given;
         NetworkCancel answer = NetworkCancel::Refused;
         if (a.VanGbn != VanKind()) {
             Log(QStringLiteral("취소불가: 승인한 VAN이 아님"), a);
@@ -344,7 +371,9 @@ int SendOwedCancels()
         try {
             if (answer == NetworkCancel::Given) {
                 Log(QStringLiteral("반품 때 거절된 취소, 다시 요청하여 취소"), a);
-                NoteOwedGiven(c, given.first, given.second);
+                NoteOwedGiven(c, given.approvalNo, given.approvalDate,
+                              OwedMoneyText(given.memberNo, given.approvalNo, given.approvalDate));
+                WriteOwedBooks(c);
                 platform::MsgBox(CancelledText(a), platform::vbInformation, kTitle);
                 continue;
             }
@@ -358,14 +387,18 @@ int SendOwedCancels()
             Log(QStringLiteral("반품 취소 기록 실패: ") + ErrorOf(e), a);
         }
         Log(QStringLiteral("반품 때 거절된 취소, 다시 거절"), a);
-        still += QStringLiteral("\r\n") + AskedLine(c.Row) + QStringLiteral(", 승인번호 ") + a.ApprovalNo.trimmed();
+        still += line;
         ++stillCount;
     }
     if (stillCount > 0)
         platform::MsgBox(QStringLiteral("반품하면서 취소하지 못한 현금영수증이 %1건 있습니다.").arg(stillCount) + still
                              + QStringLiteral("\r\n다시 요청하였으나 취소되지 않았습니다. 다음 시작 때 다시 요청합니다."),
                          platform::vbExclamation, kTitle);
-    return stillCount;
+    if (waitingCount > 0)
+        platform::MsgBox(QStringLiteral("반품하면서 취소하지 못한 현금영수증이 %1건 있습니다.").arg(waitingCount) + waiting
+                             + QStringLiteral("\r\n반품 전표가 본부에 있어 본부에 연결된 다음 시작 때 취소를 요청합니다."),
+                         platform::vbExclamation, kTitle);
+    return stillCount + waitingCount;
 }
 
 } // namespace

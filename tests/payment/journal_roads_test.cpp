@@ -28,7 +28,7 @@ const std::map<RoadId, std::vector<std::string>>& SweepsOfRoads()
         {RoadId::ReceiptIssueSale, {"HeldApprovals.TwoDatabaseSweep"}},
         {RoadId::ReceiptIssueAlone, {"ReceiptReturn.ReceiptAloneTwoDatabaseSweep"}},
         {RoadId::ReceiptCancelAlone, {"ReceiptReturn.ReceiptCancelAloneTwoDatabaseSweep"}},
-        {RoadId::ReceiptCancelReturn, {"ReceiptReturn.TwoDatabaseSweep"}},
+        {RoadId::ReceiptCancelReturn, {"ReceiptReturn.TwoDatabaseSweep", "ReceiptReturn.OwedCancelStartTwoDatabaseSweep"}},
         {RoadId::ReceiptCancelRelease, {"ReturnCancel.OfferedApprovalsTwoDatabaseSweep"}},
         {RoadId::MemberReport, {"CommitFaults.TwoDatabaseSweepOfTheMembershipReport"}},
         {RoadId::MemberReversal, {"OneMoaReport.ARepaymentWhoseNewReportWasNotReceivedNetsRightAtTheNextStart"}},

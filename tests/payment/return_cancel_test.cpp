@@ -58,6 +58,31 @@ using namespace committest;
 
 namespace {
 
+// A kill child opened for sale on the KIS road, the networks' simulator answering, nothing printed.
+void OpenKisChild(KillChildSession& child)
+{
+    child.openForSale();
+    PosSettings.giSetVan = kVanKis;
+    PosSettings.gsSetServerIp = Q("127.0.0.1");
+    PosSettings.gsSetServerPort = Q("8090");
+    PosSettings.giSetPrint = 0;
+    ReceiptPrintToggle = 0;
+    van::sim::RegisterSimulators();
+    SaveSetting(Q("giSetVanSim"), Q("1"));
+}
+
+// The next start: process-wide records gone, the held notes settled, the cashier told.
+void StartAgain()
+{
+    ClearHeldCancellation();
+    ClearPendingApprovals();
+    const HeldApprovalsSettled settled = SettleHeldApprovals();
+    if (settled.Asked > 0)
+        TellAskedApprovals();
+    if (settled.Opened > 0)
+        OfferOpenApprovals();
+}
+
 class ReturnCancel : public CommitFaults {
 protected:
     void SetUp() override
@@ -121,17 +146,7 @@ protected:
     }
     int reversals() { return count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0")); }
     int notes() { return count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")); }
-    // The next start: process-wide records gone, the held notes settled, the cashier told.
-    void startAgain()
-    {
-        ClearHeldCancellation();
-        ClearPendingApprovals();
-        const HeldApprovalsSettled settled = SettleHeldApprovals();
-        if (settled.Asked > 0)
-            TellAskedApprovals();
-        if (settled.Opened > 0)
-            OfferOpenApprovals();
-    }
+    void startAgain() { StartAgain(); }
 
     struct ReturnRoad {
         std::string name;
@@ -451,6 +466,29 @@ protected:
             n += r.at(van::kKisTranCode) == u"CR" ? 1 : 0;
         return n;
     }
+    // The books of the receipt's cancellation a return holds: the reversal flagged as cancelling the
+    // receipt on main and on the terminal's copy, and the cancellation's money slips on main (offline,
+    // the terminal's file), each with every field but its own number and write stamp.
+    QStringList returnBooks()
+    {
+        QStringList out;
+        out << Q("main %1").arg(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")))
+            << Q("copy %1").arg(count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1")));
+        if (!SchemaTableExists(MainConn, Q("PanMoney2107")))
+            return out;
+        for (Recordset rs = MainConn.query(
+                 Q("SELECT m.PmoYear, m.PmoMon, m.PmoDay, m.PmoDate, m.PmoPosNo, m.PmoPsnKey, m.PmoHab, m.PmoTax, m.PmoGum, m.PmoBuga, "
+                   "m.PmoNtx, m.PmoCardNo, m.PmoCmitNo, m.PmoCmitDate, m.PmoJunsong, m.PmoSss1, m.PmoSss5, c.PctHab "
+                   "FROM PanMoney2107 m LEFT JOIN PanChit2107 c ON c.PctDate=m.PmoDate AND c.PctChtNo=m.PmoChtNo "
+                   "ORDER BY m.PmoNo"));
+             !rs.eof(); rs.moveNext()) {
+            QStringList fields;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                fields << rs.getText(i).trimmed();
+            out << fields.join(u',');
+        }
+        return out;
+    }
     // The money slips of a receipt's cancellation.
     int receiptCancelSlips()
     {
@@ -551,6 +589,83 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationIsOwedByTheStoredReturnAndAsked
     }
     EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopGbn=10 AND CopIdNo LIKE '40054321%'")), 1)
         << "the cancellation's own approval kept on its note";
+}
+
+// The network refuses a return's receipt cancellation, the cashier gives the money back, and a
+// later start has it given: the books then hold what a return whose cancellation was given at once
+// holds (the flag on main and on the copy, one money slip of the cancellation tied to the
+// reversal), written once: the start after writes nothing more and asks nothing.
+TEST_P(ReceiptReturn, AnOwedCancellationGivenAtAStartReachesTheBooksAsOneGivenAtOnce)
+{
+    const auto arrange = [&] {
+        clearSales();
+        for (Connection* c : {&MainConn, &PosConn})
+            for (const char* t : {"PanChitT2107", "PanMoney2107", "NetCarry"})
+                if (SchemaTableExists(*c, QLatin1String(t)) && (c == &PosConn || !PosConn.sharesWith(MainConn)))
+                    c->execute(Q("DELETE FROM ") + QLatin1String(t));
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        ClearHeldCancellation();
+        van::sim::ResetScript();
+        van::sim::CurrentScript().kisReply = {{van::kKisApprovalNo, Q("40054321")}};
+        receiptSale();
+        services.msg.boxes.clear();
+    };
+    arrange();
+    returnByReceipt();
+    const QStringList atOnce = returnBooks();
+    ASSERT_EQ(atOnce.size(), 3) << atOnce.join(u'|').toStdString();
+    EXPECT_EQ(atOnce.mid(0, 2), (QStringList{Q("main 1"), Q("copy 1")}));
+
+    arrange();
+    van::sim::CurrentScript().kisReplyCode = Q("8001");
+    returnByReceipt();
+    ASSERT_EQ(reversals(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(returnBooks(), (QStringList{Q("main 0"), Q("copy 0")}));
+    van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode;
+    startAgain();
+    EXPECT_EQ(receiptCancels(), 2);
+    EXPECT_EQ(returnBooks(), atOnce);
+    startAgain();
+    EXPECT_EQ(receiptCancels(), 2) << "asked again";
+    EXPECT_EQ(returnBooks(), atOnce) << "written twice";
+    EXPECT_EQ(notes(), 0);
+}
+
+// A return stored on main with its receipt's cancellation owed, and a start with main out of
+// reach: the network is not asked (its books could not follow), the cashier is told it waits; the
+// next start that reaches main has it cancelled and written once.
+TEST_P(ReceiptReturn, AnOwedCancellationWhoseReturnIsOnMainWaitsForAStartThatReachesMain)
+{
+    if (offline())
+        GTEST_SKIP() << "the return is stored on the terminal's file offline";
+    clearSales();
+    PosConn.execute(Q("DELETE FROM CardOpen"));
+    if (SchemaTableExists(MainConn, Q("PanMoney2107")))
+        MainConn.execute(Q("DELETE FROM PanMoney2107"));
+    receiptSale();
+    van::sim::CurrentScript().kisReplyCode = Q("8001");
+    returnByReceipt();
+    ASSERT_EQ(reversals(), 1) << boxTexts().join(u'|').toStdString();
+    van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode;
+    const QStringList before = returnBooks();
+
+    const Connection mainDb = MainConn;
+    MainConn = PosConn;
+    PosOnLineMode = 2;
+    services.msg.boxes.clear();
+    startAgain();
+    MainConn = mainDb;
+    PosOnLineMode = 1;
+    EXPECT_EQ(receiptCancels(), 1) << "asked with its books out of reach";
+    EXPECT_EQ(returnBooks(), before);
+    EXPECT_EQ(boxTexts().filter(Q("본부에 연결된 다음 시작 때 취소를 요청합니다")).size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)), 1);
+
+    startAgain();
+    EXPECT_EQ(receiptCancels(), 2);
+    EXPECT_EQ(returnBooks().mid(0, 2), (QStringList{Q("main 1"), Q("copy 1")}));
+    EXPECT_EQ(receiptCancelSlips(), 1);
+    EXPECT_EQ(notes(), 0);
 }
 
 // The return of a receipt sale saved with 기록 before any cancellation of its receipt: nothing
@@ -935,14 +1050,7 @@ TEST(ReturnKillChild, CardReturn)
     KillChildSession child(Q("ZEVPOS_RETKILL"));
     if (!child.started())
         GTEST_SKIP() << "run by ReturnCancel.TwoDatabaseSweep";
-    child.openForSale();
-    PosSettings.giSetVan = kVanKis;
-    PosSettings.gsSetServerIp = Q("127.0.0.1");
-    PosSettings.gsSetServerPort = Q("8090");
-    PosSettings.giSetPrint = 0;
-    ReceiptPrintToggle = 0;
-    van::sim::RegisterSimulators();
-    SaveSetting(Q("giSetVanSim"), Q("1"));
+    OpenKisChild(child);
     RegisterCardWindows();
     RegisterTenderWindow();
     frmMain screen;
@@ -1059,14 +1167,7 @@ TEST(ReturnKillChild, ReceiptReturn)
     KillChildSession child(Q("ZEVPOS_RCPKILL"));
     if (!child.started())
         GTEST_SKIP() << "run by ReceiptReturn.TwoDatabaseSweep";
-    child.openForSale();
-    PosSettings.giSetVan = kVanKis;
-    PosSettings.gsSetServerIp = Q("127.0.0.1");
-    PosSettings.gsSetServerPort = Q("8090");
-    PosSettings.giSetPrint = 0;
-    ReceiptPrintToggle = 0;
-    van::sim::RegisterSimulators();
-    SaveSetting(Q("giSetVanSim"), Q("1"));
+    OpenKisChild(child);
     RegisterTenderWindow();
     RegisterCashReceiptWindow();
     frmMain screen;
@@ -1083,7 +1184,7 @@ TEST(ReturnKillChild, ReceiptReturn)
 // cancellations exactly one and carried by one slip, no note left. The network's own faults too:
 // its answer lost (the next return puts it before the cashier), and a refusal the cashier gives
 // the money back without (the reversal stored as not cancelling the receipt, the next start
-// having it cancelled once).
+// having it cancelled once and writing its books).
 TEST_P(ReceiptReturn, TwoDatabaseSweep)
 {
     SweepReturn({"receipt return", [&] { StoreReceiptSlip15(); }, [&] { returnByReceipt(false); },
@@ -1093,12 +1194,105 @@ TEST_P(ReceiptReturn, TwoDatabaseSweep)
                      EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanMoney2107 WHERE PmoHab<0")), 1);
                  },
                  Q("ReturnKillChild.ReceiptReturn"), Q("ZEVPOS_RCPKILL"), {}, true,
-                 // Refused, the cashier giving the money back: the receipt stays issued on the
-                 // reversal until the next start has it cancelled.
+                 // Refused, the cashier giving the money back: once the next start has it
+                 // cancelled, the books are a return's whose cancellation was given at once, on
+                 // the terminal's copy too.
                  [&] {
-                     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=0")), 1);
-                     EXPECT_EQ(receiptCancelSlips(), 0);
+                     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+                     EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+                     EXPECT_EQ(receiptCancelSlips(), 1);
                  }});
+}
+
+// Runs in a child process: the start after a return stored with its receipt's cancellation owed
+// (the simulator giving it now), killed when the statement numbered ZEVPOS_OWEDKILL_KILL_AT is
+// about to go out.
+TEST(ReturnKillChild, OwedCancelStart)
+{
+    KillChildSession child(Q("ZEVPOS_OWEDKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by ReceiptReturn.OwedCancelStartTwoDatabaseSweep";
+    OpenKisChild(child);
+    child.arm();
+    StartAgain();
+    child.disarm();
+}
+
+// The start that asks the network again for a receipt's cancellation a stored return owes, under
+// the one sweep: each statement failed, the link lost and the answer lost at each COMMIT, killed
+// at each statement, and the network's four faults; the next try is the next start. The books: the
+// network cancels the receipt at most once; the reversal's flag on main and on the copy and one
+// money slip exactly when it did (or the cashier told it may have), never a second; the reversal
+// carries the note once; a cancellation not given stays owed.
+TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
+{
+    std::string networkFault;
+    int logBefore = 0;
+    int runs = 0, given = 0, written = 0, told = 0, owed = 0;
+    const auto logRows = [&] { return count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=10")); };
+    twodb::Path p;
+    p.offline = offline();
+    p.arrange = [&] {
+        SalesScreenActivated = 1;
+        networkFault.clear();
+        clearSales();
+        for (Connection* c : {&MainConn, &PosConn})
+            for (const char* t : {"PanMoney2107", "NetCarry"})
+                if (SchemaTableExists(*c, QLatin1String(t)))
+                    c->execute(Q("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"CardOpen", "CardLog", "SaleOpen"})
+            PosConn.execute(Q("DELETE FROM ") + QLatin1String(t));
+        ClearPendingApprovals();
+        ClearHeldCancellation();
+        van::sim::ResetScript();
+        van::sim::CurrentScript().kisReplyCode = Q("8001");
+        receiptSale();
+        returnByReceipt();
+        ASSERT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)), 1);
+        van::sim::ResetScript();
+        ClearHeldCancellation();
+        ClearPendingApprovals();
+        services.msg.boxes.clear();
+        logBefore = logRows();
+    };
+    p.act = [&] { startAgain(); };
+    int childSent = 0;
+    p.nextTry = [&](bool killed) {
+        // The killed terminal's request went out once its trace was written.
+        childSent = killed && logRows() > logBefore ? 1 : 0;
+        startAgain();
+    };
+    p.check = [&](const std::string&) {
+        ++runs;
+        const int atNetwork = childSent + receiptCancels() - (networkFault == "refused" ? 1 : 0);
+        const int slips = receiptCancelSlips();
+        const int mainFlag = count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1"));
+        const int copyFlag = count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1"));
+        const bool toldUnknown = boxTexts().join(u'|').contains(Q("알 수 없"));
+        const bool stillOwed = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)) == 1;
+        given += atNetwork;
+        written += slips;
+        told += toldUnknown ? 1 : 0;
+        owed += stillOwed ? 1 : 0;
+        EXPECT_LE(atNetwork, 1) << "the receipt cancelled twice";
+        EXPECT_LE(slips, atNetwork) << "books without the network's cancellation";
+        EXPECT_EQ(mainFlag, slips);
+        EXPECT_EQ(copyFlag, slips);
+        EXPECT_TRUE(slips == atNetwork || toldUnknown) << "cancelled at the network, the books silent";
+        EXPECT_TRUE(atNetwork == 1 || stillOwed || toldUnknown) << "the owed cancellation dropped";
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM NetCarry")), 1) << "the reversal carries its note";
+        EXPECT_EQ(reversals(), 1);
+    };
+    p.killChild = Q("ReturnKillChild.OwedCancelStart");
+    p.killPrefix = Q("ZEVPOS_OWEDKILL");
+    p.network = twodb::KisNetworkFaults(networkFault);
+    p.networkBack = twodb::KisNetworkBack;
+    const std::string name = std::string("owed receipt cancellation at a start") + (offline() ? " (offline)" : "");
+    twodb::Sweep(name, p);
+    std::printf("SWEEP %s: network over %d runs: cancellations %d, money slips with the flag %d, told in doubt %d, "
+                "still owed %d\n",
+                name.c_str(), runs, given, written, told, owed);
+    std::fflush(stdout);
 }
 
 // Code 7777 typed on the empty sales screen: the receipt dialog, answered here (01012345678,
@@ -1145,14 +1339,7 @@ void RunReceiptAloneChild(const QString& prefix, const char* sweep, bool cancel)
     KillChildSession child(prefix);
     if (!child.started())
         GTEST_SKIP() << "run by ReceiptReturn." << sweep;
-    child.openForSale();
-    PosSettings.giSetVan = kVanKis;
-    PosSettings.gsSetServerIp = Q("127.0.0.1");
-    PosSettings.gsSetServerPort = Q("8090");
-    PosSettings.giSetPrint = 0;
-    ReceiptPrintToggle = 0;
-    van::sim::RegisterSimulators();
-    SaveSetting(Q("giSetVanSim"), Q("1"));
+    OpenKisChild(child);
     RegisterCashReceiptWindow();
     frmMain screen;
     screen.Form_Load();
