@@ -31,7 +31,8 @@ const std::map<RoadId, std::vector<std::string>>& SweepsOfRoads()
         {RoadId::ReceiptCancelReturn, {"ReceiptReturn.TwoDatabaseSweep"}},
         {RoadId::ReceiptCancelRelease, {"ReturnCancel.OfferedApprovalsTwoDatabaseSweep"}},
         {RoadId::MemberReport, {"CommitFaults.TwoDatabaseSweepOfTheMembershipReport"}},
-        {RoadId::MemberReversal, {"OneMoaReport.ARepaymentWhoseNewReportWasNotReceivedNetsRightAtTheNextStart"}},
+        {RoadId::MemberReversal, {"CreditRepaymentFaults.TwoDatabaseSweepOfTheMembershipReversal",
+                                    "OneMoaReport.ARepaymentWhoseNewReportWasNotReceivedNetsRightAtTheNextStart"}},
         {RoadId::MemberRegistration, {"MemberWindow.ASecondRegistrationOfOnePersonGoesOnlyOnTheCashiersYes"}},
     };
     return sweeps;
