@@ -33,7 +33,7 @@ const std::map<RoadId, std::vector<std::string>>& SweepsOfRoads()
         {RoadId::MemberReport, {"CommitFaults.TwoDatabaseSweepOfTheMembershipReport"}},
         {RoadId::MemberReversal, {"CreditRepaymentFaults.TwoDatabaseSweepOfTheMembershipReversal",
                                     "OneMoaReport.ARepaymentWhoseNewReportWasNotReceivedNetsRightAtTheNextStart"}},
-        {RoadId::MemberRegistration, {"MemberWindow.ASecondRegistrationOfOnePersonGoesOnlyOnTheCashiersYes"}},
+        {RoadId::MemberRegistration, {"MemberWindow.RegistrationTwoDatabaseSweep", "MemberWindow.ASecondRegistrationOfOnePersonGoesOnlyOnTheCashiersYes"}},
     };
     return sweeps;
 }
