@@ -34,7 +34,6 @@
 #include "db/dialect.h"
 #include "db/schema.h"
 #include "support/held_lock.h"
-#include <QTemporaryDir>
 #include "support/kill_child.h"
 #include "support/running_commit.h"
 #include "support/two_db_sweep.h"
@@ -519,12 +518,9 @@ TEST_P(CommitFaults, RecalledHoldKilledAtEachStatementIsSoldOnceOrStaysHeld)
 // left before a stop and whose answer was never noted is told to the cashier, never sent again.
 TEST_P(CommitFaults, TwoDatabaseSweepOfTheMembershipReport)
 {
-    const QTemporaryDir dir;
-    OneMoaOnItsThread service(dir.filePath(QStringLiteral("requests.txt")));
-    ASSERT_TRUE(service.begin());
-    UseOneMoaService(service.hostPort());
-    OneMoaLinks member;
-    SetCommitLinks(&member);
+    OneMoaSweepService stand;
+    ASSERT_TRUE(stand.begin());
+    OneMoaOnItsThread& service = stand.service;
     struct Totals {
         int runs = 0, sells = 0, lines = 0, carried = 0, told = 0, refused = 0;
     } totals;

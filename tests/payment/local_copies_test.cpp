@@ -25,7 +25,6 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -641,12 +640,9 @@ TEST_P(CreditRepaymentFaults, TwoDatabaseSweep)
 // never came is told to the cashier and never sent again; a second start sends nothing.
 TEST_P(CreditRepaymentFaults, TwoDatabaseSweepOfTheMembershipReversal)
 {
-    const QTemporaryDir dir;
-    OneMoaOnItsThread service(dir.filePath(QStringLiteral("requests.txt")));
-    ASSERT_TRUE(service.begin());
-    UseOneMoaService(service.hostPort());
-    OneMoaLinks member;
-    SetCommitLinks(&member);
+    OneMoaSweepService stand;
+    ASSERT_TRUE(stand.begin());
+    OneMoaOnItsThread& service = stand.service;
     struct Totals {
         int runs = 0, reversals = 0, lines = 0, told = 0, refused = 0;
     } totals;

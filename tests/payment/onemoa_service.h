@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 
@@ -94,6 +95,22 @@ public:
     void DeleteOneMoaChit(Currency p) override { CommitLinks::DeleteOneMoaChit(p); }
     void WriteOneMoaChit() override { CommitLinks::WriteOneMoaChit(); }
     void ReadCstOneMoa(const QString& code) override { CommitLinks::ReadCstOneMoa(code); }
+};
+
+// The stand-in started for a sweep, the service's settings on this side pointing at it, and the
+// sale's links the real membership ones (the test puts its own back when it ends).
+struct OneMoaSweepService {
+    QTemporaryDir dir;
+    OneMoaOnItsThread service{dir.filePath(QStringLiteral("requests.txt"))};
+    OneMoaLinks member;
+    bool begin()
+    {
+        if (!service.begin())
+            return false;
+        UseOneMoaService(service.hostPort());
+        SetCommitLinks(&member);
+        return true;
+    }
 };
 
 // The service's own faults on every request a write sends it: its answer cut off, come after the
