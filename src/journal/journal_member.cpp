@@ -20,6 +20,9 @@
 namespace journal {
 namespace {
 
+// CopHalbu of a registration's note: the customer's mark on main (its key in CopCmitNo) is owed.
+constexpr int kMarkOwed = 1;
+
 // CopVanGbn of a membership note: where its slip is written.
 constexpr int kMemberSlipOnMain = 1;
 constexpr int kMemberSlipOnTerminal = 2;
@@ -147,11 +150,29 @@ QString MemberLine(const MemberNote& n)
                          : n.Kind == kMemberReversalKind   ? QStringLiteral("판매취소")
                                                            : QStringLiteral("판매");
     QString line = QStringLiteral("%1 %2 %3").arg(n.Date, n.NoteTime, what);
-    if (!n.ChtNo.isEmpty() && n.ChtNo != u"0")
+    if (n.Kind != kMemberRegistrationKind && !n.ChtNo.isEmpty() && n.ChtNo != u"0")
         line += QStringLiteral(" 전표 ") + n.ChtNo;
     if (!n.Step.isEmpty())
         line += QStringLiteral(" (") + n.Step + u')';
     return line;
+}
+
+// Customers whose registration the service gave and whose mark on main a failure lost.
+void MarkRegisteredCustomers()
+{
+    if (!MainConn.isOpen())
+        return;
+    for (const MemberNote& n : LoadMemberNotes(QStringLiteral("CopGbn=22 AND CopState=? AND CopHalbu=?"), {kMemberGiven, kMarkOwed})) {
+        try {
+            TransScope trans(MainConn);
+            MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=1 WHERE CcdKey=?"), {n.ChtNo.toInt()});
+            trans.commit();
+        } catch (const PosError& e) {
+            LogMember(QStringLiteral("회원등록 표시 실패: ") + e.description());
+            continue;
+        }
+        MemberRegistrationMarked(NoteKeyOf(n.Date, n.Seq));
+    }
 }
 
 } // namespace
@@ -179,7 +200,8 @@ std::vector<NoteKey> NoteMemberRequests(RoadId road, const std::vector<MemberReq
                                        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                         {date, int(seq), time, int(PosSettings.giSetPosNo), LoginUser.LogPsnKey, kind,
                          online ? kMemberSlipOnMain : kMemberSlipOnTerminal, QString::number(log.ChtNo), (log.Date + log.Time).left(14),
-                         Currency(), 0, road == RoadId::MemberRegistration ? kMemberDue : kMemberNoted,
+                         Currency(), road == RoadId::MemberRegistration && log.ChtNo != 0 ? kMarkOwed : 0,
+                         road == RoadId::MemberRegistration ? kMemberDue : kMemberNoted,
                          key.isEmpty() ? SqlValue() : SqlValue(key),
                          r.Step + u'\t' + r.Address});
         keys.push_back(NoteKeyOf(date, seq));
@@ -301,6 +323,7 @@ int SettleMemberNotes()
                         {kMemberUnknown, kMemberAsking});
         trans.commit();
     }
+    MarkRegisteredCustomers();
     SendDueMemberNotes();
     return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=? AND CopGbn IN (20, 21, 22)"), {kMemberUnknown})
         .getInt(0);
@@ -343,11 +366,12 @@ bool MemberRegistrationNoted(const QString& personKey)
            > 0;
 }
 
-MemberRegistered SendMemberRegistration(const QString& address, const QString& personKey)
+MemberRegistered SendMemberRegistration(const QString& address, const QString& personKey, int32_t customerKey)
 {
     const std::vector<NoteKey> keys = NoteMemberRequests(RoadId::MemberRegistration, {{QStringLiteral("PersonReg"), address}},
-                                                         MemberLogKey{}, personKey.trimmed());
+                                                         MemberLogKey{{}, {}, customerKey}, personKey.trimmed());
     MemberRegistered out;
+    out.Note = keys.front();
     const std::optional<MemberNote> n = LoadOne(keys.front());
     if (!n)
         return out;
@@ -369,6 +393,16 @@ MemberRegistered SendMemberRegistration(const QString& address, const QString& p
     out.ResultCode = r->resultCode;
     out.ReturnMsg = r->returnMsg;
     return out;
+}
+
+void MemberRegistrationMarked(const NoteKey& note)
+{
+    try {
+        PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopHalbu=0 WHERE CopDate=? AND CopSeq=? AND CopGbn=22"),
+                        {note.Date, int(note.Seq)});
+    } catch (const PosError& e) {
+        LogMember(QStringLiteral("회원등록 표시 기록 실패: ") + e.description());
+    }
 }
 
 } // namespace journal

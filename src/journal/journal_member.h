@@ -90,7 +90,14 @@ struct MemberRegistered {
     bool NoAnswer = false;   // sent and never answered: the service may have registered the person
     QString ResultCode;
     QString ReturnMsg;
+    NoteKey Note;
 };
-MemberRegistered SendMemberRegistration(const QString& address, const QString& personKey);
+// customerKey: the current customer's (0: none), whose registration mark on main the note owes
+// until MemberRegistrationMarked; the start marks a customer whose registration was given and
+// whose mark was lost.
+MemberRegistered SendMemberRegistration(const QString& address, const QString& personKey, int32_t customerKey = 0);
+// The customer's mark is on main: the registration's note owes it no longer. Errors are only logged
+// (the start marks the customer again).
+void MemberRegistrationMarked(const NoteKey& note);
 
 } // namespace journal

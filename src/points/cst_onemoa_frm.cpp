@@ -397,7 +397,7 @@ void CstOneMoaFrm::PsnInputCmd_Click()
         bResultCodeLbl->setText(QStringLiteral("?"));
         journal::MemberRegistered sent;
         try {
-            sent = journal::SendMemberRegistration(PersonRegAddress(r), tel);
+            sent = journal::SendMemberRegistration(PersonRegAddress(r), tel, ToInt32(CurrentCstRec.CcdKey));
         } catch (const PosError& e) {
             qWarning().noquote() << "membership registration: not noted, not sent:" << e.description();
         }
@@ -405,8 +405,8 @@ void CstOneMoaFrm::PsnInputCmd_Click()
             bResultMsgLbl->setText(sent.ReturnMsg);
             const bool ok = sent.ResultCode.trimmed() == u"0";
             bResultCodeLbl->setText(ok ? QStringLiteral("성공") : QStringLiteral("실패"));
-            if (ok && !CurrentCstRec.CcdKey.isZero())
-                MarkCustomerRegistered();
+            if (ok && !CurrentCstRec.CcdKey.isZero() && MarkCustomerRegistered())
+                journal::MemberRegistrationMarked(sent.Note);
         } else if (sent.NoAnswer) {
             platform::MsgBox(QStringLiteral("원모아의 응답을 받지 못했습니다. 등록되었을 수 있으니 원모아에서 확인하십시오."),
                              platform::vbExclamation, QStringLiteral("회원등록"));
@@ -447,12 +447,17 @@ void CstOneMoaFrm::ShowNamePlaceholder()
         bPersonCodeTxt->setText(QStringLiteral("?"));
 }
 
-void CstOneMoaFrm::MarkCustomerRegistered()
+bool CstOneMoaFrm::MarkCustomerRegistered()
 {
     try {
+        TransScope trans(MainConn);
         MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=1 WHERE CcdKey=?"), {CurrentCstRec.CcdKey});
+        trans.commit();
+        return true;
     } catch (const std::exception& e) {
+        // The registration's note keeps the mark owed: the next start marks the customer.
         qWarning().noquote() << "membership registration: the customer cannot be marked:" << e.what();
+        return false;
     }
 }
 

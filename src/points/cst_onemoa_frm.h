@@ -62,7 +62,7 @@ public:
     void PsnInputCmd_Click();
     void PsnCancel2Cmd_Click();
     void ShowNamePlaceholder();
-    void MarkCustomerRegistered();
+    bool MarkCustomerRegistered();
     // The person (by telephone) noted as registered from this terminal, or the customer marked so.
     bool RegisteredBefore(const QString& tel);
     void LoadOrderTel();

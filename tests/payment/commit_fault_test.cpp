@@ -3,6 +3,7 @@
 // killed at each statement of the write. An unwritten sale stays on the sales screen and is then
 // written once; a written one leaves nothing on the screen to be saved again.
 #include "payment/commit_faults_fixture.h"
+#include "payment/onemoa_service.h"
 
 #include "core/session.h"
 #include "core/settings.h"
@@ -33,7 +34,6 @@
 #include "db/dialect.h"
 #include "db/schema.h"
 #include "support/held_lock.h"
-#include <QTemporaryDir>
 #include "support/kill_child.h"
 #include "support/running_commit.h"
 #include "support/two_db_sweep.h"
@@ -224,77 +224,6 @@ void RecallTheHold()
     WatChitRec.WctWrttime = QStringLiteral("093000");
 }
 
-// The membership service's stand-in on a thread of its own: a child killed in the sweep reaches
-// it while this process waits for the child. What it received is read from its record file.
-class OneMoaOnItsThread : public QThread {
-public:
-    explicit OneMoaOnItsThread(QString record) : record_(std::move(record)) {}
-    ~OneMoaOnItsThread() override
-    {
-        quit();
-        wait();
-    }
-    bool begin()
-    {
-        start();
-        ready_.acquire();
-        return port_ != 0;
-    }
-    QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
-    // The requests received of one mode since the record was last emptied.
-    int received(const char* mode) const
-    {
-        QFile f(record_);
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        const QString want = QStringLiteral("mode=") + QLatin1String(mode) + u'&';
-        int n = 0;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            n += QString::fromUtf8(line).contains(want);
-        return n;
-    }
-    void forget() const { QFile::remove(record_); }
-    // How the service answers from now on (on its own thread): its mode, and the result codes of
-    // its next reports ("0" given, another refused).
-    void answer(van::sim::OneMoaSimMode mode, int lateMs = 0, const QStringList& codes = {})
-    {
-        QMetaObject::invokeMethod(
-            sim_,
-            [this, mode, lateMs, codes] {
-                sim_->setMode(mode, lateMs);
-                sim_->resultCodes.assign(codes.begin(), codes.end());
-            },
-            Qt::BlockingQueuedConnection);
-    }
-
-protected:
-    void run() override
-    {
-        van::sim::OneMoaSimServer sim;
-        sim_ = &sim;
-        sim.addMember({QStringLiteral("010-1234-5678"), QStringLiteral("1234567890123"), QStringLiteral("홍길동"), 5000});
-        sim.setRecordFile(record_);
-        port_ = sim.listen() ? sim.port() : 0;
-        ready_.release();
-        exec();
-    }
-
-private:
-    QString record_;
-    std::atomic<quint16> port_{0};
-    QSemaphore ready_;
-    van::sim::OneMoaSimServer* sim_ = nullptr;
-};
-
-// The service's settings on this side, and a sale of two service goods for its member.
-void UseOneMoaService(const QString& host)
-{
-    SaveSetting(QString::fromUtf16(kOneMoaHostKey), host);
-    SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
-    SetOneMoaPauser([] {});
-    OneMoaClientCode = QStringLiteral("C01");
-}
-
 void RingForOneMoa(frmMain& screen)
 {
     for (int row : {1, 2})
@@ -305,14 +234,6 @@ void RingForOneMoa(frmMain& screen)
     OneMoaMember.OneMoaLongNum = 1;
     OneMoaMember.OneMoaUsingPoint = Currency::fromInt(5000);
 }
-
-// The membership links are the real ones; the rest only recorded.
-class OneMoaLinks : public RecordingLinks {
-public:
-    void DeleteOneMoaChit(Currency p) override { CommitLinks::DeleteOneMoaChit(p); }
-    void WriteOneMoaChit() override { CommitLinks::WriteOneMoaChit(); }
-    void ReadCstOneMoa(const QString& code) override { CommitLinks::ReadCstOneMoa(code); }
-};
 
 // Runs in a child process (the parent starts this program filtered to it): one cash sale on the
 // parent's databases (recalled from the hold with ZEVPOS_COMMIT_HOLD=1), SIGKILLed when the statement numbered ZEVPOS_COMMIT_KILL_AT is about to go
@@ -597,12 +518,9 @@ TEST_P(CommitFaults, RecalledHoldKilledAtEachStatementIsSoldOnceOrStaysHeld)
 // left before a stop and whose answer was never noted is told to the cashier, never sent again.
 TEST_P(CommitFaults, TwoDatabaseSweepOfTheMembershipReport)
 {
-    const QTemporaryDir dir;
-    OneMoaOnItsThread service(dir.filePath(QStringLiteral("requests.txt")));
-    ASSERT_TRUE(service.begin());
-    UseOneMoaService(service.hostPort());
-    OneMoaLinks member;
-    SetCommitLinks(&member);
+    OneMoaSweepService stand;
+    ASSERT_TRUE(stand.begin());
+    OneMoaOnItsThread& service = stand.service;
     struct Totals {
         int runs = 0, sells = 0, lines = 0, carried = 0, told = 0, refused = 0;
     } totals;
@@ -680,22 +598,10 @@ TEST_P(CommitFaults, TwoDatabaseSweepOfTheMembershipReport)
     p.killChild = QStringLiteral("CommitKillChild.OneSale");
     p.killPrefix = QStringLiteral("ZEVPOS_COMMIT");
     p.killVars = {{QStringLiteral("ZEVPOS_COMMIT_ONEMOA"), service.hostPort()}};
-    // The service's own faults on every request of the sale's report: its answer cut off, come
-    // after the wait (shortened to a second for the run), torn, or a refusal. Each request reached
-    // it once: never sent again, carried by the stored sale.
-    using van::sim::OneMoaSimMode;
-    p.network = {{"answer lost", [&] { service.answer(OneMoaSimMode::Cut); }},
-                 {"answer late",
-                  [&] {
-                      SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
-                      service.answer(OneMoaSimMode::Late, 1500);
-                  }},
-                 {"answer unreadable", [&] { service.answer(OneMoaSimMode::Garbled); }},
-                 {"refused", [&] { service.answer(OneMoaSimMode::Answer, 0, {QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")}); }}};
-    p.networkBack = [&] {
-        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
-        service.answer(OneMoaSimMode::Answer);
-    };
+    // The service's own faults on every request of the sale's report. Each request reached it once:
+    // never sent again, carried by the stored sale.
+    p.network = OneMoaNetworkFaults(service);
+    p.networkBack = [&] { OneMoaNetworkBack(service); };
     const std::string name = std::string("sale: membership service report") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     SetCommitLinks(&links);

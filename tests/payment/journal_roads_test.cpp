@@ -31,8 +31,9 @@ const std::map<RoadId, std::vector<std::string>>& SweepsOfRoads()
         {RoadId::ReceiptCancelReturn, {"ReceiptReturn.TwoDatabaseSweep", "ReceiptReturn.OwedCancelStartTwoDatabaseSweep"}},
         {RoadId::ReceiptCancelRelease, {"ReturnCancel.OfferedApprovalsTwoDatabaseSweep"}},
         {RoadId::MemberReport, {"CommitFaults.TwoDatabaseSweepOfTheMembershipReport"}},
-        {RoadId::MemberReversal, {"OneMoaReport.ARepaymentWhoseNewReportWasNotReceivedNetsRightAtTheNextStart"}},
-        {RoadId::MemberRegistration, {"MemberWindow.ASecondRegistrationOfOnePersonGoesOnlyOnTheCashiersYes"}},
+        {RoadId::MemberReversal, {"CreditRepaymentFaults.TwoDatabaseSweepOfTheMembershipReversal",
+                                    "OneMoaReport.ARepaymentWhoseNewReportWasNotReceivedNetsRightAtTheNextStart"}},
+        {RoadId::MemberRegistration, {"MemberWindow.RegistrationTwoDatabaseSweep", "MemberWindow.ASecondRegistrationOfOnePersonGoesOnlyOnTheCashiersYes"}},
     };
     return sweeps;
 }

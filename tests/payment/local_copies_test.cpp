@@ -3,6 +3,7 @@
 // marked as sent; slips of other terminals and numbers the terminal already holds are left; a
 // failed copy is reported and leaves nothing half copied.
 #include "payment/commit_fixture.h"
+#include "payment/onemoa_service.h"
 
 #include "core/scrambler.h"
 #include "core/settings.h"
@@ -10,6 +11,7 @@
 #include "db/schema.h"
 #include "db/table_catalogue.h"
 #include "exchange/local_copies.h"
+#include "journal/journal_member.h"
 #include "payment/frm_cash.h"
 #include "sale/frm_main.h"
 #include "sale/login_links.h"
@@ -23,6 +25,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace committest;
@@ -118,13 +122,15 @@ protected:
                                      {QStringLiteral("PcgSeqNo"), line}, {QStringLiteral("PcgGdsKey"), 100 + line},
                                      {QStringLiteral("PcgSu"), line}, {QStringLiteral("PcgGum"), line == 1 ? 6000 : 4000},
                                      {QStringLiteral("PcgJunsong"), 1}});
-            // Numbers the writer leaves at 0, as a written slip has them.
+            // Numbers the writer leaves at 0, as a written slip has them: one statement a table,
+            // since the sweeps arrange this slip for every run.
             for (const char* base : {"PanChit", "PanList", "PanGods"}) {
                 const QString name = QString::fromLatin1(base) + t;
+                QStringList zeros;
                 for (const db::ColumnDef& col : db::FindTableDef(name)->columns)
                     if (col.type != db::SqlType::Char && col.type != db::SqlType::Text)
-                        c.execute(QStringLiteral("UPDATE ") + name + QStringLiteral("2107 SET ") + QLatin1String(col.name)
-                                  + QStringLiteral("=0 WHERE ") + QLatin1String(col.name) + QStringLiteral(" IS NULL"));
+                        zeros << QLatin1String(col.name) + QStringLiteral("=COALESCE(") + QLatin1String(col.name) + QStringLiteral(", 0)");
+                c.execute(QStringLiteral("UPDATE ") + name + QStringLiteral("2107 SET ") + zeros.join(QStringLiteral(", ")));
             }
         }
     }
@@ -521,7 +527,8 @@ void RingRepayment(frmMain& screen)
 
 // Runs in a child process (the parent starts this program filtered to it): credit slip 77 repaid
 // in cash on the parent's databases, SIGKILLed when the statement numbered ZEVPOS_REPAY_KILL_AT is
-// about to go out; with 0 it lists its statements instead.
+// about to go out; with 0 it lists its statements instead. ZEVPOS_REPAY_ONEMOA names the membership
+// service's stand-in the reversal goes to.
 TEST(RepaymentKillChild, OneRepayment)
 {
     KillChildSession child(QStringLiteral("ZEVPOS_REPAY"));
@@ -536,6 +543,8 @@ TEST(RepaymentKillChild, OneRepayment)
     frmCash w(&screen);
     w.Form_Load();
     w.show();
+    if (const QString host = child.var("ONEMOA"); !host.isEmpty())
+        UseOneMoaService(host);
     w.SelectTender(kTenderCash);
     child.arm();
     w.CommitSaleNow();
@@ -543,73 +552,186 @@ TEST(RepaymentKillChild, OneRepayment)
     EXPECT_EQ(SalePaidFlag, 1);
 }
 
-class CreditRepaymentFaults : public LocalCopies {};
+class CreditRepaymentFaults : public LocalCopies {
+protected:
+    int repaid()
+    {
+        return count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107 WHERE PctOiSang=0 AND PctMoney=10000"));
+    }
+    // The repayment under the sweep: after each fault and the next try (the next login's copies,
+    // what the start does beside them, then the repayment rung again when main still holds the
+    // slip on credit) the slip is repaid once: one slip on main, in cash, one ledger row, and the
+    // terminal's copy holds what main's slip holds, so the closing counts the 10,000 won as cash.
+    twodb::Path repaymentPath()
+    {
+        const auto save = [this] {
+            RingRepayment(screen());
+            SalePaidFlag = 0;
+            frmCash& w = open();
+            w.SelectTender(kTenderCash);
+            w.CommitSaleNow();
+        };
+        twodb::Path p;
+        p.offline = offline();
+        p.arrange = [this] {
+            for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanCard2107", "PosLogs2107", "CstWnjg", "NetCarry"})
+                MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+            for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanCardT2107", "SaleOpen"})
+                PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+            services.msg.boxes.clear();
+            creditSlip();
+            RingRepayment(screen());
+        };
+        p.act = [this] {
+            frmCash& w = open();
+            w.SelectTender(kTenderCash);
+            w.CommitSaleNow();
+        };
+        p.nextTry = [this, save](bool) {
+            if (!offline()) {
+                EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
+            }
+            if (atStart)
+                atStart();
+            // Not repaid: rung again (after a kill the screen was gone; else the window was left).
+            if (repaid() == 0)
+                save();
+        };
+        p.check = [this](const std::string&) {
+            EXPECT_EQ(mainGroup(), Sale());
+            EXPECT_EQ(repaid(), 1);
+            // A ledger row that fails is shown and the repayment is written without it; never twice.
+            EXPECT_LE(count(MainConn, QStringLiteral("SELECT count(*) FROM CstWnjg")), 1);
+            EXPECT_EQ(localGroup(), Sale());
+            // Online the slip keeps its number; offline the local writer may number its copy anew.
+            const int mainNo = count(MainConn, QStringLiteral("SELECT max(PctChtNo) FROM PanChit2107"));
+            const int copyNo = count(PosConn, QStringLiteral("SELECT max(PctChtNo) FROM PanChitT2107"));
+            if (!offline()) {
+                EXPECT_EQ(copyNo, 77);
+            }
+            EXPECT_EQ(slipRows(true, copyNo, false), slipRows(false, mainNo, false));
+            const SlipSums sums = QuerySlipSums(LoadClosingMonths(WorkDate), Currency::fromInt(7));
+            EXPECT_EQ(sums.PctOiSang, Currency());
+            EXPECT_EQ(sums.PctMoney, Currency::fromInt(10000));
+            EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM SaleOpen")), 0);
+        };
+        p.killChild = QStringLiteral("RepaymentKillChild.OneRepayment");
+        p.killPrefix = QStringLiteral("ZEVPOS_REPAY");
+        return p;
+    }
+    // What the next start does after the login's copies, before the repayment is rung again.
+    std::function<void()> atStart;
+};
 
-// After each fault and the next try (the next login's copies, then the repayment rung again when
-// main still holds the slip on credit) the slip is repaid once: one slip on main, in cash, one
-// ledger row, and the terminal's copy holds what main's slip holds, so the closing counts the
-// 10,000 won as cash.
 TEST_P(CreditRepaymentFaults, TwoDatabaseSweep)
 {
-    const auto save = [&] {
-        RingRepayment(screen());
-        SalePaidFlag = 0;
-        frmCash& w = open();
-        w.SelectTender(kTenderCash);
-        w.CommitSaleNow();
-    };
-    const auto repaid = [&] {
-        return count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107 WHERE PctOiSang=0 AND PctMoney=10000"));
-    };
-    twodb::Path p;
-    p.offline = offline();
-    p.arrange = [&] {
-        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanCard2107", "PosLogs2107", "CstWnjg", "NetCarry"})
-            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "PanCardT2107", "SaleOpen"})
-            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        services.msg.boxes.clear();
-        creditSlip();
-        RingRepayment(screen());
-    };
-    p.act = [&] {
-        frmCash& w = open();
-        w.SelectTender(kTenderCash);
-        w.CommitSaleNow();
-    };
-    p.nextTry = [&](bool) {
-        if (!offline()) {
-            EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
-        }
-        // Not repaid: rung again (after a kill the screen was gone; else the window was left).
-        if (repaid() == 0)
-            save();
-    };
+    twodb::Path p = repaymentPath();
     p.arrange();
     p.act();
     ASSERT_EQ(repaid(), 1);
     ASSERT_EQ(mainGroup(), localGroup());
-    p.check = [&](const std::string&) {
-        EXPECT_EQ(mainGroup(), Sale());
-        EXPECT_EQ(repaid(), 1);
-        // A ledger row that fails is shown and the repayment is written without it; never twice.
-        EXPECT_LE(count(MainConn, QStringLiteral("SELECT count(*) FROM CstWnjg")), 1);
-        EXPECT_EQ(localGroup(), Sale());
-        // Online the slip keeps its number; offline the local writer may number its copy anew.
-        const int mainNo = count(MainConn, QStringLiteral("SELECT max(PctChtNo) FROM PanChit2107"));
-        const int copyNo = count(PosConn, QStringLiteral("SELECT max(PctChtNo) FROM PanChitT2107"));
-        if (!offline()) {
-            EXPECT_EQ(copyNo, 77);
-        }
-        EXPECT_EQ(slipRows(true, copyNo, false), slipRows(false, mainNo, false));
-        const SlipSums sums = QuerySlipSums(LoadClosingMonths(WorkDate), Currency::fromInt(7));
-        EXPECT_EQ(sums.PctOiSang, Currency());
-        EXPECT_EQ(sums.PctMoney, Currency::fromInt(10000));
-        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM SaleOpen")), 0);
-    };
-    p.killChild = QStringLiteral("RepaymentKillChild.OneRepayment");
-    p.killPrefix = QStringLiteral("ZEVPOS_REPAY");
     twodb::Sweep(std::string("credit repayment") + (offline() ? " (offline)" : ""), p);
+}
+
+// The membership service's reversal of a repaid member's slip (the slip's 10,000 won and its two
+// service goods taken back) under the sweep: noted before the repayment's commit and carried by it.
+// After each fault and the next start (its settling of the service's notes) the service has the
+// reversal exactly once, and never while main does not hold the repayment; a request whose answer
+// never came is told to the cashier and never sent again; a second start sends nothing.
+TEST_P(CreditRepaymentFaults, TwoDatabaseSweepOfTheMembershipReversal)
+{
+    OneMoaSweepService stand;
+    ASSERT_TRUE(stand.begin());
+    OneMoaOnItsThread& service = stand.service;
+    struct Totals {
+        int runs = 0, reversals = 0, lines = 0, told = 0, refused = 0;
+    } totals;
+    const QString reversal = QStringLiteral("totalamount=-10000");
+    const auto notes = [&](const char* states) {
+        return count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=21 AND CopState IN (") + QLatin1String(states)
+                                  + u')');
+    };
+    const auto start = [&] {
+        if (journal::SettleMemberNotes() > 0)
+            journal::TellUnknownMemberRequests();
+    };
+    twodb::Path p = repaymentPath();
+    const auto arrange = p.arrange;
+    p.arrange = [&, arrange] {
+        for (const char* t : {"CardOpen", "NetCarry"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        service.forget();
+        OneMoaMember = {};
+        arrange();
+        // The credit slip is a member's of the service, its two lines the service's goods.
+        for (const bool copy : {false, true}) {
+            Connection& c = copy ? PosConn : MainConn;
+            const QString t = copy ? QStringLiteral("T2107") : QStringLiteral("2107");
+            c.execute(QStringLiteral("UPDATE PanList") + t + QStringLiteral(" SET PclSss3=1234567, PclSss4=89 WHERE PclChtNo=77"));
+            c.execute(QStringLiteral("UPDATE PanGods") + t + QStringLiteral(" SET PcgSss1=1 WHERE PcgChtNo=77"));
+        }
+    };
+    // A repayment main does not hold has sent no reversal, even after the start.
+    atStart = [&] {
+        start();
+        if (repaid() == 0) {
+            EXPECT_EQ(service.received("proc_pos_sells"), 0);
+            EXPECT_EQ(service.received("proc_pos_sellslist"), 0);
+        }
+    };
+    const auto check = p.check;
+    // The reversal's requests of one step (its sale, its lines) the cashier was told of unanswered.
+    const auto told = [&](const char* step) {
+        return count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=21 AND CopState=26 AND CopText LIKE '")
+                                  + QLatin1String(step) + QStringLiteral("%'"));
+    };
+    p.check = [&, check](const std::string& run) {
+        check(run);
+        ++totals.runs;
+        // Each request at the service once, or (a stop while it was out) told to the cashier.
+        const int sells = service.received("proc_pos_sells", reversal);
+        const int lines = service.received("proc_pos_sellslist", QStringLiteral("qty=-"));
+        EXPECT_EQ(service.received("proc_pos_sells"), sells);
+        EXPECT_EQ(service.received("proc_pos_sellslist"), lines);
+        EXPECT_LE(sells, 1);
+        EXPECT_LE(lines, 2);
+        EXPECT_GE(sells + told("DeleteChit"), 1);
+        EXPECT_GE(lines + told("DeleteGods"), 2);
+        totals.reversals += sells;
+        totals.lines += lines;
+        // Nothing left to send or to settle, nothing unknown left untold.
+        EXPECT_EQ(notes("20, 21, 22, 25"), 0);
+        totals.told += notes("26");
+        totals.refused += notes("24");
+        if (notes("26") > 0) {
+            EXPECT_FALSE(boxTexts().filter(QStringLiteral("응답을 받지 못한 요청")).isEmpty()) << boxTexts().join(u'|').toStdString();
+        }
+        // The repayment carries its reversal's three requests.
+        Connection& holder = offline() ? PosConn : MainConn;
+        EXPECT_EQ(count(holder, QStringLiteral("SELECT count(*) FROM NetCarry")), 3);
+        // A second start sends nothing.
+        start();
+        EXPECT_EQ(service.received("proc_pos_sells"), sells);
+        EXPECT_EQ(service.received("proc_pos_sellslist"), lines);
+    };
+    // Killed also while the requests are out: each note is moved before its request goes and
+    // again when its answer comes.
+    p.killThrough = QStringLiteral("UPDATE CardOpen SET CopState");
+    p.killVars = {{QStringLiteral("ZEVPOS_REPAY_ONEMOA"), service.hostPort()}};
+    p.network = OneMoaNetworkFaults(service);
+    p.networkBack = [&] { OneMoaNetworkBack(service); };
+    p.arrange();
+    p.act();
+    ASSERT_EQ(repaid(), 1);
+    ASSERT_EQ(service.received("proc_pos_sells", reversal), 1);
+    ASSERT_EQ(service.received("proc_pos_sellslist", QStringLiteral("qty=-")), 2);
+    const std::string name = std::string("credit repayment: membership service reversal") + (offline() ? " (offline)" : "");
+    twodb::Sweep(name, p);
+    atStart = {};
+    SetCommitLinks(&links);
+    std::printf("SWEEP %s: service reversals %d (sales) and %d (lines), told unanswered %d, refused %d, over %d runs\n",
+                name.c_str(), totals.reversals, totals.lines, totals.told, totals.refused, totals.runs);
+    std::fflush(stdout);
 }
 
 ZEVPOS_SALE_DB_TEST(CreditRepaymentFaults);

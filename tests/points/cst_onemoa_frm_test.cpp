@@ -7,7 +7,10 @@
 
 #include "core/settings_store.h"
 #include "customer/onemoa_client.h"
+#include "db/conn_text.h"
 #include "db/connection.h"
+#include "db/table_catalogue.h"
+#include "journal/journal_member.h"
 #include "db/schema.h"
 #include "onemoa_sim.h"
 #include "platform/colors.h"
@@ -16,11 +19,14 @@
 #include "screen/modal_windows.h"
 #include "slips/goods_customer_records.h"
 #include "support/amount_box_table.h"
+#include "support/two_db_sweep.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <QTimer>
 
 namespace {
@@ -333,6 +339,82 @@ TEST_P(MemberWindow, ASecondRegistrationOfOnePersonGoesOnlyOnTheCashiersYes)
     c.PsnInputCmd_Click();
     EXPECT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(registrations(), 4);
+}
+
+// The registration of a current customer under the one sweep: noted on the terminal, sent, the
+// customer marked on main. After each fault and the next try (the next start, then the cashier
+// pressing again and answering no when asked) the service has the person once (again only after
+// a refusal), a registration it gave has its customer marked on main, and what stays unknown was
+// told.
+TEST_P(MemberWindow, RegistrationTwoDatabaseSweep)
+{
+    // The terminal's own database apart from main: the note there, the customer's mark on main.
+    const QTemporaryDir local;
+    ConnParts parts;
+    parts.driver = QStringLiteral("SQLite");
+    parts.database = local.filePath(QStringLiteral("local.sqlite"));
+    Connection terminal;
+    terminal.open(MakeConnText(parts), ShareMode::Separate);
+    CreateCatalogueTable(terminal, QStringLiteral("CardOpen"), QStringLiteral("CardOpen"));
+    PosConn = terminal;
+    customer();
+    CstOneMoaFrm& w = openWindow();
+    const auto registrations = [&] { return int(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("persontel")).size()); };
+    const auto notes = [&](const char* states) {
+        return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=22 AND CopState IN (") + QLatin1String(states) + u')')
+            .getInt(0);
+    };
+    // On main's link as the sweep gives it back (a real lost answer ends the fixture's own).
+    const auto mark = [] { return MainConn.query(QStringLiteral("SELECT CcdSss2 FROM CstCode WHERE CcdKey=41")).getInt(0); };
+    const auto press = [&] {
+        services.msg.answers = {platform::vbNo};
+        w.bPersonCodeTxt->setText(QStringLiteral("이서연"));
+        w.bPersonTelTxt->setText(QStringLiteral("010-2345-6789"));
+        w.PsnInputCmd_Click();
+    };
+    twodb::Path p;
+    p.arrange = [&] {
+        PosConn.execute(QStringLiteral("DELETE FROM CardOpen"));
+        MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=0 WHERE CcdKey=41"));
+        sim.clear();
+        services.msg.boxes.clear();
+    };
+    p.act = press;
+    p.nextTry = [&](bool) {
+        if (journal::SettleMemberNotes() > 0)
+            journal::TellUnknownMemberRequests();
+        press();
+    };
+    int runs = 0, marked = 0, told = 0, refused = 0;
+    p.check = [&](const std::string&) {
+        ++runs;
+        EXPECT_EQ(registrations(), 1 + notes("24"));
+        if (notes("23") > 0) {
+            EXPECT_EQ(mark(), 1);
+        }
+        EXPECT_EQ(notes("21, 22, 25"), 0);
+        marked += mark();
+        told += notes("26");
+        refused += notes("24");
+    };
+    using van::sim::OneMoaSimMode;
+    p.network = {{"answer lost", [&] { sim.setMode(OneMoaSimMode::Cut); }},
+                 {"answer late",
+                  [&] {
+                      SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
+                      sim.setMode(OneMoaSimMode::Late, 1500);
+                  }},
+                 {"answer unreadable", [&] { sim.setMode(OneMoaSimMode::Garbled); }},
+                 {"refused", [&] { sim.resultCodes = {QStringLiteral("7")}; }}};
+    p.networkBack = [&] {
+        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
+        sim.setMode(OneMoaSimMode::Answer);
+    };
+    twodb::Sweep("membership registration", p);
+    std::printf("SWEEP membership registration: customers marked %d, told unanswered %d, refused %d, over %d runs\n", marked,
+                told, refused, runs);
+    std::fflush(stdout);
+    PosConn = MainConn;
 }
 
 TEST_P(MemberWindow, TheRecommenderPhoneIsOfferedAtTheNextOpening)

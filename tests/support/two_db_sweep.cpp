@@ -220,7 +220,7 @@ Counts Sweep(const std::string& name, const Path& path)
             childStatements << sql;
             if (first == 0 && sql.startsWith(u"BEGIN", Qt::CaseInsensitive))
                 first = n;
-            if (IsCommit(sql))
+            if (IsCommit(sql) || (!path.killThrough.isEmpty() && sql.startsWith(path.killThrough, Qt::CaseInsensitive)))
                 last = n;
         }
         EXPECT_GT(last, first) << listing.toStdString();

@@ -7,7 +7,7 @@
 //     comes; on a PostgreSQL cluster that names a standby, for real: the COMMIT waits for the
 //     standby and its backend is ended from outside),
 //   - the process killed at each statement (in a child process, from the first BEGIN to the
-//     statement after the last COMMIT),
+//     statement after the last COMMIT, or after the last step the path names),
 //   - each of the network's own faults on the road the write sends through (its answer lost, late,
 //     unreadable, refused), one run each,
 // and after each run the path's next try runs (Enter again, the next login, the next send) and
@@ -37,6 +37,10 @@ struct Path {
     QString killChild;
     QString killPrefix;
     ChildVars killVars;
+    // The kill sweep reaches to the statement after the last COMMIT; a write that goes on past it
+    // (its requests sent, each note moved as it goes and as its answer comes) names the statement
+    // its last step starts with, and the sweep reaches to the one after the last such.
+    QString killThrough;
     bool offline = false;
     // Statements (from 1, in the run's list) that take the road of another the sweep takes; empty
     // for none beyond a loop's middle turns.
