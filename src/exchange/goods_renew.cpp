@@ -266,6 +266,8 @@ const QString kForms = QStringLiteral("GdsCodeForms");
 enum class FormKind : char { Line = 'L', Values = 'V' };
 constexpr char kFormsTag[] = "GdsCodeForms/1/";
 const char* const kFormTriggers[] = {"GdsCodeFormsIn", "GdsCodeFormsUp", "GdsCodeFormsOut"};
+// Fewer goods are read again in a few milliseconds: nothing is kept for them.
+std::size_t g_formsFloor = 2000;
 
 struct KeptForms {
     FormKind kind;
@@ -300,7 +302,7 @@ std::optional<KeptForms> ReadKeptForms(Connection& to)
 // The main's goods as now written, kept for the next renewal (inside the renewal's transaction).
 void KeepForms(Connection& to, FormKind kind, std::vector<LocalGoods> goods, bool keptBefore)
 {
-    if (to.engine() != DbEngine::SQLite)
+    if (to.engine() != DbEngine::SQLite || (!keptBefore && goods.size() < g_formsFloor))
         return;
     if (!keptBefore) {
         to.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GcfForms BLOB)").arg(kForms));
@@ -327,6 +329,11 @@ void KeepForms(Connection& to, FormKind kind, std::vector<LocalGoods> goods, boo
 }
 
 } // namespace
+
+void SetGoodsFormsFloor(std::size_t goods)
+{
+    g_formsFloor = goods;
+}
 
 GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connection& to,
                              const std::function<void(const QStringList&)>& onColumns, const EachRowFn& onRow)

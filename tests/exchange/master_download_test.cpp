@@ -23,6 +23,7 @@
 #include "db/table_catalogue.h"
 #include "db/table_copy.h"
 #include "db/word_index.h"
+#include "exchange/goods_renew.h"
 #include "exchange/master_download.h"
 #include "lookup/goods_help_query.h"
 #include "core/settings_store.h"
@@ -157,6 +158,19 @@ protected:
         EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
     }
     int64_t CountOf(Connection& c, const QString& sql) { return c.query(sql).getInt64(0); }
+    // The terminal on a SQLite file of its own, whatever the main runs on, its tables made empty.
+    void OpenSqliteTerminal()
+    {
+        ConnParts l;
+        l.driver = u"SQLite"_qs;
+        QDir().mkpath(DataDir());
+        l.database = QDir(DataDir()).filePath(u"terminal.db"_qs);
+        PosConn.close();
+        PosConn.open(MakeConnText(l));
+        CreateTables();
+        CreateTrsMastLocalTable(QString(), 2107);
+        PosSettings.gsSetPosDB = MakeConnText(l);
+    }
 
     MasterDownloadResult Run(bool direct, QStringList* shown = nullptr)
     {
@@ -302,17 +316,14 @@ TEST_P(MasterDownloadTest, AChangedLittleCatalogueKeepsTheIndexWholeWritingOnlyW
 // written, added or deleted, the table made again) is still undone by the next download.
 TEST_P(MasterDownloadTest, TheTerminalsGoodsAreReadOnceAndAChangeMadeElsewhereIsStillUndone)
 {
-    ConnParts l;
-    l.driver = u"SQLite"_qs;
-    QDir().mkpath(DataDir());
-    l.database = QDir(DataDir()).filePath(u"terminal.db"_qs);
-    PosConn.close();
-    PosConn.open(MakeConnText(l));
-    CreateTables();
-    CreateTrsMastLocalTable(QString(), 2107);
-    PosSettings.gsSetPosDB = MakeConnText(l);
+    OpenSqliteTerminal();
     for (int key = 100; key < 112; ++key)
         testrows::InsertRow(MainConn, u"GdsCode"_qs, {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, QStringLiteral("햇살 두부 %1").arg(key)}});
+    // A store's catalogue, as few goods as show it.
+    SetGoodsFormsFloor(1);
+    const struct FloorBack {
+        ~FloorBack() { SetGoodsFormsFloor(2000); }
+    } floorBack;
     QStringList localReads;
     SetStatementHook([&](const QString& sql) {
         if (sql == u"SELECT * FROM GdsCode")
@@ -351,15 +362,7 @@ TEST_P(MasterDownloadTest, TheTerminalsGoodsAreReadOnceAndAChangeMadeElsewhereIs
 // as that text.
 TEST_P(MasterDownloadTest, EachValueReachesTheTerminalsFileAsTheMainHoldsIt)
 {
-    ConnParts l;
-    l.driver = u"SQLite"_qs;
-    QDir().mkpath(DataDir());
-    l.database = QDir(DataDir()).filePath(u"terminal.db"_qs);
-    PosConn.close();
-    PosConn.open(MakeConnText(l));
-    CreateTables();
-    CreateTrsMastLocalTable(QString(), 2107);
-    PosSettings.gsSetPosDB = MakeConnText(l);
+    OpenSqliteTerminal();
     struct Case {
         int key;
         QString name, barcode;
