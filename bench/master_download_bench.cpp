@@ -190,7 +190,8 @@ BENCHMARK(BM_MasterDownloadSqliteMain)
 
 // The morning download by the login's road with the goods' word index in its figure: whole at its
 // end, checked, with the goods and barcodes counted against the main's. Args: case, goods.
-// Case 0, a catalogue that changed little: the terminal holds yesterday's goods with their index,
+// Case 0, a catalogue that changed little: the terminal holds yesterday's goods with their index
+// (and what yesterday's renewal kept of them),
 // the main has 1 % of its goods renamed (a different hundredth each run); beside the engine's own
 // read of the main's goods and barcodes (libpq's COPY out). Case 1, a catalogue new to the
 // terminal (its goods table made again, empty, with its index); beside the bare copy of the same
@@ -225,12 +226,14 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
         }
         return true;
     };
-    // Yesterday's download, its index whole.
-    if (changedLittle) {
-        const MasterDownloadResult r = DownloadMasterTables();
-        if (!r.Failed.isEmpty() || !check("yesterday"))
-            return state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
-    }
+    // The days before, their index whole: the catalogue new to the terminal, then a day that
+    // compared it (a store's morning follows one).
+    if (changedLittle)
+        for (const char* day : {"the first day", "yesterday"}) {
+            const MasterDownloadResult r = DownloadMasterTables();
+            if (!r.Failed.isEmpty() || !check(day))
+                return state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
+        }
     static int day = 0;
     double oursNs = 0, baseNs = 0, fillNs = 0;
     int64_t written = 0;

@@ -7,6 +7,7 @@
 #include "db/word_index.h"
 
 #include <QHashFunctions>
+#include <QtEndian>
 #include <QSet>
 #include <algorithm>
 #include <cctype>
@@ -114,6 +115,17 @@ std::optional<std::variant<qint64, double>> NumberOf(QByteArrayView text)
     }
     if (i != n)
         return std::nullopt;
+    // Most of a catalogue's numbers are short whole ones: read in place.
+    if (whole && digits <= 18) {
+        qsizetype j = start;
+        const bool negative = text[j] == '-';
+        if (text[j] == '+' || text[j] == '-')
+            ++j;
+        qint64 v = 0;
+        for (; j < n; ++j)
+            v = v * 10 + (text[j] - '0');
+        return negative ? -v : v;
+    }
     const std::string s(text.data() + start, std::size_t(n - start));
     if (whole) {
         errno = 0;
@@ -243,7 +255,85 @@ std::optional<std::vector<LocalGoods>> ReadLocalForms(Connection& to, const std:
     return goods;
 }
 
+// The forms of the goods as the last renewal left them, kept on the terminal's SQLite file
+// beside the goods (key and form, 16 bytes a goods, in key order), so that the next renewal need
+// not read the goods again. Any write to the goods by anyone else drops them (the triggers), and
+// the goods table made again takes the triggers with it: the forms are read only while both are
+// there, else the goods themselves are read as before.
+const QString kForms = QStringLiteral("GdsCodeForms");
+// What a kept form is the hash of: the main's row as COPY sent its line (a PostgreSQL main), or
+// its values in the terminal's form (RowForm). The first 16 bytes say which.
+enum class FormKind : char { Line = 'L', Values = 'V' };
+constexpr char kFormsTag[] = "GdsCodeForms/1/";
+const char* const kFormTriggers[] = {"GdsCodeFormsIn", "GdsCodeFormsUp", "GdsCodeFormsOut"};
+// Fewer goods are read again in a few milliseconds: nothing is kept for them.
+std::size_t g_formsFloor = 2000;
+
+struct KeptForms {
+    FormKind kind;
+    std::vector<LocalGoods> goods;
+};
+
+std::optional<KeptForms> ReadKeptForms(Connection& to)
+{
+    if (to.engine() != DbEngine::SQLite || !TableExists(to, kForms))
+        return std::nullopt;
+    const Recordset rs = to.query(QStringLiteral("SELECT GcfForms FROM %1 WHERE (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
+                                                 "AND tbl_name = '%2' AND name IN ('%3', '%4', '%5')) = 3")
+                                      .arg(kForms, kGoods, QLatin1String(kFormTriggers[0]), QLatin1String(kFormTriggers[1]),
+                                           QLatin1String(kFormTriggers[2])));
+    if (rs.eof())
+        return std::nullopt;
+    const QByteArray kept = rs.value(0).toByteArray();
+    if (kept.size() < 32 || kept.size() % 16 != 0 || !kept.startsWith(kFormsTag)
+        || (kept[15] != char(FormKind::Line) && kept[15] != char(FormKind::Values)))
+        return std::nullopt;
+    KeptForms forms{FormKind(kept[15]), std::vector<LocalGoods>(std::size_t(kept.size() / 16 - 1))};
+    std::vector<LocalGoods>& goods = forms.goods;
+    for (std::size_t i = 0; i < goods.size(); ++i) {
+        goods[i].key = qFromLittleEndian<qint64>(kept.constData() + (i + 1) * 16);
+        goods[i].form = std::size_t(qFromLittleEndian<quint64>(kept.constData() + (i + 1) * 16 + 8));
+        if (i > 0 && goods[i].key <= goods[i - 1].key)
+            return std::nullopt;
+    }
+    return forms;
+}
+
+// The main's goods as now written, kept for the next renewal (inside the renewal's transaction).
+void KeepForms(Connection& to, FormKind kind, std::vector<LocalGoods> goods, bool keptBefore)
+{
+    if (to.engine() != DbEngine::SQLite || (!keptBefore && goods.size() < g_formsFloor))
+        return;
+    if (!keptBefore) {
+        to.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GcfForms BLOB)").arg(kForms));
+        for (const char* t : kFormTriggers)
+            to.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON %3 BEGIN DELETE FROM %4; END")
+                           .arg(QLatin1String(t), QLatin1String(t == kFormTriggers[0] ? "INSERT" : t == kFormTriggers[1] ? "UPDATE" : "DELETE"),
+                                kGoods, kForms));
+    }
+    std::sort(goods.begin(), goods.end(), [](const LocalGoods& a, const LocalGoods& b) { return a.key < b.key; });
+    // A key twice cannot be told apart by key: nothing kept, the goods read the next time.
+    const bool unique = std::adjacent_find(goods.begin(), goods.end(), [](const LocalGoods& a, const LocalGoods& b) { return a.key == b.key; })
+                        == goods.end();
+    to.execute(QStringLiteral("DELETE FROM ") + kForms);
+    if (!unique || goods.empty())
+        return;
+    QByteArray kept(qsizetype((goods.size() + 1) * 16), Qt::Uninitialized);
+    std::copy_n(kFormsTag, 15, kept.data());
+    kept[15] = char(kind);
+    for (std::size_t i = 0; i < goods.size(); ++i) {
+        qToLittleEndian<qint64>(goods[i].key, kept.data() + (i + 1) * 16);
+        qToLittleEndian<quint64>(quint64(goods[i].form), kept.data() + (i + 1) * 16 + 8);
+    }
+    to.execute(QStringLiteral("INSERT INTO %1 (GcfForms) VALUES (?)").arg(kForms), {SqlValue::ofRead(kept)});
+}
+
 } // namespace
+
+void SetGoodsFormsFloor(std::size_t goods)
+{
+    g_formsFloor = goods;
+}
 
 GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connection& to,
                              const std::function<void(const QStringList&)>& onColumns, const EachRowFn& onRow)
@@ -269,8 +359,18 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
     const int keyAt = int(std::find_if(columns.begin(), columns.end(), [](const QString& c) { return c.compare(u"GcdKey", Qt::CaseInsensitive) == 0; })
                           - columns.begin());
     std::optional<std::vector<LocalGoods>> local;
-    if (keyAt < columns.size())
-        local = ReadLocalForms(to, affinity, keyAt);
+    bool keptBefore = false;
+    // Kept forms of the main's lines: this renewal's rows are compared by their lines.
+    bool byLine = false;
+    if (keyAt < columns.size()) {
+        if (std::optional<KeptForms> kept = ReadKeptForms(to)) {
+            keptBefore = true;
+            byLine = kept->kind == FormKind::Line;
+            local = std::move(kept->goods);
+        } else {
+            local = ReadLocalForms(to, affinity, keyAt);
+        }
+    }
     if (!local || local->empty()) {
         GoodsRenewal r = Replace(from, selectSql, to, onColumns, onRow);
         trans.commit();
@@ -287,6 +387,12 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
     const QString drop = QStringLiteral("DELETE FROM %1 WHERE GcdKey = ?").arg(kGoods);
     RowForm form;
     std::vector<const SqlValue*> byLocal(std::size_t(columns.size()), nullptr);
+    // The main's goods with their forms, kept for the next renewal; none once a key is not whole.
+    std::vector<LocalGoods> mainForms, mainLines;
+    mainLines.reserve(local->size());
+    if (!byLine)
+        mainForms.reserve(local->size());
+    bool keysWhole = true, allLines = true;
     auto written = [&](int64_t rows) {
         r.written += rows;
         // Too many for the triggers: the index is made afresh from the goods at the end.
@@ -310,18 +416,30 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
             if (onRow)
                 onRow(row, line);
             ++r.rows;
-            form.clear();
-            bool known = true;
             for (std::size_t i = 0; i < row.size(); ++i)
                 byLocal[std::size_t(at[i])] = &row[i];
-            for (std::size_t i = 0; i < byLocal.size(); ++i)
-                known = form.add(*byLocal[i], affinity[i]) && known;
-            if (const std::optional<qint64> key = WholeKey(*byLocal[std::size_t(keyAt)])) {
+            allLines = allLines && !line.isEmpty();
+            const std::size_t lineForm = line.isEmpty() ? 0 : qHashBits(line.data(), std::size_t(line.size()), 0x5eed) | 1;
+            std::size_t valueForm = 0;
+            if (!byLine) {
+                form.clear();
+                bool known = true;
+                for (std::size_t i = 0; i < byLocal.size(); ++i)
+                    known = form.add(*byLocal[i], affinity[i]) && known;
+                valueForm = known ? form.hash() | 1 : 0;
+            }
+            const std::size_t mine = byLine ? lineForm : valueForm;
+            const std::optional<qint64> key = WholeKey(*byLocal[std::size_t(keyAt)]);
+            keysWhole = keysWhole && key;
+            if (key) {
                 const qint64 want = *key;
+                mainLines.push_back({want, lineForm});
+                if (!byLine)
+                    mainForms.push_back({want, valueForm});
                 const auto it = std::lower_bound(local->begin(), local->end(), want, [](const LocalGoods& g, qint64 v) { return g.key < v; });
                 if (it != local->end() && it->key == want) {
                     seen[std::size_t(it - local->begin())] = true;
-                    if (known && it->form != 0 && it->form == (form.hash() | 1))
+                    if (mine != 0 && it->form == mine)
                         return;
                     to.executeKept(drop, {SqlValue(static_cast<long long>(want))});
                     written(1);
@@ -337,6 +455,10 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
         }
     if (r.replaced && RunUnderSavepoint(to, [&] { FillGoodsWordIndex(to); }))
         ResetGoodsWordIndex(to);
+    // Lines when every row came as one; else the values' forms where they were made.
+    const FormKind kind = allLines ? FormKind::Line : FormKind::Values;
+    std::vector<LocalGoods> keep = !keysWhole ? std::vector<LocalGoods>{} : allLines ? std::move(mainLines) : !byLine ? std::move(mainForms) : std::vector<LocalGoods>{};
+    KeepForms(to, kind, std::move(keep), keptBefore);
     trans.commit();
     return r;
 }

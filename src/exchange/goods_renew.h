@@ -22,3 +22,7 @@ struct GoodsRenewal {
 // InsertRowsStreamed hands them on.
 GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connection& to,
                              const std::function<void(const QStringList&)>& onColumns = {}, const EachRowFn& onRow = {});
+
+// Test seam: the fewest goods whose forms a renewal keeps for the next one (2,000; fewer are read
+// again in a few milliseconds).
+void SetGoodsFormsFloor(std::size_t goods);

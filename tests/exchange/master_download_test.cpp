@@ -23,6 +23,7 @@
 #include "db/table_catalogue.h"
 #include "db/table_copy.h"
 #include "db/word_index.h"
+#include "exchange/goods_renew.h"
 #include "exchange/master_download.h"
 #include "lookup/goods_help_query.h"
 #include "core/settings_store.h"
@@ -157,6 +158,19 @@ protected:
         EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
     }
     int64_t CountOf(Connection& c, const QString& sql) { return c.query(sql).getInt64(0); }
+    // The terminal on a SQLite file of its own, whatever the main runs on, its tables made empty.
+    void OpenSqliteTerminal()
+    {
+        ConnParts l;
+        l.driver = u"SQLite"_qs;
+        QDir().mkpath(DataDir());
+        l.database = QDir(DataDir()).filePath(u"terminal.db"_qs);
+        PosConn.close();
+        PosConn.open(MakeConnText(l));
+        CreateTables();
+        CreateTrsMastLocalTable(QString(), 2107);
+        PosSettings.gsSetPosDB = MakeConnText(l);
+    }
 
     MasterDownloadResult Run(bool direct, QStringList* shown = nullptr)
     {
@@ -297,20 +311,58 @@ TEST_P(MasterDownloadTest, AChangedLittleCatalogueKeepsTheIndexWholeWritingOnlyW
     }
 }
 
+// The terminal's goods are read once: a renewal after one that compared them compares the main's
+// with what that one kept, and a change to the terminal's goods made in any other way (a row
+// written, added or deleted, the table made again) is still undone by the next download.
+TEST_P(MasterDownloadTest, TheTerminalsGoodsAreReadOnceAndAChangeMadeElsewhereIsStillUndone)
+{
+    OpenSqliteTerminal();
+    for (int key = 100; key < 112; ++key)
+        testrows::InsertRow(MainConn, u"GdsCode"_qs, {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, QStringLiteral("햇살 두부 %1").arg(key)}});
+    // A store's catalogue, as few goods as show it.
+    SetGoodsFormsFloor(1);
+    const struct FloorBack {
+        ~FloorBack() { SetGoodsFormsFloor(2000); }
+    } floorBack;
+    QStringList localReads;
+    SetStatementHook([&](const QString& sql) {
+        if (sql == u"SELECT * FROM GdsCode")
+            localReads << sql;
+    });
+    int day = 0;
+    // A day's download, the main's goods changed a little; whether it read the terminal's goods.
+    auto renew = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ++day;
+        MainConn.execute(u"Update GdsCode Set GcdName=? Where GcdKey=?"_qs, {QStringLiteral("햇살 두부 %1일").arg(day), 100 + day % 6});
+        localReads.clear();
+        EXPECT_EQ(Run(false).Failed, QStringList());
+        EXPECT_EQ(RowsOf(PosConn, u"GdsCode"_qs), RowsOf(MainConn, u"GdsCode"_qs));
+        EXPECT_TRUE(GoodsWordIndexWhole(PosConn));
+        EXPECT_FALSE(GoodsWordIndexFillPending(PosConn));
+        EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
+        return !localReads.isEmpty();
+    };
+    renew("a new catalogue");
+    EXPECT_TRUE(renew("the first compared"));
+    EXPECT_FALSE(renew("the next compared")) << "the terminal's goods read again";
+    for (const char* elsewhere : {"Update GdsCode Set GcdName='바뀐 이름' Where GcdKey=110", "Delete From GdsCode Where GcdKey=111",
+                                  "Insert Into GdsCode (GcdKey, GcdNo, GcdName) Values (999, 999, '끼어든 상품')", "Drop Table GdsCode"}) {
+        PosConn.execute(QString::fromUtf8(elsewhere));
+        if (QByteArrayView(elsewhere).startsWith("Drop"))
+            CreateCatalogueTable(PosConn, u"GdsCode"_qs, u"GdsCode"_qs);
+        renew(elsewhere);
+    }
+    renew("the first compared after the table was made again");
+    EXPECT_FALSE(renew("the next compared after the table was made again")) << "the terminal's goods read again";
+}
+
 // A terminal keeps its own SQLite file whatever its main runs on: by either road each value lands
 // there as the main holds it, a number as a number (whole or not), a text that reads like a number
 // as that text.
 TEST_P(MasterDownloadTest, EachValueReachesTheTerminalsFileAsTheMainHoldsIt)
 {
-    ConnParts l;
-    l.driver = u"SQLite"_qs;
-    QDir().mkpath(DataDir());
-    l.database = QDir(DataDir()).filePath(u"terminal.db"_qs);
-    PosConn.close();
-    PosConn.open(MakeConnText(l));
-    CreateTables();
-    CreateTrsMastLocalTable(QString(), 2107);
-    PosSettings.gsSetPosDB = MakeConnText(l);
+    OpenSqliteTerminal();
     struct Case {
         int key;
         QString name, barcode;
