@@ -315,7 +315,8 @@ ZEVPOS_NAME_SEARCH(TwoWords);
 // opened on the text (as the sales screen opens it) up to its list painted with the first page
 // (its page statement on its link with the word index; where that page holds no priced or marked
 // row, the look-up of the first one). Each iteration opens MainConn again, so that each is a
-// first search on a new link, as after a login (first_ms: the benchmark's first window in the
+// first search on a new link, as after a login, with the lookup's statement made ahead as the
+// sales screen makes it (outside the time) (first_ms: the benchmark's first window in the
 // process; max_ms: the slowest). Beside it the window's reads, recorded once, on the engine's own
 // library (native_bare_ms). The page listed must be the first rows of the whole list, read once
 // unpaged. Args: goods; 1,000,000 only when named (its store takes minutes to make).
@@ -375,6 +376,8 @@ void BM_GoodsFirstScreen(benchmark::State& state, DbEngine engine)
         QElapsedTimer t;
         t.start();
         MainConn.open(store->text, ShareMode::Separate);
+        // As the sales screen does once it shows on its link, before the cashier's first key.
+        PrepareGoodsLookup(MainConn);
         const qint64 linkNs = t.nsecsElapsed();
         bool painted = false;
         NativeReads::Reads reads;

@@ -827,8 +827,11 @@ int GoodsOrderWalkRows(Connection& conn, bool wordTable, const QString& text, in
     // and its place in the sort: 5-10 times at 1,000,000 goods): the roads break even at the
     // square root of a quarter of a page times the goods.
     const double even = std::ceil(std::sqrt(double(pageRows) * goods / 4.0));
+    // Counted well past the break-even point: the walk's length follows the count, and a goods
+    // looked at along the order (its texts lowered and matched) costs several gram entries
+    // counted (at 1,000,000 goods a count cut at the break-even point walked four times as far).
     SqlArgs args = GoodsGramArgs(text);
-    args.push_back(SqlValue(qlonglong(even)));
+    args.push_back(SqlValue(qlonglong(16 * even)));
     const double found = double(
         conn.query(QStringLiteral("SELECT count(*) FROM (") + GoodsGramSelect() + QStringLiteral(" LIMIT ?) g"), args).getInt64(0));
     if (found < even)

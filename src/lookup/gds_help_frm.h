@@ -190,5 +190,12 @@ private:
     std::vector<GoodsGridRow> rows_;
 };
 
+// Makes the lookup's first page statement on conn ahead of the cashier's first key (PostgreSQL:
+// a new server session plans its first statements over its still empty catalogue caches, more
+// than the page's reading itself), as the window would make it for the user's stored order and
+// options; it reads one goods at most. Does nothing on SQLite or without the word index; a
+// failure is left for the window to meet and tell.
+void PrepareGoodsLookup(Connection& conn);
+
 // Registers GdsHelpFrm with the modal windows.
 void RegisterGoodsLookup();

@@ -5,10 +5,12 @@
 
 #include "core/failure_note.h"
 #include "core/pos_error.h"
+#include "core/session.h"
 #include "db/connection.h"
 #include "platform/grid.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
+#include "db/word_index.h"
 #include "screen/screen_state.h"
 
 #include <QScrollBar>
@@ -146,4 +148,28 @@ void GdsHelpFrm::NearListEnd()
     const int near = std::max(bottom + 1, g.activeRow()) + shown;
     if (near >= g.maxRows())
         GoodsRowsThrough(near);
+}
+
+void PrepareGoodsLookup(Connection& conn)
+{
+    if (!conn.isOpen() || conn.engine() != DbEngine::PostgreSQL)
+        return;
+    try {
+        // The request as the window builds it for a one-letter text (the walk's statement text
+        // holds no value; the page and the goods looked at are bound).
+        const GoodsHelpOptions o = LoadGoodsHelpSettings(LoginUser.LogID);
+        GoodsSearchRequest r;
+        r.SearchMode = ModeOfStoredOrder(o.OptOrder);
+        r.SearchText = QStringLiteral("가");
+        r.OptStartName = o.OptStartName;
+        r.OptMulti = o.OptMulti;
+        r.OptStartBar = o.OptStartBar;
+        r.OptNormalOnly = o.OptNormalOnly;
+        r.OptStock = o.OptStock;
+        if (!GoodsOrderWalks(r) || !GoodsWordTableReady(conn))
+            return;
+        const GoodsStatement st = BuildGoodsPage(r, conn.dialect(), true, {std::nullopt, std::nullopt, GdsHelpFrm::PageRows, 0, 1});
+        conn.queryKept(st.Sql, st.Args);
+    } catch (const PosError&) {
+    }
 }

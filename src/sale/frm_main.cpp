@@ -14,6 +14,7 @@
 #include "db/db_settings.h"
 #include "devices/van_components.h"
 #include "exchange/screen_exchange.h"
+#include "lookup/gds_help_frm.h"
 #include "platform/colors.h"
 #include "platform/event_gate.h"
 #include "platform/grid.h"
@@ -476,6 +477,11 @@ void ShowMainScreen()
     StartGoodsWordIndexFill(PosConn, busy);
     if (MainConn.isOpen() && !MainConn.sharesWith(PosConn))
         StartGoodsWordIndexFill(MainConn, busy);
+    // The goods lookup's first statement made while the cashier has yet to press a key.
+    QTimer::singleShot(0, w, [] {
+        if (MainConn.isOpen() && MainConn.transDepth() == 0)
+            PrepareGoodsLookup(MainConn);
+    });
 }
 
 void UnloadMainScreen()

@@ -8,6 +8,7 @@
 #include "core/pos_error.h"
 #include "db/connection.h"
 #include "db/db_settings.h"
+#include "db/read_hook.h"
 #include "db/word_index.h"
 #include "lookup/gds_help_frm.h"
 #include "platform/grid.h"
@@ -566,6 +567,49 @@ TEST_P(GdsHelpPagesTest, AShortWordsFirstPageIsTheListsStartWhereverItsGoodsStan
         key(w, Qt::Key_End);
         EXPECT_EQ(listed(w), joined(whole));
     }
+}
+
+// The first page's statement is made on the link before the first key, for the user's stored
+// order and options, so that a new PostgreSQL session does not plan it while the cashier waits:
+// the window's first page then runs on that very statement and lists the same rows.
+TEST_P(GdsHelpPagesTest, TheFirstPagesStatementIsMadeAheadOnTheLinkForTheStoredOrderAndOptions)
+{
+    conn().execute(QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<300) INSERT INTO "
+                                  "GdsCode (GcdKey, GcdNo, GcdName) SELECT 1000+g, 8000000000+g, 'b' || (1000+g) FROM s"));
+    FinishGoodsWordIndex(conn());
+    ASSERT_TRUE(GoodsWordTableReady(conn()));
+    const bool server = MainConn.engine() == DbEngine::PostgreSQL;
+    HelpParams.Text = QStringLiteral("p");
+    const struct {
+        int16_t mode;
+        int stock;
+    } cases[] = {{0, 0}, {1, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("mode %1 stock %2").arg(c.mode).arg(c.stock).toStdString());
+        PutEnvironment(QStringLiteral("kim"), QStringLiteral("GdsHelpOrder"), StoredOrderOfMode(c.mode));
+        PutEnvironment(QStringLiteral("kim"), QStringLiteral("GdsHelpJego"), c.stock);
+        const QStringList whole = wholeList(QStringLiteral("p"), c.mode);
+        QStringList made, run;
+        SetReadHook([&made](const QString& sql, const SqlArgs&) {
+            if (sql.startsWith(QStringLiteral("Select GcdKey")))
+                made << sql;
+        });
+        PrepareGoodsLookup(MainConn);
+        SetReadHook([&run](const QString& sql, const SqlArgs&) {
+            if (sql.startsWith(QStringLiteral("Select GcdKey")))
+                run << sql;
+        });
+        std::unique_ptr<GdsHelpFrm> w = std::make_unique<GdsHelpFrm>();
+        SetReadHook({});
+        ASSERT_EQ(made.size(), server ? 1 : 0);
+        ASSERT_FALSE(run.isEmpty());
+        if (server) {
+            EXPECT_EQ(run.first(), made.first());
+        }
+        ASSERT_GE(w->vaSpread1->maxRows(), 4);
+        EXPECT_EQ(listed(*w), joined(whole.mid(0, w->vaSpread1->maxRows())));
+    }
+    PutEnvironment(QStringLiteral("kim"), QStringLiteral("GdsHelpJego"), 0);
 }
 
 ZEVPOS_DB_TEST(GdsHelpFrmTest);
