@@ -98,8 +98,9 @@ class SqliteApartCheckpoint;
 // The fill after the mark on one link, a short step at a time, for a caller that runs the steps
 // between its own work (the sales screen's event loop) while conn has no transaction open. A step
 // never waits for a lock another link holds (the batch is then left for later) and sizes itself
-// by the time of its own statements. PostgreSQL's trigram indexes are built on a connection of
-// their own beside the caller, one terminal at a time.
+// by its whole time, its COMMIT included. PostgreSQL's trigram indexes are built on a connection
+// of their own beside the caller, one terminal at a time; SQLite's log is copied into the file on
+// a connection of its own beside the caller, the link's own checkpoints off while the steps run.
 class GoodsWordIndexSteps {
 public:
     enum class Outcome {
