@@ -249,6 +249,43 @@ bool FoldSqliteLikePostgres(const QSqlDatabase& db)
                == SQLITE_OK;
 }
 
+std::unique_ptr<SqliteApartCheckpoint> SqliteApartCheckpoint::Make(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    static const bool shared =
+        DriverSharesLibrary(db, "sqlite3_wal_checkpoint_v2", reinterpret_cast<const void*>(&sqlite3_wal_checkpoint_v2));
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    const char* file = shared && handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    if (!file || !*file)
+        return nullptr;
+    return std::make_unique<SqliteApartCheckpoint>(QByteArray(file));
+}
+
+SqliteApartCheckpoint::~SqliteApartCheckpoint()
+{
+    // The one under way ends on its own: it holds nothing of the caller's.
+    if (thread_.joinable())
+        thread_.detach();
+}
+
+void SqliteApartCheckpoint::start()
+{
+    if (running_->load())
+        return;
+    if (thread_.joinable())
+        thread_.join();
+    running_->store(true);
+    thread_ = std::thread([file = file_, running = running_] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_close(db);
+        running->store(false);
+    });
+}
+
 bool SetSqliteProgressHandler(const QSqlDatabase& db, int steps, int (*handler)(void*), void* ctx)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();

@@ -7,9 +7,12 @@
 // two apart. Private to src/db.
 #include "db/connection.h"
 
+#include <QByteArray>
 #include <QSqlError>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QSqlDatabase;
@@ -76,6 +79,26 @@ bool DriverSharesLibrary(const QSqlDatabase& db, const char* symbol, const void*
 // `symbol` as the shared object that holds the driver of db resolves it (in itself or in the
 // libraries it loaded), or null.
 const void* DriverLibrarySymbol(const QSqlDatabase& db, const char* symbol);
+
+// Checkpoints of a SQLite file's write-ahead log on a connection and thread of their own, one at a
+// time (passive: never waiting for the file's readers or writers), so that the copy of the log
+// into the file and its syncs run beside the caller. Null when db's driver does not share this
+// program's client library or holds no file. The destructor leaves the one under way to end alone.
+class SqliteApartCheckpoint {
+public:
+    static std::unique_ptr<SqliteApartCheckpoint> Make(const QSqlDatabase& db);
+    explicit SqliteApartCheckpoint(QByteArray file) : file_(std::move(file)) {}
+    ~SqliteApartCheckpoint();
+    SqliteApartCheckpoint(const SqliteApartCheckpoint&) = delete;
+    SqliteApartCheckpoint& operator=(const SqliteApartCheckpoint&) = delete;
+    // Starts one unless one is under way.
+    void start();
+
+private:
+    QByteArray file_;
+    std::thread thread_;
+    std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
+};
 
 // Statements run one after another on a PostgreSQL connection of their own (the server, database,
 // user and settings of db's link, no wait for other sessions' locks bounded) in a thread of their

@@ -345,10 +345,11 @@ QStringList PgTrigramIndexesLeft(Connection& conn)
 QString BatchFillSql(DbEngine engine)
 {
     if (engine == DbEngine::PostgreSQL)
-        // The batch's goods share-locked, so a goods written meanwhile is read as written.
+        // The batch's goods share-locked, so a goods written meanwhile is read as written; the
+        // grams in the key's order, each page of the gram table's key taken once.
         return QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2) COLLATE \"C\", GcdKey FROM "
                               "(SELECT * FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ? FOR SHARE) g, "
-                              "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p ON CONFLICT DO NOTHING")
+                              "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p ORDER BY 1, 2 ON CONFLICT DO NOTHING")
             .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", ")));
     const QString range = QStringLiteral("GcdKey > (SELECT GgfKey FROM %1) AND GcdKey <= (SELECT GgfUpto FROM %1)").arg(kGoodsGramFillTable);
     QStringList source;
@@ -581,8 +582,8 @@ void BuildOnLink(Connection& conn, const QString& column)
 
 // A step's own settings of the link's SQLite file, put back after: the busy wait made short, and
 // the COMMIT not waiting for the disk (a step lost to a power cut is done again from its mark,
-// written in the same transaction; the step sizes itself by its statements' time, and a COMMIT
-// waiting on a busy disk held the cashier's screen past it). PostgreSQL's step sets its own.
+// written in the same transaction; a COMMIT waiting on a busy disk held the cashier's screen
+// past the step). PostgreSQL's step sets its own.
 class StepLinkSettings {
 public:
     StepLinkSettings(Connection& conn, bool on) : conn_(conn)
@@ -616,9 +617,8 @@ private:
 enum class BatchOutcome { Filled, Later, NoGoodsLeft };
 
 // One batch of grams after the mark in a transaction of its own. patient false: a lock another
-// link holds (the mark, a goods row being written) is not waited for, the batch is left for later;
-// workMs then gets the time of the batch's own statements.
-BatchOutcome FillBatch(Connection& conn, int goods, bool patient, qint64* workMs)
+// link holds (the mark, a goods row being written) is not waited for, the batch is left for later.
+BatchOutcome FillBatch(Connection& conn, int goods, bool patient)
 {
     const bool lite = conn.engine() == DbEngine::SQLite;
     const QString next = QStringLiteral("SELECT max(GcdKey) FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > ? ORDER BY GcdKey LIMIT ?) b");
@@ -649,8 +649,6 @@ BatchOutcome FillBatch(Connection& conn, int goods, bool patient, qint64* workMs
             < all)
             return BatchOutcome::Later;
     }
-    QElapsedTimer took;
-    took.start();
     if (lite) {
         conn.executeKept(QStringLiteral("UPDATE %1 SET GgfUpto = ?").arg(kGoodsGramFillTable), {SqlValue(to)});
         conn.executeKept(BatchWordsSql());
@@ -659,8 +657,6 @@ BatchOutcome FillBatch(Connection& conn, int goods, bool patient, qint64* workMs
         conn.executeKept(BatchFillSql(DbEngine::PostgreSQL), {SqlValue(from), SqlValue(to)});
     }
     conn.executeKept(QStringLiteral("UPDATE %1 SET GgfKey = ?").arg(kGoodsGramFillTable), {SqlValue(to)});
-    if (workMs)
-        *workMs = took.elapsed();
     trans.commit();
     return BatchOutcome::Filled;
 }
@@ -679,7 +675,7 @@ bool FillGoodsWordIndexBatch(Connection& conn, int goods)
         throw PosError(5, QStringLiteral("The goods word index is filled outside a transaction"));
     if (!HasFillMark(conn))
         return false;
-    if (FillBatch(conn, goods, true, nullptr) == BatchOutcome::Filled)
+    if (FillBatch(conn, goods, true) == BatchOutcome::Filled)
         return true;
     if (conn.engine() == DbEngine::PostgreSQL) {
         // The trigram indexes, one a step.
@@ -704,12 +700,23 @@ bool TakeGoodsWordIndexFillNote(Connection& conn)
     return conn.isOpen() && FillsNoted().remove(conn.connText());
 }
 
-GoodsWordIndexSteps::GoodsWordIndexSteps(Connection& conn) : conn_(conn), link_(conn.linkId()) {}
+GoodsWordIndexSteps::GoodsWordIndexSteps(Connection& conn)
+    : conn_(conn), link_(conn.linkId()),
+      checkpoint_(conn.isOpen() && conn.engine() == DbEngine::SQLite ? SqliteApartCheckpoint::Make(conn.database()) : nullptr)
+{
+}
 
 GoodsWordIndexSteps::~GoodsWordIndexSteps()
 {
     if (apart_)
         apart_->cancel();
+    if (linkSet_ && conn_.isOpen() && conn_.linkId() == link_) {
+        try {
+            conn_.execute(QStringLiteral("PRAGMA cache_size = %1").arg(cacheWas_));
+            conn_.execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(checkpointWas_));
+        } catch (const PosError&) {
+        }
+    }
 }
 
 bool GoodsWordIndexSteps::onLink(const Connection& conn) const
@@ -748,14 +755,29 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
 {
     if (!HasFillMark(conn_))
         return Outcome::Done;
-    qint64 workMs = 0;
-    switch (FillBatch(conn_, goods_, false, &workMs)) {
-    case BatchOutcome::Filled:
-        // The step's size follows the time of its own statements (not its COMMIT nor a lock
-        // wait), so that it stays near its budget however fast the disk and long the names.
-        goods_ = int(std::clamp<qint64>(goods_ * kGoodsWordStepBudgetMs / std::max<qint64>(workMs, 1), std::max(1, goods_ / 4),
-                                        std::min(goods_ * 2, kGoodsGramFillBatchRows * 4)));
+    if (checkpoint_ && !linkSet_) {
+        // For the steps' time on this link: the gram table's pages kept between steps (each step
+        // writes into most of them), and the log copied into the file beside the caller, never
+        // at a COMMIT (that copy and its syncs held the screen for seconds).
+        cacheWas_ = conn_.query(QStringLiteral("PRAGMA cache_size")).getInt(0);
+        checkpointWas_ = conn_.query(QStringLiteral("PRAGMA wal_autocheckpoint")).getInt(0);
+        conn_.execute(QStringLiteral("PRAGMA cache_size = %1").arg(kGoodsWordStepCacheKib * -1));
+        conn_.execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        linkSet_ = true;
+    }
+    QElapsedTimer took;
+    took.start();
+    switch (FillBatch(conn_, goods_, false)) {
+    case BatchOutcome::Filled: {
+        // The step's size follows the time the loop waited for it, its COMMIT included, so that it
+        // stays near its budget however fast the disk and long the names.
+        const qint64 ms = took.elapsed();
+        if (checkpoint_)
+            checkpoint_->start();
+        goods_ = int(std::clamp<qint64>(goods_ * kGoodsWordStepBudgetMs / std::max<qint64>(ms, 1), std::max(1, goods_ / 4),
+                                        std::min(goods_ * 2, kGoodsWordStepMostGoods)));
         return Outcome::More;
+    }
     case BatchOutcome::Later:
         return Outcome::Later;
     case BatchOutcome::NoGoodsLeft:
@@ -797,7 +819,14 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
             }
         }
     }
-    DropFillMark(conn_);
+    {
+        // Unsynced as the steps: the last checkpoint beside syncs the log, and copies it into the
+        // file before the cashier's next COMMIT would (which then finds it under way and goes on).
+        StepLinkSettings stepSettings(conn_, true);
+        DropFillMark(conn_);
+    }
+    if (checkpoint_)
+        checkpoint_->start();
     return Outcome::Done;
 }
 

@@ -82,18 +82,25 @@ void FinishGoodsWordIndex(Connection& conn);
 // without asking every database at every show.
 bool TakeGoodsWordIndexFillNote(Connection& conn);
 
-// A step's own statements aim at this; a lock another link holds is waited for this long at most.
-inline constexpr int kGoodsWordStepBudgetMs = 20;
+// A step, its COMMIT included, aims at this, well below the 100 ms a cashier notices; a lock
+// another link holds is waited for this long at most.
+inline constexpr int kGoodsWordStepBudgetMs = 40;
+// The most goods a step takes, however fast the last one was.
+inline constexpr int kGoodsWordStepMostGoods = 20000;
+// SQLite: the link's page cache while the steps run on it (KiB).
+inline constexpr int kGoodsWordStepCacheKib = 65536;
 inline constexpr int kGoodsWordStepLockWaitMs = 50;
 // Steps cut short in a row before the fill is left to the next login.
 inline constexpr int kGoodsWordStepTries = 5;
 
 class PgApartRun;
+class SqliteApartCheckpoint;
 // The fill after the mark on one link, a short step at a time, for a caller that runs the steps
 // between its own work (the sales screen's event loop) while conn has no transaction open. A step
 // never waits for a lock another link holds (the batch is then left for later) and sizes itself
-// by the time of its own statements. PostgreSQL's trigram indexes are built on a connection of
-// their own beside the caller, one terminal at a time.
+// by its whole time, its COMMIT included. PostgreSQL's trigram indexes are built on a connection
+// of their own beside the caller, one terminal at a time; SQLite's log is copied into the file on
+// a connection of its own beside the caller, the link's own checkpoints off while the steps run.
 class GoodsWordIndexSteps {
 public:
     enum class Outcome {
@@ -121,6 +128,10 @@ private:
     int failures_ = 0;
     QString error_;
     std::shared_ptr<PgApartRun> apart_;
+    std::unique_ptr<SqliteApartCheckpoint> checkpoint_;
+    bool linkSet_ = false;
+    int cacheWas_ = 0;
+    int checkpointWas_ = 0;
     QString apartColumn_;
     bool onLink_ = false;
 };

@@ -10,9 +10,9 @@
 
 namespace {
 
-// Between steps: a step each few ms while there is work, longer while a lock is held elsewhere or
-// an index is built beside.
-constexpr int kStepGapMs = 5;
+// Between steps: none while there is work (the events waiting go first all the same), longer
+// while a lock is held elsewhere or an index is built beside.
+constexpr int kStepGapMs = 0;
 constexpr int kWaitGapMs = 100;
 
 class IdleWordIndexFill : public QObject {

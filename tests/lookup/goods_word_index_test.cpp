@@ -664,32 +664,52 @@ TEST_P(GoodsWordIndexTest, FillStepsNeverHoldTheEventLoopForAnotherLinksLock)
     EXPECT_EQ(keys, (QList<int>{19, 100050}));
 }
 
-// A fill step's COMMIT does not wait for the disk: the step sizes itself by its statements' time,
-// and a COMMIT waiting on a busy disk held the cashier's screen past a step's budget (a step lost
-// to a power cut is done again from its mark, which it writes in the same transaction). The
-// link's own setting is back once the steps have run.
+// A fill step's COMMIT does not wait for the disk: the step sizes itself by its time, and a COMMIT
+// waiting on a busy disk held the cashier's screen past a step's budget (a step lost to a power
+// cut is done again from its mark, which it writes in the same transaction). On SQLite neither
+// does the mark's drop at the end (a synced COMMIT there synced the whole log the steps wrote), nor
+// any of them copies the log into the file (a checkpoint beside the loop does). The link's own
+// settings are back once the steps have run.
 TEST_P(GoodsWordIndexTest, FillStepsCommitWithoutWaitingForTheDisk)
 {
-    const QString ask = isPostgres() ? u"SHOW synchronous_commit"_qs : u"PRAGMA synchronous"_qs;
-    const QString unhurried = isPostgres() ? u"off"_qs : u"1"_qs;   // SQLite's NORMAL
-    const QString before = conn().query(ask).getText(0);
+    // The settings asked at each COMMIT, and their values there.
+    const QStringList asks = isPostgres() ? QStringList{u"SHOW synchronous_commit"_qs}
+                                          : QStringList{u"PRAGMA synchronous"_qs, u"PRAGMA wal_autocheckpoint"_qs};
+    const QString unhurried = isPostgres() ? u"off"_qs : u"1 0"_qs;   // SQLite's NORMAL, no checkpoint
+    auto asked = [&] {
+        QStringList values;
+        for (const QString& ask : asks)
+            values << conn().query(ask).getText(0);
+        return values.join(u' ');
+    };
+    const QString before = asked();
     LoadGoodsLeavingTheMark(conn(), 100);
     QStringList atCommits;
     bool asking = false;
+    int markDrops = 0;
     SetStatementHook([&](const QString& sql) {
-        if (asking || sql != u"COMMIT")
+        // SQLite's mark is dropped in a statement of its own, its own COMMIT.
+        const bool markDrop = isSqlite() && sql.startsWith(u"DROP TABLE IF EXISTS "_qs + kGoodsGramFillTable);
+        if (asking || (sql != u"COMMIT" && !markDrop))
             return;
+        markDrops += markDrop;
         asking = true;
-        atCommits << conn().query(ask).getText(0);
+        atCommits << asked();
         asking = false;
     });
-    GoodsWordIndexSteps steps(conn());
-    for (int n = 0; n < 1000 && steps.step() == GoodsWordIndexSteps::Outcome::More; ++n) {
+    {
+        // To the end, PostgreSQL's trigram indexes built beside included.
+        GoodsWordIndexSteps steps(conn());
+        GoodsWordIndexSteps::Outcome o = GoodsWordIndexSteps::Outcome::More;
+        EXPECT_TRUE(WaitFor([&] { return (o = steps.step()) == GoodsWordIndexSteps::Outcome::Done || o == GoodsWordIndexSteps::Outcome::Failed; }, 120000));
+        EXPECT_EQ(o, GoodsWordIndexSteps::Outcome::Done) << steps.error().toStdString();
     }
     SetStatementHook({});
     ASSERT_FALSE(atCommits.isEmpty());
+    EXPECT_EQ(markDrops, isSqlite() ? 1 : 0);
     EXPECT_EQ(atCommits.filter(unhurried).size(), atCommits.size()) << atCommits.join(u',').toStdString();
-    EXPECT_EQ(conn().query(ask).getText(0), before);
+    EXPECT_EQ(asked(), before);
+    EXPECT_EQ(GoodsWordIndexRows(conn()), FreshGoodsWordIndexRows(conn()));
 }
 
 // PostgreSQL's trigram indexes at the end of a fill: two terminals finishing it on one main
