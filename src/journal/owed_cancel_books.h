@@ -34,6 +34,6 @@ std::optional<OwedReversal> FindOwedReversal(const NotedCancel& c);
 QString OwedMoneyText(const QString& memberNo, const QString& approvalNo, const QString& approvalDate);
 
 // Writes the books of a given owed note (kCancelOwedGiven) and marks it carried. False when they
-// are left for the next start or link: the reversal out of reach, or main's COMMIT in doubt.
+// are left for the next start: the reversal out of reach, or main's COMMIT in doubt.
 // Errors reach the caller (the note stays given, its books unwritten).
 bool WriteOwedCancelBooks(const NotedCancel& c);

@@ -304,12 +304,7 @@ int TellNotedCancels()
     return int(untold.size());
 }
 
-// The receipts' cancellations the network refused at a return stored without them: asked again,
-// each under its own note (asked first, so that a stop before the answer never asks twice), only
-// where the reversal's books can be written now. Given, the note keeps it and the books follow it
-// once (the reversal's flag and the money slip, as a return given at once writes them); refused
-// again, the cashier is told what is still owed.
-// The books of a given owed cancellation; left for the next start or link when they cannot be
+// The books of a given owed cancellation; left for the next start when they cannot be
 // written now (logged).
 void WriteOwedBooks(const NotedCancel& c)
 {
@@ -321,6 +316,11 @@ void WriteOwedBooks(const NotedCancel& c)
     }
 }
 
+// The receipts' cancellations the network refused at a return stored without them: asked again,
+// each under its own note (asked first, so that a stop before the answer never asks twice), only
+// where the reversal's books can be written now. Given, the note keeps it and the books follow it
+// once (the reversal's flag and the money slip, as a return given at once writes them); refused
+// again, the cashier is told what is still owed.
 int SendOwedCancels()
 {
     std::vector<NotedCancel> owed;
