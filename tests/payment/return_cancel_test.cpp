@@ -51,6 +51,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -629,6 +630,64 @@ TEST_P(ReceiptReturn, AnOwedCancellationGivenAtAStartReachesTheBooksAsOneGivenAt
     EXPECT_EQ(receiptCancels(), 2) << "asked again";
     EXPECT_EQ(returnBooks(), atOnce) << "written twice";
     EXPECT_EQ(notes(), 0);
+}
+
+// The same return twice: its receipt's cancellation given at once, and refused, the money given
+// back at the cashier's Yes and the cancellation given at the next start. Every row the second
+// writes, on main and on the terminal, is a row the first writes, and none is missing (the flag,
+// the money slip, the cash receipt's audit row); only the network's trace and the journal's notes
+// differ, which count the requests made. An audit row's sequence follows the order the rows came
+// in, and the start's refers to the reversal it cancels for.
+TEST_P(ReceiptReturn, AnOwedCancellationGivenAtAStartWritesEveryRowOneGivenAtOnceWrites)
+{
+    const auto arrange = [&] {
+        clearSales();
+        for (Connection* c : {&MainConn, &PosConn})
+            for (const char* t : {"PanChitT2107", "PanMoney2107", "NetCarry", "PosLogs2107"})
+                if (SchemaTableExists(*c, QLatin1String(t)) && (c == &PosConn || !PosConn.sharesWith(MainConn)))
+                    c->execute(Q("DELETE FROM ") + QLatin1String(t));
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        SaveSetting(Q("goSetBFChtNo"), Q("0"));
+        ClearHeldCancellation();
+        van::sim::ResetScript();
+        van::sim::CurrentScript().kisReply = {{van::kKisApprovalNo, Q("40054321")}};
+        receiptSale();
+        services.msg.boxes.clear();
+    };
+    // Every row on main and on the terminal but the network's trace and the journal's notes.
+    const auto rows = [&] {
+        const QStringList leaveOut{Q("PlgSeq"), Q("PlgChtNo")};
+        const QRegularExpression requests(Q("^card(log|open):"));
+        QStringList out;
+        for (Connection* c : {&MainConn, &PosConn}) {
+            if (c == &PosConn && PosConn.sharesWith(MainConn))
+                continue;
+            for (const QString& row : testrows::AllRows(*c, leaveOut))
+                if (!requests.match(row).hasMatch())
+                    out << (c == &PosConn ? Q("terminal ") : QString()) + row;
+        }
+        return out;
+    };
+    arrange();
+    QStringList before = rows();
+    returnByReceipt();
+    const QStringList atOnce = testrows::RowsAdded(before, rows());
+    ASSERT_EQ(reversals(), 1);
+    arrange();
+    before = rows();
+    van::sim::CurrentScript().kisReplyCode = Q("8001");
+    returnByReceipt();
+    ASSERT_EQ(reversals(), 1) << boxTexts().join(u'|').toStdString();
+    van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode;
+    startAgain();
+    EXPECT_EQ(receiptCancels(), 2);
+    const QStringList later = testrows::RowsAdded(before, rows());
+    EXPECT_EQ(testrows::RowsAdded(later, atOnce), QStringList()) << "written by the return given at once only";
+    EXPECT_EQ(testrows::RowsAdded(atOnce, later), QStringList()) << "written by the later start only";
+    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PosLogs2107 l JOIN PanChit2107 c ON c.PctChtNo=l.PlgChtNo "
+                                "WHERE l.PlgSel=108 AND c.PctHab<0")),
+              1)
+        << "the audit row of the cancellation refers to its reversal";
 }
 
 // A return stored on main with its receipt's cancellation owed, and a start with main out of
@@ -1282,6 +1341,7 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
         EXPECT_TRUE(atNetwork == 1 || stillOwed || toldUnknown) << "the owed cancellation dropped";
         EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM NetCarry")), 1) << "the reversal carries its note";
         EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PosLogs2107 WHERE PlgSel=108")), slips) << "the cancellation's audit row";
     };
     p.killChild = Q("ReturnKillChild.OwedCancelStart");
     p.killPrefix = Q("ZEVPOS_OWEDKILL");
