@@ -161,6 +161,7 @@ protected:
         // The books after a refusal the cashier went on without (the return stored, the
         // cancellation owed and given at the next start); empty: the road never goes on without.
         std::function<void()> checkOwed = {};
+        const char* slipsAre = "reversals";              // what the slips carrying it are
     };
     // The slips carrying the given cancellations of this kind (0 card, 10 receipt), by their notes:
     // on main, and on the terminal should it have gone offline on the way.
@@ -1195,9 +1196,9 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
     }
     const std::string name = r.name + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
-    std::printf("SWEEP %s: network over %d runs: cancellations %d, reversals stored %d, slips carrying them %d (each "
-                "cancellation with its reversal, once)\n",
-                name.c_str(), runs, networkCancels, storedReversals, carrying);
+    std::printf("SWEEP %s: network over %d runs: cancellations %d, %s stored %d, slips carrying them %d (each "
+                "cancellation with its slip, once)\n",
+                name.c_str(), runs, networkCancels, r.slipsAre, storedReversals, carrying);
     std::fflush(stdout);
 }
 
@@ -1287,7 +1288,7 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
 {
     std::string networkFault;
     int logBefore = 0;
-    int runs = 0, given = 0, written = 0, told = 0, owed = 0;
+    int runs = 0, given = 0, written = 0, toldUnwritten = 0, toldNone = 0, owedNone = 0;
     const auto logRows = [&] { return count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=10")); };
     twodb::Path p;
     p.offline = offline();
@@ -1329,10 +1330,12 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
         const int copyFlag = count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1"));
         const bool toldUnknown = boxTexts().join(u'|').contains(Q("알 수 없"));
         const bool stillOwed = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)) == 1;
+        // A cancellation the network gave has its books or was told; none given is owed or was told.
         given += atNetwork;
-        written += slips;
-        told += toldUnknown ? 1 : 0;
-        owed += stillOwed ? 1 : 0;
+        written += atNetwork == 1 ? slips : 0;
+        toldUnwritten += atNetwork == 1 && slips == 0 ? 1 : 0;
+        toldNone += atNetwork == 0 && toldUnknown ? 1 : 0;
+        owedNone += atNetwork == 0 && stillOwed ? 1 : 0;
         EXPECT_LE(atNetwork, 1) << "the receipt cancelled twice";
         EXPECT_LE(slips, atNetwork) << "books without the network's cancellation";
         EXPECT_EQ(mainFlag, slips);
@@ -1349,9 +1352,9 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
     p.networkBack = twodb::KisNetworkBack;
     const std::string name = std::string("owed receipt cancellation at a start") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
-    std::printf("SWEEP %s: network over %d runs: cancellations %d, money slips with the flag %d, told in doubt %d, "
-                "still owed %d\n",
-                name.c_str(), runs, given, written, told, owed);
+    std::printf("SWEEP %s: network over %d runs: cancellations %d: money slips with the flag %d, told in doubt with "
+                "the books unwritten %d; none at the network %d (told in doubt %d, still owed %d)\n",
+                name.c_str(), runs, given, written, toldUnwritten, runs - given, toldNone, owedNone);
     std::fflush(stdout);
 }
 
@@ -1445,7 +1448,7 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
     std::string networkFault;   // the run's fault at the network; empty for the database's
     // The network's side over every run: receipts issued, their money slips, their cancellations,
     // and the requests told to the cashier.
-    int runsChecked = 0, totalIssued = 0, totalSlips = 0, totalCancelled = 0, totalTold = 0;
+    int runsChecked = 0, totalIssued = 0, totalSlips = 0, totalCancelled = 0, toldIssued = 0, toldNone = 0;
     const auto issued = [] {
         int n = 0;
         for (const auto& r : van::sim::CurrentScript().kisRequests)
@@ -1497,7 +1500,9 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
         totalIssued += network;
         totalSlips += slips;
         totalCancelled += cancelled;
-        totalTold += told ? 1 : 0;
+        // An issued receipt is carried, cancelled, or told; a request told of may have issued none.
+        toldIssued += network == 1 && slips + cancelled == 0 ? 1 : 0;
+        toldNone += network == 0 && told ? 1 : 0;
         EXPECT_LE(network, 1);
         EXPECT_LE(slips + cancelled, network) << "a slip or a cancellation without its receipt";
         EXPECT_TRUE(slips + cancelled == network || told) << "a receipt with neither its slip nor its cancellation";
@@ -1511,8 +1516,9 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
     // Its statements commit one by one, outside any transaction the sweep's kills look for: the
     // child is killed here at each of them.
     KillAtEachStatementAlone(p, Q("ReturnKillChild.ReceiptAlone"), Q("ZEVPOS_ALONEKILL"), name);
-    std::printf("SWEEP %s: network over %d runs: issued %d, money slips %d, cancelled %d, unanswered told %d\n",
-                name.c_str(), runsChecked, totalIssued, totalSlips, totalCancelled, totalTold);
+    std::printf("SWEEP %s: network over %d runs: issued %d: money slips %d, cancelled as without their sale %d, told "
+                "unanswered %d; told unanswered of a request that issued none %d\n",
+                name.c_str(), runsChecked, totalIssued, totalSlips, totalCancelled, toldIssued, toldNone);
 }
 
 // Runs in a child process: a cash receipt cancelled alone (code 7777, -10,000 won of receipt
@@ -1550,7 +1556,7 @@ TEST_P(ReceiptReturn, ReceiptCancelAloneTwoDatabaseSweep)
                  [&] { return receiptCancels(); },
                  [&] { EXPECT_EQ(cancelSlips("PmoHab=-10000 AND PmoCmitNo<>''"), 1); },
                  Q("ReturnKillChild.ReceiptCancelAlone"), Q("ZEVPOS_RCAKILL"), [&] { return cancelSlips("PmoHab<0"); },
-                 true});
+                 true, {}, "money slips"});
 }
 
 // Runs in a child process: the open approval offered and, on the cashier's Yes, cancelled by the
@@ -1589,6 +1595,7 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
         };
         int childSent = 0;
         std::string networkFault;   // the run's fault at the network; empty for the database's
+        int runs = 0, given = 0, toldGiven = 0, toldNone = 0;   // over the sweep, for its counts
         twodb::Path p;
         p.offline = offline();
         p.arrange = [&] {
@@ -1614,6 +1621,10 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
             EXPECT_TRUE(atNetwork == 1 || told);
             EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8, 11)")), 0);
             EXPECT_EQ(told, boxTexts().join(u'|').contains(Q("취소되었는지 알 수 없는")));
+            ++runs;
+            given += atNetwork;
+            toldGiven += atNetwork == 1 && told ? 1 : 0;
+            toldNone += atNetwork == 0 && told ? 1 : 0;
         };
         p.network = twodb::KisNetworkFaults(networkFault);
         p.networkBack = twodb::KisNetworkBack;
@@ -1623,6 +1634,11 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
         // Its statements commit one by one, outside any transaction the sweep's kills look for: the
         // child is killed here at each of them.
         KillAtEachStatementAlone(p, Q("ReturnKillChild.OfferedApproval"), Q("ZEVPOS_OFFERKILL"), name);
+        // Each approval left open is cancelled once, or the cashier told it may have been.
+        std::printf("SWEEP %s: network over %d runs: cancellations %d (told in doubt too %d); none at the network and "
+                    "told in doubt %d\n",
+                    name.c_str(), runs, given, toldGiven, toldNone);
+        std::fflush(stdout);
     }
 }
 
