@@ -3,14 +3,17 @@
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "db/month_tables.h"
 #include "db/schema.h"
 #include "exchange/upload_rows.h"
 #include "journal/journal_notes.h"
 #include "platform/services.h"
+#include "slips/audit_records.h"
 #include "slips/money_slip.h"
 #include "slips/net_carry.h"
 #include "slips/record_text.h"
 #include "slips/slip_values.h"
+#include "van/cash_receipt_requests.h"
 
 #include <QDateTime>
 
@@ -126,13 +129,15 @@ bool WriteOwedCancelBooks(const NotedCancel& c)
         return false;
     const OwedReversal& r = *at;
     PanMoneyRow m;
+    Currency receiptAmount;
     {
-        const Recordset note = PosConn.query(QStringLiteral("SELECT CopText, CopPsnKey FROM CardOpen WHERE CopDate=? AND CopSeq=?"),
+        const Recordset note = PosConn.query(QStringLiteral("SELECT CopText, CopPsnKey, CopGum FROM CardOpen WHERE CopDate=? AND CopSeq=?"),
                                              {c.Row.Date, int(c.Row.Seq)});
         if (note.eof() || !slips::ReadRowText(note.getText(0), m))
             throw PosError(0, QStringLiteral("현금영수증 취소 기록을 읽지 못했습니다."));
         // The cashier of the return, who noted the request.
         m.PmoPsnKey = note.getMoney(1);
+        receiptAmount = note.getMoney(2);
     }
     // The money slip a return writes when the network gives at once: the reversal's day, terminal
     // and amounts, under the reversal's number.
@@ -152,6 +157,17 @@ bool WriteOwedCancelBooks(const NotedCancel& c)
 
     Connection& books = at->onMain ? MainConn : PosConn;
     const bool apart = !books.sharesWith(PosConn);
+    // The cash receipt's audit row a return given at once writes as the network answers, with the
+    // cashier of the money slip and the number of the reversal it cancels for.
+    PosLogsRow audit = MakePosLogsRow(1, kLogCashReceipt, CashReceiptAuditText(m.PmoCardNo, receiptAmount, m.PmoCmitDate, m.PmoCmitNo),
+                                      QString(), QString());
+    audit.PlgPsnKey = m.PmoPsnKey;
+    audit.PlgChtNo = at->chtNo;
+    {
+        const int16_t onBooks = books.sharesWith(MainConn) ? 0 : 1;
+        if (!ExistsPosLogsTable(QString(), PosLogsMonth(audit), onBooks))
+            CreatePosLogsTable(QString(), PosLogsMonth(audit), onBooks);
+    }
     const QString chit = QStringLiteral("PanChit") + at->suffix;
     const QString money = QStringLiteral("PanMoney") + at->suffix;
     const auto flagged = [&](Connection& conn) {
@@ -177,6 +193,8 @@ bool WriteOwedCancelBooks(const NotedCancel& c)
             const BoundSql ins = slips::InsertBound(money, m);
             books.execute(ins.sql, ins.args);
         });
+        const BoundSql log = PosLogsInsNextSeqBound(audit, 0);
+        books.execute(log.sql, log.args);
     }
     // The terminal's copies: its own record of the slip, and the slip the upload sent up from it.
     const SqlArgs identity{at->date, int(at->posNo), at->wrtdate, at->wrttime, BoundValue(at->hab)};

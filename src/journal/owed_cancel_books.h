@@ -1,9 +1,10 @@
 #pragma once
 // The books of a return's receipt cancellation the network gave only at a later start (owed,
 // journal_cancels.h): the reversal flagged as cancelling the receipt (PctSss5 1) on the database
-// that counts it and on the terminal's copies, and the cancellation's money slip beside it, as the
-// return writes them when the network gives at once. Written once: the flag goes from 0 to 1 in
-// the money slip's own transaction, and the note becomes carried in the terminal's.
+// that counts it and on the terminal's copies, the cancellation's money slip beside it and its
+// audit row, as the return writes them when the network gives at once. Written once: the flag goes
+// from 0 to 1 in the money slip's own transaction, and the note becomes carried in the terminal's.
+// Nothing is printed: the customer the slip would be for left with the return.
 #include "core/currency.h"
 #include "journal/journal_cancels.h"
 

@@ -54,12 +54,6 @@ void FillCashReceiptRecord(const QString& memberNo)
     m.PmoSss1 = m.PmoSss2 = m.PmoSss3 = m.PmoSss4 = m.PmoSss5 = 0;
 }
 
-QString CashReceiptAuditText(const QString& memberNo, Currency amount, const QString& approvalDate,
-                             const QString& approvalNo)
-{
-    return MaskedIdNo(memberNo) + u',' + amount.toString() + u',' + approvalDate + approvalNo;
-}
-
 void CompleteCashReceipt(const CashReceiptReply& reply, Currency amount, bool business)
 {
     // The record first: a slip that cannot print must not leave a half-filled money slip behind,

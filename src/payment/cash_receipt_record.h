@@ -21,11 +21,6 @@ void FillCashReceiptRecord(const QString& memberNo);
 // shows "프린트실패", an audit failure its error, and the approval stands either way.
 void CompleteCashReceipt(const CashReceiptReply& reply, Currency amount, bool business);
 
-// The audit row's first text: masked member number, amount, approval date and number run
-// together ("010****5678,1000,21071530012345").
-QString CashReceiptAuditText(const QString& memberNo, Currency amount, const QString& approvalDate,
-                             const QString& approvalNo);
-
 // Stores the typed identity number as the current customer's cash-receipt number: on MainConn
 // while online without a customer server, on the customer server while connected, else
 // nowhere. Only a number the dialog can offer again is stored (under 16 characters, no "="); an

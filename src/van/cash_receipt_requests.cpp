@@ -74,6 +74,12 @@ QString MaskedIdNo(const QString& idNo)
     return MaskCardNo(idNo);
 }
 
+QString CashReceiptAuditText(const QString& memberNo, Currency amount, const QString& approvalDate,
+                             const QString& approvalNo)
+{
+    return MaskedIdNo(memberNo) + u',' + amount.toString() + u',' + approvalDate + approvalNo;
+}
+
 QString KisCashReceiptTranCode(CashReceiptKind kind)
 {
     return kind == CashReceiptKind::Issue ? QStringLiteral("CC") : QStringLiteral("CR");

@@ -49,6 +49,11 @@ QString CancelNumber9(const QString& number);
 // holds "*") and the empty text stay as they are.
 QString MaskedIdNo(const QString& idNo);
 
+// The cash receipt's audit row's first text: masked member number, amount, approval date and
+// number run together ("010****5678,1000,21071530012345").
+QString CashReceiptAuditText(const QString& memberNo, Currency amount, const QString& approvalDate,
+                             const QString& approvalNo);
+
 // ---- Requests ----
 
 // KIS: the transaction code (property 3) and the request's own properties in the order they are

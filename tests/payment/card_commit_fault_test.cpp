@@ -374,7 +374,9 @@ TEST_P(CardCommitFaults, TwoDatabaseSweep)
             EXPECT_EQ(told, networkFault != "refused");
             EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")), 0);
             EXPECT_TRUE(PendingApprovals.empty());
-            atNetwork["approvals"] += requests().first;
+            // Every request but the refused one is an approval the network gave.
+            atNetwork["requests"] += requests().first;
+            atNetwork["refused"] += networkFault == "refused" ? 1 : 0;
             atNetwork["in doubt, told"] += told ? 1 : 0;
             atNetwork["slips carrying theirs"] += count(MainConn, QStringLiteral("SELECT count(*) FROM NetCarry"));
             return;
@@ -420,9 +422,10 @@ TEST_P(CardCommitFaults, TwoDatabaseSweep)
     const std::string name = std::string("card sale") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     if (!atNetwork.empty()) {
-        std::printf("SWEEP %s: at the network over its faults: approvals %d, in doubt and told %d, slips carrying "
-                    "their approval %d\n",
-                    name.c_str(), atNetwork["approvals"], atNetwork["in doubt, told"], atNetwork["slips carrying theirs"]);
+        std::printf("SWEEP %s: at the network over its faults: approval requests %d, refused %d; approvals %d: slips "
+                    "carrying their approval %d, in doubt and told %d\n",
+                    name.c_str(), atNetwork["requests"], atNetwork["refused"], atNetwork["requests"] - atNetwork["refused"],
+                    atNetwork["slips carrying theirs"], atNetwork["in doubt, told"]);
         std::fflush(stdout);
     }
 }

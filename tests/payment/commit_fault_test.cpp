@@ -522,7 +522,7 @@ TEST_P(CommitFaults, TwoDatabaseSweepOfTheMembershipReport)
     ASSERT_TRUE(stand.begin());
     OneMoaOnItsThread& service = stand.service;
     struct Totals {
-        int runs = 0, sells = 0, lines = 0, carried = 0, told = 0, refused = 0;
+        int runs = 0, sells = 0, lines = 0, carried = 0, told = 0, refused = 0, given = 0;
     } totals;
     const auto ring = [&] {
         services.msg.boxes.clear();
@@ -548,7 +548,7 @@ TEST_P(CommitFaults, TwoDatabaseSweepOfTheMembershipReport)
     };
     const auto start = [&] {
         if (journal::SettleMemberNotes() > 0)
-            totals.told += journal::TellUnknownMemberRequests();
+            journal::TellUnknownMemberRequests();
     };
     twodb::Path p;
     p.offline = offline();
@@ -589,6 +589,11 @@ TEST_P(CommitFaults, TwoDatabaseSweepOfTheMembershipReport)
         totals.sells += sells;
         totals.lines += lines;
         totals.carried += carried();
+        // What the service answered each request, as its note keeps it.
+        totals.given += open("23");
+        totals.refused += open("24");
+        // Told by the start or, its answer lost while the cashier waited, by the sale's window.
+        totals.told += open("26");
         // Nothing left to send or to settle; a second start sends nothing.
         EXPECT_EQ(open("20, 21, 22, 25"), 0);
         start();
@@ -605,9 +610,10 @@ TEST_P(CommitFaults, TwoDatabaseSweepOfTheMembershipReport)
     const std::string name = std::string("sale: membership service report") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     SetCommitLinks(&links);
-    std::printf("SWEEP %s: service reports %d (sales) and %d (lines), requests carried by stored slips %d, "
-                "told unanswered %d, over %d runs\n",
-                name.c_str(), totals.sells, totals.lines, totals.carried, totals.told, totals.runs);
+    std::printf("SWEEP %s: network over %d runs: requests carried by stored slips %d: at the service %d (sales %d, "
+                "lines %d): given %d, refused %d, told unanswered %d\n",
+                name.c_str(), totals.runs, totals.carried, totals.sells + totals.lines, totals.sells, totals.lines, totals.given,
+                totals.refused, totals.told);
     std::fflush(stdout);
 }
 

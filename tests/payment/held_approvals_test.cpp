@@ -359,7 +359,7 @@ TEST_P(HeldApprovals, TwoDatabaseSweep)
     std::size_t boxesBeforeLast = 0;
     // Over every run, what the network saw and the slips carried.
     struct Totals {
-        int runs = 0, approvals = 0, cancels = 0, carried = 0;
+        int runs = 0, approvals = 0, cancels = 0, carried = 0, told = 0;
     } totals;
 
     // The cash receipt's slip: the store's name, a printer that is a file.
@@ -444,6 +444,7 @@ TEST_P(HeldApprovals, TwoDatabaseSweep)
         totals.approvals += given;
         totals.cancels += all;
         totals.carried += int(sold.size());
+        totals.told += told();
         // Online, main away: only what the terminal itself can tell is settled (30010004, held
         // offline); the five held online wait for main, where their slips carry them (unless the
         // run's own verdicts went in).
@@ -461,9 +462,9 @@ TEST_P(HeldApprovals, TwoDatabaseSweep)
     p.killPrefix = Q("ZEVPOS_SETTLEKILL");
     const std::string name = std::string("held approvals' settling") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
-    std::printf("SWEEP %s: network approvals %d, cancellations %d (each of an approval without its sale, once), "
-                "approvals on their stored slips %d, over %d runs\n",
-                name.c_str(), totals.approvals, totals.cancels, totals.carried, totals.runs);
+    std::printf("SWEEP %s: network over %d runs: approvals %d: on their stored slips %d, cancelled as without their sale "
+                "%d (each once); requests told in doubt %d (none reached the network)\n",
+                name.c_str(), totals.runs, totals.approvals, totals.carried, totals.cancels, totals.told);
     std::fflush(stdout);
 }
 

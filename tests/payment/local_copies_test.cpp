@@ -644,7 +644,7 @@ TEST_P(CreditRepaymentFaults, TwoDatabaseSweepOfTheMembershipReversal)
     ASSERT_TRUE(stand.begin());
     OneMoaOnItsThread& service = stand.service;
     struct Totals {
-        int runs = 0, reversals = 0, lines = 0, told = 0, refused = 0;
+        int runs = 0, reversals = 0, lines = 0, told = 0, refused = 0, given = 0, carried = 0;
     } totals;
     const QString reversal = QStringLiteral("totalamount=-10000");
     const auto notes = [&](const char* states) {
@@ -703,12 +703,14 @@ TEST_P(CreditRepaymentFaults, TwoDatabaseSweepOfTheMembershipReversal)
         EXPECT_EQ(notes("20, 21, 22, 25"), 0);
         totals.told += notes("26");
         totals.refused += notes("24");
+        totals.given += notes("23");
         if (notes("26") > 0) {
             EXPECT_FALSE(boxTexts().filter(QStringLiteral("응답을 받지 못한 요청")).isEmpty()) << boxTexts().join(u'|').toStdString();
         }
         // The repayment carries its reversal's three requests.
         Connection& holder = offline() ? PosConn : MainConn;
         EXPECT_EQ(count(holder, QStringLiteral("SELECT count(*) FROM NetCarry")), 3);
+        totals.carried += count(holder, QStringLiteral("SELECT count(*) FROM NetCarry"));
         // A second start sends nothing.
         start();
         EXPECT_EQ(service.received("proc_pos_sells"), sells);
@@ -729,8 +731,13 @@ TEST_P(CreditRepaymentFaults, TwoDatabaseSweepOfTheMembershipReversal)
     twodb::Sweep(name, p);
     atStart = {};
     SetCommitLinks(&links);
-    std::printf("SWEEP %s: service reversals %d (sales) and %d (lines), told unanswered %d, refused %d, over %d runs\n",
-                name.c_str(), totals.reversals, totals.lines, totals.told, totals.refused, totals.runs);
+    // Every request the repayment carries is given, refused or told; a told one may never have
+    // reached the service (a stop between its note and its send).
+    std::printf("SWEEP %s: network over %d runs: requests carried by repaid slips %d: given %d, refused %d, told "
+                "unanswered %d; at the service %d (sales %d, lines %d), never received %d\n",
+                name.c_str(), totals.runs, totals.carried, totals.given, totals.refused, totals.told,
+                totals.reversals + totals.lines, totals.reversals, totals.lines,
+                totals.carried - totals.reversals - totals.lines);
     std::fflush(stdout);
 }
 

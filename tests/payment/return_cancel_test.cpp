@@ -51,6 +51,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -160,6 +161,7 @@ protected:
         // The books after a refusal the cashier went on without (the return stored, the
         // cancellation owed and given at the next start); empty: the road never goes on without.
         std::function<void()> checkOwed = {};
+        const char* slipsAre = "reversals";              // what the slips carrying it are
     };
     // The slips carrying the given cancellations of this kind (0 card, 10 receipt), by their notes:
     // on main, and on the terminal should it have gone offline on the way.
@@ -629,6 +631,64 @@ TEST_P(ReceiptReturn, AnOwedCancellationGivenAtAStartReachesTheBooksAsOneGivenAt
     EXPECT_EQ(receiptCancels(), 2) << "asked again";
     EXPECT_EQ(returnBooks(), atOnce) << "written twice";
     EXPECT_EQ(notes(), 0);
+}
+
+// The same return twice: its receipt's cancellation given at once, and refused, the money given
+// back at the cashier's Yes and the cancellation given at the next start. Every row the second
+// writes, on main and on the terminal, is a row the first writes, and none is missing (the flag,
+// the money slip, the cash receipt's audit row); only the network's trace and the journal's notes
+// differ, which count the requests made. An audit row's sequence follows the order the rows came
+// in, and the start's refers to the reversal it cancels for.
+TEST_P(ReceiptReturn, AnOwedCancellationGivenAtAStartWritesEveryRowOneGivenAtOnceWrites)
+{
+    const auto arrange = [&] {
+        clearSales();
+        for (Connection* c : {&MainConn, &PosConn})
+            for (const char* t : {"PanChitT2107", "PanMoney2107", "NetCarry", "PosLogs2107"})
+                if (SchemaTableExists(*c, QLatin1String(t)) && (c == &PosConn || !PosConn.sharesWith(MainConn)))
+                    c->execute(Q("DELETE FROM ") + QLatin1String(t));
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        SaveSetting(Q("goSetBFChtNo"), Q("0"));
+        ClearHeldCancellation();
+        van::sim::ResetScript();
+        van::sim::CurrentScript().kisReply = {{van::kKisApprovalNo, Q("40054321")}};
+        receiptSale();
+        services.msg.boxes.clear();
+    };
+    // Every row on main and on the terminal but the network's trace and the journal's notes.
+    const auto rows = [&] {
+        const QStringList leaveOut{Q("PlgSeq"), Q("PlgChtNo")};
+        const QRegularExpression requests(Q("^card(log|open):"));
+        QStringList out;
+        for (Connection* c : {&MainConn, &PosConn}) {
+            if (c == &PosConn && PosConn.sharesWith(MainConn))
+                continue;
+            for (const QString& row : testrows::AllRows(*c, leaveOut))
+                if (!requests.match(row).hasMatch())
+                    out << (c == &PosConn ? Q("terminal ") : QString()) + row;
+        }
+        return out;
+    };
+    arrange();
+    QStringList before = rows();
+    returnByReceipt();
+    const QStringList atOnce = testrows::RowsAdded(before, rows());
+    ASSERT_EQ(reversals(), 1);
+    arrange();
+    before = rows();
+    van::sim::CurrentScript().kisReplyCode = Q("8001");
+    returnByReceipt();
+    ASSERT_EQ(reversals(), 1) << boxTexts().join(u'|').toStdString();
+    van::sim::CurrentScript().kisReplyCode = van::sim::Script().kisReplyCode;
+    startAgain();
+    EXPECT_EQ(receiptCancels(), 2);
+    const QStringList later = testrows::RowsAdded(before, rows());
+    EXPECT_EQ(testrows::RowsAdded(later, atOnce), QStringList()) << "written by the return given at once only";
+    EXPECT_EQ(testrows::RowsAdded(atOnce, later), QStringList()) << "written by the later start only";
+    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PosLogs2107 l JOIN PanChit2107 c ON c.PctChtNo=l.PlgChtNo "
+                                "WHERE l.PlgSel=108 AND c.PctHab<0")),
+              1)
+        << "the audit row of the cancellation refers to its reversal";
 }
 
 // A return stored on main with its receipt's cancellation owed, and a start with main out of
@@ -1136,9 +1196,9 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
     }
     const std::string name = r.name + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
-    std::printf("SWEEP %s: network over %d runs: cancellations %d, reversals stored %d, slips carrying them %d (each "
-                "cancellation with its reversal, once)\n",
-                name.c_str(), runs, networkCancels, storedReversals, carrying);
+    std::printf("SWEEP %s: network over %d runs: cancellations %d, %s stored %d, slips carrying them %d (each "
+                "cancellation with its slip, once)\n",
+                name.c_str(), runs, networkCancels, r.slipsAre, storedReversals, carrying);
     std::fflush(stdout);
 }
 
@@ -1228,7 +1288,7 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
 {
     std::string networkFault;
     int logBefore = 0;
-    int runs = 0, given = 0, written = 0, told = 0, owed = 0;
+    int runs = 0, given = 0, written = 0, toldUnwritten = 0, toldNone = 0, owedNone = 0;
     const auto logRows = [&] { return count(PosConn, Q("SELECT count(*) FROM CardLog WHERE ClgGbn=10")); };
     twodb::Path p;
     p.offline = offline();
@@ -1270,10 +1330,12 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
         const int copyFlag = count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1"));
         const bool toldUnknown = boxTexts().join(u'|').contains(Q("알 수 없"));
         const bool stillOwed = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)) == 1;
+        // A cancellation the network gave has its books or was told; none given is owed or was told.
         given += atNetwork;
-        written += slips;
-        told += toldUnknown ? 1 : 0;
-        owed += stillOwed ? 1 : 0;
+        written += atNetwork == 1 ? slips : 0;
+        toldUnwritten += atNetwork == 1 && slips == 0 ? 1 : 0;
+        toldNone += atNetwork == 0 && toldUnknown ? 1 : 0;
+        owedNone += atNetwork == 0 && stillOwed ? 1 : 0;
         EXPECT_LE(atNetwork, 1) << "the receipt cancelled twice";
         EXPECT_LE(slips, atNetwork) << "books without the network's cancellation";
         EXPECT_EQ(mainFlag, slips);
@@ -1282,6 +1344,7 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
         EXPECT_TRUE(atNetwork == 1 || stillOwed || toldUnknown) << "the owed cancellation dropped";
         EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM NetCarry")), 1) << "the reversal carries its note";
         EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PosLogs2107 WHERE PlgSel=108")), slips) << "the cancellation's audit row";
     };
     p.killChild = Q("ReturnKillChild.OwedCancelStart");
     p.killPrefix = Q("ZEVPOS_OWEDKILL");
@@ -1289,9 +1352,9 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
     p.networkBack = twodb::KisNetworkBack;
     const std::string name = std::string("owed receipt cancellation at a start") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
-    std::printf("SWEEP %s: network over %d runs: cancellations %d, money slips with the flag %d, told in doubt %d, "
-                "still owed %d\n",
-                name.c_str(), runs, given, written, told, owed);
+    std::printf("SWEEP %s: network over %d runs: cancellations %d: money slips with the flag %d, told in doubt with "
+                "the books unwritten %d; none at the network %d (told in doubt %d, still owed %d)\n",
+                name.c_str(), runs, given, written, toldUnwritten, runs - given, toldNone, owedNone);
     std::fflush(stdout);
 }
 
@@ -1385,7 +1448,7 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
     std::string networkFault;   // the run's fault at the network; empty for the database's
     // The network's side over every run: receipts issued, their money slips, their cancellations,
     // and the requests told to the cashier.
-    int runsChecked = 0, totalIssued = 0, totalSlips = 0, totalCancelled = 0, totalTold = 0;
+    int runsChecked = 0, totalIssued = 0, totalSlips = 0, totalCancelled = 0, toldIssued = 0, toldNone = 0;
     const auto issued = [] {
         int n = 0;
         for (const auto& r : van::sim::CurrentScript().kisRequests)
@@ -1437,7 +1500,9 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
         totalIssued += network;
         totalSlips += slips;
         totalCancelled += cancelled;
-        totalTold += told ? 1 : 0;
+        // An issued receipt is carried, cancelled, or told; a request told of may have issued none.
+        toldIssued += network == 1 && slips + cancelled == 0 ? 1 : 0;
+        toldNone += network == 0 && told ? 1 : 0;
         EXPECT_LE(network, 1);
         EXPECT_LE(slips + cancelled, network) << "a slip or a cancellation without its receipt";
         EXPECT_TRUE(slips + cancelled == network || told) << "a receipt with neither its slip nor its cancellation";
@@ -1451,8 +1516,9 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
     // Its statements commit one by one, outside any transaction the sweep's kills look for: the
     // child is killed here at each of them.
     KillAtEachStatementAlone(p, Q("ReturnKillChild.ReceiptAlone"), Q("ZEVPOS_ALONEKILL"), name);
-    std::printf("SWEEP %s: network over %d runs: issued %d, money slips %d, cancelled %d, unanswered told %d\n",
-                name.c_str(), runsChecked, totalIssued, totalSlips, totalCancelled, totalTold);
+    std::printf("SWEEP %s: network over %d runs: issued %d: money slips %d, cancelled as without their sale %d, told "
+                "unanswered %d; told unanswered of a request that issued none %d\n",
+                name.c_str(), runsChecked, totalIssued, totalSlips, totalCancelled, toldIssued, toldNone);
 }
 
 // Runs in a child process: a cash receipt cancelled alone (code 7777, -10,000 won of receipt
@@ -1490,7 +1556,7 @@ TEST_P(ReceiptReturn, ReceiptCancelAloneTwoDatabaseSweep)
                  [&] { return receiptCancels(); },
                  [&] { EXPECT_EQ(cancelSlips("PmoHab=-10000 AND PmoCmitNo<>''"), 1); },
                  Q("ReturnKillChild.ReceiptCancelAlone"), Q("ZEVPOS_RCAKILL"), [&] { return cancelSlips("PmoHab<0"); },
-                 true});
+                 true, {}, "money slips"});
 }
 
 // Runs in a child process: the open approval offered and, on the cashier's Yes, cancelled by the
@@ -1529,6 +1595,7 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
         };
         int childSent = 0;
         std::string networkFault;   // the run's fault at the network; empty for the database's
+        int runs = 0, given = 0, toldGiven = 0, toldNone = 0;   // over the sweep, for its counts
         twodb::Path p;
         p.offline = offline();
         p.arrange = [&] {
@@ -1554,6 +1621,10 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
             EXPECT_TRUE(atNetwork == 1 || told);
             EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8, 11)")), 0);
             EXPECT_EQ(told, boxTexts().join(u'|').contains(Q("취소되었는지 알 수 없는")));
+            ++runs;
+            given += atNetwork;
+            toldGiven += atNetwork == 1 && told ? 1 : 0;
+            toldNone += atNetwork == 0 && told ? 1 : 0;
         };
         p.network = twodb::KisNetworkFaults(networkFault);
         p.networkBack = twodb::KisNetworkBack;
@@ -1563,6 +1634,11 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
         // Its statements commit one by one, outside any transaction the sweep's kills look for: the
         // child is killed here at each of them.
         KillAtEachStatementAlone(p, Q("ReturnKillChild.OfferedApproval"), Q("ZEVPOS_OFFERKILL"), name);
+        // Each approval left open is cancelled once, or the cashier told it may have been.
+        std::printf("SWEEP %s: network over %d runs: cancellations %d (told in doubt too %d); none at the network and "
+                    "told in doubt %d\n",
+                    name.c_str(), runs, given, toldGiven, toldNone);
+        std::fflush(stdout);
     }
 }
 

@@ -19,6 +19,8 @@
 #include "screen/modal_windows.h"
 #include "slips/goods_customer_records.h"
 #include "support/amount_box_table.h"
+#include "support/kill_child.h"
+#include "support/onemoa_on_thread.h"
 #include "support/two_db_sweep.h"
 
 #include <QLabel>
@@ -32,6 +34,51 @@
 namespace {
 
 using van::sim::OneMoaSimServer;
+
+// Customer 41 as the sales screen holds it.
+void CurrentCustomer41()
+{
+    CstCodeRow& c = CurrentCstRec;
+    c.CcdKey = Currency::fromInt(41);
+    c.CcdNo = Currency::fromInt(41);
+    c.CcdName = QStringLiteral(" 이 서연 ");
+    c.CcdHp = QStringLiteral("011-123-4567");
+    c.CcdTel = QStringLiteral(" 010-2345-6789 ");
+    c.CcdSex = 0;
+    c.CcdBirth = QStringLiteral("19850307");
+    c.CcdJumsu = Currency::fromInt(1500);
+    c.CcdJuso = QStringLiteral("서울 중구");
+}
+
+// The registration of customer 41 typed on the window, before "등록".
+void TypeRegistration(CstOneMoaFrm& w)
+{
+    w.bPersonCodeTxt->setText(QStringLiteral("이서연"));
+    w.bPersonTelTxt->setText(QStringLiteral("010-2345-6789"));
+}
+
+// Runs in a child process: the registration of customer 41 on the member window, killed when the
+// statement numbered ZEVPOS_MEMBERKILL_KILL_AT is about to go out. ZEVPOS_MEMBERKILL_ONEMOA names
+// the service's stand-in.
+TEST(MemberKillChild, Registration)
+{
+    KillChildSession child(QStringLiteral("ZEVPOS_MEMBERKILL"));
+    if (!child.started())
+        GTEST_SKIP() << "run by MemberWindow.RegistrationTwoDatabaseSweep";
+    child.open();
+    PosOnLineMode = 1;
+    SaveSetting(QString::fromUtf16(kOneMoaHostKey), child.var("ONEMOA"));
+    SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
+    OneMoaClientCode = QStringLiteral("C01");
+    LoginUser.PcdMbTele = QStringLiteral("010-9999-0000");
+    CurrentCustomer41();
+    CstOneMoaFrm w;
+    w.show();
+    TypeRegistration(w);
+    child.arm();
+    w.PsnInputCmd_Click();
+    child.disarm();
+}
 
 class MemberWindow : public ScreenTest {
 protected:
@@ -72,17 +119,8 @@ protected:
     }
     void customer()
     {
-        CstCodeRow& c = CurrentCstRec;
-        c.CcdKey = Currency::fromInt(41);
-        c.CcdNo = Currency::fromInt(41);
-        c.CcdName = QStringLiteral(" 이 서연 ");
-        c.CcdHp = QStringLiteral("011-123-4567");
-        c.CcdTel = QStringLiteral(" 010-2345-6789 ");
-        c.CcdSex = 0;
-        c.CcdBirth = QStringLiteral("19850307");
-        c.CcdJumsu = Currency::fromInt(1500);
-        c.CcdJuso = QStringLiteral("서울 중구");
-        insert(QStringLiteral("CstCode"), {{"CcdKey", 41}, {"CcdNo", 41}, {"CcdName", c.CcdName}, {"CcdSss2", 0}});
+        CurrentCustomer41();
+        insert(QStringLiteral("CstCode"), {{"CcdKey", 41}, {"CcdNo", 41}, {"CcdName", CurrentCstRec.CcdName}, {"CcdSss2", 0}});
     }
     int customerMark() { return count(QStringLiteral("SELECT CcdSss2 FROM CstCode WHERE CcdKey=41")) ; }
 
@@ -342,12 +380,18 @@ TEST_P(MemberWindow, ASecondRegistrationOfOnePersonGoesOnlyOnTheCashiersYes)
 }
 
 // The registration of a current customer under the one sweep: noted on the terminal, sent, the
-// customer marked on main. After each fault and the next try (the next start, then the cashier
-// pressing again and answering no when asked) the service has the person once (again only after
-// a refusal), a registration it gave has its customer marked on main, and what stays unknown was
-// told.
+// customer marked on main; killed at each statement from the note to the mark's last step. After
+// each fault and the next try (the next start, then the cashier pressing again and answering no
+// when asked) the service has given the person once (asked again only after a refusal), every
+// request it received has its note given, refused or told unanswered, the customer is marked
+// exactly when the service gave it or the cashier was told, and no note is left owed.
 TEST_P(MemberWindow, RegistrationTwoDatabaseSweep)
 {
+    // The service on a thread of its own: a killed child reaches it while this process waits.
+    const QTemporaryDir record;
+    OneMoaOnItsThread service(record.filePath(QStringLiteral("requests.txt")));
+    ASSERT_TRUE(service.begin());
+    SaveSetting(QString::fromUtf16(kOneMoaHostKey), service.hostPort());
     // The terminal's own database apart from main: the note there, the customer's mark on main.
     const QTemporaryDir local;
     ConnParts parts;
@@ -357,9 +401,11 @@ TEST_P(MemberWindow, RegistrationTwoDatabaseSweep)
     terminal.open(MakeConnText(parts), ShareMode::Separate);
     CreateCatalogueTable(terminal, QStringLiteral("CardOpen"), QStringLiteral("CardOpen"));
     PosConn = terminal;
+    const QString posDb = PosSettings.gsSetPosDB;
+    PosSettings.gsSetPosDB = MakeConnText(parts);
     customer();
     CstOneMoaFrm& w = openWindow();
-    const auto registrations = [&] { return int(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("persontel")).size()); };
+    const auto registrations = [&] { return service.received("proc_person_reg_order"); };
     const auto notes = [&](const char* states) {
         return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=22 AND CopState IN (") + QLatin1String(states) + u')')
             .getInt(0);
@@ -368,15 +414,16 @@ TEST_P(MemberWindow, RegistrationTwoDatabaseSweep)
     const auto mark = [] { return MainConn.query(QStringLiteral("SELECT CcdSss2 FROM CstCode WHERE CcdKey=41")).getInt(0); };
     const auto press = [&] {
         services.msg.answers = {platform::vbNo};
-        w.bPersonCodeTxt->setText(QStringLiteral("이서연"));
-        w.bPersonTelTxt->setText(QStringLiteral("010-2345-6789"));
+        TypeRegistration(w);
         w.PsnInputCmd_Click();
     };
+    std::string networkFault;
     twodb::Path p;
     p.arrange = [&] {
+        networkFault.clear();
         PosConn.execute(QStringLiteral("DELETE FROM CardOpen"));
         MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=0 WHERE CcdKey=41"));
-        sim.clear();
+        service.forget();
         services.msg.boxes.clear();
     };
     p.act = press;
@@ -385,35 +432,47 @@ TEST_P(MemberWindow, RegistrationTwoDatabaseSweep)
             journal::TellUnknownMemberRequests();
         press();
     };
-    int runs = 0, marked = 0, told = 0, refused = 0;
+    int runs = 0, marked = 0, toldUnmarked = 0, toldMarked = 0, refused = 0, given = 0;
     p.check = [&](const std::string&) {
         ++runs;
+        // The service refused only the request its fault refused; it gave the person once.
+        const int refusedThere = networkFault == "refused" ? 1 : 0;
+        EXPECT_EQ(registrations() - refusedThere, 1) << "the person registered at the service";
         EXPECT_EQ(registrations(), 1 + notes("24"));
-        if (notes("23") > 0) {
-            EXPECT_EQ(mark(), 1);
-        }
+        // Each request that reached the service: given, refused, or told to the cashier.
+        EXPECT_EQ(registrations(), notes("23, 24, 26"));
+        // Marked exactly when the service gave it, or the cashier told he may check it there.
+        EXPECT_EQ(mark(), notes("23") > 0 ? 1 : mark());
+        EXPECT_TRUE(mark() == 1 || notes("26") > 0) << "given at the service, the customer unmarked and nothing told";
         EXPECT_EQ(notes("21, 22, 25"), 0);
+        EXPECT_EQ(PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=22 AND CopState=23 AND CopHalbu<>0")).getInt(0), 0)
+            << "a given registration's mark left owed";
+        given += registrations() - refusedThere;
         marked += mark();
-        told += notes("26");
+        toldUnmarked += mark() == 0 ? 1 : 0;
+        toldMarked += mark() == 1 && notes("26") > 0 ? 1 : 0;
         refused += notes("24");
     };
-    using van::sim::OneMoaSimMode;
-    p.network = {{"answer lost", [&] { sim.setMode(OneMoaSimMode::Cut); }},
-                 {"answer late",
-                  [&] {
-                      SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
-                      sim.setMode(OneMoaSimMode::Late, 1500);
-                  }},
-                 {"answer unreadable", [&] { sim.setMode(OneMoaSimMode::Garbled); }},
-                 {"refused", [&] { sim.resultCodes = {QStringLiteral("7")}; }}};
-    p.networkBack = [&] {
-        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
-        sim.setMode(OneMoaSimMode::Answer);
-    };
+    p.killChild = QStringLiteral("MemberKillChild.Registration");
+    p.killPrefix = QStringLiteral("ZEVPOS_MEMBERKILL");
+    p.killVars = {{QStringLiteral("ZEVPOS_MEMBERKILL_ONEMOA"), service.hostPort()}};
+    // Killed also while the request is out: the note moved before it goes and as its answer comes.
+    p.killThrough = QStringLiteral("UPDATE CardOpen SET CopHalbu");
+    // One request: one refusal.
+    p.network = OneMoaNetworkFaults(service, 1);
+    for (twodb::Path::NetworkFault& f : p.network)
+        f.set = [&networkFault, name = f.name, set = f.set] {
+            networkFault = name;
+            set();
+        };
+    p.networkBack = [&] { OneMoaNetworkBack(service); };
     twodb::Sweep("membership registration", p);
-    std::printf("SWEEP membership registration: customers marked %d, told unanswered %d, refused %d, over %d runs\n", marked,
-                told, refused, runs);
+    // Each registration the service gave has its customer marked or, unmarked, told to the cashier.
+    std::printf("SWEEP membership registration: network over %d runs: registrations given %d: customers marked %d, "
+                "unmarked and told unanswered %d (told of a marked one too %d); refusals %d\n",
+                runs, given, marked, toldUnmarked, toldMarked, refused);
     std::fflush(stdout);
+    PosSettings.gsSetPosDB = posDb;
     PosConn = MainConn;
 }
 

@@ -1,5 +1,6 @@
 #include "support/table_rows.h"
 
+#include "db/schema.h"
 #include "db/table_catalogue.h"
 
 #include <QStringList>
@@ -32,6 +33,36 @@ void InsertRow(Connection& conn, const QString& table, const QString& baseName, 
     conn.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(u',')
                      + QStringLiteral(") VALUES (") + marks.join(u',') + QStringLiteral(")"),
                  args);
+}
+
+QStringList AllRows(Connection& conn, const QStringList& leaveOut)
+{
+    QStringList tables = SchemaTableNames(conn).values();
+    tables.sort(Qt::CaseInsensitive);
+    QStringList out;
+    for (const QString& table : tables) {
+        QStringList rows;
+        for (Recordset rs = conn.query(QStringLiteral("SELECT * FROM ") + table); !rs.eof(); rs.moveNext()) {
+            QStringList fields;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                if (!leaveOut.contains(rs.fieldName(i), Qt::CaseInsensitive))
+                    fields << rs.fieldName(i).toLower() + u'=' + rs.getText(i).trimmed();
+            rows << table.toLower() + QStringLiteral(": ") + fields.join(QStringLiteral(", "));
+        }
+        rows.sort();
+        out << rows;
+    }
+    return out;
+}
+
+QStringList RowsAdded(const QStringList& before, const QStringList& after)
+{
+    QStringList left = before;
+    QStringList added;
+    for (const QString& line : after)
+        if (!left.removeOne(line))
+            added << line;
+    return added;
 }
 
 } // namespace testrows

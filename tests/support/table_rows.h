@@ -3,6 +3,7 @@
 // NULL column 0 or "".
 #include "db/connection.h"
 
+#include <QStringList>
 #include <QVariant>
 #include <map>
 
@@ -15,5 +16,11 @@ inline void InsertRow(Connection& conn, const QString& table, const Values& valu
 {
     InsertRow(conn, table, table, values);
 }
+
+// Every row of every table on conn, one line each ("table: column=value, ..."), the columns named in
+// leaveOut (case-blind) left out, sorted.
+QStringList AllRows(Connection& conn, const QStringList& leaveOut = {});
+// The lines of after that before does not hold (each line counted as often as it occurs).
+QStringList RowsAdded(const QStringList& before, const QStringList& after);
 
 } // namespace testrows
