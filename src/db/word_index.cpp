@@ -670,32 +670,37 @@ void DropFillMark(Connection& conn)
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramFillTable);
 }
 
-// PostgreSQL's step beside the caller: the batch of FillBatch on a connection of its own, in one
-// transaction, its outcome seen in the mark (moved: filled; not moved: nothing left, or a lock
-// held elsewhere). Its COMMIT does not wait for the disk: a crash loses a step whole with its
-// mark's move, which is then done again, and the mark's drop at the end waits for the disk and
-// so for every step before it.
+// PostgreSQL's step beside the caller: the batch of FillBatch as a function of the connection's
+// own session (planned once there, not at every step), each step one transaction calling it, its
+// outcome seen in the mark (moved: filled; not moved: nothing left, or a lock held elsewhere). Its
+// COMMIT does not wait for the disk: a crash loses a step whole with its mark's move, which is then
+// done again, and the mark's drop at the end waits for the disk and so for every step before it.
+QByteArray StepFunctionSql()
+{
+    return QStringLiteral(
+               "CREATE FUNCTION pg_temp.zevpos_gram_step(goods integer) RETURNS void LANGUAGE plpgsql AS $step$ "
+               "DECLARE from_key numeric; to_key numeric; goods_all bigint; goods_free bigint; BEGIN "
+               "SELECT GgfKey INTO from_key FROM %1 FOR UPDATE SKIP LOCKED; "
+               "IF NOT FOUND THEN RETURN; END IF; "
+               "SELECT max(GcdKey) INTO to_key FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > from_key ORDER BY GcdKey LIMIT goods) b; "
+               "IF to_key IS NULL THEN RETURN; END IF; "
+               // A goods another terminal is writing now: the batch waits for the next step rather
+               // than holding that terminal's cashier.
+               "SELECT count(*) INTO goods_all FROM GdsCode WHERE GcdKey > from_key AND GcdKey <= to_key; "
+               "SELECT count(*) INTO goods_free FROM (SELECT 1 FROM GdsCode WHERE GcdKey > from_key AND GcdKey <= to_key FOR SHARE SKIP LOCKED) g; "
+               "IF goods_free < goods_all THEN RETURN; END IF; "
+               "%2; "
+               "UPDATE %1 SET GgfKey = to_key; "
+               "END $step$")
+        .arg(kGoodsGramFillTable, BatchFillSql(DbEngine::PostgreSQL, QStringLiteral("from_key"), QStringLiteral("to_key")))
+        .toUtf8();
+}
+
 QList<QByteArray> StepBesideSql(int goods)
 {
-    const QString step = QStringLiteral(
-        "DO $step$ DECLARE from_key numeric; to_key numeric; goods_all bigint; goods_free bigint; BEGIN "
-        "SELECT GgfKey INTO from_key FROM %1 FOR UPDATE SKIP LOCKED; "
-        "IF NOT FOUND THEN RETURN; END IF; "
-        "SELECT max(GcdKey) INTO to_key FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > from_key ORDER BY GcdKey LIMIT %2) b; "
-        "IF to_key IS NULL THEN RETURN; END IF; "
-        // A goods another terminal is writing now: the batch waits for the next step rather than
-        // holding that terminal's cashier.
-        "SELECT count(*) INTO goods_all FROM GdsCode WHERE GcdKey > from_key AND GcdKey <= to_key; "
-        "SELECT count(*) INTO goods_free FROM (SELECT 1 FROM GdsCode WHERE GcdKey > from_key AND GcdKey <= to_key FOR SHARE SKIP LOCKED) g; "
-        "IF goods_free < goods_all THEN RETURN; END IF; "
-        "%3; "
-        "UPDATE %1 SET GgfKey = to_key; "
-        "END $step$")
-                             .arg(kGoodsGramFillTable)
-                             .arg(goods)
-                             .arg(BatchFillSql(DbEngine::PostgreSQL, QStringLiteral("from_key"), QStringLiteral("to_key")));
     return {"BEGIN", "SET LOCAL synchronous_commit = off",
-            QStringLiteral("SET LOCAL lock_timeout = %1").arg(kGoodsWordStepLockWaitMs).toUtf8(), step.toUtf8(), "COMMIT"};
+            QStringLiteral("SET LOCAL lock_timeout = %1").arg(kGoodsWordStepLockWaitMs).toUtf8(),
+            QStringLiteral("SELECT pg_temp.zevpos_gram_step(%1)").arg(goods).toUtf8(), "COMMIT"};
 }
 
 // The statements building the trigram indexes left, one after another under the build lock, on a
@@ -772,7 +777,7 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::step()
 {
     if (!conn_.isOpen() || conn_.linkId() != link_)
         return Outcome::Failed;
-    if (stepRun_ && stepRun_->state() == PgApartRun::State::Running)
+    if (stepping_ && stepRun_->state() == PgApartRun::State::Running)
         return Outcome::Beside;
     if (gramsDone_ && apart_ && apart_->state() == PgApartRun::State::Running)
         return Outcome::Waiting;
@@ -809,13 +814,21 @@ int ScaledGoods(int goods, qint64 ms, int budgetMs)
 
 } // namespace
 
+bool GoodsWordIndexSteps::trigramSupported()
+{
+    // Asked once: the server reads its extension files for it (half a second on a busy one).
+    if (!trigram_)
+        trigram_ = TrigramSupported(conn_);
+    return *trigram_;
+}
+
 void GoodsWordIndexSteps::startBuildsBeside()
 {
     // From the first step on: the builds read the goods, not the grams, and take hardly longer
     // beside the steps than after them.
     buildsLooked_ = true;
     const QStringList left = PgTrigramIndexesLeft(conn_);
-    if (left.isEmpty() || !TrigramSupported(conn_) || TrigramBuildLockTaken(conn_))
+    if (left.isEmpty() || !trigramSupported() || TrigramBuildLockTaken(conn_))
         return;
     if ((apart_ = PgApartRun::Start(conn_.database(), BuildBesideSql(conn_, left))))
         apartColumn_ = left.first();
@@ -826,10 +839,13 @@ bool GoodsWordIndexSteps::stepBeside()
     const Recordset mark = conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable);
     if (mark.eof())
         return false;
-    if (!(stepRun_ = PgApartRun::Start(conn_.database(), StepBesideSql(goods_)))) {
-        onLink_ = true;
-        return false;
+    if (!stepRun_ || !stepRun_->run(StepBesideSql(goods_))) {
+        if (!(stepRun_ = PgApartRun::Start(conn_.database(), QList<QByteArray>{StepFunctionSql()} + StepBesideSql(goods_), true))) {
+            onLink_ = true;
+            return false;
+        }
     }
+    stepping_ = true;
     stepFrom_ = mark.getText(0);
     stepStarted_ = QDateTime::currentMSecsSinceEpoch();
     return true;
@@ -837,14 +853,19 @@ bool GoodsWordIndexSteps::stepBeside()
 
 std::optional<GoodsWordIndexSteps::Outcome> GoodsWordIndexSteps::besideEnded()
 {
-    const std::shared_ptr<PgApartRun> ended = std::exchange(stepRun_, nullptr);
-    if (ended->state() == PgApartRun::State::NoLink) {
+    stepping_ = false;
+    if (stepRun_->state() == PgApartRun::State::NoLink) {
         // No connection to be had beside: the next steps on the link.
+        stepRun_.reset();
         onLink_ = true;
         return Outcome::Later;
     }
-    if (ended->state() == PgApartRun::State::Failed)
-        throw PosError(kErrDbFail, ended->error());
+    if (stepRun_->state() == PgApartRun::State::Failed) {
+        // The next step on a connection made again (its session's function with it).
+        const QString why = stepRun_->error();
+        stepRun_.reset();
+        throw PosError(kErrDbFail, why);
+    }
     if (!HasFillMark(conn_))
         return Outcome::Done;
     const QString at = conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable).getText(0);
@@ -856,12 +877,13 @@ std::optional<GoodsWordIndexSteps::Outcome> GoodsWordIndexSteps::besideEnded()
     if (conn_.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GdsCode WHERE GcdKey > ? LIMIT 1) g"), {SqlValue(at)}).getInt64(0) > 0)
         return Outcome::Later;
     gramsDone_ = true;
+    stepRun_.reset();
     return std::nullopt;
 }
 
 GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
 {
-    if (stepRun_) {
+    if (stepping_) {
         if (const std::optional<Outcome> o = besideEnded())
             return *o;
     } else if (!HasFillMark(conn_)) {
@@ -912,7 +934,7 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
             if (const std::shared_ptr<PgApartRun> ended = std::exchange(apart_, nullptr)) {
                 if (ended->state() == PgApartRun::State::NoLink)
                     onLink_ = true;
-                else if (ended->state() == PgApartRun::State::Failed && left.first() == apartColumn_ && TrigramSupported(conn_)) {
+                else if (ended->state() == PgApartRun::State::Failed && left.first() == apartColumn_ && trigramSupported()) {
                     // Another terminal took the lock first: its build is waited for.
                     if (TrigramBuildLockTaken(conn_))
                         return Outcome::Waiting;
@@ -920,7 +942,7 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
                     throw PosError(kErrDbFail, ended->error());
                 }
             }
-            if (TrigramSupported(conn_)) {
+            if (trigramSupported()) {
                 if (TrigramBuildLockTaken(conn_))
                     return Outcome::Waiting;
                 // A trigram index takes seconds to minutes at a large catalogue and waits for

@@ -130,6 +130,7 @@ private:
     bool stepBeside();
     std::optional<Outcome> besideEnded();
     void startBuildsBeside();
+    bool trigramSupported();
 
     Connection& conn_;
     quint64 link_;
@@ -143,12 +144,15 @@ private:
     int checkpointWas_ = 0;
     QString apartColumn_;
     bool onLink_ = false;
-    // PostgreSQL's step under way beside, the mark it started from, and since when.
+    // PostgreSQL's steps' connection beside, whether a step is under way there, the mark it
+    // started from, and since when.
     std::shared_ptr<PgApartRun> stepRun_;
+    bool stepping_ = false;
     QString stepFrom_;
     qint64 stepStarted_ = 0;
     bool buildsLooked_ = false;
     bool gramsDone_ = false;
+    std::optional<bool> trigram_;
 };
 // The catalogue names (lower case) whose presence shows the index is there.
 QStringList GoodsWordIndexNames(DbEngine engine);
