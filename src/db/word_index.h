@@ -93,9 +93,6 @@ inline constexpr int kGoodsWordStepCacheKib = 65536;
 inline constexpr int kGoodsWordStepLockWaitMs = 50;
 // Steps cut short in a row before the fill is left to the next login.
 inline constexpr int kGoodsWordStepTries = 5;
-// PostgreSQL: a step beside the caller aims at this: it holds no loop, only the goods it reads
-// (another terminal's write of one of them waits that long at most) and the fill mark.
-inline constexpr int kGoodsWordStepBesideMs = 250;
 
 class PgApartRun;
 class SqliteApartCheckpoint;
