@@ -557,18 +557,15 @@ void RunApart(const std::shared_ptr<PgApartRun::Shared>& s, const std::vector<QB
                 break;
             }
         }
-        // A transaction left open by a failed statement ends here, not in the next statements.
-        if (ended == PgApartRun::State::Failed && lib::PQtransactionStatus(c) != PQTRANS_IDLE)
-            Clear rolledBack{lib::PQexec(c, "ROLLBACK")};
+        // A failure ends a kept connection too: no next statements run in what it left.
         std::unique_lock lock(s->m);
-        if (!s->kept || ended == PgApartRun::State::NoLink || s->closed) {
+        if (!s->kept || ended != PgApartRun::State::Done || s->closed) {
             lib::PQfreeCancel(s->cancel);
             s->cancel = nullptr;
             lock.unlock();
             return s->end(ended, why.constData());
         }
         s->state = ended;
-        s->error = QString::fromUtf8(why).trimmed();
         s->more.wait(lock, [&] { return s->closed || !s->next.isEmpty(); });
         if (s->closed) {
             lib::PQfreeCancel(s->cancel);
@@ -630,8 +627,8 @@ bool PgApartRun::run(const QList<QByteArray>& statements)
 {
     {
         std::lock_guard lock(shared_->m);
-        if (!shared_->kept || shared_->closed || shared_->cancelled || shared_->state == State::Running || shared_->state == State::NoLink
-            || !shared_->cancel || statements.isEmpty())
+        if (!shared_->kept || shared_->closed || shared_->cancelled || shared_->state != State::Done || !shared_->cancel
+            || statements.isEmpty())
             return false;
         shared_->next = statements;
         shared_->state = State::Running;

@@ -114,8 +114,8 @@ public:
     ~PgApartRun();
     PgApartRun(const PgApartRun&) = delete;
     PgApartRun& operator=(const PgApartRun&) = delete;
-    // A kept connection's next statements, once the last have ended (a failed one's transaction
-    // rolled back); false when it is not kept, still running, or gone.
+    // A kept connection's next statements, once the last have ended well; false when it is not
+    // kept, still running, or gone (a failure or a lost link ends it).
     bool run(const QList<QByteArray>& statements);
     // Done when every statement ran; Failed when the server refused one (the rest not run);
     // NoLink when the connection could not be made or was lost on the way.
