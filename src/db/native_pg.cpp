@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <atomic>
+#include <condition_variable>
 #include <libpq-fe.h>
 #include <memory>
 #include <mutex>
@@ -500,10 +501,15 @@ NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
 
 struct PgApartRun::Shared {
     mutable std::mutex m;
+    std::condition_variable more;
     State state = State::Running;
     QString error;
     PGcancel* cancel = nullptr;
     bool cancelled = false;
+    // Kept: the connection waits for the next statements (run()) until the handle goes.
+    bool kept = false;
+    bool closed = false;
+    QList<QByteArray> next;
 
     void end(State s, const char* why)
     {
@@ -537,29 +543,42 @@ void RunApart(const std::shared_ptr<PgApartRun::Shared>& s, const std::vector<QB
         }
         s->cancel = lib::PQgetCancel(c);
     }
-    PgApartRun::State ended = PgApartRun::State::Done;
-    QByteArray why;
-    for (const QByteArray& sql : statements) {
-        PGresult* r = lib::PQexec(c, sql.constData());
-        Clear clear{r};
-        const ExecStatusType status = r ? lib::PQresultStatus(r) : PGRES_FATAL_ERROR;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            why = lib::PQerrorMessage(c);
-            ended = lib::PQstatus(c) == CONNECTION_OK ? PgApartRun::State::Failed : PgApartRun::State::NoLink;
-            break;
+    QList<QByteArray> run = statements;
+    for (;;) {
+        PgApartRun::State ended = PgApartRun::State::Done;
+        QByteArray why;
+        for (const QByteArray& sql : run) {
+            PGresult* r = lib::PQexec(c, sql.constData());
+            Clear clear{r};
+            const ExecStatusType status = r ? lib::PQresultStatus(r) : PGRES_FATAL_ERROR;
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                why = lib::PQerrorMessage(c);
+                ended = lib::PQstatus(c) == CONNECTION_OK ? PgApartRun::State::Failed : PgApartRun::State::NoLink;
+                break;
+            }
         }
+        // A failure ends a kept connection too: no next statements run in what it left.
+        std::unique_lock lock(s->m);
+        if (!s->kept || ended != PgApartRun::State::Done || s->closed) {
+            lib::PQfreeCancel(s->cancel);
+            s->cancel = nullptr;
+            lock.unlock();
+            return s->end(ended, why.constData());
+        }
+        s->state = ended;
+        s->more.wait(lock, [&] { return s->closed || !s->next.isEmpty(); });
+        if (s->closed) {
+            lib::PQfreeCancel(s->cancel);
+            s->cancel = nullptr;
+            return;
+        }
+        run = std::exchange(s->next, {});
     }
-    {
-        std::lock_guard lock(s->m);
-        lib::PQfreeCancel(s->cancel);
-        s->cancel = nullptr;
-    }
-    s->end(ended, why.constData());
 }
 
 } // namespace
 
-std::shared_ptr<PgApartRun> PgApartRun::Start(const QSqlDatabase& db, const QList<QByteArray>& statements)
+std::shared_ptr<PgApartRun> PgApartRun::Start(const QSqlDatabase& db, const QList<QByteArray>& statements, bool keep)
 {
     PGconn* c = DriverConn(db);
     if (!c)
@@ -585,6 +604,7 @@ std::shared_ptr<PgApartRun> PgApartRun::Start(const QSqlDatabase& db, const QLis
     keys.emplace_back("options");
     values.push_back(settings + " -c lock_timeout=0");
     auto shared = std::make_shared<Shared>();
+    shared->kept = keep;
     try {
         // Detached: it holds what it uses, and ends when its statements do (cancel() shortens that).
         std::thread(RunApart, shared, std::move(keys), std::move(values), statements).detach();
@@ -592,6 +612,30 @@ std::shared_ptr<PgApartRun> PgApartRun::Start(const QSqlDatabase& db, const QLis
         return nullptr;   // no thread to be had: the caller runs them on its link
     }
     return std::make_shared<PgApartRun>(shared);
+}
+
+PgApartRun::~PgApartRun()
+{
+    {
+        std::lock_guard lock(shared_->m);
+        shared_->closed = true;
+    }
+    shared_->more.notify_all();
+}
+
+bool PgApartRun::run(const QList<QByteArray>& statements)
+{
+    {
+        std::lock_guard lock(shared_->m);
+        if (!shared_->kept || shared_->closed || shared_->cancelled || shared_->state != State::Done || !shared_->cancel
+            || statements.isEmpty())
+            return false;
+        shared_->next = statements;
+        shared_->state = State::Running;
+        shared_->error.clear();
+    }
+    shared_->more.notify_all();
+    return true;
 }
 
 PgApartRun::State PgApartRun::state() const

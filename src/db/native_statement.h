@@ -103,12 +103,20 @@ private:
 // Statements run one after another on a PostgreSQL connection of their own (the server, database,
 // user and settings of db's link, no wait for other sessions' locks bounded) in a thread of their
 // own: for a statement that may run or wait for minutes (an index built concurrently) while the
-// caller's thread and link go on. Each statement runs alone, outside any transaction.
+// caller's thread and link go on. Each statement runs alone, outside any transaction (unless the
+// statements open one). Kept (keep), the connection waits for more statements (run()) until the
+// handle goes: for short work repeated many times, each without a connection of its own.
 class PgApartRun {
 public:
     enum class State { Running, Done, Failed, NoLink };
     // Null when db's driver does not share this program's client library.
-    static std::shared_ptr<PgApartRun> Start(const QSqlDatabase& db, const QList<QByteArray>& statements);
+    static std::shared_ptr<PgApartRun> Start(const QSqlDatabase& db, const QList<QByteArray>& statements, bool keep = false);
+    ~PgApartRun();
+    PgApartRun(const PgApartRun&) = delete;
+    PgApartRun& operator=(const PgApartRun&) = delete;
+    // A kept connection's next statements, once the last have ended well; false when it is not
+    // kept, still running, or gone (a failure or a lost link ends it).
+    bool run(const QList<QByteArray>& statements);
     // Done when every statement ran; Failed when the server refused one (the rest not run);
     // NoLink when the connection could not be made or was lost on the way.
     State state() const;

@@ -4,12 +4,14 @@
 #include "db/native_statement.h"
 
 #include <QDebug>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -341,16 +343,17 @@ QStringList PgTrigramIndexesLeft(Connection& conn)
     return left;
 }
 
-// The gram rows of the goods after the mark up to the batch's end, on each engine.
-QString BatchFillSql(DbEngine engine)
+// The gram rows of the goods after the mark up to the batch's end, on each engine (PostgreSQL's
+// range from the values from and to name).
+QString BatchFillSql(DbEngine engine, const QString& from = QStringLiteral("?"), const QString& to = QStringLiteral("?"))
 {
     if (engine == DbEngine::PostgreSQL)
         // The batch's goods share-locked, so a goods written meanwhile is read as written; the
         // grams in the key's order, each page of the gram table's key taken once.
         return QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2) COLLATE \"C\", GcdKey FROM "
-                              "(SELECT * FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ? FOR SHARE) g, "
+                              "(SELECT * FROM GdsCode WHERE GcdKey > %3 AND GcdKey <= %4 FOR SHARE) g, "
                               "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p ORDER BY 1, 2 ON CONFLICT DO NOTHING")
-            .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", ")));
+            .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", ")), from, to);
     const QString range = QStringLiteral("GcdKey > (SELECT GgfKey FROM %1) AND GcdKey <= (SELECT GgfUpto FROM %1)").arg(kGoodsGramFillTable);
     QStringList source;
     for (const QString& c : GoodsWordColumns())
@@ -667,6 +670,50 @@ void DropFillMark(Connection& conn)
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramFillTable);
 }
 
+// PostgreSQL's step beside the caller: the batch of FillBatch as a function of the connection's
+// own session (planned once there, not at every step), each step one transaction calling it, its
+// outcome seen in the mark (moved: filled; not moved: nothing left, or a lock held elsewhere). Its
+// COMMIT does not wait for the disk: a crash loses a step whole with its mark's move, which is then
+// done again, and the mark's drop at the end waits for the disk and so for every step before it.
+QByteArray StepFunctionSql()
+{
+    return QStringLiteral(
+               "CREATE FUNCTION pg_temp.zevpos_gram_step(goods integer) RETURNS void LANGUAGE plpgsql AS $step$ "
+               "DECLARE from_key numeric; to_key numeric; goods_all bigint; goods_free bigint; BEGIN "
+               "SELECT GgfKey INTO from_key FROM %1 FOR UPDATE SKIP LOCKED; "
+               "IF NOT FOUND THEN RETURN; END IF; "
+               "SELECT max(GcdKey) INTO to_key FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > from_key ORDER BY GcdKey LIMIT goods) b; "
+               "IF to_key IS NULL THEN RETURN; END IF; "
+               // A goods another terminal is writing now: the batch waits for the next step rather
+               // than holding that terminal's cashier.
+               "SELECT count(*) INTO goods_all FROM GdsCode WHERE GcdKey > from_key AND GcdKey <= to_key; "
+               "SELECT count(*) INTO goods_free FROM (SELECT 1 FROM GdsCode WHERE GcdKey > from_key AND GcdKey <= to_key FOR SHARE SKIP LOCKED) g; "
+               "IF goods_free < goods_all THEN RETURN; END IF; "
+               "%2; "
+               "UPDATE %1 SET GgfKey = to_key; "
+               "END $step$")
+        .arg(kGoodsGramFillTable, BatchFillSql(DbEngine::PostgreSQL, QStringLiteral("from_key"), QStringLiteral("to_key")))
+        .toUtf8();
+}
+
+QList<QByteArray> StepBesideSql(int goods)
+{
+    return {"BEGIN", "SET LOCAL synchronous_commit = off",
+            QStringLiteral("SET LOCAL lock_timeout = %1").arg(kGoodsWordStepLockWaitMs).toUtf8(),
+            QStringLiteral("SELECT pg_temp.zevpos_gram_step(%1)").arg(goods).toUtf8(), "COMMIT"};
+}
+
+// The statements building the trigram indexes left, one after another under the build lock, on a
+// connection of their own.
+QList<QByteArray> BuildBesideSql(Connection& conn, const QStringList& left)
+{
+    QList<QByteArray> sql{TakeTrigramBuildLockSql().toUtf8()};
+    for (const QString& column : left)
+        for (const QString& s : TrigramIndexStatements(column, IndexThere(conn, column)))
+            sql << s.toUtf8();
+    return sql << ReleaseTrigramBuildLockSql().toUtf8();
+}
+
 } // namespace
 
 bool FillGoodsWordIndexBatch(Connection& conn, int goods)
@@ -710,6 +757,8 @@ GoodsWordIndexSteps::~GoodsWordIndexSteps()
 {
     if (apart_)
         apart_->cancel();
+    if (stepRun_)
+        stepRun_->cancel();
     if (linkSet_ && conn_.isOpen() && conn_.linkId() == link_) {
         try {
             conn_.execute(QStringLiteral("PRAGMA cache_size = %1").arg(cacheWas_));
@@ -728,7 +777,9 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::step()
 {
     if (!conn_.isOpen() || conn_.linkId() != link_)
         return Outcome::Failed;
-    if (apart_ && apart_->state() == PgApartRun::State::Running)
+    if (stepping_ && stepRun_->state() == PgApartRun::State::Running)
+        return Outcome::Beside;
+    if (gramsDone_ && apart_ && apart_->state() == PgApartRun::State::Running)
         return Outcome::Waiting;
     if (conn_.transDepth() > 0)
         return Outcome::Later;
@@ -751,10 +802,98 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::step()
     }
 }
 
-GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
+namespace {
+
+// PostgreSQL: a step beside the caller aims at this. It holds no loop, only the goods it reads
+// (another terminal's write of one of them waits that long at most) and the fill mark; steps
+// four times as long took hardly less a goods (0.57 ms at 50,000 goods).
+constexpr int kGoodsWordStepBesideMs = 250;
+
+// The next step's goods: the last one's scaled to the budget by its time, within a quarter and
+// twice the last.
+int ScaledGoods(int goods, qint64 ms, int budgetMs)
 {
+    return int(std::clamp<qint64>(goods * budgetMs / std::max<qint64>(ms, 1), std::max(1, goods / 4),
+                                  std::min(goods * 2, kGoodsWordStepMostGoods)));
+}
+
+} // namespace
+
+bool GoodsWordIndexSteps::trigramSupported()
+{
+    // Asked once: the server reads its extension files for it (half a second on a busy one).
+    if (!trigram_)
+        trigram_ = TrigramSupported(conn_);
+    return *trigram_;
+}
+
+void GoodsWordIndexSteps::startBuildsBeside()
+{
+    // From the first step on: the builds read the goods, not the grams, and take hardly longer
+    // beside the steps than after them.
+    buildsLooked_ = true;
+    const QStringList left = PgTrigramIndexesLeft(conn_);
+    if (left.isEmpty() || !trigramSupported() || TrigramBuildLockTaken(conn_))
+        return;
+    if ((apart_ = PgApartRun::Start(conn_.database(), BuildBesideSql(conn_, left))))
+        apartColumn_ = left.first();
+}
+
+bool GoodsWordIndexSteps::stepBeside()
+{
+    const Recordset mark = conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable);
+    if (mark.eof())
+        return false;
+    if (!stepRun_ || !stepRun_->run(StepBesideSql(goods_))) {
+        if (!(stepRun_ = PgApartRun::Start(conn_.database(), QList<QByteArray>{StepFunctionSql()} + StepBesideSql(goods_), true))) {
+            onLink_ = true;
+            return false;
+        }
+    }
+    stepping_ = true;
+    stepFrom_ = mark.getText(0);
+    stepStarted_ = QDateTime::currentMSecsSinceEpoch();
+    return true;
+}
+
+std::optional<GoodsWordIndexSteps::Outcome> GoodsWordIndexSteps::besideEnded()
+{
+    stepping_ = false;
+    if (stepRun_->state() == PgApartRun::State::NoLink) {
+        // No connection to be had beside: the next steps on the link.
+        stepRun_.reset();
+        onLink_ = true;
+        return Outcome::Later;
+    }
+    if (stepRun_->state() == PgApartRun::State::Failed) {
+        // The next step on a connection made again (its session's function with it).
+        const QString why = stepRun_->error();
+        stepRun_.reset();
+        throw PosError(kErrDbFail, why);
+    }
     if (!HasFillMark(conn_))
         return Outcome::Done;
+    const QString at = conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable).getText(0);
+    if (at != stepFrom_) {
+        goods_ = ScaledGoods(goods_, QDateTime::currentMSecsSinceEpoch() - stepStarted_, kGoodsWordStepBesideMs);
+        return Outcome::More;
+    }
+    // Not moved: a lock held elsewhere, or no goods left after it.
+    if (conn_.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GdsCode WHERE GcdKey > ? LIMIT 1) g"), {SqlValue(at)}).getInt64(0) > 0)
+        return Outcome::Later;
+    gramsDone_ = true;
+    stepRun_.reset();
+    return std::nullopt;
+}
+
+GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
+{
+    if (stepping_) {
+        if (const std::optional<Outcome> o = besideEnded())
+            return *o;
+    } else if (!HasFillMark(conn_)) {
+        return Outcome::Done;
+    }
     if (checkpoint_ && !linkSet_) {
         // For the steps' time on this link: the gram table's pages kept between steps (each step
         // writes into most of them), and the log copied into the file beside the caller, never
@@ -765,31 +904,42 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
         conn_.execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
         linkSet_ = true;
     }
-    QElapsedTimer took;
-    took.start();
-    switch (FillBatch(conn_, goods_, false)) {
-    case BatchOutcome::Filled: {
-        // The step's size follows the time the loop waited for it, its COMMIT included, so that it
-        // stays near its budget however fast the disk and long the names.
-        const qint64 ms = took.elapsed();
-        if (checkpoint_)
-            checkpoint_->start();
-        goods_ = int(std::clamp<qint64>(goods_ * kGoodsWordStepBudgetMs / std::max<qint64>(ms, 1), std::max(1, goods_ / 4),
-                                        std::min(goods_ * 2, kGoodsWordStepMostGoods)));
-        return Outcome::More;
+    if (!gramsDone_ && conn_.engine() == DbEngine::PostgreSQL && !onLink_) {
+        // The caller's loop only looks at the step's progress: the goods' reads, the gram inserts
+        // and the COMMIT (up to hundreds of ms on a busy server) run on a connection of their own.
+        if (!buildsLooked_)
+            startBuildsBeside();
+        if (stepBeside())
+            return Outcome::Beside;
     }
-    case BatchOutcome::Later:
-        return Outcome::Later;
-    case BatchOutcome::NoGoodsLeft:
-        break;
+    if (!gramsDone_) {
+        QElapsedTimer took;
+        took.start();
+        switch (FillBatch(conn_, goods_, false)) {
+        case BatchOutcome::Filled:
+            // The step's size follows the time the loop waited for it, its COMMIT included, so
+            // that it stays near its budget however fast the disk and long the names.
+            if (checkpoint_)
+                checkpoint_->start();
+            goods_ = ScaledGoods(goods_, took.elapsed(), kGoodsWordStepBudgetMs);
+            return Outcome::More;
+        case BatchOutcome::Later:
+            return Outcome::Later;
+        case BatchOutcome::NoGoodsLeft:
+            gramsDone_ = true;
+            break;
+        }
     }
+    // The builds begun beside the steps are waited for.
+    if (apart_ && apart_->state() == PgApartRun::State::Running)
+        return Outcome::Waiting;
     if (conn_.engine() == DbEngine::PostgreSQL) {
         const QStringList left = PgTrigramIndexesLeft(conn_);
         if (!left.isEmpty()) {
             if (const std::shared_ptr<PgApartRun> ended = std::exchange(apart_, nullptr)) {
                 if (ended->state() == PgApartRun::State::NoLink)
                     onLink_ = true;
-                else if (ended->state() == PgApartRun::State::Failed && left.first() == apartColumn_ && TrigramSupported(conn_)) {
+                else if (ended->state() == PgApartRun::State::Failed && left.first() == apartColumn_ && trigramSupported()) {
                     // Another terminal took the lock first: its build is waited for.
                     if (TrigramBuildLockTaken(conn_))
                         return Outcome::Waiting;
@@ -797,19 +947,14 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
                     throw PosError(kErrDbFail, ended->error());
                 }
             }
-            if (TrigramSupported(conn_)) {
+            if (trigramSupported()) {
                 if (TrigramBuildLockTaken(conn_))
                     return Outcome::Waiting;
-                const QStringList statements = TrigramIndexStatements(left.first(), IndexThere(conn_, left.first()));
                 // A trigram index takes seconds to minutes at a large catalogue and waits for
                 // every write transaction on the goods: built on a connection of its own beside
                 // the caller. On this link where that connection cannot be made.
                 if (!onLink_) {
-                    QList<QByteArray> sql{TakeTrigramBuildLockSql().toUtf8()};
-                    for (const QString& s : statements)
-                        sql << s.toUtf8();
-                    sql << ReleaseTrigramBuildLockSql().toUtf8();
-                    if ((apart_ = PgApartRun::Start(conn_.database(), sql))) {
+                    if ((apart_ = PgApartRun::Start(conn_.database(), BuildBesideSql(conn_, left)))) {
                         apartColumn_ = left.first();
                         return Outcome::Waiting;
                     }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // The table whose rows the index covers and the columns it covers, in the FTS table's order.
 bool IsGoodsWordIndexTable(const QString& tableName);
@@ -98,8 +99,9 @@ class SqliteApartCheckpoint;
 // The fill after the mark on one link, a short step at a time, for a caller that runs the steps
 // between its own work (the sales screen's event loop) while conn has no transaction open. A step
 // never waits for a lock another link holds (the batch is then left for later) and sizes itself
-// by its whole time, its COMMIT included. PostgreSQL's trigram indexes are built on a connection
-// of their own beside the caller, one terminal at a time; SQLite's log is copied into the file on
+// by its whole time, its COMMIT included. On PostgreSQL the steps run on a connection and thread of
+// their own (the caller only looks at their progress), and the trigram indexes are built on
+// another from the first step on, one terminal at a time; SQLite's log is copied into the file on
 // a connection of its own beside the caller, the link's own checkpoints off while the steps run.
 class GoodsWordIndexSteps {
 public:
@@ -107,6 +109,7 @@ public:
         More,     // a step done, more left
         Later,    // nothing done now (a lock held elsewhere, a step cut short): try again later
         Waiting,  // an index build under way beside, or another terminal's
+        Beside,   // a step under way beside: look again soon
         Done,     // the mark gone
         Failed,   // given up until the next login (the mark kept); error() says why
     };
@@ -121,6 +124,10 @@ public:
 
 private:
     Outcome tryStep();
+    bool stepBeside();
+    std::optional<Outcome> besideEnded();
+    void startBuildsBeside();
+    bool trigramSupported();
 
     Connection& conn_;
     quint64 link_;
@@ -134,6 +141,15 @@ private:
     int checkpointWas_ = 0;
     QString apartColumn_;
     bool onLink_ = false;
+    // PostgreSQL's steps' connection beside, whether a step is under way there, the mark it
+    // started from, and since when.
+    std::shared_ptr<PgApartRun> stepRun_;
+    bool stepping_ = false;
+    QString stepFrom_;
+    qint64 stepStarted_ = 0;
+    bool buildsLooked_ = false;
+    bool gramsDone_ = false;
+    std::optional<bool> trigram_;
 };
 // The catalogue names (lower case) whose presence shows the index is there.
 QStringList GoodsWordIndexNames(DbEngine engine);

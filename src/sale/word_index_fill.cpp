@@ -14,6 +14,8 @@ namespace {
 // while a lock is held elsewhere or an index is built beside.
 constexpr int kStepGapMs = 0;
 constexpr int kWaitGapMs = 100;
+// A step beside the loop is looked at this often: the look costs nothing, a late one the fill's time.
+constexpr int kLookGapMs = 2;
 
 class IdleWordIndexFill : public QObject {
 public:
@@ -38,6 +40,8 @@ private:
         switch (steps_.step()) {
         case GoodsWordIndexSteps::Outcome::More:
             return timer_.start(kStepGapMs);
+        case GoodsWordIndexSteps::Outcome::Beside:
+            return timer_.start(kLookGapMs);
         case GoodsWordIndexSteps::Outcome::Later:
         case GoodsWordIndexSteps::Outcome::Waiting:
             return timer_.start(kWaitGapMs);

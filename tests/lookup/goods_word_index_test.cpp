@@ -457,7 +457,11 @@ TEST_P(GoodsWordIndexTest, TrigramIndexesBuildBesideTheEventLoopWhileAnotherTerm
     testrows::InsertRow(other, u"GdsCode"_qs, {{u"GcdKey"_qs, 900000}, {u"GcdNo"_qs, 900000}, {u"GcdName"_qs, u"햇반 210g"_qs}});
     // A lock the same transaction holds, for the link to wait on in vain until its bound ends the wait.
     other.query(u"SELECT pg_advisory_xact_lock(96)"_qs);
-    StartGoodsWordIndexFill(conn(), {});
+    // The screen busy from the second step on until the build is seen waiting: it begins beside
+    // the grams' steps, not after them.
+    bool holding = true;
+    int looks = 0;
+    StartGoodsWordIndexFill(conn(), [&] { return holding && ++looks > 1; });
     auto waitingForWriters = [&] {
         return conn().query(u"SELECT count(*) FROM pg_stat_progress_create_index WHERE relid = to_regclass('gdscode') "
                             "AND phase LIKE 'waiting for writers%'"_qs)
@@ -465,7 +469,12 @@ TEST_P(GoodsWordIndexTest, TrigramIndexesBuildBesideTheEventLoopWhileAnotherTerm
             > 0;
     };
     const bool seen = WaitFor(waitingForWriters, 90000);
-    EXPECT_TRUE(seen) << "the event loop never ran while the trigram index waited for the open write";
+    EXPECT_TRUE(seen) << "the event loop never ran while the trigram index waited for the open write, or the build waited for the grams";
+    if (seen) {
+        EXPECT_LT(conn().query(u"SELECT GgfKey FROM "_qs + kGoodsGramFillTable).getInt64(0),
+                  conn().query(u"SELECT max(GcdKey) FROM GdsCode"_qs).getInt64(0));
+    }
+    holding = false;
     if (seen) {
         // The cashier's own goods write meanwhile, on the link the fill runs on; the build still
         // waits once the link's bound has passed (a wait begun after the build's ended by it).
@@ -668,8 +677,10 @@ TEST_P(GoodsWordIndexTest, FillStepsNeverHoldTheEventLoopForAnotherLinksLock)
 // waiting on a busy disk held the cashier's screen past a step's budget (a step lost to a power
 // cut is done again from its mark, which it writes in the same transaction). On SQLite neither
 // does the mark's drop at the end (a synced COMMIT there synced the whole log the steps wrote), nor
-// any of them copies the log into the file (a checkpoint beside the loop does). The link's own
-// settings are back once the steps have run.
+// any of them copies the log into the file (a checkpoint beside the loop does). On PostgreSQL the
+// steps' inserts and COMMITs are not on the link at all (single inserts and COMMITs of 300-460 ms
+// held the screen there): they run beside it. The link's own settings are back once the steps
+// have run.
 TEST_P(GoodsWordIndexTest, FillStepsCommitWithoutWaitingForTheDisk)
 {
     // The settings asked at each COMMIT, and their values there.
@@ -686,8 +697,9 @@ TEST_P(GoodsWordIndexTest, FillStepsCommitWithoutWaitingForTheDisk)
     LoadGoodsLeavingTheMark(conn(), 100);
     QStringList atCommits;
     bool asking = false;
-    int markDrops = 0;
+    int markDrops = 0, gramInserts = 0;
     SetStatementHook([&](const QString& sql) {
+        gramInserts += sql.startsWith(u"INSERT INTO "_qs + kGoodsGramTable, Qt::CaseInsensitive);
         // SQLite's mark is dropped in a statement of its own, its own COMMIT.
         const bool markDrop = isSqlite() && sql.startsWith(u"DROP TABLE IF EXISTS "_qs + kGoodsGramFillTable);
         if (asking || (sql != u"COMMIT" && !markDrop))
@@ -705,7 +717,12 @@ TEST_P(GoodsWordIndexTest, FillStepsCommitWithoutWaitingForTheDisk)
         EXPECT_EQ(o, GoodsWordIndexSteps::Outcome::Done) << steps.error().toStdString();
     }
     SetStatementHook({});
-    ASSERT_FALSE(atCommits.isEmpty());
+    if (isSqlite()) {
+        ASSERT_FALSE(atCommits.isEmpty());
+    } else {
+        EXPECT_EQ(gramInserts, 0);
+        EXPECT_TRUE(atCommits.isEmpty()) << atCommits.size() << " COMMITs on the link";
+    }
     EXPECT_EQ(markDrops, isSqlite() ? 1 : 0);
     EXPECT_EQ(atCommits.filter(unhurried).size(), atCommits.size()) << atCommits.join(u',').toStdString();
     EXPECT_EQ(asked(), before);
