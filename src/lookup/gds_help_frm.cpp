@@ -84,7 +84,9 @@ void SetGdsHelpLinks(const GdsHelpLinks& links)
     g_links.SaveColSize = links.SaveColSize ? links.SaveColSize : d.SaveColSize;
 }
 
-GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
+GdsHelpFrm::GdsHelpFrm(QWidget* parent) : GdsHelpFrm(parent, true) {}
+
+GdsHelpFrm::GdsHelpFrm(QWidget* parent, bool load) : QDialog(parent)
 {
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("상품 코드 조회"));
@@ -226,7 +228,8 @@ GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
 
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
-    Form_Load();
+    if (load)
+        Form_Load();
 }
 
 GdsHelpFrm::~GdsHelpFrm()

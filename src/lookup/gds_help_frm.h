@@ -143,6 +143,9 @@ protected:
     void done(int r) override;
 
 private:
+    friend void WarmGoodsLookupWindow();
+    // load false: the widgets alone, nothing read (no settings, no search).
+    GdsHelpFrm(QWidget* parent, bool load);
     void Form_Load();
     void Form_Activate();
     void GridKeyDown(int& keyCode, int& shift);
@@ -196,6 +199,12 @@ private:
 // options; it reads one goods at most. Does nothing on SQLite or without the word index; a
 // failure is left for the window to meet and tell.
 void PrepareGoodsLookup(Connection& conn);
+
+// Pays the goods lookup's first-time costs in this process ahead, while the sales screen waits
+// for a key: a window's widgets made, polished, laid out and painted off screen with a few rows
+// of Korean text (the style, the fonts and their shaping, the grid's cells), never shown. Reads
+// and changes nothing else; does its work once.
+void WarmGoodsLookupWindow();
 
 // Registers GdsHelpFrm with the modal windows.
 void RegisterGoodsLookup();
