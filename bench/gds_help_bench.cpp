@@ -414,7 +414,7 @@ void BM_GoodsFirstScreen(benchmark::State& state, DbEngine engine)
         // The bare statements are the link's: they go with it.
         native.reset();
         // The same page without the word index, every goods row read, on the engine's own library.
-        const GoodsStatement plain = BuildGoodsPage(request, MainConn.dialect(), false, {std::nullopt, std::nullopt, GdsHelpFrm::PageRows, 0});
+        const GoodsStatement plain = BuildGoodsPage(request, MainConn.dialect(), false, {std::nullopt, std::nullopt, GdsHelpFrm::FirstPageRows(), 0});
         NativeBare scan(MainConn.database(), MainConn.engine(), plain.Sql, "bench_goods_scan_page");
         t.restart();
         scanKeys.clear();

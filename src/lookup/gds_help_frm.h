@@ -7,6 +7,7 @@
 #include "lookup/goods_help_query.h"
 
 #include <QDialog>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -102,6 +103,9 @@ public:
 
     // Rows read at a time: several screens, far fewer than one short word finds in a store.
     static int PageRows;
+    // The first page's rows, while the cashier waits for the window: fewer, still screens more
+    // than it shows.
+    static int FirstPageRows() { return std::min(PageRows, 100); }
 
     void RunGoodsSearch();
     void GdsInputCmd_Click();

@@ -169,7 +169,7 @@ void PrepareGoodsLookup(Connection& conn)
         r.OptStock = o.OptStock;
         if (!GoodsOrderWalks(r) || !GoodsWordTableReady(conn))
             return;
-        const GoodsStatement st = BuildGoodsPage(r, conn.dialect(), true, {std::nullopt, std::nullopt, GdsHelpFrm::PageRows, 0, 1});
+        const GoodsStatement st = BuildGoodsPage(r, conn.dialect(), true, {std::nullopt, std::nullopt, GdsHelpFrm::FirstPageRows(), 0, 1});
         conn.queryKept(st.Sql, st.Args);
     } catch (const PosError&) {
     }
