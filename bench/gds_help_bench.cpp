@@ -315,11 +315,11 @@ ZEVPOS_NAME_SEARCH(TwoWords);
 // opened on the text (as the sales screen opens it) up to its list painted with the first page
 // (its page statement on its link with the word index; where that page holds no priced or marked
 // row, the look-up of the first one). Each iteration opens MainConn again, so that each is a
-// first search on a new link, as after a login, with the lookup's statement made ahead as the
-// sales screen makes it (outside the time) (first_ms: the benchmark's first window in the
-// process; max_ms: the slowest). Beside it the window's reads, recorded once, on the engine's own
-// library (native_bare_ms). The page listed must be the first rows of the whole list, read once
-// unpaged. Args: goods; 1,000,000 only when named (its store takes minutes to make).
+// first search on a new link, as after a login, with the lookup's statement made ahead and its
+// window's first-time costs paid ahead as the sales screen does (outside the time) (first_ms: the
+// benchmark's first window in the process; max_ms: the slowest). Beside it the window's reads,
+// recorded once, on the engine's own library (native_bare_ms). The page listed must be the first
+// rows of the whole list, read once unpaged. Args: goods; 1,000,000 only when named (its store takes minutes to make).
 void BM_GoodsFirstScreen(benchmark::State& state, DbEngine engine)
 {
     const int goods = int(state.range(0));
@@ -368,6 +368,8 @@ void BM_GoodsFirstScreen(benchmark::State& state, DbEngine engine)
     double windowNs = 0, bareNs = 0, firstNs = -1, maxNs = 0, scanNs = 0;
     QStringList windowKeys, scanKeys;
     std::unique_ptr<NativeReads> native;
+    // As the sales screen does once, while it waits for the first key (outside the time).
+    WarmGoodsLookupWindow();
     for (auto _ : state) {
         state.PauseTiming();
         MainConn.close();
@@ -412,7 +414,7 @@ void BM_GoodsFirstScreen(benchmark::State& state, DbEngine engine)
         // The bare statements are the link's: they go with it.
         native.reset();
         // The same page without the word index, every goods row read, on the engine's own library.
-        const GoodsStatement plain = BuildGoodsPage(request, MainConn.dialect(), false, {std::nullopt, std::nullopt, GdsHelpFrm::PageRows, 0});
+        const GoodsStatement plain = BuildGoodsPage(request, MainConn.dialect(), false, {std::nullopt, std::nullopt, GdsHelpFrm::FirstPageRows(), 0});
         NativeBare scan(MainConn.database(), MainConn.engine(), plain.Sql, "bench_goods_scan_page");
         t.restart();
         scanKeys.clear();

@@ -84,7 +84,9 @@ void SetGdsHelpLinks(const GdsHelpLinks& links)
     g_links.SaveColSize = links.SaveColSize ? links.SaveColSize : d.SaveColSize;
 }
 
-GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
+GdsHelpFrm::GdsHelpFrm(QWidget* parent) : GdsHelpFrm(parent, true) {}
+
+GdsHelpFrm::GdsHelpFrm(QWidget* parent, bool load) : QDialog(parent)
 {
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("상품 코드 조회"));
@@ -226,7 +228,8 @@ GdsHelpFrm::GdsHelpFrm(QWidget* parent) : QDialog(parent)
 
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
-    Form_Load();
+    if (load)
+        Form_Load();
 }
 
 GdsHelpFrm::~GdsHelpFrm()
@@ -418,6 +421,7 @@ void GdsHelpFrm::RunGoodsSearch()
     // and the list is read through the last of them. With the last price counted as priced, which
     // only the rows themselves show, that list is read whole.
     const bool pages = GoodsListPages(request.SearchMode);
+    const int firstRows = FirstPageRows();
     const bool pricedPages = PricedOnly == 1 && pages && Options.OptPrice != 1 && (HelpParams.Side == 1 || HelpParams.Side == 2);
     bool paged = PricedOnly == 0 && pages;
     int16_t pricedOnly = PricedOnly;
@@ -440,16 +444,16 @@ void GdsHelpFrm::RunGoodsSearch()
         // may be tens of thousands, and the word index gives them all before the first page.
         std::optional<Recordset> walked;
         if (const int walkRows = !st && paged && GoodsOrderWalks(request)
-                                     ? GoodsOrderWalkRows(MainConn, wordTable, GoodsSearchTextOf(request.SearchText), PageRows)
+                                     ? GoodsOrderWalkRows(MainConn, wordTable, GoodsSearchTextOf(request.SearchText), firstRows)
                                      : 0) {
             const GoodsStatement walk =
-                BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, std::nullopt, PageRows, 0, walkRows});
+                BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, std::nullopt, firstRows, 0, walkRows});
             Recordset page = MainConn.queryKept(walk.Sql, walk.Args);
-            if (page.recordCount() >= PageRows)
+            if (page.recordCount() >= firstRows)
                 walked = std::move(page);
         }
         if (!st)
-            st = paged ? BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, std::nullopt, PageRows, 0})
+            st = paged ? BuildGoodsPage(request, MainConn.dialect(), wordTable, {std::nullopt, std::nullopt, firstRows, 0})
                        : BuildGoodsQuery(request, MainConn.dialect(), wordTable);
         Recordset rs = walked ? std::move(*walked) : MainConn.queryKept(st->Sql, st->Args);
         fill = FillGoodsRows(rs, HelpParams.Side, Options.OptPrice, pricedOnly);
@@ -460,7 +464,7 @@ void GdsHelpFrm::RunGoodsSearch()
             if (MainConn.queryKept(after.Sql, after.Args).recordCount() == 0)
                 end.reset();
         }
-        if (paged && rs.recordCount() >= PageRows) {
+        if (paged && rs.recordCount() >= firstRows) {
             rs.moveLast();
             end = GoodsMarkOf(rs, request.SearchMode);
         }

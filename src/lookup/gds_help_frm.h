@@ -7,6 +7,7 @@
 #include "lookup/goods_help_query.h"
 
 #include <QDialog>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -102,6 +103,9 @@ public:
 
     // Rows read at a time: several screens, far fewer than one short word finds in a store.
     static int PageRows;
+    // The first page's rows, while the cashier waits for the window: fewer, still screens more
+    // than it shows.
+    static int FirstPageRows() { return std::min(PageRows, 100); }
 
     void RunGoodsSearch();
     void GdsInputCmd_Click();
@@ -143,6 +147,9 @@ protected:
     void done(int r) override;
 
 private:
+    friend void WarmGoodsLookupWindow();
+    // load false: the widgets alone, nothing read (no settings, no search).
+    GdsHelpFrm(QWidget* parent, bool load);
     void Form_Load();
     void Form_Activate();
     void GridKeyDown(int& keyCode, int& shift);
@@ -196,6 +203,12 @@ private:
 // options; it reads one goods at most. Does nothing on SQLite or without the word index; a
 // failure is left for the window to meet and tell.
 void PrepareGoodsLookup(Connection& conn);
+
+// Pays the goods lookup's first-time costs in this process ahead, while the sales screen waits
+// for a key: a window's widgets made, polished, laid out and painted off screen with a few rows
+// of Korean text (the style, the fonts and their shaping, the grid's cells), never shown. Reads
+// and changes nothing else; does its work once.
+void WarmGoodsLookupWindow();
 
 // Registers GdsHelpFrm with the modal windows.
 void RegisterGoodsLookup();

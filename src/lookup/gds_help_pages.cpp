@@ -13,6 +13,7 @@
 #include "db/word_index.h"
 #include "screen/screen_state.h"
 
+#include <QApplication>
 #include <QScrollBar>
 
 int GdsHelpFrm::PageRows = 200;
@@ -168,8 +169,31 @@ void PrepareGoodsLookup(Connection& conn)
         r.OptStock = o.OptStock;
         if (!GoodsOrderWalks(r) || !GoodsWordTableReady(conn))
             return;
-        const GoodsStatement st = BuildGoodsPage(r, conn.dialect(), true, {std::nullopt, std::nullopt, GdsHelpFrm::PageRows, 0, 1});
+        const GoodsStatement st = BuildGoodsPage(r, conn.dialect(), true, {std::nullopt, std::nullopt, GdsHelpFrm::FirstPageRows(), 0, 1});
         conn.queryKept(st.Sql, st.Args);
     } catch (const PosError&) {
     }
+}
+
+void WarmGoodsLookupWindow()
+{
+    static bool warmed = false;
+    if (warmed || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    warmed = true;
+    GdsHelpFrm w(nullptr, false);
+    // Rows as a search lists them: codes, a bold number and name, a Korean name and size.
+    GoodsGridFill fill;
+    for (int i = 0; i < 3; ++i) {
+        GoodsGridRow row;
+        for (int c = 1; c <= kGoodsCols; ++c)
+            row.cell[std::size_t(c)] = QString::number(1000000001 + i * 7919 + c);
+        row.cell[3] = QStringLiteral("가나다 상품 한글 %1").arg(i);
+        row.cell[4] = QStringLiteral("1EA 규격");
+        row.numberBold = row.nameBold = i == 0;
+        fill.rows.push_back(std::move(row));
+    }
+    ShowGoodsRows(*w.vaSpread1, fill);
+    w.resize(w.sizeHint());
+    w.grab();
 }

@@ -258,23 +258,49 @@ namespace {
 // " From GdsCode" on) and its conditions (from " Where" on), each with its bound values.
 struct SearchParts {
     Builder head, joins, where;
-    bool narrowing = false;   // a join leaves goods out (the purchase window)
 };
-SearchParts GoodsSearchParts(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable)
+bool LastPurchase(const GoodsSearchRequest& r)
+{
+    return r.Panel.MonthSpan >= 0 && r.Panel.MonthSpan <= 2;
+}
+
+// perRow: the tables keyed by the goods (and the partner) are read by key for each row, in the
+// columns, instead of joined; only for a page of a few hundred goods on PostgreSQL, which plans
+// the joins again at each run (tens of ms) and hashes the partner's whole tables for a page.
+SearchParts GoodsSearchParts(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable, bool perRow = false)
 {
     SearchParts parts;
-    const bool lastPurchase = r.Panel.MonthSpan >= 0 && r.Panel.MonthSpan <= 2;
+    const bool lastPurchase = LastPurchase(r);
     // The month span lists bought goods only, and without stock.
     const bool stock = r.OptStock == 1 && !lastPurchase;
     const Currency p = r.PartnerKey;
-    parts.narrowing = lastPurchase;
     Builder& h = parts.head;
     h.add(QStringLiteral("Select GcdKey, GcdNo, GcdName, GcdKyg, GcdBoxSu, GcdBarcode, GcdBarCdChk, GcdPsel1,"
-                         " GcdTax, GcdZtax, GcdSss4, GcdDanwi, GcdDanga, GcdMech, GcdMech2, GcdMech3,"
-                         " GabDegree, BoxNo2, GcdLastOut, "));
+                         " GcdTax, GcdZtax, GcdSss4, GcdDanwi, GcdDanga, GcdMech, GcdMech2, GcdMech3, "));
+    h.add(perRow ? QStringLiteral("(Select GabDegree From GdsAbcd Where GabKey=GcdKey) As GabDegree") : QStringLiteral("GabDegree"));
+    h.add(QStringLiteral(", BoxNo2, GcdLastOut, "));
     h.add(stock ? QStringLiteral("J.GmsGdsJego") : QStringLiteral("0"));
-    h.add(QStringLiteral(" As GdsJego, LmiDate, LmiDanga, LmcDate, LmcDanga,"
-                         " TcdName, TpsMeip1, TpsMeip2, TpsMech1, TpsMech2, G1.TgoSelt As TgoMiSelt, G2.TgoSelt As TgoMcSelt"));
+    if (perRow) {
+        // Each table's key is the goods (with the partner): one row at most, as the join gave.
+        auto byKey = [&h, &p](const char* column, const char* table, const char* where, const char* as) {
+            h.bind(QStringLiteral(", (Select %1 From %2 Where %3) As %4")
+                       .arg(QLatin1String(column), QLatin1String(table), QLatin1String(where), QLatin1String(as)),
+                   p);
+        };
+        h.add(QStringLiteral(" As GdsJego"));
+        for (const char* c : {"LmiDate", "LmiDanga"})
+            byKey(c, "GdsLmip", "LmiKey=GcdKey And LmiTrsKey=?", c);
+        for (const char* c : {"LmcDate", "LmcDanga"})
+            byKey(c, "GdsLmch", "LmcKey=GcdKey And LmcTrsKey=?", c);
+        h.add(QStringLiteral(", (Select TcdName From TrsCode Where TcdKey=GcdMeipKey) As TcdName"));
+        for (const char* c : {"TpsMeip1", "TpsMeip2", "TpsMech1", "TpsMech2"})
+            byKey(c, "TrsPris", "TpsGdsKey=GcdKey And TpsTrsKey=?", c);
+        byKey("TgoSelt", "TrsGods", "TgoIO=1 And TgoTrsKey=? And TgoGdsKey=GcdKey", "TgoMiSelt");
+        byKey("TgoSelt", "TrsGods", "TgoIO=2 And TgoTrsKey=? And TgoGdsKey=GcdKey", "TgoMcSelt");
+    } else {
+        h.add(QStringLiteral(" As GdsJego, LmiDate, LmiDanga, LmcDate, LmcDanga,"
+                             " TcdName, TpsMeip1, TpsMeip2, TpsMech1, TpsMech2, G1.TgoSelt As TgoMiSelt, G2.TgoSelt As TgoMcSelt"));
+    }
     Builder& b = parts.joins;
     b.add(QStringLiteral(" From GdsCode"));
     if (lastPurchase) {
@@ -290,16 +316,21 @@ SearchParts GoodsSearchParts(const GoodsSearchRequest& r, const Dialect& dialect
         b.bind(QStringLiteral(" And MctDate Between ?"), w.FromText).bind(QStringLiteral(" And ?"), w.ToText);
         b.add(QStringLiteral(" Group By McgGdsKey) T On GcdKey=T.McgGdsKey"));
     }
-    b.add(QStringLiteral(" Left Join TrsCode On GcdMeipKey=TcdKey"
-                         " Left Join GdsAbcd On GcdKey=GabKey"
-                         " Left Join BoxCode On GcdKey=BoxNo"));
-    b.bind(QStringLiteral(" Left Join TrsPris On GcdKey=TpsGdsKey And TpsTrsKey=?"), p);
-    b.bind(QStringLiteral(" Left Join GdsLmip On GcdKey=LmiKey And LmiTrsKey=?"), p);
-    b.bind(QStringLiteral(" Left Join GdsLmch On GcdKey=LmcKey And LmcTrsKey=?"), p);
-    b.bind(QStringLiteral(" Left Join TrsGods G1 On G1.TgoIO=1 And G1.TgoTrsKey=?"), p)
-        .add(QStringLiteral(" And GcdKey=G1.TgoGdsKey"));
-    b.bind(QStringLiteral(" Left Join TrsGods G2 On G2.TgoIO=2 And G2.TgoTrsKey=?"), p)
-        .add(QStringLiteral(" And GcdKey=G2.TgoGdsKey"));
+    if (perRow) {
+        // A goods may have several box rows: each stays a row of the list.
+        b.add(QStringLiteral(" Left Join BoxCode On GcdKey=BoxNo"));
+    } else {
+        b.add(QStringLiteral(" Left Join TrsCode On GcdMeipKey=TcdKey"
+                             " Left Join GdsAbcd On GcdKey=GabKey"
+                             " Left Join BoxCode On GcdKey=BoxNo"));
+        b.bind(QStringLiteral(" Left Join TrsPris On GcdKey=TpsGdsKey And TpsTrsKey=?"), p);
+        b.bind(QStringLiteral(" Left Join GdsLmip On GcdKey=LmiKey And LmiTrsKey=?"), p);
+        b.bind(QStringLiteral(" Left Join GdsLmch On GcdKey=LmcKey And LmcTrsKey=?"), p);
+        b.bind(QStringLiteral(" Left Join TrsGods G1 On G1.TgoIO=1 And G1.TgoTrsKey=?"), p)
+            .add(QStringLiteral(" And GcdKey=G1.TgoGdsKey"));
+        b.bind(QStringLiteral(" Left Join TrsGods G2 On G2.TgoIO=2 And G2.TgoTrsKey=?"), p)
+            .add(QStringLiteral(" And GcdKey=G2.TgoGdsKey"));
+    }
     if (stock) {
         // The work month from its first day through the work day.
         const QString w = QStringLiteral("%1%2%3")
@@ -436,11 +467,11 @@ bool GoodsOrderWalks(const GoodsSearchRequest& r)
 GoodsStatement BuildGoodsPage(const GoodsSearchRequest& r, const Dialect& dialect, bool wordTable, const GoodsPageBounds& bounds)
 {
     const std::vector<OrderColumn> cols = OrderColumnsOf(r.SearchMode);
-    const SearchParts parts = GoodsSearchParts(r, dialect, wordTable);
     // Where the order is the goods table's own, the page is taken from the goods found before
     // the partner's joins: a short word finds tens of thousands, and joining each of them to
     // take a page of them costs seconds.
-    const bool goodsFirst = r.SearchMode != 3 && !parts.narrowing;
+    const bool goodsFirst = r.SearchMode != 3 && !LastPurchase(r);
+    const SearchParts parts = GoodsSearchParts(r, dialect, wordTable, goodsFirst && bounds.rows > 0 && !dialect.isSqlite());
     const bool walk = bounds.walkRows > 0 && goodsFirst && !bounds.after && !bounds.through;
     Builder b = parts.head;
     if (walk)

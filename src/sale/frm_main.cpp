@@ -477,10 +477,12 @@ void ShowMainScreen()
     StartGoodsWordIndexFill(PosConn, busy);
     if (MainConn.isOpen() && !MainConn.sharesWith(PosConn))
         StartGoodsWordIndexFill(MainConn, busy);
-    // The goods lookup's first statement made while the cashier has yet to press a key.
+    // The goods lookup's first statement made, and its window's first-time costs paid, while the
+    // cashier has yet to press a key.
     QTimer::singleShot(0, w, [] {
         if (MainConn.isOpen() && MainConn.transDepth() == 0)
             PrepareGoodsLookup(MainConn);
+        WarmGoodsLookupWindow();
     });
 }
 

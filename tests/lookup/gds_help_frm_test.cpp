@@ -612,6 +612,36 @@ TEST_P(GdsHelpPagesTest, TheFirstPagesStatementIsMadeAheadOnTheLinkForTheStoredO
     PutEnvironment(QStringLiteral("kim"), QStringLiteral("GdsHelpJego"), 0);
 }
 
+// The window's first-time costs paid ahead while the sales screen waits: with a request waiting
+// for the next open, nothing is read, the request and the lookup's state stay as they were, no
+// window shows, and the next open lists the request as it would have; a second call does nothing.
+TEST_P(GdsHelpFrmTest, WarmingTheWindowAheadReadsAndChangesNothing)
+{
+    HelpParams.Text = QStringLiteral("milk");
+    HelpParams.Result = 7;
+    HelpParams.Guard = 1;
+    const HelpParamsRec before = HelpParams;
+    QStringList reads;
+    SetReadHook([&reads](const QString& sql, const SqlArgs&) { reads << sql; });
+    WarmGoodsLookupWindow();
+    WarmGoodsLookupWindow();
+    SetReadHook({});
+    EXPECT_EQ(reads, QStringList());
+    EXPECT_EQ(HelpParams.Text, before.Text);
+    EXPECT_EQ(HelpParams.Mode, before.Mode);
+    EXPECT_EQ(HelpParams.Side, before.Side);
+    EXPECT_EQ(HelpParams.PartnerKey(), before.PartnerKey());
+    EXPECT_EQ(HelpParams.Result, 7);
+    EXPECT_EQ(HelpParams.Guard, 1);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible()) << top->objectName().toStdString();
+    HelpParams.Guard = 0;
+    GdsHelpFrm w;
+    ASSERT_EQ(w.vaSpread1->maxRows(), 3);
+    EXPECT_EQ(cell(w, 1, 22), QStringLiteral("5"));
+    EXPECT_EQ(cell(w, 3, 22), QStringLiteral("9"));
+}
+
 ZEVPOS_DB_TEST(GdsHelpFrmTest);
 ZEVPOS_DB_TEST(GdsHelpPagesTest);
 

@@ -224,6 +224,55 @@ TEST_P(GoodsHelpQueryTest, PagesListTheWholeListInItsOrder)
     }
 }
 
+// A page reads every column the whole list reads, row for row, whatever road its engine takes to
+// the partner's tables: the partner's prices, last purchase and sale, marks of both sides, grade,
+// box rows (a goods with two lists twice), stock; another partner's rows never show.
+TEST_P(GoodsHelpQueryTest, APageReadsEveryColumnAsTheWholeList)
+{
+    insert(QStringLiteral("GdsAbcd"), {{"GabKey", 4}, {"GabDegree", u"A"}});
+    insert(QStringLiteral("GdsLmip"), {{"LmiKey", 4}, {"LmiTrsKey", 11}, {"LmiDate", u"20210702"}, {"LmiDanga", 1300}});
+    insert(QStringLiteral("GdsLmip"), {{"LmiKey", 5}, {"LmiTrsKey", 12}, {"LmiDate", u"20210703"}, {"LmiDanga", 1}});
+    insert(QStringLiteral("TrsPris"), {{"TpsTrsKey", 11}, {"TpsGdsKey", 9}, {"TpsMeip1", 700}, {"TpsMeip2", 710}, {"TpsMech2", 990}});
+    insert(QStringLiteral("TrsPris"), {{"TpsTrsKey", 12}, {"TpsGdsKey", 5}, {"TpsMech1", 1}});
+    insert(QStringLiteral("TrsGods"), {{"TgoIO", 2}, {"TgoTrsKey", 12}, {"TgoGdsKey", 4}, {"TgoSelt", 1}});
+    for (int box : {1, 2})
+        insert(QStringLiteral("BoxCode"), {{"BoxNo", 5}, {"BoxNo2", box}});
+    auto rowsOf = [](Recordset& rs) {
+        QStringList rows;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QStringList row;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                row << rs.fieldName(i).toLower() + u'=' + rs.getText(i);
+            rows << row.join(u' ');
+        }
+        return rows;
+    };
+    const struct {
+        const char* text;
+        int16_t mode;
+        int16_t stock;
+        int partner;
+    } cases[] = {{"", 0, 0, 11}, {"milk", 1, 1, 11}, {"l", 1, 0, 11}, {"", 1, 1, 0}, {"milk", 0, 0, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 mode %2 stock %3 partner %4").arg(QLatin1String(c.text)).arg(c.mode).arg(c.stock).arg(c.partner).toStdString());
+        GoodsSearchRequest r = request();
+        r.SearchText = QString::fromLatin1(c.text);
+        r.SearchMode = c.mode;
+        r.OptStock = c.stock;
+        r.PartnerKey = Currency::fromInt(c.partner);
+        const GoodsStatement whole = BuildGoodsQuery(r, dialect());
+        Recordset all = conn().query(whole.Sql, whole.Args);
+        const QStringList expected = rowsOf(all);
+        ASSERT_GE(expected.size(), 3);
+        for (const GoodsPageBounds& bounds : {GoodsPageBounds{std::nullopt, std::nullopt, 100, 0},
+                                              GoodsPageBounds{std::nullopt, std::nullopt, 100, 0, 100}}) {
+            const GoodsStatement page = BuildGoodsPage(r, dialect(), false, bounds);
+            Recordset rs = conn().query(page.Sql, page.Args);
+            EXPECT_EQ(rowsOf(rs), expected) << bounds.walkRows;
+        }
+    }
+}
+
 ZEVPOS_DB_TEST(GoodsHelpQueryTest);
 
 TEST(GoodsHelpQueryText, WindowsAndTheBarcodeForm)

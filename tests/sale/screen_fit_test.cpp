@@ -751,7 +751,7 @@ TEST_P(ScreenFitLongNames, TheGoodsLookupShowsALongerNameFarDownTheListWhole)
     GdsHelpFrm goods(w.get());
     goods.show();
     QCoreApplication::processEvents();
-    ASSERT_EQ(goods.vaSpread1->maxRows(), GdsHelpFrm::PageRows);
+    ASSERT_EQ(goods.vaSpread1->maxRows(), GdsHelpFrm::FirstPageRows());
     checkGivingWay(&goods, goods.vaSpread1, {20, 19, 17, 14, 6, 7, 10, 9, 4}, "26-goods-lookup-first-page");
     goods.GdsEndCmd->click();
     QCoreApplication::processEvents();
