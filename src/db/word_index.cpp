@@ -432,7 +432,9 @@ void SuspendGoodsWordIndex(Connection& conn)
 void RewriteGoodsWordRows(Connection& conn, const QString& keysTable)
 {
     const QString keys = QStringLiteral("SELECT k FROM ") + keysTable;
-    const QString written = QStringLiteral("%1 JOIN GdsCode ON GdsCode.GcdKey = %1.k").arg(keysTable);
+    // The few keys first, each goods found by its key (the planner, knowing nothing of the keys'
+    // table, read the whole goods table for each column).
+    const QString written = QStringLiteral("%1 CROSS JOIN GdsCode ON GdsCode.GcdKey = %1.k").arg(keysTable);
     conn.execute(QStringLiteral("DELETE FROM %1 WHERE rowid IN (%2)").arg(kGoodsWordTable, keys));
     conn.execute(QStringLiteral("INSERT INTO %1(rowid, %2) SELECT CAST(GcdKey AS INTEGER), %3 FROM %4")
                      .arg(kGoodsWordTable, ColumnList(), ColumnList(QStringLiteral("GdsCode.")), written));

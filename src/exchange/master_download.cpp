@@ -167,7 +167,10 @@ public:
         if (!PosConn.isOpen() || PosConn.engine() != DbEngine::SQLite || PosConn.transDepth() > 0)
             return;
         was_ = PosConn.query(QStringLiteral("PRAGMA synchronous")).getInt(0);
+        checkpointWas_ = PosConn.query(QStringLiteral("PRAGMA wal_autocheckpoint")).getInt(0);
         PosConn.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // The goods' COMMIT would checkpoint and sync on its way; the end does it once.
+        PosConn.execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
     }
     ~CommitsUnsynced()
     {
@@ -175,6 +178,7 @@ public:
             return;
         try {
             PosConn.execute(QStringLiteral("PRAGMA synchronous = %1").arg(was_));
+            PosConn.execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(checkpointWas_));
         } catch (const PosError&) {
             // Only a link that has just failed refuses it; the setting is this link's alone.
         }
@@ -184,6 +188,7 @@ public:
 
 private:
     int was_ = -1;
+    int checkpointWas_ = 1000;
 };
 
 // The terminal's SQLite file keeps its write-ahead log at the largest size a transaction made it:

@@ -878,6 +878,7 @@ TEST_P(MasterDownloadTest, TheDownloadsCommitsReachTheDiskAtItsEndAndTheSalesAft
 {
     OpenSqliteTerminal();
     const QString wal = QDir(DataDir()).filePath(u"terminal.db-wal"_qs);
+    const int checkpoint = PosConn.query(u"PRAGMA wal_autocheckpoint"_qs).getInt(0);
     for (bool direct : {false, true})
         for (bool whole : {true, false}) {
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(direct ? u"direct" : u"dumps", whole ? u"whole" : u"a table missing on the main").toStdString());
@@ -899,6 +900,7 @@ TEST_P(MasterDownloadTest, TheDownloadsCommitsReachTheDiskAtItsEndAndTheSalesAft
             EXPECT_EQ(commits.filter(u"1"_qs).size(), commits.size()) << commits.join(u' ').toStdString();
             EXPECT_EQ(QFileInfo(wal).size(), 0);
             EXPECT_EQ(PosConn.query(u"PRAGMA synchronous"_qs).getInt(0), 2);
+            EXPECT_EQ(PosConn.query(u"PRAGMA wal_autocheckpoint"_qs).getInt(0), checkpoint);
             if (!whole)
                 CreateCatalogueTable(MainConn, u"LogOn"_qs, u"LogOn"_qs);
         }
