@@ -300,6 +300,7 @@ BENCHMARK(BM_MasterDownloadIndexed)
     ->Args({1, kDefaultGoods})
     ->Args({0, 200000})
     ->Args({1, 200000})
+    ->Args({0, 1000000})
     ->Unit(benchmark::kSecond)
     ->Iterations(3);
 

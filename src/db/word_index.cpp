@@ -432,6 +432,32 @@ void SuspendGoodsWordIndex(Connection& conn)
         conn.execute(QStringLiteral("DROP INDEX IF EXISTS ") + PgIndexName(c));
 }
 
+void RewriteGoodsWordRows(Connection& conn, const QString& keysTable)
+{
+    const QString keys = QStringLiteral("SELECT k FROM ") + keysTable;
+    // The few keys first, each goods found by its key (the planner, knowing nothing of the keys'
+    // table, read the whole goods table for each column).
+    const QString written = QStringLiteral("%1 CROSS JOIN GdsCode ON GdsCode.GcdKey = %1.k").arg(keysTable);
+    conn.execute(QStringLiteral("DELETE FROM %1 WHERE rowid IN (%2)").arg(kGoodsWordTable, keys));
+    conn.execute(QStringLiteral("INSERT INTO %1(rowid, %2) SELECT CAST(GcdKey AS INTEGER), %3 FROM %4")
+                     .arg(kGoodsWordTable, ColumnList(), ColumnList(QStringLiteral("GdsCode.")), written));
+    // A changed goods keeps most of its grams: only those it lost are deleted, only new ones written.
+    const QString grams = QStringLiteral("temp.GdsCodeRewrittenGrams");
+    QStringList selects;
+    for (const QString& c : GoodsWordColumns())
+        selects << QStringLiteral("SELECT GdsCode.%1 AS v, CAST(GdsCode.GcdKey AS INTEGER) AS k FROM %2").arg(c, written);
+    conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + grams);
+    conn.execute(QStringLiteral("CREATE TABLE %1 (g TEXT NOT NULL, k INTEGER NOT NULL, PRIMARY KEY (g, k)) WITHOUT ROWID").arg(grams));
+    conn.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (g, k) %2").arg(grams, SqliteGramSelect(selects.join(QStringLiteral(" UNION ALL ")))));
+    conn.execute(QStringLiteral("DELETE FROM %1 WHERE GgrKey IN (%2) AND NOT EXISTS (SELECT 1 FROM %3 n WHERE n.g = GgrGram AND n.k = GgrKey)")
+                     .arg(kGoodsGramTable, keys, grams));
+    conn.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (GgrGram, GgrKey) SELECT g, k FROM %2 ORDER BY g, k").arg(kGoodsGramTable, grams));
+    conn.execute(QStringLiteral("DROP TABLE ") + grams);
+    for (const QString& sql : SqliteStatements(false) + AllSqliteGramStatements())
+        if (sql.startsWith(QStringLiteral("CREATE TRIGGER")))
+            conn.execute(sql);
+}
+
 void FillGoodsWordIndex(Connection& conn)
 {
     TransScope trans(conn);

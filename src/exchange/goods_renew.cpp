@@ -378,8 +378,8 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
     }
     // The main's goods as they come, each beside the terminal's of its key: the same form is left
     // alone, another is deleted and put in again as the main has it, a new one put in; the
-    // terminal's goods the main no longer has are deleted after. The index's triggers write the
-    // rows of those goods only.
+    // terminal's goods the main no longer has are deleted after. The index rows are written for
+    // those goods only.
     GoodsRenewal r;
     std::vector<bool> seen(local->size(), false);
     std::vector<int> at;   // the main's column i is the terminal's at[i]
@@ -393,12 +393,27 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
     if (!byLine)
         mainForms.reserve(local->size());
     bool keysWhole = true, allLines = true;
-    auto written = [&](int64_t rows) {
-        r.written += rows;
-        // Too many for the triggers: the index is made afresh from the goods at the end.
-        if (!r.replaced && r.written * kWrittenShareForReplace > int64_t(local->size())) {
-            r.replaced = true;
+    // On the terminal's SQLite file the index's triggers go off at the first write and the
+    // written goods' index rows are made again together at the end: through the triggers each
+    // goods cost a millisecond and rewrote every gram of its name.
+    const bool together = to.engine() == DbEngine::SQLite;
+    std::vector<qint64> touched;
+    bool suspended = false;
+    auto written = [&](int64_t rows, std::optional<qint64> key) {
+        if (together && !suspended) {
             SuspendGoodsWordIndex(to);
+            suspended = true;
+        }
+        r.written += rows;
+        if (key)
+            touched.push_back(*key);
+        // Too many for the triggers (or a goods whose key is not whole): the index is made
+        // afresh from the goods at the end.
+        if (!r.replaced && (r.written * kWrittenShareForReplace > int64_t(local->size()) || !key)) {
+            r.replaced = true;
+            if (!suspended)
+                SuspendGoodsWordIndex(to);
+            suspended = true;
         }
     };
     from.queryEach(
@@ -441,20 +456,31 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
                     seen[std::size_t(it - local->begin())] = true;
                     if (mine != 0 && it->form == mine)
                         return;
+                    written(1, want);
                     to.executeKept(drop, {SqlValue(static_cast<long long>(want))});
-                    written(1);
                 }
             }
+            written(1, key);
             to.executeKept(insert, row);
-            written(1);
         });
     for (std::size_t i = 0; i < local->size(); ++i)
         if (!seen[i]) {
+            written(1, (*local)[i].key);
             to.executeKept(drop, {SqlValue(static_cast<long long>((*local)[i].key))});
-            written(1);
         }
-    if (r.replaced && RunUnderSavepoint(to, [&] { FillGoodsWordIndex(to); }))
-        ResetGoodsWordIndex(to);
+    if (r.replaced) {
+        if (RunUnderSavepoint(to, [&] { FillGoodsWordIndex(to); }))
+            ResetGoodsWordIndex(to);
+    } else if (suspended) {
+        const QString keys = QStringLiteral("GdsCodeRenewedKeys");
+        to.execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + keys);
+        to.execute(QStringLiteral("CREATE TEMP TABLE %1 (k INTEGER PRIMARY KEY)").arg(keys));
+        const QString add = QStringLiteral("INSERT OR IGNORE INTO %1 (k) VALUES (?)").arg(keys);
+        for (const qint64 k : touched)
+            to.executeKept(add, {SqlValue(static_cast<long long>(k))});
+        RewriteGoodsWordRows(to, keys);
+        to.execute(QStringLiteral("DROP TABLE temp.") + keys);
+    }
     // Lines when every row came as one; else the values' forms where they were made.
     const FormKind kind = allLines ? FormKind::Line : FormKind::Values;
     std::vector<LocalGoods> keep = !keysWhole ? std::vector<LocalGoods>{} : allLines ? std::move(mainLines) : !byLine ? std::move(mainForms) : std::vector<LocalGoods>{};

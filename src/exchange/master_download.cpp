@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <unistd.h>
 #include <optional>
 #include <vector>
 
@@ -154,25 +155,71 @@ void ReplaceCustomersUnlessTotals(Connection& main, const RowProgress& progress)
     ReadUnderSavepoint(main, [&] { CopyTableStreamed(main, CstCodeZeroTotalsSelect(), {}, PosConn, QStringLiteral("CstCode"), progress); });
 }
 
+// The download's commits on the terminal's SQLite file do not wait for the disk: a power cut can
+// lose only the last of them, never half of one, and the log keeps them in order, so every table
+// is still old or new. The end (PutOnDisk) writes them all to the disk before the caller stamps
+// the day in its settings file: a cut that loses commits loses that stamp too, and the next login
+// downloads again.
+class CommitsUnsynced {
+public:
+    CommitsUnsynced()
+    {
+        if (!PosConn.isOpen() || PosConn.engine() != DbEngine::SQLite || PosConn.transDepth() > 0)
+            return;
+        was_ = PosConn.query(QStringLiteral("PRAGMA synchronous")).getInt(0);
+        checkpointWas_ = PosConn.query(QStringLiteral("PRAGMA wal_autocheckpoint")).getInt(0);
+        PosConn.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // The goods' COMMIT would checkpoint and sync on its way; the end does it once.
+        PosConn.execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    }
+    ~CommitsUnsynced()
+    {
+        if (was_ < 0)
+            return;
+        try {
+            PosConn.execute(QStringLiteral("PRAGMA synchronous = %1").arg(was_));
+            PosConn.execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(checkpointWas_));
+        } catch (const PosError&) {
+            // Only a link that has just failed refuses it; the setting is this link's alone.
+        }
+    }
+    CommitsUnsynced(const CommitsUnsynced&) = delete;
+    CommitsUnsynced& operator=(const CommitsUnsynced&) = delete;
+
+private:
+    int was_ = -1;
+    int checkpointWas_ = 1000;
+};
+
 // The terminal's SQLite file keeps its write-ahead log at the largest size a transaction made it:
 // a whole table's rows, or a replacement rolled back on a full disk. The room goes back to the
-// disk at the end of the download instead of staying taken through the day.
-void GiveRoomBack()
+// disk at the end of the download instead of staying taken through the day. A complete checkpoint
+// has synced the log and the file; one a reader held back leaves the log, synced here. False when
+// the download's commits may not be on the disk.
+bool PutOnDisk()
 {
+    if (!PosConn.isOpen() || PosConn.engine() != DbEngine::SQLite || PosConn.transDepth() > 0)
+        return true;
     try {
-        if (PosConn.isOpen() && PosConn.engine() == DbEngine::SQLite && PosConn.transDepth() == 0)
-            PosConn.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (PosConn.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).getInt(0) == 0)
+            return true;
+        const QString file = PosConn.query(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'")).getText(0);
+        QFile log(file + QStringLiteral("-wal"));
+        if (log.open(QIODevice::ReadOnly) && ::fsync(log.handle()) == 0)
+            return true;
+        WriteLog(kLogCodeMasterDownload, QStringLiteral("로그 동기화 실패: ") + log.errorString());
     } catch (const PosError& e) {
         WriteLog(kLogCodeMasterDownload, QStringLiteral("로그 정리 실패: ") + e.description());
     }
+    return false;
 }
 
 MasterDownloadResult g_lastDownload;
 
-MasterDownloadResult Finished(const MasterDownloadResult& r)
+MasterDownloadResult Finished(MasterDownloadResult r)
 {
-    if (r.Ran)
-        GiveRoomBack();
+    if (r.Ran && !PutOnDisk() && r.Failed.isEmpty())
+        Failed(r, QStringLiteral("PosDB"), QStringLiteral("sync"));
     g_lastDownload = r;
     return r;
 }
@@ -222,6 +269,7 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
     }
     RemoveOldDumps(tables);
     const SnapshotEnd snapshotEnd{main};
+    const CommitsUnsynced unsynced;
     const PaintsThroughStatements paints(PosConn);
     // A table's share of the bar is its rows on the main (and one, so that an empty table moves
     // it too); the customers take the last 5 %.
@@ -272,6 +320,7 @@ MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& t
     Connection main;
     const SnapshotEnd snapshotEnd{main};
     const PaintsThroughStatements paints(PosConn);
+    const CommitsUnsynced unsynced;
     try {
         main = OpenMainSource();
         // Each step shows its table and its place on the bar before it starts; inside a large

@@ -871,6 +871,41 @@ TEST_P(MasterDownloadTest, ARolledBackReplacementGivesItsRoomBack)
     PosConn.execute(u"PRAGMA cache_size=-2000"_qs);
 }
 
+// The download's commits on the terminal's file do not wait for the disk: its end puts them all
+// there (the log checkpointed) before the day can be stamped, whether the download was whole or
+// not, and the link's sales after it wait for the disk again.
+TEST_P(MasterDownloadTest, TheDownloadsCommitsReachTheDiskAtItsEndAndTheSalesAfterWaitForIt)
+{
+    OpenSqliteTerminal();
+    const QString wal = QDir(DataDir()).filePath(u"terminal.db-wal"_qs);
+    const int checkpoint = PosConn.query(u"PRAGMA wal_autocheckpoint"_qs).getInt(0);
+    for (bool direct : {false, true})
+        for (bool whole : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(direct ? u"direct" : u"dumps", whole ? u"whole" : u"a table missing on the main").toStdString());
+            if (!whole)
+                MainConn.execute(u"Drop Table LogOn"_qs);
+            QStringList commits;
+            bool asking = false;
+            SetStatementHook([&](const QString& sql) {
+                if (asking || !sql.simplified().startsWith(u"COMMIT"_qs, Qt::CaseInsensitive))
+                    return;
+                asking = true;
+                commits << PosConn.query(u"PRAGMA synchronous"_qs).getText(0);
+                asking = false;
+            });
+            const MasterDownloadResult r = Run(direct);
+            SetStatementHook({});
+            EXPECT_EQ(r.Failed.isEmpty(), whole);
+            EXPECT_FALSE(commits.isEmpty());
+            EXPECT_EQ(commits.filter(u"1"_qs).size(), commits.size()) << commits.join(u' ').toStdString();
+            EXPECT_EQ(QFileInfo(wal).size(), 0);
+            EXPECT_EQ(PosConn.query(u"PRAGMA synchronous"_qs).getInt(0), 2);
+            EXPECT_EQ(PosConn.query(u"PRAGMA wal_autocheckpoint"_qs).getInt(0), checkpoint);
+            if (!whole)
+                CreateCatalogueTable(MainConn, u"LogOn"_qs, u"LogOn"_qs);
+        }
+}
+
 // As a cashier meets it: "CC" on the sales screen, Yes, and the masters are today's, by either road.
 TEST_P(MasterDownloadTest, CodeReceiveRenewsTheMastersByEitherRoad)
 {
