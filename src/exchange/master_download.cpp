@@ -116,10 +116,12 @@ std::vector<int64_t> RowsOnMain(Connection& main, const QStringList& tables)
         counts << QStringLiteral("(Select count(*) From ") + t + u')';
     std::vector<int64_t> rows(std::size_t(tables.size()), 0);
     try {
+        // Read as the tables are, so that a wait's window paints while the server counts.
         ReadUnderSavepoint(main, [&] {
-            const Recordset rs = main.query(QStringLiteral(" Select ") + counts.join(u','));
-            for (qsizetype i = 0; i < tables.size(); ++i)
-                rows[std::size_t(i)] = rs.getInt64(int(i));
+            main.queryEach(QStringLiteral(" Select ") + counts.join(u','), {}, [](const QStringList&) {}, [&](const SqlArgs& row, QByteArrayView) {
+                for (std::size_t i = 0; i < rows.size() && i < row.size(); ++i)
+                    rows[i] = row[i].variant().toLongLong();
+            });
         });
     } catch (const PosError&) {
         // Only the bar goes by it.
@@ -159,6 +161,9 @@ void ReplaceCustomersUnlessTotals(Connection& main, const RowProgress& progress)
 // disk at the end of the download instead of staying taken through the day.
 void GiveRoomBack()
 {
+    // A wait's watch on the link empties the log at its end, apart from the window.
+    if (PaintsThroughStatements::On(PosConn))
+        return;
     try {
         if (PosConn.isOpen() && PosConn.engine() == DbEngine::SQLite && PosConn.transDepth() == 0)
             PosConn.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
