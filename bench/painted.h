@@ -69,7 +69,7 @@ public:
         for (QWidget* w : window_->findChildren<QWidget*>())
             watch(w);
         clock_.start();
-        last_ = longest_ = 0;
+        last_ = longest_ = longestFrom_ = 0;
         paints_ = 0;
         running_ = true;
         if (askMs_ <= 0)
@@ -95,6 +95,9 @@ public:
             asker_.join();
     }
     qint64 longestMs() const { return longest_; }
+    // When the longest gap began, on clockMs()'s clock.
+    qint64 longestFromMs() const { return longestFrom_; }
+    qint64 clockMs() const { return clock_.isValid() ? clock_.elapsed() : 0; }
     int paints() const { return paints_; }
 
 protected:
@@ -128,7 +131,10 @@ private:
     void note()
     {
         const qint64 now = clock_.elapsed();
-        longest_ = std::max(longest_, now - last_);
+        if (now - last_ > longest_) {
+            longest_ = now - last_;
+            longestFrom_ = last_;
+        }
         last_ = now;
     }
 
@@ -142,6 +148,7 @@ private:
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
+    qint64 longestFrom_ = 0;
     int paints_ = 0;
     bool running_ = false;
 };

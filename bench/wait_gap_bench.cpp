@@ -37,8 +37,12 @@
 #include <QProgressBar>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -185,6 +189,32 @@ const char* WaitName(int w)
     return names[w];
 }
 
+// The statements of a wait by their start, so that the longest gap names what ran through it:
+// each with the time to the next statement's start (the statement and what followed it).
+struct StatementTimes {
+    const WindowPaintGaps& gaps;
+    std::vector<std::pair<qint64, QString>> started;
+    explicit StatementTimes(const WindowPaintGaps& g) : gaps(g)
+    {
+        SetStatementHook([this](const QString& sql) { started.emplace_back(gaps.clockMs(), sql.simplified().left(90)); });
+    }
+    ~StatementTimes() { SetStatementHook({}); }
+    StatementTimes(const StatementTimes&) = delete;
+    StatementTimes& operator=(const StatementTimes&) = delete;
+    // The statements running from the gap's start to its end.
+    std::string through(qint64 fromMs, qint64 lengthMs) const
+    {
+        std::string out;
+        for (std::size_t i = 0; i < started.size(); ++i) {
+            const qint64 next = i + 1 < started.size() ? started[i + 1].first : gaps.clockMs();
+            if (next < fromMs || started[i].first > fromMs + lengthMs)
+                continue;
+            out += "  " + std::to_string(next - started[i].first) + " ms: " + started[i].second.toStdString() + "\n";
+        }
+        return out;
+    }
+};
+
 // The purge's work on SQLite's C library: the same base rows deleted and month tables dropped.
 double BarePurgeNs(const QString& file)
 {
@@ -221,6 +251,7 @@ void BM_WaitPaintGap(benchmark::State& state)
     qint64 longest = 0;
     int paints = 0;
     int64_t rows = 0;
+    std::string longestThrough;
     for (auto _ : state) {
         std::unique_ptr<QWidget> window;
         std::function<void()> run;
@@ -309,6 +340,7 @@ void BM_WaitPaintGap(benchmark::State& state)
         }
         LoopUntil([] { return false; }, 100);   // the window painted once before the wait
         WindowPaintGaps gaps(window.get());
+        std::optional<StatementTimes> times(std::in_place, gaps);
         QElapsedTimer t;
         gaps.start();
         t.start();
@@ -316,6 +348,9 @@ void BM_WaitPaintGap(benchmark::State& state)
         const bool ended = LoopUntil(done, 600 * 1000);
         waitNs += double(t.nsecsElapsed());
         gaps.stop();
+        if (gaps.longestMs() >= longest)
+            longestThrough = times->through(gaps.longestFromMs(), gaps.longestMs());
+        times.reset();
         longest = std::max(longest, gaps.longestMs());
         paints += gaps.paints();
         rows = count();
@@ -346,6 +381,8 @@ void BM_WaitPaintGap(benchmark::State& state)
             return state.SkipWithError(QStringLiteral("the wait took %1 rows, the bare read %2, of the main's %3").arg(rows).arg(read).arg(want).toStdString().c_str());
     }
     ClearDbState();
+    // What ran through the longest gap, for the reader of the run.
+    fprintf(stderr, "%s: longest gap %lld ms, statements through it:\n%s", WaitName(wait), static_cast<long long>(longest), longestThrough.c_str());
     const double n = double(state.iterations());
     state.SetLabel(WaitName(wait));
     state.counters["rows"] = double(rows);

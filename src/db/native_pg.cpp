@@ -17,6 +17,7 @@
 #include <libpq-fe.h>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <system_error>
 #include <thread>
 
@@ -31,7 +32,8 @@ namespace lib {
     X(PQftype) X(PQgetisnull) X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQprepare)                     \
     X(PQresultErrorField) X(PQresultStatus) X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)         \
     X(PQsendQuery) X(PQsetSingleRowMode) X(PQgetResult) X(PQgetlength) X(PQdescribePrepared) X(PQgetCopyData)   \
-    X(PQconninfo) X(PQconninfoFree) X(PQconnectdbParams) X(PQfinish) X(PQgetCancel) X(PQfreeCancel) X(PQcancel)
+    X(PQconninfo) X(PQconninfoFree) X(PQconnectdbParams) X(PQfinish) X(PQgetCancel) X(PQfreeCancel) X(PQcancel) \
+    X(PQisBusy) X(PQconsumeInput) X(PQsocket)
 #define ZEVPOS_PQ_POINTER(name) decltype(&::name) name = nullptr;
 ZEVPOS_PQ_FUNCTIONS(ZEVPOS_PQ_POINTER)
 #undef ZEVPOS_PQ_POINTER
@@ -364,6 +366,24 @@ struct Clear {
     ~Clear() { lib::PQclear(r); }
 };
 
+// This thread's wait for the server (SetServerWait), and how often it is called.
+struct ServerWait {
+    void (*fn)(void*) = nullptr;
+    void* ctx = nullptr;
+};
+thread_local ServerWait serverWait;
+constexpr int kServerWaitLookMs = 20;
+
+// Waits a little for the server's next answer, the thread's wait called; false when the link
+// failed (the blocking call that follows then says how).
+bool AwaitAnswer(PGconn* c)
+{
+    pollfd p{lib::PQsocket(c), POLLIN, 0};
+    ::poll(&p, 1, kServerWaitLookMs);
+    serverWait.fn(serverWait.ctx);
+    return lib::PQconsumeInput(c) != 0;
+}
+
 // Row by row as the server sends them, never the whole result: a result each.
 NativePrepare EachRowSingle(PGconn* c, const QByteArray& sql, const std::function<void(const QStringList&)>& onColumns,
                             const EachRowFn& onRow, QSqlError& err)
@@ -374,6 +394,9 @@ NativePrepare EachRowSingle(PGconn* c, const QByteArray& sql, const std::functio
     }
     lib::PQsetSingleRowMode(c);
     Drain drain{c};
+    // A statement whose first answer takes long (a count over a large table) waits painted.
+    while (serverWait.fn && lib::PQisBusy(c) && AwaitAnswer(c)) {
+    }
     bool described = false;
     bool failed = false;
     SqlArgs row;
@@ -422,7 +445,17 @@ NativePrepare EachRowCopy(PGconn* c, const QByteArray& sql, const QStringList& n
 {
     Drain drain{c};
     {
-        PGresult* r = lib::PQexec(c, ("COPY (" + sql + ") TO STDOUT").constData());
+        // The server holds its first answer until the query has run (a count, minutes of a large
+        // table's): waited for painted, when a wait is set.
+        const QByteArray copy = "COPY (" + sql + ") TO STDOUT";
+        PGresult* r = nullptr;
+        if (!serverWait.fn)
+            r = lib::PQexec(c, copy.constData());
+        else if (lib::PQsendQuery(c, copy.constData())) {
+            while (lib::PQisBusy(c) && AwaitAnswer(c)) {
+            }
+            r = lib::PQgetResult(c);
+        }
         Clear clear{r};
         if (!r || lib::PQresultStatus(r) != PGRES_COPY_OUT) {
             err = Error(c, "Unable to create query", r);
@@ -435,9 +468,14 @@ NativePrepare EachRowCopy(PGconn* c, const QByteArray& sql, const QStringList& n
     SqlArgs row;
     row.reserve(n);
     std::vector<QByteArray> unescaped;
+    bool waits = serverWait.fn != nullptr;
     for (;;) {
         char* line = nullptr;
-        const int size = lib::PQgetCopyData(c, &line, 0);
+        const int size = lib::PQgetCopyData(c, &line, waits ? 1 : 0);
+        if (size == 0) {
+            waits = AwaitAnswer(c);
+            continue;
+        }
         if (size < 0)
             break;
         std::unique_ptr<char, decltype(lib::PQfreemem)> hold(line, lib::PQfreemem);
@@ -669,4 +707,9 @@ void PgApartRun::cancel()
     } catch (const std::system_error&) {
         // Left to run to its end.
     }
+}
+
+void SetServerWait(void (*wait)(void* ctx), void* ctx)
+{
+    serverWait = {wait, ctx};
 }

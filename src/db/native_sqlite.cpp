@@ -270,20 +270,99 @@ SqliteApartCheckpoint::~SqliteApartCheckpoint()
         thread_.detach();
 }
 
-void SqliteApartCheckpoint::start()
+namespace {
+
+// How long the copy that empties the log waits for the file's other readers and writers.
+constexpr int kEmptyLogWaitMs = 2000;
+
+int PragmaInt(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* s = nullptr;
+    int value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        value = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    return value;
+}
+
+} // namespace
+
+void SqliteApartCheckpoint::start(bool emptyLog)
 {
     if (running_->load())
         return;
     if (thread_.joinable())
         thread_.join();
     running_->store(true);
-    thread_ = std::thread([file = file_, running = running_] {
+    thread_ = std::thread([file = file_, running = running_, emptyLog] {
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            if (emptyLog)
+                sqlite3_busy_timeout(db, kEmptyLogWaitMs);
+            // A new connection learns that the file keeps a log at its first read; before it, a
+            // checkpoint does nothing and says nothing.
+            sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+            sqlite3_wal_checkpoint_v2(db, nullptr, emptyLog ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
         sqlite3_close(db);
         running->store(false);
     });
+}
+
+std::unique_ptr<SqliteCommitsApart> SqliteCommitsApart::Make(const QSqlDatabase& db)
+{
+    std::unique_ptr<SqliteApartCheckpoint> checkpoint = SqliteApartCheckpoint::Make(db);
+    static const bool shared = DriverSharesLibrary(db, "sqlite3_wal_hook", reinterpret_cast<const void*>(&sqlite3_wal_hook));
+    if (!checkpoint || !shared)
+        return nullptr;
+    return std::make_unique<SqliteCommitsApart>(*static_cast<sqlite3* const*>(db.driver()->handle().constData()), std::move(checkpoint));
+}
+
+
+SqliteCommitsApart::SqliteCommitsApart(void* handle, std::unique_ptr<SqliteApartCheckpoint> checkpoint)
+    : handle_(handle), checkpoint_(std::move(checkpoint))
+{
+    auto* db = static_cast<sqlite3*>(handle_);
+    synchronousWas_ = PragmaInt(db, "PRAGMA synchronous");
+    checkpointPagesWas_ = PragmaInt(db, "PRAGMA wal_autocheckpoint");
+    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    // In place of the link's own checkpoint, which copies at the COMMIT that passed its size.
+    sqlite3_wal_hook(db, &SqliteCommitsApart::Committed, this);
+}
+
+void SqliteCommitsApart::restore()
+{
+    auto* db = static_cast<sqlite3*>(handle_);
+    sqlite3_wal_autocheckpoint(db, checkpointPagesWas_);
+    if (synchronousWas_ >= 0)
+        sqlite3_exec(db, QByteArray("PRAGMA synchronous = " + QByteArray::number(synchronousWas_)).constData(), nullptr, nullptr, nullptr);
+}
+
+int SqliteCommitsApart::Committed(void* self, sqlite3*, const char*, int frames)
+{
+    auto* apart = static_cast<SqliteCommitsApart*>(self);
+    if (apart->checkpointPagesWas_ > 0 && frames >= apart->checkpointPagesWas_)
+        apart->checkpoint_->start();
+    return SQLITE_OK;
+}
+
+void SqliteCommitsApart::end()
+{
+    ending_ = checkpoint_->running();
+    checkpoint_->start(true);
+}
+
+bool SqliteCommitsApart::copying()
+{
+    if (checkpoint_->running())
+        return true;
+    // The copy under way at end() has ended: now the one that empties the log.
+    if (ending_) {
+        ending_ = false;
+        checkpoint_->start(true);
+        return checkpoint_->running();
+    }
+    return false;
 }
 
 bool SetSqliteProgressHandler(const QSqlDatabase& db, int steps, int (*handler)(void*), void* ctx)

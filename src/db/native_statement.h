@@ -67,6 +67,11 @@ NativePrepare EachRowSqlite(const QSqlDatabase& db, const QString& sql,
 // driver holds a copy of SQLite of its own (the built-in lower() then stays).
 bool FoldSqliteLikePostgres(const QSqlDatabase& db);
 
+// While set on a thread, a read on the engine's own library (EachRowNative) on a PostgreSQL link of
+// that thread calls wait(ctx) every few ms while the server has not answered: a wait's windows
+// painted through a long statement on the main. Null removes it.
+void SetServerWait(void (*wait)(void* ctx), void* ctx);
+
 // SQLite's progress handler on db's open link: handler(ctx) every `steps` steps of the engine's
 // machine inside any statement (null removes it). False when the driver holds a copy of SQLite
 // of its own.
@@ -91,13 +96,44 @@ public:
     ~SqliteApartCheckpoint();
     SqliteApartCheckpoint(const SqliteApartCheckpoint&) = delete;
     SqliteApartCheckpoint& operator=(const SqliteApartCheckpoint&) = delete;
-    // Starts one unless one is under way.
-    void start();
+    // Starts one unless one is under way. emptyLog: the whole log copied and cut to nothing,
+    // waiting a little for the file's other readers and writers (its room back to the disk).
+    void start(bool emptyLog = false);
+    // True while one is under way.
+    bool running() const { return running_->load(); }
 
 private:
     QByteArray file_;
     std::thread thread_;
     std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+// While it stands on db's SQLite link, a COMMIT there neither waits for the disk nor copies the
+// log into the file: the log is not synced at a commit (a program killed loses nothing; a power
+// cut at most the last commits, each whole or not at all), and once it has grown past the link's
+// checkpoint size, the copy and its syncs run apart (SqliteApartCheckpoint). end() starts the
+// last copy, which empties the log; the link's own settings are back when it is destroyed. Null
+// when db's driver does not share this program's client library or holds no file.
+class SqliteCommitsApart {
+public:
+    static std::unique_ptr<SqliteCommitsApart> Make(const QSqlDatabase& db);
+    SqliteCommitsApart(void* handle, std::unique_ptr<SqliteApartCheckpoint> checkpoint);
+    SqliteCommitsApart(const SqliteCommitsApart&) = delete;
+    SqliteCommitsApart& operator=(const SqliteCommitsApart&) = delete;
+    // Starts the copy that empties the log (after the one under way, when one is): copying()
+    // tells when it is done.
+    void end();
+    bool copying();
+    // The link's own settings back; only while the link it was made on is still open.
+    void restore();
+
+private:
+    static int Committed(void* self, struct sqlite3* db, const char* name, int frames);
+    void* handle_;
+    std::unique_ptr<SqliteApartCheckpoint> checkpoint_;
+    int synchronousWas_ = -1;
+    int checkpointPagesWas_ = 0;
+    bool ending_ = false;
 };
 
 // Statements run one after another on a PostgreSQL connection of their own (the server, database,

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QSet>
+#include <QHash>
 #include <QThread>
 #include <algorithm>
 #include <cstring>
@@ -13,9 +13,9 @@
 namespace {
 
 // The links a watch stands on, and the clock its ticks read.
-QSet<quint64>& PaintedLinks()
+QHash<quint64, PaintsThroughStatements*>& PaintedLinks()
 {
-    static QSet<quint64> links;
+    static QHash<quint64, PaintsThroughStatements*> links;
     return links;
 }
 
@@ -31,6 +31,8 @@ qint64 StatementClockMs()
 
 // The engine's steps between two looks at the clock: tens of microseconds.
 constexpr int kStepsBetweenLooks = 10000;
+// How often the end of a wait looks whether the log's copy apart is done.
+constexpr unsigned long kCopyLookMs = 5;
 
 } // namespace
 
@@ -42,7 +44,12 @@ PaintsThroughStatements::PaintsThroughStatements(Connection& conn, int everyMs) 
     last_ = StatementClockMs();
     if (SetSqliteProgressHandler(conn.database(), kStepsBetweenLooks, &PaintsThroughStatements::Tick, this)) {
         link_ = conn.linkId();
-        PaintedLinks().insert(link_);
+        PaintedLinks().insert(link_, this);
+        // A link's sync setting holds from one transaction to the next only.
+        if (conn.transDepth() == 0)
+            commits_ = SqliteCommitsApart::Make(conn.database());
+        // The main's rows read for this link's tables.
+        SetServerWait(&PaintsThroughStatements::Wait, this);
     }
 }
 
@@ -51,8 +58,16 @@ PaintsThroughStatements::~PaintsThroughStatements()
     if (!link_)
         return;
     PaintedLinks().remove(link_);
-    if (conn_.isOpen() && conn_.linkId() == link_)
-        SetSqliteProgressHandler(conn_.database(), 0, nullptr, nullptr);
+    SetServerWait(nullptr, nullptr);
+    if (!conn_.isOpen() || conn_.linkId() != link_)
+        return;
+    if (commits_) {
+        // The wait ends with its rows on the disk and the log's room given back.
+        emptyLog();
+        // Always: the link's commits must not reach this watch once it has gone.
+        commits_->restore();
+    }
+    SetSqliteProgressHandler(conn_.database(), 0, nullptr, nullptr);
 }
 
 bool PaintsThroughStatements::On(const Connection& conn)
@@ -60,15 +75,42 @@ bool PaintsThroughStatements::On(const Connection& conn)
     return conn.isOpen() && PaintedLinks().contains(conn.linkId());
 }
 
+void PaintsThroughStatements::EmptyLog(const Connection& conn)
+{
+    if (conn.isOpen())
+        if (PaintsThroughStatements* watch = PaintedLinks().value(conn.linkId()))
+            watch->emptyLog();
+}
+
+void PaintsThroughStatements::emptyLog()
+{
+    if (!commits_ || conn_.transDepth() > 0)
+        return;
+    commits_->end();
+    while (commits_->copying()) {
+        paintDue();
+        QThread::msleep(kCopyLookMs);
+    }
+}
+
 int PaintsThroughStatements::Tick(void* self)
 {
-    auto* watch = static_cast<PaintsThroughStatements*>(self);
+    static_cast<PaintsThroughStatements*>(self)->paintDue();
+    return 0;   // the statement goes on
+}
+
+void PaintsThroughStatements::Wait(void* self)
+{
+    static_cast<PaintsThroughStatements*>(self)->paintDue();
+}
+
+void PaintsThroughStatements::paintDue()
+{
     const qint64 now = StatementClockMs();
-    if (now - watch->last_ >= watch->everyMs_) {
-        watch->last_ = now;
+    if (now - last_ >= everyMs_) {
+        last_ = now;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
-    return 0;   // the statement goes on
 }
 
 QStringList TableColumnNames(Connection& conn, const QString& table)

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Empties table on to and fills it with the rows of selectSql on from, each column by its name:
@@ -40,11 +41,16 @@ QStringList MatchColumnsByName(const QString& table, const QStringList& sourceCo
 // hold until the next line.
 void CopyTextFields(const char* from, const char* end, SqlArgs& values, std::vector<QByteArray>& unescaped);
 
+class SqliteCommitsApart;
+
 // While it stands, a statement on conn's SQLite file that runs long (the goods' word index filled
 // in one statement, a table compared whole, a month table dropped) lets the windows paint: every
 // everyMs inside it, the paints they have asked for are made. Paints only: no timer, key or other
-// event runs inside the statement, so nothing else reaches the link then. One standing already on
-// the link keeps the watch; nothing on PostgreSQL.
+// event runs inside the statement, so nothing else reaches the link then. Its COMMITs neither
+// sync the log nor copy it into the file (a large one's did both for a second and more): that
+// runs apart, and at its end the log is emptied into the file, the windows painted meanwhile. A
+// read of the main on this thread (by the engine's own library) waiting for a PostgreSQL server
+// paints too. One standing already on the link keeps the watch; nothing on a PostgreSQL terminal.
 inline constexpr int kStatementPaintMs = 50;
 class PaintsThroughStatements {
 public:
@@ -54,10 +60,17 @@ public:
     PaintsThroughStatements& operator=(const PaintsThroughStatements&) = delete;
     // True while one stands on conn's link.
     static bool On(const Connection& conn);
+    // The log of conn's link copied into the file now, apart, the windows painted meanwhile,
+    // when a watch stands there (outside a transaction); else nothing.
+    static void EmptyLog(const Connection& conn);
 
 private:
     static int Tick(void* self);
+    static void Wait(void* self);
+    void paintDue();
+    void emptyLog();
     Connection& conn_;
+    std::unique_ptr<SqliteCommitsApart> commits_;
     quint64 link_ = 0;
     int everyMs_;
     qint64 last_ = 0;

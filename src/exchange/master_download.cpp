@@ -117,10 +117,12 @@ std::vector<int64_t> RowsOnMain(Connection& main, const QStringList& tables)
         counts << QStringLiteral("(Select count(*) From ") + t + u')';
     std::vector<int64_t> rows(std::size_t(tables.size()), 0);
     try {
+        // Read as the tables are, so that a wait's window paints while the server counts.
         ReadUnderSavepoint(main, [&] {
-            const Recordset rs = main.query(QStringLiteral(" Select ") + counts.join(u','));
-            for (qsizetype i = 0; i < tables.size(); ++i)
-                rows[std::size_t(i)] = rs.getInt64(int(i));
+            main.queryEach(QStringLiteral(" Select ") + counts.join(u','), {}, [](const QStringList&) {}, [&](const SqlArgs& row, QByteArrayView) {
+                for (std::size_t i = 0; i < rows.size() && i < row.size(); ++i)
+                    rows[i] = row[i].variant().toLongLong();
+            });
         });
     } catch (const PosError&) {
         // Only the bar goes by it.
@@ -164,7 +166,9 @@ class CommitsUnsynced {
 public:
     CommitsUnsynced()
     {
-        if (!PosConn.isOpen() || PosConn.engine() != DbEngine::SQLite || PosConn.transDepth() > 0)
+        // A wait's watch on the link keeps its commits off the disk and copies the log apart.
+        if (!PosConn.isOpen() || PosConn.engine() != DbEngine::SQLite || PosConn.transDepth() > 0
+            || PaintsThroughStatements::On(PosConn))
             return;
         was_ = PosConn.query(QStringLiteral("PRAGMA synchronous")).getInt(0);
         checkpointWas_ = PosConn.query(QStringLiteral("PRAGMA wal_autocheckpoint")).getInt(0);
@@ -200,6 +204,9 @@ bool PutOnDisk()
 {
     if (!PosConn.isOpen() || PosConn.engine() != DbEngine::SQLite || PosConn.transDepth() > 0)
         return true;
+    // A wait's watch copies the log into the file apart, the window painted meanwhile; what is
+    // left (nothing, unless a reader held the copy back) is checked below.
+    PaintsThroughStatements::EmptyLog(PosConn);
     try {
         if (PosConn.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).getInt(0) == 0)
             return true;
@@ -269,8 +276,8 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
     }
     RemoveOldDumps(tables);
     const SnapshotEnd snapshotEnd{main};
-    const CommitsUnsynced unsynced;
     const PaintsThroughStatements paints(PosConn);
+    const CommitsUnsynced unsynced;
     // A table's share of the bar is its rows on the main (and one, so that an empty table moves
     // it too); the customers take the last 5 %.
     const std::vector<int64_t> rows = RowsOnMain(main, QStringList(tables) << QStringLiteral("CstCode"));

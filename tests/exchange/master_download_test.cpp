@@ -800,6 +800,42 @@ TEST_P(MasterDownloadTest, ALongStatementInsideADownloadLetsItsWindowPaint)
     EXPECT_GE(paintsInside, 1);
 }
 
+// A large table's COMMIT synced the log and copied it into the file on the event loop, a second
+// and more at 50,000 goods: inside a download the commits do neither (the copy runs apart), and
+// the download ends with the log emptied into the file and the link's own settings back.
+TEST_P(MasterDownloadTest, ADownloadsCommitsLeaveTheDiskToACopyApartAndEndWithTheLogEmpty)
+{
+    if (!isSqlite())
+        GTEST_SKIP() << "the write-ahead log is SQLite's";
+    AddMainRows(MainConn, 300);
+    const QString wal = SqliteFilePath(ParseConnText(connText()).database) + u"-wal"_qs;
+    auto asked = [] {
+        return PosConn.query(u"PRAGMA synchronous"_qs).getText(0) + u' ' + PosConn.query(u"PRAGMA wal_autocheckpoint"_qs).getText(0);
+    };
+    const QString before = asked();
+    ASSERT_EQ(before, u"2 1000"_qs);   // FULL, the engine's own checkpoint
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        SeedLocal();
+        QStringList atCommits;
+        bool asking = false;
+        SetStatementHook([&](const QString& sql) {
+            if (asking || sql != u"COMMIT")
+                return;
+            asking = true;
+            atCommits << asked();
+            asking = false;
+        });
+        EXPECT_EQ(Run(direct).Failed, QStringList());
+        SetStatementHook({});
+        ASSERT_FALSE(atCommits.isEmpty());
+        EXPECT_EQ(atCommits.filter(u"1 0"_qs).size(), atCommits.size()) << atCommits.join(u',').toStdString();
+        EXPECT_EQ(asked(), before);
+        EXPECT_EQ(QFileInfo(wal).size(), 0);
+        EXPECT_EQ(CountOf(PosConn, u"Select count(*) From GdsCode"_qs), CountOf(MainConn, u"Select count(*) From GdsCode"_qs));
+    }
+}
+
 // The main read in one snapshot: goods a back office adds while the earlier tables load come with
 // their barcodes and partner prices at the next download, never the barcodes and prices alone.
 TEST_P(MasterDownloadTest, GoodsAddedMeanwhileNeverComeWithoutTheirGoods)
