@@ -130,6 +130,34 @@ std::vector<int64_t> RowsOnMain(Connection& main, const QStringList& tables)
     return rows;
 }
 
+// Each table's share of the login's bar: the rows the terminal holds of it (a catalogue changes
+// little from one morning to the next, and counting the main's goods cost the download 65-300 ms
+// more), the main's counted, in one statement, only for the tables the terminal holds empty.
+std::vector<int64_t> RowsForBar(Connection& main, const QStringList& tables)
+{
+    std::vector<int64_t> rows(std::size_t(tables.size()), 0);
+    QStringList unknown;
+    std::vector<std::size_t> at;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        try {
+            if (TableExists(PosConn, tables[i]))
+                rows[std::size_t(i)] = PosConn.query(QStringLiteral("Select count(*) From ") + tables[i]).getInt64(0);
+        } catch (const PosError&) {
+            // Counted on the main below.
+        }
+        if (rows[std::size_t(i)] == 0) {
+            unknown << tables[i];
+            at.push_back(std::size_t(i));
+        }
+    }
+    if (!unknown.isEmpty()) {
+        const std::vector<int64_t> counted = RowsOnMain(main, unknown);
+        for (std::size_t j = 0; j < at.size(); ++j)
+            rows[at[j]] = counted[j];
+    }
+    return rows;
+}
+
 // The direct road's copy of a table; the goods as the dumps load them.
 void CopyMasterTable(Connection& main, const QString& select, const QString& table, const RowProgress& progress)
 {
@@ -157,42 +185,50 @@ void ReplaceCustomersUnlessTotals(Connection& main, const RowProgress& progress)
     ReadUnderSavepoint(main, [&] { CopyTableStreamed(main, CstCodeZeroTotalsSelect(), {}, PosConn, QStringLiteral("CstCode"), progress); });
 }
 
-// The download's commits on the terminal's SQLite file do not wait for the disk: a power cut can
-// lose only the last of them, never half of one, and the log keeps them in order, so every table
-// is still old or new. The end (PutOnDisk) writes them all to the disk before the caller stamps
-// the day in its settings file: a cut that loses commits loses that stamp too, and the next login
-// downloads again.
+// The download's commits on the terminal's SQLite file do not wait for the disk, not even the
+// first after the day before's checkpoint, which would sync the log's new header (tens to hundreds
+// of milliseconds on a busy disk): a power cut can lose only the last of them, never half of one
+// (the log's frames are taken back only as far as their checksums run unbroken, in order), so
+// every table is still old or new. The end (PutOnDisk), with the link's own setting back, writes
+// them all to the disk before the caller stamps the day in its settings file: a cut that loses
+// commits loses that stamp too, and the next login downloads again.
 class CommitsUnsynced {
 public:
     CommitsUnsynced()
     {
-        // A wait's watch on the link keeps its commits off the disk and copies the log apart.
-        if (!PosConn.isOpen() || PosConn.engine() != DbEngine::SQLite || PosConn.transDepth() > 0
-            || PaintsThroughStatements::On(PosConn))
+        if (!PosConn.isOpen() || PosConn.engine() != DbEngine::SQLite || PosConn.transDepth() > 0)
             return;
         was_ = PosConn.query(QStringLiteral("PRAGMA synchronous")).getInt(0);
+        PosConn.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+        // A wait's watch on the link copies the log into the file apart; without one the goods'
+        // COMMIT would checkpoint and sync on its way, and the end does it once.
+        if (PaintsThroughStatements::On(PosConn))
+            return;
         checkpointWas_ = PosConn.query(QStringLiteral("PRAGMA wal_autocheckpoint")).getInt(0);
-        PosConn.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        // The goods' COMMIT would checkpoint and sync on its way; the end does it once.
         PosConn.execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
     }
-    ~CommitsUnsynced()
+    ~CommitsUnsynced() { restore(); }
+    CommitsUnsynced(const CommitsUnsynced&) = delete;
+    CommitsUnsynced& operator=(const CommitsUnsynced&) = delete;
+
+    // Before the end's checkpoint, which syncs the log and the file by the link's own setting.
+    void restore()
     {
         if (was_ < 0)
             return;
         try {
             PosConn.execute(QStringLiteral("PRAGMA synchronous = %1").arg(was_));
-            PosConn.execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(checkpointWas_));
+            if (checkpointWas_ >= 0)
+                PosConn.execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(checkpointWas_));
         } catch (const PosError&) {
             // Only a link that has just failed refuses it; the setting is this link's alone.
         }
+        was_ = checkpointWas_ = -1;
     }
-    CommitsUnsynced(const CommitsUnsynced&) = delete;
-    CommitsUnsynced& operator=(const CommitsUnsynced&) = delete;
 
 private:
     int was_ = -1;
-    int checkpointWas_ = 1000;
+    int checkpointWas_ = -1;
 };
 
 // The terminal's SQLite file keeps its write-ahead log at the largest size a transaction made it:
@@ -223,8 +259,10 @@ bool PutOnDisk()
 
 MasterDownloadResult g_lastDownload;
 
-MasterDownloadResult Finished(MasterDownloadResult r)
+MasterDownloadResult Finished(MasterDownloadResult r, CommitsUnsynced* unsynced = nullptr)
 {
+    if (unsynced)
+        unsynced->restore();
     if (r.Ran && !PutOnDisk() && r.Failed.isEmpty())
         Failed(r, QStringLiteral("PosDB"), QStringLiteral("sync"));
     g_lastDownload = r;
@@ -277,10 +315,10 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
     RemoveOldDumps(tables);
     const SnapshotEnd snapshotEnd{main};
     const PaintsThroughStatements paints(PosConn);
-    const CommitsUnsynced unsynced;
-    // A table's share of the bar is its rows on the main (and one, so that an empty table moves
-    // it too); the customers take the last 5 %.
-    const std::vector<int64_t> rows = RowsOnMain(main, QStringList(tables) << QStringLiteral("CstCode"));
+    CommitsUnsynced unsynced;
+    // A table's share of the bar is its rows (and one, so that an empty table moves it too); the
+    // customers take the last 5 %.
+    const std::vector<int64_t> rows = RowsForBar(main, QStringList(tables) << QStringLiteral("CstCode"));
     double total = 0;
     for (std::size_t i = 0; i < std::size_t(tables.size()); ++i)
         total += double(rows[i] + 1);
@@ -309,7 +347,7 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
         Failed(r, QStringLiteral("CstCode"), Why(e));
     }
     show(QStringLiteral("CstCode"), 100);
-    return Finished(r);
+    return Finished(r, &unsynced);
 }
 
 MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& table, int percent)>& progress)
@@ -327,7 +365,7 @@ MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& t
     Connection main;
     const SnapshotEnd snapshotEnd{main};
     const PaintsThroughStatements paints(PosConn);
-    const CommitsUnsynced unsynced;
+    CommitsUnsynced unsynced;
     try {
         main = OpenMainSource();
         // Each step shows its table and its place on the bar before it starts; inside a large
@@ -365,7 +403,7 @@ MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& t
     } catch (const PosError& e) {
         Failed(r, current, Why(e));
     }
-    return Finished(r);
+    return Finished(r, &unsynced);
 }
 
 QString MasterDownloadNotice(const MasterDownloadResult& result)

@@ -741,6 +741,38 @@ TEST_P(MasterDownloadTest, EveryRoadPaintsWithinAFewThousandRows)
     EXPECT_EQ(CountOf(PosConn, u"Select count(*) From CstCode"_qs), n + 2);
 }
 
+// The login's bar goes by the rows the terminal holds of each table (yesterday's): a morning's
+// download no longer counts the main's goods before it reads them (65-300 ms of it at 50,000
+// goods). Only a table the terminal holds empty is counted on the main; either way the bar moves
+// forward only and ends full.
+TEST_P(MasterDownloadTest, TheLoginsBarCountsOnTheMainOnlyTheTablesTheTerminalHoldsEmpty)
+{
+    AddMainRows(MainConn, 30);
+    const QRegularExpression mainCount(u"\\(Select count\\(\\*\\) From (\\w+)\\)"_qs);
+    for (bool goodsHeld : {true, false}) {
+        SCOPED_TRACE(goodsHeld ? "yesterday's goods held" : "no goods held");
+        SeedLocal();   // two goods, a logon, no barcodes
+        if (!goodsHeld)
+            PosConn.execute(u"Delete From GdsCode"_qs);
+        QStringList counted;
+        SetStatementHook([&](const QString& sql) {
+            for (auto m = mainCount.globalMatch(sql); m.hasNext();)
+                counted << m.next().captured(1);
+        });
+        std::vector<int> percents;
+        const MasterDownloadResult r = DownloadMasterTables([&](const QString&, int percent) { percents.push_back(percent); });
+        SetStatementHook({});
+        EXPECT_EQ(r.Failed, QStringList());
+        EXPECT_EQ(counted.contains(u"GdsCode"_qs), !goodsHeld) << counted.join(u',').toStdString();
+        EXPECT_TRUE(counted.contains(u"BarCode"_qs)) << counted.join(u',').toStdString();
+        EXPECT_FALSE(counted.contains(u"LogOn"_qs)) << counted.join(u',').toStdString();
+        ASSERT_FALSE(percents.empty());
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        EXPECT_EQ(percents.back(), 100);
+        EXPECT_EQ(CountOf(PosConn, u"Select count(*) From GdsCode"_qs), CountOf(MainConn, u"Select count(*) From GdsCode"_qs));
+    }
+}
+
 // A statement that runs long inside a wait (the goods' word index filled in one statement takes
 // seconds at a large store) lets the wait's window paint: both roads keep a paint watch on the
 // terminal's file through their statements, and under the watch a long statement makes the paints
@@ -829,7 +861,7 @@ TEST_P(MasterDownloadTest, ADownloadsCommitsLeaveTheDiskToACopyApartAndEndWithTh
         EXPECT_EQ(Run(direct).Failed, QStringList());
         SetStatementHook({});
         ASSERT_FALSE(atCommits.isEmpty());
-        EXPECT_EQ(atCommits.filter(u"1 0"_qs).size(), atCommits.size()) << atCommits.join(u',').toStdString();
+        EXPECT_EQ(atCommits.filter(u"0 0"_qs).size(), atCommits.size()) << atCommits.join(u',').toStdString();
         EXPECT_EQ(asked(), before);
         EXPECT_EQ(QFileInfo(wal).size(), 0);
         EXPECT_EQ(CountOf(PosConn, u"Select count(*) From GdsCode"_qs), CountOf(MainConn, u"Select count(*) From GdsCode"_qs));
@@ -933,7 +965,7 @@ TEST_P(MasterDownloadTest, TheDownloadsCommitsReachTheDiskAtItsEndAndTheSalesAft
             SetStatementHook({});
             EXPECT_EQ(r.Failed.isEmpty(), whole);
             EXPECT_FALSE(commits.isEmpty());
-            EXPECT_EQ(commits.filter(u"1"_qs).size(), commits.size()) << commits.join(u' ').toStdString();
+            EXPECT_EQ(commits.filter(u"0"_qs).size(), commits.size()) << commits.join(u' ').toStdString();
             EXPECT_EQ(QFileInfo(wal).size(), 0);
             EXPECT_EQ(PosConn.query(u"PRAGMA synchronous"_qs).getInt(0), 2);
             EXPECT_EQ(PosConn.query(u"PRAGMA wal_autocheckpoint"_qs).getInt(0), checkpoint);
