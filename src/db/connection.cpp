@@ -394,6 +394,8 @@ int Connection::execute(const QString& sql, const SqlArgs& args)
         statementHook(sql);
     NoteTableDefinition(sql);
     NoteSettingsWrite(sql);
+    if (int affected = 0; l.runApart(sql, args, affected))
+        return affected;
     QSqlQuery q(l.db);
     if (!runQuery(q, l.engine, sql, args))
         throw l.fail(q.lastError());

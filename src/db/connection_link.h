@@ -155,10 +155,32 @@ struct Connection::Link {
     // Transaction control and settings; these leave LastSqlText to the statement they follow.
     void run(const QString& sql)
     {
+        int affected = 0;
+        if (runApart(sql, {}, affected))
+            return;
         QSqlQuery q(db);
         if (!q.exec(sql))
             throw fail(q.lastError());
         answered.start();
+    }
+
+    // True when sql ran on a thread apart while this one painted (a wait's watch stands on the
+    // terminal's file); false when the caller is to run it.
+    bool runApart(const QString& sql, const SqlArgs& args, int& affected)
+    {
+        if (engine != DbEngine::SQLite)
+            return false;
+        QSqlError err;
+        switch (RunSqliteApart(db, sql, args, affected, err)) {
+        case NativePrepare::Failed:
+            throw fail(err);
+        case NativePrepare::Prepared:
+            answered.start();
+            return true;
+        case NativePrepare::Unavailable:
+            break;
+        }
+        return false;
     }
 
     // Transaction statements go past the test seam; a lost link there is a lost link.

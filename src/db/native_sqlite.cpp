@@ -8,6 +8,13 @@
 #include <QSqlDriver>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
 namespace {
 
 QString Utf16(const void* text)
@@ -377,6 +384,142 @@ bool SetSqliteProgressHandler(const QSqlDatabase& db, int steps, int (*handler)(
         return false;
     sqlite3_progress_handler(handle, steps, handler, ctx);
     return true;
+}
+
+namespace {
+
+// How often the waiting thread calls its wait while a statement runs apart.
+constexpr auto kApartLook = std::chrono::milliseconds(5);
+
+// The thread a link's statements run on while a wait stands there, kept from one statement to the
+// next (a thread made and ended per statement costs more than most statements).
+class ApartThread {
+public:
+    ApartThread() : thread_([this] { serve(); }) {}
+    ~ApartThread()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    ApartThread(const ApartThread&) = delete;
+    ApartThread& operator=(const ApartThread&) = delete;
+
+    // job run there; wait() here every kApartLook until it has ended. A throw from wait reaches
+    // the caller once the job has ended: until then it holds the link.
+    void run(const std::function<void()>& job, const std::function<void()>& wait)
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        job_ = &job;
+        wake_.notify_one();
+        std::exception_ptr thrown;
+        while (!ended_.wait_for(lock, kApartLook, [&] { return job_ == nullptr; })) {
+            lock.unlock();
+            try {
+                if (!thrown)
+                    wait();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            lock.lock();
+        }
+        if (thrown)
+            std::rethrow_exception(thrown);
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || job_; });
+            if (stop_)
+                return;
+            lock.unlock();
+            (*job_)();
+            lock.lock();
+            job_ = nullptr;
+            ended_.notify_one();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_;
+    std::condition_variable ended_;
+    const std::function<void()>* job_ = nullptr;
+    bool stop_ = false;
+    std::thread thread_;   // last: it starts serving once the rest is made
+};
+
+// This thread's waits by link (SetSqliteApartWait): only the thread that uses a link sets one.
+struct ApartWait {
+    void (*fn)(void*) = nullptr;
+    void* ctx = nullptr;
+    bool running = false;
+    std::unique_ptr<ApartThread> thread;
+};
+thread_local std::unordered_map<sqlite3*, ApartWait> apartWaits;
+
+sqlite3* SharedSqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    static const bool shared = DriverSharesLibrary(db, "sqlite3_step", reinterpret_cast<const void*>(&sqlite3_step));
+    return shared ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
+}
+
+} // namespace
+
+bool SetSqliteApartWait(const QSqlDatabase& db, void (*wait)(void* ctx), void* ctx)
+{
+    sqlite3* handle = SharedSqliteHandle(db);
+    if (!handle || sqlite3_threadsafe() == 0)
+        return false;
+    ApartWait& w = apartWaits[handle];
+    w.fn = wait;
+    w.ctx = ctx;
+    return true;
+}
+
+void DropSqliteApartWait(void* ctx)
+{
+    std::erase_if(apartWaits, [ctx](const auto& link) { return link.second.ctx == ctx; });
+}
+
+NativePrepare RunSqliteApart(const QSqlDatabase& db, const QString& sql, const SqlArgs& args, int& affected, QSqlError& err)
+{
+    if (apartWaits.empty())
+        return NativePrepare::Unavailable;
+    sqlite3* handle = SharedSqliteHandle(db);
+    const auto found = handle ? apartWaits.find(handle) : apartWaits.end();
+    if (found == apartWaits.end() || found->second.running)
+        return NativePrepare::Unavailable;
+    std::unique_ptr<NativeStatement> statement;
+    if (const NativePrepare prepared = PrepareSqlite(db, sql, statement, err); prepared != NativePrepare::Prepared)
+        return prepared;
+    ApartWait& wait = found->second;
+    if (!wait.thread)
+        wait.thread = std::make_unique<ApartThread>();
+    bool ok = false;
+    wait.running = true;
+    struct Running {
+        bool& running;
+        ~Running() { running = false; }
+    } running{wait.running};
+    wait.thread->run(
+        [&] {
+            std::shared_ptr<const Recordset::Columns> columns;
+            std::vector<std::vector<QVariant>> rows;
+            ok = statement->run(args, false, columns, rows, affected, err);
+        },
+        [&] { wait.fn(wait.ctx); });
+    // A run of short statements, none long enough for a look inside, paints between them.
+    wait.fn(wait.ctx);
+    return ok ? NativePrepare::Prepared : NativePrepare::Failed;
 }
 
 NativePrepare EachRowSqlite(const QSqlDatabase& db, const QString& sql,

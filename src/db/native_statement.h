@@ -77,6 +77,21 @@ void SetServerWait(void (*wait)(void* ctx), void* ctx);
 // of its own.
 bool SetSqliteProgressHandler(const QSqlDatabase& db, int steps, int (*handler)(void*), void* ctx);
 
+// While set on db's SQLite link by this thread, a statement sent there by execute() or a
+// transaction's control (RunSqliteApart) runs on a thread of its own and this thread only calls
+// wait(ctx) every few ms until it ends, and once after: a single step of the engine that runs
+// long (an index's sort, a table dropped whole) then holds no window. The caller makes sure that nothing but wait
+// touches the link meanwhile. False when the driver holds a copy of SQLite of its own or the
+// library was built for one thread only.
+bool SetSqliteApartWait(const QSqlDatabase& db, void (*wait)(void* ctx), void* ctx);
+// Removes this thread's waits with ctx (their link may be closed by now).
+void DropSqliteApartWait(void* ctx);
+
+// sql with args run as above, when a wait is set on db's link by this thread (and no statement
+// is apart there already): Prepared with affected set, Failed with err as the driver reports it;
+// Unavailable otherwise (the caller runs it itself).
+NativePrepare RunSqliteApart(const QSqlDatabase& db, const QString& sql, const SqlArgs& args, int& affected, QSqlError& err);
+
 // True when the shared object that holds the driver of db resolves `symbol` to `ours`: the driver
 // and this program then use one copy of the client library, and its handles are ours to use.
 bool DriverSharesLibrary(const QSqlDatabase& db, const char* symbol, const void* ours);

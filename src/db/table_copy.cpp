@@ -50,6 +50,9 @@ PaintsThroughStatements::PaintsThroughStatements(Connection& conn, int everyMs) 
             commits_ = SqliteCommitsApart::Make(conn.database());
         // The main's rows read for this link's tables.
         SetServerWait(&PaintsThroughStatements::Wait, this);
+        // A statement's one step can run long without a look at the clock (an index's sort, a
+        // table dropped whole): each statement runs apart while this thread paints.
+        SetSqliteApartWait(conn.database(), &PaintsThroughStatements::Wait, this);
     }
 }
 
@@ -59,6 +62,7 @@ PaintsThroughStatements::~PaintsThroughStatements()
         return;
     PaintedLinks().remove(link_);
     SetServerWait(nullptr, nullptr);
+    DropSqliteApartWait(this);
     if (!conn_.isOpen() || conn_.linkId() != link_)
         return;
     if (commits_) {
@@ -95,7 +99,9 @@ void PaintsThroughStatements::emptyLog()
 
 int PaintsThroughStatements::Tick(void* self)
 {
-    static_cast<PaintsThroughStatements*>(self)->paintDue();
+    // A statement run apart: its thread paints nothing, this watch's thread paints meanwhile.
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        static_cast<PaintsThroughStatements*>(self)->paintDue();
     return 0;   // the statement goes on
 }
 

@@ -1,0 +1,187 @@
+// A wait's watch on the terminal's SQLite file: a statement whose one step of the engine runs long
+// (an index's sort, a table dropped whole, a large COMMIT) gets no look at the clock inside that
+// step, so the window could not paint through it. Under the watch each statement runs apart and
+// the window paints meanwhile. The held steps below wait for a paint; they count what they saw
+// and where they ran, never time.
+#include "support/db_fixture.h"
+#include "support/wait_for.h"
+
+#include "db/table_copy.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QSqlDriver>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <sqlite3.h>
+
+class PaintWatchTest : public DbTest {};
+
+namespace {
+
+// One step of the engine held until the window has painted, or a bound has passed (where the
+// window cannot paint before the step ends). Records whether it saw a paint and where it ran.
+struct HeldStep {
+    std::atomic<int>& paints;
+    QThread* loop;
+    QWidget* window;
+    std::atomic<int> held{0};
+    std::atomic<int> sawPaint{0};
+    std::atomic<int> onLoop{0};
+    std::atomic<bool> armed{false};
+
+    static constexpr int kBoundMs = 3000;
+
+    void hold()
+    {
+        if (!armed.exchange(false))
+            return;
+        ++held;
+        onLoop += QThread::currentThread() == loop;
+        const int before = paints.load();
+        // Asked from inside the step, as a window moved over it would.
+        QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest));
+        for (int waited = 0; waited < kBoundMs && paints.load() == before; waited += 5)
+            QThread::msleep(5);
+        sawPaint += paints.load() != before;
+    }
+};
+
+void HeldFunction(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    static_cast<HeldStep*>(sqlite3_user_data(ctx))->hold();
+    sqlite3_result_int(ctx, 7);
+}
+
+int HeldOrder(void* step, int n1, const void* a, int n2, const void* b)
+{
+    static_cast<HeldStep*>(step)->hold();
+    const int c = std::memcmp(a, b, std::size_t(std::min(n1, n2)));
+    return c ? c : n1 - n2;
+}
+
+int HeldCommit(void* step)
+{
+    static_cast<HeldStep*>(step)->hold();
+    return 0;   // the commit goes on
+}
+
+sqlite3* WatchedHandle(Connection& conn)
+{
+    return *static_cast<sqlite3* const*>(conn.database().driver()->handle().constData());
+}
+
+} // namespace
+
+// Each road a statement takes to the file (execute() with and without values, a transaction's
+// COMMIT), with the long step inside a sort, an expression and the commit: under the watch the
+// window paints while the step holds, the statement runs off the event loop, and it writes what
+// it writes without the watch.
+TEST_P(PaintWatchTest, AStepThatRunsLongInsideAStatementLetsTheWindowPaint)
+{
+    if (!isSqlite())
+        GTEST_SKIP() << "the watch is on a terminal's SQLite file";
+    PosConn.open(connText());
+    sqlite3* db = WatchedHandle(PosConn);
+    std::atomic<int> paints{0};
+    QLabel label;
+    HeldStep step{paints, QCoreApplication::instance()->thread(), &label};
+    ASSERT_EQ(sqlite3_create_function_v2(db, "zev_held", 0, SQLITE_UTF8, &step, &HeldFunction, nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_create_collation_v2(db, "zev_held", SQLITE_UTF8, &step, &HeldOrder, nullptr), SQLITE_OK);
+    PosConn.execute(u"CREATE TABLE Held (k INTEGER PRIMARY KEY, x TEXT)"_qs);
+    PosConn.execute(u"INSERT INTO Held (k, x) VALUES (1, 'b'), (2, 'a'), (3, 'c')"_qs);
+
+    struct Counter : QObject {
+        std::atomic<int>& paints;
+        explicit Counter(std::atomic<int>& p) : paints(p) {}
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            // The window marked for a whole paint; the request itself then paints it.
+            if (e->type() == QEvent::UpdateRequest)
+                static_cast<QWidget*>(o)->update();
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    label.installEventFilter(&counter);
+    label.show();
+    ASSERT_TRUE(WaitFor([&] { return paints > 0; }));
+
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* after;   // the rows it leaves, as "k:x" in key order
+    };
+    const Case cases[] = {
+        {"an index's sort", [] { PosConn.execute(u"CREATE INDEX HeldX ON Held (x COLLATE zev_held)"_qs); }, "1:b 2:a 3:c"},
+        {"one expression", [] { PosConn.execute(u"UPDATE Held SET x = x || zev_held() WHERE k = 2"_qs); }, "1:b 2:a7 3:c"},
+        {"values bound", [] { PosConn.execute(u"INSERT INTO Held (k, x) VALUES (?, zev_held())"_qs, {SqlValue(4)}); }, "1:b 2:a7 3:c 4:7"},
+        {"the commit",
+         [&] {
+             PosConn.beginTrans();
+             PosConn.execute(u"DELETE FROM Held WHERE k = 4"_qs);
+             sqlite3_commit_hook(db, &HeldCommit, &step);
+             PosConn.commitTrans();
+             sqlite3_commit_hook(db, nullptr, nullptr);
+         },
+         "1:b 2:a7 3:c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        step.held = step.sawPaint = step.onLoop = 0;
+        {
+            const PaintsThroughStatements watch(PosConn);
+            step.armed = true;
+            c.run();
+        }
+        EXPECT_EQ(step.held, 1);
+        EXPECT_EQ(step.onLoop, 0);
+        EXPECT_EQ(step.sawPaint, 1);
+        QStringList rows;
+        for (Recordset rs = PosConn.query(u"SELECT k, x FROM Held ORDER BY k"_qs); !rs.eof(); rs.moveNext())
+            rows << rs.getText(0) + u':' + rs.getText(1);
+        EXPECT_EQ(rows.join(u' '), QString::fromLatin1(c.after));
+    }
+    label.removeEventFilter(&counter);
+}
+
+// A statement that fails under the watch fails as it does without it (the same number, text and
+// kind), leaves the rows as they were and the link usable.
+TEST_P(PaintWatchTest, AStatementThatFailsUnderTheWatchFailsAsWithoutIt)
+{
+    if (!isSqlite())
+        GTEST_SKIP() << "the watch is on a terminal's SQLite file";
+    PosConn.open(connText());
+    PosConn.execute(u"CREATE TABLE Held (k INTEGER PRIMARY KEY, x TEXT NOT NULL)"_qs);
+    PosConn.execute(u"INSERT INTO Held (k, x) VALUES (1, 'a')"_qs);
+    const QString failing[] = {u"INSERT INTO Held (k, x) VALUES (1, 'b')"_qs, u"INSERT INTO Held (k, x) VALUES (2, NULL)"_qs,
+                               u"INSERT INTO Nowhere (k) VALUES (1)"_qs, u"INSERT INTO Held (k, x) VALUES (2, 'b'); SELECT 1"_qs};
+    for (const QString& sql : failing) {
+        SCOPED_TRACE(sql.toStdString());
+        auto failure = [&](bool watched) -> std::optional<PosError> {
+            std::optional<PaintsThroughStatements> watch;
+            if (watched)
+                watch.emplace(PosConn);
+            try {
+                PosConn.execute(sql);
+            } catch (const PosError& e) {
+                return e;
+            }
+            return std::nullopt;
+        };
+        const std::optional<PosError> plain = failure(false);
+        const std::optional<PosError> watched = failure(true);
+        ASSERT_TRUE(plain && watched);
+        EXPECT_EQ(watched->number(), plain->number());
+        EXPECT_EQ(watched->description(), plain->description());
+        EXPECT_EQ(watched->kind(), plain->kind());
+        EXPECT_EQ(PosConn.query(u"SELECT count(*) FROM Held"_qs).getInt64(0), 1);
+    }
+}
+
+ZEVPOS_DB_TEST(PaintWatchTest);
