@@ -181,12 +181,14 @@ void SalesScreenState()
 }
 
 enum Wait { LoginDownload, CodeReceiveDirect, CodeReceiveDumps, Purge, CustomerDownload };
+// A wait's argument past this: the same wait into a PostgreSQL terminal.
+constexpr int kPgTerminal = 10;
 
-const char* WaitName(int w)
+std::string WaitName(int w)
 {
     static const char* names[] = {"login's download (dumps)", "CC, direct road", "CC, dumps road", "purge at the first activation",
                                   "customer download"};
-    return names[w];
+    return w >= kPgTerminal ? std::string(names[w - kPgTerminal]) + ", PostgreSQL terminal" : names[w];
 }
 
 // The statements of a wait by their start, so that the longest gap names what ran through it:
@@ -233,13 +235,14 @@ double BarePurgeNs(const QString& file)
     return ns;
 }
 
-// Args: the wait (Wait). The downloads from a PostgreSQL main of 50,000 goods and 150,000
-// customers into a terminal whose goods are new to it (the worst of a morning: the index filled
-// inside the download); the purge of 12 of 13 months of 30,000 slips; the customers from the
-// customer server (the same PostgreSQL database).
+// Args: the wait (Wait), plus kPgTerminal for the same into a PostgreSQL terminal. The downloads
+// from a PostgreSQL main of 50,000 goods and 150,000 customers into a terminal whose goods are new
+// to it (the worst of a morning: the index filled inside the download); the purge of 12 of 13
+// months of 30,000 slips; the customers from the customer server (the same PostgreSQL database).
 void BM_WaitPaintGap(benchmark::State& state)
 {
-    const int wait = int(state.range(0));
+    const bool pgTerminal = state.range(0) >= kPgTerminal;
+    const int wait = int(state.range(0)) % kPgTerminal;
     platform::ScriptedServices services;
     IsolatedDirs dirs;
     QTemporaryDir purgeDir;
@@ -247,6 +250,17 @@ void BM_WaitPaintGap(benchmark::State& state)
     MasterStore* store = wait == Purge ? nullptr : Masters(state, kWaitGoods, kWaitCustomers);
     if (wait != Purge && !store)
         return;
+    // A terminal whose own database is on PostgreSQL, beside the store's main on the same cluster.
+    std::optional<BenchDb> terminal;
+    if (pgTerminal) {
+        ClearDbState();
+        terminal.emplace(DbEngine::PostgreSQL, QStringLiteral("zterm_%1").arg(QCoreApplication::applicationPid()), QString());
+        PosConn.open(terminal->text);
+        MainConn = PosConn;
+        CreateTables();
+        CreateCatalogueTable(PosConn, u"TrsMast"_qs, MasterTables(MonthCode(platform::Today().year(), platform::Today().month())).last());
+    }
+    const QString localText = terminal ? terminal->text : store ? store->localText : QString();
     double waitNs = 0, bareNs = 0;
     qint64 longest = 0;
     int paints = 0;
@@ -260,11 +274,11 @@ void BM_WaitPaintGap(benchmark::State& state)
         const char* const tables[] = {"GdsCode", "BarCode", "CstCode"};
         if (store) {
             if (!PosConn.isOpen()) {
-                PosConn.open(store->localText);
+                PosConn.open(localText);
                 MainConn = PosConn;
             }
             PosSettings.gsSetMainDB = store->mainText;
-            PosSettings.gsSetPosDB = store->localText;
+            PosSettings.gsSetPosDB = localText;
             PosOnLineMode = 1;
             // Goods new to the terminal.
             PosConn.execute(u"DROP TABLE IF EXISTS GdsCode"_qs);
@@ -382,9 +396,10 @@ void BM_WaitPaintGap(benchmark::State& state)
     }
     ClearDbState();
     // What ran through the longest gap, for the reader of the run.
-    fprintf(stderr, "%s: longest gap %lld ms, statements through it:\n%s", WaitName(wait), static_cast<long long>(longest), longestThrough.c_str());
+    fprintf(stderr, "%s: longest gap %lld ms, statements through it:\n%s", WaitName(int(state.range(0))).c_str(), static_cast<long long>(longest),
+            longestThrough.c_str());
     const double n = double(state.iterations());
-    state.SetLabel(WaitName(wait));
+    state.SetLabel(WaitName(int(state.range(0))));
     state.counters["rows"] = double(rows);
     state.counters["longest_paint_gap_ms"] = double(longest);
     state.counters["paints"] = double(paints) / n;
@@ -394,7 +409,14 @@ void BM_WaitPaintGap(benchmark::State& state)
     state.counters["goal_gap_ms"] = 250;
     state.counters["load"] = BenchLoadAverage();
 }
-BENCHMARK(BM_WaitPaintGap)->DenseRange(LoginDownload, CustomerDownload)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_WaitPaintGap)
+    ->DenseRange(LoginDownload, CustomerDownload)
+    ->Arg(kPgTerminal + LoginDownload)
+    ->Arg(kPgTerminal + CodeReceiveDirect)
+    ->Arg(kPgTerminal + CodeReceiveDumps)
+    ->Arg(kPgTerminal + CustomerDownload)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2);
 
 // ---- LoginToIndexReady ----
 

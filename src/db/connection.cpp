@@ -355,6 +355,7 @@ QString inlineArgs(const QSqlDriver* driver, const QString& sql, const SqlArgs& 
 
 bool runQuery(QSqlQuery& q, DbEngine engine, const QString& sql, const SqlArgs& args)
 {
+    NoteDriverStatement(engine);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (args.empty())
@@ -369,6 +370,26 @@ bool runQuery(QSqlQuery& q, DbEngine engine, const QString& sql, const SqlArgs& 
 }
 
 } // namespace
+
+bool RunWaited(Connection::Link& l, const QString& sql, const SqlArgs& args, bool fetch,
+               std::shared_ptr<const Recordset::Columns>& columns, std::vector<std::vector<QVariant>>& rows, int& affected)
+{
+    if (l.engine != DbEngine::PostgreSQL || !ServerWaitSet())
+        return false;
+    // The text the driver would send: the values put in as it formats them.
+    const QString text = args.empty() ? sql : inlineArgs(l.db.driver(), sql, args);
+    QSqlError err;
+    switch (RunPgWaited(l.db, text.toUtf8(), fetch, columns, rows, affected, err)) {
+    case NativePrepare::Failed:
+        throw l.fail(err);
+    case NativePrepare::Unavailable:
+        return false;
+    case NativePrepare::Prepared:
+        break;
+    }
+    l.answered.start();
+    return true;
+}
 
 void SetStatementHook(StatementHook hook)
 {
@@ -394,8 +415,14 @@ int Connection::execute(const QString& sql, const SqlArgs& args)
         statementHook(sql);
     NoteTableDefinition(sql);
     NoteSettingsWrite(sql);
-    if (int affected = 0; l.runApart(sql, args, affected))
-        return affected;
+    {
+        // A wait's statement: on the terminal's file run apart, on a server waited for; painted.
+        std::shared_ptr<const Recordset::Columns> columns;
+        std::vector<std::vector<QVariant>> rows;
+        int affected = 0;
+        if (l.runApart(sql, args, affected) || RunWaited(l, sql, args, false, columns, rows, affected))
+            return affected;
+    }
     QSqlQuery q(l.db);
     if (!runQuery(q, l.engine, sql, args))
         throw l.fail(q.lastError());
@@ -412,10 +439,17 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
         statementHook(sql);
     if (readHook)
         readHook(sql, args);
+    auto d = std::make_shared<Recordset::Data>();
+    if (int affected = 0; RunWaited(l, sql, args, true, d->columns, d->rows, affected)) {
+        if (!d->columns)
+            d->columns = std::make_shared<Recordset::Columns>();
+        Recordset rs;
+        rs.d_ = std::move(d);
+        return rs;
+    }
     QSqlQuery q(l.db);
     if (!runQuery(q, l.engine, sql, args))
         throw l.fail(q.lastError());
-    auto d = std::make_shared<Recordset::Data>();
     auto columns = std::make_shared<Recordset::Columns>();
     const QSqlRecord rec = q.record();
     const int n = rec.count();
@@ -445,10 +479,12 @@ void Connection::queryEach(const QString& sql, const SqlArgs& args,
         statementHook(sql);
     if (readHook)
         readHook(sql, args);
-    // A large PostgreSQL read goes on libpq itself: the driver's per-value work is most of its time.
-    if (args.empty()) {
+    // A large PostgreSQL read goes on libpq itself: the driver's per-value work is most of its time,
+    // and it holds the thread until the server's first answer. Values go in as the driver puts them.
+    if (args.empty() || l.engine == DbEngine::PostgreSQL) {
         QSqlError err;
-        switch (EachRowNative(l.db, l.engine, sql, onColumns, onRow, err)) {
+        const QString text = args.empty() ? sql : inlineArgs(l.db.driver(), sql, args);
+        switch (EachRowNative(l.db, l.engine, text, onColumns, onRow, err)) {
         case NativePrepare::Failed:
             throw l.fail(err);
         case NativePrepare::Prepared:

@@ -130,6 +130,7 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
         return out;
     }
     QSqlQuery& q = k.query;
+    NoteDriverStatement(l.engine);
     for (std::size_t i = 0; i < args.size(); ++i)
         q.bindValue(int(i), args[i].variant());
     if (!q.exec())

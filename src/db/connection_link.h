@@ -52,6 +52,12 @@ PgBoundedRun RunPgBounded(const QSqlDatabase& db, const QByteArray& sql, int tim
 
 // In connection.cpp.
 const void* pgHandle(const QSqlDatabase& db);
+// Inside a wait (SetServerWait) a statement on a PostgreSQL link goes on the engine's own library,
+// its answer awaited on the socket with the windows painted (the driver holds the thread until it
+// comes): true when it went so (a failure thrown as the driver's would be), false when the driver
+// is to run it.
+bool RunWaited(Connection::Link& l, const QString& sql, const SqlArgs& args, bool fetch,
+               std::shared_ptr<const Recordset::Columns>& columns, std::vector<std::vector<QVariant>>& rows, int& affected);
 long errorNumber(const QSqlError& e);
 QString errorText(const QSqlError& e);
 extern StatementHook statementHook;
@@ -158,6 +164,11 @@ struct Connection::Link {
         int affected = 0;
         if (runApart(sql, {}, affected))
             return;
+        std::shared_ptr<const Recordset::Columns> columns;
+        std::vector<std::vector<QVariant>> rows;
+        if (RunWaited(*this, sql, {}, false, columns, rows, affected))
+            return;
+        NoteDriverStatement(engine);
         QSqlQuery q(db);
         if (!q.exec(sql))
             throw fail(q.lastError());
@@ -216,8 +227,14 @@ struct Connection::Link {
     // Past the test seams: it belongs to the COMMIT that follows.
     qint64 transactionId()
     {
+        const QString sql = QStringLiteral("SELECT txid_current_if_assigned()");
+        std::shared_ptr<const Recordset::Columns> columns;
+        std::vector<std::vector<QVariant>> rows;
+        if (int affected = 0; RunWaited(*this, sql, {}, true, columns, rows, affected))
+            return !rows.empty() && !rows[0].empty() && !rows[0][0].isNull() ? rows[0][0].toLongLong() : 0;
+        NoteDriverStatement(engine);
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT txid_current_if_assigned()")))
+        if (!q.exec(sql))
             throw fail(q.lastError());
         answered.start();
         return q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 0;

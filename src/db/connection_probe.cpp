@@ -68,6 +68,9 @@ QSqlError Failure(PGconn* c, const PGresult* r)
                      message, QSqlError::StatementError, code);
 }
 
+// How often a bounded wait inside a wait lets the windows paint.
+constexpr int kPaintLookMs = 20;
+
 } // namespace
 
 PgBoundedRun RunPgBounded(const QSqlDatabase& db, const QByteArray& sql, int timeoutMs)
@@ -93,7 +96,13 @@ PgBoundedRun RunPgBounded(const QSqlDatabase& db, const QByteArray& sql, int tim
             break;
         pollfd p{fd, POLLIN, 0};
         const int left = int(qMax<qint64>(0, deadline.remainingTime()));
-        const int n = left > 0 ? ::poll(&p, 1, left) : 0;
+        // Inside a wait the windows paint between short looks; the bound stays the deadline's.
+        const bool paints = ServerWaitSet();
+        const int n = left > 0 ? ::poll(&p, 1, paints ? qMin(left, kPaintLookMs) : left) : 0;
+        if (paints)
+            CallServerWait();
+        if (n == 0 && paints && deadline.remainingTime() > 0)
+            continue;
         if (n == 0) {
             out.result = PgBoundedRun::TimedOut;
             return out;

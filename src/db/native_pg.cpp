@@ -33,7 +33,7 @@ namespace lib {
     X(PQresultErrorField) X(PQresultStatus) X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)         \
     X(PQsendQuery) X(PQsetSingleRowMode) X(PQgetResult) X(PQgetlength) X(PQdescribePrepared) X(PQgetCopyData)   \
     X(PQconninfo) X(PQconninfoFree) X(PQconnectdbParams) X(PQfinish) X(PQgetCancel) X(PQfreeCancel) X(PQcancel) \
-    X(PQisBusy) X(PQconsumeInput) X(PQsocket)
+    X(PQisBusy) X(PQconsumeInput) X(PQsocket) X(PQsendQueryPrepared) X(PQsendPrepare) X(PQsendDescribePrepared)
 #define ZEVPOS_PQ_POINTER(name) decltype(&::name) name = nullptr;
 ZEVPOS_PQ_FUNCTIONS(ZEVPOS_PQ_POINTER)
 #undef ZEVPOS_PQ_POINTER
@@ -228,6 +228,85 @@ QByteArray Numbered(const QString& sql, int& count)
     return out.toUtf8();
 }
 
+struct Clear {
+    PGresult* r;
+    ~Clear() { lib::PQclear(r); }
+};
+
+// This thread's wait for the server (SetServerWait), and how often it is called.
+struct ServerWait {
+    void (*fn)(void*) = nullptr;
+    void* ctx = nullptr;
+};
+thread_local ServerWait serverWait;
+constexpr int kServerWaitLookMs = 20;
+
+// Waits a little for the server's next answer, the thread's wait called; false when the link
+// failed (the blocking call that follows then says how).
+bool AwaitAnswer(PGconn* c)
+{
+    pollfd p{lib::PQsocket(c), POLLIN, 0};
+    ::poll(&p, 1, kServerWaitLookMs);
+    serverWait.fn(serverWait.ctx);
+    return lib::PQconsumeInput(c) != 0;
+}
+
+// The answer to what was just sent, awaited on the socket with the thread's wait called, as the
+// blocking call would give it: the last result, null when nothing came (the link failed).
+PGresult* AwaitLastResult(PGconn* c)
+{
+    while (lib::PQisBusy(c) && AwaitAnswer(c)) {
+    }
+    PGresult* last = nullptr;
+    while (PGresult* r = lib::PQgetResult(c)) {
+        lib::PQclear(last);
+        last = r;
+    }
+    return last;
+}
+
+// One call's answer: inside a wait sent and awaited on the socket, the windows painted; else the
+// blocking call's.
+template <class Send, class Block>
+PGresult* Answer(PGconn* c, Send send, Block block)
+{
+    if (!serverWait.fn)
+        return block();
+    return send() ? AwaitLastResult(c) : nullptr;
+}
+
+// Statements sent to a server on a thread with a wait set, by a road that holds the thread until
+// the answer (PaintsThroughStatements::UnpaintedStatements).
+std::atomic<int> gUnpainted{0};
+
+// A result's rows, their look (when columns is null) and the count of rows changed, as the
+// driver gives them.
+void TakeResult(const PGresult* r, bool fetch, std::shared_ptr<const Recordset::Columns>& columns,
+                std::vector<std::vector<QVariant>>& rows, int& affected)
+{
+    affected = QByteArray(lib::PQcmdTuples(const_cast<PGresult*>(r))).toInt();
+    if (!fetch || lib::PQresultStatus(r) != PGRES_TUPLES_OK)
+        return;
+    const int n = lib::PQnfields(r);
+    if (!columns) {
+        auto c = std::make_shared<Recordset::Columns>();
+        for (int i = 0; i < n; ++i) {
+            c->names << QString::fromUtf8(lib::PQfname(r, i));
+            c->types.push_back(TypeOf(lib::PQftype(r, i)));
+        }
+        columns = std::move(c);
+    }
+    const int count = lib::PQntuples(r);
+    rows.reserve(rows.size() + std::size_t(count));
+    for (int row = 0; row < count; ++row) {
+        std::vector<QVariant> values;
+        values.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            values.push_back(Value(r, row, i));
+        rows.push_back(std::move(values));
+    }
+}
+
 std::atomic<int> gNames{0};
 
 class PgStatement final : public NativeStatement {
@@ -239,7 +318,8 @@ public:
         // server frees it with the session).
         if (lib::PQstatus(c_) != CONNECTION_OK || lib::PQtransactionStatus(c_) == PQTRANS_INERROR)
             return;
-        lib::PQclear(lib::PQexec(c_, ("DEALLOCATE " + name_).constData()));
+        const QByteArray sql = "DEALLOCATE " + name_;
+        lib::PQclear(Answer(c_, [&] { return lib::PQsendQuery(c_, sql.constData()); }, [&] { return lib::PQexec(c_, sql.constData()); }));
     }
 
     bool run(const SqlArgs& args, bool fetch, std::shared_ptr<const Recordset::Columns>& columns,
@@ -265,37 +345,17 @@ public:
                 texts.push_back(Text(a.variant()));
             values.push_back(texts.back() ? texts.back()->constData() : nullptr);
         }
-        PGresult* r = lib::PQexecPrepared(c_, name_.constData(), params_, values.data(), nullptr, nullptr, 0);
-        struct Clear {
-            PGresult* r;
-            ~Clear() { lib::PQclear(r); }
-        } clear{r};
+        // Inside a wait the answer is awaited on the socket, the windows painted.
+        PGresult* r = Answer(
+            c_, [&] { return lib::PQsendQueryPrepared(c_, name_.constData(), params_, values.data(), nullptr, nullptr, 0); },
+            [&] { return lib::PQexecPrepared(c_, name_.constData(), params_, values.data(), nullptr, nullptr, 0); });
+        Clear clear{r};
         const ExecStatusType status = r ? lib::PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             err = Error(c_, "Unable to create query", r);
             return false;
         }
-        affected = QByteArray(lib::PQcmdTuples(r)).toInt();
-        if (!fetch || status != PGRES_TUPLES_OK)
-            return true;
-        const int n = lib::PQnfields(r);
-        if (!columns) {
-            auto c = std::make_shared<Recordset::Columns>();
-            for (int i = 0; i < n; ++i) {
-                c->names << QString::fromUtf8(lib::PQfname(r, i));
-                c->types.push_back(TypeOf(lib::PQftype(r, i)));
-            }
-            columns = std::move(c);
-        }
-        const int count = lib::PQntuples(r);
-        rows.reserve(rows.size() + std::size_t(count));
-        for (int row = 0; row < count; ++row) {
-            std::vector<QVariant> values;
-            values.reserve(std::size_t(n));
-            for (int i = 0; i < n; ++i)
-                values.push_back(Value(r, row, i));
-            rows.push_back(std::move(values));
-        }
+        TakeResult(r, fetch, columns, rows, affected);
         return true;
     }
 
@@ -327,7 +387,9 @@ NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_
     int params = 0;
     const QByteArray text = Numbered(sql, params);
     const QByteArray name = "zevpos_kept_" + QByteArray::number(++gNames);
-    PGresult* r = lib::PQprepare(c, name.constData(), text.constData(), 0, nullptr);
+    PGresult* r = Answer(
+        c, [&] { return lib::PQsendPrepare(c, name.constData(), text.constData(), 0, nullptr); },
+        [&] { return lib::PQprepare(c, name.constData(), text.constData(), 0, nullptr); });
     const bool ok = r && lib::PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok)
         err = Error(c, "Unable to prepare statement", r);
@@ -360,29 +422,6 @@ struct Drain {
             lib::PQclear(r);
     }
 };
-
-struct Clear {
-    PGresult* r;
-    ~Clear() { lib::PQclear(r); }
-};
-
-// This thread's wait for the server (SetServerWait), and how often it is called.
-struct ServerWait {
-    void (*fn)(void*) = nullptr;
-    void* ctx = nullptr;
-};
-thread_local ServerWait serverWait;
-constexpr int kServerWaitLookMs = 20;
-
-// Waits a little for the server's next answer, the thread's wait called; false when the link
-// failed (the blocking call that follows then says how).
-bool AwaitAnswer(PGconn* c)
-{
-    pollfd p{lib::PQsocket(c), POLLIN, 0};
-    ::poll(&p, 1, kServerWaitLookMs);
-    serverWait.fn(serverWait.ctx);
-    return lib::PQconsumeInput(c) != 0;
-}
 
 // Row by row as the server sends them, never the whole result: a result each.
 NativePrepare EachRowSingle(PGconn* c, const QByteArray& sql, const std::function<void(const QStringList&)>& onColumns,
@@ -513,7 +552,9 @@ NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
     QStringList names;
     bool asText = true;
     {
-        PGresult* r = lib::PQprepare(c, "", text.constData(), 0, nullptr);
+        PGresult* r = Answer(
+            c, [&] { return lib::PQsendPrepare(c, "", text.constData(), 0, nullptr); },
+            [&] { return lib::PQprepare(c, "", text.constData(), 0, nullptr); });
         Clear clear{r};
         if (!r || lib::PQresultStatus(r) != PGRES_COMMAND_OK) {
             err = Error(c, "Unable to create query", r);
@@ -521,7 +562,8 @@ NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
         }
     }
     {
-        PGresult* r = lib::PQdescribePrepared(c, "");
+        PGresult* r = Answer(
+            c, [&] { return lib::PQsendDescribePrepared(c, ""); }, [&] { return lib::PQdescribePrepared(c, ""); });
         Clear clear{r};
         if (!r || lib::PQresultStatus(r) != PGRES_COMMAND_OK) {
             err = Error(c, "Unable to create query", r);
@@ -712,4 +754,46 @@ void PgApartRun::cancel()
 void SetServerWait(void (*wait)(void* ctx), void* ctx)
 {
     serverWait = {wait, ctx};
+}
+
+bool ServerWaitSet()
+{
+    return serverWait.fn != nullptr;
+}
+
+void CallServerWait()
+{
+    if (serverWait.fn)
+        serverWait.fn(serverWait.ctx);
+}
+
+void NoteDriverStatement(DbEngine engine)
+{
+    if (engine == DbEngine::PostgreSQL && serverWait.fn)
+        ++gUnpainted;
+}
+
+int UnpaintedServerStatements()
+{
+    return gUnpainted;
+}
+
+NativePrepare RunPgWaited(const QSqlDatabase& db, const QByteArray& sql, bool fetch,
+                          std::shared_ptr<const Recordset::Columns>& columns, std::vector<std::vector<QVariant>>& rows,
+                          int& affected, QSqlError& err)
+{
+    if (!serverWait.fn)
+        return NativePrepare::Unavailable;
+    PGconn* c = DriverConn(db);
+    if (!c)
+        return NativePrepare::Unavailable;
+    PGresult* r = lib::PQsendQuery(c, sql.constData()) ? AwaitLastResult(c) : nullptr;
+    Clear clear{r};
+    const ExecStatusType status = r ? lib::PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        err = Error(c, "Unable to create query", r);
+        return NativePrepare::Failed;
+    }
+    TakeResult(r, fetch, columns, rows, affected);
+    return NativePrepare::Prepared;
 }

@@ -71,6 +71,22 @@ bool FoldSqliteLikePostgres(const QSqlDatabase& db);
 // that thread calls wait(ctx) every few ms while the server has not answered: a wait's windows
 // painted through a long statement on the main. Null removes it.
 void SetServerWait(void (*wait)(void* ctx), void* ctx);
+// Whether one is set on this thread; calls it (when set), for a wait on a server elsewhere.
+bool ServerWaitSet();
+void CallServerWait();
+
+// While a wait is set on this thread: sql (its values already in its text) sent on db's
+// PostgreSQL link by the engine's own library and its answer awaited on the socket, the wait
+// called meanwhile; the rows, their look (when columns is null), the rows changed and a failure
+// as the driver gives them for the same text. Unavailable when no wait is set or the library
+// cannot be had (the driver then runs it).
+NativePrepare RunPgWaited(const QSqlDatabase& db, const QByteArray& sql, bool fetch,
+                          std::shared_ptr<const Recordset::Columns>& columns, std::vector<std::vector<QVariant>>& rows,
+                          int& affected, QSqlError& err);
+// Notes a statement about to go through the driver, which holds the thread until the answer: on
+// a PostgreSQL link while a wait is set, one the windows cannot paint through.
+void NoteDriverStatement(DbEngine engine);
+int UnpaintedServerStatements();
 
 // SQLite's progress handler on db's open link: handler(ctx) every `steps` steps of the engine's
 // machine inside any statement (null removes it). False when the driver holds a copy of SQLite

@@ -38,10 +38,17 @@ constexpr unsigned long kCopyLookMs = 5;
 
 PaintsThroughStatements::PaintsThroughStatements(Connection& conn, int everyMs) : conn_(conn), everyMs_(everyMs)
 {
-    if (!conn.isOpen() || conn.engine() != DbEngine::SQLite || PaintedLinks().contains(conn.linkId())
-        || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+    if (!conn.isOpen() || PaintedLinks().contains(conn.linkId()) || !QCoreApplication::instance()
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     last_ = StatementClockMs();
+    if (conn.engine() == DbEngine::PostgreSQL) {
+        // A server's statements (this link's and the main's) wait for their answers painted.
+        link_ = conn.linkId();
+        PaintedLinks().insert(link_, this);
+        SetServerWait(&PaintsThroughStatements::Wait, this);
+        return;
+    }
     if (SetSqliteProgressHandler(conn.database(), kStepsBetweenLooks, &PaintsThroughStatements::Tick, this)) {
         link_ = conn.linkId();
         PaintedLinks().insert(link_, this);
@@ -63,7 +70,7 @@ PaintsThroughStatements::~PaintsThroughStatements()
     PaintedLinks().remove(link_);
     SetServerWait(nullptr, nullptr);
     DropSqliteApartWait(this);
-    if (!conn_.isOpen() || conn_.linkId() != link_)
+    if (!conn_.isOpen() || conn_.linkId() != link_ || conn_.engine() != DbEngine::SQLite)
         return;
     if (commits_) {
         // The wait ends with its rows on the disk and the log's room given back.
@@ -95,6 +102,11 @@ void PaintsThroughStatements::emptyLog()
         paintDue();
         QThread::msleep(kCopyLookMs);
     }
+}
+
+int PaintsThroughStatements::UnpaintedStatements()
+{
+    return UnpaintedServerStatements();
 }
 
 int PaintsThroughStatements::Tick(void* self)

@@ -53,7 +53,9 @@ class SqliteCommitsApart;
 // sync the log nor copy it into the file (a large one's did both for a second and more): that
 // runs apart, and at its end the log is emptied into the file, the windows painted meanwhile. A
 // read of the main on this thread (by the engine's own library) waiting for a PostgreSQL server
-// paints too. One standing already on the link keeps the watch; nothing on a PostgreSQL terminal.
+// paints too. On a PostgreSQL terminal every statement of this thread to a server waits for its
+// answer so (a COMMIT still no longer than its bound). One standing already on the link keeps the
+// watch.
 inline constexpr int kStatementPaintMs = 50;
 class PaintsThroughStatements {
 public:
@@ -66,6 +68,9 @@ public:
     // The log of conn's link copied into the file now, apart, the windows painted meanwhile,
     // when a watch stands there (outside a transaction); else nothing.
     static void EmptyLog(const Connection& conn);
+    // Statements sent to a PostgreSQL server while a watch stood on this thread by a road that
+    // holds the thread until the answer (the driver's), since the program started.
+    static int UnpaintedStatements();
 
 private:
     static int Tick(void* self);

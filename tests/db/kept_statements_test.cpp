@@ -2,7 +2,10 @@
 // afresh after a table definition, a failure, a reopen or a lost link; on every engine.
 #include "support/db_fixture.h"
 
+#include "db/table_copy.h"
+
 #include <QCoreApplication>
+#include <QEvent>
 #include <dlfcn.h>
 
 namespace {
@@ -224,6 +227,121 @@ TEST_P(KeptStatementTest, OwnClientLibraryGivesWhatTheDriverGives)
     EXPECT_EQ(own.native, 4) << "every statement on the own library (the refused insert is dropped)";
     EXPECT_EQ(own.lines.join(u'\n').toStdString(), driver.lines.join(u'\n').toStdString());
     EXPECT_TRUE(own.lines.last().startsWith(QStringLiteral("refused: kind %1").arg(int(PosError::UniqueViolation))));
+}
+
+// Inside a wait (a download, the purge) a statement whose answer takes long lets the windows paint,
+// whatever road it takes (the driver's with values and without, a kept one, a read row by row, a
+// transaction's COMMIT), and gives what it gives outside: the same rows, types, counts and
+// failures. Paints are counted, not time: one asked for as the statement goes is made inside it.
+TEST_P(KeptStatementTest, AStatementInsideAWaitLetsTheWindowsPaintAndGivesWhatItGivesOutside)
+{
+    const Dialect& d = dialect();
+    conn().execute(QStringLiteral("CREATE TABLE Seen (K %1 PRIMARY KEY, T %2, M %3, X %4)")
+                       .arg(d.columnType(ColType::Int32), d.columnType(ColType::Text), d.columnType(ColType::Money),
+                            d.columnType(ColType::Double)));
+    conn().execute(u"INSERT INTO Seen (K) VALUES (1)"_qs);
+    conn().execute(u"INSERT INTO Seen (K, T, M, X) VALUES (?, ?, ?, ?)"_qs, {2, u"O'Neil \\ 50% 빵"_qs, Currency::fromRaw(-12345), 0.1});
+    const auto seen = [&](Connection& c) {
+        QStringList lines;
+        const auto rows = [&](const Recordset& rs) {
+            for (Recordset r = rs; !r.eof(); r.moveNext())
+                for (int i = 0; i < r.fieldCount(); ++i)
+                    lines << QStringLiteral("%1 %2 null=%3 [%4]").arg(r.fieldName(i), QString::fromLatin1(r.value(i).typeName())).arg(r.isNull(i)).arg(r.getText(i));
+        };
+        rows(c.query(u"SELECT K, T, M, X, K * 2 AS Twice, 1.5 AS Half FROM Seen WHERE K>=? AND T IS DISTINCT FROM ? ORDER BY K"_qs, {1, u"x"_qs}));
+        rows(c.query(u"SELECT count(*) AS n, max(T) AS t FROM Seen"_qs));
+        lines << QStringLiteral("updated %1").arg(c.execute(u"UPDATE Seen SET X=X WHERE K>?"_qs, {0}));
+        for (const QString& bad : {u"INSERT INTO Seen (K) VALUES (?)"_qs, u"SELECT nothing FROM Seen WHERE K=?"_qs})
+            try {
+                c.execute(bad, {1});
+                lines << u"taken"_qs;
+            } catch (const PosError& e) {
+                lines << QStringLiteral("refused: kind %1, number %2, %3").arg(int(e.kind())).arg(e.number()).arg(e.description());
+            }
+        return lines;
+    };
+    const QStringList outside = seen(conn());
+    QStringList inside;
+    {
+        const PaintsThroughStatements watch(conn());
+        inside = seen(conn());
+    }
+    EXPECT_EQ(inside.join(u'\n').toStdString(), outside.join(u'\n').toStdString());
+
+    // Long on the engine: the server sleeps, SQLite counts a long series.
+    const QString slow = isSqlite() ? u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) "
+                                      "SELECT count(*) + ? AS n FROM c"_qs
+                                    : u"SELECT count(*) + ? AS n FROM (SELECT pg_sleep(0.2)) s"_qs;
+    const QString slowAlone = QString(slow).replace(u"+ ?"_qs, u"+ 5"_qs);
+    if (isPostgres()) {
+        // A COMMIT that runs long: a check deferred to it sleeps.
+        conn().execute(u"CREATE TABLE SlowEnd (K integer)"_qs);
+        conn().execute(u"CREATE FUNCTION slow_end() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM pg_sleep(0.2); RETURN NULL; END$$"_qs);
+        conn().execute(u"CREATE CONSTRAINT TRIGGER slow_end AFTER INSERT ON SlowEnd DEFERRABLE INITIALLY DEFERRED "
+                       "FOR EACH ROW EXECUTE FUNCTION slow_end()"_qs);
+    }
+    struct Road {
+        const char* name;
+        QString awaited;   // the statement that runs long
+        std::function<int64_t()> run;
+    };
+    const std::vector<Road> roads = {
+        {"query with values", slow, [&] { return conn().query(slow, {5}).getInt64(0); }},
+        {"query", slowAlone, [&] { return conn().query(slowAlone).getInt64(0); }},
+        {"execute", slow, [&] { return int64_t(conn().execute(slow, {5})); }},
+        {"kept query", slow, [&] { return conn().queryKept(slow, {5}).getInt64(0); }},
+        {"kept execute", slow, [&] { return int64_t(conn().executeKept(slow, {5})); }},
+        {"row by row", slow,
+         [&] {
+             int64_t n = 0;
+             conn().queryEach(slow, {5}, [](const QStringList&) {}, [&](const SqlArgs& row, QByteArrayView) { n = row[0].variant().toLongLong(); });
+             return n;
+         }},
+        {"COMMIT", u"COMMIT"_qs,
+         [&] {
+             TransScope t(conn());
+             conn().execute(u"INSERT INTO SlowEnd (K) VALUES (1)"_qs);
+             t.commit();
+             return int64_t(conn().query(u"SELECT count(*) FROM SlowEnd"_qs).getInt64(0));
+         }},
+    };
+    struct Paints : QObject {
+        bool inside = false;
+        int made = 0;
+        bool event(QEvent* e) override
+        {
+            made += inside && e->type() == QEvent::UpdateRequest;
+            return QObject::event(e);
+        }
+    } paints;
+    const int unpaintedBefore = PaintsThroughStatements::UnpaintedStatements();
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        if (isSqlite() && road.awaited == u"COMMIT"_qs)
+            continue;   // the terminal file's commits leave the disk to a copy apart
+        paints.made = 0;
+        SetStatementHook([&](const QString& sql) {
+            if (sql != road.awaited)
+                return;
+            QCoreApplication::postEvent(&paints, new QEvent(QEvent::UpdateRequest));
+            paints.inside = true;
+        });
+        int64_t got = 0;
+        {
+            const PaintsThroughStatements watch(conn(), 10);
+            got = road.run();
+            paints.inside = false;
+        }
+        SetStatementHook({});
+        QCoreApplication::sendPostedEvents(&paints, QEvent::UpdateRequest);
+        EXPECT_EQ(paints.made, 1);
+        if (road.awaited == u"COMMIT"_qs) {
+            EXPECT_EQ(got, 1);
+        } else if (!QByteArray(road.name).contains("execute")) {
+            EXPECT_EQ(got, isSqlite() ? 300005 : 6);
+        }
+    }
+    EXPECT_EQ(PaintsThroughStatements::UnpaintedStatements(), unpaintedBefore);
 }
 
 // The PostgreSQL client library (with its TLS, Kerberos and LDAP libraries) costs every start of

@@ -180,12 +180,14 @@ TEST_P(CstDownloadTest, CustomerWindowPaintsWithinAFewThousandRows)
     QList<int> bar;
     QObject::connect(w.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { bar << v; });
     gaps.start();
-    // A long statement inside the download (the copy's commit) lets the window paint too: the
-    // terminal's file is watched through every statement on its copies.
+    // A long statement inside the download (the copy's commit, the customer server's count) lets
+    // the window paint too: the terminal's link is watched through every statement on its copies,
+    // and no statement to a server holds the thread until its answer.
     int unwatched = 0;
+    const int unpainted = PaintsThroughStatements::UnpaintedStatements();
     SetStatementHook([&](const QString& sql) {
         ++gaps.since;
-        if (isSqlite() && sql.contains(u"CstCodeTs"_qs, Qt::CaseInsensitive))
+        if (sql.contains(u"CstCodeTs"_qs, Qt::CaseInsensitive))
             unwatched += !PaintsThroughStatements::On(PosConn);
     });
     w.show();
@@ -194,6 +196,7 @@ TEST_P(CstDownloadTest, CustomerWindowPaintsWithinAFewThousandRows)
     RecordProperty("longest_statements", gaps.longest);
     RecordProperty("longest_ms", int(gaps.longestMs));
     EXPECT_EQ(unwatched, 0);
+    EXPECT_EQ(PaintsThroughStatements::UnpaintedStatements() - unpainted, 0);
     EXPECT_LE(gaps.longest, int(kCopyProgressRows) + 20);
     EXPECT_GE(gaps.paints, n / int(kCopyProgressRows));
     EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));

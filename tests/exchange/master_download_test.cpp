@@ -832,6 +832,31 @@ TEST_P(MasterDownloadTest, ALongStatementInsideADownloadLetsItsWindowPaint)
     EXPECT_GE(paintsInside, 1);
 }
 
+// On a PostgreSQL terminal no statement of a download was watched: its renewals and the index's
+// fill held the window as long as the server took. Both roads keep a watch on the terminal's link
+// on either engine, and no statement to a server holds the thread until its answer.
+TEST_P(MasterDownloadTest, EveryStatementOfADownloadLetsItsWindowPaintOnEitherEngine)
+{
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "dumps");
+        SeedLocal();
+        int inserts = 0, unwatched = 0;
+        const int unpainted = PaintsThroughStatements::UnpaintedStatements();
+        SetStatementHook([&](const QString& sql) {
+            if (!sql.simplified().startsWith(u"Insert Into"_qs, Qt::CaseInsensitive))
+                return;
+            ++inserts;
+            unwatched += !PaintsThroughStatements::On(PosConn);
+        });
+        EXPECT_EQ(Run(direct).Failed, QStringList());
+        SetStatementHook({});
+        EXPECT_GT(inserts, 0);
+        EXPECT_EQ(unwatched, 0);
+        EXPECT_EQ(PaintsThroughStatements::UnpaintedStatements() - unpainted, 0);
+        EXPECT_FALSE(PaintsThroughStatements::On(PosConn));
+    }
+}
+
 // A large table's COMMIT synced the log and copied it into the file on the event loop, a second
 // and more at 50,000 goods: inside a download the commits do neither (the copy runs apart), and
 // the download ends with the log emptied into the file and the link's own settings back.

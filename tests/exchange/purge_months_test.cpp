@@ -130,12 +130,14 @@ TEST_P(PurgeMonthsTest, ALargeMonthGoesInPiecesThePanelPaintingBetween)
     int longestDeletes = 0;
     int goodsPieces = 0;
     // A long statement inside the purge (a large month table dropped) lets the panel paint too: the
-    // terminal's file is watched through every delete and drop.
+    // terminal's link is watched through every delete and drop, and on a server none of them holds
+    // the thread until its answer.
     int unwatched = 0;
+    const int unpainted = PaintsThroughStatements::UnpaintedStatements();
     gaps.start();
     SetStatementHook([&](const QString& sql) {
         ++gaps.since;
-        if (isSqlite() && (sql.contains(u"Delete"_qs, Qt::CaseInsensitive) || sql.contains(u"Drop Table"_qs, Qt::CaseInsensitive)))
+        if (sql.contains(u"Delete"_qs, Qt::CaseInsensitive) || sql.contains(u"Drop Table"_qs, Qt::CaseInsensitive))
             unwatched += !PaintsThroughStatements::On(PosConn);
         if (sql.contains(u"Delete"_qs, Qt::CaseInsensitive))
             longestDeletes = std::max(longestDeletes, ++deletes);
@@ -154,6 +156,7 @@ TEST_P(PurgeMonthsTest, ALargeMonthGoesInPiecesThePanelPaintingBetween)
     EXPECT_EQ(longestDeletes, 1);
     EXPECT_EQ(goodsPieces, 4);
     EXPECT_EQ(unwatched, 0);
+    EXPECT_EQ(PaintsThroughStatements::UnpaintedStatements() - unpainted, 0);
     EXPECT_GE(gaps.paints, 4 + 27);
     EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
     ASSERT_FALSE(bar.isEmpty());
