@@ -241,8 +241,11 @@ bool FoldSqliteLikePostgres(const QSqlDatabase& db)
     static const bool shared =
         DriverSharesLibrary(db, "sqlite3_create_function_v2", reinterpret_cast<const void*>(&sqlite3_create_function_v2));
     sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
-    if (!shared || !handle)
-        return false;
+    return shared && handle && FoldSqliteHandleLikePostgres(handle);
+}
+
+bool FoldSqliteHandleLikePostgres(sqlite3* handle)
+{
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     return sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, LowerText, nullptr, nullptr, nullptr) == SQLITE_OK
         && sqlite3_create_function_v2(handle, "zev_text_print", 1, flags, nullptr, TextPrint, nullptr, nullptr, nullptr)
