@@ -278,6 +278,8 @@ namespace {
 // How long the copy that empties the log waits for the file's other readers and writers.
 constexpr int kEmptyLogWaitMs = 2000;
 
+} // namespace
+
 int PragmaInt(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* s = nullptr;
@@ -287,8 +289,6 @@ int PragmaInt(sqlite3* db, const char* sql)
     sqlite3_finalize(s);
     return value;
 }
-
-} // namespace
 
 void SqliteApartCheckpoint::start(bool emptyLog)
 {

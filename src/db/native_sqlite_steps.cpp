@@ -16,16 +16,6 @@ constexpr int kBesideLockWaitMs = 50;
 // A waiting write of the link is looked for this often inside the beside transaction (engine steps).
 constexpr int kLookSteps = 1000;
 
-int PragmaValue(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* s = nullptr;
-    int value = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        value = sqlite3_column_int(s, 0);
-    sqlite3_finalize(s);
-    return value;
-}
-
 } // namespace
 
 struct SqliteApartSteps::Shared {
@@ -132,7 +122,7 @@ std::unique_ptr<SqliteApartSteps> SqliteApartSteps::Make(const QSqlDatabase& db,
     auto s = std::make_shared<Shared>();
     s->file = QByteArray(file);
     s->cacheKib = cacheKib;
-    s->linkWaitMs = PragmaValue(link, "PRAGMA busy_timeout");
+    s->linkWaitMs = PragmaInt(link, "PRAGMA busy_timeout");
     return std::make_unique<SqliteApartSteps>(link, std::move(s));
 }
 

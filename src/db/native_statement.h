@@ -68,6 +68,8 @@ NativePrepare EachRowSqlite(const QSqlDatabase& db, const QString& sql,
 bool FoldSqliteLikePostgres(const QSqlDatabase& db);
 // The same on a connection of this program's own library.
 bool FoldSqliteHandleLikePostgres(struct sqlite3* handle);
+// The first value of a pragma's answer on such a connection, or -1.
+int PragmaInt(struct sqlite3* db, const char* sql);
 
 // While set on a thread, a read on the engine's own library (EachRowNative) on a PostgreSQL link of
 // that thread calls wait(ctx) every few ms while the server has not answered: a wait's windows
