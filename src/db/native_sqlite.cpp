@@ -248,8 +248,11 @@ bool FoldSqliteLikePostgres(const QSqlDatabase& db)
     static const bool shared =
         DriverSharesLibrary(db, "sqlite3_create_function_v2", reinterpret_cast<const void*>(&sqlite3_create_function_v2));
     sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
-    if (!shared || !handle)
-        return false;
+    return shared && handle && FoldSqliteHandleLikePostgres(handle);
+}
+
+bool FoldSqliteHandleLikePostgres(sqlite3* handle)
+{
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     return sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, LowerText, nullptr, nullptr, nullptr) == SQLITE_OK
         && sqlite3_create_function_v2(handle, "zev_text_print", 1, flags, nullptr, TextPrint, nullptr, nullptr, nullptr)
@@ -282,6 +285,8 @@ namespace {
 // How long the copy that empties the log waits for the file's other readers and writers.
 constexpr int kEmptyLogWaitMs = 2000;
 
+} // namespace
+
 int PragmaInt(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* s = nullptr;
@@ -291,8 +296,6 @@ int PragmaInt(sqlite3* db, const char* sql)
     sqlite3_finalize(s);
     return value;
 }
-
-} // namespace
 
 void SqliteApartCheckpoint::start(bool emptyLog)
 {

@@ -66,6 +66,10 @@ NativePrepare EachRowSqlite(const QSqlDatabase& db, const QString& sql,
 // engines. It also adds zev_text_print(), Dialect::textPrint's function on SQLite. False when the
 // driver holds a copy of SQLite of its own (the built-in lower() then stays).
 bool FoldSqliteLikePostgres(const QSqlDatabase& db);
+// The same on a connection of this program's own library.
+bool FoldSqliteHandleLikePostgres(struct sqlite3* handle);
+// The first value of a pragma's answer on such a connection, or -1.
+int PragmaInt(struct sqlite3* db, const char* sql);
 
 // While set on a thread, a read on the engine's own library (EachRowNative) on a PostgreSQL link of
 // that thread calls wait(ctx) every few ms while the server has not answered: a wait's windows
@@ -165,6 +169,44 @@ private:
     int synchronousWas_ = -1;
     int checkpointPagesWas_ = 0;
     bool ending_ = false;
+};
+
+// Transactions run one at a time on a SQLite file's connection of its own, in a thread of its own:
+// the caller's link reads meanwhile without waiting (the file keeps a log), and a write there that
+// finds the file held by the transaction under way interrupts it (rolled back whole) and goes on at
+// once instead of waiting for its end (at most its COMMIT, which writes the log without syncing
+// it). The connection folds letters as the program's links do and copies no log into the file.
+// Null when db's driver does not share this program's client library or holds no file.
+class SqliteApartSteps {
+public:
+    enum class State { Idle, Running, Done, GaveWay, Failed };
+    // cacheKib: the connection's page cache.
+    static std::unique_ptr<SqliteApartSteps> Make(const QSqlDatabase& db, int cacheKib);
+    // The transaction under way interrupted and waited for. The link's own busy wait is put back
+    // by restoreLink(), only while it is still open.
+    ~SqliteApartSteps();
+    SqliteApartSteps(const SqliteApartSteps&) = delete;
+    SqliteApartSteps& operator=(const SqliteApartSteps&) = delete;
+    // Starts statements in one transaction taking the file's write lock at once; false while one
+    // runs.
+    bool run(const QList<QByteArray>& statements);
+    State state() const;
+    QString error() const;
+    // The SQLite code of the last failure.
+    int errorCode() const;
+    // True while the transaction under way holds the file's write lock.
+    bool holding() const;
+    // Transactions rolled back because the link wanted to write.
+    int gaveWay() const;
+    void restoreLink();
+
+    struct Shared;
+    SqliteApartSteps(void* link, std::shared_ptr<Shared> shared);
+
+private:
+    void* link_;
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
 };
 
 // Statements run one after another on a PostgreSQL connection of their own (the server, database,

@@ -178,6 +178,20 @@ QString BatchWordsSql()
         .arg(kGoodsWordTable, cols, kGoodsGramFillTable);
 }
 
+// SQLite's step beside the caller, one transaction on a connection of its own: the batch's end
+// (none when no goods are left), its FTS rows and grams, the mark moved past it. Its outcome is
+// seen in the mark, as PostgreSQL's.
+QList<QByteArray> SqliteStepSql(int goods)
+{
+    return {QStringLiteral("UPDATE %1 SET GgfUpto = (SELECT max(GcdKey) FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > "
+                           "(SELECT GgfKey FROM %1) ORDER BY GcdKey LIMIT %2))")
+                .arg(kGoodsGramFillTable)
+                .arg(goods)
+                .toUtf8(),
+            BatchWordsSql().toUtf8(), BatchFillSql(DbEngine::SQLite).toUtf8(),
+            QStringLiteral("UPDATE %1 SET GgfKey = GgfUpto WHERE GgfUpto IS NOT NULL").arg(kGoodsGramFillTable).toUtf8()};
+}
+
 } // namespace
 
 void EnsureGoodsWordIndex(Connection& conn)
@@ -579,8 +593,8 @@ bool TakeGoodsWordIndexFillNote(Connection& conn)
     return conn.isOpen() && FillsNoted().remove(conn.connText());
 }
 
-GoodsWordIndexSteps::GoodsWordIndexSteps(Connection& conn)
-    : conn_(conn), link_(conn.linkId()),
+GoodsWordIndexSteps::GoodsWordIndexSteps(Connection& conn, int firstGoods)
+    : conn_(conn), link_(conn.linkId()), goods_(std::max(1, firstGoods)),
       checkpoint_(conn.isOpen() && conn.engine() == DbEngine::SQLite ? SqliteApartCheckpoint::Make(conn.database()) : nullptr)
 {
 }
@@ -591,7 +605,10 @@ GoodsWordIndexSteps::~GoodsWordIndexSteps()
         apart_->cancel();
     if (stepRun_)
         stepRun_->cancel();
-    if (linkSet_ && conn_.isOpen() && conn_.linkId() == link_) {
+    const bool sameLink = conn_.isOpen() && conn_.linkId() == link_;
+    if (sqliteSteps_ && sameLink)
+        sqliteSteps_->restoreLink();
+    if (linkSet_ && sameLink) {
         try {
             conn_.execute(QStringLiteral("PRAGMA cache_size = %1").arg(cacheWas_));
             conn_.execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(checkpointWas_));
@@ -609,7 +626,9 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::step()
 {
     if (!conn_.isOpen() || conn_.linkId() != link_)
         return Outcome::Failed;
-    if (stepping_ && stepRun_->state() == PgApartRun::State::Running)
+    if (stepping_ && stepRun_ && stepRun_->state() == PgApartRun::State::Running)
+        return Outcome::Beside;
+    if (stepping_ && sqliteSteps_ && sqliteSteps_->state() == SqliteApartSteps::State::Running)
         return Outcome::Beside;
     if (gramsDone_ && apart_ && apart_->state() == PgApartRun::State::Running)
         return Outcome::Waiting;
@@ -721,7 +740,7 @@ std::optional<GoodsWordIndexSteps::Outcome> GoodsWordIndexSteps::besideEnded()
 GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
 {
     if (stepping_) {
-        if (const std::optional<Outcome> o = besideEnded())
+        if (const std::optional<Outcome> o = sqliteSteps_ ? sqliteStepEnded() : besideEnded())
             return *o;
     } else if (!HasFillMark(conn_)) {
         return Outcome::Done;
@@ -744,6 +763,8 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
         if (stepBeside())
             return Outcome::Beside;
     }
+    if (!gramsDone_ && conn_.engine() == DbEngine::SQLite && !onLink_ && sqliteStepBeside())
+        return Outcome::Beside;
     if (!gramsDone_) {
         QElapsedTimer took;
         took.start();
@@ -805,6 +826,69 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
     if (checkpoint_)
         checkpoint_->start();
     return Outcome::Done;
+}
+
+bool GoodsWordIndexSteps::stepHoldsFile() const
+{
+    return sqliteSteps_ && sqliteSteps_->holding();
+}
+
+int GoodsWordIndexSteps::stepsGivenWay() const
+{
+    return givenWay_ + (sqliteSteps_ ? sqliteSteps_->gaveWay() : 0);
+}
+
+namespace {
+
+// SQLite: a step beside the caller aims at this. A write of the caller's link takes the file from
+// it at once; the longer step writes each page of the gram table it touches for more goods.
+constexpr int kGoodsWordStepSqliteBesideMs = 1000;
+
+} // namespace
+
+bool GoodsWordIndexSteps::sqliteStepBeside()
+{
+    if (!sqliteSteps_ && !(sqliteSteps_ = SqliteApartSteps::Make(conn_.database(), kGoodsWordStepCacheKib))) {
+        onLink_ = true;
+        return false;
+    }
+    const Recordset mark = conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable);
+    if (mark.eof())
+        return false;
+    sqliteSteps_->run(SqliteStepSql(goods_));
+    stepping_ = true;
+    stepFrom_ = mark.getText(0);
+    stepStarted_ = QDateTime::currentMSecsSinceEpoch();
+    return true;
+}
+
+std::optional<GoodsWordIndexSteps::Outcome> GoodsWordIndexSteps::sqliteStepEnded()
+{
+    stepping_ = false;
+    const SqliteApartSteps::State state = sqliteSteps_->state();
+    if (state == SqliteApartSteps::State::GaveWay)
+        // Rolled back whole for the link's write: done again once the link's transaction ends.
+        return Outcome::More;
+    if (state == SqliteApartSteps::State::Failed) {
+        if ((sqliteSteps_->errorCode() & 0xff) == kSqliteBusy)
+            return Outcome::Later;
+        throw PosError(kErrDbFail, sqliteSteps_->error());
+    }
+    if (checkpoint_)
+        checkpoint_->start();
+    if (!HasFillMark(conn_))
+        return Outcome::Done;
+    if (conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable).getText(0) != stepFrom_) {
+        goods_ = ScaledGoods(goods_, QDateTime::currentMSecsSinceEpoch() - stepStarted_, kGoodsWordStepSqliteBesideMs);
+        return Outcome::More;
+    }
+    // Not moved: no goods left after the mark (goods written from now on keep their grams by the
+    // triggers). The link's own busy wait back before the mark's drop.
+    gramsDone_ = true;
+    givenWay_ += sqliteSteps_->gaveWay();
+    sqliteSteps_->restoreLink();
+    sqliteSteps_.reset();
+    return std::nullopt;
 }
 
 bool GoodsWordTableReady(Connection& conn)

@@ -102,13 +102,16 @@ inline constexpr int kGoodsWordStepTries = 5;
 
 class PgApartRun;
 class SqliteApartCheckpoint;
+class SqliteApartSteps;
 // The fill after the mark on one link, a short step at a time, for a caller that runs the steps
 // between its own work (the sales screen's event loop) while conn has no transaction open. A step
 // never waits for a lock another link holds (the batch is then left for later) and sizes itself
-// by its whole time, its COMMIT included. On PostgreSQL the steps run on a connection and thread of
-// their own (the caller only looks at their progress), and the trigram indexes are built on
-// another from the first step on, one terminal at a time; SQLite's log is copied into the file on
-// a connection of its own beside the caller, the link's own checkpoints off while the steps run.
+// by its whole time, its COMMIT included. On both engines the steps run on a connection and thread
+// of their own (the caller only looks at their progress). On PostgreSQL the trigram indexes are
+// built on another from the first step on, one terminal at a time. On SQLite a write of the
+// caller's link rolls back the step under way and goes on at once (the step is done again after
+// it), and the log is copied into the file on a connection of its own, the link's own checkpoints
+// off while the steps run.
 class GoodsWordIndexSteps {
 public:
     enum class Outcome {
@@ -119,7 +122,8 @@ public:
         Done,     // the mark gone
         Failed,   // given up until the next login (the mark kept); error() says why
     };
-    explicit GoodsWordIndexSteps(Connection& conn);
+    // firstGoods: the first step's goods (the next ones follow its time).
+    explicit GoodsWordIndexSteps(Connection& conn, int firstGoods = 100);
     ~GoodsWordIndexSteps();
     GoodsWordIndexSteps(const GoodsWordIndexSteps&) = delete;
     GoodsWordIndexSteps& operator=(const GoodsWordIndexSteps&) = delete;
@@ -127,11 +131,17 @@ public:
     bool onLink(const Connection& conn) const;
     const QString& error() const { return error_; }
     int goodsPerStep() const { return goods_; }
+    // SQLite's steps beside the caller: whether one holds the file's write lock now, and how many
+    // were rolled back for a write of the caller's link.
+    bool stepHoldsFile() const;
+    int stepsGivenWay() const;
 
 private:
     Outcome tryStep();
     bool stepBeside();
     std::optional<Outcome> besideEnded();
+    bool sqliteStepBeside();
+    std::optional<Outcome> sqliteStepEnded();
     void startBuildsBeside();
     bool trigramSupported();
 
@@ -142,6 +152,9 @@ private:
     QString error_;
     std::shared_ptr<PgApartRun> apart_;
     std::unique_ptr<SqliteApartCheckpoint> checkpoint_;
+    // SQLite's steps' connection beside, while the grams are filled.
+    std::unique_ptr<SqliteApartSteps> sqliteSteps_;
+    int givenWay_ = 0;
     bool linkSet_ = false;
     int cacheWas_ = 0;
     int checkpointWas_ = 0;

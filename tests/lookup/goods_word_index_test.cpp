@@ -677,10 +677,11 @@ TEST_P(GoodsWordIndexTest, FillStepsNeverHoldTheEventLoopForAnotherLinksLock)
 // waiting on a busy disk held the cashier's screen past a step's budget (a step lost to a power
 // cut is done again from its mark, which it writes in the same transaction). On SQLite neither
 // does the mark's drop at the end (a synced COMMIT there synced the whole log the steps wrote), nor
-// any of them copies the log into the file (a checkpoint beside the loop does). On PostgreSQL the
-// steps' inserts and COMMITs are not on the link at all (single inserts and COMMITs of 300-460 ms
-// held the screen there): they run beside it. The link's own settings are back once the steps
-// have run.
+// any of them copies the log into the file (a checkpoint beside the loop does). On both engines
+// the steps' inserts and COMMITs are not on the link at all (single inserts and COMMITs of 300-460
+// ms held the screen on PostgreSQL, each COMMIT's pages 100-260 ms on SQLite): they run beside it,
+// and only SQLite's mark drop at the end commits there. The link's own settings are back once the
+// steps have run.
 TEST_P(GoodsWordIndexTest, FillStepsCommitWithoutWaitingForTheDisk)
 {
     // The settings asked at each COMMIT, and their values there.
@@ -717,16 +718,48 @@ TEST_P(GoodsWordIndexTest, FillStepsCommitWithoutWaitingForTheDisk)
         EXPECT_EQ(o, GoodsWordIndexSteps::Outcome::Done) << steps.error().toStdString();
     }
     SetStatementHook({});
-    if (isSqlite()) {
-        ASSERT_FALSE(atCommits.isEmpty());
-    } else {
-        EXPECT_EQ(gramInserts, 0);
-        EXPECT_TRUE(atCommits.isEmpty()) << atCommits.size() << " COMMITs on the link";
-    }
+    EXPECT_EQ(gramInserts, 0);
+    EXPECT_EQ(atCommits.size(), isSqlite() ? 1 : 0) << "COMMITs on the link";
     EXPECT_EQ(markDrops, isSqlite() ? 1 : 0);
     EXPECT_EQ(atCommits.filter(unhurried).size(), atCommits.size()) << atCommits.join(u',').toStdString();
     EXPECT_EQ(asked(), before);
     EXPECT_EQ(GoodsWordIndexRows(conn()), FreshGoodsWordIndexRows(conn()));
+}
+
+// On the terminal's file the steps run beside the loop, and a write of the loop's own link (a
+// sale's) that finds a step holding the file takes it from the step at once: the step is rolled
+// back whole and done again after, the write goes through with its goods' grams, and the index
+// ends as a fresh fill makes it. The step is made to take every goods, so that it is still under
+// way at the write.
+TEST_P(GoodsWordIndexTest, ALinksWriteDuringAStepGoesFirstAndKeepsItsGrams)
+{
+    if (!isSqlite())
+        GTEST_SKIP() << "a PostgreSQL step holds only the goods it reads";
+    LoadGoodsLeavingTheMark(conn(), 500);
+    const QString before = conn().query(u"SELECT GgfKey FROM "_qs + kGoodsGramFillTable).getText(0);
+    GoodsWordIndexSteps steps(conn(), kGoodsWordStepMostGoods);
+    ASSERT_EQ(steps.step(), GoodsWordIndexSteps::Outcome::Beside);
+    ASSERT_TRUE(WaitFor([&] { return steps.stepHoldsFile(); }, 30000));
+    {
+        TransScope trans(conn());
+        conn().execute(u"Update GdsCode Set GcdName='유기농 두부' Where GcdKey=100050"_qs);
+        testrows::InsertRow(conn(), u"GdsCode"_qs, {{u"GcdKey"_qs, 106000}, {u"GcdNo"_qs, 106000}, {u"GcdName"_qs, u"햇반 210g"_qs}});
+        trans.commit();
+    }
+    EXPECT_EQ(steps.stepsGivenWay(), 1);
+    EXPECT_EQ(conn().query(u"SELECT GgfKey FROM "_qs + kGoodsGramFillTable).getText(0), before);
+    GoodsWordIndexSteps::Outcome o = GoodsWordIndexSteps::Outcome::More;
+    EXPECT_TRUE(WaitFor([&] { return (o = steps.step()) == GoodsWordIndexSteps::Outcome::Done || o == GoodsWordIndexSteps::Outcome::Failed; }, 120000));
+    EXPECT_EQ(o, GoodsWordIndexSteps::Outcome::Done) << steps.error().toStdString();
+    EXPECT_EQ(steps.stepsGivenWay(), 1);
+    EXPECT_EQ(GoodsWordIndexRows(conn()), FreshGoodsWordIndexRows(conn()));
+    for (const auto& [word, want] : {std::pair{u"두부"_qs, QList<int>{19, 100050}}, std::pair{u"햇반"_qs, QList<int>{106000}}}) {
+        GoodsSearchRequest r = request();
+        r.SearchText = word;
+        QList<int> keys = found(r, true);
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, want) << word.toStdString();
+    }
 }
 
 // PostgreSQL's trigram indexes at the end of a fill: two terminals finishing it on one main
