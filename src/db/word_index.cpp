@@ -155,10 +155,14 @@ QString BatchFillSql(DbEngine engine, const QString& from = QStringLiteral("?"),
 {
     if (engine == DbEngine::PostgreSQL)
         // The batch's goods share-locked, so a goods written meanwhile is read as written; the
-        // grams in the key's order, each page of the gram table's key taken once.
+        // grams in the key's order, each page of the gram table's key taken once. A goods whose
+        // grams its trigger wrote meanwhile keeps them (a goods' grams are written whole): the
+        // batch locks its goods in an earlier statement, so this one sees every write it waited
+        // for. A plain insert: checking each gram for a conflict cost three to four times the insert.
         return QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2) COLLATE \"C\", GcdKey FROM "
                               "(SELECT * FROM GdsCode WHERE GcdKey > %3 AND GcdKey <= %4 FOR SHARE) g, "
-                              "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p ORDER BY 1, 2 ON CONFLICT DO NOTHING")
+                              "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p "
+                              "WHERE NOT EXISTS (SELECT 1 FROM %1 w WHERE w.GgrKey = g.GcdKey) ORDER BY 1, 2")
             .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", ")), from, to);
     const QString range = QStringLiteral("GcdKey > (SELECT GgfKey FROM %1) AND GcdKey <= (SELECT GgfUpto FROM %1)").arg(kGoodsGramFillTable);
     QStringList source;
@@ -474,10 +478,13 @@ BatchOutcome FillBatch(Connection& conn, int goods, bool patient)
     if (upto.isNull(0))
         return BatchOutcome::NoGoodsLeft;
     const QString to = upto.getText(0);
+    const SqlArgs range{SqlValue(from), SqlValue(to)};
+    if (!lite && patient)
+        // The goods locked before the grams' statement starts (see BatchFillSql).
+        conn.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ? FOR SHARE) g"), range);
     if (!lite && !patient) {
         // A goods another terminal is writing now: its batch waits for the next step rather than
         // the cashier for that terminal.
-        const SqlArgs range{SqlValue(from), SqlValue(to)};
         const int64_t all = conn.query(QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ?"), range).getInt64(0);
         if (conn.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ? FOR SHARE SKIP LOCKED) g"), range)
                 .getInt64(0)
