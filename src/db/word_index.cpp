@@ -137,15 +137,29 @@ void StartPgIndexInUse(Connection& conn)
     NoteFill(conn);
 }
 
-// PostgreSQL's indexes of the lookup left to build (trigram, then the list's order), in that order.
-QStringList PgTrigramIndexesLeft(Connection& conn)
+// PostgreSQL's indexes of the lookup left to build (trigram, then the list's order), in that order,
+// and of those the ones there but invalid (a concurrent build cut short). One statement: the fill's
+// first and last steps ask it on the cashier's link.
+QStringList PgTrigramIndexesLeft(Connection& conn, QStringList* invalid = nullptr)
 {
-    QStringList left;
+    QStringList rows;
     for (const QString& c : PgIndexParts())
-        if (conn.query(QStringLiteral("SELECT count(*) FROM pg_index WHERE indexrelid = to_regclass(?) AND indisvalid"), {PgIndexName(c).toLower()})
-                .getInt64(0)
-            == 0)
+        rows << QStringLiteral("('%1', %2)").arg(PgIndexName(c).toLower()).arg(rows.size());
+    Recordset r = conn.query(QStringLiteral("SELECT CASE WHEN to_regclass(n) IS NULL THEN 0 ELSE 1 END, "
+                                            "(SELECT count(*) FROM pg_index WHERE indexrelid = to_regclass(n) AND indisvalid) "
+                                            "FROM (VALUES %1) v(n, o) ORDER BY o")
+                                 .arg(rows.join(u',')));
+    QStringList left;
+    for (const QString& c : PgIndexParts()) {
+        if (r.eof())
+            break;
+        if (r.getInt64(1) == 0) {
             left << c;
+            if (invalid && r.getInt64(0) == 1)
+                *invalid << c;
+        }
+        r.moveNext();
+    }
     return left;
 }
 
@@ -381,10 +395,11 @@ QString ReleaseTrigramBuildLockSql()
 // Whether another link holds the build lock now (asked without waiting).
 bool TrigramBuildLockTaken(Connection& conn)
 {
-    if (conn.query(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 ELSE 0 END").arg(kTrigramBuildLock)).getInt64(0) == 0)
-        return true;
-    conn.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kTrigramBuildLock));
-    return false;
+    // Taken and let go in one round trip.
+    return conn.query(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN CASE WHEN pg_advisory_unlock(%1) THEN 0 ELSE 0 END ELSE 1 END")
+                          .arg(kTrigramBuildLock))
+               .getInt64(0)
+        == 1;
 }
 
 bool IndexThere(Connection& conn, const QString& column)
@@ -396,7 +411,11 @@ bool IndexThere(Connection& conn, const QString& column)
 // as before the index, and the fill ends without them.
 bool TrigramSupported(Connection& conn)
 {
-    return conn.query(QStringLiteral("SELECT count(*) FROM pg_available_extensions WHERE name = 'pg_trgm'")).getInt64(0) > 0;
+    // The extension made already answers without the server reading its extension files.
+    return conn.query(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm') THEN 1 "
+                                     "ELSE (SELECT count(*) FROM pg_available_extensions WHERE name = 'pg_trgm') END"))
+               .getInt64(0)
+        > 0;
 }
 
 // The build of column's index on conn itself, the lock waited for between tries; an index another
@@ -542,13 +561,13 @@ QList<QByteArray> StepBesideSql(int goods)
             QStringLiteral("SELECT pg_temp.zevpos_gram_step(%1)").arg(goods).toUtf8(), "COMMIT"};
 }
 
-// The statements building the trigram indexes left, one after another under the build lock, on a
-// connection of their own.
-QList<QByteArray> BuildBesideSql(Connection& conn, const QStringList& left)
+// The statements building the trigram indexes left (invalid: those there but invalid), one after
+// another under the build lock, on a connection of their own.
+QList<QByteArray> BuildBesideSql(const QStringList& left, const QStringList& invalid)
 {
     QList<QByteArray> sql{TakeTrigramBuildLockSql().toUtf8()};
     for (const QString& column : left)
-        for (const QString& s : TrigramIndexStatements(column, IndexThere(conn, column)))
+        for (const QString& s : TrigramIndexStatements(column, invalid.contains(column)))
             sql << s.toUtf8();
     return sql << ReleaseTrigramBuildLockSql().toUtf8();
 }
@@ -671,18 +690,23 @@ void GoodsWordIndexSteps::startBuildsBeside()
     // From the first step on: the builds read the goods, not the grams, and take hardly longer
     // beside the steps than after them.
     buildsLooked_ = true;
-    const QStringList left = PgTrigramIndexesLeft(conn_);
+    QStringList invalid;
+    const QStringList left = PgTrigramIndexesLeft(conn_, &invalid);
     if (left.isEmpty() || !trigramSupported() || TrigramBuildLockTaken(conn_))
         return;
-    if ((apart_ = PgApartRun::Start(conn_.database(), BuildBesideSql(conn_, left))))
+    if ((apart_ = PgApartRun::Start(conn_.database(), BuildBesideSql(left, invalid))))
         apartColumn_ = left.first();
 }
 
 bool GoodsWordIndexSteps::stepBeside()
 {
-    const Recordset mark = conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable);
-    if (mark.eof())
-        return false;
+    // The mark as the last step left it, else asked.
+    if (!markAt_) {
+        const Recordset mark = conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable);
+        if (mark.eof())
+            return false;
+        markAt_ = mark.getText(0);
+    }
     if (!stepRun_ || !stepRun_->run(StepBesideSql(goods_))) {
         if (!(stepRun_ = PgApartRun::Start(conn_.database(), QList<QByteArray>{StepFunctionSql()} + StepBesideSql(goods_), true))) {
             onLink_ = true;
@@ -690,7 +714,7 @@ bool GoodsWordIndexSteps::stepBeside()
         }
     }
     stepping_ = true;
-    stepFrom_ = mark.getText(0);
+    stepFrom_ = *std::exchange(markAt_, std::nullopt);
     stepStarted_ = QDateTime::currentMSecsSinceEpoch();
     return true;
 }
@@ -701,6 +725,7 @@ std::optional<GoodsWordIndexSteps::Outcome> GoodsWordIndexSteps::besideEnded()
     if (stepRun_->state() == PgApartRun::State::NoLink) {
         // No connection to be had beside: the next steps on the link.
         stepRun_.reset();
+        markAt_.reset();
         onLink_ = true;
         return Outcome::Later;
     }
@@ -714,6 +739,7 @@ std::optional<GoodsWordIndexSteps::Outcome> GoodsWordIndexSteps::besideEnded()
         return Outcome::Done;
     const QString at = conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable).getText(0);
     if (at != stepFrom_) {
+        markAt_ = at;
         goods_ = ScaledGoods(goods_, QDateTime::currentMSecsSinceEpoch() - stepStarted_, kGoodsWordStepBesideMs);
         return Outcome::More;
     }
@@ -730,7 +756,7 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
     if (stepping_) {
         if (const std::optional<Outcome> o = besideEnded())
             return *o;
-    } else if (!HasFillMark(conn_)) {
+    } else if (!markAt_ && !HasFillMark(conn_)) {
         return Outcome::Done;
     }
     if (checkpoint_ && !linkSet_) {
@@ -773,7 +799,8 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
     if (apart_ && apart_->state() == PgApartRun::State::Running)
         return Outcome::Waiting;
     if (conn_.engine() == DbEngine::PostgreSQL) {
-        const QStringList left = PgTrigramIndexesLeft(conn_);
+        QStringList invalid;
+        const QStringList left = PgTrigramIndexesLeft(conn_, &invalid);
         if (!left.isEmpty()) {
             if (const std::shared_ptr<PgApartRun> ended = std::exchange(apart_, nullptr)) {
                 if (ended->state() == PgApartRun::State::NoLink)
@@ -793,7 +820,7 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
                 // every write transaction on the goods: built on a connection of its own beside
                 // the caller. On this link where that connection cannot be made.
                 if (!onLink_) {
-                    if ((apart_ = PgApartRun::Start(conn_.database(), BuildBesideSql(conn_, left)))) {
+                    if ((apart_ = PgApartRun::Start(conn_.database(), BuildBesideSql(left, invalid)))) {
                         apartColumn_ = left.first();
                         return Outcome::Waiting;
                     }
