@@ -664,7 +664,8 @@ namespace {
 
 // PostgreSQL: a step beside the caller aims at this. It holds no loop, only the goods it reads
 // (another terminal's write of one of them waits that long at most) and the fill mark; steps
-// four times as long took hardly less a goods (0.57 ms at 50,000 goods).
+// four times as long took hardly less a goods (0.57 ms at 50,000 goods, each gram then checked
+// for a conflict).
 constexpr int kGoodsWordStepBesideMs = 250;
 
 // The next step's goods: the last one's scaled to the budget by its time, within a quarter and
