@@ -56,15 +56,21 @@ bool AskedByName(int size)
     return benchmark::GetBenchmarkFilter().find(std::to_string(size)) != std::string::npos;
 }
 
-// Runs the event loop until done() or boundMs; false when the bound passed first.
-bool LoopUntil(const std::function<bool()>& done, qint64 boundMs)
+// Runs the event loop until done() or boundMs; false when the bound passed first. asleep: the loop
+// sleeps between events as the application's own does (one spinning for events took its whole
+// processor, and on a loaded machine the system then left it unscheduled for hundreds of ms: gaps
+// the sales screen never has); something must then wake it within the bound (a timer).
+bool LoopUntil(const std::function<bool()>& done, qint64 boundMs, bool asleep = false)
 {
     QElapsedTimer t;
     t.start();
     while (!done()) {
         if (t.elapsed() > boundMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (asleep)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
 }
@@ -126,7 +132,8 @@ void BM_FillStepGap(benchmark::State& state)
         gaps.start();
         t.start();
         StartGoodsWordIndexFill(c, {});
-        const bool ended = LoopUntil([&] { return !GoodsWordIndexFillRunning(c); }, 3600 * 1000);
+        // LoopGaps' 1 ms beat wakes the loop at least that often.
+        const bool ended = LoopUntil([&] { return !GoodsWordIndexFillRunning(c); }, 3600 * 1000, true);
         stepsNs += double(t.nsecsElapsed());
         gaps.stop();
         longest = std::max(longest, gaps.longestMs());

@@ -137,15 +137,29 @@ void StartPgIndexInUse(Connection& conn)
     NoteFill(conn);
 }
 
-// PostgreSQL's indexes of the lookup left to build (trigram, then the list's order), in that order.
-QStringList PgTrigramIndexesLeft(Connection& conn)
+// PostgreSQL's indexes of the lookup left to build (trigram, then the list's order), in that order,
+// and of those the ones there but invalid (a concurrent build cut short). One statement: the fill's
+// first and last steps ask it on the cashier's link.
+QStringList PgTrigramIndexesLeft(Connection& conn, QStringList* invalid = nullptr)
 {
-    QStringList left;
+    QStringList rows;
     for (const QString& c : PgIndexParts())
-        if (conn.query(QStringLiteral("SELECT count(*) FROM pg_index WHERE indexrelid = to_regclass(?) AND indisvalid"), {PgIndexName(c).toLower()})
-                .getInt64(0)
-            == 0)
+        rows << QStringLiteral("('%1', %2)").arg(PgIndexName(c).toLower()).arg(rows.size());
+    Recordset r = conn.query(QStringLiteral("SELECT CASE WHEN to_regclass(n) IS NULL THEN 0 ELSE 1 END, "
+                                            "(SELECT count(*) FROM pg_index WHERE indexrelid = to_regclass(n) AND indisvalid) "
+                                            "FROM (VALUES %1) v(n, o) ORDER BY o")
+                                 .arg(rows.join(u',')));
+    QStringList left;
+    for (const QString& c : PgIndexParts()) {
+        if (r.eof())
+            break;
+        if (r.getInt64(1) == 0) {
             left << c;
+            if (invalid && r.getInt64(0) == 1)
+                *invalid << c;
+        }
+        r.moveNext();
+    }
     return left;
 }
 
@@ -155,10 +169,14 @@ QString BatchFillSql(DbEngine engine, const QString& from = QStringLiteral("?"),
 {
     if (engine == DbEngine::PostgreSQL)
         // The batch's goods share-locked, so a goods written meanwhile is read as written; the
-        // grams in the key's order, each page of the gram table's key taken once.
+        // grams in the key's order, each page of the gram table's key taken once. A goods whose
+        // grams its trigger wrote meanwhile keeps them (a goods' grams are written whole): the
+        // batch locks its goods in an earlier statement, so this one sees every write it waited
+        // for. A plain insert: checking each gram for a conflict cost three to four times the insert.
         return QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2) COLLATE \"C\", GcdKey FROM "
                               "(SELECT * FROM GdsCode WHERE GcdKey > %3 AND GcdKey <= %4 FOR SHARE) g, "
-                              "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p ORDER BY 1, 2 ON CONFLICT DO NOTHING")
+                              "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p "
+                              "WHERE NOT EXISTS (SELECT 1 FROM %1 w WHERE w.GgrKey = g.GcdKey) ORDER BY 1, 2")
             .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", ")), from, to);
     const QString range = QStringLiteral("GcdKey > (SELECT GgfKey FROM %1) AND GcdKey <= (SELECT GgfUpto FROM %1)").arg(kGoodsGramFillTable);
     QStringList source;
@@ -391,10 +409,11 @@ QString ReleaseTrigramBuildLockSql()
 // Whether another link holds the build lock now (asked without waiting).
 bool TrigramBuildLockTaken(Connection& conn)
 {
-    if (conn.query(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 ELSE 0 END").arg(kTrigramBuildLock)).getInt64(0) == 0)
-        return true;
-    conn.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kTrigramBuildLock));
-    return false;
+    // Taken and let go in one round trip.
+    return conn.query(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN CASE WHEN pg_advisory_unlock(%1) THEN 0 ELSE 0 END ELSE 1 END")
+                          .arg(kTrigramBuildLock))
+               .getInt64(0)
+        == 1;
 }
 
 bool IndexThere(Connection& conn, const QString& column)
@@ -406,7 +425,11 @@ bool IndexThere(Connection& conn, const QString& column)
 // as before the index, and the fill ends without them.
 bool TrigramSupported(Connection& conn)
 {
-    return conn.query(QStringLiteral("SELECT count(*) FROM pg_available_extensions WHERE name = 'pg_trgm'")).getInt64(0) > 0;
+    // The extension made already answers without the server reading its extension files.
+    return conn.query(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm') THEN 1 "
+                                     "ELSE (SELECT count(*) FROM pg_available_extensions WHERE name = 'pg_trgm') END"))
+               .getInt64(0)
+        > 0;
 }
 
 // The build of column's index on conn itself, the lock waited for between tries; an index another
@@ -488,10 +511,13 @@ BatchOutcome FillBatch(Connection& conn, int goods, bool patient)
     if (upto.isNull(0))
         return BatchOutcome::NoGoodsLeft;
     const QString to = upto.getText(0);
+    const SqlArgs range{SqlValue(from), SqlValue(to)};
+    if (!lite && patient)
+        // The goods locked before the grams' statement starts (see BatchFillSql).
+        conn.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ? FOR SHARE) g"), range);
     if (!lite && !patient) {
         // A goods another terminal is writing now: its batch waits for the next step rather than
         // the cashier for that terminal.
-        const SqlArgs range{SqlValue(from), SqlValue(to)};
         const int64_t all = conn.query(QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ?"), range).getInt64(0);
         if (conn.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM GdsCode WHERE GcdKey > ? AND GcdKey <= ? FOR SHARE SKIP LOCKED) g"), range)
                 .getInt64(0)
@@ -549,13 +575,13 @@ QList<QByteArray> StepBesideSql(int goods)
             QStringLiteral("SELECT pg_temp.zevpos_gram_step(%1)").arg(goods).toUtf8(), "COMMIT"};
 }
 
-// The statements building the trigram indexes left, one after another under the build lock, on a
-// connection of their own.
-QList<QByteArray> BuildBesideSql(Connection& conn, const QStringList& left)
+// The statements building the trigram indexes left (invalid: those there but invalid), one after
+// another under the build lock, on a connection of their own.
+QList<QByteArray> BuildBesideSql(const QStringList& left, const QStringList& invalid)
 {
     QList<QByteArray> sql{TakeTrigramBuildLockSql().toUtf8()};
     for (const QString& column : left)
-        for (const QString& s : TrigramIndexStatements(column, IndexThere(conn, column)))
+        for (const QString& s : TrigramIndexStatements(column, invalid.contains(column)))
             sql << s.toUtf8();
     return sql << ReleaseTrigramBuildLockSql().toUtf8();
 }
@@ -657,7 +683,8 @@ namespace {
 
 // PostgreSQL: a step beside the caller aims at this. It holds no loop, only the goods it reads
 // (another terminal's write of one of them waits that long at most) and the fill mark; steps
-// four times as long took hardly less a goods (0.57 ms at 50,000 goods).
+// four times as long took hardly less a goods (0.57 ms at 50,000 goods, each gram then checked
+// for a conflict).
 constexpr int kGoodsWordStepBesideMs = 250;
 
 // The next step's goods: the last one's scaled to the budget by its time, within a quarter and
@@ -683,18 +710,23 @@ void GoodsWordIndexSteps::startBuildsBeside()
     // From the first step on: the builds read the goods, not the grams, and take hardly longer
     // beside the steps than after them.
     buildsLooked_ = true;
-    const QStringList left = PgTrigramIndexesLeft(conn_);
+    QStringList invalid;
+    const QStringList left = PgTrigramIndexesLeft(conn_, &invalid);
     if (left.isEmpty() || !trigramSupported() || TrigramBuildLockTaken(conn_))
         return;
-    if ((apart_ = PgApartRun::Start(conn_.database(), BuildBesideSql(conn_, left))))
+    if ((apart_ = PgApartRun::Start(conn_.database(), BuildBesideSql(left, invalid))))
         apartColumn_ = left.first();
 }
 
 bool GoodsWordIndexSteps::stepBeside()
 {
-    const Recordset mark = conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable);
-    if (mark.eof())
-        return false;
+    // The mark as the last step left it, else asked.
+    if (!markAt_) {
+        const Recordset mark = conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable);
+        if (mark.eof())
+            return false;
+        markAt_ = mark.getText(0);
+    }
     if (!stepRun_ || !stepRun_->run(StepBesideSql(goods_))) {
         if (!(stepRun_ = PgApartRun::Start(conn_.database(), QList<QByteArray>{StepFunctionSql()} + StepBesideSql(goods_), true))) {
             onLink_ = true;
@@ -702,7 +734,7 @@ bool GoodsWordIndexSteps::stepBeside()
         }
     }
     stepping_ = true;
-    stepFrom_ = mark.getText(0);
+    stepFrom_ = *std::exchange(markAt_, std::nullopt);
     stepStarted_ = QDateTime::currentMSecsSinceEpoch();
     return true;
 }
@@ -713,6 +745,7 @@ std::optional<GoodsWordIndexSteps::Outcome> GoodsWordIndexSteps::besideEnded()
     if (stepRun_->state() == PgApartRun::State::NoLink) {
         // No connection to be had beside: the next steps on the link.
         stepRun_.reset();
+        markAt_.reset();
         onLink_ = true;
         return Outcome::Later;
     }
@@ -726,6 +759,7 @@ std::optional<GoodsWordIndexSteps::Outcome> GoodsWordIndexSteps::besideEnded()
         return Outcome::Done;
     const QString at = conn_.query(QStringLiteral("SELECT GgfKey FROM ") + kGoodsGramFillTable).getText(0);
     if (at != stepFrom_) {
+        markAt_ = at;
         goods_ = ScaledGoods(goods_, QDateTime::currentMSecsSinceEpoch() - stepStarted_, kGoodsWordStepBesideMs);
         return Outcome::More;
     }
@@ -742,7 +776,7 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
     if (stepping_) {
         if (const std::optional<Outcome> o = sqliteSteps_ ? sqliteStepEnded() : besideEnded())
             return *o;
-    } else if (!HasFillMark(conn_)) {
+    } else if (!markAt_ && !HasFillMark(conn_)) {
         return Outcome::Done;
     }
     if (checkpoint_ && !linkSet_) {
@@ -787,7 +821,8 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
     if (apart_ && apart_->state() == PgApartRun::State::Running)
         return Outcome::Waiting;
     if (conn_.engine() == DbEngine::PostgreSQL) {
-        const QStringList left = PgTrigramIndexesLeft(conn_);
+        QStringList invalid;
+        const QStringList left = PgTrigramIndexesLeft(conn_, &invalid);
         if (!left.isEmpty()) {
             if (const std::shared_ptr<PgApartRun> ended = std::exchange(apart_, nullptr)) {
                 if (ended->state() == PgApartRun::State::NoLink)
@@ -807,7 +842,7 @@ GoodsWordIndexSteps::Outcome GoodsWordIndexSteps::tryStep()
                 // every write transaction on the goods: built on a connection of its own beside
                 // the caller. On this link where that connection cannot be made.
                 if (!onLink_) {
-                    if ((apart_ = PgApartRun::Start(conn_.database(), BuildBesideSql(conn_, left)))) {
+                    if ((apart_ = PgApartRun::Start(conn_.database(), BuildBesideSql(left, invalid)))) {
                         apartColumn_ = left.first();
                         return Outcome::Waiting;
                     }

@@ -164,6 +164,8 @@ private:
     // started from, and since when.
     std::shared_ptr<PgApartRun> stepRun_;
     bool stepping_ = false;
+    // The mark where the last step left it, not asked again for the next.
+    std::optional<QString> markAt_;
     QString stepFrom_;
     qint64 stepStarted_ = 0;
     bool buildsLooked_ = false;

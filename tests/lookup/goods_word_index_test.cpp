@@ -762,6 +762,42 @@ TEST_P(GoodsWordIndexTest, ALinksWriteDuringAStepGoesFirstAndKeepsItsGrams)
     }
 }
 
+// On PostgreSQL the steps' work runs beside the event loop, and what the loop still sends on the
+// link is a round trip each that the cashier waits for: a step asks only the mark, the first step
+// and the last the index's parts in one statement (asked part by part, the first step sent 21 and
+// the last 12, over 100 ms on a loaded server).
+TEST_P(GoodsWordIndexTest, FillStepsSendFewStatementsOnTheEventLoopsLink)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "the loop's looks at the terminal's file are no round trips";
+    LoadGoodsLeavingTheMark(conn(), 300);
+    int sent = 0;
+    SetStatementHook([&](const QString&) { ++sent; });
+    QList<int> perStep;
+    {
+        GoodsWordIndexSteps steps(conn());
+        GoodsWordIndexSteps::Outcome o = GoodsWordIndexSteps::Outcome::More;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                sent = 0;
+                o = steps.step();
+                if (sent > 0)
+                    perStep << sent;
+                return o == GoodsWordIndexSteps::Outcome::Done || o == GoodsWordIndexSteps::Outcome::Failed;
+            },
+            120000));
+        EXPECT_EQ(o, GoodsWordIndexSteps::Outcome::Done) << steps.error().toStdString();
+    }
+    SetStatementHook({});
+    ASSERT_FALSE(perStep.isEmpty());
+    QStringList counts;
+    for (int n : perStep)
+        counts << QString::number(n);
+    EXPECT_LE(*std::max_element(perStep.begin(), perStep.end()), 5) << counts.join(u' ').toStdString();
+    EXPECT_FALSE(GoodsWordIndexFillPending(conn()));
+    EXPECT_EQ(GoodsWordIndexRows(conn()), FreshGoodsWordIndexRows(conn()));
+}
+
 // PostgreSQL's trigram indexes at the end of a fill: two terminals finishing it on one main
 // together build each index once between them (never failing each other), a failed build keeps
 // the fill mark for the next login, and an index left invalid is found by the login's check and
