@@ -2,6 +2,9 @@
 
 #include "db/word_index.h"
 
+#include <QByteArray>
+#include <QList>
+
 namespace word_index_sql {
 
 namespace {
@@ -217,5 +220,120 @@ QString PgIndexBody(const QString& part)
                               : QStringLiteral("USING gin (lower(%1) gin_trgm_ops)").arg(part);
 }
 
+// The gram rows of the goods after the mark up to the batch's end, on each engine (PostgreSQL's
+// range from the values from and to name).
+QString BatchFillSql(DbEngine engine, const QString& from, const QString& to)
+{
+    if (engine == DbEngine::PostgreSQL)
+        // The batch's goods share-locked, so a goods written meanwhile is read as written; the
+        // grams in the key's order, each page of the gram table's key taken once. A goods whose
+        // grams its trigger wrote meanwhile keeps them (a goods' grams are written whole): the
+        // batch locks its goods in an earlier statement, so this one sees every write it waited
+        // for. A plain insert: checking each gram for a conflict cost three to four times the insert.
+        return QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT DISTINCT substr(v, p, 2) COLLATE \"C\", GcdKey FROM "
+                              "(SELECT * FROM GdsCode WHERE GcdKey > %3 AND GcdKey <= %4 FOR SHARE) g, "
+                              "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p "
+                              "WHERE NOT EXISTS (SELECT 1 FROM %1 w WHERE w.GgrKey = g.GcdKey) ORDER BY 1, 2")
+            .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", ")), from, to);
+    const QString range = QStringLiteral("GcdKey > (SELECT GgfKey FROM %1) AND GcdKey <= (SELECT GgfUpto FROM %1)").arg(kGoodsGramFillTable);
+    QStringList source;
+    for (const QString& c : GoodsWordColumns())
+        source << QStringLiteral("SELECT %1 AS v, CAST(GcdKey AS INTEGER) AS k FROM GdsCode WHERE %2").arg(c, range);
+    return QStringLiteral("INSERT OR IGNORE INTO %1 (GgrGram, GgrKey) SELECT g, k FROM (%2)")
+        .arg(kGoodsGramTable, SqliteGramSelect(source.join(QStringLiteral(" UNION ALL "))));
+}
+
+// SQLite's FTS rows of the batch's goods that the triggers have not written already (FTS5 takes
+// a rowid twice).
+QString BatchWordsSql()
+{
+    const QString cols = ColumnList();
+    return QStringLiteral("INSERT INTO %1(rowid, %2) SELECT CAST(GcdKey AS INTEGER), %2 FROM GdsCode WHERE GcdKey > (SELECT GgfKey FROM %3) "
+                          "AND GcdKey <= (SELECT GgfUpto FROM %3) AND NOT EXISTS (SELECT 1 FROM %1 WHERE %1.rowid = CAST(GdsCode.GcdKey AS INTEGER))")
+        .arg(kGoodsWordTable, cols, kGoodsGramFillTable);
+}
+
+// SQLite's step beside the caller, one transaction on a connection of its own: the batch's end
+// (none when no goods are left), its FTS rows and grams, the mark moved past it. Its outcome is
+// seen in the mark, as PostgreSQL's.
+QList<QByteArray> SqliteStepSql(int goods)
+{
+    return {QStringLiteral("UPDATE %1 SET GgfUpto = (SELECT max(GcdKey) FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > "
+                           "(SELECT GgfKey FROM %1) ORDER BY GcdKey LIMIT %2))")
+                .arg(kGoodsGramFillTable)
+                .arg(goods)
+                .toUtf8(),
+            BatchWordsSql().toUtf8(), BatchFillSql(DbEngine::SQLite).toUtf8(),
+            QStringLiteral("UPDATE %1 SET GgfKey = GgfUpto WHERE GgfUpto IS NOT NULL").arg(kGoodsGramFillTable).toUtf8()};
+}
+
+// The statements building one trigram index, each alone outside any transaction, to run under
+// the build lock. An index left invalid (a concurrent build cut short) is made again; one another
+// terminal made meanwhile is kept.
+QStringList TrigramIndexStatements(const QString& column, bool invalidThere)
+{
+    QStringList out{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
+    if (invalidThere)
+        out << QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") + PgIndexName(column);
+    return out << QStringLiteral("CREATE INDEX CONCURRENTLY IF NOT EXISTS %1 ON GdsCode %2").arg(PgIndexName(column), PgIndexBody(column));
+}
+
+// The lock is never waited for inside a statement: a concurrent build waits for every snapshot
+// open on the server, the waiting statement's too, and the two would deadlock. Fails when another
+// link holds it.
+QString TakeTrigramBuildLockSql()
+{
+    // Divided at run time (a constant 1 / 0 fails when the statement is planned).
+    return QStringLiteral("SELECT 1 / pg_try_advisory_lock(%1)::int").arg(kTrigramBuildLock);
+}
+
+QString ReleaseTrigramBuildLockSql()
+{
+    return QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kTrigramBuildLock);
+}
+
+// PostgreSQL's step beside the caller: the batch of FillBatch as a function of the connection's
+// own session (planned once there, not at every step), each step one transaction calling it, its
+// outcome seen in the mark (moved: filled; not moved: nothing left, or a lock held elsewhere). Its
+// COMMIT does not wait for the disk: a crash loses a step whole with its mark's move, which is then
+// done again, and the mark's drop at the end waits for the disk and so for every step before it.
+QByteArray StepFunctionSql()
+{
+    return QStringLiteral(
+               "CREATE FUNCTION pg_temp.zevpos_gram_step(goods integer) RETURNS void LANGUAGE plpgsql AS $step$ "
+               "DECLARE from_key numeric; to_key numeric; goods_all bigint; goods_free bigint; BEGIN "
+               "SELECT GgfKey INTO from_key FROM %1 FOR UPDATE SKIP LOCKED; "
+               "IF NOT FOUND THEN RETURN; END IF; "
+               "SELECT max(GcdKey) INTO to_key FROM (SELECT GcdKey FROM GdsCode WHERE GcdKey > from_key ORDER BY GcdKey LIMIT goods) b; "
+               "IF to_key IS NULL THEN RETURN; END IF; "
+               // A goods another terminal is writing now: the batch waits for the next step rather
+               // than holding that terminal's cashier.
+               "SELECT count(*) INTO goods_all FROM GdsCode WHERE GcdKey > from_key AND GcdKey <= to_key; "
+               "SELECT count(*) INTO goods_free FROM (SELECT 1 FROM GdsCode WHERE GcdKey > from_key AND GcdKey <= to_key FOR SHARE SKIP LOCKED) g; "
+               "IF goods_free < goods_all THEN RETURN; END IF; "
+               "%2; "
+               "UPDATE %1 SET GgfKey = to_key; "
+               "END $step$")
+        .arg(kGoodsGramFillTable, BatchFillSql(DbEngine::PostgreSQL, QStringLiteral("from_key"), QStringLiteral("to_key")))
+        .toUtf8();
+}
+
+QList<QByteArray> StepBesideSql(int goods)
+{
+    return {"BEGIN", "SET LOCAL synchronous_commit = off",
+            QStringLiteral("SET LOCAL lock_timeout = %1").arg(kGoodsWordStepLockWaitMs).toUtf8(),
+            QStringLiteral("SELECT pg_temp.zevpos_gram_step(%1)").arg(goods).toUtf8(), "COMMIT"};
+}
+
+// The statements building the trigram indexes left (invalid: those there but invalid), one after
+// another under the build lock, on a connection of their own.
+QList<QByteArray> BuildBesideSql(const QStringList& left, const QStringList& invalid)
+{
+    QList<QByteArray> sql{TakeTrigramBuildLockSql().toUtf8()};
+    for (const QString& column : left)
+        for (const QString& s : TrigramIndexStatements(column, invalid.contains(column)))
+            sql << s.toUtf8();
+    return sql << ReleaseTrigramBuildLockSql().toUtf8();
+}
 
 } // namespace word_index_sql

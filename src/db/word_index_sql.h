@@ -2,6 +2,10 @@
 // The texts of the goods' word index statements on each engine: SQLite's FTS table, the gram
 // table with its triggers (and the fold table they read), PostgreSQL's gram table, its trigger
 // function and the lookup's indexes beside it. Texts only: word_index.cpp runs them.
+#include "db/dialect.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -31,5 +35,27 @@ QStringList PgGramStatements(bool filled = true);
 QString PgIndexName(const QString& column);
 QStringList PgIndexParts();
 QString PgIndexBody(const QString& part);
+
+// The fill's steps. The gram rows of the goods after the mark up to the batch's end, on each
+// engine (PostgreSQL's range from the values from and to name).
+QString BatchFillSql(DbEngine engine, const QString& from = QStringLiteral("?"), const QString& to = QStringLiteral("?"));
+// SQLite's FTS rows of the batch's goods the triggers have not written.
+QString BatchWordsSql();
+// SQLite's step beside the caller: the batch's end, its FTS rows and grams, the mark moved.
+QList<QByteArray> SqliteStepSql(int goods);
+// PostgreSQL's step beside the caller: its function (made once a session) and one step's statements.
+QByteArray StepFunctionSql();
+QList<QByteArray> StepBesideSql(int goods);
+
+// PostgreSQL's trigram indexes are built by one terminal at a time: two concurrent builds of one
+// name fail each other ("already exists", deadlocks) and leave indexes invalid. A session lock
+// of the main's, held by the link that builds.
+constexpr qint64 kTrigramBuildLock = 7107001;
+// PostgreSQL's trigram builds, one terminal at a time: one index's statements, the lock taken
+// (failing when held) and let go, and every index left built under it on a connection of its own.
+QStringList TrigramIndexStatements(const QString& column, bool invalidThere);
+QString TakeTrigramBuildLockSql();
+QString ReleaseTrigramBuildLockSql();
+QList<QByteArray> BuildBesideSql(const QStringList& left, const QStringList& invalid);
 
 } // namespace word_index_sql
