@@ -15,8 +15,11 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 
@@ -24,10 +27,37 @@ class PaintWatchTest : public DbTest {};
 
 namespace {
 
+// The window's paints, counted on the loop and waited for from a step on another thread.
+struct PaintCount {
+    std::mutex m;
+    std::condition_variable changed;
+    int n = 0;
+
+    void add()
+    {
+        {
+            std::lock_guard lock(m);
+            ++n;
+        }
+        changed.notify_all();
+    }
+    int get()
+    {
+        std::lock_guard lock(m);
+        return n;
+    }
+    // True when the count passed before within ms.
+    bool waitPast(int before, int ms)
+    {
+        std::unique_lock lock(m);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return n != before; });
+    }
+};
+
 // One step of the engine held until the window has painted, or a bound has passed (where the
 // window cannot paint before the step ends). Records whether it saw a paint and where it ran.
 struct HeldStep {
-    std::atomic<int>& paints;
+    PaintCount& paints;
     QThread* loop;
     QWidget* window;
     std::atomic<int> held{0};
@@ -43,12 +73,10 @@ struct HeldStep {
             return;
         ++held;
         onLoop += QThread::currentThread() == loop;
-        const int before = paints.load();
+        const int before = paints.get();
         // Asked from inside the step, as a window moved over it would.
         QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest));
-        for (int waited = 0; waited < kBoundMs && paints.load() == before; waited += 5)
-            QThread::msleep(5);
-        sawPaint += paints.load() != before;
+        sawPaint += paints.waitPast(before, kBoundMs);
     }
 };
 
@@ -88,7 +116,7 @@ TEST_P(PaintWatchTest, AStepThatRunsLongInsideAStatementLetsTheWindowPaint)
         GTEST_SKIP() << "the watch is on a terminal's SQLite file";
     PosConn.open(connText());
     sqlite3* db = WatchedHandle(PosConn);
-    std::atomic<int> paints{0};
+    PaintCount paints;
     QLabel label;
     HeldStep step{paints, QCoreApplication::instance()->thread(), &label};
     ASSERT_EQ(sqlite3_create_function_v2(db, "zev_held", 0, SQLITE_UTF8, &step, &HeldFunction, nullptr, nullptr, nullptr), SQLITE_OK);
@@ -97,20 +125,21 @@ TEST_P(PaintWatchTest, AStepThatRunsLongInsideAStatementLetsTheWindowPaint)
     PosConn.execute(u"INSERT INTO Held (k, x) VALUES (1, 'b'), (2, 'a'), (3, 'c')"_qs);
 
     struct Counter : QObject {
-        std::atomic<int>& paints;
-        explicit Counter(std::atomic<int>& p) : paints(p) {}
+        PaintCount& paints;
+        explicit Counter(PaintCount& p) : paints(p) {}
         bool eventFilter(QObject* o, QEvent* e) override
         {
             // The window marked for a whole paint; the request itself then paints it.
             if (e->type() == QEvent::UpdateRequest)
                 static_cast<QWidget*>(o)->update();
-            paints += e->type() == QEvent::Paint;
+            if (e->type() == QEvent::Paint)
+                paints.add();
             return false;
         }
     } counter(paints);
     label.installEventFilter(&counter);
     label.show();
-    ASSERT_TRUE(WaitFor([&] { return paints > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return paints.get() > 0; }));
 
     struct Case {
         const char* name;
