@@ -466,6 +466,8 @@ struct ApartWait {
 };
 thread_local std::unordered_map<sqlite3*, ApartWait> apartWaits;
 
+} // namespace
+
 sqlite3* SharedSqliteHandle(const QSqlDatabase& db)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
@@ -474,8 +476,6 @@ sqlite3* SharedSqliteHandle(const QSqlDatabase& db)
     static const bool shared = DriverSharesLibrary(db, "sqlite3_step", reinterpret_cast<const void*>(&sqlite3_step));
     return shared ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
 }
-
-} // namespace
 
 bool SetSqliteApartWait(const QSqlDatabase& db, void (*wait)(void* ctx), void* ctx)
 {
@@ -531,12 +531,8 @@ NativePrepare EachRowSqlite(const QSqlDatabase& db, const QString& sql,
 {
     // The driver's values cost a QString and a QVariant each (most of a large copy's time): the
     // values go on as SQLite holds them.
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return NativePrepare::Unavailable;
-    static const bool shared = DriverSharesLibrary(db, "sqlite3_step", reinterpret_cast<const void*>(&sqlite3_step));
-    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
-    if (!shared || !handle)
+    sqlite3* handle = SharedSqliteHandle(db);
+    if (!handle)
         return NativePrepare::Unavailable;
     sqlite3_stmt* s = nullptr;
     const void* tail = nullptr;
@@ -591,13 +587,7 @@ NativePrepare EachRowSqlite(const QSqlDatabase& db, const QString& sql,
 NativePrepare PrepareSqlite(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
                             QSqlError& err)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return NativePrepare::Unavailable;
-    static const bool shared = DriverSharesLibrary(db, "sqlite3_step", reinterpret_cast<const void*>(&sqlite3_step));
-    if (!shared)
-        return NativePrepare::Unavailable;
-    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3* handle = SharedSqliteHandle(db);
     if (!handle)
         return NativePrepare::Unavailable;
     sqlite3_stmt* s = nullptr;

@@ -111,12 +111,8 @@ int LinkWaits(void* self, int tries)
 
 std::unique_ptr<SqliteApartSteps> SqliteApartSteps::Make(const QSqlDatabase& db, int cacheKib)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    static const bool shared = DriverSharesLibrary(db, "sqlite3_busy_handler", reinterpret_cast<const void*>(&sqlite3_busy_handler));
-    sqlite3* link = *static_cast<sqlite3* const*>(h.constData());
-    const char* file = shared && link ? sqlite3_db_filename(link, "main") : nullptr;
+    sqlite3* link = SharedSqliteHandle(db);
+    const char* file = link ? sqlite3_db_filename(link, "main") : nullptr;
     if (!file || !*file)
         return nullptr;
     auto s = std::make_shared<Shared>();

@@ -70,6 +70,8 @@ bool FoldSqliteLikePostgres(const QSqlDatabase& db);
 bool FoldSqliteHandleLikePostgres(struct sqlite3* handle);
 // The first value of a pragma's answer on such a connection, or -1.
 int PragmaInt(struct sqlite3* db, const char* sql);
+// db's open SQLite handle when its driver shares this program's client library, else null.
+struct sqlite3* SharedSqliteHandle(const QSqlDatabase& db);
 
 // While set on a thread, a read on the engine's own library (EachRowNative) on a PostgreSQL link of
 // that thread calls wait(ctx) every few ms while the server has not answered: a wait's windows
