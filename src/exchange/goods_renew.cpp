@@ -261,9 +261,10 @@ std::optional<std::vector<LocalGoods>> ReadLocalForms(Connection& to, const std:
 // the goods table made again takes the triggers with it: the forms are read only while both are
 // there, else the goods themselves are read as before.
 const QString kForms = QStringLiteral("GdsCodeForms");
-// What a kept form is the hash of: the main's row as COPY sent its line (a PostgreSQL main), or
-// its values in the terminal's form (RowForm). The first 16 bytes say which.
-enum class FormKind : char { Line = 'L', Values = 'V' };
+// What a kept form is the hash of: the main's row as COPY sent its line (a PostgreSQL main), its
+// values in the terminal's form (RowForm), or the version of the main's row (MainVersions). The
+// first 16 bytes say which.
+enum class FormKind : char { Line = 'L', Values = 'V', Version = 'R' };
 constexpr char kFormsTag[] = "GdsCodeForms/1/";
 const char* const kFormTriggers[] = {"GdsCodeFormsIn", "GdsCodeFormsUp", "GdsCodeFormsOut"};
 // Fewer goods are read again in a few milliseconds: nothing is kept for them.
@@ -286,7 +287,7 @@ std::optional<KeptForms> ReadKeptForms(Connection& to)
         return std::nullopt;
     const QByteArray kept = rs.value(0).toByteArray();
     if (kept.size() < 32 || kept.size() % 16 != 0 || !kept.startsWith(kFormsTag)
-        || (kept[15] != char(FormKind::Line) && kept[15] != char(FormKind::Values)))
+        || (kept[15] != char(FormKind::Line) && kept[15] != char(FormKind::Values) && kept[15] != char(FormKind::Version)))
         return std::nullopt;
     KeptForms forms{FormKind(kept[15]), std::vector<LocalGoods>(std::size_t(kept.size() / 16 - 1))};
     std::vector<LocalGoods>& goods = forms.goods;
@@ -328,6 +329,78 @@ void KeepForms(Connection& to, FormKind kind, std::vector<LocalGoods> goods, boo
     to.execute(QStringLiteral("INSERT INTO %1 (GcfForms) VALUES (?)").arg(kForms), {SqlValue::ofRead(kept)});
 }
 
+
+// A PostgreSQL main tells each goods row's version (the transaction that wrote it and its place
+// in the table): a key and a version a goods read, whole only the goods whose version changed. A
+// row's content changes only by a new version, so a version the terminal copied yesterday is the
+// row it holds; the form mixes in the table's file and columns, so a table rewritten, or a column
+// added, dropped or changed, has every goods read whole once. Only where each column's value is
+// its stored text or number (a date's text follows the session's settings): else the rows are
+// compared whole. Reading the versions costs about a fifth of reading the rows.
+struct MainVersions {
+    std::vector<LocalGoods> goods;   // in the main's order
+    QString keyColumn;               // quoted, as the main names it
+};
+
+std::optional<MainVersions> ReadMainVersions(Connection& from, const QString& selectSql, const EachRowFn& onRow)
+{
+    // Only the whole table: the versions are of the rows the select gives.
+    if (from.engine() != DbEngine::PostgreSQL || selectSql.simplified().compare(QStringLiteral("Select * From ") + kGoods, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    QByteArray shape;
+    QString keyColumn;
+    bool plain = true;
+    for (Recordset rs = from.query(QStringLiteral("SELECT c.relkind, c.relfilenode, a.attname, format_type(a.atttypid, a.atttypmod), "
+                                                  "format_type(a.atttypid, NULL) IN ('numeric', 'smallint', 'integer', 'bigint', 'text', "
+                                                  "'character varying', 'character', 'citext') FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                                                  "WHERE c.oid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                                   {SqlValue(kGoods)});
+         !rs.eof(); rs.moveNext()) {
+        plain = plain && rs.getText(0) == u"r" && rs.value(4).toBool();
+        shape += (rs.getText(1) + u' ' + rs.getText(2) + u' ' + rs.getText(3) + u'\n').toUtf8();
+        if (rs.getText(2).compare(u"GcdKey", Qt::CaseInsensitive) == 0) {
+            QString name = rs.getText(2);
+            keyColumn = u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+        }
+    }
+    if (!plain || keyColumn.isEmpty())
+        return std::nullopt;
+    const std::size_t seed = qHashBits(shape.constData(), std::size_t(shape.size()), 0x5eed);
+    MainVersions v{{}, keyColumn};
+    bool keysWhole = true;
+    from.queryEach(QStringLiteral("SELECT s.%1, s.xmin::text, s.ctid::text FROM %2 s").arg(keyColumn, kGoods), {}, [](const QStringList&) {},
+                   [&](const SqlArgs& row, QByteArrayView line) {
+                       if (onRow)
+                           onRow(row, line);
+                       const std::optional<qint64> key = WholeKey(row[0]);
+                       keysWhole = keysWhole && key;
+                       QByteArray version;
+                       for (const SqlValue* part : {&row[1], &row[2]})
+                           version += (part->utf8() ? *part->utf8() : part->variant().toString().toUtf8()) + ' ';
+                       if (key)
+                           v.goods.push_back({*key, qHashBits(version.constData(), std::size_t(version.size()), seed) | 1});
+                   });
+    std::vector<qint64> keys(v.goods.size());
+    std::transform(v.goods.begin(), v.goods.end(), keys.begin(), [](const LocalGoods& g) { return g.key; });
+    std::sort(keys.begin(), keys.end());
+    // A key twice cannot be told apart by key: the rows are then compared whole.
+    if (!keysWhole || std::adjacent_find(keys.begin(), keys.end()) != keys.end())
+        return std::nullopt;
+    return v;
+}
+
+// The goods of keys (in key order) as the select gives them, a thousand keys a statement.
+void ReadGoodsByKey(Connection& from, const QString& selectSql, const QString& keyColumn, const std::vector<qint64>& keys,
+                    const std::function<void(const QStringList&)>& onColumns, const EachRowFn& onRow)
+{
+    constexpr std::size_t kKeysAStatement = 1000;
+    for (std::size_t at = 0; at < keys.size(); at += kKeysAStatement) {
+        QStringList list;
+        for (std::size_t i = at; i < std::min(keys.size(), at + kKeysAStatement); ++i)
+            list << QString::number(keys[i]);
+        from.queryEach(QStringLiteral("SELECT * FROM (%1) s WHERE s.%2 IN (%3)").arg(selectSql, keyColumn, list.join(u',')), {}, onColumns, onRow);
+    }
+}
 } // namespace
 
 void SetGoodsFormsFloor(std::size_t goods)
@@ -339,8 +412,20 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
                              const std::function<void(const QStringList&)>& onColumns, const EachRowFn& onRow)
 {
     TransScope trans(to);
+    // The main's versions kept after a renewal that read the rows whole, for the next one to compare
+    // by (read here in the same snapshot, once: the first day and the day after a change of road).
+    auto keepVersions = [&](bool keptBefore, int64_t rows) {
+        if (to.engine() != DbEngine::SQLite || (!keptBefore && std::size_t(rows) < g_formsFloor))
+            return false;
+        std::optional<MainVersions> d = ReadMainVersions(from, selectSql, {});
+        if (!d)
+            return false;
+        KeepForms(to, FormKind::Version, std::move(d->goods), keptBefore);
+        return true;
+    };
     if (!CatalogueShape(to) || !GoodsWordIndexWhole(to)) {
         GoodsRenewal r = Replace(from, selectSql, to, onColumns, onRow);
+        keepVersions(false, r.rows);
         trans.commit();
         return r;
     }
@@ -362,9 +447,18 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
     bool keptBefore = false;
     // Kept forms of the main's lines: this renewal's rows are compared by their lines.
     bool byLine = false;
+    // Kept versions and the main's of today: the goods to write are known before a row is read.
+    std::optional<MainVersions> versions;
     if (keyAt < columns.size()) {
-        if (std::optional<KeptForms> kept = ReadKeptForms(to)) {
-            keptBefore = true;
+        std::optional<KeptForms> kept = ReadKeptForms(to);
+        keptBefore = kept.has_value();
+        if (kept && kept->kind == FormKind::Version) {
+            versions = ReadMainVersions(from, selectSql, onRow);
+            // A main that no longer gives them: the terminal's goods are read instead.
+            if (!versions)
+                kept.reset();
+        }
+        if (kept) {
             byLine = kept->kind == FormKind::Line;
             local = std::move(kept->goods);
         } else {
@@ -373,6 +467,7 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
     }
     if (!local || local->empty()) {
         GoodsRenewal r = Replace(from, selectSql, to, onColumns, onRow);
+        keepVersions(keptBefore, r.rows);
         trans.commit();
         return r;
     }
@@ -382,6 +477,27 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
     // those goods only.
     GoodsRenewal r;
     std::vector<bool> seen(local->size(), false);
+    auto localOf = [&](qint64 key) {
+        const auto it = std::lower_bound(local->begin(), local->end(), key, [](const LocalGoods& g, qint64 v) { return g.key < v; });
+        return it != local->end() && it->key == key ? std::optional<std::size_t>(std::size_t(it - local->begin())) : std::nullopt;
+    };
+    // By versions: the keys whose rows differ or are new, in key order.
+    std::vector<qint64> wanted;
+    std::size_t gone = local->size();
+    if (versions) {
+        r.rows = int64_t(versions->goods.size());
+        for (const LocalGoods& g : versions->goods) {
+            const std::optional<std::size_t> at = localOf(g.key);
+            if (at) {
+                seen[*at] = true;
+                --gone;
+                if ((*local)[*at].form == g.form)
+                    continue;
+            }
+            wanted.push_back(g.key);
+        }
+        std::sort(wanted.begin(), wanted.end());
+    }
     std::vector<int> at;   // the main's column i is the terminal's at[i]
     QString insert;
     const QString drop = QStringLiteral("DELETE FROM %1 WHERE GcdKey = ?").arg(kGoods);
@@ -389,9 +505,11 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
     std::vector<const SqlValue*> byLocal(std::size_t(columns.size()), nullptr);
     // The main's goods with their forms, kept for the next renewal; none once a key is not whole.
     std::vector<LocalGoods> mainForms, mainLines;
-    mainLines.reserve(local->size());
-    if (!byLine)
-        mainForms.reserve(local->size());
+    if (!versions) {
+        mainLines.reserve(local->size());
+        if (!byLine)
+            mainForms.reserve(local->size());
+    }
     bool keysWhole = true, allLines = true;
     // On the terminal's SQLite file the index's triggers go off at the first write and the
     // written goods' index rows are made again together at the end: through the triggers each
@@ -416,53 +534,70 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
             suspended = true;
         }
     };
-    from.queryEach(
-        selectSql, {},
-        [&](const QStringList& names) {
-            const QStringList ordered = MatchColumnsByName(kGoods, names, columns);
-            at.clear();
-            for (const QString& c : ordered)
-                at.push_back(int(columns.indexOf(c)));
-            insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)").arg(kGoods, ordered.join(u','), QStringLiteral(",?").repeated(ordered.size() - 1));
-            if (onColumns)
-                onColumns(names);
-        },
-        [&](const SqlArgs& row, QByteArrayView line) {
-            if (onRow)
-                onRow(row, line);
-            ++r.rows;
-            for (std::size_t i = 0; i < row.size(); ++i)
-                byLocal[std::size_t(at[i])] = &row[i];
-            allLines = allLines && !line.isEmpty();
-            const std::size_t lineForm = line.isEmpty() ? 0 : qHashBits(line.data(), std::size_t(line.size()), 0x5eed) | 1;
-            std::size_t valueForm = 0;
-            if (!byLine) {
-                form.clear();
-                bool known = true;
-                for (std::size_t i = 0; i < byLocal.size(); ++i)
-                    known = form.add(*byLocal[i], affinity[i]) && known;
-                valueForm = known ? form.hash() | 1 : 0;
-            }
-            const std::size_t mine = byLine ? lineForm : valueForm;
-            const std::optional<qint64> key = WholeKey(*byLocal[std::size_t(keyAt)]);
-            keysWhole = keysWhole && key;
-            if (key) {
-                const qint64 want = *key;
-                mainLines.push_back({want, lineForm});
-                if (!byLine)
-                    mainForms.push_back({want, valueForm});
-                const auto it = std::lower_bound(local->begin(), local->end(), want, [](const LocalGoods& g, qint64 v) { return g.key < v; });
-                if (it != local->end() && it->key == want) {
-                    seen[std::size_t(it - local->begin())] = true;
-                    if (mine != 0 && it->form == mine)
-                        return;
-                    written(1, want);
-                    to.executeKept(drop, {SqlValue(static_cast<long long>(want))});
-                }
+    bool described = false;
+    const auto columnsOf = [&](const QStringList& names) {
+        const QStringList ordered = MatchColumnsByName(kGoods, names, columns);
+        at.clear();
+        for (const QString& c : ordered)
+            at.push_back(int(columns.indexOf(c)));
+        insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)").arg(kGoods, ordered.join(u','), QStringLiteral(",?").repeated(ordered.size() - 1));
+        if (onColumns && !described)
+            onColumns(names);
+        described = true;
+    };
+    const auto eachRow = [&](const SqlArgs& row, QByteArrayView line) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            byLocal[std::size_t(at[i])] = &row[i];
+        const std::optional<qint64> key = WholeKey(*byLocal[std::size_t(keyAt)]);
+        if (versions) {
+            // Only the wanted come, unless too many were for a statement each.
+            if (!key || !std::binary_search(wanted.begin(), wanted.end(), *key))
+                return;
+            if (localOf(*key)) {
+                written(1, key);
+                to.executeKept(drop, {SqlValue(static_cast<long long>(*key))});
             }
             written(1, key);
             to.executeKept(insert, row);
-        });
+            return;
+        }
+        if (onRow)
+            onRow(row, line);
+        ++r.rows;
+        allLines = allLines && !line.isEmpty();
+        const std::size_t lineForm = line.isEmpty() ? 0 : qHashBits(line.data(), std::size_t(line.size()), 0x5eed) | 1;
+        std::size_t valueForm = 0;
+        if (!byLine) {
+            form.clear();
+            bool known = true;
+            for (std::size_t i = 0; i < byLocal.size(); ++i)
+                known = form.add(*byLocal[i], affinity[i]) && known;
+            valueForm = known ? form.hash() | 1 : 0;
+        }
+        const std::size_t mine = byLine ? lineForm : valueForm;
+        keysWhole = keysWhole && key;
+        if (key) {
+            const qint64 want = *key;
+            mainLines.push_back({want, lineForm});
+            if (!byLine)
+                mainForms.push_back({want, valueForm});
+            if (const std::optional<std::size_t> had = localOf(want)) {
+                seen[*had] = true;
+                if (mine != 0 && (*local)[*had].form == mine)
+                    return;
+                written(1, want);
+                to.executeKept(drop, {SqlValue(static_cast<long long>(want))});
+            }
+        }
+        written(1, key);
+        to.executeKept(insert, row);
+    };
+    // Past a twentieth of the goods, one read of them all costs less than a statement for each
+    // thousand keys.
+    if (!versions || (wanted.size() + gone) * kWrittenShareForReplace > local->size())
+        from.queryEach(selectSql, {}, columnsOf, eachRow);
+    else
+        ReadGoodsByKey(from, selectSql, versions->keyColumn, wanted, columnsOf, eachRow);
     for (std::size_t i = 0; i < local->size(); ++i)
         if (!seen[i]) {
             written(1, (*local)[i].key);
@@ -481,10 +616,14 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
         RewriteGoodsWordRows(to, keys);
         to.execute(QStringLiteral("DROP TABLE temp.") + keys);
     }
-    // Lines when every row came as one; else the values' forms where they were made.
-    const FormKind kind = allLines ? FormKind::Line : FormKind::Values;
-    std::vector<LocalGoods> keep = !keysWhole ? std::vector<LocalGoods>{} : allLines ? std::move(mainLines) : !byLine ? std::move(mainForms) : std::vector<LocalGoods>{};
-    KeepForms(to, kind, std::move(keep), keptBefore);
+    if (versions)
+        KeepForms(to, FormKind::Version, std::move(versions->goods), keptBefore);
+    else if (!keysWhole || !keepVersions(keptBefore, r.rows)) {
+        // Lines when every row came as one; else the values' forms where they were made.
+        const FormKind kind = allLines ? FormKind::Line : FormKind::Values;
+        std::vector<LocalGoods> keep = !keysWhole ? std::vector<LocalGoods>{} : allLines ? std::move(mainLines) : !byLine ? std::move(mainForms) : std::vector<LocalGoods>{};
+        KeepForms(to, kind, std::move(keep), keptBefore);
+    }
     trans.commit();
     return r;
 }

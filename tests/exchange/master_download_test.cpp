@@ -344,7 +344,8 @@ TEST_P(MasterDownloadTest, TheTerminalsGoodsAreReadOnceAndAChangeMadeElsewhereIs
         return !localReads.isEmpty();
     };
     renew("a new catalogue");
-    EXPECT_TRUE(renew("the first compared"));
+    // A PostgreSQL main's row versions are kept from the first day: its goods are not read.
+    EXPECT_EQ(renew("the first compared"), isSqlite());
     EXPECT_FALSE(renew("the next compared")) << "the terminal's goods read again";
     for (const char* elsewhere : {"Update GdsCode Set GcdName='바뀐 이름' Where GcdKey=110", "Delete From GdsCode Where GcdKey=111",
                                   "Insert Into GdsCode (GcdKey, GcdNo, GcdName) Values (999, 999, '끼어든 상품')", "Drop Table GdsCode"}) {
@@ -355,6 +356,62 @@ TEST_P(MasterDownloadTest, TheTerminalsGoodsAreReadOnceAndAChangeMadeElsewhereIs
     }
     renew("the first compared after the table was made again");
     EXPECT_FALSE(renew("the next compared after the table was made again")) << "the terminal's goods read again";
+}
+
+// From a PostgreSQL main the goods whose row version is unchanged are not read: a change to the
+// main's table that gives every goods another reading without a new version of any (a column made
+// again with a default, the table rewritten or its type changed) has them all read and written
+// again, and the terminal ends as a whole download would leave it.
+TEST_P(MasterDownloadTest, AMainsGoodsReadByVersionFollowEveryChangeOfTheirTable)
+{
+    if (isSqlite())
+        GTEST_SKIP() << "row versions are read from a PostgreSQL main";
+    OpenSqliteTerminal();
+    SetGoodsFormsFloor(1);
+    const struct FloorBack {
+        ~FloorBack() { SetGoodsFormsFloor(2000); }
+    } floorBack;
+    // Enough goods that one changed is read by its key.
+    {
+        TransScope trans(MainConn);
+        for (int key = 100; key < 140; ++key)
+            testrows::InsertRow(MainConn, u"GdsCode"_qs,
+                                {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, QStringLiteral("햇살 두부 %1").arg(key)},
+                                 {u"GcdLabel"_qs, u"라벨"_qs}, {u"GcdKyg"_qs, u"ea"_qs}});
+        trans.commit();
+    }
+    QStringList byKey;
+    SetStatementHook([&](const QString& sql) {
+        if (sql.startsWith(u"SELECT * FROM ("_qs))
+            byKey << sql;
+    });
+    struct Day {
+        QStringList change;
+        bool readByKey;   // the changed goods read by their keys, not the whole table
+    };
+    const Day days[] = {
+        {{}, false},
+        {{u"Update GdsCode Set GcdKyg='EA' Where GcdKey=101"_qs}, true},
+        {{u"Update GdsCode Set GcdLabel=NULL Where GcdKey=102"_qs}, true},
+        // No row written: every one reads '새 라벨' from the column's default.
+        {{u"Alter Table GdsCode Drop Column GcdLabel"_qs, u"Alter Table GdsCode Add Column GcdLabel citext Default '새 라벨'"_qs}, false},
+        {{u"Update GdsCode Set GcdDanga=1500.5 Where GcdKey=103"_qs}, true},
+        {{u"Vacuum Full GdsCode"_qs}, false},
+        {{u"Alter Table GdsCode Alter Column GcdDanga Type numeric(19,0)"_qs}, false},
+    };
+    for (const Day& day : days) {
+        SCOPED_TRACE(day.change.join(u';').toStdString());
+        for (const QString& sql : day.change)
+            MainConn.execute(sql);
+        byKey.clear();
+        ASSERT_EQ(Run(false).Failed, QStringList());
+        // By name: the main's GcdLabel comes last once made again.
+        const QString columns = u"GcdKey, GcdNo, GcdName, GcdKyg, GcdLabel, GcdDanga, GcdBarcode"_qs;
+        EXPECT_EQ(RowsOf(PosConn, u"GdsCode"_qs, columns), RowsOf(MainConn, u"GdsCode"_qs, columns));
+        EXPECT_EQ(byKey.size(), day.readByKey ? 1 : 0) << byKey.join(u'\n').toStdString();
+        EXPECT_TRUE(GoodsWordIndexWhole(PosConn));
+        EXPECT_EQ(GoodsWordIndexRows(PosConn), FreshGoodsWordIndexRows(PosConn));
+    }
 }
 
 // A terminal keeps its own SQLite file whatever its main runs on: by either road each value lands
