@@ -616,9 +616,11 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
         RewriteGoodsWordRows(to, keys);
         to.execute(QStringLiteral("DROP TABLE temp.") + keys);
     }
-    if (versions)
-        KeepForms(to, FormKind::Version, std::move(versions->goods), keptBefore);
-    else if (!keysWhole || !keepVersions(keptBefore, r.rows)) {
+    if (versions) {
+        // Nothing written: the kept versions are today's.
+        if (r.written > 0)
+            KeepForms(to, FormKind::Version, std::move(versions->goods), keptBefore);
+    } else if (!keysWhole || !keepVersions(keptBefore, r.rows)) {
         // Lines when every row came as one; else the values' forms where they were made.
         const FormKind kind = allLines ? FormKind::Line : FormKind::Values;
         std::vector<LocalGoods> keep = !keysWhole ? std::vector<LocalGoods>{} : allLines ? std::move(mainLines) : !byLine ? std::move(mainForms) : std::vector<LocalGoods>{};

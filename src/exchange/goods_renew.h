@@ -2,7 +2,8 @@
 // The terminal's goods renewed from the main's, with their word index whole at the end: the
 // lookup never reads the goods without it after a download. The main's goods are compared, as
 // they come, with the terminal's (each row's values in the form the terminal's table keeps them,
-// by a hash of that form per key, read once before): only the goods that differ are written, with
+// by a hash of that form per key, read once before; from a PostgreSQL main, by each row's version,
+// the changed goods then read by their keys): only the goods that differ are written, with
 // no load table, and their index rows (on SQLite together at the end, the triggers off meanwhile;
 // on PostgreSQL by the triggers); past a twentieth of the goods written the
 // index is made afresh at the end instead. A new catalogue, an empty goods table, or a terminal

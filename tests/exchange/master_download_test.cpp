@@ -393,6 +393,9 @@ TEST_P(MasterDownloadTest, AMainsGoodsReadByVersionFollowEveryChangeOfTheirTable
         {{}, false},
         {{u"Update GdsCode Set GcdKyg='EA' Where GcdKey=101"_qs}, true},
         {{u"Update GdsCode Set GcdLabel=NULL Where GcdKey=102"_qs}, true},
+        // A day without a change keeps the versions for the next.
+        {{}, false},
+        {{u"Update GdsCode Set GcdName='두부 한 모' Where GcdKey=104"_qs}, true},
         // No row written: every one reads '새 라벨' from the column's default.
         {{u"Alter Table GdsCode Drop Column GcdLabel"_qs, u"Alter Table GdsCode Add Column GcdLabel citext Default '새 라벨'"_qs}, false},
         {{u"Update GdsCode Set GcdDanga=1500.5 Where GcdKey=103"_qs}, true},
