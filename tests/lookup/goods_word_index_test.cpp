@@ -325,7 +325,7 @@ TEST_P(GoodsWordIndexTest, RewrittenIndexRowsOfWrittenGoodsAreAFreshFillsForAnyT
         {"letters folded one at a time", {{u"CAFE"_qs, u"ABC"_qs, u""_qs}}, {{u"CAFÉ MOCHA ΣΟΦΙΑ"_qs, u"ＡＢＣ"_qs, u"Ёж"_qs}}},
         {"a letter folded to two", {{u"ISTANBUL"_qs, u"I"_qs, u""_qs}}, {{u"İSTANBUL İ"_qs, u"İ"_qs, u"Çİ"_qs}}},
         {"beyond the BMP", {{u"맛"_qs, u""_qs, u""_qs}}, {{u"😀맛 𐐀𐐁"_qs, u"𝔸"_qs, u"𐐀"_qs}}},
-        {"signs below U+00C0", {{u"우유"_qs, u""_qs, u""_qs}}, {{u"µ½¿© 우유 ×"_qs, u"µ À"_qs, u"¿Ç"_qs}}},
+        {"signs below U+00C0", {{u"우유"_qs, u""_qs, u""_qs}}, {{u"µ½¿© 우유 Ab"_qs, u"µ ×À"_qs, u"¿Ç"_qs}}},
         {"tabs, quotes, backslashes", {{u"두부"_qs, u""_qs, u""_qs}}, {{u"C:\\우유\t\"두부\" 'A'"_qs, u"1L\t2입"_qs, u"\\9"_qs}}},
         {"numbers in a text column", {{u"8801"_qs, u"1.5"_qs, u"-7"_qs}}, {{SqlValue(8801043012345LL), SqlValue(1.25), SqlValue(-70)}}},
         {"past the positions' table", {{u"A"_qs, u"a"_qs, u""_qs}}, {{longPlain, longOther, longPlain.toLower()}}},
