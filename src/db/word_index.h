@@ -46,9 +46,10 @@ void SuspendGoodsWordIndex(Connection& conn);
 void FillGoodsWordIndex(Connection& conn);
 // After a few goods were written on the terminal's SQLite file with the index suspended, inside
 // the same transaction: the index rows of the goods whose integer keys the one-column table
-// keysTable holds (written, added or deleted) made again from the goods table in a few set
-// statements, grams that stay left as they are, and the triggers put back. Raises the database's
-// error.
+// keysTable holds (written, added or deleted) made again from the goods table, as a fresh fill
+// would make them: a goods whose covered columns are what its FTS row holds is left alone, of the
+// others only the grams lost are deleted and the new ones put in; then the triggers put back.
+// Raises the database's error.
 void RewriteGoodsWordRows(Connection& conn, const QString& keysTable);
 // The end of a bulk load of GdsCode made with the index suspended, inside the load's transaction:
 // the index emptied with its triggers back on (goods written from then on keep their grams) and

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <algorithm>
+#include <string>
 
 namespace word_index_sql {
 
@@ -84,6 +86,87 @@ QString SqliteGramSelect(const QString& source)
              FoldedChar(QStringLiteral("v"), QStringLiteral("GgpPos + 1")));
 }
 
+QString FoldOf(char32_t u)
+{
+    // Two strings for each of the 1.1 million code points took seconds in a sanitized build; a
+    // character folds only by a simple mapping or, as U+0130 does, by being an upper or title
+    // case letter.
+    if (u >= 0xD800 && u <= 0xDFFF)
+        return {};
+    if (QChar::toLower(u) == u && QChar::category(u) != QChar::Letter_Uppercase && QChar::category(u) != QChar::Letter_Titlecase)
+        return {};
+    const QString c = QString::fromUcs4(&u, 1);
+    const QString folded = c.toLower();
+    return folded == c ? QString() : folded;
+}
+
+namespace {
+
+void AppendUtf8(QByteArray& out, char32_t u)
+{
+    if (u < 0x80) {
+        out += char(u);
+    } else if (u < 0x800) {
+        out += char(0xC0 | (u >> 6));
+        out += char(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    } else {
+        out += char(0xF0 | (u >> 18));
+        out += char(0x80 | ((u >> 12) & 0x3F));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    }
+}
+
+bool FoldedAlikeByBothLowers(char32_t u)
+{
+    return (u >= 0x01 && u <= 0xBF) || (u >= 0xAC00 && u <= 0xD7A3);
+}
+
+// One character as FoldedChar folds it.
+std::u32string FoldedCharOf(char32_t u)
+{
+    if (u >= U'A' && u <= U'Z')
+        return std::u32string(1, u + 32);
+    if (u < 0xC0 || (u >= 0xAC00 && u <= 0xD7A3))
+        return std::u32string(1, u);
+    const QString folded = FoldOf(u);
+    return folded.isEmpty() ? std::u32string(1, u) : folded.toStdU32String();
+}
+
+} // namespace
+
+void AddGrams(const QString& value, std::vector<QByteArray>& grams)
+{
+    // SQLite's text functions stop at a NUL.
+    std::u32string v = value.toStdU32String();
+    if (const std::size_t nul = v.find(U'\0'); nul != std::u32string::npos)
+        v.resize(nul);
+    const std::size_t positions = std::min<std::size_t>(v.size(), kGramPositions);
+    const bool alike = std::all_of(v.begin(), v.end(), FoldedAlikeByBothLowers);
+    for (std::size_t p = 0; p < positions; ++p) {
+        QByteArray gram;
+        if (alike) {
+            // lower() folds these one for one: ASCII letters only.
+            for (std::size_t i = p; i < std::min(p + 2, v.size()); ++i)
+                AppendUtf8(gram, v[i] >= U'A' && v[i] <= U'Z' ? v[i] + 32 : v[i]);
+            grams.push_back(std::move(gram));
+            continue;
+        }
+        const std::u32string a = FoldedCharOf(v[p]);
+        const std::u32string ab = p + 1 < v.size() ? a + FoldedCharOf(v[p + 1]) : a;
+        for (std::size_t o = 0; o < a.size(); ++o) {
+            QByteArray piece;
+            for (std::size_t i = o; i < std::min(o + 2, ab.size()); ++i)
+                AppendUtf8(piece, ab[i]);
+            grams.push_back(std::move(piece));
+        }
+    }
+}
+
 // Every character whose lower case, as the program's lower() gives it, differs, with that case
 // (made once: it walks every code point).
 QString SqliteFoldRows()
@@ -91,18 +174,9 @@ QString SqliteFoldRows()
     static const QString statement = [] {
         QStringList rows;
         for (char32_t u = 0; u <= 0x10FFFF; ++u) {
-            // Two strings for each of the 1.1 million code points took seconds in a sanitized
-            // build; a character folds only by a simple mapping or, as U+0130 does, by being an
-            // upper or title case letter.
-            if (u >= 0xD800 && u <= 0xDFFF)
-                continue;
-            if (QChar::toLower(u) == u && QChar::category(u) != QChar::Letter_Uppercase
-                && QChar::category(u) != QChar::Letter_Titlecase)
-                continue;
-            const QString c = QString::fromUcs4(&u, 1);
-            const QString folded = c.toLower();
-            if (folded != c)
-                rows << QStringLiteral("('%1', '%2')").arg(c, folded);
+            const QString folded = FoldOf(u);
+            if (!folded.isEmpty())
+                rows << QStringLiteral("('%1', '%2')").arg(QString::fromUcs4(&u, 1), folded);
         }
         return QStringLiteral("INSERT INTO %1 (GgfChar, GgfFold) VALUES %2").arg(kGoodsGramFoldTable, rows.join(u','));
     }();

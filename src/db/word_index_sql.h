@@ -1,13 +1,15 @@
 #pragma once
 // The texts of the goods' word index statements on each engine: SQLite's FTS table, the gram
 // table with its triggers (and the fold table they read), PostgreSQL's gram table, its trigger
-// function and the lookup's indexes beside it. Texts only: word_index.cpp runs them.
+// function and the lookup's indexes beside it, and SQLite's grams computed as its statements make
+// them. Nothing here runs a statement: word_index.cpp does.
 #include "db/dialect.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace word_index_sql {
 
@@ -22,6 +24,12 @@ QStringList LowerValues(const QString& row);
 
 // The distinct grams (g) of source's texts (v) with their keys (k).
 QString SqliteGramSelect(const QString& source);
+// The grams SqliteGramSelect makes of one text (as the engine reads a value as text), as UTF-8,
+// each as often as it comes: for a writer that computes them itself.
+void AddGrams(const QString& value, std::vector<QByteArray>& grams);
+// A character's lower case as the fold table keeps it (the program's own lower-casing), or an
+// empty text where it keeps its case.
+QString FoldOf(char32_t u);
 
 // SQLite's gram table, its fold table and triggers, filled from the goods.
 QStringList AllSqliteGramStatements();

@@ -21,7 +21,9 @@
 #include <mutex>
 #include <thread>
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 class GoodsWordIndexTest : public GoodsHelpStoreTest {
@@ -299,6 +301,85 @@ TEST_P(GoodsWordIndexTest, GoodsWrittenByAnotherClientFoundByEveryShortWord)
             }
         }
     }
+}
+
+// A download that wrote a few goods with the index off (the terminal's file) has their index rows
+// made again for their keys: the index is then what a fresh fill makes of the same goods, for texts
+// lowered whole (ASCII, Hangul, the signs below U+00C0) and a character at a time, a letter folded
+// to two, characters beyond the BMP, numbers in a text column, texts past the positions' table,
+// NULL and empty, a name that loses grams, goods new and gone. A goods whose words stay (its price
+// changed) has nothing of its index written.
+TEST_P(GoodsWordIndexTest, RewrittenIndexRowsOfWrittenGoodsAreAFreshFillsForAnyText)
+{
+    if (!isSqlite())
+        GTEST_SKIP() << "a PostgreSQL main keeps its grams by its trigger";
+    using Words = std::optional<std::array<SqlValue, 3>>;   // name, size, barcode; none: no goods
+    const QString longPlain = QString(4100, u'A') + u"Bc"_qs;
+    const QString longOther = QString(4094, u'a') + u"ÉİÇ"_qs;
+    const struct {
+        const char* what;
+        Words before, after;
+    } cases[] = {
+        {"renamed, ASCII folded", {{u"농심 신라면 120G"_qs, u"EA"_qs, u"8801043012345"_qs}}, {{u"농심 신라면 120G 2"_qs, u"EA"_qs, u"8801043012345"_qs}}},
+        {"a name that loses grams", {{u"새우깡 매운맛 90g"_qs, u"90g"_qs, SqlValue()}}, {{u"새우깡"_qs, u"90g"_qs, SqlValue()}}},
+        {"letters folded one at a time", {{u"CAFE"_qs, u"ABC"_qs, u""_qs}}, {{u"CAFÉ MOCHA ΣΟΦΙΑ"_qs, u"ＡＢＣ"_qs, u"Ёж"_qs}}},
+        {"a letter folded to two", {{u"ISTANBUL"_qs, u"I"_qs, u""_qs}}, {{u"İSTANBUL İ"_qs, u"İ"_qs, u"Çİ"_qs}}},
+        {"beyond the BMP", {{u"맛"_qs, u""_qs, u""_qs}}, {{u"😀맛 𐐀𐐁"_qs, u"𝔸"_qs, u"𐐀"_qs}}},
+        {"signs below U+00C0", {{u"우유"_qs, u""_qs, u""_qs}}, {{u"µ½¿© 우유 Ab"_qs, u"µ ×À"_qs, u"¿Ç"_qs}}},
+        {"tabs, quotes, backslashes", {{u"두부"_qs, u""_qs, u""_qs}}, {{u"C:\\우유\t\"두부\" 'A'"_qs, u"1L\t2입"_qs, u"\\9"_qs}}},
+        {"numbers in a text column", {{u"8801"_qs, u"1.5"_qs, u"-7"_qs}}, {{SqlValue(8801043012345LL), SqlValue(1.25), SqlValue(-70)}}},
+        {"past the positions' table", {{u"A"_qs, u"a"_qs, u""_qs}}, {{longPlain, longOther, longPlain.toLower()}}},
+        {"null and empty", {{u"두부 한모"_qs, u"1모"_qs, u"880"_qs}}, {{SqlValue(), u""_qs, SqlValue()}}},
+        {"a new goods", std::nullopt, {{u"햇반 210G"_qs, u"Ａ"_qs, u"8801007"_qs}}},
+        {"a goods gone", {{u"짜파게티 5입"_qs, u"5EA"_qs, u"8801043"_qs}}, std::nullopt},
+        {"words unchanged, price changed", {{u"신라면 블랙"_qs, u"멀티팩"_qs, u"8801043099999"_qs}}, {{u"신라면 블랙"_qs, u"멀티팩"_qs, u"8801043099999"_qs}}},
+    };
+    auto write = [&](int key, const Words& w, int price) {
+        if (w)
+            insert(u"GdsCode"_qs, {{"GcdKey", key}, {"GcdNo", 7100000000LL + key}, {"GcdName", (*w)[0]}, {"GcdKyg", (*w)[1]},
+                                   {"GcdBarcode", (*w)[2]}, {"GcdDanga", price}});
+    };
+    // The download's road: the index off at the first write, the written keys noted, their rows
+    // made again at the end.
+    auto renew = [&](const std::function<void()>& writes, const QList<int>& keys) {
+        TransScope trans(conn());
+        SuspendGoodsWordIndex(conn());
+        writes();
+        conn().execute(u"CREATE TEMP TABLE GdsCodeRenewedKeys (k INTEGER PRIMARY KEY)"_qs);
+        for (int key : keys)
+            conn().execute(u"INSERT INTO GdsCodeRenewedKeys (k) VALUES (?)"_qs, {key});
+        const int64_t before = conn().query(u"SELECT total_changes()"_qs).getInt64(0);
+        RewriteGoodsWordRows(conn(), u"GdsCodeRenewedKeys"_qs);
+        const int64_t indexWrites = conn().query(u"SELECT total_changes()"_qs).getInt64(0) - before;
+        conn().execute(u"DROP TABLE temp.GdsCodeRenewedKeys"_qs);
+        trans.commit();
+        EXPECT_TRUE(GoodsWordIndexWhole(conn()));
+        EXPECT_EQ(GoodsWordIndexRows(conn()), FreshGoodsWordIndexRows(conn()));
+        return indexWrites;
+    };
+    QList<int> keys;
+    for (const auto& c : cases) {
+        keys << 100 + int(keys.size());
+        write(keys.back(), c.before, 1000);
+    }
+    ASSERT_EQ(GoodsWordIndexRows(conn()), FreshGoodsWordIndexRows(conn()));
+    renew(
+        [&] {
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                SCOPED_TRACE(cases[i].what);
+                conn().execute(u"DELETE FROM GdsCode WHERE GcdKey = ?"_qs, {keys[i]});
+                write(keys[i], cases[i].after, 2000);
+            }
+        },
+        keys);
+    const int unchanged = keys.back();
+    EXPECT_EQ(renew(
+                  [&] {
+                      conn().execute(u"UPDATE GdsCode SET GcdDanga = 3000 WHERE GcdKey = ?"_qs, {unchanged});
+                  },
+                  {unchanged}),
+              0)
+        << "index rows written for a goods whose words stayed";
 }
 
 // A store made before the index gets it at the next table check, filled from its goods.
