@@ -915,6 +915,22 @@ TEST_P(MasterDownloadTest, EveryStatementOfADownloadLetsItsWindowPaintOnEitherEn
         EXPECT_EQ(PaintsThroughStatements::UnpaintedStatements() - unpainted, 0);
         EXPECT_FALSE(PaintsThroughStatements::On(PosConn));
     }
+    // From a PostgreSQL main to a terminal's file that keeps the goods' versions: the versions and
+    // the changed goods are read painted too.
+    if (isSqlite())
+        return;
+    OpenSqliteTerminal();
+    SetGoodsFormsFloor(1);
+    const struct FloorBack {
+        ~FloorBack() { SetGoodsFormsFloor(2000); }
+    } floorBack;
+    for (int day = 0; day < 2; ++day) {
+        SCOPED_TRACE(day);
+        MainConn.execute(u"Update GdsCode Set GcdName=? Where GcdKey=11"_qs, {QStringLiteral("숙성 묵은지 %1").arg(day)});
+        const int unpainted = PaintsThroughStatements::UnpaintedStatements();
+        EXPECT_EQ(Run(false).Failed, QStringList());
+        EXPECT_EQ(PaintsThroughStatements::UnpaintedStatements() - unpainted, 0);
+    }
 }
 
 // A large table's COMMIT synced the log and copied it into the file on the event loop, a second
