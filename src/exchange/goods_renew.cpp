@@ -329,7 +329,6 @@ void KeepForms(Connection& to, FormKind kind, std::vector<LocalGoods> goods, boo
     to.execute(QStringLiteral("INSERT INTO %1 (GcfForms) VALUES (?)").arg(kForms), {SqlValue::ofRead(kept)});
 }
 
-
 // A PostgreSQL main tells each goods row's version (the transaction that wrote it and its place
 // in the table): a key and a version a goods read, whole only the goods whose version changed. A
 // row's content changes only by a new version, so a version the terminal copied yesterday is the
@@ -338,7 +337,7 @@ void KeepForms(Connection& to, FormKind kind, std::vector<LocalGoods> goods, boo
 // its stored text or number (a date's text follows the session's settings): else the rows are
 // compared whole. Reading the versions costs about a fifth of reading the rows.
 struct MainVersions {
-    std::vector<LocalGoods> goods;   // in the main's order
+    std::vector<LocalGoods> goods;   // in key order
     QString keyColumn;               // quoted, as the main names it
 };
 
@@ -380,11 +379,10 @@ std::optional<MainVersions> ReadMainVersions(Connection& from, const QString& se
                        if (key)
                            v.goods.push_back({*key, qHashBits(version.constData(), std::size_t(version.size()), seed) | 1});
                    });
-    std::vector<qint64> keys(v.goods.size());
-    std::transform(v.goods.begin(), v.goods.end(), keys.begin(), [](const LocalGoods& g) { return g.key; });
-    std::sort(keys.begin(), keys.end());
+    std::sort(v.goods.begin(), v.goods.end(), [](const LocalGoods& a, const LocalGoods& b) { return a.key < b.key; });
     // A key twice cannot be told apart by key: the rows are then compared whole.
-    if (!keysWhole || std::adjacent_find(keys.begin(), keys.end()) != keys.end())
+    if (!keysWhole
+        || std::adjacent_find(v.goods.begin(), v.goods.end(), [](const LocalGoods& a, const LocalGoods& b) { return a.key == b.key; }) != v.goods.end())
         return std::nullopt;
     return v;
 }
@@ -401,6 +399,7 @@ void ReadGoodsByKey(Connection& from, const QString& selectSql, const QString& k
         from.queryEach(QStringLiteral("SELECT * FROM (%1) s WHERE s.%2 IN (%3)").arg(selectSql, keyColumn, list.join(u',')), {}, onColumns, onRow);
     }
 }
+
 } // namespace
 
 void SetGoodsFormsFloor(std::size_t goods)

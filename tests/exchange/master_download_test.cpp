@@ -63,6 +63,15 @@ QStringList RowsOf(Connection& conn, const QString& table, const QString& column
     return rows;
 }
 
+// A store's catalogue as few goods as show it: the renewal keeps its goods' forms from one goods on
+// (2,000 again after).
+struct KeptFormsFromOneGoods {
+    KeptFormsFromOneGoods() { SetGoodsFormsFloor(1); }
+    ~KeptFormsFromOneGoods() { SetGoodsFormsFloor(2000); }
+    KeptFormsFromOneGoods(const KeptFormsFromOneGoods&) = delete;
+    KeptFormsFromOneGoods& operator=(const KeptFormsFromOneGoods&) = delete;
+};
+
 class MasterDownloadTest : public DbTest {
 protected:
     void SetUp() override
@@ -319,11 +328,7 @@ TEST_P(MasterDownloadTest, TheTerminalsGoodsAreReadOnceAndAChangeMadeElsewhereIs
     OpenSqliteTerminal();
     for (int key = 100; key < 112; ++key)
         testrows::InsertRow(MainConn, u"GdsCode"_qs, {{u"GcdKey"_qs, key}, {u"GcdNo"_qs, key}, {u"GcdName"_qs, QStringLiteral("햇살 두부 %1").arg(key)}});
-    // A store's catalogue, as few goods as show it.
-    SetGoodsFormsFloor(1);
-    const struct FloorBack {
-        ~FloorBack() { SetGoodsFormsFloor(2000); }
-    } floorBack;
+    const KeptFormsFromOneGoods keptForms;
     QStringList localReads;
     SetStatementHook([&](const QString& sql) {
         if (sql == u"SELECT * FROM GdsCode")
@@ -367,10 +372,7 @@ TEST_P(MasterDownloadTest, AMainsGoodsReadByVersionFollowEveryChangeOfTheirTable
     if (isSqlite())
         GTEST_SKIP() << "row versions are read from a PostgreSQL main";
     OpenSqliteTerminal();
-    SetGoodsFormsFloor(1);
-    const struct FloorBack {
-        ~FloorBack() { SetGoodsFormsFloor(2000); }
-    } floorBack;
+    const KeptFormsFromOneGoods keptForms;
     // Enough goods that one changed is read by its key.
     {
         TransScope trans(MainConn);
@@ -920,10 +922,7 @@ TEST_P(MasterDownloadTest, EveryStatementOfADownloadLetsItsWindowPaintOnEitherEn
     if (isSqlite())
         return;
     OpenSqliteTerminal();
-    SetGoodsFormsFloor(1);
-    const struct FloorBack {
-        ~FloorBack() { SetGoodsFormsFloor(2000); }
-    } floorBack;
+    const KeptFormsFromOneGoods keptForms;
     for (int day = 0; day < 2; ++day) {
         SCOPED_TRACE(day);
         MainConn.execute(u"Update GdsCode Set GcdName=? Where GcdKey=11"_qs, {QStringLiteral("숙성 묵은지 %1").arg(day)});
