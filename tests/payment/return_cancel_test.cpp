@@ -42,6 +42,7 @@
 #include "support/kill_child.h"
 #include "support/table_rows.h"
 #include "support/kis_network_faults.h"
+#include "support/road_record.h"
 #include "support/two_db_sweep.h"
 #include "ui/grid_routines.h"
 #include "support/test_values.h"
@@ -1435,6 +1436,7 @@ void KillAtEachStatementAlone(const twodb::Path& p, const QString& child, const 
         p.check("killed at " + std::to_string(n));
     }
     std::printf("SWEEP %s: statements %d, killed %d (each committed alone)\n", name.c_str(), statements, statements);
+    twodb::KeepKills(name, statements);
 }
 
 // A cash receipt issued alone under the one sweep. The next try: the next start (the held note
