@@ -1621,7 +1621,10 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
             EXPECT_LE(atNetwork, 1);
             const bool told = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=8")) > 0;
             EXPECT_TRUE(atNetwork == 1 || told);
-            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8, 11)")), 0);
+            // Cancelled or told: the approval has no sale, so no slip carries it.
+            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=11")), 0)
+                << "an approval without its sale taken as carried";
+            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8)")), 0);
             EXPECT_EQ(told, boxTexts().join(u'|').contains(Q("취소되었는지 알 수 없는")));
             ++runs;
             given += atNetwork;
