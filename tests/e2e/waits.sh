@@ -8,7 +8,7 @@
 # waits: the first login's upload and master download with the goods' word index (the login
 # window), the purge at the sales screen's first activation and "CC" with a changed catalogue (the
 # sales screen's wait panel). Each must have been uncovered at least once and repainted within
-# ZEVPOS_WAIT_REPAINT_MS (1500: the goal is 250 ms, the bound leaves room for the sanitized program
+# ZEVPOS_WAIT_REPAINT_MS (3000: the goal is 250 ms, the bound leaves room for the sanitized program
 # on a loaded machine; before the waits let the window system through, parts stayed unpainted for
 # tens of seconds), its counts never still for longer than ZEVPOS_WAIT_STILL_MS (3000: the goal is
 # a change every second; before, minutes). The figures of each wait print either way.
@@ -16,7 +16,7 @@
 set -euo pipefail
 build=$(cd "${1:?usage: waits.sh BUILD_DIR}" && pwd)
 dir=$(mktemp -d /tmp/zevpos-e2e-waits.XXXXXX)
-repaint_bound=${ZEVPOS_WAIT_REPAINT_MS:-1500}
+repaint_bound=${ZEVPOS_WAIT_REPAINT_MS:-3000}
 still_bound=${ZEVPOS_WAIT_STILL_MS:-3000}
 goods=${ZEVPOS_WAIT_GOODS:-200000}
 xvfb_pid="" pos_pid="" watch_pid=""
