@@ -6,6 +6,7 @@
 #include "support/db_fixture.h"
 
 #include "db/dialect.h"
+#include "support/standby.h"
 #include "support/tcp_relay.h"
 #include "support/wait_for.h"
 
@@ -92,8 +93,9 @@ TEST_P(CommitVerdictTest, ACommitSwallowedByTheNetworkEndsWithinItsBoundAndIsJud
 // not visible yet), and once its process is ended the COMMIT stands and the verdict says so.
 TEST_P(CommitVerdictTest, ACommitWaitingForItsStandbyEndsWithinItsBoundAndStandsOnceItsProcessEnds)
 {
-    if (!isPostgres() || !standbyNamed())
+    if (!isPostgres())
         GTEST_SKIP() << "a server that names a standby";
+    ZEVPOS_NEED_STANDBY(conn().database());
     Connection writer;
     writer.open(connText(), ShareMode::Separate);
     const qint64 pid = writer.query(QStringLiteral("SELECT pg_backend_pid()")).getInt64(0);

@@ -212,10 +212,14 @@ TEST_P(CardCommitFaults, KilledAtEachStatementNoCardStaysChargedWithoutItsSale)
     ASSERT_FALSE(runChild(0, &listing));
     ASSERT_EQ(mainGroup(), Sale()) << listing.toStdString();
     // The request is on its way once the card log traces it; the sale's last COMMIT and what
-    // follows it closely end the stretch.
+    // follows it closely end the stretch. From the statement after the one that notes the approval
+    // given to the COMMIT that stores the sale's header, a kill leaves an approval without its sale.
     int traced = 0;
     int last = 0;
     int total = 0;
+    int held = 0;
+    int header = 0;
+    int stored = 0;
     for (const QString& line : listing.split(u'\n')) {
         if (!line.startsWith(u"STMT "))
             continue;
@@ -223,15 +227,23 @@ TEST_P(CardCommitFaults, KilledAtEachStatementNoCardStaysChargedWithoutItsSale)
         const QString sql = line.section(u' ', 2);
         if (traced == 0 && sql.startsWith(u"INSERT INTO CardLog", Qt::CaseInsensitive))
             traced = total;
-        if (IsCommit(sql))
+        if (held == 0 && sql.startsWith(u"UPDATE CardOpen SET CopGbn", Qt::CaseInsensitive))
+            held = total;
+        if (header == 0 && sql.contains(u"into PanChit2107", Qt::CaseInsensitive))
+            header = total;
+        if (IsCommit(sql)) {
             last = total;
+            if (header > 0 && stored == 0)
+                stored = total;
+        }
     }
     ASSERT_GT(traced, 0);
     ASSERT_GT(last, traced);
+    ASSERT_GT(held, traced) << listing.toStdString();
+    ASSERT_GT(stored, held) << listing.toStdString();
     EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState<>11")), 0);   // the sale took its note
 
     const SweepSlice slice;
-    int cancelled = 0;
     for (int n = 1; n <= std::min(total, last + 2); ++n) {
         if (!slice.takes(n))
             continue;
@@ -261,16 +273,17 @@ TEST_P(CardCommitFaults, KilledAtEachStatementNoCardStaysChargedWithoutItsSale)
         }
         if (cancels == 1) {
             EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=1")), 1);
-            ++cancelled;
         }
         // A card the network may have charged leaves its sale, its cancellation, or a word to the
         // cashier to ask.
         if (n > traced) {
             EXPECT_TRUE(sold || cancels == 1 || told);
         }
-    }
-    if (slice.whole()) {
-        EXPECT_GT(cancelled, 0);
+        // Held and not stored: the sweep's fault, reached by whichever slice takes the step.
+        if (n > held && n <= stored) {
+            EXPECT_FALSE(sold);
+            EXPECT_EQ(cancels, 1) << "killed with its approval given and its sale not stored";
+        }
     }
 }
 

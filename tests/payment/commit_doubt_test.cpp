@@ -9,6 +9,7 @@
 #include "db/schema.h"
 #include "exchange/local_copies.h"
 #include "exchange/online_switch.h"
+#include "support/standby.h"
 #include "support/tcp_relay.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"
@@ -229,11 +230,7 @@ TEST_P(CommitDoubt, ACommitWaitingForItsStandbyIsKeptInDoubtAndFoundByTheNextLog
         GTEST_SKIP() << "a server that waits for a standby";
     mainText = MainConn.connText();
     MainConn.open(mainText, ShareMode::Separate);
-    {
-        QSqlQuery q(MainConn.database());
-        if (!q.exec(QStringLiteral("SHOW synchronous_standby_names")) || !q.next() || q.value(0).toString().trimmed().isEmpty())
-            GTEST_SKIP() << "the cluster names no standby";
-    }
+    ZEVPOS_NEED_STANDBY(MainConn.database());
     const QString linkName = MainConn.database().connectionName();
     const qint64 pid = MainConn.query(QStringLiteral("SELECT pg_backend_pid()")).getInt64(0);
     SetCommitWait(1000);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <tuple>
+#include <vector>
 
 using namespace committest;
 
@@ -149,6 +150,11 @@ TEST_P(ReceiptPointsFaults, KilledAtEachStatementCreditedOnceAndAttachedOrNeithe
     int first = 0;
     int last = 0;
     int total = 0;
+    // The COMMITs between the posting's note and its drop: the note's own (where the terminal's file
+    // is apart), main's, the server's.
+    int noted = 0;
+    std::vector<int> commits;
+    bool dropped = false;
     for (const QString& line : listing.split(u'\n')) {
         if (!line.startsWith(u"STMT "))
             continue;
@@ -157,31 +163,38 @@ TEST_P(ReceiptPointsFaults, KilledAtEachStatementCreditedOnceAndAttachedOrNeithe
         const QString sql = line.section(u' ', 2);
         if (first == 0 && sql.startsWith(u"BEGIN", Qt::CaseInsensitive))
             first = n;
-        if (sql.compare(u"COMMIT", Qt::CaseInsensitive) == 0)
+        const bool commit = sql.compare(u"COMMIT", Qt::CaseInsensitive) == 0;
+        if (commit)
             last = n;
+        if (noted == 0 && sql.startsWith(u"INSERT INTO PointsOpen", Qt::CaseInsensitive))
+            noted = n;
+        else if (noted > 0 && sql.startsWith(u"DELETE FROM PointsOpen", Qt::CaseInsensitive))
+            dropped = true;
+        else if (noted > 0 && !dropped && commit)
+            commits.push_back(n);
     }
     ASSERT_GT(last, first);
+    // Killed after main's COMMIT and before the server's, the posting is left half done.
+    ASSERT_GE(commits.size(), 2u) << listing.toStdString();
+    const int mainCommit = commits[commits.size() - 2];
+    const int serverCommit = commits.back();
 
     const SweepSlice slice;
-    int half = 0;
     for (int n = first; n <= std::min(last + 1, total); ++n) {
         if (!slice.takes(n - first + 1))
             continue;
         SCOPED_TRACE(n);
         reset();
         EXPECT_TRUE(runChild(n, nullptr)) << "the child was not killed";
-        if (attached() != (ledgerRows() == 1))
-            ++half;
+        // The sweep's fault, reached by whichever slice takes the step.
+        const bool half = attached() != (ledgerRows() == 1);
+        EXPECT_EQ(half, n > mainCommit && n <= serverCommit);
         // The next try finishes what was left half done, or posts the receipt: once, either way.
         saveAgain();
         EXPECT_TRUE(attached());
         EXPECT_EQ(ledgerRows(), 1);
         EXPECT_EQ(totals(), QStringLiteral("62000/920"));
         EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PointsOpen")), 0);
-    }
-    // Some kill points did leave it half done: the sweep reaches the fault.
-    if (slice.whole()) {
-        EXPECT_GT(half, 0);
     }
 }
 

@@ -42,6 +42,7 @@
 #include "support/kill_child.h"
 #include "support/table_rows.h"
 #include "support/kis_network_faults.h"
+#include "support/road_record.h"
 #include "support/two_db_sweep.h"
 #include "ui/grid_routines.h"
 #include "support/test_values.h"
@@ -1435,6 +1436,7 @@ void KillAtEachStatementAlone(const twodb::Path& p, const QString& child, const 
         p.check("killed at " + std::to_string(n));
     }
     std::printf("SWEEP %s: statements %d, killed %d (each committed alone)\n", name.c_str(), statements, statements);
+    twodb::KeepKills(name, statements);
 }
 
 // A cash receipt issued alone under the one sweep. The next try: the next start (the held note
@@ -1619,7 +1621,10 @@ TEST_P(ReturnCancel, OfferedApprovalsTwoDatabaseSweep)
             EXPECT_LE(atNetwork, 1);
             const bool told = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=8")) > 0;
             EXPECT_TRUE(atNetwork == 1 || told);
-            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8, 11)")), 0);
+            // Cancelled or told: the approval has no sale, so no slip carries it.
+            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=11")), 0)
+                << "an approval without its sale taken as carried";
+            EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 8)")), 0);
             EXPECT_EQ(told, boxTexts().join(u'|').contains(Q("취소되었는지 알 수 없는")));
             ++runs;
             given += atNetwork;

@@ -16,10 +16,10 @@ inline std::vector<Path::NetworkFault> KisNetworkFaults(std::string& fault)
     using van::sim::CurrentScript;
     using van::sim::KisAnswer;
     return {
-        {"answer lost", [&fault] { fault = "answer lost"; CurrentScript().kisReplyCode = QString(); }},
-        {"answer late", [&fault] { fault = "answer late"; CurrentScript().kisAnswer = KisAnswer::Late; }},
-        {"answer unreadable", [&fault] { fault = "answer unreadable"; CurrentScript().kisAnswer = KisAnswer::Unreadable; }},
-        {"refused", [&fault] { fault = "refused"; CurrentScript().kisReplyCode = QStringLiteral("8001"); }},
+        {"answer lost", [&fault] { fault = "answer lost"; CurrentScript().kisReplyCode = QString(); }, kCardNetwork},
+        {"answer late", [&fault] { fault = "answer late"; CurrentScript().kisAnswer = KisAnswer::Late; }, kCardNetwork},
+        {"answer unreadable", [&fault] { fault = "answer unreadable"; CurrentScript().kisAnswer = KisAnswer::Unreadable; }, kCardNetwork},
+        {"refused", [&fault] { fault = "refused"; CurrentScript().kisReplyCode = QStringLiteral("8001"); }, kCardNetwork},
     };
 }
 

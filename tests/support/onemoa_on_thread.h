@@ -85,19 +85,21 @@ private:
 inline std::vector<twodb::Path::NetworkFault> OneMoaNetworkFaults(OneMoaOnItsThread& service, int refusals = 3)
 {
     using van::sim::OneMoaSimMode;
-    return {{"answer lost", [&service] { service.answer(OneMoaSimMode::Cut); }},
+    return {{"answer lost", [&service] { service.answer(OneMoaSimMode::Cut); }, twodb::kMembershipService},
             {"answer late",
              [&service] {
                  SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
                  service.answer(OneMoaSimMode::Late, 1500);
-             }},
-            {"answer unreadable", [&service] { service.answer(OneMoaSimMode::Garbled); }},
+             },
+             twodb::kMembershipService},
+            {"answer unreadable", [&service] { service.answer(OneMoaSimMode::Garbled); }, twodb::kMembershipService},
             {"refused", [&service, refusals] {
                  QStringList codes;
                  for (int i = 0; i < refusals; ++i)
                      codes << QStringLiteral("7");
                  service.answer(OneMoaSimMode::Answer, 0, codes);
-             }}};
+             },
+             twodb::kMembershipService}};
 }
 
 inline void OneMoaNetworkBack(OneMoaOnItsThread& service)

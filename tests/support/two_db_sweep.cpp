@@ -6,6 +6,7 @@
 #include "db/cst_server.h"
 #include "journal/journal_road_hook.h"
 #include "support/kill_child.h"
+#include "support/road_record.h"
 #include "support/sweep_slice.h"
 
 #include <QDeadlineTimer>
@@ -78,6 +79,7 @@ enum class Fault { Fail, Lost, Answer, Kill, Network };
 struct Step {
     Fault fault;
     int n;
+    journal::RoadId road = journal::RoadId::None;   // a network fault set as this road is taken
 };
 
 // A statement as the runs are compared: savepoints are numbered afresh by every run.
@@ -164,10 +166,13 @@ Counts Sweep(const std::string& name, const Path& path)
     } catch (const PosError&) {
     }
     QStringList statements;
-    std::set<journal::RoadId> roads;
+    std::vector<journal::RoadId> roads;   // as first taken
     path.arrange();
     SetStatementHook([&](const QString& sql) { statements << sql.simplified(); });
-    journal::SetRoadHook([&](journal::RoadId r) { roads.insert(r); });
+    journal::SetRoadHook([&](journal::RoadId r) {
+        if (std::find(roads.begin(), roads.end(), r) == roads.end())
+            roads.push_back(r);
+    });
     try {
         path.act();
     } catch (const PosError& e) {
@@ -175,14 +180,17 @@ Counts Sweep(const std::string& name, const Path& path)
     }
     SetStatementHook({});
     journal::SetRoadHook({});
-    // Every road the write goes out on is swept with each of the network's faults.
-    for (const journal::RoadId r : roads) {
+    // Every road the write goes out on is swept with each of its network's faults.
+    std::set<journal::RoadId> byName(roads.begin(), roads.end());
+    for (const journal::RoadId r : byName)
         counts.roads.push_back(journal::RoadOf(r).name);
+    for (const journal::RoadId r : roads) {
         for (const char* kind : kNetworkKinds) {
-            const bool run = std::any_of(path.network.begin(), path.network.end(),
-                                         [&](const Path::NetworkFault& f) { return f.name == kind; });
-            EXPECT_TRUE(run) << "the write goes out on the road " << journal::RoadOf(r).name
-                             << " and its sweep does not run the network's fault \"" << kind << "\"";
+            const bool run = std::any_of(path.network.begin(), path.network.end(), [&](const Path::NetworkFault& f) {
+                return f.name == kind && f.network == NetworkOf(r);
+            });
+            EXPECT_TRUE(run) << "the write goes out on the road " << journal::RoadOf(r).name << " of the "
+                             << NetworkOf(r) << " and its sweep does not run that network's fault \"" << kind << "\"";
         }
     }
     counts.statements = int(statements.size());
@@ -218,7 +226,9 @@ Counts Sweep(const std::string& name, const Path& path)
             const int n = line.section(u' ', 1, 1).toInt();
             const QString sql = line.section(u' ', 2);
             childStatements << sql;
-            if (first == 0 && sql.startsWith(u"BEGIN", Qt::CaseInsensitive))
+            if (first == 0
+                && (sql.startsWith(u"BEGIN", Qt::CaseInsensitive)
+                    || (!path.killFrom.isEmpty() && sql.startsWith(path.killFrom, Qt::CaseInsensitive))))
                 first = n;
             if (IsCommit(sql) || (!path.killThrough.isEmpty() && sql.startsWith(path.killThrough, Qt::CaseInsensitive)))
                 last = n;
@@ -232,9 +242,20 @@ Counts Sweep(const std::string& name, const Path& path)
         }
     }
 
-    // The network's faults, one run each: n numbers the fault.
+    // The network's faults, one run each: n numbers the fault. Set before the write, a fault meets
+    // the first road of its network; each later road of it meets every fault again, set as it is taken.
     for (int n = 1; n <= int(path.network.size()); ++n)
         steps.push_back({Fault::Network, n});
+    std::set<std::string> firstTaken;
+    for (const journal::RoadId r : roads) {
+        if (firstTaken.insert(NetworkOf(r)).second)
+            continue;
+        for (int n = 1; n <= int(path.network.size()); ++n)
+            if (path.network[n - 1].network == NetworkOf(r))
+                steps.push_back({Fault::Network, n, r});
+    }
+    // Each network run's fault and the road it fell on, for the roads' check.
+    std::vector<std::pair<std::string, std::string>> faulted;
 
     Links links;
     const SweepSlice slice;
@@ -243,26 +264,41 @@ Counts Sweep(const std::string& name, const Path& path)
     for (const Step& step : steps) {
         if (!slice.takes(++index))
             continue;
+        const std::string aimed = step.road == journal::RoadId::None ? std::string()
+                                                                     : std::string(" at ") + journal::RoadOf(step.road).name;
         const std::string run = step.fault == Fault::Network
-                                    ? "network: " + path.network[step.n - 1].name
+                                    ? "network: " + path.network[step.n - 1].name + aimed
                                     : Describe(step, step.fault == Fault::Kill ? childStatements : statements);
         SCOPED_TRACE(name + ": " + run);
         clock.start();
         path.arrange();
         clock.add(clock.arrange);
         if (step.fault == Fault::Network) {
-            path.network[step.n - 1].set();
-            bool out = false;
-            journal::SetRoadHook([&](journal::RoadId) { out = true; });
+            const Path::NetworkFault& fault = path.network[step.n - 1];
+            if (step.road == journal::RoadId::None)
+                fault.set();
+            // The road the fault fell on: the first of its network taken, or the one it is aimed at.
+            std::string fell;
+            journal::SetRoadHook([&](journal::RoadId r) {
+                if (!fell.empty() || fault.network != NetworkOf(r) || (step.road != journal::RoadId::None && r != step.road))
+                    return;
+                if (step.road != journal::RoadId::None)
+                    fault.set();
+                fell = journal::RoadOf(r).name;
+            });
             try {
                 path.act();
             } catch (const PosError&) {
             }
             journal::SetRoadHook({});
-            EXPECT_TRUE(out) << "no request went out to meet the network's fault";
+            EXPECT_FALSE(fell.empty()) << (step.road == journal::RoadId::None
+                                               ? std::string("no request went out to meet the network's fault")
+                                               : "the write did not reach the road " + std::string(journal::RoadOf(step.road).name)
+                                                     + " to meet the network's fault");
+            faulted.emplace_back(fault.name, fell);
             if (path.networkBack)
                 path.networkBack();
-            counts.network.push_back(path.network[step.n - 1].name);
+            counts.network.push_back(fault.name + aimed);
             clock.add(clock.act);
         } else if (step.fault == Fault::Kill) {
             EXPECT_TRUE(killRuns->run(step.n)) << "the child was not killed";
@@ -369,6 +405,17 @@ Counts Sweep(const std::string& name, const Path& path)
     std::printf("SWEEP %s: seconds: arrange %.1f, faulted runs %.1f, killed runs %.1f, next try %.1f, check %.1f\n",
                 name.c_str(), clock.arrange, clock.act, clock.killed, clock.nextTry, clock.check);
     std::fflush(stdout);
+    SweepRecord record;
+    record.sweep = name;
+    record.statements = counts.statements;
+    record.commits = int(std::count_if(statements.begin(), statements.end(), IsCommit));
+    record.failed = counts.failed;
+    record.lost = counts.lost;
+    record.answers = counts.answers;
+    record.realAnswers = counts.realAnswers;
+    record.killed = counts.killed;
+    record.faulted = std::move(faulted);
+    KeepRecord(std::move(record));
     return counts;
 }
 

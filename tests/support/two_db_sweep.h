@@ -8,10 +8,11 @@
 //     standby and its backend is ended from outside),
 //   - the process killed at each statement (in a child process, from the first BEGIN to the
 //     statement after the last COMMIT, or after the last step the path names),
-//   - each of the network's own faults on the road the write sends through (its answer lost, late,
+//   - each of the network's own faults on each road the write sends through (its answer lost, late,
 //     unreadable, refused), one run each,
 // and after each run the path's next try runs (Enter again, the next login, the next send) and
-// its books are checked: nothing lost, nothing doubled. The counts are printed ("SWEEP ...").
+// its books are checked: nothing lost, nothing doubled. The counts are printed ("SWEEP ...") and
+// kept for the roads' check (support/road_record.h).
 #include "support/child_test.h"
 
 #include <QString>
@@ -41,15 +42,21 @@ struct Path {
     // (its requests sent, each note moved as it goes and as its answer comes) names the statement
     // its last step starts with, and the sweep reaches to the one after the last such.
     QString killThrough;
+    // The kills start at the first BEGIN; a write that notes its request before it (a receipt noted,
+    // sent and answered before its sale's transaction) names the statement they start at instead.
+    QString killFrom;
     bool offline = false;
     // Statements (from 1, in the run's list) that take the road of another the sweep takes; empty
     // for none beyond a loop's middle turns.
     std::function<bool(const QStringList& statements, int n)> passOver;
     // The network's own faults on the road the write sends through: each set before the write (on
     // the simulator) and undone by networkBack before the next try. One run each.
+    // A write that goes out on several roads of one network meets each fault once more on each
+    // road after the first: set as that road is taken.
     struct NetworkFault {
         std::string name;   // "answer lost", "answer late", "answer unreadable", "refused"
         std::function<void()> set;
+        std::string network;   // kCardNetwork or kMembershipService: the roads it can fall on
     };
     std::vector<NetworkFault> network;
     std::function<void()> networkBack;
@@ -58,6 +65,8 @@ struct Path {
 // The network's faults every road a write sends through is swept with: a write whose undisturbed
 // run goes out on a journal road fails its sweep unless its network list names all four.
 inline const char* const kNetworkKinds[] = {"answer lost", "answer late", "answer unreadable", "refused"};
+inline const char* const kCardNetwork = "card network";
+inline const char* const kMembershipService = "membership service";
 
 struct Counts {
     int statements = 0;   // of an undisturbed run
