@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -101,8 +102,9 @@ QString RestartServerCold(Connection& admin, const QString& adminText)
     QString data;
     int version = 0;
     try {
-        if (!admin.isOpen())
-            admin.open(adminText, ShareMode::Separate);
+        // A link opened before may have gone with an earlier restart.
+        admin.close();
+        admin.open(adminText, ShareMode::Separate);
         data = admin.query(QStringLiteral("SHOW data_directory")).getText(0);
         version = admin.query(QStringLiteral("SHOW server_version_num")).getInt(0);
     } catch (const PosError& e) {
@@ -154,7 +156,9 @@ DayOutcome RunDownloadDay(const QString& mainText, const QString& localText, con
     }
     static const QRegularExpression pair(QStringLiteral("(\\w+)=([-0-9.e]+)"));
     for (const QString& line : printed.split(u'\n'))
-        if (line.startsWith(u"DAY "))
+        if (line.startsWith(u"SPAN "))
+            out.spans << line;
+        else if (line.startsWith(u"DAY "))
             for (auto m = pair.globalMatch(line); m.hasNext();) {
                 const auto one = m.next();
                 out.values[one.captured(1)] = one.captured(2).toDouble();
@@ -176,7 +180,22 @@ bool RunDownloadDayChild(int& exitCode)
     PosOnLineMode = 1;
     // The road the download took, from the statements it sent.
     int localReads = 0, versionReads = 0, byKeyReads = 0, wholeReads = 0, goodsDeleted = 0, goodsInserted = 0;
+    // Where the time went: each statement with the time to the next one's start (its own run and
+    // the work after it), the longest printed.
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<qint64, QString>> spans;
+    QString lastSql;
+    qint64 lastAt = 0;
+    auto endSpan = [&] {
+        const qint64 at = clock.nsecsElapsed();
+        if (!lastSql.isEmpty())
+            spans.emplace_back(at - lastAt, lastSql.simplified().left(140));
+        lastAt = at;
+    };
     SetStatementHook([&](const QString& sql) {
+        endSpan();
+        lastSql = sql;
         if (sql == u"SELECT * FROM GdsCode")
             ++localReads;
         else if (sql.contains(u"xmin::text"))
@@ -204,7 +223,11 @@ bool RunDownloadDayChild(int& exitCode)
     t.restart();
     const MasterDownloadResult r = qEnvironmentVariableIntValue("ZEVPOS_BENCH_DAY_DIRECT") == 1 ? ReceiveCodeTables() : DownloadMasterTables();
     const double downloadS = double(t.nsecsElapsed()) / 1e9;
+    endSpan();
     SetStatementHook({});
+    std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < std::min<std::size_t>(spans.size(), 12); ++i)
+        std::printf("SPAN %.1f ms %s\n", double(spans[i].first) / 1e6, spans[i].second.toUtf8().constData());
     if (!r.Failed.isEmpty()) {
         std::fprintf(stderr, "day: %s\n", r.Failed.join(u'\n').toUtf8().constData());
         exitCode = 1;

@@ -28,6 +28,7 @@ QString RestartServerCold(Connection& admin, const QString& adminText);
 struct DayOutcome {
     std::map<QString, double> values;
     QString error;
+    QStringList spans;   // the day's longest spans between statements ("SPAN ms statement")
     double wallS = 0;   // the child's whole life, start to exit
     double operator[](const char* name) const
     {

@@ -598,6 +598,11 @@ void BM_GoodsFirstScreenCold(benchmark::State& state, DbEngine engine)
         if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return state.SkipWithError(("the first screen's process failed: " + p.readAllStandardError().right(2000)).constData());
         processS += double(t.nsecsElapsed()) / 1e9;
+        // The child restarted the server for its floor: the store's own link went with it.
+        if (engine == DbEngine::PostgreSQL) {
+            store->admin.close();
+            store->admin.open(salebench::BenchPgText(), ShareMode::Separate);
+        }
         static const QRegularExpression pair(QStringLiteral("(\\w+)=([-0-9.e]+)"));
         QStringList keys;
         std::map<QString, double> values;

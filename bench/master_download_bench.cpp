@@ -293,6 +293,9 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
         const std::optional<DayOutcome> d = day(changedLittle ? "changed little" : "a new catalogue");
         if (!d)
             return;
+        // Where the day's time went, for the notes.
+        if (qEnvironmentVariableIntValue("ZEVPOS_BENCH_DAY_SPANS") == 1)
+            std::fprintf(stderr, "%s\n", d->spans.join(u'\n').toUtf8().constData());
         oursS += (*d)["download_s"];
         openS += (*d)["open_s"];
         processS += d->wallS;

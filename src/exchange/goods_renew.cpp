@@ -369,15 +369,22 @@ std::optional<MainVersions> ReadMainVersions(Connection& from, const QString& se
     const quint64 seed = Xxh64(shape);
     MainVersions v{{}, keyColumn};
     bool keysWhole = true;
+    QByteArray version;
     from.queryEach(QStringLiteral("SELECT s.%1, s.xmin::text, s.ctid::text FROM %2 s").arg(keyColumn, kGoods), {}, [](const QStringList&) {},
                    [&](const SqlArgs& row, QByteArrayView line) {
                        if (onRow)
                            onRow(row, line);
                        const std::optional<qint64> key = WholeKey(row[0]);
                        keysWhole = keysWhole && key;
-                       QByteArray version;
-                       for (const SqlValue* part : {&row[1], &row[2]})
-                           version += (part->utf8() ? *part->utf8() : part->variant().toString().toUtf8()) + ' ';
+                       // One buffer for every row: a million goods' versions are read each morning.
+                       version.resize(0);
+                       for (const SqlValue* part : {&row[1], &row[2]}) {
+                           if (part->utf8())
+                               version += *part->utf8();
+                           else
+                               version += part->variant().toString().toUtf8();
+                           version += ' ';
+                       }
                        if (key)
                            v.goods.push_back({*key, Xxh64(version, seed) | 1});
                    });
@@ -430,6 +437,9 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
         trans.commit();
         return r;
     }
+    // The goods' pages read ahead beside the server's answer (the versions, the changed goods).
+    std::optional<GoodsPagesAhead> ahead;
+    ahead.emplace(to);
     // The terminal's columns as its engine keeps them, its goods' forms by key.
     QStringList columns;
     std::vector<Affinity> affinity;
@@ -617,6 +627,7 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
         RewriteGoodsWordRows(to, keys);
         to.execute(QStringLiteral("DROP TABLE temp.") + keys);
     }
+    ahead.reset();
     if (versions) {
         // Nothing written: the kept versions are today's.
         if (r.written > 0)
