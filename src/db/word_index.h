@@ -51,22 +51,6 @@ void FillGoodsWordIndex(Connection& conn);
 // others only the grams lost are deleted and the new ones put in; then the triggers put back.
 // Raises the database's error.
 void RewriteGoodsWordRows(Connection& conn, const QString& keysTable);
-// While it stands, the pages a renewal of a few goods on the terminal's SQLite file reads and
-// writes (the goods table and its indexes, the FTS table's rows, the gram table's key index) are
-// read ahead on connections and threads of their own, so that the renewal, once the server has
-// said which goods changed, finds them in the system's cache instead of waiting for a cold disk a
-// page at a time. Nothing on PostgreSQL.
-class SqlitePagesWarmed;
-class GoodsPagesAhead {
-public:
-    explicit GoodsPagesAhead(Connection& conn);
-    ~GoodsPagesAhead();
-    GoodsPagesAhead(const GoodsPagesAhead&) = delete;
-    GoodsPagesAhead& operator=(const GoodsPagesAhead&) = delete;
-
-private:
-    std::unique_ptr<SqlitePagesWarmed> warm_;
-};
 // The end of a bulk load of GdsCode made with the index suspended, inside the load's transaction:
 // the index emptied with its triggers back on (goods written from then on keep their grams) and
 // the fill mark left before the first goods. Until the batches below have run, the lookup reads

@@ -3,7 +3,6 @@
 #include "db/word_index.h"
 
 #include "core/pos_error.h"
-#include "db/sqlite_pages_warm.h"
 #include "db/word_index_sql.h"
 
 #include <algorithm>
@@ -129,25 +128,3 @@ void RewriteGoodsWordRows(Connection& conn, const QString& keysTable)
         if (sql.startsWith(QStringLiteral("CREATE TRIGGER")))
             conn.execute(sql);
 }
-
-GoodsPagesAhead::GoodsPagesAhead(Connection& conn)
-{
-    if (conn.engine() != DbEngine::SQLite)
-        return;
-    try {
-        // Each read whole in its own order: the table's pages, each index's, the FTS table's rows
-        // and sizes (its deletes read them back), the gram table's key index (its deletes).
-        QStringList counts{QStringLiteral("SELECT count(*) FROM GdsCode NOT INDEXED"),
-                           QStringLiteral("SELECT count(GgrKey) FROM %1 INDEXED BY IX_%1_Key").arg(kGoodsGramTable)};
-        for (Recordset rs = conn.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'GdsCode'")); !rs.eof();
-             rs.moveNext())
-            counts << QStringLiteral("SELECT count(*) FROM GdsCode INDEXED BY \"%1\"").arg(rs.getText(0));
-        for (const char* part : {"_content", "_docsize"})
-            counts << QStringLiteral("SELECT count(*) FROM ") + kGoodsWordTable + QLatin1String(part);
-        warm_ = std::make_unique<SqlitePagesWarmed>(conn.database(), counts);
-    } catch (const PosError&) {
-        // Only a read ahead: the renewal reads what it needs itself.
-    }
-}
-
-GoodsPagesAhead::~GoodsPagesAhead() = default;

@@ -437,9 +437,6 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
         trans.commit();
         return r;
     }
-    // The goods' pages read ahead beside the server's answer (the versions, the changed goods).
-    std::optional<GoodsPagesAhead> ahead;
-    ahead.emplace(to);
     // The terminal's columns as its engine keeps them, its goods' forms by key.
     QStringList columns;
     std::vector<Affinity> affinity;
@@ -627,7 +624,6 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
         RewriteGoodsWordRows(to, keys);
         to.execute(QStringLiteral("DROP TABLE temp.") + keys);
     }
-    ahead.reset();
     if (versions) {
         // Nothing written: the kept versions are today's.
         if (r.written > 0)
