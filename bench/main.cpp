@@ -1,6 +1,7 @@
 #include "bench_end.h"
 #include "cold_day.h"
 #include "upload_child.h"
+#include "wait_child.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     if (int code = 0; RunDownloadDayChild(code))
         return code;
     if (int code = 0; RunFirstScreenChild(code))
+        return code;
+    if (int code = 0; RunWaitPaintChild(code))
         return code;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
