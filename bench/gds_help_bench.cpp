@@ -10,6 +10,7 @@
 // BM_GoodsGridFill measures the grid fill on its own: the rows of a broad search written into
 // the result grid, against SQLite's C library reading the same goods (no goal set).
 #include "bench_end.h"
+#include "cold_day.h"
 
 #include "core/session.h"
 #include "core/values.h"
@@ -29,8 +30,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -443,6 +449,199 @@ BENCHMARK_CAPTURE(BM_GoodsFirstScreen, SQLite, DbEngine::SQLite)
     ->Arg(kGoods)->Arg(kSearchGoods)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_GoodsFirstScreen, PostgreSQL, DbEngine::PostgreSQL)
     ->Arg(kGoods)->Arg(kSearchGoods)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// ---- The first screen in a new process, its files cold ----
+
+// The first-screen search's globals as the sales screen sets them before opening the lookup.
+void OpenFirstScreenSearch(const GoodsSearchRequest& request)
+{
+    LoginUser.LogID = QStringLiteral("bench");
+    HelpParams = {};
+    HelpParams.Side = 2;
+    HelpParams.PartnerKey() = request.PartnerKey;
+    HelpParams.Mode = 1;
+    HelpParams.Text = request.SearchText;
+    WorkDate = {request.WorkYear, request.WorkMonth, request.WorkDay};
+}
+
+// One lookup window opened on the search up to its list painted with its first page; the keys it
+// lists, empty when it never painted.
+QStringList FirstScreenWindow()
+{
+    auto w = std::make_unique<GdsHelpFrm>();
+    PaintWatch watch(w->vaSpread1->viewport());
+    if (!watch.runUntilPainted([&] { w->show(); }, [&] { return w->vaSpread1->maxRows() > 0; }))
+        return {};
+    QStringList keys;
+    for (int r = 1; r <= w->vaSpread1->maxRows(); ++r) {
+        w->vaSpread1->setRow(r);
+        w->vaSpread1->setCol(22);
+        keys << w->vaSpread1->value();
+    }
+    return keys;
+}
+
+double MsSince(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+// The child's side: the benchmark program started again with its store's files cold. Its link
+// opened and the lookup made ready as the sales screen does once it shows, then the first window
+// made, shown and painted (its first-time costs inside the time), then a second search in the same
+// process; then the files made cold again (the server restarted) and the window's reads run on
+// the engine's own library on a new link, cold and again warm.
+bool RunFirstScreenChild(int& exitCode)
+{
+    const QString text = qEnvironmentVariable("ZEVPOS_BENCH_SCREEN_DB");
+    if (text.isEmpty())
+        return false;
+    exitCode = 1;
+    const GoodsSearchRequest request = SearchOf(NameSearch::Korean1);
+    OpenFirstScreenSearch(request);
+    QElapsedTimer t;
+    t.start();
+    MainConn.open(text, ShareMode::Separate);
+    PrepareGoodsLookup(MainConn);
+    const double linkMs = MsSince(t);
+    QStringList keys;
+    const NativeReads::Reads reads = NativeReads::Record([&] { keys = FirstScreenWindow(); });
+    const double firstMs = MsSince(t);
+    if (keys.isEmpty()) {
+        std::fprintf(stderr, "screen: the list was never painted\n");
+        return true;
+    }
+    t.restart();
+    const QStringList again = FirstScreenWindow();
+    const double secondMs = MsSince(t);
+    MainConn.close();
+    // The floor, in the same cold state: the store's files dropped again (the server restarted).
+    const ConnParts parts = ParseConnText(text);
+    if (parts.driver.compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
+        Connection admin;
+        if (const QString failed = RestartServerCold(admin, qEnvironmentVariable("ZEVPOS_BENCH_SCREEN_ADMIN")); !failed.isEmpty()) {
+            std::fprintf(stderr, "screen: %s\n", failed.toUtf8().constData());
+            return true;
+        }
+    } else {
+        EvictFromPageCache({QFileInfo(parts.database).absolutePath()});
+    }
+    t.restart();
+    MainConn.open(text, ShareMode::Separate);
+    double floorColdMs = -1, floorWarmMs = -1;
+    {
+        NativeReads native(MainConn.database(), MainConn.engine(), reads, "bench_screen_floor");
+        if (native.run() >= 0)
+            floorColdMs = MsSince(t);
+        t.restart();
+        if (native.run() >= 0)
+            floorWarmMs = MsSince(t);
+    }
+    MainConn.close();
+    std::printf("SCREEN link_ms=%.3f first_ms=%.3f second_ms=%.3f floor_cold_ms=%.3f floor_warm_ms=%.3f reads=%zu same=%d\n", linkMs,
+                firstMs, secondMs, floorColdMs, floorWarmMs, reads.size(), again == keys ? 1 : 0);
+    std::printf("KEYS %s\n", keys.join(u',').toUtf8().constData());
+    std::fflush(stdout);
+    exitCode = floorColdMs < 0 ? 1 : 0;
+    return true;
+}
+
+namespace {
+
+// The first screen of a one-character search (the store of GoodsFirstScreen) as the cashier meets
+// it on a morning: the program a new process, the store's files out of the page cache (the server
+// restarted), the window's first costs inside the time; from the link's opening to the list
+// painted (first_screen_ms, goal 1 s), then a second search in that process (second_ms, goal
+// 0.3 s). Beside it, in the same cold state, the window's reads on the engine's own library on a
+// new link (floor_cold_ms). The page listed must be the whole list's start. Args: goods.
+void BM_GoodsFirstScreenCold(benchmark::State& state, DbEngine engine)
+{
+    const int goods = int(state.range(0));
+    if (goods > kGoods && benchmark::GetBenchmarkFilter().find(std::to_string(goods)) == std::string::npos)
+        return state.SkipWithError("takes minutes: run it by name, --benchmark_filter=GoodsFirstScreenCold/.../1000000");
+    GdsHelpStore* store = GdsStore(engine, goods);
+    if (!store)
+        return state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
+    if (!store->whole.isEmpty())
+        return state.SkipWithError(store->whole.toStdString().c_str());
+    const GoodsSearchRequest request = SearchOf(NameSearch::Korean1);
+    MainConn.open(store->text, ShareMode::Separate);
+    PutEnvironment(QStringLiteral("bench"), QStringLiteral("GdsHelpOrder"), StoredOrderOfMode(1));
+    QStringList wholeKeys;
+    {
+        const GoodsStatement whole = BuildGoodsQuery(request, MainConn.dialect(), GoodsWordTableReady(MainConn));
+        NativeBare all(MainConn.database(), MainConn.engine(), whole.Sql, "bench_goods_whole_cold");
+        all.run(whole.Args, &wholeKeys);
+    }
+    MainConn.close();
+    std::map<QString, double> sums;
+    double processS = 0, worstMs = 0;
+    for (auto _ : state) {
+        // Cold: the server restarted and its files dropped, or the terminal's file dropped.
+        if (engine == DbEngine::PostgreSQL) {
+            if (const QString failed = RestartServerCold(store->admin, salebench::BenchPgText()); !failed.isEmpty())
+                return state.SkipWithError(failed.toStdString().c_str());
+            store->admin.open(salebench::BenchPgText(), ShareMode::Separate);
+        } else {
+            EvictFromPageCache({store->dir.path()});
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEVPOS_BENCH_SCREEN_DB"), store->text);
+        env.insert(QStringLiteral("ZEVPOS_BENCH_SCREEN_ADMIN"), salebench::BenchPgText());
+        p.setProcessEnvironment(env);
+        QElapsedTimer t;
+        t.start();
+        p.start(QCoreApplication::applicationFilePath(), {});
+        if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return state.SkipWithError(("the first screen's process failed: " + p.readAllStandardError().right(2000)).constData());
+        processS += double(t.nsecsElapsed()) / 1e9;
+        // The child restarted the server for its floor: the store's own link went with it.
+        if (engine == DbEngine::PostgreSQL) {
+            store->admin.close();
+            store->admin.open(salebench::BenchPgText(), ShareMode::Separate);
+        }
+        static const QRegularExpression pair(QStringLiteral("(\\w+)=([-0-9.e]+)"));
+        QStringList keys;
+        std::map<QString, double> values;
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+            if (line.startsWith(u"KEYS "))
+                keys = line.mid(5).split(u',');
+            else if (line.startsWith(u"SCREEN "))
+                for (auto m = pair.globalMatch(line); m.hasNext();) {
+                    const auto one = m.next();
+                    values[one.captured(1)] = one.captured(2).toDouble();
+                }
+        }
+        if (keys.isEmpty() || keys != wholeKeys.mid(0, keys.size()))
+            return state.SkipWithError("the first page is not the whole list's start");
+        if (values[u"same"_qs] != 1)
+            return state.SkipWithError("the second search listed another page");
+        for (const auto& [name, value] : values)
+            sums[name] += value;
+        worstMs = std::max(worstMs, values[u"first_ms"_qs]);
+        state.SetIterationTime(values[u"first_ms"_qs] / 1e3);
+    }
+    const double n = double(state.iterations());
+    state.counters["first_screen_ms"] = sums[u"first_ms"_qs] / n;
+    state.counters["first_screen_max_ms"] = worstMs;
+    state.counters["link_ms"] = sums[u"link_ms"_qs] / n;
+    state.counters["second_ms"] = sums[u"second_ms"_qs] / n;
+    state.counters["floor_cold_ms"] = sums[u"floor_cold_ms"_qs] / n;
+    state.counters["floor_warm_ms"] = sums[u"floor_warm_ms"_qs] / n;
+    state.counters["ratio_to_floor_cold"] = sums[u"floor_cold_ms"_qs] > 0 ? sums[u"first_ms"_qs] / sums[u"floor_cold_ms"_qs] : 0;
+    state.counters["process_s"] = processS / n;
+    state.counters["goal_cold_ms"] = 1000;
+    state.counters["goal_warm_ms"] = 300;
+    state.counters["found"] = double(wholeKeys.size());
+    state.counters["load"] = BenchLoadAverage();
+}
+BENCHMARK_CAPTURE(BM_GoodsFirstScreenCold, SQLite, DbEngine::SQLite)
+    ->Arg(kGoods)->Arg(kSearchGoods)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_GoodsFirstScreenCold, PostgreSQL, DbEngine::PostgreSQL)
+    ->Arg(kGoods)->Arg(kSearchGoods)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_GoodsGridFill(benchmark::State& state)
 {

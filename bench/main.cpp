@@ -1,4 +1,5 @@
 #include "bench_end.h"
+#include "cold_day.h"
 #include "upload_child.h"
 #include "wait_child.h"
 
@@ -11,6 +12,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (int code = 0; RunUploadTerminalChild(code))
+        return code;
+    if (int code = 0; RunDownloadDayChild(code))
+        return code;
+    if (int code = 0; RunFirstScreenChild(code))
         return code;
     if (int code = 0; RunWaitPaintChild(code))
         return code;

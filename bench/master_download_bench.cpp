@@ -10,6 +10,8 @@
 // rows from file to file and the index filled from them in one statement, in wall and processor time.
 // ratio_to_bare: ours over bare; load: the machine's load average.
 #include "bench_end.h"
+#include "cold_day.h"
+#include "master_floor.h"
 #include "master_store.h"
 #include "native_bare.h"
 
@@ -35,8 +37,10 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cstdio>
+#include <cmath>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,15 +192,21 @@ BENCHMARK(BM_MasterDownloadSqliteMain)
     ->Unit(benchmark::kSecond)
     ->Iterations(3);
 
-// The morning download by the login's road with the goods' word index in its figure: whole at its
-// end, checked, with the goods and barcodes counted against the main's. Args: case, goods.
-// Case 0, a catalogue that changed little: the terminal holds yesterday's goods with their index
-// (and what yesterday's renewal kept of them),
-// the main has 1 % of its goods renamed (a different hundredth each run); beside the engine's own
-// read of the main's goods and barcodes (libpq's COPY out). Case 1, a catalogue new to the
-// terminal (its goods table made again, empty, with its index); beside the bare copy of the same
-// rows (as MasterDownload's) and the index filled from them in one statement, the project's own
-// fill, timed apart (fill_s): index_ratio is the download's time past the bare copy over it.
+// The morning download by the login's road with the goods' word index in its figure, each day as
+// the store runs it: the program a new process (RunDownloadDay), the page cache cold (the server
+// restarted and its files dropped from the cache, the terminal's files too). Each day's road and
+// store are checked: the index whole, the terminal's goods and barcodes the main's. Args: case,
+// goods. Case 0, a catalogue that changed little: the terminal holds yesterday's goods with their
+// index and what yesterday's process kept of them (a first day and a day that compared, each a
+// process of its own, run before), the main has 1 % of its goods renamed (a different hundredth
+// each run); the download must read the main's row versions, not the terminal's goods, and only
+// the renamed goods by their keys, and write only those. Beside it, in the same cold state, the
+// floor of that work on libpq (COPY of the keys and versions, of the renamed goods by their keys,
+// of the barcodes). Case 1, a catalogue new to the terminal (its goods table made again, empty,
+// with its index); beside the bare copy of the same rows (as MasterDownload's, cold), SQLite's own
+// FTS5 trigram table over the index's columns of the copied goods (fts5_trigram_s) and the
+// project's one-statement fill (fill_s): index_ratio_to_fts5 is the download's time past the bare
+// copy over the FTS5 build.
 void BM_MasterDownloadIndexed(benchmark::State& state)
 {
     const int goods = int(state.range(1));
@@ -212,72 +222,132 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
     auto mainRows = [&] {
         return store->main.query(u"SELECT (SELECT count(*) FROM GdsCode) + (SELECT count(*) FROM BarCode)"_qs).getInt64(0);
     };
-    auto localRows = [&] {
-        return PosConn.query(u"SELECT (SELECT count(*) FROM GdsCode) + (SELECT count(*) FROM BarCode)"_qs).getInt64(0);
+    auto openTerminal = [&] {
+        PosConn.open(store->localText);
+        MainConn = PosConn;
     };
-    auto check = [&](const char* what) {
-        if (!GoodsWordIndexWhole(PosConn) || GoodsWordIndexFillPending(PosConn)) {
-            state.SkipWithError((std::string(what) + ": the word index is not whole after the download").c_str());
+    auto closeTerminal = [&] {
+        MainConn.close();
+        PosConn.close();
+    };
+    // The server restarted, every file of the server and the terminal out of the page cache.
+    auto cold = [&] {
+        closeTerminal();
+        store->main.close();
+        const QString failed = RestartServerCold(store->admin, BenchPgText());
+        if (!failed.isEmpty()) {
+            state.SkipWithError(failed.toStdString().c_str());
             return false;
         }
-        if (localRows() != mainRows()) {
-            state.SkipWithError((std::string(what) + ": the terminal's goods and barcodes are not the main's").c_str());
-            return false;
-        }
+        EvictFromPageCache({store->dir.path()});
+        store->admin.open(BenchPgText(), ShareMode::Separate);
+        store->main.open(store->mainText, ShareMode::Separate);
         return true;
     };
-    // The days before, their index whole: the catalogue new to the terminal, then a day that
-    // compared it (a store's morning follows one).
-    if (changedLittle)
-        for (const char* day : {"the first day", "yesterday"}) {
-            const MasterDownloadResult r = DownloadMasterTables();
-            if (!r.Failed.isEmpty() || !check(day))
-                return state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
+    // A day in a new process; its figures, or nothing once the run failed. The index whole after
+    // it, the goods and barcodes the main's.
+    auto day = [&](const char* what) -> std::optional<DayOutcome> {
+        closeTerminal();
+        DayOutcome d = RunDownloadDay(store->mainText, store->localText, DataDir());
+        if (!d.error.isEmpty()) {
+            state.SkipWithError((std::string(what) + ": " + d.error.toStdString()).c_str());
+            return std::nullopt;
         }
-    static int day = 0;
-    double oursNs = 0, baseNs = 0, fillNs = 0;
+        openTerminal();
+        if (!GoodsWordIndexWhole(PosConn) || GoodsWordIndexFillPending(PosConn)) {
+            state.SkipWithError((std::string(what) + ": the word index is not whole after the download").c_str());
+            return std::nullopt;
+        }
+        closeTerminal();
+        if (const QString differs = TerminalGoodsAsMain(store->mainText, store->localFile); !differs.isEmpty()) {
+            state.SkipWithError((std::string(what) + ": " + differs.toStdString()).c_str());
+            return std::nullopt;
+        }
+        openTerminal();
+        return d;
+    };
+    if (changedLittle)
+        for (const char* before : {"the first day", "yesterday"})
+            if (!day(before))
+                return;
+    static int today = 0;
+    double oursS = 0, openS = 0, processS = 0, baseS = 0, fillS = 0, fts5S = 0, leftCached = 0;
+    ChangedLittleFloor floorParts;
     int64_t written = 0;
     for (auto _ : state) {
-        ++day;
+        ++today;
+        std::vector<long long> changedKeys;
         if (changedLittle) {
-            store->main.execute(QStringLiteral("UPDATE GdsCode SET GcdName = GcdName || ' %1' WHERE GcdKey % 100 = %2").arg(day).arg(day % 100));
+            store->main.execute(QStringLiteral("UPDATE GdsCode SET GcdName = GcdName || ' %1' WHERE GcdKey % 100 = %2").arg(today).arg(today % 100));
             store->main.execute(QStringLiteral("ANALYZE GdsCode"));
+            for (Recordset rs = store->main.query(QStringLiteral("SELECT GcdKey FROM GdsCode WHERE GcdKey % 100 = ?"), {today % 100}); !rs.eof();
+                 rs.moveNext())
+                changedKeys.push_back(rs.getInt64(0));
         } else {
             PosConn.execute(u"DROP TABLE GdsCode"_qs);
             CreateCatalogueTable(PosConn, u"GdsCode"_qs, u"GdsCode"_qs);
         }
-        QElapsedTimer t;
-        t.start();
-        const MasterDownloadResult r = DownloadMasterTables();
-        oursNs += double(t.nsecsElapsed());
-        if (!r.Failed.isEmpty())
-            return state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
-        if (!check("download"))
+        if (!cold())
             return;
-        written = changedLittle ? PosConn.query(u"SELECT count(*) FROM GdsCode WHERE GcdKey % 100 = ?"_qs, {day % 100}).getInt64(0) : goods;
+        leftCached = std::max(leftCached, double(CachedBytes({store->dir.path()})));
+        const std::optional<DayOutcome> d = day(changedLittle ? "changed little" : "a new catalogue");
+        if (!d)
+            return;
+        // Where the day's time went, for the notes.
+        if (qEnvironmentVariableIntValue("ZEVPOS_BENCH_DAY_SPANS") == 1)
+            std::fprintf(stderr, "%s\n", d->spans.join(u'\n').toUtf8().constData());
+        oursS += (*d)["download_s"];
+        openS += (*d)["open_s"];
+        processS += d->wallS;
         if (changedLittle) {
-            t.restart();
-            const long long read = BareRead(*store, tables, 2);
-            baseNs += double(t.nsecsElapsed());
-            if (read != mainRows())
-                return state.SkipWithError("the bare read did not read the main's rows");
+            // The road: the main's versions, then the renamed goods by their keys, a thousand a
+            // statement; the terminal's goods not read; only the renamed written.
+            const double n = double(changedKeys.size());
+            const bool road = (*d)["local_goods_reads"] == 0 && (*d)["whole_reads"] == 0 && (*d)["version_reads"] == 1
+                && (*d)["by_key_reads"] == std::ceil(n / 1000) && (*d)["goods_deleted"] == n && (*d)["goods_inserted"] == n;
+            if (!road)
+                return state.SkipWithError(QStringLiteral("another road: terminal's goods read %1, main's whole %2, versions %3, by keys %4, "
+                                                          "deleted %5, inserted %6 (renamed %7)")
+                                               .arg((*d)["local_goods_reads"]).arg((*d)["whole_reads"]).arg((*d)["version_reads"])
+                                               .arg((*d)["by_key_reads"]).arg((*d)["goods_deleted"]).arg((*d)["goods_inserted"]).arg(n)
+                                               .toStdString().c_str());
+            written = int64_t(n);
+            if (!cold())
+                return;
+            const ChangedLittleFloor f = ChangedLittleFloorRead(store->mainText, changedKeys);
+            if (f.versions != goods || f.changed != int64_t(n) || f.barcodes != goods * 12 / 100)
+                return state.SkipWithError("the floor did not read the main's rows");
+            baseS += f.seconds();
+            floorParts.linkS += f.linkS;
+            floorParts.versionsS += f.versionsS;
+            floorParts.changedS += f.changedS;
+            floorParts.barcodesS += f.barcodesS;
+            openTerminal();
             continue;
         }
+        if ((*d)["whole_reads"] != 1 || (*d)["version_reads"] != 1)
+            return state.SkipWithError("a new catalogue not read whole, or its versions not kept for the next day");
+        written = goods;
         for (const char* table : tables) {
             PosConn.execute(QStringLiteral("DROP TABLE ") + QLatin1String(table));
             CreateCatalogueTable(PosConn, QLatin1String(table), QLatin1String(table), false);
         }
-        PosConn.close();
-        t.restart();
+        if (!cold())
+            return;
+        QElapsedTimer t;
+        t.start();
         const long long copied = BareCopy(*store, tables, 2);
-        baseNs += double(t.nsecsElapsed());
-        PosConn.open(store->localText);
-        MainConn = PosConn;
+        baseS += double(t.nsecsElapsed()) / 1e9;
         if (copied != mainRows())
             return state.SkipWithError("the bare copy did not copy the main's rows");
+        const double fts5 = Fts5TrigramBuild(store->localFile);
+        if (fts5 < 0)
+            return state.SkipWithError("SQLite's FTS5 trigram table was not built");
+        fts5S += fts5;
+        openTerminal();
         t.restart();
         FillGoodsWordIndex(PosConn);
-        fillNs += double(t.nsecsElapsed());
+        fillS += double(t.nsecsElapsed()) / 1e9;
         if (!GoodsWordIndexWhole(PosConn))
             return state.SkipWithError("the one-statement fill left the index not whole");
     }
@@ -285,15 +355,29 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
     state.counters["goods"] = goods;
     state.counters["rows"] = double(mainRows());
     state.counters["goods_changed"] = double(written);
-    state.counters["ours_s"] = oursNs / n / 1e9;
-    state.counters[changedLittle ? "bare_read_s" : "bare_copy_s"] = baseNs / n / 1e9;
-    state.counters["ratio_to_bare"] = baseNs > 0 ? oursNs / baseNs : 0;
-    if (!changedLittle) {
-        state.counters["fill_s"] = fillNs / n / 1e9;
-        state.counters["ratio_to_copy_and_fill"] = oursNs / (baseNs + fillNs);
-        state.counters["index_ratio"] = fillNs > 0 ? (oursNs - baseNs) / fillNs : 0;
-    }
+    state.counters["ours_s"] = oursS / n;
+    state.counters["open_s"] = openS / n;
+    state.counters["process_s"] = processS / n;
+    state.counters["left_cached_MiB"] = leftCached / 1048576;
     state.counters["load"] = BenchLoadAverage();
+    if (changedLittle) {
+        state.counters["floor_s"] = baseS / n;
+        state.counters["floor_versions_s"] = floorParts.versionsS / n;
+        state.counters["floor_changed_s"] = floorParts.changedS / n;
+        state.counters["floor_barcodes_s"] = floorParts.barcodesS / n;
+        state.counters["floor_link_s"] = floorParts.linkS / n;
+        // The download with its links opened, over the floor with its link.
+        state.counters["ratio_to_floor"] = baseS > 0 ? (oursS + openS) / baseS : 0;
+        state.counters["goal_ratio"] = 1.5;
+        return;
+    }
+    state.counters["bare_copy_s"] = baseS / n;
+    state.counters["fill_s"] = fillS / n;
+    state.counters["fts5_trigram_s"] = fts5S / n;
+    state.counters["ratio_to_copy_and_fill"] = (oursS + openS) / (baseS + fillS);
+    state.counters["index_ratio_to_fill"] = fillS > 0 ? (oursS + openS - baseS) / fillS : 0;
+    state.counters["index_ratio_to_fts5"] = fts5S > 0 ? (oursS + openS - baseS) / fts5S : 0;
+    state.counters["goal_index_ratio_to_fts5"] = 3;
 }
 BENCHMARK(BM_MasterDownloadIndexed)
     ->Args({0, kDefaultGoods})
@@ -301,6 +385,7 @@ BENCHMARK(BM_MasterDownloadIndexed)
     ->Args({0, 200000})
     ->Args({1, 200000})
     ->Args({0, 1000000})
+    ->Args({1, 1000000})
     ->Unit(benchmark::kSecond)
     ->Iterations(3);
 

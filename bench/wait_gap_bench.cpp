@@ -1,7 +1,8 @@
 // The waits a cashier sits through, timed as the window lives them.
 // FillStepGap: the goods' word index filled in the sales screen's idle steps, on the terminal's
 // SQLite file and on a PostgreSQL main: the event loop's longest still time (goal 100 ms) and the
-// whole fill beside the same index filled in one statement (goal 1.5).
+// whole fill beside the same index filled in one statement (goal 1.5); the one statement beside the
+// engine's own trigram index of the same columns (SQLite's FTS5 table, PostgreSQL's pg_trgm; goal 3).
 // WaitPaintGap: each long wait with its window shown on an X display in a process of its own, the
 // longest time a part of it uncovered by another window stayed unpainted (goal 250 ms) and its
 // counts stood still (goal 1 s), the wait's time beside the engine's own read of the same rows.
@@ -10,6 +11,7 @@
 // Each checks what it read and wrote and fails otherwise; load: the machine's load average.
 #include "bench_db.h"
 #include "bench_end.h"
+#include "master_floor.h"
 #include "master_store.h"
 #include "native_bare.h"
 #include "painted.h"
@@ -128,7 +130,7 @@ void BM_FillStepGap(benchmark::State& state)
         return state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
     Connection c;
     c.open(store->text, ShareMode::Separate);
-    double stepsNs = 0, oneNs = 0;
+    double stepsNs = 0, oneNs = 0, trigramNs = 0;
     qint64 longest = 0;
     int over = 0;
     int64_t gramsSteps = 0, gramsOne = 0;
@@ -160,6 +162,12 @@ void BM_FillStepGap(benchmark::State& state)
         gramsOne = CountOf(c, u"SELECT count(*) FROM GdsCodeGrams"_qs);
         if (gramsOne != gramsSteps)
             return state.SkipWithError("the steps and the one-statement fill wrote different grams");
+        // The engine's own trigram index of the same columns: SQLite's FTS5 table, PostgreSQL's
+        // pg_trgm indexes.
+        const double trigram = engine == DbEngine::SQLite ? Fts5TrigramBuild(store->dir.filePath(u"fill.db"_qs)) : PgTrgmBuild(store->text);
+        if (trigram < 0)
+            return state.SkipWithError("the engine's own trigram index was not built");
+        trigramNs += trigram * 1e9;
     }
     const double n = double(state.iterations());
     state.counters["goods"] = goods;
@@ -169,8 +177,11 @@ void BM_FillStepGap(benchmark::State& state)
     state.counters["steps_s"] = stepsNs / n / 1e9;
     state.counters["one_statement_s"] = oneNs / n / 1e9;
     state.counters["ratio_to_one_statement"] = oneNs > 0 ? stepsNs / oneNs : 0;
+    state.counters["trigram_build_s"] = trigramNs / n / 1e9;
+    state.counters["one_statement_to_trigram"] = trigramNs > 0 ? oneNs / trigramNs : 0;
     state.counters["goal_gap_ms"] = 100;
     state.counters["goal_ratio"] = 1.5;
+    state.counters["goal_one_statement_to_trigram"] = 3;
     state.counters["load"] = BenchLoadAverage();
 }
 BENCHMARK(BM_FillStepGap)

@@ -804,10 +804,22 @@ bool GoodsWordTableReady(Connection& conn)
 
 int GoodsOrderWalkRows(Connection& conn, bool wordTable, const QString& text, int pageRows)
 {
-    if (!wordTable || conn.engine() != DbEngine::PostgreSQL || pageRows <= 0)
+    if (!wordTable || pageRows <= 0)
         return 0;
-    // The planner's count of the goods; a table never analysed is new or small, and counted.
-    double goods = conn.query(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass('gdscode')")).getDouble(0);
+    double goods = 0;
+    if (conn.engine() == DbEngine::SQLite) {
+        // The name order's index made with the word index (a store filled before it has none),
+        // and the goods by their last row number: counting them read the whole key index.
+        const Recordset rs = conn.query(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?), "
+                                                       "(SELECT max(rowid) FROM GdsCode)"),
+                                        {word_index_sql::SqliteNameOrderIndex()});
+        if (rs.getInt64(0) == 0)
+            return 0;
+        goods = rs.getDouble(1);
+    } else {
+        // The planner's count of the goods; a table never analysed is new or small, and counted.
+        goods = conn.query(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass('gdscode')")).getDouble(0);
+    }
     if (goods <= 0)
         goods = double(conn.query(QStringLiteral("SELECT count(*) FROM GdsCode")).getInt64(0));
     // A goods read through its key costs several read along the order (a random read of the row

@@ -24,6 +24,11 @@ QString ColumnList(const QString& prefix)
     return out.join(QStringLiteral(", "));
 }
 
+QString SqliteNameOrderIndex()
+{
+    return QStringLiteral("IX_GdsCode_WNameOrder");
+}
+
 // The statements of SQLite's index: the FTS table, its rows from the goods table as they are,
 // and the triggers that keep it so. The key goes as an integer: FTS5 refuses any other rowid.
 QStringList SqliteStatements(bool filled)
@@ -37,6 +42,8 @@ QStringList SqliteStatements(bool filled)
         out << QStringLiteral("DELETE FROM %1").arg(kGoodsWordTable)
             << QStringLiteral("INSERT INTO %1(rowid, %2) SELECT CAST(GcdKey AS INTEGER), %2 FROM GdsCode").arg(kGoodsWordTable, cols);
     return out + QStringList{
+        // The list's name order with the key, along which a short word's first page is read.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON GdsCode (GcdName, GcdKyg, GcdNo, GcdKey)").arg(SqliteNameOrderIndex()),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeWordsAdd AFTER INSERT ON GdsCode BEGIN %1 END").arg(insertNew),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeWordsDrop AFTER DELETE ON GdsCode BEGIN %1 END").arg(deleteOld),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS GdsCodeWordsChange AFTER UPDATE OF GcdKey, %1 ON GdsCode BEGIN %2 %3 END")

@@ -17,6 +17,8 @@ namespace word_index_sql {
 QString ColumnList(const QString& prefix = QString());
 
 // SQLite's FTS table and its triggers; filled: its rows from the goods as they are.
+// SQLite's index of the list's name order (name, size, number) holding the key.
+QString SqliteNameOrderIndex();
 QStringList SqliteStatements(bool filled);
 
 // lower() of each covered column, its name prefixed by row ("new.", an alias).

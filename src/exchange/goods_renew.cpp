@@ -1,12 +1,12 @@
 #include "exchange/goods_renew.h"
 
+#include "core/xxh64.h"
 #include "db/dialect.h"
 #include "db/schema.h"
 #include "db/table_catalogue.h"
 #include "db/table_copy.h"
 #include "db/word_index.h"
 
-#include <QHashFunctions>
 #include <QtEndian>
 #include <QSet>
 #include <algorithm>
@@ -181,7 +181,8 @@ public:
             return false;
         }
     }
-    std::size_t hash() const { return qHashBits(buf_.constData(), std::size_t(buf_.size()), 0x5eed); }
+    // Kept on disk and compared by the next process: a fixed algorithm.
+    quint64 hash() const { return Xxh64(buf_); }
     void clear() { buf_.resize(0); }
 
 private:
@@ -225,7 +226,7 @@ std::optional<qint64> WholeKey(const SqlValue& v)
 
 struct LocalGoods {
     qint64 key;
-    std::size_t form;
+    quint64 form;
 };
 
 // The terminal's goods, each by its key with the hash of its row's form, in key order; nothing
@@ -263,9 +264,10 @@ std::optional<std::vector<LocalGoods>> ReadLocalForms(Connection& to, const std:
 const QString kForms = QStringLiteral("GdsCodeForms");
 // What a kept form is the hash of: the main's row as COPY sent its line (a PostgreSQL main), its
 // values in the terminal's form (RowForm), or the version of the main's row (MainVersions). The
-// first 16 bytes say which.
+// first 16 bytes say which. The tag names the digest's algorithm too: forms of another (the first
+// tag's were seeded per process) are not read, and the goods are then read once.
 enum class FormKind : char { Line = 'L', Values = 'V', Version = 'R' };
-constexpr char kFormsTag[] = "GdsCodeForms/1/";
+constexpr char kFormsTag[] = "GdsCodeForms/2/";
 const char* const kFormTriggers[] = {"GdsCodeFormsIn", "GdsCodeFormsUp", "GdsCodeFormsOut"};
 // Fewer goods are read again in a few milliseconds: nothing is kept for them.
 std::size_t g_formsFloor = 2000;
@@ -293,7 +295,7 @@ std::optional<KeptForms> ReadKeptForms(Connection& to)
     std::vector<LocalGoods>& goods = forms.goods;
     for (std::size_t i = 0; i < goods.size(); ++i) {
         goods[i].key = qFromLittleEndian<qint64>(kept.constData() + (i + 1) * 16);
-        goods[i].form = std::size_t(qFromLittleEndian<quint64>(kept.constData() + (i + 1) * 16 + 8));
+        goods[i].form = (qFromLittleEndian<quint64>(kept.constData() + (i + 1) * 16 + 8));
         if (i > 0 && goods[i].key <= goods[i - 1].key)
             return std::nullopt;
     }
@@ -324,7 +326,7 @@ void KeepForms(Connection& to, FormKind kind, std::vector<LocalGoods> goods, boo
     kept[15] = char(kind);
     for (std::size_t i = 0; i < goods.size(); ++i) {
         qToLittleEndian<qint64>(goods[i].key, kept.data() + (i + 1) * 16);
-        qToLittleEndian<quint64>(quint64(goods[i].form), kept.data() + (i + 1) * 16 + 8);
+        qToLittleEndian<quint64>(goods[i].form, kept.data() + (i + 1) * 16 + 8);
     }
     to.execute(QStringLiteral("INSERT INTO %1 (GcfForms) VALUES (?)").arg(kForms), {SqlValue::ofRead(kept)});
 }
@@ -364,20 +366,27 @@ std::optional<MainVersions> ReadMainVersions(Connection& from, const QString& se
     }
     if (!plain || keyColumn.isEmpty())
         return std::nullopt;
-    const std::size_t seed = qHashBits(shape.constData(), std::size_t(shape.size()), 0x5eed);
+    const quint64 seed = Xxh64(shape);
     MainVersions v{{}, keyColumn};
     bool keysWhole = true;
+    QByteArray version;
     from.queryEach(QStringLiteral("SELECT s.%1, s.xmin::text, s.ctid::text FROM %2 s").arg(keyColumn, kGoods), {}, [](const QStringList&) {},
                    [&](const SqlArgs& row, QByteArrayView line) {
                        if (onRow)
                            onRow(row, line);
                        const std::optional<qint64> key = WholeKey(row[0]);
                        keysWhole = keysWhole && key;
-                       QByteArray version;
-                       for (const SqlValue* part : {&row[1], &row[2]})
-                           version += (part->utf8() ? *part->utf8() : part->variant().toString().toUtf8()) + ' ';
+                       // One buffer for every row: a million goods' versions are read each morning.
+                       version.resize(0);
+                       for (const SqlValue* part : {&row[1], &row[2]}) {
+                           if (part->utf8())
+                               version += *part->utf8();
+                           else
+                               version += part->variant().toString().toUtf8();
+                           version += ' ';
+                       }
                        if (key)
-                           v.goods.push_back({*key, qHashBits(version.constData(), std::size_t(version.size()), seed) | 1});
+                           v.goods.push_back({*key, Xxh64(version, seed) | 1});
                    });
     std::sort(v.goods.begin(), v.goods.end(), [](const LocalGoods& a, const LocalGoods& b) { return a.key < b.key; });
     // A key twice cannot be told apart by key: the rows are then compared whole.
@@ -564,8 +573,8 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
             onRow(row, line);
         ++r.rows;
         allLines = allLines && !line.isEmpty();
-        const std::size_t lineForm = line.isEmpty() ? 0 : qHashBits(line.data(), std::size_t(line.size()), 0x5eed) | 1;
-        std::size_t valueForm = 0;
+        const quint64 lineForm = line.isEmpty() ? 0 : Xxh64(line) | 1;
+        quint64 valueForm = 0;
         if (!byLine) {
             form.clear();
             bool known = true;
@@ -573,7 +582,7 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
                 known = form.add(*byLocal[i], affinity[i]) && known;
             valueForm = known ? form.hash() | 1 : 0;
         }
-        const std::size_t mine = byLine ? lineForm : valueForm;
+        const quint64 mine = byLine ? lineForm : valueForm;
         keysWhole = keysWhole && key;
         if (key) {
             const qint64 want = *key;

@@ -113,7 +113,8 @@ QString NarrowingWord(const QStringList& words)
 // A superset of the rows the text search finds, as keys: every word in the name or size, or the
 // text in a barcode or the company number. A word of one or two characters goes through the gram
 // table.
-void WordIndexPart(Builder& b, const QString& t, const QStringList& words, bool barcodeForm, bool sqlite)
+void WordIndexPart(Builder& b, const QString& t, const QStringList& words, bool barcodeForm, bool sqlite,
+                   const QString& keyColumn = QStringLiteral("GcdKey"))
 {
     const QStringList bars{u"GcdBarcode"_qs, u"GcdBoxBarcode"_qs, u"GcdMboxBarcode"_qs, u"GcdBboxBarcode"_qs};
     const QStringList named = barcodeForm ? QStringList() : QStringList{NarrowingWord(words.isEmpty() ? QStringList{t} : words)};
@@ -133,7 +134,7 @@ void WordIndexPart(Builder& b, const QString& t, const QStringList& words, bool 
     // joining a guess of the candidates' number against the whole table: a trigram condition's
     // guess (thousands of rows for a prepared statement) made it hash-join every partner table,
     // ten times as long, in some runs and not in others.
-    b.add(sqlite ? QStringLiteral(" And GcdKey In (") + sql + u')' : QStringLiteral(" And GcdKey = Any (Array(") + sql + u"))"_qs);
+    b.add(sqlite ? QStringLiteral(" And %1 In (").arg(keyColumn) + sql + u')' : QStringLiteral(" And GcdKey = Any (Array(") + sql + u"))"_qs);
     for (SqlValue& v : args)
         b.args.push_back(std::move(v));
 }
@@ -472,9 +473,20 @@ GoodsStatement BuildGoodsPage(const GoodsSearchRequest& r, const Dialect& dialec
     // take a page of them costs seconds.
     const bool goodsFirst = r.SearchMode != 3 && !LastPurchase(r);
     const SearchParts parts = GoodsSearchParts(r, dialect, wordTable, goodsFirst && bounds.rows > 0 && !dialect.isSqlite());
-    const bool walk = bounds.walkRows > 0 && goodsFirst && !bounds.after && !bounds.through;
+    // SQLite's walk takes the name order's index only (its number order's holds no key).
+    const bool walk = bounds.walkRows > 0 && goodsFirst && !bounds.after && !bounds.through && !(dialect.isSqlite() && r.SearchMode != 1);
     Builder b = parts.head;
-    if (walk)
+    if (walk && dialect.isSqlite() && wordTable && r.SearchMode == 1) {
+        // SQLite's walk: the goods holding the word's pieces, taken along the name order's index
+        // (it holds the key: no goods row is read for one that is left out) as far as four pages,
+        // then read whole. The key's plain comparison would take the key's own index instead.
+        bool barcodeForm = false;
+        const QString t = GoodsSearchTextOf(r.SearchText, &barcodeForm);
+        b.add(QStringLiteral(" From (Select * From (Select * From GdsCode Where rowid In (Select rowid From GdsCode Where 1=1"));
+        WordIndexPart(b, t, r.OptMulti == 1 ? t.split(u' ', Qt::SkipEmptyParts) : QStringList(), barcodeForm, true, QStringLiteral("+GcdKey"));
+        b.add(OrderClause(r.SearchMode))
+            .bind(QStringLiteral(" LIMIT ?)) GdsCode"), bounds.rows > 0 ? std::min(bounds.walkRows, 4 * bounds.rows) : bounds.walkRows);
+    } else if (walk)
         b.add(QStringLiteral(" From (Select * From (Select * From GdsCode") + OrderClause(r.SearchMode))
             .bind(QStringLiteral(" LIMIT ?) GdsCode"), bounds.walkRows);
     else if (goodsFirst)

@@ -545,8 +545,9 @@ TEST_P(GdsHelpPagesTest, GoDirectlyANewSearchAndAnotherOrderOnAPagedList)
 }
 
 // A short word's first page, read along the list's order where the database keeps an index of it
-// (PostgreSQL's word index): the list's start whether the goods looked at hold a page of it (number
-// order, the goods found lead) or not (name order, after "apple" come 300 goods without the letter).
+// (PostgreSQL's word index; SQLite's, in name order, holding the key): the list's start whether the
+// goods looked at hold a page of it (number order, the goods found lead) or not (name order, after
+// "apple" come 300 goods without the letter).
 TEST_P(GdsHelpPagesTest, AShortWordsFirstPageIsTheListsStartWhereverItsGoodsStand)
 {
     conn().execute(QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<300) INSERT INTO "
@@ -559,7 +560,11 @@ TEST_P(GdsHelpPagesTest, AShortWordsFirstPageIsTheListsStartWhereverItsGoodsStan
         PutEnvironment(QStringLiteral("kim"), QStringLiteral("GdsHelpOrder"), StoredOrderOfMode(mode));
         const QStringList whole = wholeList(QStringLiteral("p"), mode);
         ASSERT_EQ(whole.size(), 25);
+        bool walked = false;
+        SetReadHook([&walked](const QString& sql, const SqlArgs&) { walked = walked || sql.contains(QStringLiteral("(Select * From (Select * From GdsCode")); });
         GdsHelpFrm w;
+        SetReadHook({});
+        EXPECT_EQ(walked, mode == 1 || !isSqlite());
         ASSERT_EQ(w.SearchMode, mode);
         ASSERT_GE(w.vaSpread1->maxRows(), 4);
         EXPECT_EQ(listed(w), joined(whole.mid(0, w.vaSpread1->maxRows())));
