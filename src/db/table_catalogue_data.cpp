@@ -1764,6 +1764,22 @@ constexpr ColumnDef kNetCarryColumns[] = {
 };
 constexpr const char* kNetCarryKey[] = {"NcyPosNo", "NcyNoteDate", "NcyNoteSeq"};
 
+// A sale's own id (core/unique_id.h) beside the slip on each database that holds it, written in the
+// slip's own transaction: main's slip (SidCopy 0) by whichever road sent it there, and on the
+// terminal its own slip offline (0) and its copy (1). Main holds each id once, so a sale is found
+// there by it whatever its number, its stamp or the file that wrote it.
+constexpr ColumnDef kSaleIdColumns[] = {
+    {"SidId", T::Char, 32, 0, true, true},
+    {"SidCopy", T::Int, 0, 0, true, false},
+    {"SidMonth", T::Char, 4, 0, true, true},
+    {"SidDate", T::Char, 8, 0, true, true},
+    {"SidChtNo", T::Int, 0, 0, true, false},
+    {"SidPosNo", T::Int, 0, 0, true, false},
+    {"SidWrtdate", T::Char, 8, 0, false, true},
+    {"SidWrttime", T::Char, 8, 0, false, true},
+};
+constexpr const char* kSaleIdKey[] = {"SidId", "SidCopy"};
+
 // A sale that takes a recalled hold away, noted on the terminal before main's COMMIT and gone with
 // the terminal's own: a note still here names a sale whose terminal part may be lost (the sale by
 // its stamp, the held and delivery sales by theirs).
@@ -2448,6 +2464,7 @@ constexpr TableDef kTables[] = {
     {"ColSize", kColSizeColumns, kColSizeKey, {}},
     {"TemData", kTemDataColumns, kTemDataKey, {}},
     {"NetCarry", kNetCarryColumns, kNetCarryKey, {}},
+    {"SaleId", kSaleIdColumns, kSaleIdKey, {}},
     {"WatGodsSpeed", kWatGodsSpeedColumns, kWatGodsSpeedKey, {}},
     {"WatGodsTSpeed", kWatGodsTSpeedColumns, kWatGodsTSpeedKey, {}},
     {"PanChitOn", kPanChitOnColumns, kPanChitOnKey, {}},

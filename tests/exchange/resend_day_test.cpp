@@ -5,6 +5,7 @@
 #include "upload_fixture.h"
 
 #include "core/session.h"
+#include "core/unique_id.h"
 #include "exchange/resend_day.h"
 #include "sale/frm_data_rebuild.h"
 #include "slips/customer_totals.h"
@@ -455,6 +456,40 @@ TEST(ResendKillChild, OneRun)
     const ResendDayResult r = ResendDay(QDate(2021, 7, 10), true);
     child.disarm();
     EXPECT_EQ(r.Error, QString());
+}
+
+// Sales with ids are found on main by them alone. Slip 101's sale is on main under another
+// number; slip 102 is a new file's sale, alike to the second and the won to the old file's sale
+// main holds (the terminal's number given to a spare PC): it goes up beside it; slip 103, copied
+// before sales had ids, is matched by its stamp as before (main lacks it).
+TEST_P(ResendDayTest, ASaleIsFoundOnMainByItsIdAndANewFilesAlikeSaleGoesUp)
+{
+    const QString sold = NewUniqueId();
+    const QString alike = NewUniqueId();
+    const auto copyId = [&](const QString& id, int no) {
+        RecordSaleId(PosConn, id, SaleSlipKind::Copy, {u"2107"_s, u"20210710"_s, no, 3, u"20210710"_s, QString()});
+    };
+    copyId(sold, 101);
+    copyId(alike, 102);
+    onMain(101);
+    MainConn.execute(u"Update PanChit2107 Set PctChtNo=555 Where PctChtNo=101"_s);
+    RecordSaleId(MainConn, sold, SaleSlipKind::Slip, {u"2107"_s, u"20210710"_s, 555, 3, u"20210710"_s, QString()});
+    onMain(102);   // the old file's sale, alike
+    const ResendDayResult r = ResendDay(QDate(2021, 7, 10), false);
+    EXPECT_EQ(r.Error, QString()) << r.Error.toStdString();
+    EXPECT_EQ(r.Slips, 3);
+    EXPECT_EQ(r.OnMain, 1);
+    EXPECT_EQ(r.Sent, 2);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 4);
+    const std::optional<SaleSlipRef> up = SaleOnMain(MainConn, alike);
+    ASSERT_TRUE(up.has_value());
+    EXPECT_NE(up->ChtNo, 102);
+    EXPECT_EQ(SaleOnMain(MainConn, sold)->ChtNo, 555);
+    // Run again: nothing more.
+    const ResendDayResult again = ResendDay(QDate(2021, 7, 10), false);
+    EXPECT_EQ(again.OnMain, 3);
+    EXPECT_EQ(again.Sent, 0);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 4);
 }
 
 // The re-post under the one sweep of every two-database write, online and offline: after each
