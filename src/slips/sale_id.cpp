@@ -6,6 +6,9 @@ void RecordSaleId(Connection& conn, const QString& saleId, SaleSlipKind kind, co
 {
     if (saleId.isEmpty())
         return;
+    // A slip holds one id: a row left under its number by a slip since taken away goes.
+    conn.executeKept(QStringLiteral("DELETE FROM SaleId WHERE SidCopy=? AND SidMonth=? AND SidDate=? AND SidChtNo=?"),
+                     {int(kind), slip.Month, slip.Date.trimmed(), int(slip.ChtNo)});
     conn.executeKept(QStringLiteral("INSERT INTO SaleId (SidId, SidCopy, SidMonth, SidDate, SidChtNo, SidPosNo, SidWrtdate, "
                                     "SidWrttime) VALUES (?,?,?,?,?,?,?,?)"),
                      {saleId, int(kind), slip.Month, slip.Date.trimmed(), int(slip.ChtNo), int(slip.PosNo),

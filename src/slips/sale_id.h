@@ -30,8 +30,9 @@ struct SaleSlipRef {
     QString Wrttime;
 };
 
-// Writes the sale's id beside its slip on conn, inside the caller's transaction. A second row of
-// the same id and kind fails the write (the key's unique violation): main never holds a sale twice.
+// Writes the sale's id beside its slip on conn, inside the caller's transaction (a row left under
+// the slip's number by a slip since taken away goes). A second row of the same id and kind fails
+// the write (the key's unique violation): main never holds a sale twice.
 void RecordSaleId(Connection& conn, const QString& saleId, SaleSlipKind kind, const SaleSlipRef& slip);
 
 // Is the sale with this id on main (the database behind conn), and under which slip: its month,

@@ -168,7 +168,7 @@ protected:
     int carriers(int kind)
     {
         int n = 0;
-        for (Recordset rs = PosConn.query(Q("SELECT CopDate, CopSeq FROM CardOpen WHERE CopGbn=%1 AND CopState=%2").arg(kind).arg(kNoteCarried));
+        for (Recordset rs = PosConn.query(Q("SELECT CopDate, CopSeq FROM CardOpen WHERE CopGbn=%1 AND CopState=%2").arg(kind).arg(int(journal::NoteState::Carried)));
              !rs.eof(); rs.moveNext())
             for (Connection* c : {&MainConn, &PosConn})
                 if (c == &MainConn || !PosConn.sharesWith(MainConn))
@@ -357,7 +357,7 @@ TEST_P(ReturnCancel, AnUnreadableAnswerToAnOfferedCancellationIsNeverSentAgain)
     EXPECT_EQ(OfferOpenApprovals(), 1);
     ASSERT_EQ(sent(), 1) << kicc.requests.join(u'|').toStdString();
     EXPECT_TRUE(LoadOpenApprovals().empty());
-    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelAsked)), 1);
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelAsked))), 1);
 
     services.msg.boxes.clear();
     services.msg.answers = {platform::vbYes, platform::vbYes};
@@ -559,7 +559,7 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationIsOwedByTheStoredReturnAndAsked
     };
     EXPECT_EQ(carriers(), 1) << "the reversal carries the owed cancellation";
     const auto noteState = [&] { return count(PosConn, Q("SELECT CopState FROM CardOpen WHERE CopGbn=10")); };
-    EXPECT_EQ(noteState(), kCancelOwedCarried);
+    EXPECT_EQ(noteState(), int(journal::NoteState::CancelOwedCarried));
 
     const struct {
         const char* name;
@@ -567,9 +567,9 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationIsOwedByTheStoredReturnAndAsked
         int cancels;    // the network asked so far
         int state;
     } starts[] = {
-        {"the network refusing again", true, 2, kCancelOwedCarried},
-        {"the network giving it", false, 3, kNoteCarried},
-        {"given before", false, 3, kNoteCarried},
+        {"the network refusing again", true, 2, int(journal::NoteState::CancelOwedCarried)},
+        {"the network giving it", false, 3, int(journal::NoteState::Carried)},
+        {"given before", false, 3, int(journal::NoteState::Carried)},
     };
     for (const auto& st : starts) {
         SCOPED_TRACE(st.name);
@@ -719,7 +719,7 @@ TEST_P(ReceiptReturn, AnOwedCancellationWhoseReturnIsOnMainWaitsForAStartThatRea
     EXPECT_EQ(receiptCancels(), 1) << "asked with its books out of reach";
     EXPECT_EQ(returnBooks(), before);
     EXPECT_EQ(boxTexts().filter(Q("본부에 연결된 다음 시작 때 취소를 요청합니다")).size(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)), 1);
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelOwedCarried))), 1);
 
     startAgain();
     EXPECT_EQ(receiptCancels(), 2);
@@ -818,7 +818,7 @@ TEST_P(ReceiptReturn, AnUnreadableAnswerToAReturnsCancellationIsNeverAskedAgain)
         c.act();
         ASSERT_EQ(sent(), 1) << kicc.requests.join(u'|').toStdString();
         EXPECT_EQ(reversals(), 0);
-        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelAsked)), 1);
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelAsked))), 1);
 
         services.msg.boxes.clear();
         bool asked = false;
@@ -1005,9 +1005,9 @@ TEST_P(ReturnCancel, AGivenCancellationGoesOnlyWithTheReversalThatCarriesIt)
                          {Q("PctChtNo"), 16}, {Q("PctPosNo"), 3}, {Q("PctHab"), -10000}, {Q("PctCard"), -10000},
                          {Q("PctCmitNo"), Q("20000111")}, {Q("PctCmitDate"), Q("210715")}});
     SettleHeldCancellations();
-    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelGiven)), 1);
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelGiven))), 1);
     // Slip 15's reversal, carrying it, takes it away.
-    CarryNotes(MainConn, {NoteKeyOf(note.Date, note.Seq)}, CarryingSlip{Q("PanChit2107"), Q("20210715"), 17, Q("20210715"), Q("103000")});
+    CarryNotes(MainConn, {NoteKeyOf(note)}, CarryingSlip{Q("PanChit2107"), Q("20210715"), 17, Q("20210715"), Q("103000")});
     SettleHeldCancellations();
     EXPECT_EQ(notes(), 0);
 }
@@ -1308,7 +1308,7 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
         van::sim::CurrentScript().kisReplyCode = Q("8001");
         receiptSale();
         returnByReceipt();
-        ASSERT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)), 1);
+        ASSERT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelOwedCarried))), 1);
         van::sim::ResetScript();
         ClearHeldCancellation();
         ClearPendingApprovals();
@@ -1329,7 +1329,7 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
         const int mainFlag = count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1"));
         const int copyFlag = count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1"));
         const bool toldUnknown = boxTexts().join(u'|').contains(Q("알 수 없"));
-        const bool stillOwed = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)) == 1;
+        const bool stillOwed = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelOwedCarried))) == 1;
         // A cancellation the network gave has its books or was told; none given is owed or was told.
         given += atNetwork;
         written += atNetwork == 1 ? slips : 0;
