@@ -220,7 +220,7 @@ TEST_P(HeldApprovals, ASalePastMidnightIsFoundInItsWorkMonthAndItsCardIsNotCance
     WorkDate = {2021, 7, 31};
     FillSale(screen());
     {
-        const saletest::FailStatement dropFails(Q("UPDATE CardOpen SET CopState=11"), 1, 1234, Q("장애"));
+        const saletest::FailStatement dropFails(Q("SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3, 4)"), 1, 1234, Q("장애"));
         payByCard();
     }
     ASSERT_EQ(mainGroup(), Sale());

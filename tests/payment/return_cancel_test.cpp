@@ -303,10 +303,10 @@ TEST_P(ReturnCancel, ACancellationWhoseNoteIsNotClosedIsNotCancelledAgain)
         services.msg.answers = {platform::vbYes};
         if (c.offered) {
             KeepApprovalOpen();
-            FailFirstOf refused({Q("SET CopState=1")});
+            FailFirstOf refused({Q("SET CopState=?, CopCnlDate=?")});
             EXPECT_EQ(OfferOpenApprovals(), 0);
         } else {
-            FailFirstOf refused({Q("INSERT INTO PanChit2107"), Q("SET CopState=1")});
+            FailFirstOf refused({Q("INSERT INTO PanChit2107"), Q("SET CopState=?, CopCnlDate=?")});
             payByCard();
             EXPECT_EQ(mainGroup(), None());
         }
@@ -644,7 +644,7 @@ TEST_P(ReceiptReturn, AnOwedCancellationGivenAtAStartWritesEveryRowOneGivenAtOnc
     const auto arrange = [&] {
         clearSales();
         for (Connection* c : {&MainConn, &PosConn})
-            for (const char* t : {"PanChitT2107", "PanMoney2107", "NetCarry", "PosLogs2107"})
+            for (const char* t : {"PanChitT2107", "PanMoney2107", "NetCarry", "PosLogs2107", "SaleId"})
                 if (SchemaTableExists(*c, QLatin1String(t)) && (c == &PosConn || !PosConn.sharesWith(MainConn)))
                     c->execute(Q("DELETE FROM ") + QLatin1String(t));
         PosConn.execute(Q("DELETE FROM CardOpen"));
@@ -657,7 +657,8 @@ TEST_P(ReceiptReturn, AnOwedCancellationGivenAtAStartWritesEveryRowOneGivenAtOnc
     };
     // Every row on main and on the terminal but the network's trace and the journal's notes.
     const auto rows = [&] {
-        const QStringList leaveOut{Q("PlgSeq"), Q("PlgChtNo")};
+        // The ids are each request's and each sale's own: never alike between two runs.
+        const QStringList leaveOut{Q("PlgSeq"), Q("PlgChtNo"), Q("NcyNoteId"), Q("SidId")};
         const QRegularExpression requests(Q("^card(log|open):"));
         QStringList out;
         for (Connection* c : {&MainConn, &PosConn}) {
