@@ -504,7 +504,7 @@ TEST_P(ResendDayTest, TwoDatabaseSweep)
         twodb::Path p;
         p.offline = !online;
         p.arrange = [&] {
-            for (const char* t : {"PanChit2107", "PanGods2107", "PanList2107"})
+            for (const char* t : {"PanChit2107", "PanGods2107", "PanList2107", "SaleId"})
                 MainConn.execute(QStringLiteral("Delete From ") + QLatin1String(t));
             MainConn.execute(u"Update CstCode Set CcdCnt=10, CcdTcnt=10, CcdVelda=1000, CcdTvelda=0, CcdJumsu=0, "
                              "CcdTjumsu=0 Where CcdKey=55"_s);
@@ -528,6 +528,29 @@ TEST_P(ResendDayTest, TwoDatabaseSweep)
         };
         p.killChild = QStringLiteral("ResendKillChild.OneRun");
         p.killPrefix = QStringLiteral("ZEVPOS_RESEND");
+        // Slip 102's copy with its sale's id, the others copied before sales had ids. The identity
+        // faults: the terminal's file restored from the copy taken before the re-post (the re-post
+        // run again sends nothing more), or a new file with the terminal's number whose copies of
+        // the day are alike to the second and the won, each of its sales its own id: they go up
+        // beside the old file's, each once.
+        if (online && PosConn.query(u"Select count(*) From SaleId Where SidChtNo=102"_s).getInt(0) == 0)
+            RecordSaleId(PosConn, NewUniqueId(), SaleSlipKind::Copy, {u"2107"_s, u"20210710"_s, 102, 3, u"20210710"_s, QString()});
+        p.identity.writer = "re-post";
+        p.identity.again = [&] {
+            for (int no : {101, 102, 103})
+                RecordSaleId(PosConn, NewUniqueId(), SaleSlipKind::Copy, {u"2107"_s, u"20210710"_s, no, 3, u"20210710"_s, QString()});
+            EXPECT_EQ(ResendDay(QDate(2021, 7, 10), true).Error, QString());
+        };
+        p.identity.check = [&](const std::string& run, int writes) {
+            if (writes == 1) {
+                p.check(run);
+                return;
+            }
+            EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 6);
+            EXPECT_EQ(mainCount(u"Select count(*) From PanGods2107"_s), 6);
+            EXPECT_EQ(mainCount(u"Select count(*) From SaleId Where SidCopy=0"_s), 4);
+            EXPECT_EQ(customer(), u"14/14/5000/40"_s);
+        };
         twodb::Sweep(std::string("re-post of a day") + (online ? "" : " (offline)"), p);
         if (HasFatalFailure())
             return;

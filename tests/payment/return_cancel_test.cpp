@@ -168,13 +168,12 @@ protected:
     int carriers(int kind)
     {
         int n = 0;
-        for (Recordset rs = PosConn.query(Q("SELECT CopDate, CopSeq FROM CardOpen WHERE CopGbn=%1 AND CopState=%2").arg(kind).arg(int(journal::NoteState::Carried)));
+        for (Recordset rs = PosConn.query(Q("SELECT CopId FROM CardOpen WHERE CopGbn=? AND CopState=?"),
+                                          {kind, int(journal::NoteState::Carried)});
              !rs.eof(); rs.moveNext())
             for (Connection* c : {&MainConn, &PosConn})
                 if (c == &MainConn || !PosConn.sharesWith(MainConn))
-                    n += count(*c, Q("SELECT count(*) FROM NetCarry WHERE NcyNoteDate='%1' AND NcyNoteSeq=%2")
-                                       .arg(rs.getText(0).trimmed())
-                                       .arg(rs.getInt(1)));
+                    n += c->query(Q("SELECT count(*) FROM NetCarry WHERE NcyNoteId=?"), {rs.getText(0).trimmed()}).getInt(0);
         return n;
     }
     void SweepReturn(const ReturnRoad& r);
@@ -1195,6 +1194,17 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
         p.network = twodb::KisNetworkFaults(networkFault);
         p.networkBack = twodb::KisNetworkBack;
     }
+    // The terminal's file restored from the copy taken before the return: main holds the reversal
+    // carrying its cancellation; the next start cancels nothing again and leaves no note.
+    p.identity.writer = "sale commit (return)";
+    p.identity.check = [&](const std::string&, int) {
+        EXPECT_EQ(stored(), 1);
+        r.checkSlips();
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM NetCarry")), 1) << "slips carrying the cancellation";
+        EXPECT_EQ(r.cancels(), 1);
+        EXPECT_EQ(notes(), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
     const std::string name = r.name + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     std::printf("SWEEP %s: network over %d runs: cancellations %d, %s stored %d, slips carrying them %d (each "
@@ -1512,6 +1522,9 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
     };
     p.network = twodb::KisNetworkFaults(networkFault);
     p.networkBack = twodb::KisNetworkBack;
+    // The terminal's file restored from the copy taken before the receipt: main's money slip
+    // carries it; the next start cancels nothing and leaves no note.
+    p.identity.writer = "receipt's money slip";
     const std::string name = std::string("receipt alone") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     // Its statements commit one by one, outside any transaction the sweep's kills look for: the
