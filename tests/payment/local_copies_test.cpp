@@ -617,6 +617,9 @@ protected:
         };
         p.killChild = QStringLiteral("RepaymentKillChild.OneRepayment");
         p.killPrefix = QStringLiteral("ZEVPOS_REPAY");
+        // The terminal's file restored from the copy taken before the repayment: the next start
+        // puts main's rewritten slip back in its copy, repaid once.
+        p.identity.writer = "credit repayment";
         return p;
     }
     // What the next start does after the login's copies, before the repayment is rung again.
