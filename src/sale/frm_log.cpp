@@ -433,7 +433,7 @@ void frmLog::runLogin()
         platform::EndProgram();
         return;
     case LoginResult::ConnectFailed:
-        ShowConnectFailure(outcome.connectFlag, outcome.errorNumber, outcome.error);
+        ShowConnectFailure(outcome.connectFlag, outcome.errorNumber, outcome.error, outcome.cause);
         platform::EndProgram();
         return;
     case LoginResult::AccessCodeRefused:
