@@ -161,9 +161,10 @@ public:
         PosOnLineMode = 1;
         std::optional<PosError> failed;
         if (DBConnect(MainConn, 0, &failed) != 0) {
+            // As the program's offline login: the day goes on on the terminal's own file.
             NoteFailure(QStringLiteral("sale peer main database"), *failed);
-            offline();
-            return QStringLiteral("no main database");
+            Print(QStringLiteral("OFFLINE"));
+            return offline();
         }
         if (DBConnect(PosConn, 1, &failed) != 0) {
             NoteFailure(QStringLiteral("sale peer local database"), *failed);
@@ -203,8 +204,8 @@ public:
             }
         } catch (const PosError& e) {
             SetStatementHook({});
-            offline();
-            return e.description();
+            const QString why = offline();
+            return why.isEmpty() ? e.description() : e.description() + QStringLiteral("; ") + why;
         }
         return QString();
     }
@@ -408,13 +409,32 @@ private:
         return sent.Error;
     }
 
-    void offline()
+    // On the terminal's own file: its connection first (the main connection shares it offline),
+    // then its tables. "" or why it could not.
+    QString offline()
     {
         PosOnLineMode = 2;
         std::optional<PosError> failed;
-        if (DBConnect(MainConn, 1, &failed) != 0)
+        if (!PosConn.isOpen() && DBConnect(PosConn, 1, &failed) != 0) {
+            NoteFailure(QStringLiteral("sale peer local database"), *failed);
+            return QStringLiteral("no local database");
+        }
+        if (DBConnect(MainConn, 1, &failed) != 0) {
             NoteFailure(QStringLiteral("sale peer offline database"), *failed);
-        EnsureMonthTables(int16_t((WorkDate.Year % 100) * 100 + WorkDate.Month));
+            return QStringLiteral("no offline database");
+        }
+        try {
+            CreateTables();
+            EnsureMonthTables(int16_t((WorkDate.Year % 100) * 100 + WorkDate.Month));
+            for (int16_t kind : {int16_t(1), int16_t(2)}) {
+                CreatePanChitOnOffTable(kind);
+                CreatePanListOnOffTable(kind);
+            }
+        } catch (const PosError& e) {
+            NoteFailure(QStringLiteral("sale peer offline tables"), e);
+            return e.description();
+        }
+        return QString();
     }
 
     QString date_;

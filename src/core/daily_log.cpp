@@ -1,6 +1,8 @@
 #include "core/daily_log.h"
 
 #include "core/cp949.h"
+#include "core/failure_note.h"
+#include "core/file_write.h"
 #include "core/paths.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -39,10 +41,20 @@ QString WriteLog(int16_t code, const QString& text)
 {
     if (PosSettings.giSetLog != 1)
         return QString();
-    return WriteLogAlways(code, text);
+    const FileFailure f = WriteLogLine(code, text);
+    if (!f)
+        return QString();
+    TellFileUnwritten(QStringLiteral("로그 파일"), f);
+    return f.detail();
 }
 
 QString WriteLogAlways(int16_t code, const QString& text)
+{
+    const FileFailure f = WriteLogLine(code, text);
+    return f ? f.detail() : QString();
+}
+
+FileFailure WriteLogLine(int16_t code, const QString& text)
 {
     const QDateTime now = platform::Now();
     const QString folder = LogFolder();
@@ -56,20 +68,11 @@ QString WriteLogAlways(int16_t code, const QString& text)
                                      text}
                              .join(u',') +
                          QStringLiteral("\r\n");
-
-    QString error;
-    QFile file(path);
-    if (!QDir().mkpath(folder))
-        error = QStringLiteral("로그 폴더를 만들 수 없습니다: ") + folder;
-    else if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        error = QStringLiteral("로그 파일을 열 수 없습니다: ") + path + QStringLiteral(" (") + file.errorString() + u')';
-    else {
-        const QByteArray bytes = ToCp949(line);
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            error = QStringLiteral("로그 파일에 쓸 수 없습니다: ") + path + QStringLiteral(" (") + file.errorString() + u')';
-        file.close();
-    }
-    if (!error.isEmpty())
-        qWarning().noquote() << error;
-    return error;
+    // A line goes in whole or not at all: the next reader never meets half of one.
+    const FileFailure f = AppendToFile(path, ToCp949(line));
+    if (f)
+        qWarning().noquote() << "daily log:" << f.detail();
+    else
+        TellFileWritten(QStringLiteral("로그 파일"));
+    return f;
 }

@@ -1,9 +1,10 @@
 #include "core/hangul_compose.h"
 
+#include "core/file_write.h"
+
 #include "core/cp949.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -131,16 +132,11 @@ QStringList HanGeulLines()
 
 QString WriteHanGeulFile(const QString& path)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString();
     QByteArray out;
     for (const QString& line : HanGeulLines()) {
         AppendCp949(out, line);
         out += "\r\n";
     }
-    f.write(out);
-    if (!f.commit())
-        return f.errorString();
-    return QString();
+    const FileFailure f = WriteFileWhole(path, out);
+    return f ? f.cause() : QString();
 }

@@ -16,11 +16,20 @@ public:
     long number() const { return number_; }
     const QString& description() const { return description_; }
     Kind kind() const { return kind_; }
+    // The real cause in the cashier's words where the failing step knows it (a file or folder's
+    // system error: a full disk, a folder without the right to write); "" otherwise.
+    const QString& cause() const { return cause_; }
+    PosError& setCause(const QString& cause)
+    {
+        cause_ = cause;
+        return *this;
+    }
 
 private:
     long number_;
     QString description_;
     Kind kind_;
+    QString cause_;
 };
 
 // The error numbers the original runtime used for value errors; callers show them as they are.

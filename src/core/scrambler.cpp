@@ -36,7 +36,7 @@ std::optional<QChar> AnsiChar(long code)
     return s[0];
 }
 
-int DigitValue(QChar c)
+int ScrambleDigit(QChar c)
 {
     return (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : 0;
 }
@@ -54,10 +54,10 @@ QString EncodeText(const QString& text)
         const QString d = (code >= 0 ? u'1' : u'2') + QString::number(std::abs(code)).rightJustified(5, u'0');
         const QChar p[6] = {d[5], d[1], d[3], d[0], d[4], d[2]};
         for (int j = 1; j <= 6; ++j)
-            r.append(QChar(u'0' + (DigitValue(p[j - 1]) + j) % 10));
+            r.append(QChar(u'0' + (ScrambleDigit(p[j - 1]) + j) % 10));
     }
     for (qsizetype k = 1; k <= r.size(); ++k)
-        r[k - 1] = QChar(u'0' + (DigitValue(r[k - 1]) + int(k % 10)) % 10);
+        r[k - 1] = QChar(u'0' + (ScrambleDigit(r[k - 1]) + int(k % 10)) % 10);
     if (!r.isEmpty()) {
         const qsizetype shift = (2 * n) % r.size();
         r = r.mid(shift) + r.left(shift);
@@ -99,7 +99,7 @@ QString DecodeText(const QString& digits)
     // since the rotation only moves characters.
     QList<int> s(len);
     for (qsizetype k = 0; k < len; ++k)
-        s[k] = DigitValue(digits[k]);
+        s[k] = ScrambleDigit(digits[k]);
     // Rotate right by two digits, n times.
     const qsizetype shift = (2 * n) % len;
     if (shift) {

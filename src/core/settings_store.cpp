@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/pos_error.h"
+#include "core/settings_lines.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -32,17 +33,17 @@ QString SettingsFilePath(const QString& app)
 namespace {
 
 // A settings file is UTF-8 text; one an editor re-saved as UTF-16 (or anything else with NUL
-// bytes) reads as no keys at all.
-QString FileProblem(const QString& path)
+// bytes) reads as no keys at all. The bytes read come back in *bytes.
+QString FileProblem(const QString& path, QByteArray* bytes)
 {
     if (!QFileInfo::exists(path))
         return QString();
     QFile f(path);
     bool ok = f.open(QIODevice::ReadOnly);
     if (ok) {
-        const QByteArray bytes = f.readAll();
-        ok = f.error() == QFileDevice::NoError && !bytes.contains('\0') && !bytes.startsWith("\xff\xfe")
-             && !bytes.startsWith("\xfe\xff");
+        *bytes = f.readAll();
+        ok = f.error() == QFileDevice::NoError && !bytes->contains('\0') && !bytes->startsWith("\xff\xfe")
+             && !bytes->startsWith("\xfe\xff");
     }
     return ok ? QString() : UnreadableSettingsMessage(path);
 }
@@ -158,6 +159,11 @@ QString UnreadableSettingsMessage(const QString& path)
     return QStringLiteral("설정 파일을 읽을 수 없어 저장된 설정을 불러오지 못했습니다.\r\n"
                           "설정 파일은 바꾸지 않았습니다. 파일을 확인하세요: %1")
         .arg(QDir::toNativeSeparators(path));
+}
+
+QString UnreadableSettingsMessage(const QString& path, int line, const QString& why)
+{
+    return UnreadableSettingsMessage(path) + QStringLiteral("\r\n%1번째 줄: %2").arg(line).arg(why);
 }
 
 // ---- The settings writer ----
@@ -383,7 +389,12 @@ QSettings& SettingsStore::file() const
         if (!onWriter_)
             WaitForSettingsWrites();
         s_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
-        problem_ = FileProblem(path_);
+        QByteArray bytes;
+        problem_ = FileProblem(path_, &bytes);
+        // A line the store would not write back as it is meant: the file is never written.
+        if (problem_.isEmpty())
+            if (const SettingsLineProblem p = FindSettingsLineProblem(bytes, *s_); p.line > 0)
+                problem_ = UnreadableSettingsMessage(s_->fileName(), p.line, p.why);
         if (problem_.isEmpty() && s_->status() != QSettings::NoError && QFileInfo::exists(s_->fileName()))
             problem_ = UnreadableSettingsMessage(s_->fileName());
     }
@@ -478,6 +489,12 @@ void SettingsStore::setValue(const QString& key, const QString& text)
         refused_ = true;
         return;
     }
+    // A lone half of a surrogate pair has no UTF-8 form: it would be written as nothing.
+    if (!QStringView(text).isValidUtf16()) {
+        refused_ = true;
+        refusedValue_ = QStringLiteral("설정 값에 파일에 쓸 수 없는 문자(짝이 없는 대리 코드)가 있어 저장하지 않았습니다: ") + key;
+        return;
+    }
     const QString storedName = storedKey(key);
     const QString stored = storedGroup() + u'/' + storedName;
     // The same text again is no change: the file is not written for it.
@@ -498,7 +515,7 @@ void SettingsStore::setValue(const QString& key, const QString& text)
 bool SettingsStore::sync()
 {
     if (refused_) {
-        error_ = problem_;
+        error_ = problem_.isEmpty() ? refusedValue_ : problem_;
         return false;
     }
     error_.clear();

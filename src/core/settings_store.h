@@ -28,9 +28,12 @@ QString SettingsFilePath(const QString& app = QString::fromUtf16(kSettingsApp));
 // One open store. Reads see the file as it was when the store first needed it plus this store's
 // own writes, and the values handed to the settings writer (below) that are not on file yet;
 // writes reach the file on sync() or when the store goes away. A write of the text a key already
-// holds changes nothing and leaves the file alone. A file that is there but cannot be read (no
-// access, re-saved as UTF-16, malformed) is never written: its values would be lost. Writes to it
-// are refused and sync() fails with problem() as the error.
+// holds changes nothing and leaves the file alone. A file that is there but cannot be read back
+// exactly (no access, re-saved as UTF-16, a line without "=", a comment, bytes that are not UTF-8,
+// a value cut at an unquoted ";", a key given twice) is never written: what it holds would be lost
+// or changed. Writes to it are refused and sync() fails with problem() as the error, which names
+// the file and the line. A value the file cannot hold (a lone surrogate) is refused the same way;
+// every other value reads back as it was written.
 class SettingsStore {
 public:
     explicit SettingsStore(const QString& app = QString::fromUtf16(kSettingsApp),
@@ -79,6 +82,7 @@ private:
     mutable std::optional<KeyIndex> index_;
     mutable QString problem_;
     QString error_;
+    QString refusedValue_;
     bool changed_ = false;
     bool refused_ = false;
 };
@@ -101,8 +105,10 @@ void WaitForSettingsWrites();
 // would share.
 void PrepareSettingsForFork();
 
-// The message that reports a settings file that is there but cannot be read.
+// The message that reports a settings file that is there but cannot be read; with the line that
+// cannot be read back exactly and why.
 QString UnreadableSettingsMessage(const QString& path);
+QString UnreadableSettingsMessage(const QString& path, int line, const QString& why);
 
 // One-key shorthands on the terminal's own section ("ZevVelda" / "ZevPosSet"). A failed write
 // throws PosError. GetSetting keeps what it read until the file changes or a store of this

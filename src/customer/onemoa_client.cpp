@@ -1,5 +1,8 @@
 #include "customer/onemoa_client.h"
 
+#include "core/failure_note.h"
+#include "core/file_write.h"
+
 #include "core/cp949.h"
 #include "core/paths.h"
 #include "core/settings_store.h"
@@ -84,20 +87,14 @@ std::optional<QString> Get(const QString& address, int timeoutMs, bool& reached)
 void AppendLog(const QString& mark, const QStringList& fields)
 {
     const QString path = OneMoaLogPath(fields.value(0));
-    const QString folder = QFileInfo(path).absolutePath();
-    QFile file(path);
-    QString error;
-    if (!QDir().mkpath(folder))
-        error = QStringLiteral("cannot make the folder ") + folder;
-    else if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        error = file.errorString();
-    else {
-        const QByteArray bytes = ToCp949(mark + u',' + fields.join(u',') + QStringLiteral("\r\n"));
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            error = file.errorString();
+    // A line goes in whole or not at all; one that cannot is told to the operator once.
+    const FileFailure f = AppendToFile(path, ToCp949(mark + u',' + fields.join(u',') + QStringLiteral("\r\n")));
+    if (f) {
+        qWarning().noquote() << "membership service: the report log cannot be written:" << f.detail();
+        TellFileUnwritten(QStringLiteral("원모아 전송 기록 파일"), f);
+    } else {
+        TellFileWritten(QStringLiteral("원모아 전송 기록 파일"));
     }
-    if (!error.isEmpty())
-        qWarning().noquote() << "membership service: the report log" << path << "cannot be written:" << error;
 }
 
 void RealPause()

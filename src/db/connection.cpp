@@ -4,6 +4,7 @@
 #include "db/conn_text.h"
 #include "db/connection_link.h"
 #include "db/native_statement.h"
+#include "db/sqlite_cause.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -152,8 +153,10 @@ void OpenDriver(Connection::Link& l)
     l.db.setConnectOptions(dialect.connectOptions(l.connectSecs));
     if (!l.db.open()) {
         QSqlError e = l.db.lastError();
-        throw PosError(errorNumber(e), errorText(e),
-                       engine == DbEngine::PostgreSQL ? PosError::ConnectionLost : PosError::Other);
+        PosError failed(errorNumber(e), errorText(e), engine == DbEngine::PostgreSQL ? PosError::ConnectionLost : PosError::Other);
+        if (sqlite)
+            failed.setCause(SqliteFileCause(database, failed.number()));
+        throw failed;
     }
     for (const QString& sql : dialect.sessionSql())
         l.run(sql);
@@ -579,6 +582,7 @@ int16_t DBConnect(Connection& conn, int16_t flag, const QString& connText, std::
             const QString target = ConnTarget(text);
             failed->emplace(e.number(), target.isEmpty() ? e.description() : e.description() + QStringLiteral(" [") + target + u']',
                             e.kind());
+            (*failed)->setCause(e.cause());
         }
         return 1;
     }

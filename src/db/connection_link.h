@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/native_statement.h"
 #include "db/read_hook.h"
+#include "db/sqlite_cause.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -145,7 +146,11 @@ struct Connection::Link {
         }
         if (kind == PosError::ConnectionLost)
             broken = true;
-        return PosError(errorNumber(e), errorText(e), kind);
+        PosError out(errorNumber(e), errorText(e), kind);
+        // A failure of the terminal's file names its real cause (a full disk, a folder's rights).
+        if (engine == DbEngine::SQLite)
+            out.setCause(SqliteFileCause(db, out.number()));
+        return out;
     }
 
     bool transactionFailed() const

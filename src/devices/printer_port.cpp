@@ -1,13 +1,20 @@
 #include "devices/printer_port.h"
 
 #include "core/cp949.h"
+#include "core/file_write.h"
 #include "core/pos_error.h"
 #include "devices/comm_port.h"
 
 #include <QFile>
 #include <QSerialPort>
+#include <QtDebug>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +26,35 @@ PosError DeviceError(const QString& name, const QString& why)
 {
     return PosError(platform::kErrDeviceUnavailable, QStringLiteral("Device unavailable (%1: %2)").arg(name, why),
                     PosError::Device);
+}
+
+// A printer port or file that failed, with the system's own error number: the device's words for
+// the log and the cause for the cashier.
+FileError PortFileError(const QString& name, const QString& path, int error, const char* step)
+{
+    return FileError(platform::kErrDeviceUnavailable,
+                     QStringLiteral("Device unavailable (%1: %2)").arg(name, QString::fromLocal8Bit(std::strerror(error))),
+                     FileFailure{error, QString::fromLatin1(step), path});
+}
+
+// Opens a printer device or file for appending, with the error number of a failure at hand.
+std::unique_ptr<QFile> OpenForJob(const QString& name, const QString& path, bool& made)
+{
+    const QByteArray file = QFile::encodeName(path);
+    int fd = ::open(file.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    made = false;
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+        made = fd >= 0;
+    }
+    if (fd < 0)
+        throw PortFileError(name, path, errno, "open");
+    auto f = std::make_unique<QFile>(path);
+    if (!f->open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw PortFileError(name, path, EIO, "open");
+    }
+    return f;
 }
 
 } // namespace
@@ -67,26 +103,43 @@ DevicePrinterSink::~DevicePrinterSink()
     close();
 }
 
-void DevicePrinterSink::adopt(std::unique_ptr<QIODevice> device, const QString& name)
+void DevicePrinterSink::adopt(std::unique_ptr<QIODevice> device, const QString& name, bool made)
 {
     device_ = std::move(device);
     deviceName_ = name;
+    made_ = made;
+    jobStart_ = -1;
+    if (auto* file = qobject_cast<QFileDevice*>(device_.get())) {
+        struct stat st {};
+        if (::fstat(file->handle(), &st) == 0 && S_ISREG(st.st_mode))
+            jobStart_ = st.st_size;
+    }
 }
 
 void DevicePrinterSink::write(const QByteArray& bytes)
 {
     if (!device_)
         throw PosError(platform::kErrPortNotOpen, QStringLiteral("Port not open"), PosError::Device);
+    if (auto* file = qobject_cast<QFileDevice*>(device_.get()); file && !qobject_cast<QSerialPort*>(device_.get())) {
+        // Straight to the device or file, so that a full disk or a printer device that went away
+        // shows here, at the line that failed, with its own error number.
+        if (const int e = WriteAllTo(file->handle(), bytes)) {
+            const QString path = deviceName_;   // a file opened by its descriptor keeps no name
+            // A file used as the printer keeps whole jobs only: the one that failed is taken back.
+            if (made_)
+                QFile::remove(path);
+            else if (jobStart_ >= 0 && ::ftruncate(file->handle(), off_t(jobStart_)) != 0)
+                qWarning("the failed job could not be taken back out of %s", QFile::encodeName(path).constData());
+            throw PortFileError(deviceName_, path, e, "write");
+        }
+        return;
+    }
     if (device_->write(bytes) != bytes.size())
         throw DeviceError(deviceName_, device_->errorString());
     if (auto* serial = qobject_cast<QSerialPort*>(device_.get())) {
         while (serial->bytesToWrite() > 0)
             if (!serial->waitForBytesWritten(kSerialWriteWaitMs))
                 throw DeviceError(deviceName_, QStringLiteral("write timed out"));
-    } else if (auto* file = qobject_cast<QFileDevice*>(device_.get())) {
-        // A full disk or a printer device that went away shows here, at the line that failed.
-        if (!file->flush())
-            throw DeviceError(deviceName_, file->errorString());
     }
 }
 
@@ -107,20 +160,20 @@ void PortPrinterSink::open()
         return;
     }
     const QString path = ports_.devicePath(prnPort_);
-    auto file = std::make_unique<QFile>(path);
+    if (path.isEmpty())
+        throw DeviceError(prnPort_, QStringLiteral("no device"));
     // Append: a device does not mind, and a file used as the printer keeps every job.
-    if (path.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Append))
-        throw DeviceError(prnPort_, path.isEmpty() ? QStringLiteral("no device") : file->errorString());
-    adopt(std::move(file), path);
+    bool made = false;
+    auto file = OpenForJob(prnPort_, path, made);
+    adopt(std::move(file), path, made);
 }
 
 void FilePrinterSink::open()
 {
     close();
-    auto file = std::make_unique<QFile>(path_);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
-        throw DeviceError(path_, file->errorString());
-    adopt(std::move(file), path_);
+    bool made = false;
+    auto file = OpenForJob(path_, path_, made);
+    adopt(std::move(file), path_, made);
 }
 
 void CapturePrinterSink::open()

@@ -56,11 +56,16 @@ public:
     const QIODevice* device() const { return device_.get(); }
 
 protected:
-    void adopt(std::unique_ptr<QIODevice> device, const QString& name);
+    // made: the file did not exist before this job opened it.
+    void adopt(std::unique_ptr<QIODevice> device, const QString& name, bool made = false);
 
 private:
     std::unique_ptr<QIODevice> device_;
     QString deviceName_;
+    // A regular file's length when the job began (-1: a device), and whether the job made it: a
+    // job that fails is taken back, so the file never ends in half a receipt nor stays empty.
+    qint64 jobStart_ = -1;
+    bool made_ = false;
 };
 
 // The port of the setting "gsSetPrnPort": a serial "COMn" through the port map at 9600 8N1,
@@ -76,7 +81,8 @@ private:
     PortMap ports_;
 };
 
-// A virtual printer: every job appended to a file (created when missing).
+// A virtual printer: every job appended to a file (created when missing). A job that fails is taken
+// back out of the file (FileError with the cause).
 class FilePrinterSink : public DevicePrinterSink {
 public:
     explicit FilePrinterSink(const QString& path) : path_(path) {}

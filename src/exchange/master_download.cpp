@@ -68,6 +68,14 @@ void Failed(MasterDownloadResult& r, const QString& table, const QString& why)
     WriteLog(kLogCodeMasterDownload, QStringLiteral("코드 수신 실패 ") + table + QStringLiteral(": ") + why);
 }
 
+// The same with the failure's real cause kept for the cashier (the first one known).
+void Failed(MasterDownloadResult& r, const QString& table, const PosError& e)
+{
+    if (r.Cause.isEmpty())
+        r.Cause = e.cause();
+    Failed(r, table, Why(e));
+}
+
 // Called every kCopyProgressRows rows with the rows loaded so far.
 using RowProgress = std::function<void(int64_t rows)>;
 
@@ -316,7 +324,7 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
         main = OpenMainSource();
     } catch (const PosError& e) {
         // Nothing was touched: every table keeps its rows.
-        Failed(r, QStringLiteral("MainDB"), Why(e));
+        Failed(r, QStringLiteral("MainDB"), e);
         return Finished(r);
     }
     RemoveOldDumps(tables);
@@ -342,7 +350,7 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
             });
             r.Renewed << t;
         } catch (const PosError& e) {
-            Failed(r, t, Why(e));
+            Failed(r, t, e);
         }
         before += share;
     }
@@ -354,7 +362,7 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
         });
         r.Renewed << QStringLiteral("CstCode");
     } catch (const PosError& e) {
-        Failed(r, QStringLiteral("CstCode"), Why(e));
+        Failed(r, QStringLiteral("CstCode"), e);
     }
     show(QStringLiteral("CstCode"), 100);
     return Finished(r, &unsynced);
@@ -408,10 +416,10 @@ MasterDownloadResult ReceiveCodeTables(const std::function<void(const QString& t
             CopyMasterTable(main, QStringLiteral(" Select * From ") + current, current, inside(23, QStringLiteral("TrsMast")));
             r.Renewed << current;
         } catch (const PosError& e) {
-            Failed(r, current, Why(e));
+            Failed(r, current, e);
         }
     } catch (const PosError& e) {
-        Failed(r, current, Why(e));
+        Failed(r, current, e);
     }
     return Finished(r, &unsynced);
 }
@@ -421,9 +429,14 @@ QString MasterDownloadNotice(const MasterDownloadResult& result)
     if (result.Failed.isEmpty())
         return QString();
     // The tables and the engine's words are for the log; the cashier reads what it means.
-    return QStringLiteral("코드 수신 실패: 받지 못한 자료 %1가지는 이전 자료를 그대로 사용합니다.\r\n"
-                          "다음 로그인 때 다시 받습니다.")
-        .arg(result.Failed.size());
+    QString notice = QStringLiteral("코드 수신 실패: 받지 못한 자료 %1가지는 이전 자료를 그대로 사용합니다.\r\n"
+                                    "다음 로그인 때 다시 받습니다.")
+                         .arg(result.Failed.size());
+    // What stopped it, where the failure knows (the terminal's disk full): the next login would
+    // meet the same until it is mended.
+    if (!result.Cause.isEmpty())
+        notice += QStringLiteral("\r\n") + result.Cause;
+    return notice;
 }
 
 void ShowMasterDownloadNotice(const MasterDownloadResult& result)

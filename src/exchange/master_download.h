@@ -19,6 +19,7 @@ struct MasterDownloadResult {
     bool Ran = false;          // false when a connection setting is empty: nothing was touched
     QStringList Renewed;       // tables whose rows were replaced, in order
     QStringList Failed;        // "table: why" of each table left as it was
+    QString Cause;             // the first failure's real cause in the cashier's words, when known
 };
 
 // The dump road: replaces the tables one by one as they are read (a table whose read or write

@@ -191,7 +191,7 @@ void ClearUploadRecords()
 // What failed, named for whoever reads the login window's message.
 [[noreturn]] void Rethrow(const PosError& e, const QString& what)
 {
-    throw PosError(e.number(), what + QStringLiteral(" 전송 실패: ") + e.description(), e.kind());
+    throw PosError(e.number(), what + QStringLiteral(" 전송 실패: ") + e.description(), e.kind()).setCause(e.cause());
 }
 
 void UploadMonthChits(const UploadMonth& m, int16_t multiCard, UploadProgress& progress)

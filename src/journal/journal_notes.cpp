@@ -7,6 +7,7 @@
 #include "core/text_width.h"
 #include "core/values.h"
 #include "db/connection.h"
+#include "db/lock_holder.h"
 #include "db/schema.h"
 #include "db/table_catalogue.h"
 #include "platform/services.h"
@@ -24,6 +25,9 @@ void ClearPendingApprovals()
 }
 
 namespace {
+
+// How long a note waits for the terminal's file another writer holds: what a cashier can wait for.
+constexpr int kNoteLockWaitMs = 5000;
 
 // The sale holding the approval is stored: its note goes. One that stays is settled at the next
 // start, where the stored sale is found.
@@ -184,6 +188,9 @@ OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, journal::NoteState
     n.Saup = a.Business;
     n.Sim = a.Simulated;
     n.Key = Cut("CopKey", a.Key);
+    // The cashier waits on the note: a file another writer holds is told within seconds (with who
+    // holds it), not after the half minute a sale's write waits.
+    const LockWaitScope wait(PosConn, kNoteLockWaitMs);
     PosConn.executeLasting([row, time, state, n](Connection& conn) {
         const NoteKey key = journal::WriteNotes(conn, row->Date, time, {n}, state).front();
         row->Seq = key.Seq;

@@ -817,6 +817,16 @@ void frmCust::showEvent(QShowEvent* e)
     if (activated_)
         return;
     activated_ = true;
+    // With no window manager nobody else gives the window the keyboard: it takes it itself, the
+    // list on its first row (Down, Enter and the digit keys work at once), or the search box when
+    // nothing is listed.
+    activateWindow();
+    if (vaSpread1->maxRows() > 0) {
+        setActive(1, 1);
+        vaSpread1->setFocus(Qt::OtherFocusReason);
+    } else {
+        txtSerCh->setFocus(Qt::OtherFocusReason);
+    }
     // A list of one customer is that customer: picked as soon as the window is up.
     if (vaSpread1->maxRows() == 1)
         QTimer::singleShot(0, this, [this] { PickCustRow(1); });

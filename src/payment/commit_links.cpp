@@ -61,8 +61,8 @@ void CommitLinks::PrintReceipt(const QString& chitDate, int32_t chitNo, int16_t 
     try {
         ::PrintReceipt(chitDate, chitNo, kind, reload);
     } catch (const PosError& e) {
-        ShowFailure(QStringLiteral("영수증을 출력하지 못했습니다. 프린터의 전원과 연결을 확인하십시오."), QStringLiteral("PrintReceipt"), e,
-                    QStringLiteral("프린트실패(Print_Velda)"), platform::vbCritical);
+        ShowFailure(ReceiptFailureSaid(e), QStringLiteral("PrintReceipt"), e, QStringLiteral("프린트실패(Print_Velda)"),
+                    platform::vbCritical);
     }
 }
 

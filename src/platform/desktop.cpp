@@ -6,6 +6,7 @@
 #include "platform/services.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QDebug>
 #include <QDialog>
 #include <QMessageBox>
@@ -108,6 +109,15 @@ int ShowModal(QDialog& dialog)
 {
     ModalReturn back(dialog.parentWidget());
     ModalScope scope;
+    // With no window manager a window that opens is not given the keyboard: it takes it as soon as
+    // it is up (its own choice of widget stands).
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (!dialog.isVisible())
+            return;
+        dialog.activateWindow();
+        if (QWindow* handle = dialog.windowHandle())
+            handle->requestActivate();
+    });
     return dialog.exec();
 }
 

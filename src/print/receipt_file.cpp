@@ -1,5 +1,6 @@
 #include "print/receipt_file.h"
 
+#include "core/file_write.h"
 #include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/settings.h"
@@ -10,9 +11,11 @@
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -77,7 +80,7 @@ void StoredFileReceiptOutput::put(const QByteArray& bytes)
 {
     ++g_linesWritten;
     if (g_failAtLine != 0 && g_linesWritten == g_failAtLine)
-        throw PosError(61, QStringLiteral("Disk full (%1)").arg(file_.objectName()), PosError::Device);
+        throw FileError(FileFailure{ENOSPC, QStringLiteral("write"), file_.objectName()});
     if (file_.write(bytes) != bytes.size())
         throw PosError(75, file_.errorString(), PosError::Device);
 }
@@ -107,20 +110,18 @@ ReceiptFileOutcome PrintReceiptFile(const QString& chitDate, int32_t chitNo, int
             return ReceiptFileOutcome::NoSlip;
         // The slip in the records names the file, also when the arguments name another.
         const QString path = ReceiptFilePath(PanChitRec.PctDate, PosOnLineMode == 1 ? 1 : 2, PanChitRec.PctChtNo);
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(folder))
-            throw PosError(75, QStringLiteral("Path/File access error (%1)").arg(folder));
-        // Written beside the old file and put in its place only when whole.
-        QSaveFile file(path);
-        file.setObjectName(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw PosError(75, file.errorString() + QStringLiteral(" (") + path + u')');
-        StoredFileReceiptOutput out(file);
+        // Made whole in memory, then put in place only when whole and on disk: a failure (a full
+        // disk among them) leaves the previous file as it was, and no empty one.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.setObjectName(path);
+        buffer.open(QIODevice::WriteOnly);
+        StoredFileReceiptOutput out(buffer);
         ComposeReceipt(out, src, call, CurrentReceiptExtras());
-        if (!file.commit())
-            throw PosError(75, file.errorString() + QStringLiteral(" (") + path + u')');
+        if (const FileFailure f = WriteFileWhole(path, bytes))
+            throw FileError(f);
     } catch (const std::exception& e) {
-        ShowReceiptFailure(e, title);
+        ShowReceiptFailure(e, title, true);
         return ReceiptFileOutcome::Failed;
     }
     return ReceiptFileOutcome::Written;

@@ -238,11 +238,25 @@ void ComposeReceipt(ReceiptOutput& out, ReceiptSource& src, ReceiptCall& call, c
     out.flush();
 }
 
-void ShowReceiptFailure(const std::exception& e, const QString& title)
+QString ReceiptFailureSaid(const std::exception& e, bool storing)
 {
-    ShowFailure(QStringLiteral("영수증을 출력하거나 저장하지 못했습니다. 프린터의 전원과 용지, 저장 공간을 확인하십시오."),
-                QStringLiteral("receipt ") + title,
-                e, title, platform::vbCritical | platform::vbInformation);
+    // The stored file's failures are a file's; the printer's a device's or, where the port is a
+    // file, that file's. The cause is the one met, never a list of guesses.
+    QString said = storing ? QStringLiteral("영수증 사본을 저장하지 못했습니다. ") : QStringLiteral("영수증을 출력하지 못했습니다. ");
+    const auto* p = dynamic_cast<const PosError*>(&e);
+    if (const QString cause = FailureCause(e); !cause.isEmpty())
+        said += cause;
+    else if (p && p->kind() == PosError::Device)
+        said += QStringLiteral("프린터의 전원과 용지, 연결을 확인하십시오.");
+    else
+        said += QStringLiteral("영수증을 만드는 중에 오류가 났습니다.");
+    return said;
+}
+
+void ShowReceiptFailure(const std::exception& e, const QString& title, bool storing)
+{
+    ShowFailure(ReceiptFailureSaid(e, storing), QStringLiteral("receipt ") + title, e, title,
+                platform::vbCritical | platform::vbInformation);
 }
 
 ReceiptOutcome PrintReceiptTo(PrinterSink& sink, const QString& chitDate, int32_t chitNo, int16_t kind,

@@ -37,8 +37,11 @@ bool PrepareReceiptCall(ReceiptSource& src, ReceiptCall& call, int16_t loadFlag)
 // The points-usage slip when one is due, then every copy the copy rules ask for, on out. Errors
 // (a database read, the output) reach the caller.
 void ComposeReceipt(ReceiptOutput& out, ReceiptSource& src, ReceiptCall& call, const ReceiptExtras& extras = {});
-// A failed receipt's message: the error's description under the output's title (style 80).
-void ShowReceiptFailure(const std::exception& e, const QString& title);
+// A failed receipt's message under the output's title (style 80): what did not happen (the copy
+// stored, or the receipt printed) and the real cause where it is known.
+void ShowReceiptFailure(const std::exception& e, const QString& title, bool storing = false);
+// Its words: "영수증을 출력하지 못했습니다." (or the copy not stored) and the cause.
+QString ReceiptFailureSaid(const std::exception& e, bool storing = false);
 
 // The receipt's reads on the database: the store row and goods on MainConn, the store settings,
 // the settings store, the partner's ledger of the slip's month on MainConn.

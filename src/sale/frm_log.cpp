@@ -248,12 +248,11 @@ void frmLog::Form_Load()
     try {
         PrepareLoginSettings();
     } catch (const PosError& e) {
-        // An unreadable or unwritable settings file: the operator must know before logging in. The
-        // store's own message, which names the file, goes to the log under the box's reference.
-        const QString said = !SettingsStore().problem().isEmpty()
-                                 ? QStringLiteral("설정 파일을 읽을 수 없어 저장된 설정을 불러오지 못했습니다.\r\n"
-                                                  "설정 파일은 바꾸지 않았습니다. 관리자에게 참조번호를 알려 주십시오.")
-                                 : QStringLiteral("설정 파일을 저장하지 못했습니다.\r\n관리자에게 참조번호를 알려 주십시오.");
+        // An unreadable or unwritable settings file: the operator must know before logging in.
+        // The store's own words name the file and, where one line is at fault, that line and why.
+        const QString problem = SettingsStore().problem();
+        const QString said = !problem.isEmpty() ? problem
+                                                : QStringLiteral("설정 파일을 저장하지 못했습니다.\r\n관리자에게 참조번호를 알려 주십시오.");
         ShowFailure(said, QStringLiteral("PrepareLoginSettings"), e, QStringLiteral("설정 파일 오류"), platform::vbCritical);
     }
     PosOnLineMode = 1;
@@ -433,7 +432,7 @@ void frmLog::runLogin()
         platform::EndProgram();
         return;
     case LoginResult::ConnectFailed:
-        ShowConnectFailure(outcome.connectFlag, outcome.errorNumber, outcome.error);
+        ShowConnectFailure(outcome.connectFlag, outcome.errorNumber, outcome.error, outcome.cause);
         platform::EndProgram();
         return;
     case LoginResult::AccessCodeRefused:

@@ -221,7 +221,7 @@ QString SaveHold(frmMain& w, HoldKind kind)
                         const QString unnoted =
                             NoteHoldInDoubt(kind == HoldKind::Held, RecalledCopy(kind, before.watChit, before.bdlChit));
                         if (!unnoted.isEmpty())
-                            throw PosError(e.number(), e.description() + QStringLiteral(" / ") + unnoted, e.kind());
+                            throw PosError(e.number(), e.description() + QStringLiteral(" / ") + unnoted, e.kind()).setCause(e.cause());
                         WriteLog(kLogCodeHoldsInDoubt, QStringLiteral("보류 저장 확인 불가, 다음 시작에서 확인: ") + e.description());
                     }
                 }

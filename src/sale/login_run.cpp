@@ -37,6 +37,7 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
         LoginOutcome out = Outcome(LoginResult::ConnectFailed, FailureDetail(*failed));
         out.errorNumber = failed->number();
         out.connectFlag = flag;
+        out.cause = failed->cause();
         return out;
     };
     if (DBConnect(MainConn, mainFlag, &failed) != 0)

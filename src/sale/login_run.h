@@ -58,6 +58,7 @@ struct LoginOutcome {
     std::optional<LoginStep> failedStep; // the step that was running when it failed
     long errorNumber = 0;                // ConnectFailed: the failure's number for the box
     int16_t connectFlag = 0;             // ConnectFailed: DBConnect's flag of the database that failed
+    QString cause{};                     // ConnectFailed: the real cause, when the failure knows it
     int approvalsOpened = 0;             // LoggedIn: approvals noted as held whose sale was never stored
     int approvalsAsked = 0;              // LoggedIn: approval requests whose answer was never read
     int memberAsked = 0;                 // LoggedIn: membership requests whose answer never came

@@ -1,5 +1,7 @@
 #include "slips/hold_doubt.h"
 
+#include "core/file_write.h"
+
 #include "core/daily_log.h"
 #include "core/paths.h"
 #include "core/pos_error.h"
@@ -13,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QSaveFile>
 
 using namespace slips;
 
@@ -106,15 +107,9 @@ QString NotePath(const Note& n)
 
 QString WriteNote(const Note& n, const QString& path)
 {
-    if (!QDir().mkpath(HoldDoubtDir()))
-        return QStringLiteral("폴더를 만들 수 없습니다: ") + HoldDoubtDir();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString();
-    f.write(QJsonDocument(NoteObject(n)).toJson(QJsonDocument::Indented));
-    if (!f.commit())
-        return f.errorString();
-    return QString();
+    // Whole or not at all: an empty note would read as none.
+    const FileFailure f = WriteFileWhole(path, QJsonDocument(NoteObject(n)).toJson(QJsonDocument::Indented));
+    return f ? f.cause() : QString();
 }
 
 // Whether the terminal's database holds the noted hold, by its date, number and stamp.

@@ -4,10 +4,12 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "platform/services.h"
+#include "support/full_disk.h"
 #include "support/isolated_dirs.h"
 #include "support/read_all.h"
 #include "support/scripted_services.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,8 @@ protected:
     }
     void TearDown() override
     {
+        // A notice left on the event loop is this test's.
+        QCoreApplication::processEvents();
         SetSharedLogRoot(QString());
         ClearPosSettings();
         ClearLoginUser();
@@ -97,6 +101,36 @@ TEST_F(DailyLog, UnwritableLogIsReportedAndTheCallerGoesOn)
     QString error;
     EXPECT_NO_THROW(error = WriteLog(12, QString()));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The log on a disk that is full for real: a line goes in whole or not at all, and the operator,
+// who switched the log on, is told why once (not at every line) until a line goes in again.
+TEST_F(DailyLog, AFullDiskKeepsWholeLinesAndTheOperatorIsToldWhyOnce)
+{
+    FullDisk full;
+    const QString day = QStringLiteral("Pos/3/Log20210707.txt");
+    full.put(day, QByteArray("20210707,090000,3,15,12,\r\n"));
+    const QString dataDir = DataDir();
+    SetDataDir(full.path());
+    const QByteArray before = ReadAll(QDir(full.path()).filePath(day));
+    const QString longText(3000, u'가');   // more than the last block's room
+    for (int round = 0; round < 2; ++round) {
+        svc.msg.boxes.clear();
+        {
+            FullDisk::Scope limit(full);
+            for (int n = 0; n < 3; ++n)
+                EXPECT_FALSE(WriteLog(12, longText).isEmpty());
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ReadAll(QDir(full.path()).filePath(day)), before);
+        ASSERT_EQ(svc.msg.boxes.size(), 1u) << "round " << round;
+        EXPECT_TRUE(svc.msg.boxes[0].text.contains(full.causeWords())) << svc.msg.boxes[0].text.toStdString();
+        // A line that goes in (elsewhere) ends the silence: the next failure is told again.
+        SetDataDir(dataDir);
+        EXPECT_EQ(WriteLog(12, QString()), QString());
+        SetDataDir(full.path());
+    }
+    SetDataDir(dataDir);
 }
 
 } // namespace

@@ -3,16 +3,25 @@
 // box fit for the cashier from one that shows the program's insides.
 #include "core/failure_note.h"
 
+#include "core/file_write.h"
+#include "core/paths.h"
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "support/daily_log_file.h"
 #include "support/failure_box.h"
+#include "support/full_disk.h"
 #include "support/scripted_services.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <iostream>
+#include <optional>
 
 namespace {
 
@@ -75,32 +84,67 @@ TEST_F(FailureNote, DetailIsKeptWhenTheLogIsSwitchedOffAndOtherLinesAreNot)
     EXPECT_TRUE(FailureLogLine(text, ref).endsWith(QStringLiteral("closing: disk I/O error"))) << text.toStdString();
 }
 
-// A full disk loses the log line behind the reference: the box then says so, so that nobody
-// looks for it in vain; once the line can be written again the boxes are as usual.
-TEST_F(FailureNote, ABoxWhoseLogLineCannotBeWrittenSaysSo)
+// A log line that cannot be written loses the detail behind the reference: the box then says so,
+// and why (the real cause: a folder where the day's file belongs, a full disk, a folder without the
+// right to write), so that nobody looks for it in vain; once the line can be written again the
+// boxes are as usual.
+TEST_F(FailureNote, ABoxWhoseLogLineCannotBeWrittenSaysSoAndWhy)
 {
     const QString said = QStringLiteral("코드 수신 실패: 받지 못한 자료 1가지는 이전 자료를 그대로 사용합니다.");
-    const QString blocked = QDir(LogFolder()).filePath(QStringLiteral("Log%1.txt").arg(platform::Today().toString(QStringLiteral("yyyyMMdd"))));
-    for (bool writable : {false, true}) {
-        SCOPED_TRACE(writable);
-        if (writable)
-            ASSERT_TRUE(QDir(blocked).removeRecursively());
-        else
-            ASSERT_TRUE(QDir().mkpath(blocked));   // the day's file name taken: no line goes in
-        svc.msg.boxes.clear();
-        ShowFailure(said, QStringLiteral("master download"), QStringLiteral("GdsCode: database or disk is full"), QStringLiteral("전송오류!!"));
-        ASSERT_EQ(svc.msg.boxes.size(), 1u);
-        const QString text = svc.msg.boxes[0].text;
-        const QString ref = FailureBoxRef(text);
-        ASSERT_FALSE(ref.isEmpty()) << text.toStdString();
-        const QString plain = WithFailureRef(said, QString()).chopped(1) + ref + u')';
-        if (writable) {
-            EXPECT_EQ(text, plain);
-            EXPECT_FALSE(FailureLogLine(log.text(), ref).isEmpty());
-        } else {
-            EXPECT_EQ(text, plain + QStringLiteral("\r\n이 내용을 로그 파일에 기록하지 못했습니다. 디스크 공간을 확인하십시오."));
+    const QString dataDir = DataDir();
+    const QString blocked =
+        QDir(LogFolder()).filePath(QStringLiteral("Log%1.txt").arg(platform::Today().toString(QStringLiteral("yyyyMMdd"))));
+    FullDisk full;
+    ReadOnlyFolder readOnly(full.path() + QStringLiteral("-ro"));
+    const bool lockable = readOnly.lock();
+    if (!lockable)
+        std::cout << "no read-only folder here: " << readOnly.why().toStdString() << std::endl;
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;       // makes the day's line fail
+        QString cause;                     // the words the box adds
+    };
+    const Case cases[] = {
+        {"a folder in the file's place", [&] { ASSERT_TRUE(QDir().mkpath(blocked)); }, FileErrorCause(EISDIR, blocked)},
+        {"full disk", [&] { SetDataDir(full.path()); }, full.causeWords()},
+        {"read-only folder", [&] { SetDataDir(full.path() + QStringLiteral("-ro")); }, readOnly.causeWords()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QString::fromLatin1(c.name) == u"read-only folder" && !lockable)
+            continue;
+        for (bool writable : {false, true}) {
+            SCOPED_TRACE(writable);
+            QDir(blocked).removeRecursively();
+            SetDataDir(dataDir);
+            if (!writable)
+                c.spoil();
+            svc.msg.boxes.clear();
+            {
+                std::optional<FullDisk::Scope> limit;   // where the disk is the file size limit, while the box is made
+                if (!writable)
+                    limit.emplace(full);
+                ShowFailure(said, QStringLiteral("master download"), QStringLiteral("GdsCode: database or disk is full"),
+                            QStringLiteral("전송오류!!"));
+            }
+            SetDataDir(dataDir);
+            ASSERT_EQ(svc.msg.boxes.size(), 1u);
+            const QString text = svc.msg.boxes[0].text;
+            const QString ref = FailureBoxRef(text);
+            ASSERT_FALSE(ref.isEmpty()) << text.toStdString();
+            const QString plain = WithFailureRef(said, QString()).chopped(1) + ref + u')';
+            if (writable) {
+                EXPECT_EQ(text, plain);
+                EXPECT_FALSE(FailureLogLine(log.text(), ref).isEmpty());
+            } else {
+                EXPECT_TRUE(text.startsWith(plain + QStringLiteral("\r\n이 내용을 로그 파일에 기록하지 못했습니다. ")))
+                    << text.toStdString();
+                EXPECT_TRUE(text.contains(c.cause)) << text.toStdString() << "\nwanted: " << c.cause.toStdString();
+            }
+            // No guess beside the real cause.
+            EXPECT_FALSE(text.contains(QStringLiteral("디스크 공간을 확인하십시오"))) << text.toStdString();
+            EXPECT_EQ(CashierTextFault(text), QString());
         }
-        EXPECT_EQ(CashierTextFault(text), QString());
     }
 }
 

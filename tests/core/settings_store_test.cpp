@@ -171,6 +171,88 @@ TEST(SettingsStore, ReadsFollowEveryChangeOfTheFile)
     EXPECT_EQ(GetSetting(key), QStringLiteral("55555"));
 }
 
+// A file the store cannot read back exactly is never rewritten, neither by a save nor by the writer
+// beside the cashier; the store says which line and why. The same lines written as the store
+// writes them are accepted.
+TEST(SettingsStore, AFileThatDoesNotReadBackExactlyIsNeverRewritten)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int line;   // 0: the file reads back exactly and takes the write
+    } cases[] = {
+        {"a line without =", "[ZevPosSet]\ngiSetPosNo=7\nstray text\n", 3},
+        {"a comment", "[ZevPosSet]\n; the till by the door\ngiSetPosNo=7\n", 2},
+        {"bytes that are not UTF-8", "[ZevPosSet]\ngsSetDanId=caf\xe9\n", 2},
+        {"an unquoted value cut at ;", "[ZevPosSet]\ngsSetScan=9600;N\n", 2},
+        {"an escape the reader drops", "[ZevPosSet]\ngsSetPrnPort=C:\\ZEV\\LPT\n", 2},
+        {"a key given twice", "[ZevPosSet]\ngiSetPosNo=7\ngiSetPosNo=8\n", 3},
+        {"a section line with more", "[ZevPosSet] old\ngiSetPosNo=7\n", 1},
+        {"quoted and escaped as written", "[ZevPosSet]\ngsSetScan=\"9600;N\"\ngsSetPrnPort=C:\\\\ZEV\nk=\" pad \"\n", 0},
+        {"plain, Hangul, a typed list", "[ZevPosSet]\r\ngsSetDanId=똠방 1\r\ngsSetScan=9600,N,8,1\r\nk=\"x\"\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IsolatedDirs dirs;
+        const QString path = SettingsFilePath();
+        WriteAll(path, c.bytes);
+        const QString problem = SettingsStore().problem();
+        if (c.line == 0) {
+            EXPECT_EQ(problem, QString());
+            SaveSetting(QStringLiteral("giSetWavEnd"), QStringLiteral("1"));
+            EXPECT_NE(ReadAll(path), c.bytes);
+            continue;
+        }
+        EXPECT_TRUE(problem.contains(QDir::toNativeSeparators(path))) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QStringLiteral("%1번째 줄: ").arg(c.line))) << problem.toStdString();
+        EXPECT_THROW(SaveSetting(QStringLiteral("giSetWavEnd"), QStringLiteral("1")), PosError);
+        QString handedError;
+        SaveSettingsBeside({{QStringLiteral("giSetWavCard"), QStringLiteral("0")}},
+                           [&](const QString& error) { handedError = error; });
+        WaitForSettingsWrites();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(handedError, problem);
+        EXPECT_EQ(ReadAll(path), c.bytes);
+    }
+}
+
+// Every value the store writes reads back identical, read afresh from the file by a store that
+// never saw it written; a value the file cannot hold is refused, never written changed.
+TEST(SettingsStore, AValueWrittenReadsBackIdentical)
+{
+    IsolatedDirs dirs;
+    const QString values[] = {
+        QStringLiteral(";"), QStringLiteral("a;b"), QStringLiteral("\""), QStringLiteral("\"q\""), QStringLiteral("\\"),
+        QStringLiteral("C:\\ZEV\\LPT1"), QStringLiteral("x\\x41"), QStringLiteral("똠방각하 123"), QStringLiteral("한글;값=1"),
+        QString(), QStringLiteral(" lead"), QStringLiteral("trail "), QStringLiteral("  both  "), QStringLiteral("\r\n\t"),
+        QStringLiteral("@Variant(1)"), QStringLiteral("@x"), QStringLiteral("1,2"), QStringLiteral("a, b"),
+        QStringLiteral("%20"), QStringLiteral("=="), QStringLiteral("#; [S]"), QString(QChar(0xFFFD)) + QStringLiteral("x"),
+        QString(QChar(0xFFFF)), QStringLiteral("\x01") + QStringLiteral("2"), QString::fromUtf8("\xc3\xbf"),
+        QString(QChar(u'\0')) + QStringLiteral("z"),
+    };
+    int n = 0;
+    for (const QString& v : values) {
+        SCOPED_TRACE(v.toUtf8().toHex().toStdString());
+        SaveSetting(QStringLiteral("k"), v);
+        // A copy under another name: read from its bytes, not from this process's memory of them.
+        const QString copy = QStringLiteral("Copy%1").arg(++n);
+        ASSERT_TRUE(QFile::copy(SettingsFilePath(), SettingsFilePath(copy)));
+        SettingsStore fresh(copy);
+        EXPECT_EQ(fresh.problem(), QString());
+        EXPECT_EQ(fresh.value(QStringLiteral("k")), v);
+    }
+    // Half a surrogate pair has no form in the file: refused, and the file keeps the last value.
+    const QByteArray before = ReadAll(SettingsFilePath());
+    for (const QString& v : {QString(QChar(0xD800)), QStringLiteral("x") + QChar(0xDC00)}) {
+        SettingsStore store;
+        store.setValue(QStringLiteral("k"), v);
+        EXPECT_FALSE(store.sync());
+        EXPECT_TRUE(store.errorText().contains(QStringLiteral("k"))) << store.errorText().toStdString();
+        EXPECT_THROW(SaveSetting(QStringLiteral("k"), v), PosError);
+    }
+    EXPECT_EQ(ReadAll(SettingsFilePath()), before);
+}
+
 TEST(SettingsStore, UnwritableStoreIsReportedNotIgnored)
 {
     IsolatedDirs dirs;

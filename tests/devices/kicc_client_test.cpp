@@ -5,6 +5,9 @@
 #include "kicc_sim_server.h"
 #include "van/van_reply.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -107,6 +110,48 @@ TEST(KiccClient, EveryFailureModeEndsWithinItsBound)
         bad.error = e.number();
     }
     EXPECT_EQ(bad.error, kErrKiccCannotConnect);
+}
+
+// The simulator as a program, as an integrator runs it beside the terminal: on time, late (within
+// the terminal's bound and beyond it) and lost, each by its switch.
+TEST(KiccClient, TheSimulatorProgramAnswersOnTimeLateOrNever)
+{
+    struct Case {
+        const char* name;
+        QStringList switches;
+        long error;   // 0: the approval came back
+    };
+    const Case cases[] = {
+        {"on time", {}, 0},
+        {"late within the bound", {QStringLiteral("--late"), QStringLiteral("100")}, 0},
+        {"late beyond the bound", {QStringLiteral("--late"), QStringLiteral("3000")}, kErrKiccTimeout},
+        {"lost", {QStringLiteral("--lost")}, kErrKiccTimeout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess sim;
+        sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../zevpos_kicc_sim"),
+                  QStringList{QStringLiteral("--port"), QStringLiteral("0")} + c.switches);
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        QDeadlineTimer bound(10000);
+        while (!sim.canReadLine() && !bound.hasExpired())
+            sim.waitForReadyRead(100);
+        const QString line = QString::fromLatin1(sim.readLine()).trimmed();
+        ASSERT_TRUE(line.startsWith(QStringLiteral("zevpos_kicc_sim: listening on 127.0.0.1:"))) << line.toStdString();
+        const Outcome o = Exchange(quint16(line.section(u':', -1).toUInt()), QStringLiteral("D1^^1000"));
+        EXPECT_EQ(o.error, c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(ParseVanReply(o.reply), QStringLiteral("00"));
+        }
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+    // A delay that is no number is refused at the start.
+    QProcess wrong;
+    wrong.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../zevpos_kicc_sim"),
+                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--late"), QStringLiteral("soon")});
+    ASSERT_TRUE(wrong.waitForFinished(10000));
+    EXPECT_EQ(wrong.exitCode(), 2);
 }
 
 } // namespace

@@ -4,10 +4,14 @@
 #include "core/pos_error.h"
 #include "devices/comm_port.h"
 #include "devices/printer_port.h"
+#include "core/file_write.h"
+#include "support/full_disk.h"
 #include "support/pty_pair.h"
 #include "support/read_all.h"
 #include "support/test_values.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -158,6 +162,38 @@ TEST(PrinterPort, PortClosedAfterAFailureMidJob)
     capture.failOpen = true;
     EXPECT_EQ(ErrorNumber([&] { PrinterJob job(capture); }), platform::kErrDeviceUnavailable);
     EXPECT_FALSE(capture.isOpen());
+}
+
+// A file used as the printer on a disk that is full for real: the earlier jobs stay, the job that
+// failed is taken back whole (never half a receipt, never an empty file made by the job), and the
+// failure names the disk with the system's own error number.
+TEST(PrinterPort, AFileAsThePrinterKeepsWholeJobsOnAFullDisk)
+{
+    FullDisk full;
+    full.put(QStringLiteral("receipts.prn"), kSmallJobBytes);
+    const QString kept = QDir(full.path()).filePath(QStringLiteral("receipts.prn"));
+    const QString fresh = QDir(full.path()).filePath(QStringLiteral("new.prn"));
+    PortMap ports;
+    ports.setPrinter(1, fresh);
+    PortPrinterSink lpt(QStringLiteral("LPT1"), ports);
+    FilePrinterSink file(kept);
+    const QByteArray before = ReadAll(kept);
+    for (PrinterSink* sink : {static_cast<PrinterSink*>(&file), static_cast<PrinterSink*>(&lpt)}) {
+        FullDisk::Scope limit(full);
+        PrinterJob job(*sink);
+        try {
+            for (int n = 0; n < 2000; ++n)
+                job.line(QStringLiteral("영수증 %1번째 줄").arg(n));
+            ADD_FAILURE() << "the full disk took every line";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.number(), platform::kErrDeviceUnavailable);
+            EXPECT_EQ(e.failure().error, full.error());
+            EXPECT_TRUE(e.failure().cause().contains(full.causeWords())) << e.failure().cause().toStdString();
+        }
+        EXPECT_FALSE(sink->isOpen());
+    }
+    EXPECT_EQ(ReadAll(kept), before);
+    EXPECT_FALSE(QFile::exists(fresh));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The sales screen's customer lookup on both engines: its own list and the caller's statement,
 // the five orders, initial ranges and keys, digit keys, the one-row pick and the server's cap.
+#include "support/on_modal.h"
+#include "support/show_active.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
@@ -8,6 +10,7 @@
 #include "db/cst_server.h"
 #include "db/db_settings.h"
 #include "lookup/frm_cust.h"
+#include "lookup/frm_trs_help.h"
 #include "platform/grid.h"
 #include "sale/customer_search.h"
 #include "screen/modal_windows.h"
@@ -206,6 +209,54 @@ TEST_P(CustLookupTest, RangesInitialKeysAndDigitKeys)
     EXPECT_EQ(CustPickResult.Text, cell(w, 2, 3));
     EXPECT_EQ(CustPickResult.Key, Currency::fromInt(cell(w, 2, 9).toInt()));
     EXPECT_EQ(HelpParams.Number, Currency::fromInt(cell(w, 2, 1).toInt()));
+}
+
+// Opened as the sales screen opens it, with several customers matching: the list has the keyboard
+// at once, on its first row, so that Down, the digit keys and Enter work without a Tab first, and
+// Space and F12 move between the list and the search box.
+TEST_P(CustLookupTest, SeveralMatchesGiveTheListTheKeyboardAtOnce)
+{
+    auto q = BuildCustomerSearch(QStringLiteral("/010"), QStringLiteral("CstCode"));
+    ASSERT_TRUE(q.has_value());
+    CustomerSearchText = *q;
+    RegisterSaleLookups();
+    QWidget screen;
+    ASSERT_TRUE(ShowActive(screen));
+    QString pickedText;
+    int rowAfterDown = 0, rowAfterDigit = 0;
+    QWidget* first = nullptr;
+    QWidget* afterSpace = nullptr;
+    QWidget* afterF12 = nullptr;
+    OnModal<frmCust> keys([&](frmCust& w) {
+        first = QApplication::focusWidget();
+        // Keys go where the keyboard is, as a cashier's do.
+        const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+        key(Qt::Key_Down);
+        rowAfterDown = w.vaSpread1->activeRow();
+        key(Qt::Key_Space);
+        afterSpace = QApplication::focusWidget();
+        key(Qt::Key_F12);
+        afterF12 = QApplication::focusWidget();
+        key(Qt::Key_3);
+        rowAfterDigit = w.vaSpread1->activeRow();
+        pickedText = cell(w, 3, 3);
+        key(Qt::Key_Return);
+        // Keys that reached no list leave the window open: closed, so the test tells what failed.
+        if (w.isVisible())
+            w.reject();
+    });
+    ShowModalWindow(QStringLiteral("frmCust"), &screen);
+    ASSERT_TRUE(keys.ran());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("vaSpread1"));
+    EXPECT_EQ(rowAfterDown, 2);
+    ASSERT_NE(afterSpace, nullptr);
+    EXPECT_EQ(afterSpace->objectName(), QStringLiteral("txtSerCh"));
+    ASSERT_NE(afterF12, nullptr);
+    EXPECT_EQ(afterF12->objectName(), QStringLiteral("vaSpread1"));
+    EXPECT_EQ(rowAfterDigit, 3);
+    EXPECT_EQ(HelpParams.Result, 1);
+    EXPECT_EQ(CustPickResult.Text, pickedText);
 }
 
 TEST_P(CustLookupTest, CallerStatementLiteralTextAndTheOneRowPick)

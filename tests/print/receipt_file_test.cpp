@@ -12,6 +12,7 @@
 #include "support/read_all.h"
 #include "support/test_values.h"
 #include "support/failure_box.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,6 +228,43 @@ TEST_P(ReceiptFileTest, AFailedWriteLeavesNoPartialFile)
     EXPECT_EQ(PrintReceiptFile(QStringLiteral("20210716"), 1, kReceiptSale, 0), ReceiptFileOutcome::Failed);
     ASSERT_EQ(services.msg.boxes.size(), 1u);
     EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_File)"));
+}
+
+// On a disk that is full for real: the copy a slip had stays as it was, a slip without one gets
+// no empty file, and the box names the disk (no guess at the printer).
+TEST_P(ReceiptFileTest, AFullDiskIsNamedAndLeavesNoEmptyCopy)
+{
+    const int32_t kept = CashSale(1000);
+    const int32_t fresh = CashSale(2000);
+    ASSERT_EQ(PrintReceiptFile(kDate, kept, kReceiptSale, 0), ReceiptFileOutcome::Written);
+    const QByteArray keptBytes = ReadAll(fileOf(kept));
+    const QString relative = QDir(DataDir()).relativeFilePath(fileOf(kept));
+    FullDisk full;
+    const QString dataDir = DataDir();
+    SetDataDir(full.path());
+    const QString keptPath = fileOf(kept);
+    const QString freshPath = fileOf(fresh);
+    full.put(relative, keptBytes);   // written before the disk filled
+    for (const int32_t no : {kept, fresh}) {
+        SCOPED_TRACE(no);
+        services.msg.boxes.clear();
+        ClearSaleRecords();
+        {
+            FullDisk::Scope limit(full);
+            EXPECT_EQ(PrintReceiptFile(kDate, no, kReceiptReprint, 1), ReceiptFileOutcome::Failed);
+        }
+        ASSERT_EQ(services.msg.boxes.size(), 1u);
+        const QString text = services.msg.boxes[0].text;
+        EXPECT_EQ(services.msg.boxes[0].title, S("프린트실패(Print_File)"));
+        EXPECT_TRUE(text.startsWith(S("영수증 사본을 저장하지 못했습니다. "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(full.causeWords())) << text.toStdString();
+        EXPECT_FALSE(text.contains(S("프린터"))) << text.toStdString();
+        EXPECT_EQ(CashierTextFault(text), QString()) << text.toStdString();
+    }
+    SetDataDir(dataDir);
+    EXPECT_EQ(ReadAll(keptPath), keptBytes);
+    EXPECT_FALSE(QFile::exists(freshPath));
+    EXPECT_EQ(QDir(QFileInfo(keptPath).absolutePath()).entryList(QDir::Files), QStringList{QFileInfo(keptPath).fileName()});
 }
 
 TEST_P(ReceiptFileTest, AMissingSlipWithTheLoadFlagWritesNothingAndSaysNothing)

@@ -13,6 +13,7 @@
 #include "platform/colors.h"
 #include "support/env_var.h"
 #include "support/failure_box.h"
+#include "support/full_disk.h"
 #include "support/pty_pair.h"
 #include "support/scripted_services.h"
 #include "support/table_rows.h"
@@ -41,6 +42,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -202,6 +204,39 @@ TEST_P(LoginSequence, UnreachableDatabaseEndsTheProgram)
     EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("오류번호 : ")));
     // The login window tells it in Korean; the engine's words, naming the driver, are in the log.
     ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), QStringLiteral("Nothing"), QStringLiteral("DB연결실패"));
+}
+
+// The terminal's file in a data folder that lost the right to be written: the box names that
+// folder and why, not the database settings nor the disk's room.
+TEST_P(LoginSequence, AReadOnlyDataFolderIsNamedAsTheCause)
+{
+    const QString data = dirs.filePath(QStringLiteral("ro-data"));
+    ReadOnlyFolder folder(data);
+    const QString file = QDir(data).filePath(QStringLiteral("pos.db"));
+    {
+        Connection made;
+        made.open(QStringLiteral("driver={SQLite};database=") + file, ShareMode::Separate);
+        made.execute(QStringLiteral("CREATE TABLE T(a INT)"));
+    }
+    if (!folder.lock()) {
+        std::cout << "no read-only folder here: " << folder.why().toStdString() << std::endl;
+        GTEST_SKIP();
+    }
+    SetDataDir(data);
+    localText = QStringLiteral("driver={SQLite};database=pos.db");
+    storeSettings();
+    auto w = loadWindow();
+    EXPECT_THROW(login(*w, QStringLiteral("demo"), QStringLiteral("1234")), platform::ProgramEnded);
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    const QString text = services.msg.boxes[0].text;
+    EXPECT_EQ(services.msg.boxes[0].title, QStringLiteral("DB연결실패"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("오류번호 : "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("이 단말기의 데이타베이스를 열지 못했습니다. ") + folder.causeWords()))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(data))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("데이타베이스 설정을 확인"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("디스크 공간"))) << text.toStdString();
+    EXPECT_EQ(CashierTextFault(text), QString()) << text.toStdString();
 }
 
 TEST_P(LoginSequence, DownloadRunsOnceADay)

@@ -135,9 +135,13 @@ TEST_F(LoginWindow, StoredSettingsAreKeptOrReportedNeverReplaced)
         QByteArray bytes;
         bool reported;
         int16_t posNo;
+        int line = 0;   // the line the box names
     } cases[] = {
         {"no Update key", ini.toLatin1(), false, 7},
         {"re-saved as UTF-16", utf16, true, 1},
+        {"a line without =", "[ZevPosSet]\r\ngiSetPosNo=7\r\nstray text\r\ngsSetDanId=T-77\r\n", true, 1, 3},
+        {"bytes that are not UTF-8", "[ZevPosSet]\r\ngiSetPosNo=7\r\ngsSetDanId=T\xe9-77\r\n", true, 1, 3},
+        {"a value cut at ;", "[ZevPosSet]\r\ngiSetPosNo=7\r\ngsSetDanId=T-77;8\r\n", true, 1, 3},
     };
     for (const auto& c : cases) {
         IsolatedDirs own;
@@ -160,6 +164,11 @@ TEST_F(LoginWindow, StoredSettingsAreKeptOrReportedNeverReplaced)
             EXPECT_TRUE(services.msg.boxes[0].text.startsWith(QStringLiteral("설정 파일을 읽을 수 없어 저장된 설정을 불러오지 못했습니다.")))
                 << services.msg.boxes[0].text.toStdString();
             ExpectFailureBox(services.msg.boxes[0], FailureLog().text(), SettingsFilePath(), QStringLiteral("설정 파일 오류"));
+            // What is wrong and where, for the operator to mend.
+            if (c.line > 0) {
+                EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("%1번째 줄: ").arg(c.line)))
+                    << services.msg.boxes[0].text.toStdString();
+            }
             EXPECT_EQ(services.msg.boxes[0].style, platform::vbCritical) << c.name;
             QFile back(SettingsFilePath());
             ASSERT_TRUE(back.open(QIODevice::ReadOnly));

@@ -52,12 +52,17 @@ inline QString FailureBoxRef(const QString& text)
 }
 
 // "" when the text is fit for the cashier; else what is wrong with it. allowed lists Latin words
-// the text may hold (a product or unit name the box defines).
+// the text may hold (a product or unit name the box defines). A file or folder the box names (a
+// path from "/") and a size in KB, MB or GB are the operator's to read.
 inline QString CashierTextFault(QString text, const QStringList& allowed = {})
 {
     static const QRegularExpression ref(QStringLiteral("\\(참조 E\\d+\\)"));
     static const QRegularExpression latin(QStringLiteral("[A-Za-z_][A-Za-z_0-9]+"));
+    static const QRegularExpression path(QStringLiteral("(?:/[^\\s/(),:]+)+/?"));
+    static const QRegularExpression size(QStringLiteral("\\b[0-9.]+ [KMG]B\\b"));
     text.remove(ref);
+    text.remove(path);
+    text.remove(size);
     if (text.trimmed().isEmpty())
         return QString();
     static const QRegularExpression hangul(QStringLiteral("[\\x{AC00}-\\x{D7A3}]"));
