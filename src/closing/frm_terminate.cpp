@@ -16,6 +16,7 @@
 #include "core/settings_store.h"
 #include "core/values.h"
 #include "exchange/local_copies.h"
+#include "exchange/sales_in_doubt.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/fit_columns.h"
@@ -238,6 +239,8 @@ void frmTerminate::Form_Load()
                         QStringLiteral("frmTerminate.startWork"), e, QStringLiteral("영업마감"));
         }
     }
+    // A sale main may lack counts in the terminal's totals: named before they are read.
+    TellSalesInDoubt();
     WorkDateText = ::WorkDateText(WorkDate);
     lblSaNo->setText(LoginUser.PcdNo.toString());
     lblSaName->setText(LoginUser.PcdName);

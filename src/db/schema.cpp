@@ -249,7 +249,7 @@ void EnsureCatalogueColumns(Connection& conn, const QString& baseName)
 }
 
 // Base tables that gained columns after stores were made with them.
-constexpr const char16_t* kGrownTables[] = {u"CardOpen"};
+constexpr const char16_t* kGrownTables[] = {u"CardOpen", u"SaleDoubt"};
 
 } // namespace
 

@@ -290,7 +290,9 @@ int SettleMemberNotes()
 {
     if (!PosConn.isOpen())
         return 0;
-    const bool mainApart = PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn);
+    // Main tells what it lacks only once no COMMIT of this terminal still runs there.
+    const bool mainApart =
+        PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn) && EarlierCommitsEnded(MainConn);
     {
         // The verdicts go in together: a stop on the way leaves every note for the next start.
         TransScope trans(PosConn);

@@ -306,7 +306,9 @@ HeldApprovalsSettled SettleHeldApprovals()
     HeldApprovalsSettled out;
     if (!PosConn.isOpen())
         return out;
-    const bool mainApart = PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn);
+    // Main tells what it lacks only once no COMMIT of this terminal still runs there.
+    const bool mainApart =
+        PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn) && EarlierCommitsEnded(MainConn);
     // The verdicts go in together: a stop on the way leaves every note for the next start.
     TransScope trans(PosConn);
     out.Asked = PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=4")).getInt(0);

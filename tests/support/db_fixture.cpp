@@ -3,6 +3,7 @@
 #include "db/conn_text.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QUuid>
 
 namespace {
@@ -20,9 +21,10 @@ const QString kPgTemplate = QStringLiteral("zt_template_citext");
 
 QString pgCreateFromTemplate(Connection& admin, const QString& name)
 {
-    static bool ready = false;
+    // Per cluster: a test of a replaced main makes its databases on a cluster of its own.
+    static QSet<QString> ready;
     static bool fileCopy = false;
-    if (!ready) {
+    if (!ready.contains(admin.connText())) {
         fileCopy = admin.query(QStringLiteral("SELECT current_setting('server_version_num')::int >= 150000")).getInt(0) != 0;
         admin.execute(QStringLiteral("SELECT pg_advisory_lock(7320417)"));
         try {
@@ -37,7 +39,7 @@ QString pgCreateFromTemplate(Connection& admin, const QString& name)
             throw;
         }
         admin.execute(QStringLiteral("SELECT pg_advisory_unlock(7320417)"));
-        ready = true;
+        ready.insert(admin.connText());
     }
     admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2%3")
                       .arg(name, kPgTemplate, fileCopy ? QStringLiteral(" STRATEGY FILE_COPY") : QString()));
@@ -106,7 +108,15 @@ void DbTest::TearDown()
     SetServerCodeLookup(nullptr);
     for (const QString& name : pgDatabases_) {
         try {
-            pgAdmin_.execute(pgAdmin_.dialect().dropDatabaseSql(name));
+            try {
+                pgAdmin_.execute(pgAdmin_.dialect().dropDatabaseSql(name));
+            } catch (const PosError& e) {
+                // The server put in place of the cluster's (a test of a replaced main) lost the link.
+                if (e.kind() != PosError::ConnectionLost)
+                    throw;
+                pgAdmin_.open(pgAdminText(), ShareMode::Separate);
+                pgAdmin_.execute(pgAdmin_.dialect().dropDatabaseSql(name));
+            }
         } catch (const PosError& e) {
             ADD_FAILURE() << "cannot drop " << name.toStdString() << ": " << e.description().toStdString();
         }
