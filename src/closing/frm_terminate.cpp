@@ -239,8 +239,6 @@ void frmTerminate::Form_Load()
                         QStringLiteral("frmTerminate.startWork"), e, QStringLiteral("영업마감"));
         }
     }
-    // A sale main may lack counts in the terminal's totals: named before they are read.
-    TellSalesInDoubt();
     WorkDateText = ::WorkDateText(WorkDate);
     lblSaNo->setText(LoginUser.PcdNo.toString());
     lblSaName->setText(LoginUser.PcdName);
@@ -271,6 +269,8 @@ void frmTerminate::Form_Load()
                     QStringLiteral("영업마감"));
     }
     loadMonths();
+    // A sale main may lack counts in the terminal's totals: named as the closing opens.
+    TellSalesInDoubt();
     tmrTime->start();
 }
 
