@@ -251,6 +251,57 @@ void EnsureCatalogueColumns(Connection& conn, const QString& baseName)
 // Base tables that gained columns after stores were made with them.
 constexpr const char16_t* kGrownTables[] = {u"CardOpen", u"SaleDoubt"};
 
+// A NetCarry made when the slips carried their notes by number alone (its key the terminal, date
+// and number, which a new or restored file gives again) is keyed by the note's id: the columns
+// added, each row's id written from its number as a note without an id is carried now, the key
+// moved, the rows kept. On main the table is locked while it changes and looked at again: another
+// terminal may have done it first. SQLite cannot move a key: the table is made anew and its rows
+// copied over.
+void KeyNetCarryById(Connection& conn)
+{
+    const auto keyed = [&] {
+        const QString sql = conn.engine() == DbEngine::SQLite
+                                ? QStringLiteral("SELECT count(*) FROM pragma_table_info('NetCarry') WHERE lower(name)='ncynoteid'")
+                                : QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema=current_schema() "
+                                                 "AND lower(table_name)='netcarry' AND lower(column_name)='ncynoteid'");
+        return conn.query(sql).getInt(0) > 0;
+    };
+    if (keyed())
+        return;
+    const db::TableDef* def = db::FindTableDef(u"NetCarry");
+    const QString legacyId = QStringLiteral("CAST(NcyPosNo AS TEXT) || '-' || trim(NcyNoteDate) || '-' || CAST(NcyNoteSeq AS TEXT)");
+    TransScope trans(conn);
+    if (conn.engine() == DbEngine::PostgreSQL) {
+        SchemaExec(conn, QStringLiteral("LOCK TABLE NetCarry IN ACCESS EXCLUSIVE MODE"));
+        if (keyed()) {
+            trans.commit();
+            return;
+        }
+        for (const db::ColumnDef& c : def->columns) {
+            const QString name = QString::fromLatin1(c.name);
+            if (name == u"NcyNoteId" || name == u"NcyGum" || name == u"NcyCmitNo")
+                SchemaExec(conn, QStringLiteral("ALTER TABLE NetCarry ADD COLUMN ") + name + u' ' + db::ColumnTypeSql(c, conn.engine()));
+        }
+        SchemaExec(conn, QStringLiteral("UPDATE NetCarry SET NcyNoteId=") + legacyId);
+        SchemaExec(conn, QStringLiteral("ALTER TABLE NetCarry DROP CONSTRAINT PK_NetCarry"));
+        SchemaExec(conn, QStringLiteral("ALTER TABLE NetCarry ADD CONSTRAINT PK_NetCarry PRIMARY KEY (NcyNoteId)"));
+    } else {
+        QStringList old;
+        for (const db::ColumnDef& c : def->columns) {
+            const QString name = QString::fromLatin1(c.name);
+            if (name != u"NcyNoteId" && name != u"NcyGum" && name != u"NcyCmitNo")
+                old << name;
+        }
+        SchemaExec(conn, QStringLiteral("ALTER TABLE NetCarry RENAME TO NetCarryByNumber"));
+        for (const QString& sql : db::CreateTableStatements(*def, QStringLiteral("NetCarry"), conn.engine()))
+            SchemaExec(conn, sql);
+        SchemaExec(conn, QStringLiteral("INSERT INTO NetCarry (") + old.join(u',') + QStringLiteral(", NcyNoteId) SELECT ")
+                             + old.join(u',') + QStringLiteral(", ") + legacyId + QStringLiteral(" FROM NetCarryByNumber"));
+        SchemaExec(conn, QStringLiteral("DROP TABLE NetCarryByNumber"));
+    }
+    trans.commit();
+}
+
 } // namespace
 
 void CreateTables()
@@ -275,12 +326,14 @@ void CreateTables()
                     EnsureCatalogueColumns(PosConn, name);
         }
     }
-    // The closing totals, and the requests the slips carry, on both databases.
-    for (const QString& table : {QStringLiteral("TemData"), QStringLiteral("NetCarry")}) {
+    // The closing totals, the requests the slips carry and the sales' ids, on both databases.
+    for (const QString& table : {QStringLiteral("TemData"), QStringLiteral("NetCarry"), QStringLiteral("SaleId")}) {
         for (int16_t selector : {int16_t(0), int16_t(1)}) {
             if (!tables.has(SchemaConn(selector), table)) {
                 CreateCatalogueTable(SchemaConn(selector), table, table);
                 tables.created(SchemaConn(selector), table);
+            } else if (table == u"NetCarry" && (selector == 0 || !SchemaConn(1).sharesWith(SchemaConn(0)))) {
+                KeyNetCarryById(SchemaConn(selector));
             }
         }
     }

@@ -121,6 +121,7 @@ std::vector<SecondaryIndex> SecondaryIndexes(const TableDef& table, const QStrin
         {"CstCodeTs", "Name", "CcdName, CcdKey"},
         {"CstCodeTs", "Tel", "CcdTel, CcdKey"},
         {"CstCodeTs", "HP", "CcdHP, CcdKey"},
+        {"SaleId", "Slip", "SidCopy, SidDate, SidChtNo"},
     };
     std::vector<SecondaryIndex> out;
     for (const auto& ix : lookupIndexes) {

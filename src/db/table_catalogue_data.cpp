@@ -1746,12 +1746,18 @@ constexpr ColumnDef kCardOpenColumns[] = {
     {"CopKey", T::Char, 60, 0, false, true},
     // A membership-service request as it is sent, and its answer's message.
     {"CopText", T::Text, 0, 0, false, true},
+    // The note's own id (core/unique_id.h), which the slip carrying it records: CopSeq is only its
+    // number on this file, which a new or restored file gives again. NULL in a note kept before.
+    {"CopId", T::Char, 32, 0, false, true},
 };
 constexpr const char* kCardOpenKey[] = {"CopDate", "CopSeq"};
 
 // The requests a slip carries, written in the slip's own transaction on the database that holds
-// the slip (main online, the terminal's own offline): one request is carried by one slip, found by
-// its note's key on the terminal that asked it.
+// the slip (main online, the terminal's own offline): one request is carried by one slip, keyed by
+// its note's id (each id once). A note kept before notes had ids is keyed by its terminal, date and
+// number written as "pos-date-number" (never the form of an id), as it always was. What the note
+// was for (its amount and approval as the slip took them) tells a carried id that is not this
+// note's request.
 constexpr ColumnDef kNetCarryColumns[] = {
     {"NcyPosNo", T::Int, 0, 0, true, false},
     {"NcyNoteDate", T::Char, 8, 0, true, true},
@@ -1761,8 +1767,27 @@ constexpr ColumnDef kNetCarryColumns[] = {
     {"NcyChtNo", T::Int, 0, 0, true, false},
     {"NcyWrtdate", T::Char, 8, 0, false, true},
     {"NcyWrttime", T::Char, 8, 0, false, true},
+    {"NcyNoteId", T::Char, 32, 0, true, true},
+    {"NcyGum", T::Money, 0, 0, false, false},
+    {"NcyCmitNo", T::Char, 20, 0, false, true},
 };
-constexpr const char* kNetCarryKey[] = {"NcyPosNo", "NcyNoteDate", "NcyNoteSeq"};
+constexpr const char* kNetCarryKey[] = {"NcyNoteId"};
+
+// A sale's own id (core/unique_id.h) beside the slip on each database that holds it, written in the
+// slip's own transaction: main's slip (SidCopy 0) by whichever road sent it there, and on the
+// terminal its own slip offline (0) and its copy (1). Main holds each id once, so a sale is found
+// there by it whatever its number, its stamp or the file that wrote it.
+constexpr ColumnDef kSaleIdColumns[] = {
+    {"SidId", T::Char, 32, 0, true, true},
+    {"SidCopy", T::Int, 0, 0, true, false},
+    {"SidMonth", T::Char, 4, 0, true, true},
+    {"SidDate", T::Char, 8, 0, true, true},
+    {"SidChtNo", T::Int, 0, 0, true, false},
+    {"SidPosNo", T::Int, 0, 0, true, false},
+    {"SidWrtdate", T::Char, 8, 0, false, true},
+    {"SidWrttime", T::Char, 8, 0, false, true},
+};
+constexpr const char* kSaleIdKey[] = {"SidId", "SidCopy"};
 
 // A sale that takes a recalled hold away, noted on the terminal before main's COMMIT and gone with
 // the terminal's own: a note still here names a sale whose terminal part may be lost (the sale by
@@ -2451,6 +2476,7 @@ constexpr TableDef kTables[] = {
     {"ColSize", kColSizeColumns, kColSizeKey, {}},
     {"TemData", kTemDataColumns, kTemDataKey, {}},
     {"NetCarry", kNetCarryColumns, kNetCarryKey, {}},
+    {"SaleId", kSaleIdColumns, kSaleIdKey, {}},
     {"WatGodsSpeed", kWatGodsSpeedColumns, kWatGodsSpeedKey, {}},
     {"WatGodsTSpeed", kWatGodsTSpeedColumns, kWatGodsTSpeedKey, {}},
     {"PanChitOn", kPanChitOnColumns, kPanChitOnKey, {}},

@@ -3,6 +3,7 @@
 #include "core/values.h"
 #include "slips/cst_server_records.h"
 #include "slips/delivery_record.h"
+#include "slips/sale_id.h"
 #include "slips/sale_records.h"
 #include "slips/slip_values.h"
 
@@ -223,8 +224,14 @@ int32_t WriteChitToServer(const UploadMonth& m, const LoadedCounts& c, const std
     const QString& s = m.suffix;
     const PanChitRow& h = PanChitRec;
     const QString chitTable = QStringLiteral("PanChit") + s;
-    const std::optional<int32_t> copy =
-        MainCopyNumber(chitTable, ChitIdentity(h), QStringLiteral("PctChtNo"), BoundValue(h.PctChtNo));
+    // A sale with an id is found on main by it alone (a file restored from a copy may send it
+    // again; a new file's sale may match another's stamp); one written before ids by its identity.
+    const QString saleId = SaleIdOf(PosConn, SaleSlipKind::Slip, s, h.PctDate, h.PctChtNo);
+    std::optional<int32_t> copy;
+    if (saleId.isEmpty())
+        copy = MainCopyNumber(chitTable, ChitIdentity(h), QStringLiteral("PctChtNo"), BoundValue(h.PctChtNo));
+    else if (const std::optional<SaleSlipRef> there = SaleOnMain(MainConn, saleId))
+        copy = there->ChtNo;
     int32_t number = copy.value_or(h.PctChtNo);
     if (!copy) {
         int32_t from = h.PctChtNo;
@@ -237,6 +244,7 @@ int32_t WriteChitToServer(const UploadMonth& m, const LoadedCounts& c, const std
             row.PctChtNo = number;
             Execute(MainConn, InsertBound(chitTable, row));
         });
+        RecordSaleId(MainConn, saleId, SaleSlipKind::Slip, {s, h.PctDate, number, h.PctPosNo, h.PctWrtdate, h.PctWrttime});
         if (c.list > 0) {
             PanListRow list = PanListRec;
             list.PclChtNo = number;

@@ -13,6 +13,7 @@
 #include "slips/cst_server_records.h"
 #include "slips/goods_register.h"
 #include "slips/open_sales.h"
+#include "slips/sale_id.h"
 #include "slips/sale_records.h"
 #include "slips/text_date_routines.h"
 
@@ -169,7 +170,7 @@ void QueueForServer(const Recordset& header, const Recordset& list)
 
 // One slip of the main month's header rs (current row) with its rows, in one transaction; queued
 // for the customer server too when queue is set and the slip names a customer.
-void CopySlip(const Recordset& header, const QString& sfx, bool queue)
+void CopySlip(const Recordset& header, const QString& sfx, bool queue, const QString& saleId)
 {
     const QString date = header.getText(QStringLiteral("PctDate"));
     const int32_t no = header.getInt(QStringLiteral("PctChtNo"));
@@ -213,6 +214,9 @@ void CopySlip(const Recordset& header, const QString& sfx, bool queue)
                        QStringLiteral("PanMoney"), QStringLiteral("PanMoney") + sfx, {QStringLiteral("PmoJunsong")});
         }
     }
+    // The copy keeps the sale's id: a copy alike in stamp and total is another sale's.
+    RecordSaleId(PosConn, saleId, SaleSlipKind::Copy,
+                 {sfx, date, no, posNo, header.getText(QStringLiteral("PctWrtdate")), header.getText(QStringLiteral("PctWrttime"))});
     trans.commit();
 }
 
@@ -390,7 +394,7 @@ int CopyMoneyRows(int16_t posNo, const QString& sfx, const QSet<QString>& slips)
 // transaction: its rows and its money rows marked as sent go, main's come. A copy of the same
 // write keeps the closing's marks; a rewritten slip is queued for the customer server like a
 // missing one (its queue row went with the copy's transaction).
-void ReplaceSlip(const Recordset& header, const QString& sfx, bool sameWrite, bool queue)
+void ReplaceSlip(const Recordset& header, const QString& sfx, bool sameWrite, bool queue, const QString& saleId)
 {
     const QString date = header.getText(QStringLiteral("PctDate"));
     const int32_t no = header.getInt(QStringLiteral("PctChtNo"));
@@ -426,7 +430,7 @@ void ReplaceSlip(const Recordset& header, const QString& sfx, bool sameWrite, bo
         PosConn.execute(QStringLiteral("DELETE FROM PanMoney") + sfx
                             + QStringLiteral(" WHERE PmoDate=? AND PmoChtNo=? AND PmoPosNo=? AND PmoJunsong=1"),
                         {date, no, posNo});
-    CopySlip(header, sfx, queue && !sameWrite);
+    CopySlip(header, sfx, queue && !sameWrite, saleId);
     for (const auto& [sql, args] : marks)
         PosConn.execute(sql, args);
     trans.commit();
@@ -464,6 +468,18 @@ MonthRestored RestoreMonth(int16_t posNo, const Month& m, bool queue)
     QHash<QString, QString> mainByStamp;
     for (Recordset rs = slips; !rs.eof(); rs.moveNext())
         mainByStamp.insert(Stamp(rs), Key(rs.getText(QStringLiteral("PctDate")), rs.getInt(QStringLiteral("PctChtNo"))));
+    // The sales' ids on both sides: a slip with one has its copy when a copy has the same id, not
+    // when a copy is alike in stamp and total (another file's sale of the same second).
+    QHash<QString, QString> mainIds;
+    QSet<QString> copyIds;
+    for (Recordset rs = MainConn.query(QStringLiteral("SELECT SidDate, SidChtNo, SidId FROM SaleId WHERE SidCopy=0 AND SidMonth=? "
+                                                      "AND SidPosNo=?"),
+                                       {sfx, posNo});
+         !rs.eof(); rs.moveNext())
+        mainIds.insert(Key(rs.getText(0).trimmed(), rs.getInt(1)), rs.getText(2).trimmed());
+    for (Recordset rs = PosConn.query(QStringLiteral("SELECT SidId FROM SaleId WHERE SidCopy=1 AND SidMonth=?"), {sfx});
+         !rs.eof(); rs.moveNext())
+        copyIds.insert(rs.getText(0).trimmed());
     std::optional<Prints> mainPrints;
     std::optional<Prints> copyPrints;
     QSet<QString> alike;   // copies of main's slips that hold what main holds
@@ -471,10 +487,11 @@ MonthRestored RestoreMonth(int16_t posNo, const Month& m, bool queue)
         const QString key = Key(rs.getText(QStringLiteral("PctDate")), rs.getInt(QStringLiteral("PctChtNo")));
         const QString stamp = Stamp(rs);
         const auto copy = copies.constFind(key);
+        const QString saleId = mainIds.value(key);
         if (copy == copies.cend()) {
-            if (copyByStamp.contains(stamp))
+            if (saleId.isEmpty() ? copyByStamp.contains(stamp) : copyIds.contains(saleId))
                 continue;   // its copy was renumbered
-            CopySlip(rs, sfx, queue);
+            CopySlip(rs, sfx, queue, saleId);
             ++out.copied;
             continue;
         }
@@ -492,7 +509,7 @@ MonthRestored RestoreMonth(int16_t posNo, const Month& m, bool queue)
             alike.insert(key);
             continue;
         }
-        ReplaceSlip(rs, sfx, copyStamp == stamp, queue);
+        ReplaceSlip(rs, sfx, copyStamp == stamp, queue, saleId);
         ++out.replaced;
     }
     out.money = CopyMoneyRows(posNo, sfx, alike);

@@ -14,6 +14,7 @@
 #include "slips/key_lookups.h"
 #include "slips/money_slip.h"
 #include "slips/record_fields.h"
+#include "slips/sale_id.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
 #include "slips/slip_mark.h"
@@ -149,8 +150,8 @@ private:
     WorkDateRec saved_;
 };
 
-// Writes the loaded slip; "" or why it failed.
-QString WriteSlip(bool withCustomerTotals)
+// Writes the loaded slip (with its sale's id, when it has one); "" or why it failed.
+QString WriteSlip(bool withCustomerTotals, const QString& saleId)
 {
     const Currency customer = PanChitRec.PctCstKey;
     try {
@@ -166,6 +167,9 @@ QString WriteSlip(bool withCustomerTotals)
         }
         if (!failed.isEmpty())
             return failed;
+        const PanChitRow& h = PanChitRec;
+        RecordSaleId(MainConn, saleId, SaleSlipKind::Slip,
+                     {h.PctDate.mid(2, 4), h.PctDate, h.PctChtNo, h.PctPosNo, h.PctWrtdate, h.PctWrttime});
         if (withCustomerTotals)
             RaiseCustomerTotals(customer);
         main.commit();
@@ -217,12 +221,16 @@ ResendDayResult ResendDay(const QDate& day, bool withCustomerTotals, const std::
         KeptRunReads reads;
         for (int i = 1; !slips.eof(); ++i, slips.moveNext()) {
             int& there = held[SlipStamp(slips)];
-            if (there > 0) {
-                --there;
+            // A sale with an id is on main by that id alone; one written before ids by its stamp.
+            const QString saleId = SaleIdOf(PosConn, SaleSlipKind::Copy, suffix, date, slips.getInt(QStringLiteral("PctChtNo")));
+            const bool onMain = saleId.isEmpty() ? there > 0 : SaleOnMain(MainConn, saleId).has_value();
+            if (onMain) {
+                if (there > 0)
+                    --there;
                 ++r.OnMain;
             } else {
                 LoadSlip(slips, lines, lists);
-                r.Error = WriteSlip(withCustomerTotals);
+                r.Error = WriteSlip(withCustomerTotals, saleId);
                 if (!r.Error.isEmpty())
                     return r;
                 ++r.Sent;

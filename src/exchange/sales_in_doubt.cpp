@@ -9,6 +9,7 @@
 #include "platform/services.h"
 #include "slips/net_carry.h"
 #include "slips/sale_doubt.h"
+#include "slips/sale_id.h"
 #include "slips/sale_records.h"
 #include "slips/slip_values.h"
 
@@ -118,6 +119,9 @@ int32_t WriteOnMain(const SaleDoubtNote& n)
         const BoundSql ins = InsertBound(chitTable, h);
         MainConn.execute(ins.sql, ins.args);
     });
+    // The sale's id goes up with it: main holds it once.
+    RecordSaleId(MainConn, SaleIdOf(PosConn, SaleSlipKind::Copy, s, n.date, n.copyNo), SaleSlipKind::Slip,
+                 {s, h.PctDate, number, h.PctPosNo, h.PctWrtdate, h.PctWrttime});
     PanListRow list = PanListRec;
     list.PclChtNo = number;
     const BoundSql listIns = InsertBound(QStringLiteral("PanList") + s, list);

@@ -14,6 +14,8 @@
 #include <QDebug>
 #include <algorithm>
 
+using journal::NoteState;
+
 namespace {
 
 // A return of a sale paid by card and in cash with a receipt holds both cancellations.
@@ -47,10 +49,10 @@ NotedCancel ReadNote(const Recordset& rs)
 {
     NotedCancel c;
     c.Row = ReadOpenApproval(rs);
-    c.State = rs.getInt(QStringLiteral("CopState"));
+    c.State = NoteState(rs.getInt(QStringLiteral("CopState")));
     PendingApprovalRec& a = c.Row.Approval;
     // A given cancellation keeps its own number and date where the approval's id number went.
-    if (c.State == kCancelGiven || c.State == kCancelGivenTold) {
+    if (c.State == NoteState::CancelGiven || c.State == NoteState::CancelGivenTold) {
         c.CancelNo = a.IdNo.section(u' ', 0, 0);
         c.CancelDate = a.IdNo.section(u' ', 1, 1);
         a.IdNo.clear();
@@ -69,7 +71,7 @@ QString Select()
 bool ReversalStored(Connection& conn, const NotedCancel& c, bool terminalCopies)
 {
     if (!c.Row.Approval.Legacy)
-        return !terminalCopies && NoteCarried(conn, NoteKeyOf(c.Row.Date, c.Row.Seq));
+        return !terminalCopies && NoteCarried(conn, NoteKeyOf(c.Row));
     const QDate day = QDate::fromString(c.Row.Date, QStringLiteral("yyyyMMdd"));
     if (!day.isValid() || c.CancelNo.isEmpty())
         return false;
@@ -113,44 +115,42 @@ bool IsReturnCancelKey(const QString& key)
 
 OpenApprovalRow NoteCancelRequest(const PendingApprovalRec& a)
 {
-    return SaveOpenApproval(a, kCancelAsked);
+    return SaveOpenApproval(a, NoteState::CancelAsked);
 }
 
 bool MarkCancelAsked(const OpenApprovalRow& row)
 {
-    return PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=0"),
-                           {kCancelAsked, row.Date, row.Seq})
-           > 0;
+    return journal::TryMoveNote({row.Date, row.Seq}, {NoteState::Open}, NoteState::CancelAsked);
 }
 
 OpenApprovalRow MarkHeldCancelAsked(const PendingApprovalRec& a)
 {
     // A request's note may not know the approval yet (its answer unreadable but for its keys).
-    if (a.NoteSeq != 0 && FillNote(a.NoteDate, a.NoteSeq, QStringLiteral("2, 3, 4"), a, kCancelAsked))
+    if (a.NoteSeq != 0
+        && FillNote(a.NoteDate, a.NoteSeq, {NoteState::HeldOnline, NoteState::HeldOffline, NoteState::Requested}, a,
+                    NoteState::CancelAsked))
         return {a.NoteDate, a.NoteSeq, a};
-    return SaveOpenApproval(a, kCancelAsked);
+    return SaveOpenApproval(a, NoteState::CancelAsked);
 }
 
 void DropCancelRequest(const OpenApprovalRow& row)
 {
-    PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),
-                    {row.Date, row.Seq, kCancelAsked, kCancelAskedTold});
+    if (!journal::TryDropNote({row.Date, row.Seq}, {NoteState::CancelAsked, NoteState::CancelAskedTold}))
+        throw PosError(0, QStringLiteral("취소 요청 기록 %1-%2이(가) 요청 상태에 없습니다.").arg(row.Date).arg(row.Seq));
 }
 
 void ReopenCancelAsked(const OpenApprovalRow& row)
 {
-    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=0 WHERE CopDate=? AND CopSeq=? AND CopState=?"),
-                    {row.Date, row.Seq, kCancelAsked});
+    journal::MoveNote({row.Date, row.Seq}, {NoteState::CancelAsked}, NoteState::Open);
 }
 
 void NoteCancelGiven(const OpenApprovalRow& row, const QString& cancelNo, const QString& cancelDate)
 {
     const QDateTime now = platform::Now();
-    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=?, CopIdNo=?, CopCnlDate=?, CopCnlTime=? "
-                                   "WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),
-                    {kCancelGiven, CutTo("CopIdNo", cancelNo.trimmed() + u' ' + cancelDate.trimmed()),
-                     now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HHmmss")), row.Date, row.Seq,
-                     kCancelAsked, kCancelAskedTold});
+    journal::MoveNote({row.Date, row.Seq}, {NoteState::CancelAsked, NoteState::CancelAskedTold}, NoteState::CancelGiven,
+                      {{"CopIdNo", CutTo("CopIdNo", cancelNo.trimmed() + u' ' + cancelDate.trimmed())},
+                       {"CopCnlDate", now.toString(QStringLiteral("yyyyMMdd"))},
+                       {"CopCnlTime", now.toString(QStringLiteral("HHmmss"))}});
 }
 
 std::optional<NotedCancel> FindNotedCancel(const PendingApprovalRec& a)
@@ -162,13 +162,14 @@ std::optional<NotedCancel> FindNotedCancel(const PendingApprovalRec& a)
     const Currency positive = a.Amount < Currency() ? -a.Amount : a.Amount;
     // A given one first: it is never asked again. A note kept before the keys were written is
     // found by its approval and amount as it always was.
-    for (const auto& [one, other] : {std::pair{kCancelGiven, kCancelGivenTold}, std::pair{kCancelAsked, kCancelAskedTold},
-                                     std::pair{kCancelOwed, kCancelOwedOffline}}) {
+    for (const auto& [one, other] : {std::pair{NoteState::CancelGiven, NoteState::CancelGivenTold},
+                                     std::pair{NoteState::CancelAsked, NoteState::CancelAskedTold},
+                                     std::pair{NoteState::CancelOwed, NoteState::CancelOwedOffline}}) {
         const Recordset rs = PosConn.query(
             Select()
                 + QStringLiteral("WHERE CopGbn=? AND CopState IN (?, ?) AND (CopKey=? OR (CopKey IS NULL AND CopGum=? "
                                  "AND (CopCmitNo=? OR trim(CopCmitNo)=?))) ORDER BY CopDate, CopSeq"),
-            {int(a.Kind), one, other, CutTo("CopKey", key), positive, no, no});
+            {int(a.Kind), int(one), int(other), CutTo("CopKey", key), positive, no, no});
         if (!rs.eof())
             return ReadNote(rs);
     }
@@ -192,16 +193,15 @@ std::vector<NoteKey> HeldCancellationNotes()
 {
     std::vector<NoteKey> out;
     for (const OpenApprovalRow& h : gHeld)
-        out.push_back(NoteKeyOf(h.Date, h.Seq));
+        out.push_back(NoteKeyOf(h));
     return out;
 }
 
 void HoldOwedCancellation(const OpenApprovalRow& row)
 {
     // Online the reversal goes to main, offline to the terminal: the start looks for it there.
-    const int owed = PosOnLineMode == 1 ? kCancelOwed : kCancelOwedOffline;
-    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),
-                    {owed, row.Date, row.Seq, kCancelAsked, kCancelAskedTold});
+    const NoteState owed = PosOnLineMode == 1 ? NoteState::CancelOwed : NoteState::CancelOwedOffline;
+    journal::MoveNote({row.Date, row.Seq}, {NoteState::CancelAsked, NoteState::CancelAskedTold}, owed);
     HoldCancellation(row);
     Unhold(gOwed, row);
     gOwed.push_back(row);
@@ -216,9 +216,8 @@ bool ReaskOwedCancel(const NotedCancel& c)
 {
     Unhold(gOwed, c.Row);
     Unhold(gHeld, c.Row);
-    return PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),
-                           {kCancelAsked, c.Row.Date, c.Row.Seq, kCancelOwed, kCancelOwedOffline})
-           > 0;
+    return journal::TryMoveNote({c.Row.Date, c.Row.Seq}, {NoteState::CancelOwed, NoteState::CancelOwedOffline},
+                                NoteState::CancelAsked);
 }
 
 void ReleaseHeldCancellation()
@@ -232,12 +231,13 @@ void ReleaseHeldCancellation()
         try {
             if (isOwed) {
                 // Carried by the reversal now, still to be cancelled at the network.
-                PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?)"),
-                                {kCancelOwedCarried, row.Date, row.Seq, kCancelOwed, kCancelOwedOffline});
+                journal::MoveNote({row.Date, row.Seq}, {NoteState::CancelOwed, NoteState::CancelOwedOffline},
+                                  NoteState::CancelOwedCarried);
                 continue;
             }
-            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?, ?, ?)"),
-                            {kNoteCarried, row.Date, row.Seq, kCancelAsked, kCancelGiven, kCancelAskedTold, kCancelGivenTold});
+            journal::MoveNote({row.Date, row.Seq},
+                              {NoteState::CancelAsked, NoteState::CancelGiven, NoteState::CancelAskedTold, NoteState::CancelGivenTold},
+                              NoteState::Carried);
         } catch (const PosError& e) {
             qWarning().noquote() << "cancellation note stays for the next start:" << e.description();
         }
@@ -258,24 +258,23 @@ int SettleHeldCancellations()
     const bool mainApart =
         PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn) && EarlierCommitsEnded(MainConn);
     for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState IN (?, ?) ORDER BY CopDate, CopSeq"),
-                                      {kCancelGiven, kCancelGivenTold});
+                                      {int(NoteState::CancelGiven), int(NoteState::CancelGivenTold)});
          !rs.eof(); rs.moveNext()) {
         const NotedCancel c = ReadNote(rs);
         const bool stored = ReversalStored(PosConn, c, true) || ReversalStored(PosConn, c, false)
                             || (mainApart && ReversalStored(MainConn, c, false));
         if (stored)
-            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=?"),
-                            {kNoteCarried, c.Row.Date, c.Row.Seq});
+            journal::MoveNote({c.Row.Date, c.Row.Seq}, {c.State}, NoteState::Carried);
     }
     // Owed ones: asked again only once their reversal is known stored; one known not stored goes
     // (refused, it cancelled nothing); one whose reversal main may still hold waits.
     for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState IN (?, ?) ORDER BY CopDate, CopSeq"),
-                                      {kCancelOwed, kCancelOwedOffline});
+                                      {int(NoteState::CancelOwed), int(NoteState::CancelOwedOffline)});
          !rs.eof(); rs.moveNext()) {
         const NotedCancel c = ReadNote(rs);
-        const NoteKey key = NoteKeyOf(c.Row.Date, c.Row.Seq);
+        const NoteKey key = NoteKeyOf(c.Row);
         bool stored = NoteCarried(PosConn, key);
-        bool known = stored || c.State == kCancelOwedOffline;
+        bool known = stored || c.State == NoteState::CancelOwedOffline;
         if (!stored && mainApart) {
             stored = NoteCarried(MainConn, key);
             known = true;
@@ -283,21 +282,20 @@ int SettleHeldCancellations()
         if (!stored && JournalNoteInDoubt(key))
             continue;
         if (stored)
-            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=?"),
-                            {kCancelOwedCarried, c.Row.Date, c.Row.Seq, c.State});
+            journal::MoveNote({c.Row.Date, c.Row.Seq}, {c.State}, NoteState::CancelOwedCarried);
         else if (known)
-            PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState=?"),
-                            {c.Row.Date, c.Row.Seq, c.State});
+            journal::TryDropNote({c.Row.Date, c.Row.Seq}, {c.State});
     }
     return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState IN (?, ?, ?, ?)"),
-                         {kCancelAsked, kCancelGiven, kCancelOwedCarried, kCancelOwedGiven})
+                         {int(NoteState::CancelAsked), int(NoteState::CancelGiven), int(NoteState::CancelOwedCarried),
+                          int(NoteState::CancelOwedGiven)})
         .getInt(0);
 }
 
-std::vector<NotedCancel> LoadOwedCancels(int state)
+std::vector<NotedCancel> LoadOwedCancels(NoteState state)
 {
     std::vector<NotedCancel> out;
-    for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState=? ORDER BY CopDate, CopSeq"), {state});
+    for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState=? ORDER BY CopDate, CopSeq"), {int(state)});
          !rs.eof(); rs.moveNext())
         out.push_back(ReadNote(rs));
     return out;
@@ -305,32 +303,29 @@ std::vector<NotedCancel> LoadOwedCancels(int state)
 
 bool MarkOwedAsked(const NotedCancel& c)
 {
-    return PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=?"),
-                           {kCancelAsked, c.Row.Date, c.Row.Seq, kCancelOwedCarried})
-           > 0;
+    return journal::TryMoveNote({c.Row.Date, c.Row.Seq}, {NoteState::CancelOwedCarried}, NoteState::CancelAsked);
 }
 
 void NoteOwedGiven(const NotedCancel& c, const QString& cancelNo, const QString& cancelDate, const QString& money)
 {
     const QDateTime now = platform::Now();
-    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=?, CopIdNo=?, CopCnlDate=?, CopCnlTime=?, CopText=? "
-                                   "WHERE CopDate=? AND CopSeq=? AND CopState=?"),
-                    {kCancelOwedGiven, CutTo("CopIdNo", cancelNo.trimmed() + u' ' + cancelDate.trimmed()),
-                     now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HHmmss")), money, c.Row.Date,
-                     c.Row.Seq, kCancelAsked});
+    journal::MoveNote({c.Row.Date, c.Row.Seq}, {NoteState::CancelAsked}, NoteState::CancelOwedGiven,
+                      {{"CopIdNo", CutTo("CopIdNo", cancelNo.trimmed() + u' ' + cancelDate.trimmed())},
+                       {"CopCnlDate", now.toString(QStringLiteral("yyyyMMdd"))},
+                       {"CopCnlTime", now.toString(QStringLiteral("HHmmss"))},
+                       {"CopText", money}});
 }
 
 void NoteOwedRefused(const NotedCancel& c)
 {
-    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=?"),
-                    {kCancelOwedCarried, c.Row.Date, c.Row.Seq, kCancelAsked});
+    journal::MoveNote({c.Row.Date, c.Row.Seq}, {NoteState::CancelAsked}, NoteState::CancelOwedCarried);
 }
 
 std::vector<NotedCancel> LoadUntoldCancels()
 {
     std::vector<NotedCancel> out;
     for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState IN (?, ?) ORDER BY CopDate, CopSeq"),
-                                      {kCancelAsked, kCancelGiven});
+                                      {int(NoteState::CancelAsked), int(NoteState::CancelGiven)});
          !rs.eof(); rs.moveNext())
         out.push_back(ReadNote(rs));
     return out;
@@ -338,7 +333,6 @@ std::vector<NotedCancel> LoadUntoldCancels()
 
 void MarkCancelTold(const NotedCancel& c)
 {
-    const int told = c.State == kCancelGiven ? kCancelGivenTold : kCancelAskedTold;
-    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=?"),
-                    {told, c.Row.Date, c.Row.Seq, c.State});
+    const NoteState told = c.State == NoteState::CancelGiven ? NoteState::CancelGivenTold : NoteState::CancelAskedTold;
+    journal::MoveNote({c.Row.Date, c.Row.Seq}, {c.State}, told);
 }

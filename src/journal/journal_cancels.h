@@ -10,22 +10,12 @@
 
 #include <optional>
 
-// CopState of a cancellation's note, beside the approvals' (0 open, 1 cancelled, 2 and 3 held, 4
-// requested, 5 told, 11 carried).
-inline constexpr int kCancelAsked = 6;      // asked, its answer not read
-inline constexpr int kCancelGiven = 7;      // given, held for the return's reversal
-inline constexpr int kCancelAskedTold = 8;  // asked before a stop, answer never read; the cashier told
-inline constexpr int kCancelGivenTold = 9;  // given before a stop, reversal not stored; the cashier told
-// A return's receipt cancellation the network refused, the cashier storing the return without it:
-// owed, held for the reversal (12), then carried by the stored reversal and asked again at each
-// start until the network gives it (14); given, it is marked carried (11) with its own approval.
-inline constexpr int kCancelOwed = 12;         // online: the reversal goes to main
-inline constexpr int kCancelOwedOffline = 13;  // offline: the reversal goes to the terminal
-inline constexpr int kCancelOwedCarried = 14;
-// Given at a later start, the books not yet written: the reversal flagged as cancelling the
-// receipt and the cancellation's money slip (journal/owed_cancel_books.h). The next start or link
-// writes them; its note then becomes carried (11) in the same transaction.
-inline constexpr int kCancelOwedGiven = 15;
+// A cancellation's note moves through the cancellation states of journal::NoteState (note_book.h):
+// asked, given, told after a stop; a return's receipt cancellation the network refused, the
+// cashier storing the return without it, is owed (held for the reversal), then carried by the
+// stored reversal and asked again at each start until the network gives it; given, its books
+// (journal/owed_cancel_books.h) are written by the next start or link and it is carried in the
+// same transaction.
 
 // What a cancellation is for, its note's key: a return's, the slip it reverses (RecalledSlip);
 // another's (a collection, a receipt cancelled without a sale), the approval it takes back.
@@ -53,7 +43,7 @@ void NoteCancelGiven(const OpenApprovalRow& row, const QString& cancelNo, const 
 // A cancellation of the approval (kind, number, positive amount) whose reversal is not stored.
 struct NotedCancel {
     OpenApprovalRow Row;
-    int State = 0;
+    journal::NoteState State = journal::NoteState::CancelAsked;
     QString CancelNo;     // given: the cancellation's approval number (empty where not known)
     QString CancelDate;
 };
@@ -91,14 +81,14 @@ void ClearHeldCancellation();
 int SettleHeldCancellations();
 std::vector<NotedCancel> LoadUntoldCancels();
 void MarkCancelTold(const NotedCancel& c);
-// The owed cancellations of a state (kCancelOwedCarried: to ask again; kCancelOwedGiven: given,
-// the books to write), oldest first.
-std::vector<NotedCancel> LoadOwedCancels(int state = kCancelOwedCarried);
-// An owed one about to be asked again: noted as asked (kCancelAsked), so that a stop before its
+// The owed cancellations of a state (CancelOwedCarried: to ask again; CancelOwedGiven: given, the
+// books to write), oldest first.
+std::vector<NotedCancel> LoadOwedCancels(journal::NoteState state = journal::NoteState::CancelOwedCarried);
+// An owed one about to be asked again: noted as asked, so that a stop before its
 // answer leaves it to the cashier, never asked twice; false when it is no longer owed.
 bool MarkOwedAsked(const NotedCancel& c);
 // Its answer: given, its own approval kept on the note (once) with the money slip's fields the
 // network gave (money: its identity as returned, approval number and date), the books still to
-// write (kCancelOwedGiven); refused, owed again.
+// write; refused, owed again.
 void NoteOwedGiven(const NotedCancel& c, const QString& cancelNo, const QString& cancelDate, const QString& money);
 void NoteOwedRefused(const NotedCancel& c);

@@ -9,6 +9,7 @@
 #include "db/table_catalogue.h"
 #include "journal/journal_notes.h"
 #include "journal/journal_road_hook.h"
+#include "journal/note_book.h"
 #include "platform/services.h"
 #include "slips/sale_doubt.h"
 
@@ -19,6 +20,8 @@
 
 namespace journal {
 namespace {
+
+using NS = NoteState;
 
 // CopHalbu of a registration's note: the customer's mark on main (its key in CopCmitNo) is owed.
 constexpr int kMarkOwed = 1;
@@ -32,8 +35,9 @@ const QString kMemberTitle = QStringLiteral("원모아");
 struct MemberNote {
     QString Date;
     int32_t Seq = 0;
+    QString Id;
     int Kind = 0;
-    int State = 0;
+    NoteState State = NoteState::MemberNoted;
     int SlipOn = 0;
     QString Step;
     QString Address;
@@ -48,7 +52,8 @@ QString MemberNoteDay(const QDateTime& now)
     return (work.isValid() && work.year() > 0 ? work : now.date()).toString(QStringLiteral("yyyyMMdd"));
 }
 
-const QString kMemberColumns = QStringLiteral("CopDate, CopSeq, CopGbn, CopState, CopVanGbn, CopText, CopCmitNo, CopCmitDate, CopTime");
+const QString kMemberColumns =
+    QStringLiteral("CopDate, CopSeq, CopGbn, CopState, CopVanGbn, CopText, CopCmitNo, CopCmitDate, CopTime, CopId");
 
 MemberNote ReadMemberNote(const Recordset& rs)
 {
@@ -56,7 +61,7 @@ MemberNote ReadMemberNote(const Recordset& rs)
     n.Date = rs.getText(0).trimmed();
     n.Seq = rs.getInt(1);
     n.Kind = rs.getInt(2);
-    n.State = rs.getInt(3);
+    n.State = NoteState(rs.getInt(3));
     n.SlipOn = rs.getInt(4);
     const QString text = rs.getText(5);
     const qsizetype tab = text.indexOf(u'\t');
@@ -67,7 +72,14 @@ MemberNote ReadMemberNote(const Recordset& rs)
     n.LogDate = when.left(8);
     n.LogTime = when.mid(8);
     n.NoteTime = rs.getText(8).trimmed();
+    n.Id = rs.getText(9).trimmed();
     return n;
+}
+
+// A membership note's key as its sale carries it: what the request is for is the note alone.
+NoteKey KeyOf(const MemberNote& n)
+{
+    return {int32_t(PosSettings.giSetPosNo), n.Date, n.Seq, n.Id, Currency(), QString()};
 }
 
 std::vector<MemberNote> LoadMemberNotes(const QString& where, const SqlArgs& args)
@@ -90,11 +102,9 @@ std::optional<MemberNote> LoadOne(const NoteKey& k)
 }
 
 // Moves a note from one state to another; false when it was not in from (another run took it).
-bool MoveNote(const QString& date, int32_t seq, int from, int to)
+bool Move(const QString& date, int32_t seq, NoteState from, NoteState to)
 {
-    return PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=?"),
-                           {to, date, int(seq), from})
-           > 0;
+    return TryMoveNote({date, seq}, {from}, to);
 }
 
 void LogMember(const QString& text)
@@ -106,15 +116,18 @@ void LogMember(const QString& text)
 // Returns the answer, or nullopt when the note could not be taken (nothing sent).
 std::optional<OneMoaSendResult> SendOne(const MemberNote& n)
 {
-    if (!MoveNote(n.Date, n.Seq, kMemberDue, kMemberAsking))
+    if (!Move(n.Date, n.Seq, NoteState::MemberDue, NoteState::MemberAsking))
         return std::nullopt;
     RoadTaken(n.Kind == kMemberRegistrationKind ? RoadId::MemberRegistration
               : n.Kind == kMemberReversalKind   ? RoadId::MemberReversal
                                                 : RoadId::MemberReport);
     const OneMoaSendResult r = n.Kind == kMemberRegistrationKind ? SendOneMoaRegistration(n.Address) : SendOneMoaChit(n.Address);
-    const int state = r.notSent ? kMemberDue : r.noAnswer ? kMemberUnknown : r.failed ? kMemberRefused : kMemberGiven;
+    const NoteState state = r.notSent    ? NoteState::MemberDue
+                            : r.noAnswer ? NoteState::MemberUnknown
+                            : r.failed   ? NoteState::MemberRefused
+                                         : NoteState::MemberGiven;
     try {
-        MoveNote(n.Date, n.Seq, kMemberAsking, state);
+        MoveNote({n.Date, n.Seq}, {NoteState::MemberAsking}, state);
     } catch (const PosError& e) {
         // Left as asking: the start tells the cashier of it, and it is never sent twice.
         LogMember(QStringLiteral("요청 기록 실패: ") + e.description());
@@ -136,12 +149,14 @@ void CountSent(MemberSent& out, const OneMoaSendResult& r)
         ++out.Given;
 }
 
-// The number of the slip carrying the note on conn; empty when none does.
-QString CarryingChtNo(Connection& conn, const NoteKey& key)
+// The number of the slip carrying the note on conn; empty when none does. A slip carrying its id
+// for another request is none, and noted in conflicts.
+QString CarryingChtNo(Connection& conn, const NoteKey& key, std::vector<NoteCarrier>* conflicts = nullptr)
 {
-    const Recordset rs = conn.query(QStringLiteral("SELECT NcyChtNo FROM NetCarry WHERE NcyPosNo=? AND NcyNoteDate=? AND NcyNoteSeq=?"),
-                                    {int(key.PosNo), key.Date, int(key.Seq)});
-    return rs.eof() ? QString() : QString::number(rs.getInt(0));
+    const NoteCarrier c = FindNoteCarrier(conn, key);
+    if (c.found == NoteCarrier::Found::Conflict && conflicts)
+        conflicts->push_back(c);
+    return c.found == NoteCarrier::Found::Carried ? QString::number(c.slip.ChtNo) : QString();
 }
 
 QString MemberLine(const MemberNote& n)
@@ -162,7 +177,8 @@ void MarkRegisteredCustomers()
 {
     if (!MainConn.isOpen())
         return;
-    for (const MemberNote& n : LoadMemberNotes(QStringLiteral("CopGbn=22 AND CopState=? AND CopHalbu=?"), {kMemberGiven, kMarkOwed})) {
+    for (const MemberNote& n :
+         LoadMemberNotes(QStringLiteral("CopGbn=22 AND CopState=? AND CopHalbu=?"), {int(NoteState::MemberGiven), kMarkOwed})) {
         try {
             TransScope trans(MainConn);
             MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=1 WHERE CcdKey=?"), {n.ChtNo.toInt()});
@@ -171,7 +187,7 @@ void MarkRegisteredCustomers()
             LogMember(QStringLiteral("회원등록 표시 실패: ") + e.description());
             continue;
         }
-        MemberRegistrationMarked(NoteKeyOf(n.Date, n.Seq));
+        MemberRegistrationMarked(KeyOf(n));
     }
 }
 
@@ -190,23 +206,25 @@ std::vector<NoteKey> NoteMemberRequests(RoadId road, const std::vector<MemberReq
     const QString date = MemberNoteDay(now);
     const QString time = now.toString(QStringLiteral("HHmmss"));
     const bool online = PosOnLineMode == 1 && !MainConn.sharesWith(PosConn);
-    TransScope trans(PosConn);
-    const Recordset rs = PosConn.query(QStringLiteral("SELECT MAX(CopSeq) FROM CardOpen WHERE CopDate=?"), {date});
-    int32_t seq = rs.eof() || rs.value(0).isNull() ? 0 : rs.getInt(0);
+    std::vector<NewNote> notes;
     for (const MemberRequest& r : requests) {
-        ++seq;
-        PosConn.execute(QStringLiteral("INSERT INTO CardOpen(CopDate, CopSeq, CopTime, CopPosNo, CopPsnKey, CopGbn, CopVanGbn, "
-                                       "CopCmitNo, CopCmitDate, CopGum, CopHalbu, CopState, CopKey, CopText) "
-                                       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                        {date, int(seq), time, int(PosSettings.giSetPosNo), LoginUser.LogPsnKey, kind,
-                         online ? kMemberSlipOnMain : kMemberSlipOnTerminal, QString::number(log.ChtNo), (log.Date + log.Time).left(14),
-                         Currency(), road == RoadId::MemberRegistration && log.ChtNo != 0 ? kMarkOwed : 0,
-                         road == RoadId::MemberRegistration ? kMemberDue : kMemberNoted,
-                         key.isEmpty() ? SqlValue() : SqlValue(key),
-                         r.Step + u'\t' + r.Address});
-        keys.push_back(NoteKeyOf(date, seq));
+        NewNote n;
+        n.Kind = kind;
+        n.VanGbn = online ? kMemberSlipOnMain : kMemberSlipOnTerminal;
+        n.CmitNo = QString::number(log.ChtNo);
+        n.CmitDate = (log.Date + log.Time).left(14);
+        n.Halbu = road == RoadId::MemberRegistration && log.ChtNo != 0 ? kMarkOwed : 0;
+        n.CardFields = false;
+        n.Key = key.isEmpty() ? SqlValue() : SqlValue(key);
+        n.Text = r.Step + u'\t' + r.Address;
+        notes.push_back(n);
     }
+    TransScope trans(PosConn);
+    keys = WriteNotes(PosConn, date, time, notes, road == RoadId::MemberRegistration ? NoteState::MemberDue : NoteState::MemberNoted);
     trans.commit();
+    // What a membership request is for is its note alone.
+    for (NoteKey& k : keys)
+        k.ApprovalNo.clear();
     return keys;
 }
 
@@ -215,7 +233,7 @@ void DropMemberNotes(const std::vector<NoteKey>& notes)
     try {
         TransScope trans(PosConn);
         for (const NoteKey& k : notes)
-            MoveNote(k.Date, k.Seq, kMemberNoted, kMemberDropped);
+            Move(k.Date, k.Seq, NoteState::MemberNoted, NoteState::MemberDropped);
         trans.commit();
     } catch (const PosError& e) {
         LogMember(QStringLiteral("요청 취소 기록 실패: ") + e.description());
@@ -231,8 +249,8 @@ void MemberNotesDue(const std::vector<NoteKey>& notes, int32_t chtNo)
         for (const NoteKey& k : notes) {
             if (chtNo != 0)
                 PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopCmitNo=? WHERE CopDate=? AND CopSeq=? AND CopState=? AND CopGbn=?"),
-                                {QString::number(chtNo), k.Date, int(k.Seq), kMemberNoted, kMemberReportKind});
-            MoveNote(k.Date, k.Seq, kMemberNoted, kMemberDue);
+                                {QString::number(chtNo), k.Date, int(k.Seq), int(NoteState::MemberNoted), kMemberReportKind});
+            Move(k.Date, k.Seq, NoteState::MemberNoted, NoteState::MemberDue);
         }
         trans.commit();
     } catch (const PosError& e) {
@@ -247,7 +265,7 @@ MemberSent SendMemberNotes(const std::vector<NoteKey>& notes)
     for (const NoteKey& k : notes) {
         try {
             const std::optional<MemberNote> n = LoadOne(k);
-            if (!n || n->State != kMemberDue) {
+            if (!n || n->State != NoteState::MemberDue) {
                 ++out.NotSent;
                 continue;
             }
@@ -269,8 +287,8 @@ MemberSent SendDueMemberNotes(const std::vector<NoteKey>& except)
     // The report in progress keeps its own verdict: an earlier sale's requests are not its.
     const int16_t failedBefore = OneMoaReportFailed;
     try {
-        for (const MemberNote& n : LoadMemberNotes(QStringLiteral("CopState=? AND CopGbn IN (20, 21)"), {kMemberDue})) {
-            if (std::find(except.begin(), except.end(), NoteKeyOf(n.Date, n.Seq)) != except.end())
+        for (const MemberNote& n : LoadMemberNotes(QStringLiteral("CopState=? AND CopGbn IN (20, 21)"), {int(NoteState::MemberDue)})) {
+            if (std::find(except.begin(), except.end(), KeyOf(n)) != except.end())
                 continue;
             const std::optional<OneMoaSendResult> r = SendOne(n);
             if (!r)
@@ -286,6 +304,26 @@ MemberSent SendDueMemberNotes(const std::vector<NoteKey>& except)
     return out;
 }
 
+namespace {
+
+// The cashier told of the reports whose ids slips carry for other requests: never sent (their
+// notes dropped in the same settling).
+void TellMemberConflicts(const std::vector<std::pair<MemberNote, NoteCarrier>>& conflicts)
+{
+    if (conflicts.empty())
+        return;
+    QString list;
+    for (const auto& [n, c] : conflicts)
+        list += QStringLiteral("\r\n") + MemberLine(n)
+                + QStringLiteral(": 전표 %1 %2-%3 (포스 %4)").arg(c.slip.Table, c.slip.Date).arg(c.slip.ChtNo).arg(c.posNo);
+    LogMember(QStringLiteral("다른 판매의 전표에 실린 요청 %1건을 보내지 않음").arg(conflicts.size()));
+    platform::MsgBox(QStringLiteral("다른 판매의 전표에 같은 요청 번호가 기록된 원모아 요청이 %1건 있어 보내지 않았습니다.").arg(conflicts.size())
+                         + list + QStringLiteral("\r\n판매 여부를 확인하십시오."),
+                     platform::vbExclamation, kMemberTitle);
+}
+
+} // namespace
+
 int SettleMemberNotes()
 {
     if (!PosConn.isOpen())
@@ -293,16 +331,19 @@ int SettleMemberNotes()
     // Main tells what it lacks only once no COMMIT of this terminal still runs there.
     const bool mainApart =
         PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn) && EarlierCommitsEnded(MainConn);
+    std::vector<std::pair<MemberNote, NoteCarrier>> conflicts;
     {
         // The verdicts go in together: a stop on the way leaves every note for the next start.
         TransScope trans(PosConn);
-        for (const MemberNote& n : LoadMemberNotes(QStringLiteral("CopState=? AND CopGbn IN (20, 21)"), {kMemberNoted})) {
-            const NoteKey key = NoteKeyOf(n.Date, n.Seq);
+        for (const MemberNote& n :
+             LoadMemberNotes(QStringLiteral("CopState=? AND CopGbn IN (20, 21)"), {int(NoteState::MemberNoted)})) {
+            const NoteKey key = KeyOf(n);
+            std::vector<NoteCarrier> found;
             // Offline the slip is on the terminal's own database; online on main.
-            QString chtNo = CarryingChtNo(PosConn, key);
+            QString chtNo = CarryingChtNo(PosConn, key, &found);
             bool known = !chtNo.isEmpty() || n.SlipOn == kMemberSlipOnTerminal;
             if (chtNo.isEmpty() && n.SlipOn == kMemberSlipOnMain && mainApart) {
-                chtNo = CarryingChtNo(MainConn, key);
+                chtNo = CarryingChtNo(MainConn, key, &found);
                 known = true;
             }
             // Its sale's verdict on main is still unknown: the sale may yet be sent up carrying it.
@@ -311,23 +352,26 @@ int SettleMemberNotes()
             if (!known)
                 continue;
             if (chtNo.isEmpty()) {
-                MoveNote(n.Date, n.Seq, kMemberNoted, kMemberDropped);
+                MoveNote({n.Date, n.Seq}, {NS::MemberNoted}, NS::MemberDropped);
+                if (!found.empty())
+                    conflicts.emplace_back(n, found.front());
                 continue;
             }
             if (n.Kind == kMemberReportKind)
                 PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopCmitNo=? WHERE CopDate=? AND CopSeq=?"), {chtNo, n.Date, int(n.Seq)});
-            MoveNote(n.Date, n.Seq, kMemberNoted, kMemberDue);
+            MoveNote({n.Date, n.Seq}, {NS::MemberNoted}, NS::MemberDue);
         }
         // A registration is the cashier's to send again, on the window.
-        PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopState=? AND CopGbn=22"), {kMemberDropped, kMemberDue});
+        MoveEveryNote(NS::MemberDue, NS::MemberDropped, {kMemberRegistrationKind});
         // Out when a stop came: never sent again.
-        PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopState=? AND CopGbn IN (20, 21, 22)"),
-                        {kMemberUnknown, kMemberAsking});
+        MoveEveryNote(NS::MemberAsking, NS::MemberUnknown, {kMemberReportKind, kMemberReversalKind, kMemberRegistrationKind});
         trans.commit();
     }
+    TellMemberConflicts(conflicts);
     MarkRegisteredCustomers();
     SendDueMemberNotes();
-    return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=? AND CopGbn IN (20, 21, 22)"), {kMemberUnknown})
+    return PosConn
+        .query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=? AND CopGbn IN (20, 21, 22)"), {int(NS::MemberUnknown)})
         .getInt(0);
 }
 
@@ -335,7 +379,7 @@ int TellUnknownMemberRequests()
 {
     std::vector<MemberNote> unknown;
     try {
-        unknown = LoadMemberNotes(QStringLiteral("CopState=? AND CopGbn IN (20, 21, 22)"), {kMemberUnknown});
+        unknown = LoadMemberNotes(QStringLiteral("CopState=? AND CopGbn IN (20, 21, 22)"), {int(NS::MemberUnknown)});
     } catch (const PosError& e) {
         LogMember(QStringLiteral("응답 없는 요청 조회: ") + e.description());
         return 0;
@@ -350,7 +394,7 @@ int TellUnknownMemberRequests()
                      platform::vbExclamation, kMemberTitle);
     for (const MemberNote& n : unknown) {
         try {
-            MoveNote(n.Date, n.Seq, kMemberUnknown, kMemberTold);
+            MoveNote({n.Date, n.Seq}, {NS::MemberUnknown}, NS::MemberTold);
         } catch (const PosError& e) {
             LogMember(QStringLiteral("알림 기록 실패: ") + e.description());
         }
@@ -363,7 +407,8 @@ bool MemberRegistrationNoted(const QString& personKey)
     if (personKey.trimmed().isEmpty())
         return false;
     return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=22 AND CopKey=? AND CopState IN (?, ?, ?, ?, ?)"),
-                         {personKey.trimmed(), kMemberDue, kMemberAsking, kMemberGiven, kMemberUnknown, kMemberTold})
+                         {personKey.trimmed(), int(NS::MemberDue), int(NS::MemberAsking), int(NS::MemberGiven),
+                          int(NS::MemberUnknown), int(NS::MemberTold)})
                .getInt(0)
            > 0;
 }
@@ -382,13 +427,13 @@ MemberRegistered SendMemberRegistration(const QString& address, const QString& p
         return out;
     if (r->notSent) {
         // Nothing reached the service: the cashier may press again.
-        MoveNote(n->Date, n->Seq, kMemberDue, kMemberDropped);
+        Move(n->Date, n->Seq, NS::MemberDue, NS::MemberDropped);
         return out;
     }
     if (r->noAnswer) {
         // The window tells the cashier now.
         out.NoAnswer = true;
-        MoveNote(n->Date, n->Seq, kMemberUnknown, kMemberTold);
+        Move(n->Date, n->Seq, NS::MemberUnknown, NS::MemberTold);
         return out;
     }
     out.Answered = true;

@@ -25,15 +25,7 @@ inline constexpr int kMemberReportKind = 20;
 inline constexpr int kMemberReversalKind = 21;
 inline constexpr int kMemberRegistrationKind = 22;
 
-// CopState of a membership note.
-inline constexpr int kMemberNoted = 20;     // its sale's commit not yet known
-inline constexpr int kMemberDue = 21;       // to send (its sale stored; sent before and never received)
-inline constexpr int kMemberAsking = 22;    // sent, its answer not yet noted
-inline constexpr int kMemberGiven = 23;     // the service answered yes
-inline constexpr int kMemberRefused = 24;   // the service answered no
-inline constexpr int kMemberUnknown = 25;   // sent, no answer: the cashier is to be told
-inline constexpr int kMemberTold = 26;      // and was told
-inline constexpr int kMemberDropped = 27;   // never sent: its sale was not stored
+// A membership note moves through the membership states of journal::NoteState (note_book.h).
 
 // One request as it is sent, and its step as the report's day log names it.
 struct MemberRequest {

@@ -99,7 +99,7 @@ QString Cut(const char* column, const QString& v)
 
 const QString kColumns = QStringLiteral(
     "CopDate, CopSeq, CopTime, CopPosNo, CopPsnKey, CopGbn, CopVanGbn, CopCmitNo, CopCmitDate, CopGum, "
-    "CopHalbu, CopCardNo, CopCdName, CopBuga, CopNtx, CopIdNo, CopSaup, CopSim, CopKey, CopState");
+    "CopHalbu, CopCardNo, CopCdName, CopBuga, CopNtx, CopIdNo, CopSaup, CopSim, CopKey, CopState, CopId");
 
 } // namespace
 
@@ -116,14 +116,17 @@ QString NoteDay(const QDateTime& now)
 
 } // namespace
 
-NoteKey NoteKeyOf(const QString& noteDate, int32_t noteSeq)
-{
-    return {int32_t(PosSettings.giSetPosNo), noteDate, noteSeq};
-}
-
 NoteKey NoteKeyOf(const PendingApprovalRec& a)
 {
-    return NoteKeyOf(a.NoteDate, a.NoteSeq);
+    return {int32_t(PosSettings.giSetPosNo), a.NoteDate, a.NoteSeq, a.NoteId, a.Amount, Cut("CopCmitNo", a.ApprovalNo).trimmed()};
+}
+
+NoteKey NoteKeyOf(const OpenApprovalRow& row)
+{
+    PendingApprovalRec a = row.Approval;
+    a.NoteDate = row.Date;
+    a.NoteSeq = row.Seq;
+    return NoteKeyOf(a);
 }
 
 QString OpenApprovalColumns()
@@ -155,26 +158,36 @@ OpenApprovalRow ReadOpenApproval(const Recordset& rs)
     a.NoteDate = r.Date;
     a.NoteSeq = r.Seq;
     a.NoteTime = rs.getText(QStringLiteral("CopTime")).trimmed();
+    a.NoteId = rs.getText(QStringLiteral("CopId")).trimmed();
     return r;
 }
 
-OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state)
+OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, journal::NoteState state)
 {
     auto row = std::make_shared<OpenApprovalRow>();
     row->Approval = a;
     const QDateTime now = platform::Now();
     row->Date = NoteDay(now);
     const QString time = now.toString(QStringLiteral("HHmmss"));
-    PosConn.executeLasting([row, time, state](Connection& conn) {
-        const Recordset rs = conn.query(QStringLiteral("SELECT MAX(CopSeq) FROM CardOpen WHERE CopDate=?"), {row->Date});
-        row->Seq = (rs.eof() || rs.value(0).isNull() ? 0 : rs.getInt(0)) + 1;
-        const PendingApprovalRec& a = row->Approval;
-        conn.execute(QStringLiteral("INSERT INTO CardOpen(") + kColumns
-                         + QStringLiteral(") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                     {row->Date, row->Seq, time, int(PosSettings.giSetPosNo), LoginUser.LogPsnKey, int(a.Kind),
-                      int(a.VanGbn), Cut("CopCmitNo", a.ApprovalNo), Cut("CopCmitDate", a.ApprovalDate), a.Amount,
-                      int(a.Instalments), Cut("CopCardNo", a.CardNo), Cut("CopCdName", a.CardName), a.Vat,
-                      a.TaxFree, Cut("CopIdNo", a.IdNo), int(a.Business), int(a.Simulated), Cut("CopKey", a.Key), state});
+    journal::NewNote n;
+    n.Kind = a.Kind;
+    n.VanGbn = a.VanGbn;
+    n.CmitNo = Cut("CopCmitNo", a.ApprovalNo);
+    n.CmitDate = Cut("CopCmitDate", a.ApprovalDate);
+    n.Gum = a.Amount;
+    n.Halbu = a.Instalments;
+    n.CardNo = Cut("CopCardNo", a.CardNo);
+    n.CdName = Cut("CopCdName", a.CardName);
+    n.Buga = a.Vat;
+    n.Ntx = a.TaxFree;
+    n.IdNo = Cut("CopIdNo", a.IdNo);
+    n.Saup = a.Business;
+    n.Sim = a.Simulated;
+    n.Key = Cut("CopKey", a.Key);
+    PosConn.executeLasting([row, time, state, n](Connection& conn) {
+        const NoteKey key = journal::WriteNotes(conn, row->Date, time, {n}, state).front();
+        row->Seq = key.Seq;
+        row->Approval.NoteId = key.Id;
     });
     row->Approval.NoteDate = row->Date;
     row->Approval.NoteSeq = row->Seq;
@@ -185,16 +198,15 @@ OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state)
 
 namespace {
 
-constexpr int kStateHeldOnline = 2;
-constexpr int kStateHeldOffline = 3;
-constexpr int kStateRequested = 4;
+using journal::NoteState;
 
-std::vector<OpenApprovalRow> LoadApprovals(int state);
+std::vector<OpenApprovalRow> LoadApprovals(NoteState state);
 
 // A held approval as its note keeps it.
 struct HeldNote {
     QString Date;
     int32_t Seq = 0;
+    QString Id;
     int State = 0;
     int PosNo = 0;
     int Kind = 0;
@@ -256,50 +268,82 @@ bool CarriedBy(Connection& conn, SchemaTableSet& tables, const HeldNote& n, bool
 
 } // namespace
 
-bool FillNote(const QString& date, int seq, const QString& fromStates, const PendingApprovalRec& a, int state)
+bool FillNote(const QString& date, int seq, std::initializer_list<NoteState> fromStates, const PendingApprovalRec& a, NoteState state)
 {
-    return PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopGbn=?, CopVanGbn=?, CopCmitNo=?, CopCmitDate=?, CopGum=?, "
-                                          "CopHalbu=?, CopCardNo=?, CopCdName=?, CopBuga=?, CopNtx=?, CopIdNo=?, CopSaup=?, "
-                                          "CopSim=?, CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (")
-                               + fromStates + u')',
-                           {int(a.Kind), int(a.VanGbn), Cut("CopCmitNo", a.ApprovalNo), Cut("CopCmitDate", a.ApprovalDate),
-                            a.Amount, int(a.Instalments), Cut("CopCardNo", a.CardNo), Cut("CopCdName", a.CardName), a.Vat,
-                            a.TaxFree, Cut("CopIdNo", a.IdNo), int(a.Business), int(a.Simulated), state, date, seq})
-           > 0;
+    return journal::TryMoveNote({date, seq}, fromStates, state,
+                                {{"CopGbn", int(a.Kind)},
+                                 {"CopVanGbn", int(a.VanGbn)},
+                                 {"CopCmitNo", Cut("CopCmitNo", a.ApprovalNo)},
+                                 {"CopCmitDate", Cut("CopCmitDate", a.ApprovalDate)},
+                                 {"CopGum", a.Amount},
+                                 {"CopHalbu", int(a.Instalments)},
+                                 {"CopCardNo", Cut("CopCardNo", a.CardNo)},
+                                 {"CopCdName", Cut("CopCdName", a.CardName)},
+                                 {"CopBuga", a.Vat},
+                                 {"CopNtx", a.TaxFree},
+                                 {"CopIdNo", Cut("CopIdNo", a.IdNo)},
+                                 {"CopSaup", int(a.Business)},
+                                 {"CopSim", int(a.Simulated)}});
 }
 
 void NoteHeldApproval(PendingApprovalRec& a, const OpenApprovalRow* requested)
 {
     const bool online = PosOnLineMode == 1 && !MainConn.sharesWith(PosConn);
-    const int state = online ? kStateHeldOnline : kStateHeldOffline;
-    if (requested && FillNote(requested->Date, requested->Seq, QStringLiteral("4"), a, state)) {
+    const NoteState state = online ? NoteState::HeldOnline : NoteState::HeldOffline;
+    if (requested && FillNote(requested->Date, requested->Seq, {NoteState::Requested}, a, state)) {
         a.NoteDate = requested->Date;
         a.NoteSeq = requested->Seq;
+        a.NoteId = requested->Approval.NoteId;
         return;
     }
     const OpenApprovalRow row = SaveOpenApproval(a, state);
     a.NoteDate = row.Date;
     a.NoteSeq = row.Seq;
+    a.NoteId = row.Approval.NoteId;
 }
 
 OpenApprovalRow NoteApprovalRequest(const PendingApprovalRec& a)
 {
-    return SaveOpenApproval(a, kStateRequested);
+    return SaveOpenApproval(a, NoteState::Requested);
 }
 
 void DropApprovalRequest(const OpenApprovalRow& requested)
 {
-    PosConn.execute(QStringLiteral("DELETE FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState=4"),
-                    {requested.Date, requested.Seq});
+    if (!journal::TryDropNote({requested.Date, requested.Seq}, {NoteState::Requested}))
+        throw PosError(0, QStringLiteral("승인 요청 기록 %1-%2이(가) 요청 상태에 없습니다.").arg(requested.Date).arg(requested.Seq));
 }
 
 void DropHeldApprovalNote(const PendingApprovalRec& a)
 {
     if (a.NoteSeq == 0)
         return;
-    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=11 WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3, 4)"),
-                    {a.NoteDate, a.NoteSeq});
+    journal::MoveNote({a.NoteDate, a.NoteSeq}, {NoteState::HeldOnline, NoteState::HeldOffline, NoteState::Requested},
+                      NoteState::Carried);
 }
+
+namespace {
+
+// The cashier told of the approvals whose ids slips carry for other requests, once: their notes
+// are made open in the same settling.
+void TellConflicts(const std::vector<std::pair<HeldNote, NoteCarrier>>& conflicts)
+{
+    if (conflicts.empty())
+        return;
+    QString list;
+    for (const auto& [n, c] : conflicts) {
+        list += QStringLiteral("\r\n%1 %2 금액 %3원, 승인번호 %4: 전표 %5 %6-%7 (포스 %8, 금액 %9원, 승인번호 %10)")
+                    .arg(n.Date, n.Kind == 10 ? QStringLiteral("현금영수증") : QStringLiteral("카드"), FmtMoney(n.Amount, 0),
+                         n.ApprovalNo, c.slip.Table, c.slip.Date)
+                    .arg(c.slip.ChtNo)
+                    .arg(c.posNo)
+                    .arg(FmtMoney(c.amount, 0), c.approvalNo);
+    }
+    platform::MsgBox(QStringLiteral("다른 판매의 전표에 같은 요청 번호가 기록된 승인이 %1건 있습니다.").arg(conflicts.size()) + list
+                         + QStringLiteral("\r\n이 승인들은 저장된 판매가 없는 승인으로 보고 취소 여부를 묻습니다. 전표를 확인하십시오."),
+                     platform::vbExclamation, QStringLiteral("승인확인"));
+}
+
+} // namespace
 
 HeldApprovalsSettled SettleHeldApprovals()
 {
@@ -309,55 +353,66 @@ HeldApprovalsSettled SettleHeldApprovals()
     // Main tells what it lacks only once no COMMIT of this terminal still runs there.
     const bool mainApart =
         PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn) && EarlierCommitsEnded(MainConn);
-    // The verdicts go in together: a stop on the way leaves every note for the next start.
-    TransScope trans(PosConn);
-    out.Asked = PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=4")).getInt(0);
-    std::vector<HeldNote> notes;
-    for (Recordset rs = PosConn.query(QStringLiteral("SELECT CopDate, CopSeq, CopState, CopPosNo, CopGbn, CopCmitNo, "
-                                                     "CopCmitDate, CopGum, CopKey FROM CardOpen WHERE CopState IN (2, 3) "
-                                                     "ORDER BY CopDate, CopSeq"));
-         !rs.eof(); rs.moveNext()) {
-        HeldNote n;
-        n.Date = rs.getText(0).trimmed();
-        n.Seq = rs.getInt(1);
-        n.State = rs.getInt(2);
-        n.PosNo = rs.getInt(3);
-        n.Kind = rs.getInt(4);
-        n.ApprovalNo = rs.getText(5).trimmed();
-        n.ApprovalDate = rs.getText(6).trimmed();
-        n.Amount = rs.getMoney(7);
-        n.Legacy = rs.isNull(8);
-        notes.push_back(n);
-    }
-    SchemaTableSet tables;
-    for (const HeldNote& n : notes) {
-        // A slip written offline carries it on the terminal's own database; one written online on main.
-        const NoteKey key{n.PosNo, n.Date, n.Seq};
-        const auto carried = [&](Connection& conn, bool terminalCopies) {
-            return n.Legacy ? CarriedBy(conn, tables, n, terminalCopies) : !terminalCopies && NoteCarried(conn, key);
-        };
-        bool sold = carried(PosConn, true) || carried(PosConn, false);
-        // Its sale's verdict on main is still unknown: the sale may yet be sent up carrying it.
-        if (!sold && !n.Legacy && JournalNoteInDoubt(key))
-            continue;
-        bool known = sold || n.State == kStateHeldOffline;
-        if (!sold && mainApart) {
-            sold = carried(MainConn, false);
-            known = true;
+    std::vector<std::pair<HeldNote, NoteCarrier>> conflicts;
+    {
+        // The verdicts go in together: a stop on the way leaves every note for the next start.
+        TransScope trans(PosConn);
+        out.Asked = PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=?"), {int(NoteState::Requested)}).getInt(0);
+        std::vector<HeldNote> notes;
+        for (Recordset rs = PosConn.query(QStringLiteral("SELECT CopDate, CopSeq, CopState, CopPosNo, CopGbn, CopCmitNo, "
+                                                         "CopCmitDate, CopGum, CopKey, CopId FROM CardOpen WHERE CopState IN (?, ?) "
+                                                         "ORDER BY CopDate, CopSeq"),
+                                          {int(NoteState::HeldOnline), int(NoteState::HeldOffline)});
+             !rs.eof(); rs.moveNext()) {
+            HeldNote n;
+            n.Date = rs.getText(0).trimmed();
+            n.Seq = rs.getInt(1);
+            n.State = rs.getInt(2);
+            n.PosNo = rs.getInt(3);
+            n.Kind = rs.getInt(4);
+            n.ApprovalNo = rs.getText(5).trimmed();
+            n.ApprovalDate = rs.getText(6).trimmed();
+            n.Amount = rs.getMoney(7);
+            n.Legacy = rs.isNull(8);
+            n.Id = rs.getText(9).trimmed();
+            notes.push_back(n);
         }
-        if (!known)
-            continue;   // taken online: main may hold its sale; the next online start tells
-        if (sold) {
-            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=11 WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3)"),
-                            {n.Date, n.Seq});
-        } else {
-            PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=0 WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3)"),
-                            {n.Date, n.Seq});
+        SchemaTableSet tables;
+        for (const HeldNote& n : notes) {
+            // A slip written offline carries it on the terminal's own database; one written online on main.
+            const NoteKey key{n.PosNo, n.Date, n.Seq, n.Id, n.Amount, n.ApprovalNo};
+            std::optional<NoteCarrier> conflict;
+            const auto carried = [&](Connection& conn, bool terminalCopies) {
+                if (n.Legacy)
+                    return CarriedBy(conn, tables, n, terminalCopies);
+                if (terminalCopies)
+                    return false;
+                const NoteCarrier c = FindNoteCarrier(conn, key);
+                if (c.found == NoteCarrier::Found::Conflict && !conflict)
+                    conflict = c;
+                return c.found == NoteCarrier::Found::Carried;
+            };
+            bool sold = carried(PosConn, true) || carried(PosConn, false);
+            // Its sale's verdict on main is still unknown: the sale may yet be sent up carrying it.
+            if (!sold && !n.Legacy && JournalNoteInDoubt(key))
+                continue;
+            bool known = sold || n.State == int(NoteState::HeldOffline);
+            if (!sold && mainApart) {
+                sold = carried(MainConn, false);
+                known = true;
+            }
+            if (!known)
+                continue;   // taken online: main may hold its sale; the next online start tells
+            journal::MoveNote({n.Date, n.Seq}, {NoteState(n.State)}, sold ? NoteState::Carried : NoteState::Open);
+            if (!sold && conflict)
+                conflicts.emplace_back(n, *conflict);
         }
+        // Those made open at a start whose end was lost (or left by the cashier) are asked about too.
+        out.Opened = PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=?"), {int(NoteState::Open)}).getInt(0);
+        trans.commit();
     }
-    // Those made open at a start whose end was lost (or left by the cashier) are asked about too.
-    out.Opened = PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=0")).getInt(0);
-    trans.commit();
+    out.Conflicts = int(conflicts.size());
+    TellConflicts(conflicts);
     // Cancellations a stop left without their reversal, or without their answer: told with the asked.
     out.Asked += SettleHeldCancellations();
     return out;
@@ -365,28 +420,27 @@ HeldApprovalsSettled SettleHeldApprovals()
 
 std::vector<OpenApprovalRow> LoadAskedApprovals()
 {
-    return LoadApprovals(kStateRequested);
+    return LoadApprovals(NoteState::Requested);
 }
 
 void MarkApprovalTold(const OpenApprovalRow& row)
 {
-    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=5 WHERE CopDate=? AND CopSeq=? AND CopState=4"),
-                    {row.Date, row.Seq});
+    journal::MoveNote({row.Date, row.Seq}, {NoteState::Requested}, NoteState::Told);
 }
 
 std::vector<OpenApprovalRow> LoadOpenApprovals()
 {
-    return LoadApprovals(0);
+    return LoadApprovals(NoteState::Open);
 }
 
 namespace {
 
-std::vector<OpenApprovalRow> LoadApprovals(int state)
+std::vector<OpenApprovalRow> LoadApprovals(NoteState state)
 {
     std::vector<OpenApprovalRow> out;
     for (Recordset rs = PosConn.query(QStringLiteral("SELECT ") + kColumns
                                           + QStringLiteral(" FROM CardOpen WHERE CopState=? ORDER BY CopDate, CopSeq"),
-                                      {state});
+                                      {int(state)});
          !rs.eof(); rs.moveNext()) {
         out.push_back(ReadOpenApproval(rs));
     }
@@ -398,8 +452,8 @@ std::vector<OpenApprovalRow> LoadApprovals(int state)
 void CloseOpenApproval(const OpenApprovalRow& row)
 {
     const QDateTime now = platform::Now();
-    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=1, CopCnlDate=?, CopCnlTime=? WHERE CopDate=? AND CopSeq=?"),
-                    {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HHmmss")), row.Date, row.Seq});
+    journal::MoveNote({row.Date, row.Seq}, {NoteState::CancelAsked}, NoteState::Cancelled,
+                      {{"CopCnlDate", now.toString(QStringLiteral("yyyyMMdd"))}, {"CopCnlTime", now.toString(QStringLiteral("HHmmss"))}});
 }
 
 QString ApprovalKindName(const PendingApprovalRec& a)

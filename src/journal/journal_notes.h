@@ -5,6 +5,7 @@
 // receipt at once). One whose cancellation failed is kept in the
 // terminal's CardOpen table as an open approval until a later cancellation closes it.
 #include "core/currency.h"
+#include "journal/note_book.h"
 #include "slips/net_carry.h"
 
 #include <QString>
@@ -31,6 +32,7 @@ struct PendingApprovalRec {
     QString NoteDate;
     int32_t NoteSeq = 0;
     QString NoteTime;          // hhmmss the request was noted
+    QString NoteId;            // the note's own id (empty: noted before notes had ids)
     // What its request is for (CopKey): the next try for the same thing finds the note by it.
     QString Key;
     // Noted before the slips carried their requests (CopKey NULL): found the old way, by its
@@ -39,7 +41,6 @@ struct PendingApprovalRec {
 };
 // The note's key as a slip carries it (net_carry.h); not valid when it was not noted.
 NoteKey NoteKeyOf(const PendingApprovalRec& a);
-NoteKey NoteKeyOf(const QString& noteDate, int32_t noteSeq);
 extern std::vector<PendingApprovalRec> PendingApprovals;
 void ClearPendingApprovals();
 // A window holds the approvals taken while it is open: those from the position PendingApprovals
@@ -55,16 +56,13 @@ std::vector<NoteKey> HeldApprovalNotes(std::size_t from);
 // collection's slip carries); none when it was not noted.
 std::vector<NoteKey> HeldCardApprovalNote(std::size_t from, const QString& approvalNo);
 
-// A note whose slip carries it (NetCarry). It stays: a note's number is never given again, so a
-// slip never carries a later request by an earlier one's key.
-inline constexpr int kNoteCarried = 11;
-
 // One row of CardOpen: the approval and its key.
 struct OpenApprovalRow {
     QString Date;   // the work date it was kept under (yyyymmdd), the clock's before one is set
     int32_t Seq = 0;
     PendingApprovalRec Approval;
 };
+NoteKey NoteKeyOf(const OpenApprovalRow& row);
 
 // The columns of a CardOpen row (its state last), and the row read from a recordset selecting them.
 class Recordset;
@@ -72,8 +70,8 @@ QString OpenApprovalColumns();
 OpenApprovalRow ReadOpenApproval(const Recordset& rs);
 
 // Keeps the approval as open (or in the state given) on PosConn under the next number of the work
-// date (its sale's month tables are that date's); errors reach the caller.
-OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, int state = 0);
+// date (its sale's month tables are that date's) and an id of its own; errors reach the caller.
+OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, journal::NoteState state = journal::NoteState::Open);
 // The open approvals, oldest first.
 std::vector<OpenApprovalRow> LoadOpenApprovals();
 // Marks one as cancelled (with the clock's date and time); errors reach the caller.
@@ -86,9 +84,10 @@ void CloseOpenApproval(const OpenApprovalRow& row);
 // cancellation fails. Errors reach the caller.
 // requested: the note of the request that gave it (NoteApprovalRequest), taken over; else a new one.
 void NoteHeldApproval(PendingApprovalRec& a, const OpenApprovalRow* requested = nullptr);
-// The note (date, seq) in one of fromStates ("2, 3") takes a's approval and the new state; false
-// when no such note is there. Errors reach the caller.
-bool FillNote(const QString& date, int seq, const QString& fromStates, const PendingApprovalRec& a, int state);
+// The note (date, seq) in one of fromStates takes a's approval and the new state; false when no
+// such note is there. Errors reach the caller.
+bool FillNote(const QString& date, int seq, std::initializer_list<journal::NoteState> fromStates, const PendingApprovalRec& a,
+              journal::NoteState state);
 // Before a request goes to the network (CopState 4): a terminal stopped before the answer was read
 // knows that an approval may have been given, for that amount, and its cashier is told to ask.
 OpenApprovalRow NoteApprovalRequest(const PendingApprovalRec& a);
@@ -103,10 +102,13 @@ void DropHeldApprovalNote(const PendingApprovalRec& a);
 // sale may be on the main database only waits while the terminal is offline. Requests whose
 // answer was never read are counted, to be told (TellAskedApprovals). The verdicts are written in
 // one transaction of the terminal's. Errors reach the caller.
+// A note whose id a slip carries for another request (another terminal, amount or approval) is
+// no match: its approval is made open and the cashier told of the slip that carries the id.
 struct HeldApprovalsSettled {
     int Opened = 0;   // open, to be put before the cashier: made open now (no stored sale carries
                       // them) or before and not yet cancelled
     int Asked = 0;    // requested, answer never read; and cancellations left by a stop (open_cancels.h)
+    int Conflicts = 0;   // of those made open now, ids carried for another request (told now)
 };
 HeldApprovalsSettled SettleHeldApprovals();
 // The requests whose answer was never read, and marking them told (CopState 5).

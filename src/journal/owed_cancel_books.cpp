@@ -29,15 +29,10 @@ struct CarriedAt {
 // The reversal carrying the note on conn (its NetCarry row names it).
 std::optional<CarriedAt> CarrierOn(Connection& conn, const NoteKey& key)
 {
-    const Recordset rs = conn.query(QStringLiteral("SELECT NcyTable, NcyDate, NcyChtNo FROM NetCarry "
-                                                   "WHERE NcyPosNo=? AND NcyNoteDate=? AND NcyNoteSeq=?"),
-                                    {int(key.PosNo), key.Date, int(key.Seq)});
-    if (rs.eof())
+    const NoteCarrier c = FindNoteCarrier(conn, key);
+    if (c.found != NoteCarrier::Found::Carried || !c.slip.Table.startsWith(QStringLiteral("PanChit"), Qt::CaseInsensitive))
         return std::nullopt;
-    const QString table = rs.getText(0).trimmed();
-    if (!table.startsWith(QStringLiteral("PanChit"), Qt::CaseInsensitive))
-        return std::nullopt;
-    return CarriedAt{table.mid(7), rs.getText(1).trimmed(), rs.getInt(2)};
+    return CarriedAt{c.slip.Table.mid(7), c.slip.Date, c.slip.ChtNo};
 }
 
 bool ReadReversal(Connection& conn, const CarriedAt& at, OwedReversal& r)
@@ -83,7 +78,7 @@ std::optional<int32_t> SentUpAs(const QString& suffix, const OwedReversal& r)
 
 std::optional<OwedReversal> FindOwedReversal(const NotedCancel& c)
 {
-    const NoteKey key = NoteKeyOf(c.Row.Date, c.Row.Seq);
+    const NoteKey key = NoteKeyOf(c.Row);
     const bool shared = MainConn.sharesWith(PosConn);
     // Offline, main's rows are out of reach and the upload sends only what is unsent.
     const bool offline = shared && PosOnLineMode != 1;
@@ -206,8 +201,7 @@ bool WriteOwedCancelBooks(const NotedCancel& c)
                                              "AND PctHab=?"),
                         identity);
     }
-    PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState=?"),
-                    {kNoteCarried, c.Row.Date, int(c.Row.Seq), kCancelOwedGiven});
+    journal::MoveNote({c.Row.Date, c.Row.Seq}, {journal::NoteState::CancelOwedGiven}, journal::NoteState::Carried);
     if (apart) {
         try {
             mainTrans.commit();

@@ -154,6 +154,7 @@ void NoteHeld(PendingApprovalRec& a)
         if (gRequest) {
             a.NoteDate = gRequest->Date;
             a.NoteSeq = gRequest->Seq;
+            a.NoteId = gRequest->Approval.NoteId;
         }
         Log(QStringLiteral("승인 보관 기록 실패: ") + ErrorOf(e), a);
     }
@@ -272,7 +273,7 @@ int TellNotedCancels()
     int givenCount = 0;
     for (const NotedCancel& c : untold) {
         const QString line = QStringLiteral("\r\n") + ApprovalKindName(c.Row.Approval) + u' ' + ApprovalLine(c.Row.Approval);
-        if (c.State == kCancelGiven) {
+        if (c.State == journal::NoteState::CancelGiven) {
             given += line;
             ++givenCount;
         } else {
@@ -292,7 +293,7 @@ int TellNotedCancels()
     }
     platform::MsgBox(text, platform::vbExclamation, kTitle);
     for (const NotedCancel& c : untold) {
-        Log(c.State == kCancelGiven ? QStringLiteral("취소되었으나 반품 미저장, 캐셔에게 알림")
+        Log(c.State == journal::NoteState::CancelGiven ? QStringLiteral("취소되었으나 반품 미저장, 캐셔에게 알림")
                                     : QStringLiteral("응답 없는 취소 요청, 캐셔에게 알림"),
             c.Row.Approval);
         try {
@@ -326,7 +327,7 @@ int SendOwedCancels()
     std::vector<NotedCancel> owed;
     try {
         // Given before, the books not yet written (a stop, a COMMIT in doubt): written first.
-        for (const NotedCancel& c : LoadOwedCancels(kCancelOwedGiven))
+        for (const NotedCancel& c : LoadOwedCancels(journal::NoteState::CancelOwedGiven))
             WriteOwedBooks(c);
         owed = LoadOwedCancels();
     } catch (const std::exception& e) {
@@ -684,13 +685,14 @@ ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<Not
     try {
         std::optional<NotedCancel> noted = FindNotedCancel(a);
         // Refused before, its reversal not stored: asked again under the same note.
-        if (noted && (noted->State == kCancelOwed || noted->State == kCancelOwedOffline) && ReaskOwedCancel(*noted)) {
+        if (noted && (noted->State == journal::NoteState::CancelOwed || noted->State == journal::NoteState::CancelOwedOffline)
+            && ReaskOwedCancel(*noted)) {
             note = noted->Row;
             return ReturnCancelNote::Ask;
         }
-        if (noted && (noted->State == kCancelOwed || noted->State == kCancelOwedOffline))
+        if (noted && (noted->State == journal::NoteState::CancelOwed || noted->State == journal::NoteState::CancelOwedOffline))
             noted.reset();
-        if (noted && noted->State != kCancelGiven && noted->State != kCancelGivenTold) {
+        if (noted && noted->State != journal::NoteState::CancelGiven && noted->State != journal::NoteState::CancelGivenTold) {
             const int answer = platform::MsgBox(
                 QStringLiteral("이 승인의 취소를 요청하는 중에 프로그램이 끝나 취소되었는지 알 수 없습니다.\r\n") + ApprovalKindName(a) + u' '
                     + ApprovalLine(a)
@@ -701,7 +703,7 @@ ReturnCancelNote NoteReturnCancel(const PendingApprovalRec& a, std::optional<Not
                 return ReturnCancelNote::Ask;
             }
             NoteCancelGiven(noted->Row, QString(), QString());
-            noted->State = kCancelGiven;
+            noted->State = journal::NoteState::CancelGiven;
         }
         if (noted) {
             Log(QStringLiteral("반품: 취소된 승인을 다시 취소하지 않음"), a);

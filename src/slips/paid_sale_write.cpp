@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/unique_id.h"
 #include "db/connection.h"
 #include "db/cst_server.h"
 #include "db/month_tables.h"
@@ -16,6 +17,7 @@
 #include "slips/open_sales.h"
 #include "slips/preset_cht.h"
 #include "slips/sale_doubt.h"
+#include "slips/sale_id.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
 #include "slips/slip_mark.h"
@@ -80,6 +82,9 @@ void TakeOutRepaidSlip(const PaidSaleWrite& in, PaidSaleResult& out)
     MainConn.execute(gsPanChitDelSql());
     MainConn.execute(gsPanGodsDelSql());
     MainConn.execute(gsPanListDelSql());
+    // The rewritten slip takes the number with an id of its own.
+    const QString idWhere = QStringLiteral(" WHERE SidCopy=? AND SidMonth=? AND SidDate=? AND SidChtNo=?");
+    MainConn.execute(QStringLiteral("DELETE FROM SaleId") + idWhere, {int(SaleSlipKind::Slip), sfx, date, no});
 
     rs = PosConn.query(QStringLiteral("Select * From PanChitT") + sfx
                            + QStringLiteral(" Where PctDate=? And PctChtNo=? And PctPsnKey=? And PctPosNo=?"),
@@ -90,6 +95,19 @@ void TakeOutRepaidSlip(const PaidSaleWrite& in, PaidSaleResult& out)
     PosConn.execute(gsPanChitTDelSql());
     PosConn.execute(gsPanGodsTDelSql());
     PosConn.execute(gsPanListTDelSql());
+    PosConn.execute(QStringLiteral("DELETE FROM SaleId") + idWhere, {int(SaleSlipKind::Copy), sfx, date, no});
+}
+
+SaleSlipRef SlipRef(const PanChitRow& c, const QString& month)
+{
+    return {month, c.PctDate, c.PctChtNo, int32_t(c.PctPosNo), c.PctWrtdate, c.PctWrttime};
+}
+
+// The sale's id beside its slip on main (offline the terminal's own) and beside its copy.
+void RecordSaleIds(const QString& saleId, const QString& month)
+{
+    RecordSaleId(MainConn, saleId, SaleSlipKind::Slip, SlipRef(PanChitRec, month));
+    RecordSaleId(PosConn, saleId, SaleSlipKind::Copy, SlipRef(PanChitTRec, month));
 }
 
 // The money slip of a cash receipt issued for this sale, when it carries its approval.
@@ -262,6 +280,7 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
             failed = gsPanChitTInsert(1);
         if (!failed.isEmpty())
             return fail(PaidSaleOutcome::Failed, failed);
+        RecordSaleIds(NewUniqueId(), in.WorkDateText.mid(2, 4));
         // The requests the slip carries go with it: a stop after main's COMMIT still finds them.
         CarryNotes(MainConn, in.Carried,
                    {QStringLiteral("PanChit") + in.WorkDateText.mid(2, 4), PanChitRec.PctDate, PanChitRec.PctChtNo,

@@ -40,20 +40,30 @@ void ReadLife(const QString& text, Connection::Doubt& doubt)
     doubt.lsn = text.mid(at + 1);
 }
 
+// Each note "date:number" (kept before notes had ids), or "date:number:id:amount:approval".
 QString NotesText(const std::vector<NoteKey>& notes)
 {
     QStringList parts;
-    for (const NoteKey& k : notes)
-        parts << k.Date + u':' + QString::number(k.Seq);
+    for (const NoteKey& k : notes) {
+        QString part = k.Date + u':' + QString::number(k.Seq);
+        if (!k.Id.isEmpty())
+            part += u':' + k.Id + u':' + k.Amount.toString() + u':' + k.ApprovalNo.trimmed();
+        parts << part;
+    }
     return parts.join(u';');
 }
 
 std::vector<NoteKey> NotesOf(const QString& text, int32_t posNo)
 {
     std::vector<NoteKey> out;
-    for (const QString& part : text.split(u';', Qt::SkipEmptyParts))
-        if (const QStringList f = part.split(u':'); f.size() == 2)
-            out.push_back({posNo, f[0].trimmed(), f[1].trimmed().toInt()});
+    for (const QString& part : text.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList f = part.split(u':');
+        if (f.size() == 2)
+            out.push_back({posNo, f[0].trimmed(), f[1].trimmed().toInt(), QString(), Currency(), QString()});
+        else if (f.size() >= 5)
+            out.push_back({posNo, f[0].trimmed(), f[1].trimmed().toInt(), f[2].trimmed(), Currency::fromDecimalText(f[3].trimmed()).value_or(Currency()),
+                           f.mid(4).join(u':').trimmed()});
+    }
     return out;
 }
 

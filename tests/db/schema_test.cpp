@@ -2,6 +2,7 @@
 #include "db/schema.h"
 #include "db/table_catalogue.h"
 #include "db/word_index.h"
+#include "slips/net_carry.h"
 #include "support/schema_fixture.h"
 
 #include <QRegularExpression>
@@ -70,8 +71,9 @@ TEST_P(SchemaTest, EmptyDatabasesGetEveryBaseTableWithColumnsInOrderAndTheSeed)
     QSet<QString> local = baseTables();
     local.insert(u"temdata"_s);
     local.insert(u"netcarry"_s);
+    local.insert(u"saleid"_s);
     EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
-    EXPECT_EQ(LowerTables(MainConn), (QSet<QString>{u"temdata"_s, u"netcarry"_s}));
+    EXPECT_EQ(LowerTables(MainConn), (QSet<QString>{u"temdata"_s, u"netcarry"_s, u"saleid"_s}));
 
     for (const QString& t : local)
         EXPECT_EQ(ColumnsOf(PosConn, t), CatalogueColumns(t)) << t.toStdString();
@@ -185,9 +187,11 @@ TEST_P(SchemaTest, OneSharedDatabaseGetsTemDataOnce)
     QSet<QString> local = baseTables();
     local.insert(u"temdata"_s);
     local.insert(u"netcarry"_s);
+    local.insert(u"saleid"_s);
     EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
-    EXPECT_EQ(log.creates(), 74);
+    EXPECT_EQ(log.creates(), 75);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS NetCarry "_s).size(), 1);
+    EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS SaleId "_s).size(), 1);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS TemData "_s).size(), 1);
 }
 
@@ -199,7 +203,7 @@ TEST_P(SchemaTest, TableInAnotherLetterCaseIsLeftAlone)
     CreateTables();
     EXPECT_EQ(ColumnsOf(PosConn, u"GdsCode"_s), QStringList{u"x"_s});
     EXPECT_EQ(PosConn.query(u"SELECT x FROM GDSCODE"_s).getInt(0), 7);
-    EXPECT_EQ(LowerTables(PosConn).size(), 74);
+    EXPECT_EQ(LowerTables(PosConn).size(), 75);
 }
 
 // A terminal's CardOpen made by an earlier program gets the columns added since, nullable: its
@@ -212,7 +216,7 @@ TEST_P(SchemaTest, ATerminalTableMadeEarlierGetsItsNewColumnsAndKeepsItsRows)
     ASSERT_NE(def, nullptr);
     QStringList old;
     for (const db::ColumnDef& c : def->columns)
-        if (qstrcmp(c.name, "CopKey") != 0 && qstrcmp(c.name, "CopText") != 0)
+        if (qstrcmp(c.name, "CopKey") != 0 && qstrcmp(c.name, "CopText") != 0 && qstrcmp(c.name, "CopId") != 0)
             old << QLatin1String(c.name) + u' ' + db::ColumnTypeSql(c, PosConn.engine());
     PosConn.execute(u"CREATE TABLE CardOpen ("_s + old.join(u", "_s) + u", PRIMARY KEY (CopDate, CopSeq))"_s);
     PosConn.execute(u"INSERT INTO CardOpen (CopDate, CopSeq, CopTime, CopPosNo, CopPsnKey, CopGbn, CopVanGbn, CopCmitNo, "
@@ -220,14 +224,63 @@ TEST_P(SchemaTest, ATerminalTableMadeEarlierGetsItsNewColumnsAndKeepsItsRows)
                     "'210715', 7000, 0, 2)"_s);
     CreateTables();
     EXPECT_EQ(ColumnsOf(PosConn, u"CardOpen"_s), CatalogueColumns(u"cardopen"_s));
-    const Recordset rs = PosConn.query(u"SELECT CopCmitNo, CopKey, CopText FROM CardOpen"_s);
+    const Recordset rs = PosConn.query(u"SELECT CopCmitNo, CopKey, CopText, CopId FROM CardOpen"_s);
     ASSERT_EQ(rs.recordCount(), 1);
     EXPECT_EQ(rs.getText(0).trimmed(), u"30012345"_s);
     EXPECT_TRUE(rs.isNull(1));
     EXPECT_TRUE(rs.isNull(2));
+    EXPECT_TRUE(rs.isNull(3));
     StatementLog log;
     CreateTables();
     EXPECT_TRUE(log.statements.filter(u"ALTER TABLE"_s).isEmpty());
+}
+
+// The requests' carriers of a store made when slips carried their notes by number alone (the key
+// the terminal, date and number) are keyed by the note's id: on both databases the rows stay,
+// each keyed by its number as a note without an id is carried now; a note of another file with
+// the same number goes in beside it; an id, or a number of a note without one, is carried once.
+TEST_P(SchemaTest, RequestsCarriedByNumberAreKeyedByTheNotesId)
+{
+    openSeparate();
+    const db::TableDef* def = db::FindTableDef(u"NetCarry");
+    ASSERT_NE(def, nullptr);
+    for (Connection* conn : {&MainConn, &PosConn}) {
+        QStringList old;
+        for (const db::ColumnDef& c : def->columns)
+            if (qstrcmp(c.name, "NcyNoteId") != 0 && qstrcmp(c.name, "NcyGum") != 0 && qstrcmp(c.name, "NcyCmitNo") != 0)
+                old << QLatin1String(c.name) + u' ' + db::ColumnTypeSql(c, conn->engine()) + (c.notNull ? u" NOT NULL"_s : QString());
+        conn->execute(u"CREATE TABLE NetCarry ("_s + old.join(u", "_s)
+                      + u", CONSTRAINT PK_NetCarry PRIMARY KEY (NcyPosNo, NcyNoteDate, NcyNoteSeq))"_s);
+        conn->execute(u"INSERT INTO NetCarry (NcyPosNo, NcyNoteDate, NcyNoteSeq, NcyTable, NcyDate, NcyChtNo) "
+                      "VALUES (3, '20210715', 1, 'PanChit2107', '20210715', 41)"_s);
+    }
+    CreateTables();
+    const QString id = u"0123456789abcdef0123456789abcdef"_s;
+    const NoteKey legacy{3, u"20210715"_s, 1, QString(), Currency(), QString()};
+    const NoteKey again{3, u"20210715"_s, 1, id, Currency::fromInt(10000), u"30012345"_s};
+    for (Connection* conn : {&MainConn, &PosConn}) {
+        SCOPED_TRACE(conn == &MainConn ? "main" : "terminal");
+        EXPECT_EQ(ColumnsOf(*conn, u"NetCarry"_s), CatalogueColumns(u"netcarry"_s));
+        // The old row, found as a note without an id is.
+        const NoteCarrier found = FindNoteCarrier(*conn, legacy);
+        EXPECT_EQ(found.found, NoteCarrier::Found::Carried);
+        EXPECT_EQ(found.slip.ChtNo, 41);
+        EXPECT_EQ(FindNoteCarrier(*conn, again).found, NoteCarrier::Found::None);
+        // A new file's note 1 goes beside it; the same id or the same old number again does not.
+        const CarryingSlip slip{u"PanChit2107"_s, u"20210715"_s, 42, u"20210715"_s, u"103000"_s};
+        CarryNotes(*conn, {again}, slip);
+        EXPECT_EQ(FindNoteCarrier(*conn, again).slip.ChtNo, 42);
+        for (const NoteKey& k : {legacy, again}) {
+            const std::optional<PosError> e = Attempt([&] { CarryNotes(*conn, {k}, slip); });
+            ASSERT_TRUE(e.has_value());
+            EXPECT_EQ(e->kind(), PosError::UniqueViolation);
+        }
+    }
+    // A second run changes nothing.
+    StatementLog log;
+    CreateTables();
+    EXPECT_TRUE(log.statements.filter(u"NetCarry"_s, Qt::CaseInsensitive).isEmpty());
+    EXPECT_EQ(MainConn.query(u"SELECT count(*) FROM NetCarry"_s).getInt(0), 2);
 }
 
 TEST_P(SchemaTest, ViewNamedLikeATableStopsTheRunWithTheDatabasesError)

@@ -5,6 +5,7 @@
 #include "upload_fixture.h"
 
 #include "core/session.h"
+#include "core/unique_id.h"
 #include "exchange/resend_day.h"
 #include "sale/frm_data_rebuild.h"
 #include "slips/customer_totals.h"
@@ -457,6 +458,40 @@ TEST(ResendKillChild, OneRun)
     EXPECT_EQ(r.Error, QString());
 }
 
+// Sales with ids are found on main by them alone. Slip 101's sale is on main under another
+// number; slip 102 is a new file's sale, alike to the second and the won to the old file's sale
+// main holds (the terminal's number given to a spare PC): it goes up beside it; slip 103, copied
+// before sales had ids, is matched by its stamp as before (main lacks it).
+TEST_P(ResendDayTest, ASaleIsFoundOnMainByItsIdAndANewFilesAlikeSaleGoesUp)
+{
+    const QString sold = NewUniqueId();
+    const QString alike = NewUniqueId();
+    const auto copyId = [&](const QString& id, int no) {
+        RecordSaleId(PosConn, id, SaleSlipKind::Copy, {u"2107"_s, u"20210710"_s, no, 3, u"20210710"_s, QString()});
+    };
+    copyId(sold, 101);
+    copyId(alike, 102);
+    onMain(101);
+    MainConn.execute(u"Update PanChit2107 Set PctChtNo=555 Where PctChtNo=101"_s);
+    RecordSaleId(MainConn, sold, SaleSlipKind::Slip, {u"2107"_s, u"20210710"_s, 555, 3, u"20210710"_s, QString()});
+    onMain(102);   // the old file's sale, alike
+    const ResendDayResult r = ResendDay(QDate(2021, 7, 10), false);
+    EXPECT_EQ(r.Error, QString()) << r.Error.toStdString();
+    EXPECT_EQ(r.Slips, 3);
+    EXPECT_EQ(r.OnMain, 1);
+    EXPECT_EQ(r.Sent, 2);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 4);
+    const std::optional<SaleSlipRef> up = SaleOnMain(MainConn, alike);
+    ASSERT_TRUE(up.has_value());
+    EXPECT_NE(up->ChtNo, 102);
+    EXPECT_EQ(SaleOnMain(MainConn, sold)->ChtNo, 555);
+    // Run again: nothing more.
+    const ResendDayResult again = ResendDay(QDate(2021, 7, 10), false);
+    EXPECT_EQ(again.OnMain, 3);
+    EXPECT_EQ(again.Sent, 0);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 4);
+}
+
 // The re-post under the one sweep of every two-database write, online and offline: after each
 // fault and the re-post run again, every slip of the day is on the main database once with its
 // lines and tender row, and its customer counted once per slip.
@@ -469,7 +504,7 @@ TEST_P(ResendDayTest, TwoDatabaseSweep)
         twodb::Path p;
         p.offline = !online;
         p.arrange = [&] {
-            for (const char* t : {"PanChit2107", "PanGods2107", "PanList2107"})
+            for (const char* t : {"PanChit2107", "PanGods2107", "PanList2107", "SaleId"})
                 MainConn.execute(QStringLiteral("Delete From ") + QLatin1String(t));
             MainConn.execute(u"Update CstCode Set CcdCnt=10, CcdTcnt=10, CcdVelda=1000, CcdTvelda=0, CcdJumsu=0, "
                              "CcdTjumsu=0 Where CcdKey=55"_s);
@@ -493,6 +528,29 @@ TEST_P(ResendDayTest, TwoDatabaseSweep)
         };
         p.killChild = QStringLiteral("ResendKillChild.OneRun");
         p.killPrefix = QStringLiteral("ZEVPOS_RESEND");
+        // Slip 102's copy with its sale's id, the others copied before sales had ids. The identity
+        // faults: the terminal's file restored from the copy taken before the re-post (the re-post
+        // run again sends nothing more), or a new file with the terminal's number whose copies of
+        // the day are alike to the second and the won, each of its sales its own id: they go up
+        // beside the old file's, each once.
+        if (online && PosConn.query(u"Select count(*) From SaleId Where SidChtNo=102"_s).getInt(0) == 0)
+            RecordSaleId(PosConn, NewUniqueId(), SaleSlipKind::Copy, {u"2107"_s, u"20210710"_s, 102, 3, u"20210710"_s, QString()});
+        p.identity.writer = "re-post";
+        p.identity.again = [&] {
+            for (int no : {101, 102, 103})
+                RecordSaleId(PosConn, NewUniqueId(), SaleSlipKind::Copy, {u"2107"_s, u"20210710"_s, no, 3, u"20210710"_s, QString()});
+            EXPECT_EQ(ResendDay(QDate(2021, 7, 10), true).Error, QString());
+        };
+        p.identity.check = [&](const std::string& run, int writes) {
+            if (writes == 1) {
+                p.check(run);
+                return;
+            }
+            EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 6);
+            EXPECT_EQ(mainCount(u"Select count(*) From PanGods2107"_s), 6);
+            EXPECT_EQ(mainCount(u"Select count(*) From SaleId Where SidCopy=0"_s), 4);
+            EXPECT_EQ(customer(), u"14/14/5000/40"_s);
+        };
         twodb::Sweep(std::string("re-post of a day") + (online ? "" : " (offline)"), p);
         if (HasFatalFailure())
             return;

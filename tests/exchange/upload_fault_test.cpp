@@ -4,6 +4,7 @@
 // After each, the next login's upload completes and every row is on the main database once.
 #include "exchange/upload_fixture.h"
 
+#include "core/unique_id.h"
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
 #include "support/tcp_relay.h"
@@ -42,6 +43,9 @@ protected:
                 s.cardSlots = {0, 1};
                 s.delivery = true;
             }
+            // Every second slip with its sale's id, the others as a program before ids left them.
+            if (withIds_ && i % 2 == 1)
+                s.id = NewUniqueId();
             addSlip(s);
         }
         addLooseMoney(2021, 7, 1, "080000");
@@ -98,6 +102,8 @@ protected:
             if (SchemaTableExists(MainConn, QLatin1String(t)))
                 MainConn.execute(u"DELETE FROM "_s + QLatin1String(t));
         MainConn.execute(u"UPDATE CstCode SET CcdCnt=10, CcdTcnt=10, CcdVelda=1000"_s);
+        MainConn.execute(u"DELETE FROM SaleId"_s);
+        PosConn.execute(u"DELETE FROM SaleId"_s);
         for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PanMoney2107", "PanMoney2106", "PosLogs2107",
                               "PosLogs2106", "TemData", "PanChitOn", "PanListOn", "PanChitOff", "PanListOff",
                               "PanCard2107", "DlvChit2107"})
@@ -117,6 +123,7 @@ protected:
     }
     int slips_ = 0;
     bool cardsAndDelivery_ = false;   // the second slip paid by two cards and delivered
+    bool withIds_ = false;            // every second slip with its sale's id
 };
 
 TEST_P(UploadFaults, EachStatementAndCommitFailedInTurnSendsEveryRowOnce)
@@ -343,7 +350,7 @@ TEST_P(UploadFaults, TwoTerminalsUploadingAtOnceBothSucceed)
     {
         Connection mine = PosConn;
         PosConn.open(other, ShareMode::Separate);
-        for (const char* t : {"TemData", "PanChitOff", "PanListOff", "PanChitOn", "PanListOn"})
+        for (const char* t : {"TemData", "PanChitOff", "PanListOff", "PanChitOn", "PanListOn", "SaleId"})
             CreateCatalogueTable(PosConn, QLatin1String(t), QLatin1String(t));
         localMonth(2021, 7);
         for (int i = 0; i < 20; ++i) {
@@ -445,6 +452,7 @@ TEST_P(UploadFaults, RelayCutsTheLinkAtRandomPointsOfAFiftySlipUpload)
 TEST_P(UploadFaults, TwoDatabaseSweep)
 {
     cardsAndDelivery_ = true;
+    withIds_ = true;
     day(2);
     upload();   // the month tables made, so every run sends the same statements
     twodb::Path p;
@@ -460,6 +468,32 @@ TEST_P(UploadFaults, TwoDatabaseSweep)
     };
     p.killChild = u"UploadKillChild.Upload"_s;
     p.killPrefix = u"ZEVPOS_UPLOAD"_s;
+    // The identity faults: the terminal's file restored from the copy taken before the upload
+    // (every slip unsent again: each found on main and only marked), or a new file with the
+    // terminal's number whose day is alike to the second and the won (each of its sales its own
+    // id): the new file's sales go up beside the old file's, each once.
+    p.identity.writer = "offline upload";
+    p.identity.again = [&] {
+        for (Recordset rs = PosConn.query(u"SELECT PctDate, PctChtNo, PctPosNo, PctWrtdate, PctWrttime FROM PanChit2107"_s);
+             !rs.eof(); rs.moveNext()) {
+            PosConn.execute(u"DELETE FROM SaleId WHERE SidDate=? AND SidChtNo=?"_s, {rs.getText(0), rs.getInt(1)});
+            RecordSaleId(PosConn, NewUniqueId(), SaleSlipKind::Slip,
+                         {u"2107"_s, rs.getText(0), rs.getInt(1), rs.getInt(2), rs.getText(3), rs.getText(4)});
+        }
+        upload();
+    };
+    p.identity.check = [&](const std::string& run, int writes) {
+        if (writes == 1) {
+            p.check(run);
+            return;
+        }
+        EXPECT_EQ(onMain(u"PanChit2107"_s), 2 * slips_);
+        EXPECT_EQ(onMain(u"PanGods2107"_s), 4 * slips_);
+        EXPECT_EQ(onLocal(u"SELECT count(*) FROM PanChit2107 WHERE PctJunsong=0"_s), 0);
+        for (Recordset rs = PosConn.query(u"SELECT SidId FROM SaleId WHERE SidCopy=0"_s); !rs.eof(); rs.moveNext())
+            EXPECT_TRUE(SaleOnMain(MainConn, rs.getText(0).trimmed()).has_value());
+        EXPECT_EQ(MainConn.query(u"SELECT CcdTcnt FROM CstCode WHERE CcdKey=55"_s).getInt(0), 12);
+    };
     twodb::Sweep("offline upload", p);
 }
 

@@ -11,6 +11,7 @@
 #include "db/month_tables.h"
 #include "db/schema.h"
 #include "exchange/offline_upload.h"
+#include "slips/sale_id.h"
 
 #include <QDir>
 
@@ -47,6 +48,7 @@ struct OfflineSlip {
     int customer = 0;
     int posNo = 3;
     QString name = QStringLiteral("카드'사");
+    QString id;             // the sale's own id (SaleId); empty: written before sales had ids
 };
 
 class UploadTest : public DbTest {
@@ -65,6 +67,9 @@ protected:
             CreateCatalogueTable(MainConn, QLatin1String(t), QLatin1String(t));
         for (const char* t : {"TemData", "PanChitOff", "PanListOff", "PanChitOn", "PanListOn"})
             CreateCatalogueTable(PosConn, QLatin1String(t), QLatin1String(t));
+        // The sales' ids, on both (the login's schema check makes them).
+        for (Connection* c : {&MainConn, &PosConn})
+            CreateCatalogueTable(*c, QStringLiteral("SaleId"), QStringLiteral("SaleId"));
         testrows::InsertRow(MainConn, QStringLiteral("ZevRegistry"),
                             {{QStringLiteral("regKey"), QStringLiteral("PosMultiCardDanSelt")}, {QStringLiteral("regInt"), 1}});
         testrows::InsertRow(MainConn, QStringLiteral("CstCode"),
@@ -116,6 +121,7 @@ protected:
                                               {u"PctHab"_s, s.hab}, {u"PctMoney"_s, s.hab}, {u"PctCstKey"_s, s.customer},
                                               {u"PctCdComName"_s, s.name}, {u"PctWrtdate"_s, date},
                                               {u"PctWrttime"_s, s.wrttime}, {u"PctJunsong"_s, 0}}));
+        RecordSaleId(PosConn, s.id, SaleSlipKind::Slip, {sfx, date, s.no, s.posNo, date, s.wrttime});
         testrows::InsertRow(PosConn, u"PanList"_s + sfx, u"PanList"_s,
                             with(key("Pcl"), {{u"PclChtNo"_s, s.no}, {u"PclPosNo"_s, 3}, {u"PclPsnKey"_s, 7},
                                               {u"PclGum01"_s, s.hab}, {u"PclGum02"_s, 10}}));

@@ -267,7 +267,7 @@ TEST_P(CardApproval, KiccReplyThatCannotBeReadIsCancelledAsAnApprovalInDoubt)
                 asked = n;
         ASSERT_EQ(asked ? 1 : 0, c.keptAsked);
         if (asked) {
-            EXPECT_EQ(asked->State, kCancelAsked);
+            EXPECT_EQ(asked->State, journal::NoteState::CancelAsked);
         }
         EXPECT_TRUE(PendingApprovals.empty());
         expectBackToIdle(c.name);

@@ -419,6 +419,39 @@ TEST_P(CardCommitFaults, TwoDatabaseSweep)
     // The network's own faults on the KIS road: its answer lost, late, unreadable, its refusal.
     p.network = twodb::KisNetworkFaults(networkFault);
     p.networkBack = twodb::KisNetworkBack;
+    // The identity faults: the terminal's file restored from the copy taken before the sale, or a
+    // new file with the terminal's number making a second card sale of the same day (its approval
+    // a number of its own). Main holds each sale once carrying its own approval's note, none
+    // cancelled; the restored file gets its copies back and is left holding nothing.
+    const QString secondNo = QStringLiteral("30012347");
+    p.identity.writer = "sale commit";
+    p.identity.again = [&] {
+        services.msg.boxes.clear();
+        van::sim::CurrentScript().kisReply[van::kKisApprovalNo] = secondNo;
+        CurrentCstRec.CcdKey = Currency::fromInt(55);
+        FillSale(screen());
+        PanChitRec.PctCstKey = Currency::fromInt(55);
+        SalePaidFlag = 0;
+        payByCard();
+    };
+    p.identity.check = [&](const std::string&, int writes) {
+        EXPECT_FALSE(paidAgain);
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107")), writes);
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanChitT2107")), writes);
+        EXPECT_EQ(requests(), std::make_pair(writes, 0));
+        // Each approval carried once, by its own sale, under its own note's id.
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(DISTINCT NcyNoteId) FROM NetCarry")), writes);
+        for (const QString& no : writes == 2 ? QStringList{firstNo, secondNo} : QStringList{firstNo})
+            EXPECT_EQ(MainConn
+                          .query(QStringLiteral("SELECT count(*) FROM NetCarry n JOIN PanChit2107 p ON p.PctChtNo=n.NcyChtNo "
+                                                "WHERE trim(p.PctCmitNo)=? AND trim(n.NcyCmitNo)=?"),
+                                 {no, no})
+                          .getInt(0),
+                      1)
+                << no.toStdString();
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
     const std::string name = std::string("card sale") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     if (!atNetwork.empty()) {

@@ -402,7 +402,7 @@ TEST_P(CashReceiptRequestTest, KiccReplyThatCannotBeReadIsCancelledAsAReceiptInD
                 asked = n;
         ASSERT_EQ(asked ? 1 : 0, c.keptAsked);
         if (asked) {
-            EXPECT_EQ(asked->State, kCancelAsked);
+            EXPECT_EQ(asked->State, journal::NoteState::CancelAsked);
             if (c.requests > 1) {   // the receipt's own cancellation keeps the customer's number
                 EXPECT_EQ(asked->Row.Approval.IdNo, QStringLiteral("01012345678"));
             }

@@ -449,6 +449,9 @@ TEST_P(CollectionCardKeys, CancellationTwoDatabaseSweep)
     p.killPrefix = QStringLiteral("ZEVPOS_OICKILL");
     p.network = twodb::KisNetworkFaults(networkFault);
     p.networkBack = twodb::KisNetworkBack;
+    // The terminal's file restored from the copy taken before the collection: main's slip carries
+    // its cancellation; the next start cancels nothing again and leaves no note.
+    p.identity.writer = "collection";
     // The first collections of the process read what it then keeps (the store's settings kept on
     // main): two runs before the sweep's own, so its list is the runs' list.
     for (int warm = 0; warm < 2; ++warm) {

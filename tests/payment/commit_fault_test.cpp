@@ -607,6 +607,23 @@ TEST_P(CommitFaults, TwoDatabaseSweepOfTheMembershipReport)
     // never sent again, carried by the stored sale.
     p.network = OneMoaNetworkFaults(service);
     p.networkBack = [&] { OneMoaNetworkBack(service); };
+    // The identity faults: the terminal's file restored from the copy taken before the sale, or a
+    // new file with the terminal's number selling to the member again. Every sale on main once,
+    // carrying its own three requests; the service has each sale's report once.
+    p.identity.writer = "sale commit";
+    p.identity.again = [&] {
+        ring();
+        pay();
+    };
+    p.identity.check = [&](const std::string&, int writes) {
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107")), writes);
+        EXPECT_EQ(service.received("proc_pos_sells"), writes);
+        EXPECT_EQ(service.received("proc_pos_sellslist"), 2 * writes);
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(DISTINCT NcyNoteId) FROM NetCarry")), 3 * writes);
+        EXPECT_EQ(open("20, 21, 22, 25"), 0);
+        start();
+        EXPECT_EQ(service.received("proc_pos_sells"), writes);
+    };
     const std::string name = std::string("sale: membership service report") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     SetCommitLinks(&links);

@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
+#include "core/unique_id.h"
 #include "db/connection.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
@@ -172,15 +173,16 @@ TEST_P(HeldApprovals, ANoteGoesOnlyWithTheSlipThatCarriesIt)
             HoldCashReceiptApproval(receipt, Q("40054321"), Q("210715"));
         }
         ClearPendingApprovals();   // the stop
-        Recordset note = PosConn.query(Q("SELECT CopPosNo, CopDate, CopSeq FROM CardOpen WHERE CopState IN (2, 3)"));
+        Recordset note = PosConn.query(Q("SELECT CopPosNo, CopDate, CopSeq, CopId, CopGum, CopCmitNo FROM CardOpen WHERE CopState IN (2, 3)"));
         ASSERT_FALSE(note.eof());
-        NoteKey key{note.getInt(0), note.getText(1).trimmed(), note.getInt(2)};
+        NoteKey key{note.getInt(0), note.getText(1).trimmed(), note.getInt(2), note.getText(3).trimmed(), note.getMoney(4),
+                    note.getText(5).trimmed()};
         if (c.legacy)
             PosConn.execute(Q("UPDATE CardOpen SET CopKey=NULL"));
         Store(c.slip);
         if (c.carry != Carry::Nothing) {
             if (c.carry == Carry::Another)
-                key.Seq += 100;
+                key = {key.PosNo, key.Date, key.Seq + 100, NewUniqueId(), key.Amount, key.ApprovalNo};
             const bool terminal = QByteArray(c.slip.table).endsWith('T');
             CarryNotes(terminal ? PosConn : MainConn, {key},
                        CarryingSlip{QLatin1String(c.slip.table) + Q("2107"), Q("20210715"), c.slip.chtNo, Q("20210715"), Q("103000")});
@@ -218,7 +220,7 @@ TEST_P(HeldApprovals, ASalePastMidnightIsFoundInItsWorkMonthAndItsCardIsNotCance
     WorkDate = {2021, 7, 31};
     FillSale(screen());
     {
-        const saletest::FailStatement dropFails(Q("UPDATE CardOpen SET CopState=11"), 1, 1234, Q("장애"));
+        const saletest::FailStatement dropFails(Q("SET CopState=? WHERE CopDate=? AND CopSeq=? AND CopState IN (2, 3, 4)"), 1, 1234, Q("장애"));
         payByCard();
     }
     ASSERT_EQ(mainGroup(), Sale());

@@ -151,7 +151,7 @@ TEST_P(PaymentFailureBoxes, EveryFailedStepTellsTheCashierInKoreanAndLogsTheDeta
              a.ApprovalDate = QStringLiteral("210715");
              a.Amount = Currency::fromInt(10000);
              // Noted as asked first; then its keeping as open fails.
-             saletest::FailStatement fail(QStringLiteral("UPDATE CardOpen SET CopState=0"), 1, 1234, engine);
+             saletest::FailStatement fail(QStringLiteral("AND CopState IN (6)"), 1, 1234, engine);
              SettleApprovalInDoubt(a);
          },
          "승인취소", kPaymentEngineText},

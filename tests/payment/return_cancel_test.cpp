@@ -168,13 +168,12 @@ protected:
     int carriers(int kind)
     {
         int n = 0;
-        for (Recordset rs = PosConn.query(Q("SELECT CopDate, CopSeq FROM CardOpen WHERE CopGbn=%1 AND CopState=%2").arg(kind).arg(kNoteCarried));
+        for (Recordset rs = PosConn.query(Q("SELECT CopId FROM CardOpen WHERE CopGbn=? AND CopState=?"),
+                                          {kind, int(journal::NoteState::Carried)});
              !rs.eof(); rs.moveNext())
             for (Connection* c : {&MainConn, &PosConn})
                 if (c == &MainConn || !PosConn.sharesWith(MainConn))
-                    n += count(*c, Q("SELECT count(*) FROM NetCarry WHERE NcyNoteDate='%1' AND NcyNoteSeq=%2")
-                                       .arg(rs.getText(0).trimmed())
-                                       .arg(rs.getInt(1)));
+                    n += c->query(Q("SELECT count(*) FROM NetCarry WHERE NcyNoteId=?"), {rs.getText(0).trimmed()}).getInt(0);
         return n;
     }
     void SweepReturn(const ReturnRoad& r);
@@ -303,10 +302,10 @@ TEST_P(ReturnCancel, ACancellationWhoseNoteIsNotClosedIsNotCancelledAgain)
         services.msg.answers = {platform::vbYes};
         if (c.offered) {
             KeepApprovalOpen();
-            FailFirstOf refused({Q("SET CopState=1")});
+            FailFirstOf refused({Q("SET CopState=?, CopCnlDate=?")});
             EXPECT_EQ(OfferOpenApprovals(), 0);
         } else {
-            FailFirstOf refused({Q("INSERT INTO PanChit2107"), Q("SET CopState=1")});
+            FailFirstOf refused({Q("INSERT INTO PanChit2107"), Q("SET CopState=?, CopCnlDate=?")});
             payByCard();
             EXPECT_EQ(mainGroup(), None());
         }
@@ -357,7 +356,7 @@ TEST_P(ReturnCancel, AnUnreadableAnswerToAnOfferedCancellationIsNeverSentAgain)
     EXPECT_EQ(OfferOpenApprovals(), 1);
     ASSERT_EQ(sent(), 1) << kicc.requests.join(u'|').toStdString();
     EXPECT_TRUE(LoadOpenApprovals().empty());
-    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelAsked)), 1);
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelAsked))), 1);
 
     services.msg.boxes.clear();
     services.msg.answers = {platform::vbYes, platform::vbYes};
@@ -559,7 +558,7 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationIsOwedByTheStoredReturnAndAsked
     };
     EXPECT_EQ(carriers(), 1) << "the reversal carries the owed cancellation";
     const auto noteState = [&] { return count(PosConn, Q("SELECT CopState FROM CardOpen WHERE CopGbn=10")); };
-    EXPECT_EQ(noteState(), kCancelOwedCarried);
+    EXPECT_EQ(noteState(), int(journal::NoteState::CancelOwedCarried));
 
     const struct {
         const char* name;
@@ -567,9 +566,9 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationIsOwedByTheStoredReturnAndAsked
         int cancels;    // the network asked so far
         int state;
     } starts[] = {
-        {"the network refusing again", true, 2, kCancelOwedCarried},
-        {"the network giving it", false, 3, kNoteCarried},
-        {"given before", false, 3, kNoteCarried},
+        {"the network refusing again", true, 2, int(journal::NoteState::CancelOwedCarried)},
+        {"the network giving it", false, 3, int(journal::NoteState::Carried)},
+        {"given before", false, 3, int(journal::NoteState::Carried)},
     };
     for (const auto& st : starts) {
         SCOPED_TRACE(st.name);
@@ -644,7 +643,7 @@ TEST_P(ReceiptReturn, AnOwedCancellationGivenAtAStartWritesEveryRowOneGivenAtOnc
     const auto arrange = [&] {
         clearSales();
         for (Connection* c : {&MainConn, &PosConn})
-            for (const char* t : {"PanChitT2107", "PanMoney2107", "NetCarry", "PosLogs2107"})
+            for (const char* t : {"PanChitT2107", "PanMoney2107", "NetCarry", "PosLogs2107", "SaleId"})
                 if (SchemaTableExists(*c, QLatin1String(t)) && (c == &PosConn || !PosConn.sharesWith(MainConn)))
                     c->execute(Q("DELETE FROM ") + QLatin1String(t));
         PosConn.execute(Q("DELETE FROM CardOpen"));
@@ -657,7 +656,8 @@ TEST_P(ReceiptReturn, AnOwedCancellationGivenAtAStartWritesEveryRowOneGivenAtOnc
     };
     // Every row on main and on the terminal but the network's trace and the journal's notes.
     const auto rows = [&] {
-        const QStringList leaveOut{Q("PlgSeq"), Q("PlgChtNo")};
+        // The ids are each request's and each sale's own: never alike between two runs.
+        const QStringList leaveOut{Q("PlgSeq"), Q("PlgChtNo"), Q("NcyNoteId"), Q("SidId")};
         const QRegularExpression requests(Q("^card(log|open):"));
         QStringList out;
         for (Connection* c : {&MainConn, &PosConn}) {
@@ -719,7 +719,7 @@ TEST_P(ReceiptReturn, AnOwedCancellationWhoseReturnIsOnMainWaitsForAStartThatRea
     EXPECT_EQ(receiptCancels(), 1) << "asked with its books out of reach";
     EXPECT_EQ(returnBooks(), before);
     EXPECT_EQ(boxTexts().filter(Q("본부에 연결된 다음 시작 때 취소를 요청합니다")).size(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)), 1);
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelOwedCarried))), 1);
 
     startAgain();
     EXPECT_EQ(receiptCancels(), 2);
@@ -818,7 +818,7 @@ TEST_P(ReceiptReturn, AnUnreadableAnswerToAReturnsCancellationIsNeverAskedAgain)
         c.act();
         ASSERT_EQ(sent(), 1) << kicc.requests.join(u'|').toStdString();
         EXPECT_EQ(reversals(), 0);
-        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelAsked)), 1);
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelAsked))), 1);
 
         services.msg.boxes.clear();
         bool asked = false;
@@ -1005,9 +1005,9 @@ TEST_P(ReturnCancel, AGivenCancellationGoesOnlyWithTheReversalThatCarriesIt)
                          {Q("PctChtNo"), 16}, {Q("PctPosNo"), 3}, {Q("PctHab"), -10000}, {Q("PctCard"), -10000},
                          {Q("PctCmitNo"), Q("20000111")}, {Q("PctCmitDate"), Q("210715")}});
     SettleHeldCancellations();
-    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelGiven)), 1);
+    EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelGiven))), 1);
     // Slip 15's reversal, carrying it, takes it away.
-    CarryNotes(MainConn, {NoteKeyOf(note.Date, note.Seq)}, CarryingSlip{Q("PanChit2107"), Q("20210715"), 17, Q("20210715"), Q("103000")});
+    CarryNotes(MainConn, {NoteKeyOf(note)}, CarryingSlip{Q("PanChit2107"), Q("20210715"), 17, Q("20210715"), Q("103000")});
     SettleHeldCancellations();
     EXPECT_EQ(notes(), 0);
 }
@@ -1194,6 +1194,17 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
         p.network = twodb::KisNetworkFaults(networkFault);
         p.networkBack = twodb::KisNetworkBack;
     }
+    // The terminal's file restored from the copy taken before the return: main holds the reversal
+    // carrying its cancellation; the next start cancels nothing again and leaves no note.
+    p.identity.writer = "sale commit (return)";
+    p.identity.check = [&](const std::string&, int) {
+        EXPECT_EQ(stored(), 1);
+        r.checkSlips();
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM NetCarry")), 1) << "slips carrying the cancellation";
+        EXPECT_EQ(r.cancels(), 1);
+        EXPECT_EQ(notes(), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
     const std::string name = r.name + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     std::printf("SWEEP %s: network over %d runs: cancellations %d, %s stored %d, slips carrying them %d (each "
@@ -1308,7 +1319,7 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
         van::sim::CurrentScript().kisReplyCode = Q("8001");
         receiptSale();
         returnByReceipt();
-        ASSERT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)), 1);
+        ASSERT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelOwedCarried))), 1);
         van::sim::ResetScript();
         ClearHeldCancellation();
         ClearPendingApprovals();
@@ -1329,7 +1340,7 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
         const int mainFlag = count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1"));
         const int copyFlag = count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1"));
         const bool toldUnknown = boxTexts().join(u'|').contains(Q("알 수 없"));
-        const bool stillOwed = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(kCancelOwedCarried)) == 1;
+        const bool stillOwed = count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState=%1").arg(int(journal::NoteState::CancelOwedCarried))) == 1;
         // A cancellation the network gave has its books or was told; none given is owed or was told.
         given += atNetwork;
         written += atNetwork == 1 ? slips : 0;
@@ -1511,6 +1522,9 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
     };
     p.network = twodb::KisNetworkFaults(networkFault);
     p.networkBack = twodb::KisNetworkBack;
+    // The terminal's file restored from the copy taken before the receipt: main's money slip
+    // carries it; the next start cancels nothing and leaves no note.
+    p.identity.writer = "receipt's money slip";
     const std::string name = std::string("receipt alone") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     // Its statements commit one by one, outside any transaction the sweep's kills look for: the

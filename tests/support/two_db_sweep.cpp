@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/cst_server.h"
 #include "journal/journal_road_hook.h"
+#include "support/identity_faults.h"
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
 
@@ -73,7 +74,7 @@ bool RealAnswerLoss(const QSqlDatabase& db)
     return q.exec(QStringLiteral("SHOW synchronous_standby_names")) && q.next() && !q.value(0).toString().trimmed().isEmpty();
 }
 
-enum class Fault { Fail, Lost, Answer, Kill, Network };
+enum class Fault { Fail, Lost, Answer, Kill, Network, Identity };
 
 struct Step {
     Fault fault;
@@ -89,7 +90,7 @@ QString Shape(const QString& sql)
 
 std::string Describe(const Step& s, const QStringList& statements)
 {
-    static const char* names[] = {"failed", "link lost", "answer lost", "killed", "network fault"};
+    static const char* names[] = {"failed", "link lost", "answer lost", "killed", "network fault", "identity"};
     const QString sql = s.n >= 1 && s.n <= statements.size() ? statements[s.n - 1].left(80) : QString();
     return std::string(names[int(s.fault)]) + " at " + std::to_string(s.n) + ": " + sql.toStdString();
 }
@@ -235,6 +236,11 @@ Counts Sweep(const std::string& name, const Path& path)
     // The network's faults, one run each: n numbers the fault.
     for (int n = 1; n <= int(path.network.size()); ++n)
         steps.push_back({Fault::Network, n});
+    // The identity faults, one run each: n numbers the fault.
+    if (!path.offline && !path.identity.writer.empty())
+        for (int n = 1; n <= int(IdentityFaults().size()); ++n)
+            if (IdentityFaults()[std::size_t(n - 1)].applies(path))
+                steps.push_back({Fault::Identity, n});
 
     Links links;
     const SweepSlice slice;
@@ -243,14 +249,23 @@ Counts Sweep(const std::string& name, const Path& path)
     for (const Step& step : steps) {
         if (!slice.takes(++index))
             continue;
-        const std::string run = step.fault == Fault::Network
-                                    ? "network: " + path.network[step.n - 1].name
-                                    : Describe(step, step.fault == Fault::Kill ? childStatements : statements);
+        const std::string run = step.fault == Fault::Network    ? "network: " + path.network[step.n - 1].name
+                                : step.fault == Fault::Identity ? "identity: " + IdentityFaults()[std::size_t(step.n - 1)].name
+                                                                : Describe(step, step.fault == Fault::Kill ? childStatements : statements);
         SCOPED_TRACE(name + ": " + run);
         clock.start();
-        path.arrange();
-        clock.add(clock.arrange);
-        if (step.fault == Fault::Network) {
+        int writes = 1;
+        if (step.fault != Fault::Identity) {
+            path.arrange();
+            clock.add(clock.arrange);
+        }
+        if (step.fault == Fault::Identity) {
+            // Arranged, written and replaced by the fault itself.
+            const IdentityFault& f = IdentityFaults()[std::size_t(step.n - 1)];
+            writes = f.run(path);
+            counts.identity.push_back(f.name);
+            clock.add(clock.act);
+        } else if (step.fault == Fault::Network) {
             path.network[step.n - 1].set();
             bool out = false;
             journal::SetRoadHook([&](journal::RoadId) { out = true; });
@@ -339,10 +354,13 @@ Counts Sweep(const std::string& name, const Path& path)
         // The link is back for the next try.
         try {
             links.restore();
-            path.nextTry(step.fault == Fault::Kill);
+            path.nextTry(step.fault == Fault::Kill || step.fault == Fault::Identity);
             links.restore();
             clock.add(clock.nextTry);
-            path.check(run);
+            if (step.fault == Fault::Identity && path.identity.check)
+                path.identity.check(run, writes);
+            else
+                path.check(run);
             clock.add(clock.check);
         } catch (const PosError& e) {
             ADD_FAILURE() << run << ": " << e.description().toStdString();
@@ -353,7 +371,9 @@ Counts Sweep(const std::string& name, const Path& path)
     std::printf("SWEEP %s: statements %d, failed %d, links lost %d, answers lost %d (%d on the server), killed %d; "
                 "steps %d of %d, passed over %d%s\n",
                 name.c_str(), counts.statements, counts.failed, counts.lost, counts.answers, counts.realAnswers,
-                counts.killed, counts.failed + counts.lost + counts.answers + counts.killed + int(counts.network.size()),
+                counts.killed,
+                counts.failed + counts.lost + counts.answers + counts.killed + int(counts.network.size())
+                    + int(counts.identity.size()),
                 int(steps.size()), counts.passedOver,
                 counts.drifted > 0 ? (", drifted " + std::to_string(counts.drifted)).c_str() : "");
     if (!counts.network.empty()) {
@@ -365,6 +385,16 @@ Counts Sweep(const std::string& name, const Path& path)
             through += (through.empty() ? "" : ", ") + r;
         std::printf("SWEEP %s: network faults %d (%s) on %s\n", name.c_str(), int(counts.network.size()), faults.c_str(),
                     through.empty() ? "no journal road" : through.c_str());
+    }
+    if (!counts.identity.empty()) {
+        std::string faults;
+        for (const std::string& f : counts.identity)
+            faults += (faults.empty() ? "" : "; ") + f;
+        std::string through;
+        for (const std::string& r : counts.roads)
+            through += (through.empty() ? "" : ", ") + r;
+        std::printf("SWEEP %s: identity faults %d (%s) on %s, writer %s\n", name.c_str(), int(counts.identity.size()),
+                    faults.c_str(), through.empty() ? "no journal road" : through.c_str(), path.identity.writer.c_str());
     }
     std::printf("SWEEP %s: seconds: arrange %.1f, faulted runs %.1f, killed runs %.1f, next try %.1f, check %.1f\n",
                 name.c_str(), clock.arrange, clock.act, clock.killed, clock.nextTry, clock.check);

@@ -10,6 +10,8 @@
 //     statement after the last COMMIT, or after the last step the path names),
 //   - each of the network's own faults on the road the write sends through (its answer lost, late,
 //     unreadable, refused), one run each,
+//   - each identity fault (identity_faults.h: a database replaced by one that does not know the
+//     write), one run each where the path names its writer,
 // and after each run the path's next try runs (Enter again, the next login, the next send) and
 // its books are checked: nothing lost, nothing doubled. The counts are printed ("SWEEP ...").
 #include "support/child_test.h"
@@ -53,6 +55,15 @@ struct Path {
     };
     std::vector<NetworkFault> network;
     std::function<void()> networkBack;
+    // The identity faults (identity_faults.h), run where the path names its writer to main and
+    // main is apart from the terminal: a run each, then the next start (nextTry as after a stop).
+    struct Identity {
+        std::string writer;            // "sale commit", "upload", ...; empty: not run
+        std::function<void()> again;   // the same write from a new terminal file; empty: that fault not run
+        // The books with the writes main must hold (1, or 2 after the write made again); empty:
+        // check runs.
+        std::function<void(const std::string& run, int writes)> check;
+    } identity;
 };
 
 // The network's faults every road a write sends through is swept with: a write whose undisturbed
@@ -71,6 +82,7 @@ struct Counts {
     int drifted = 0;      // faulted runs whose fault fell on another statement than the list's
     std::vector<std::string> network;   // the network's faults run, by name
     std::vector<std::string> roads;     // the journal's roads the undisturbed write went out on
+    std::vector<std::string> identity;  // the identity faults run, by name
 };
 
 // Runs the sweep (the slice ZEVPOS_SWEEP_SLICE names); name labels the printed counts.
