@@ -1,6 +1,7 @@
 #include "support/db_fixture.h"
 
 #include "db/conn_text.h"
+#include "support/main_identity.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -90,6 +91,9 @@ QString DbTest::makeDatabase()
 void DbTest::SetUp()
 {
     ClearDbState();
+    // A sweep that replaces main makes its databases on a cluster of its own.
+    if (isPostgres() && !qEnvironmentVariableIsEmpty("ZEVPOS_SWEEP_MAIN_REPLACED") && !mainid::OwnMain())
+        GTEST_FAIL() << "the cluster of the sweep's own main did not start";
     if (isPostgres() && pgAdminText().isEmpty())
         GTEST_SKIP() << "ZEVPOS_TEST_PG is not set";
     try {

@@ -5,7 +5,9 @@
 #include "db/connection.h"
 #include "support/test_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <memory>
 #include <QProcess>
 
 namespace mainid {
@@ -25,7 +27,7 @@ const char* FaultName(Fault f)
                                     : "a standby promoted in main's place";
 }
 
-Cluster::Cluster()
+Cluster::Cluster() : owner_(QCoreApplication::applicationPid())
 {
     QString out;
     if (!script(QStringLiteral("start-pg"), {}, &out))
@@ -41,7 +43,8 @@ Cluster::Cluster()
 
 Cluster::~Cluster()
 {
-    if (!dir_.isEmpty())
+    // A child forked from the process that started it leaves it running.
+    if (!dir_.isEmpty() && owner_ == QCoreApplication::applicationPid())
         script(QStringLiteral("stop-pg"), {dir_});
 }
 
@@ -142,6 +145,35 @@ TestPgOn::~TestPgOn()
         qputenv("ZEVPOS_TEST_PG", before_);
     else
         qunsetenv("ZEVPOS_TEST_PG");
+}
+
+namespace {
+
+std::unique_ptr<Cluster>& Own()
+{
+    static std::unique_ptr<Cluster> own;
+    return own;
+}
+
+} // namespace
+
+Cluster* OwnMain()
+{
+    if (qEnvironmentVariableIsEmpty("ZEVPOS_SWEEP_MAIN_REPLACED"))
+        return nullptr;
+    if (!Own()) {
+        if (qEnvironmentVariableIsEmpty("ZEVPOS_TEST_PG"))
+            return nullptr;
+        Own() = std::make_unique<Cluster>();
+        if (Own()->started())
+            qputenv("ZEVPOS_TEST_PG", Own()->adminText().toUtf8());
+    }
+    return Own()->started() ? Own().get() : nullptr;
+}
+
+void StopOwnMain()
+{
+    Own().reset();
 }
 
 } // namespace mainid

@@ -56,7 +56,15 @@ private:
     QString dir_;
     quint16 port_ = 0;
     QString error_;
+    qint64 owner_ = 0;   // the process that started it, the one to stop it
 };
+
+// The sweep's own main (ZEVPOS_SWEEP_MAIN_REPLACED set, a cluster given in ZEVPOS_TEST_PG): a
+// cluster of the process's own, started at the first call, which ZEVPOS_TEST_PG names from then
+// on so that the test databases are made there and main's identity faults may replace it. nullptr
+// when not asked for. StopOwnMain() stops it at the program's end.
+Cluster* OwnMain();
+void StopOwnMain();
 
 // ZEVPOS_TEST_PG names the cluster while it lives (the test databases are made there), and names
 // what it named before again at its end.
