@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDebug>
 #include <QTime>
+#include <optional>
 #include <vector>
 
 using namespace slips;
@@ -28,12 +29,20 @@ QString Suffix(const SaleDoubtNote& n)
 }
 
 // The numbers under which the database behind c holds the noted sale: the one look at the sale's
-// own rows that every verdict on it goes by (none: main lacks it). By its natural identity: date,
-// terminal, cashier, write stamp and total.
+// own rows that every verdict on it goes by (none: main lacks it). By the sale's own id where its
+// copy has one (another sale alike in stamp and total, from a new file with the terminal's number,
+// is never taken for it); else by its natural identity: date, terminal, cashier, write stamp and
+// total.
 std::vector<int32_t> NumbersOn(Connection& c, const SaleDoubtNote& n)
 {
     const QString table = QStringLiteral("PanChit") + Suffix(n);
     std::vector<int32_t> numbers;
+    if (const QString id = SaleIdOf(PosConn, SaleSlipKind::Copy, Suffix(n), n.date, n.copyNo);
+        !id.isEmpty() && SchemaTableExists(c, QStringLiteral("SaleId")) != 0) {
+        if (const std::optional<SaleSlipRef> there = SaleOnMain(c, id))
+            numbers.push_back(there->ChtNo);
+        return numbers;
+    }
     if (SchemaTableExists(c, table) == 0)
         return numbers;
     for (Recordset rs = c.query(QStringLiteral("SELECT PctChtNo FROM ") + table

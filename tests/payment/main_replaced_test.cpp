@@ -134,7 +134,9 @@ protected:
             throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
         });
         SetStatementHook([&](const QString& sql) {
-            if (lost && (sql.contains(QStringLiteral("count(*) FROM PanChit"), Qt::CaseInsensitive) || sql.contains(u"txid_status")))
+            if (lost
+                && (sql.contains(QStringLiteral("count(*) FROM PanChit"), Qt::CaseInsensitive) || sql.contains(u"txid_status")
+                    || sql.contains(QStringLiteral("FROM SaleId WHERE SidId"))))
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
         });
         FillSale(screen());
@@ -292,6 +294,31 @@ TEST_P(MainReplaced, ASaleWhoseVerdictStaysUnknownIsToldUntilItIsOnMain)
     EXPECT_EQ(toldTimes(), 3);
     EXPECT_EQ(mainGroup(), Sale());
     EXPECT_EQ(notes(), 0);
+}
+
+// The sale kept in doubt is not on main, but another sale alike in date, terminal, cashier, stamp
+// and total is (a new file with the terminal's number sold it): the sale is looked for by its own
+// id and the other is never taken for it. Sent up beside it; on PostgreSQL, whose word is that the
+// sale's COMMIT committed, the rows it cannot find leave it unknown: kept and told, not sent twice.
+TEST_P(MainReplaced, AnotherSaleAlikeOnMainIsNotTakenForTheSaleInDoubt)
+{
+    if (offline())
+        GTEST_SKIP() << "offline the one COMMIT is the terminal's own";
+    sellInDoubt(false);
+    reopenMain(mainText);
+    ASSERT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107")), 1);
+    // Main's slip is made another sale's: its id is not the one the terminal's copy carries.
+    MainConn.execute(QStringLiteral("UPDATE SaleId SET SidId=? WHERE SidCopy=0"), {QStringLiteral("0123456789abcdef0123456789abcdef")});
+    const QString id = PosConn.query(QStringLiteral("SELECT SidId FROM SaleId WHERE SidCopy=1")).getText(0).trimmed();
+    ASSERT_FALSE(id.isEmpty());
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        nextStart();
+        const bool sent = !isPostgres();
+        EXPECT_EQ(notes(), sent ? 0 : 1);
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107")), sent ? 2 : 1);
+        EXPECT_EQ(MainConn.query(QStringLiteral("SELECT count(*) FROM SaleId WHERE SidId=? AND SidCopy=0"), {id}).getInt(0), sent ? 1 : 0);
+    }
 }
 
 // Runs in a child process: the sale paid by card at the tender window, the network's simulator
