@@ -114,11 +114,12 @@ void DbTest::TearDown()
         try {
             try {
                 pgAdmin_.execute(pgAdmin_.dialect().dropDatabaseSql(name));
-            } catch (const PosError& e) {
-                // The server put in place of the cluster's (a test of a replaced main) lost the link.
-                if (e.kind() != PosError::ConnectionLost)
-                    throw;
-                pgAdmin_.open(pgAdminText(), ShareMode::Separate);
+            } catch (const PosError&) {
+                // The server put in place of the cluster's (a test of a replaced main) lost the link,
+                // whatever the driver calls it: tried once more on a new one.
+                Connection fresh;
+                fresh.open(pgAdminText(), ShareMode::Separate);
+                pgAdmin_ = fresh;
                 pgAdmin_.execute(pgAdmin_.dialect().dropDatabaseSql(name));
             }
         } catch (const PosError& e) {
