@@ -16,6 +16,7 @@
 #include "core/settings_store.h"
 #include "core/values.h"
 #include "exchange/local_copies.h"
+#include "exchange/sales_in_doubt.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/fit_columns.h"
@@ -268,6 +269,8 @@ void frmTerminate::Form_Load()
                     QStringLiteral("영업마감"));
     }
     loadMonths();
+    // A sale main may lack counts in the terminal's totals: named as the closing opens.
+    TellSalesInDoubt();
     tmrTime->start();
 }
 

@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <atomic>
 #include <cstring>
+#include <tuple>
 
 Connection MainConn;
 Connection PosConn;
@@ -97,19 +98,23 @@ std::vector<std::weak_ptr<Connection::Link>>& registry()
 }
 
 // Which PostgreSQL server a link reached, for the verdict on a commit in doubt read later on another
-// link: the cluster's system identifier and timeline (a standby taken over, a copy restored from a
-// backup differ) and the database. A server that keeps its control data from this user gives its
-// start time instead, which a restart changes too: a verdict then goes unknown, never wrong.
-QString ServerIdentity(const QSqlDatabase& db)
+// link: the database (the cluster's system identifier and the database's name, which a restored
+// copy and a promoted standby share with it) and the server's life (its start time and the
+// timeline it writes on now, which they do not). A server that keeps its control data from this
+// user gives its start time in place of the identifier, which a restart changes too: a verdict
+// then goes unknown, never wrong.
+std::pair<QString, QString> ServerIdentity(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT (SELECT system_identifier FROM pg_control_system())::text || '/' || "
-                              "(SELECT timeline_id FROM pg_control_checkpoint())::text || '/' || current_database()"))
+    if (q.exec(QStringLiteral("SELECT (SELECT system_identifier FROM pg_control_system())::text || '/' || current_database(), ")
+               + ServerLifeSql())
         && q.next())
-        return q.value(0).toString();
-    if (q.exec(QStringLiteral("SELECT 'started ' || pg_postmaster_start_time()::text || '/' || current_database()")) && q.next())
-        return q.value(0).toString();
-    return QString();
+        return {q.value(0).toString(), q.value(1).toString()};
+    if (q.exec(QStringLiteral("SELECT 'started ' || pg_postmaster_start_time()::text || '/' || current_database(), ")
+               + ServerLifeSql())
+        && q.next())
+        return {q.value(0).toString(), q.value(1).toString()};
+    return {};
 }
 
 // Opens the physical connection of a link from its text (parsed and checked by Connection::open).
@@ -173,7 +178,7 @@ void OpenDriver(Connection::Link& l)
         const PgStatus& pq = PgStatus::get();
         if (const void* h = pgHandle(l.db); h && pq.backendPid)
             l.backendPid = pq.backendPid(h);
-        l.server = ServerIdentity(l.db);
+        std::tie(l.server, l.life) = ServerIdentity(l.db);
     }
 }
 
@@ -305,8 +310,6 @@ QSqlDatabase Connection::database() const
     return link().db;
 }
 
-namespace {
-
 // PostgreSQL: the driver would PREPARE, EXECUTE and DEALLOCATE each bound statement, three
 // round trips, and cannot DEALLOCATE inside an aborted transaction. Put the values in as the
 // driver formats literals instead (quotes doubled; standard_conforming_strings is on), one
@@ -355,6 +358,8 @@ QString inlineArgs(const QSqlDriver* driver, const QString& sql, const SqlArgs& 
         throw PosError(kErrDbFail, QStringLiteral("문장의 ? 개수와 값의 개수가 다릅니다."));
     return out;
 }
+
+namespace {
 
 bool runQuery(QSqlQuery& q, DbEngine engine, const QString& sql, const SqlArgs& args)
 {
@@ -624,6 +629,15 @@ void WaitForPendingWrites(bool release)
 {
     if (pendingWritesWait())
         pendingWritesWait()(release);
+}
+
+std::set<qint64> OwnBackendPids()
+{
+    std::set<qint64> pids;
+    for (const auto& w : registry())
+        if (const auto l = w.lock(); l && l->engine == DbEngine::PostgreSQL && l->backendPid != 0 && !l->broken)
+            pids.insert(l->backendPid);
+    return pids;
 }
 
 int ParkLinksForFork()

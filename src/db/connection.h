@@ -263,10 +263,10 @@ public:
     int keptCount() const;   // statements kept on the link (0 when not open)
     int keptNativeCount() const;   // those of them on the engine's own client library
 
-    // The server behind the link as its opening found it: PostgreSQL's system identifier, timeline
-    // and database (or, where the first two cannot be read, its start time and database); for
-    // SQLite the file. "" when not open. A verdict read on another link counts only when it names
-    // the same server.
+    // The database behind the link as its opening found it: PostgreSQL's system identifier and
+    // database (or, where the identifier cannot be read, its start time and database); for SQLite
+    // the file. "" when not open. A verdict read on another link counts only when it names the same
+    // database; a restored copy and a promoted standby name the same one, and only their rows tell.
     QString serverIdentity() const;
     // What the link's last COMMIT in doubt left for its verdict (until its next BEGIN).
     struct Doubt;
@@ -329,27 +329,31 @@ std::optional<PosError> RunUnderSavepoint(Connection& conn, const std::function<
 // What a COMMIT in doubt leaves for its verdict, for a writer that keeps it past its process (a
 // sale noted in doubt on the terminal): whether the server keeps the transaction's end
 // (PostgreSQL), the transaction's id taken before the COMMIT went (0: it had none, it wrote
-// nothing), the server process it ran on and the server's identity.
+// nothing), the server process it ran on, the server's identity, and on PostgreSQL the server's
+// life (its start time and timeline) and where its log stood before the COMMIT.
 struct Connection::Doubt {
     bool serverTells = false;
     qint64 xid = 0;
     qint64 pid = 0;
     QString server;
+    QString life;
+    QString lsn;
 };
 
 // Whether a commit in doubt on conn took place: the one look every writer uses after a COMMIT
-// whose answer was lost. On PostgreSQL the server tells it by the transaction's id taken before
-// the COMMIT (a transaction with none wrote nothing): committed or aborted decide; one still
-// running (a slow flush, a wait for a synchronous standby: its rows are not yet visible) is waited
-// for, up to kDoubtLimitMs, the cashier told after kDoubtNoticeMs, and then left unknown. Where the
-// server cannot tell (SQLite, whose COMMIT never runs on after its answer; an id too old), look
-// tells by what the transaction wrote. Each question is asked on conn and, when that fails (the
-// link went down with the COMMIT), on a new link to the same database. nullopt when neither
-// answers: in doubt, never to be written again. A new link counts only when it reaches the server
-// the transaction ran on (Connection::serverIdentity): another one (a standby taken over, a
-// restored copy, a text that now names another database) answers nothing. On PostgreSQL a
-// transaction whose server process still sits idle in it never got its COMMIT: that process is
-// ended and the verdict read again once it is gone.
+// whose answer was lost. What the transaction wrote decides (look, on the database behind conn).
+// On PostgreSQL the transaction's id taken before the COMMIT first says whether it still runs (a
+// slow flush, a wait for a synchronous standby: its rows are not yet visible), and only on the
+// server it ran on in the same life (the same start and timeline, its log at or past where it
+// stood): there one still running is waited for, up to kDoubtLimitMs, the cashier told after
+// kDoubtNoticeMs, and then left unknown; one whose server process still sits idle in it never got
+// its COMMIT: that process is ended and the end read again once it is gone. Elsewhere (a copy
+// restored from a backup, a standby promoted, the server restarted) the id may name another
+// transaction, and only the rows tell. A transaction with no id wrote nothing. Each question is
+// asked on conn and, when that fails (the link went down with the COMMIT), on a new link to the
+// same database. nullopt when neither answers: in doubt, never to be written again; nullopt too
+// when the server says the transaction committed and its rows are not there. A link that reaches
+// another database (a text that now names another one) answers nothing.
 std::optional<bool> LookAfterDoubt(Connection& conn, const std::function<bool(Connection&)>& look);
 // The same for a doubt kept from an earlier link (of this run or another): asked on conn, a link
 // to the database the COMMIT went to, and when that fails on a new link like it.
@@ -376,6 +380,16 @@ using DoubtNotice = std::function<void(const QString& text)>;
 void SetDoubtNotice(DoubtNotice notice);
 // How long the look waits before the cashier is told, and in all (tests shorten them).
 void SetDoubtWait(int noticeMs, int limitMs);
+
+// Whether every COMMIT this terminal (PosSettings.giSetPosNo) sent to the database behind conn has
+// ended, from this process or one before it that was stopped while its COMMIT waited (for a
+// synchronous standby, a slow disk): such a COMMIT may still put the terminal's last sale on main.
+// Each COMMIT holds the terminal's commit lock until it ends; one still holding it is waited for
+// as the verdict waits (the cashier told, up to kDoubtLimitMs), one whose process sits idle in its
+// transaction never got its COMMIT and is ended. False when one still runs past the bound: main
+// cannot yet tell whether the terminal's sales are there. True on SQLite and without a number.
+// Asked once per link. Errors reach the caller.
+bool EarlierCommitsEnded(Connection& conn);
 
 // Begins a transaction and rolls it back when it goes out of scope uncommitted.
 class TransScope {

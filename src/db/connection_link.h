@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <dlfcn.h>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +54,10 @@ PgBoundedRun RunPgBounded(const QSqlDatabase& db, const QByteArray& sql, int tim
 
 // In connection.cpp.
 const void* pgHandle(const QSqlDatabase& db);
+// The server processes behind this process's open PostgreSQL links.
+std::set<qint64> OwnBackendPids();
+// A PostgreSQL statement's text with its values put in as the driver formats literals.
+QString inlineArgs(const QSqlDriver* driver, const QString& sql, const SqlArgs& args);
 // Inside a wait (SetServerWait) a statement on a PostgreSQL link goes on the engine's own library,
 // its answer awaited on the socket with the windows painted (the driver holds the thread until it
 // comes): true when it went so (a failure thrown as the driver's would be), false when the driver
@@ -67,6 +72,15 @@ extern ControlHook controlHook;
 void refuseNul(const QString& sql, const SqlArgs& args);
 // Reads every remaining row of q, each with its first `columns` values.
 void FetchRows(QSqlQuery& q, int columns, std::vector<std::vector<QVariant>>& rows);
+// In commit_verdict.cpp: the select list (one text) of a PostgreSQL server's life: the start time
+// of its postmaster and the timeline it writes on now ("recovery" for a standby), which a restored
+// copy, a promoted standby and a restart change though the database stays the same.
+QString ServerLifeSql();
+// The first key of a terminal's commit lock (pg_advisory_xact_lock_shared(kCommitLockClass, its
+// number)): taken by every COMMIT the terminal sends, asked for by its start (EarlierCommitsEnded).
+inline constexpr int kCommitLockClass = 0x5A56;
+// The terminal whose COMMITs take the lock: its number, 0 for none.
+int CommitLockOwner();
 // In connection_kept.cpp: a table definition sent through the layer ends the kept statements.
 void NoteTableDefinition(const QString& sql);
 // In db_settings.cpp: a write to the settings tables through the layer ends their snapshots.
@@ -102,10 +116,12 @@ struct Connection::Link {
     std::vector<Connection::TransEndWork> doubtWork; // of a commit in doubt: waits for the writer's verdict
     qint64 backendPid = 0;  // PostgreSQL: the server process behind the link (taken at the opening)
     QString server;         // the server's identity (Connection::serverIdentity), taken at the opening
+    QString life;           // PostgreSQL: the server's life as the opening found it (ServerLifeSql)
     // PostgreSQL: the transaction whose COMMIT lost its answer, by its id taken before the COMMIT
     // went (0: it had none, it wrote nothing), for the server's own verdict on it. Until the next BEGIN.
     bool doubtKnown = false;
     qint64 doubtXid = 0;
+    QString doubtLsn;       // where the server's log stood before that COMMIT went
     std::unordered_map<QString, std::unique_ptr<KeptStatement>> kept;   // by statement text
     // The statement run last, with its text (shared, so that text stays where it is): the same
     // text object again finds it without hashing and comparing a long statement.
@@ -228,22 +244,17 @@ struct Connection::Link {
     // instead of waiting on a network that may have swallowed what was sent (in connection_probe.cpp).
     void giveUp();
 
-    // The id of the open transaction (PostgreSQL), 0 when it has none: nothing was written in it.
-    // Past the test seams: it belongs to the COMMIT that follows.
-    qint64 transactionId()
-    {
-        const QString sql = QStringLiteral("SELECT txid_current_if_assigned()");
-        std::shared_ptr<const Recordset::Columns> columns;
-        std::vector<std::vector<QVariant>> rows;
-        if (int affected = 0; RunWaited(*this, sql, {}, true, columns, rows, affected))
-            return !rows.empty() && !rows[0].empty() && !rows[0][0].isNull() ? rows[0][0].toLongLong() : 0;
-        NoteDriverStatement(engine);
-        QSqlQuery q(db);
-        if (!q.exec(sql))
-            throw fail(q.lastError());
-        answered.start();
-        return q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 0;
-    }
+    // Taken before a COMMIT goes, for the verdict should its answer be lost: the id of the open
+    // transaction (PostgreSQL; 0 when it has none: nothing was written in it) and where the
+    // server's write-ahead log stands (a server found behind it later is not the one the COMMIT
+    // went to). With the terminal's number set, the transaction takes the terminal's shared commit
+    // lock too, held through the COMMIT and its wait for a standby (EarlierCommitsEnded). Past the
+    // test seams: it belongs to the COMMIT that follows (in connection_trans.cpp).
+    struct DoubtMark {
+        qint64 xid = 0;
+        QString lsn;
+    };
+    DoubtMark doubtMark();
 
     // Ends whatever transaction the database still holds after a failed COMMIT or ROLLBACK
     // (SQLite keeps it open when COMMIT fails); nothing to report when there is none.

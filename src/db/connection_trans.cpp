@@ -2,6 +2,8 @@
 
 #include "db/connection_link.h"
 
+#include "core/settings.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -18,6 +20,40 @@ void SetCommitWait(int ms)
 int CommitWaitMs()
 {
     return gCommitWaitMs;
+}
+
+int CommitLockOwner()
+{
+    return PosSettings.giSetPosNo;
+}
+
+Connection::Link::DoubtMark Connection::Link::doubtMark()
+{
+    const int owner = CommitLockOwner();
+    const QString sql = owner > 0 ? QStringLiteral("SELECT txid_current_if_assigned(), pg_current_wal_insert_lsn()::text, "
+                                                   "pg_advisory_xact_lock_shared(?, ?)::text")
+                                  : QStringLiteral("SELECT txid_current_if_assigned(), pg_current_wal_insert_lsn()::text");
+    const SqlArgs args = owner > 0 ? SqlArgs{kCommitLockClass, owner} : SqlArgs{};
+    DoubtMark mark;
+    std::shared_ptr<const Recordset::Columns> columns;
+    std::vector<std::vector<QVariant>> rows;
+    if (int affected = 0; RunWaited(*this, sql, args, true, columns, rows, affected)) {
+        if (!rows.empty() && rows[0].size() >= 2) {
+            mark.xid = rows[0][0].isNull() ? 0 : rows[0][0].toLongLong();
+            mark.lsn = rows[0][1].toString();
+        }
+        return mark;
+    }
+    NoteDriverStatement(engine);
+    QSqlQuery q(db);
+    if (!q.exec(args.empty() ? sql : inlineArgs(db.driver(), sql, args)))
+        throw fail(q.lastError());
+    answered.start();
+    if (q.next()) {
+        mark.xid = q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+        mark.lsn = q.value(1).toString();
+    }
+    return mark;
 }
 
 void Connection::Link::commit()
@@ -105,10 +141,10 @@ void Connection::commitTrans()
     // The transaction's id before its COMMIT goes: should the answer be lost, the server tells how
     // it ended, even while the COMMIT still runs there (its rows are not yet visible to a look).
     // Lost on the way, the COMMIT never went: 0, nothing was written.
-    qint64 xid = 0;
+    Link::DoubtMark mark;
     try {
         if (l.engine == DbEngine::PostgreSQL)
-            xid = l.transactionId();
+            mark = l.doubtMark();
         l.commit();
     } catch (const PosError& e) {
         l.quietRollback();
@@ -118,7 +154,8 @@ void Connection::commitTrans()
             l.doubtWork = std::move(l.endWork);
             l.endWork.clear();
             l.doubtKnown = l.engine == DbEngine::PostgreSQL;
-            l.doubtXid = xid;
+            l.doubtXid = mark.xid;
+            l.doubtLsn = mark.lsn;
             throw PosError(kErrDbCommitInDoubt,
                            QStringLiteral("커밋 중 연결이 끊어져 반영 여부를 알 수 없습니다: ") + e.description(),
                            PosError::CommitInDoubt);

@@ -1838,6 +1838,9 @@ constexpr ColumnDef kSaleDoubtColumns[] = {
     {"SdtRepaidNo", T::Int, 0, 0, true, false},
     // The journal's notes the sale carries ("date:seq;..."), carried again by its send-up.
     {"SdtNotes", T::Text, 0, 0, false, true},
+    // The server's life and where its log stood before the COMMIT ("start;timeline;position"):
+    // only on that server in that life does the transaction's id say it still runs.
+    {"SdtLife", T::Text, 0, 0, false, true},
 };
 constexpr const char* kSaleDoubtKey[] = {"SdtDate", "SdtPosNo", "SdtWrtdate", "SdtWrttime"};
 

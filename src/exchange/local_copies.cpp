@@ -524,8 +524,10 @@ LocalCopiesRestored RestoreLocalCopies(int16_t posNo, int year, int month)
     if (PosOnLineMode != 1 || !MainConn.isOpen() || !PosConn.isOpen() || MainConn.sharesWith(PosConn))
         return out;
     // A sale kept in doubt is asked for on main first (and sent up when main lacks it): its copy is
-    // then marked sent like the others. What it could not settle waits for the next time.
-    SettleSalesInDoubt();
+    // then marked sent like the others. What it could not settle waits for the next time, and the
+    // caller tells it.
+    const SalesInDoubtSettled doubts = SettleSalesInDoubt();
+    out.InDoubt = doubts.Noted - doubts.OnMain - doubts.Sent;
     try {
         // A member's sale whose copy was lost lost its queue row for the customer server too.
         const bool queue = CstServerState != 0 || ReadCstServerSettings() != 0;

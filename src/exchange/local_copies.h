@@ -12,6 +12,7 @@ struct LocalCopiesRestored {
     int Copied = 0;   // slips copied down, with their rows
     int Replaced = 0; // copies put in the place of main's slip that holds other rows
     QString Error;    // "" when every missing slip was copied; else why the run stopped
+    int InDoubt = 0;  // sales the settling before it left in doubt (SettleSalesInDoubt): to be told
 };
 
 // Online only (nothing to do when MainConn and PosConn name one database): the slips of this

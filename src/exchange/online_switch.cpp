@@ -88,8 +88,11 @@ bool ReconnectOrGoOffline()
             return true;
         std::optional<PosError> failed;
         if (DBConnect(MainConn, 0, &failed) == 0 && ProbeMainConn() != -1) {
-            // A new link: the sales kept in doubt since the last one are asked for on main.
-            SettleSalesInDoubt();
+            // A new link: the sales kept in doubt since the last one are asked for on main; one it
+            // leaves in doubt is told.
+            const SalesInDoubtSettled doubts = SettleSalesInDoubt();
+            if (doubts.Noted > doubts.OnMain + doubts.Sent)
+                TellSalesInDoubt();
             return true;
         }
     }

@@ -6,13 +6,17 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "exchange/upload_rows.h"
+#include "platform/services.h"
 #include "slips/net_carry.h"
 #include "slips/sale_doubt.h"
 #include "slips/sale_id.h"
 #include "slips/sale_records.h"
 #include "slips/slip_values.h"
 
+#include <QDate>
 #include <QDebug>
+#include <QTime>
+#include <optional>
 #include <vector>
 
 using namespace slips;
@@ -24,12 +28,21 @@ QString Suffix(const SaleDoubtNote& n)
     return n.date.mid(2, 4);
 }
 
-// The numbers under which the database behind c holds the noted sale, by its natural identity:
-// date, terminal, cashier, write stamp and total.
+// The numbers under which the database behind c holds the noted sale: the one look at the sale's
+// own rows that every verdict on it goes by (none: main lacks it). By the sale's own id where its
+// copy has one (another sale alike in stamp and total, from a new file with the terminal's number,
+// is never taken for it); else by its natural identity: date, terminal, cashier, write stamp and
+// total.
 std::vector<int32_t> NumbersOn(Connection& c, const SaleDoubtNote& n)
 {
     const QString table = QStringLiteral("PanChit") + Suffix(n);
     std::vector<int32_t> numbers;
+    if (const QString id = SaleIdOf(PosConn, SaleSlipKind::Copy, Suffix(n), n.date, n.copyNo);
+        !id.isEmpty() && SchemaTableExists(c, QStringLiteral("SaleId")) != 0) {
+        if (const std::optional<SaleSlipRef> there = SaleOnMain(c, id))
+            numbers.push_back(there->ChtNo);
+        return numbers;
+    }
     if (SchemaTableExists(c, table) == 0)
         return numbers;
     for (Recordset rs = c.query(QStringLiteral("SELECT PctChtNo FROM ") + table
@@ -241,10 +254,11 @@ Outcome SettleOne(const SaleDoubtNote& n)
     if (!stored)
         return Outcome::Left;
     if (*stored) {
-        // By the server's verdict the number is the one the transaction wrote; a look tells it.
+        // Only the look says stored: the sale's rows are there, under their number. A note goes
+        // with nothing less.
         if (numbers.empty())
-            numbers = NumbersOn(MainConn, n);
-        Settled(n, numbers.empty() ? n.chtNo : numbers.front());
+            return Outcome::Left;
+        Settled(n, numbers.front());
         return Outcome::OnMain;
     }
     // A credit repayment rewrote the credit slip under its number together with the customer's
@@ -300,4 +314,46 @@ SalesInDoubtSettled SettleSalesInDoubt()
         qInfo().noquote() << "sales in doubt:" << text;
     }
     return out;
+}
+
+int SalesInDoubtCount()
+{
+    if (!PosConn.isOpen() || SchemaTableExists(PosConn, QStringLiteral("SaleDoubt")) == 0)
+        return 0;
+    return PosConn.query(QStringLiteral("SELECT count(*) FROM SaleDoubt")).getInt(0);
+}
+
+int TellSalesInDoubt()
+{
+    std::vector<SaleDoubtNote> notes;
+    try {
+        if (!PosConn.isOpen() || SchemaTableExists(PosConn, QStringLiteral("SaleDoubt")) == 0)
+            return 0;
+        for (Recordset rs = PosConn.query(QStringLiteral("SELECT * FROM SaleDoubt ORDER BY SdtDate, SdtWrtdate, SdtWrttime, SdtPosNo"));
+             !rs.eof(); rs.moveNext())
+            notes.push_back(ReadSaleDoubtNote(rs));
+    } catch (const PosError& e) {
+        const QString failed = WriteLog(kLogCodeSalesInDoubt, QStringLiteral("확인 대기 판매 조회 실패: ") + e.description());
+        if (!failed.isEmpty())
+            qWarning().noquote() << "daily log:" << failed;
+        return 0;
+    }
+    if (notes.empty())
+        return 0;
+    QString list;
+    for (const SaleDoubtNote& n : notes) {
+        const QString stamp = QDate::fromString(n.wrtdate, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")) + u' '
+                              + QTime::fromString(n.wrttime, QStringLiteral("HHmmss")).toString(QStringLiteral("HH:mm:ss"));
+        const QString line = QStringLiteral("전표 %1번, 금액 %2원, %3").arg(n.chtNo).arg(FmtMoney(n.hab, 0), stamp);
+        list += QStringLiteral("\r\n") + line;
+        const QString failed = WriteLog(kLogCodeSalesInDoubt, QStringLiteral("확인 대기 판매 알림: ") + line);
+        if (!failed.isEmpty())
+            qWarning().noquote() << "daily log:" << failed;
+    }
+    platform::MsgBox(QStringLiteral("서버에 저장되었는지 확인하지 못한 판매가 %1건 있습니다. 판매는 포스에 저장되어 있습니다.").arg(notes.size())
+                         + list
+                         + QStringLiteral("\r\n다시 계산하지 마십시오. 서버에 연결되면 서버에 없는 판매를 보냅니다. "
+                                          "계속 남아 있으면 관리자에게 알리십시오."),
+                     platform::vbExclamation, QStringLiteral("저장확인"));
+    return int(notes.size());
 }

@@ -254,7 +254,9 @@ int SettleHeldCancellations()
 {
     if (!PosConn.isOpen())
         return 0;
-    const bool mainApart = PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn);
+    // Main tells what it lacks only once no COMMIT of this terminal still runs there.
+    const bool mainApart =
+        PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn) && EarlierCommitsEnded(MainConn);
     for (Recordset rs = PosConn.query(Select() + QStringLiteral("WHERE CopState IN (?, ?) ORDER BY CopDate, CopSeq"),
                                       {int(NoteState::CancelGiven), int(NoteState::CancelGivenTold)});
          !rs.eof(); rs.moveNext()) {

@@ -328,7 +328,9 @@ int SettleMemberNotes()
 {
     if (!PosConn.isOpen())
         return 0;
-    const bool mainApart = PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn);
+    // Main tells what it lacks only once no COMMIT of this terminal still runs there.
+    const bool mainApart =
+        PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn) && EarlierCommitsEnded(MainConn);
     std::vector<std::pair<MemberNote, NoteCarrier>> conflicts;
     {
         // The verdicts go in together: a stop on the way leaves every note for the next start.

@@ -357,7 +357,9 @@ HeldApprovalsSettled SettleHeldApprovals()
     HeldApprovalsSettled out;
     if (!PosConn.isOpen())
         return out;
-    const bool mainApart = PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn);
+    // Main tells what it lacks only once no COMMIT of this terminal still runs there.
+    const bool mainApart =
+        PosOnLineMode == 1 && MainConn.isOpen() && !MainConn.sharesWith(PosConn) && EarlierCommitsEnded(MainConn);
     std::vector<std::pair<HeldNote, NoteCarrier>> conflicts;
     {
         // The verdicts go in together: a stop on the way leaves every note for the next start.

@@ -12,6 +12,7 @@
 #include "core/settings_store.h"
 #include "db/connection.h"
 #include "db/cst_server.h"
+#include "exchange/sales_in_doubt.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/services.h"
@@ -459,6 +460,8 @@ void frmLog::runLogin()
         OfferOpenApprovals();
     if (outcome.memberAsked > 0)
         journal::TellUnknownMemberRequests();
+    if (outcome.salesInDoubt > 0)
+        TellSalesInDoubt();
     loggedIn_ = true;
     accept();
     try {

@@ -10,6 +10,7 @@
 #include "db/schema.h"
 #include "devices/coin_dispenser.h"
 #include "exchange/local_copies.h"
+#include "exchange/sales_in_doubt.h"
 #include "platform/services.h"
 #include "sale/login_links.h"
 #include "sale/login_sequence.h"
@@ -126,6 +127,13 @@ LoginOutcome RunSteps(const LoginInput& in, LoginProgress& progress, LoginLinks&
     }
     progress.Step(LoginStep::AuditRowDone);
     LoginOutcome done = Outcome(LoginResult::LoggedIn);
+    // A sale main may lack, online or not, is put before the cashier at every start until main is
+    // found to hold it.
+    try {
+        done.salesInDoubt = SalesInDoubtCount();
+    } catch (const PosError& e) {
+        qWarning().noquote() << "sales in doubt:" << e.description();
+    }
     done.approvalsOpened = approvals.Opened;
     done.approvalsAsked = approvals.Asked;
     done.memberAsked = memberAsked;

@@ -62,6 +62,7 @@ struct LoginOutcome {
     int approvalsOpened = 0;             // LoggedIn: approvals noted as held whose sale was never stored
     int approvalsAsked = 0;              // LoggedIn: approval requests whose answer was never read
     int memberAsked = 0;                 // LoggedIn: membership requests whose answer never came
+    int salesInDoubt = 0;                // LoggedIn: sales whose place on main is still unknown
 };
 
 // What the cashier reads when the sequence failed: what did not happen and what to do next.

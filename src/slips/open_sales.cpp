@@ -101,6 +101,9 @@ int SettleOpenSales()
 {
     if (!MainConn.isOpen() || !PosConn.isOpen() || MainConn.sharesWith(PosConn))
         return 0;
+    // A sale whose COMMIT still runs on main is not there yet: its hold waits for the next time.
+    if (!EarlierCommitsEnded(MainConn))
+        return 0;
     int taken = 0;
     for (Recordset note = PosConn.query(QStringLiteral("SELECT * FROM SaleOpen ORDER BY SopDate, SopWrtdate, SopWrttime"));
          !note.eof(); note.moveNext()) {

@@ -25,6 +25,21 @@ void MarkCopy(const QString& date, int32_t copyNo, int sent)
                     {sent, key[0], key[1]});
 }
 
+// The doubt's server life and log position as the note keeps them.
+QString LifeText(const Connection::Doubt& doubt)
+{
+    return doubt.life.isEmpty() || doubt.lsn.isEmpty() ? QString() : doubt.life + u';' + doubt.lsn;
+}
+
+void ReadLife(const QString& text, Connection::Doubt& doubt)
+{
+    const qsizetype at = text.lastIndexOf(u';');
+    if (at <= 0)
+        return;
+    doubt.life = text.left(at);
+    doubt.lsn = text.mid(at + 1);
+}
+
 // Each note "date:number" (kept before notes had ids), or "date:number:id:amount:approval".
 QString NotesText(const std::vector<NoteKey>& notes)
 {
@@ -68,12 +83,12 @@ void NoteSaleInDoubt(const Connection::Doubt& doubt, const SaleDoubtCarried& car
                  BoundValue(t.CcdKey), carried.totals ? SqlValue(carried.lastDate) : SqlValue(), BoundValue(t.CcdTcnt),
                  BoundValue(t.CcdTvelda), BoundValue(t.CcdTjumsu), BoundValue(t.CcdCnt), BoundValue(t.CcdVelda),
                  BoundValue(t.CcdJumsu), carried.money ? SqlValue(slips::RowText(*carried.money)) : SqlValue(),
-                 BoundValue(carried.repaidChtNo), NotesText(carried.notes)})
+                 BoundValue(carried.repaidChtNo), NotesText(carried.notes), LifeText(doubt)})
         args.push_back(v);
     PosConn.execute(QStringLiteral("INSERT INTO SaleDoubt (SdtDate, SdtPosNo, SdtWrtdate, SdtWrttime, SdtPsnKey, SdtHab, "
                                    "SdtCopyNo, SdtChtNo, SdtTells, SdtXid, SdtPid, SdtServer, SdtCstKey, SdtLpdate, SdtTcnt, "
-                                   "SdtTvelda, SdtTjumsu, SdtCnt, SdtVelda, SdtJumsu, SdtMoney, SdtRepaidNo, SdtNotes) "
-                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                   "SdtTvelda, SdtTjumsu, SdtCnt, SdtVelda, SdtJumsu, SdtMoney, SdtRepaidNo, SdtNotes, SdtLife) "
+                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                     args);
 }
 
@@ -92,6 +107,8 @@ SaleDoubtNote ReadSaleDoubtNote(const Recordset& rs)
     n.doubt.xid = rs.getInt64(QStringLiteral("SdtXid"));
     n.doubt.pid = rs.getInt64(QStringLiteral("SdtPid"));
     n.doubt.server = rs.getText(QStringLiteral("SdtServer"));
+    if (!rs.isNull(QStringLiteral("SdtLife")))
+        ReadLife(rs.getText(QStringLiteral("SdtLife")), n.doubt);
     if (!rs.isNull(QStringLiteral("SdtLpdate"))) {
         CstTotalsRec t;
         t.CcdKey = rs.getMoney(QStringLiteral("SdtCstKey"));
@@ -115,10 +132,10 @@ SaleDoubtNote ReadSaleDoubtNote(const Recordset& rs)
 void RenameSaleDoubt(const SaleDoubtNote& note, const Connection::Doubt& doubt)
 {
     SqlArgs args{doubt.serverTells ? 1 : 0, static_cast<long long>(doubt.xid), static_cast<long long>(doubt.pid),
-                 doubt.server};
+                 doubt.server, LifeText(doubt)};
     for (const SqlValue& v : DoubtKeyArgs(note.date, note.posNo, note.wrtdate, note.wrttime))
         args.push_back(v);
-    PosConn.execute(QStringLiteral("UPDATE SaleDoubt SET SdtTells=?, SdtXid=?, SdtPid=?, SdtServer=?") + kKeyWhere, args);
+    PosConn.execute(QStringLiteral("UPDATE SaleDoubt SET SdtTells=?, SdtXid=?, SdtPid=?, SdtServer=?, SdtLife=?") + kKeyWhere, args);
 }
 
 void DropSaleDoubt(const SaleDoubtNote& note)

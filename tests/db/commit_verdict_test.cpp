@@ -6,12 +6,15 @@
 #include "support/db_fixture.h"
 
 #include "db/dialect.h"
+#include "support/main_identity.h"
 #include "support/standby.h"
 #include "support/tcp_relay.h"
 #include "support/wait_for.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -149,5 +152,83 @@ TEST_P(CommitVerdictTest, AVerdictAskedOfAnotherDatabaseIsUnknown)
 }
 
 ZEVPOS_DB_TEST(CommitVerdictTest);
+
+// The verdict asked of a main that only looks like the one the COMMIT went to (the same system
+// identifier and database): a copy restored from before the COMMIT, a standby promoted that missed
+// it. Each has given the transaction's id since to another transaction, which committed. The
+// verdict is read from the rows: a COMMIT whose rows the server lacks did not store them there,
+// and one whose rows reached it (the copy taken after it) did.
+class CommitVerdictOnReplacedMain : public CommitVerdictTest {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == DbEngine::PostgreSQL && !qEnvironmentVariable("ZEVPOS_TEST_PG").isEmpty()) {
+            if (!cluster_)
+                cluster_ = std::make_unique<mainid::Cluster>();
+            ASSERT_TRUE(cluster_->started()) << cluster_->error().toStdString();
+            pgOn_.emplace(*cluster_);
+        }
+        CommitVerdictTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CommitVerdictTest::TearDown();
+        pgOn_.reset();
+    }
+    static void TearDownTestSuite() { cluster_.reset(); }
+
+    static std::unique_ptr<mainid::Cluster> cluster_;
+    std::optional<mainid::TestPgOn> pgOn_;
+};
+
+std::unique_ptr<mainid::Cluster> CommitVerdictOnReplacedMain::cluster_;
+
+TEST_P(CommitVerdictOnReplacedMain, IsReadFromTheRowsTheServerHolds)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a server's life and its transaction ids are PostgreSQL's";
+    struct Case {
+        mainid::Fault fault;
+        bool reached;
+    };
+    for (const Case c : {Case{mainid::Fault::RestoredCopy, false}, Case{mainid::Fault::PromotedStandby, false},
+                         Case{mainid::Fault::RestoredCopy, true}}) {
+        const mainid::Fault fault = c.fault;
+        const bool reached = c.reached;
+        {
+            SCOPED_TRACE(std::string(mainid::FaultName(fault)) + (reached ? ", the COMMIT reached it" : ", the COMMIT missed it"));
+            conn().execute(QStringLiteral("DELETE FROM Sale"));
+            if (!reached) {
+                ASSERT_TRUE(cluster_->before(fault)) << cluster_->error().toStdString();
+            }
+            Connection writer;
+            writer.open(connText(), ShareMode::Separate);
+            SetControlHook([&](const QString& sql, const QSqlDatabase& db) {
+                if (sql != u"COMMIT")
+                    return;
+                QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+                throw PosError(-1, QStringLiteral("응답 끊김"), PosError::ConnectionLost);
+            });
+            commitInDoubt(writer);
+            const Connection::Doubt doubt = writer.commitDoubt();
+            ASSERT_NE(doubt.xid, 0);
+            if (reached) {
+                ASSERT_TRUE(cluster_->before(fault)) << cluster_->error().toStdString();
+            }
+            ASSERT_TRUE(cluster_->after(fault)) << cluster_->error().toStdString();
+            conn() = Connection();
+            conn().open(connText(), ShareMode::Separate);
+            // It looks like the same server, and the transaction's id names a committed one there.
+            EXPECT_EQ(conn().serverIdentity(), doubt.server);
+            EXPECT_EQ(conn().query(QStringLiteral("SELECT txid_status(?)"), {doubt.xid}).getText(0), QStringLiteral("committed"));
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sale")), reached ? 1 : 0);
+            // Asked on the COMMIT's own link (lost with the server it reached) and on a new one.
+            EXPECT_EQ(LookAfterDoubt(writer, sold), std::optional<bool>(reached));
+            EXPECT_EQ(LookAfterDoubt(conn(), doubt, sold), std::optional<bool>(reached));
+        }
+    }
+}
+
+ZEVPOS_DB_TEST(CommitVerdictOnReplacedMain);
 
 } // namespace

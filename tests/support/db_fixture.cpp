@@ -1,8 +1,10 @@
 #include "support/db_fixture.h"
 
 #include "db/conn_text.h"
+#include "support/main_identity.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QUuid>
 
 namespace {
@@ -20,9 +22,10 @@ const QString kPgTemplate = QStringLiteral("zt_template_citext");
 
 QString pgCreateFromTemplate(Connection& admin, const QString& name)
 {
-    static bool ready = false;
+    // Per cluster: a test of a replaced main makes its databases on a cluster of its own.
+    static QSet<QString> ready;
     static bool fileCopy = false;
-    if (!ready) {
+    if (!ready.contains(admin.connText())) {
         fileCopy = admin.query(QStringLiteral("SELECT current_setting('server_version_num')::int >= 150000")).getInt(0) != 0;
         admin.execute(QStringLiteral("SELECT pg_advisory_lock(7320417)"));
         try {
@@ -37,7 +40,7 @@ QString pgCreateFromTemplate(Connection& admin, const QString& name)
             throw;
         }
         admin.execute(QStringLiteral("SELECT pg_advisory_unlock(7320417)"));
-        ready = true;
+        ready.insert(admin.connText());
     }
     admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2%3")
                       .arg(name, kPgTemplate, fileCopy ? QStringLiteral(" STRATEGY FILE_COPY") : QString()));
@@ -88,6 +91,9 @@ QString DbTest::makeDatabase()
 void DbTest::SetUp()
 {
     ClearDbState();
+    // A sweep that replaces main makes its databases on a cluster of its own.
+    if (isPostgres() && !qEnvironmentVariableIsEmpty("ZEVPOS_SWEEP_MAIN_REPLACED") && !mainid::OwnMain())
+        GTEST_FAIL() << "the cluster of the sweep's own main did not start";
     if (isPostgres() && pgAdminText().isEmpty())
         GTEST_SKIP() << "ZEVPOS_TEST_PG is not set";
     try {
@@ -106,7 +112,16 @@ void DbTest::TearDown()
     SetServerCodeLookup(nullptr);
     for (const QString& name : pgDatabases_) {
         try {
-            pgAdmin_.execute(pgAdmin_.dialect().dropDatabaseSql(name));
+            try {
+                pgAdmin_.execute(pgAdmin_.dialect().dropDatabaseSql(name));
+            } catch (const PosError&) {
+                // The server put in place of the cluster's (a test of a replaced main) lost the link,
+                // whatever the driver calls it: tried once more on a new one.
+                Connection fresh;
+                fresh.open(pgAdminText(), ShareMode::Separate);
+                pgAdmin_ = fresh;
+                pgAdmin_.execute(pgAdmin_.dialect().dropDatabaseSql(name));
+            }
         } catch (const PosError& e) {
             ADD_FAILURE() << "cannot drop " << name.toStdString() << ": " << e.description().toStdString();
         }

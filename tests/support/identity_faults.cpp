@@ -4,8 +4,10 @@
 #include "db/connection.h"
 #include "journal/journal_cancels.h"
 #include "journal/journal_notes.h"
+#include "support/main_identity.h"
 
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -107,9 +109,58 @@ IdentityFault NewTerminalFile()
             [](const Path& path) { return bool(path.identity.again); }};
 }
 
+namespace {
+
+// The write with main replaced between its first COMMIT there and the COMMIT's answer.
+int MainReplacedAtCommit(const Path& path, mainid::Fault fault)
+{
+    mainid::Cluster* main = mainid::OwnMain();
+    path.arrange();
+    if (!main->before(fault)) {
+        ADD_FAILURE() << main->error().toStdString();
+        return 1;
+    }
+    const QString mainLink = MainConn.database().connectionName();
+    bool replaced = false;
+    SetControlHook([&](const QString& sql, const QSqlDatabase& db) {
+        if (replaced || db.connectionName() != mainLink || sql.trimmed().compare(u"COMMIT", Qt::CaseInsensitive) != 0)
+            return;
+        replaced = true;
+        QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+        if (!main->after(fault))
+            ADD_FAILURE() << main->error().toStdString();
+        throw PosError(-1, QStringLiteral("서버 교체"), PosError::ConnectionLost);
+    });
+    Act(path);
+    SetControlHook({});
+    EXPECT_TRUE(replaced) << "the write sent no COMMIT to main";
+    return 1;
+}
+
+bool MainIsOwn(const Path&)
+{
+    return mainid::OwnMain() != nullptr && MainConn.isOpen() && MainConn.engine() == DbEngine::PostgreSQL
+           && !MainConn.sharesWith(PosConn);
+}
+
+} // namespace
+
+IdentityFault MainRestoredFromCopy()
+{
+    return {"main restored from a copy taken before the COMMIT, its transaction ids past the COMMIT's",
+            [](const Path& path) { return MainReplacedAtCommit(path, mainid::Fault::RestoredCopy); }, MainIsOwn, true};
+}
+
+IdentityFault StandbyPromoted()
+{
+    return {"a standby that missed the COMMIT promoted in main's place, its transaction ids past the COMMIT's",
+            [](const Path& path) { return MainReplacedAtCommit(path, mainid::Fault::PromotedStandby); }, MainIsOwn, true};
+}
+
 const std::vector<IdentityFault>& IdentityFaults()
 {
-    static const std::vector<IdentityFault> faults{TerminalFileRestored(), NewTerminalFile()};
+    static const std::vector<IdentityFault> faults{TerminalFileRestored(), NewTerminalFile(), MainRestoredFromCopy(),
+                                                   StandbyPromoted()};
     return faults;
 }
 

@@ -8,8 +8,13 @@
 //   - a new terminal file with the same number on the same work date (a spare PC, or the file
 //     made anew): the write made again from the arranged file, which never saw the first, so that
 //     every number the first took is given again.
-// A fault of main's own (a copy taken before the COMMIT, a promoted standby) is added beside these
-// as a routine of the same shape, listed in IdentityFaults().
+// And main's own, where the sweep's main is a cluster of the process's own (main_identity.h,
+// ZEVPOS_SWEEP_MAIN_REPLACED): the write's first COMMIT to main done, then main replaced before its
+// answer comes (the server gone, the link lost) by a server that lacks the write and has given the
+// COMMIT's transaction id to another transaction since:
+//   - a copy taken before the write, restored in main's place;
+//   - a standby that fell behind before the write, promoted when main dies.
+// Those runs are a lost answer's: the write's own verdict, then its next try and the path's books.
 #include "support/two_db_sweep.h"
 
 #include <functional>
@@ -45,10 +50,15 @@ struct IdentityFault {
     std::function<int(const Path& path)> run;
     // Whether the path can take it (its writer, its hooks).
     std::function<bool(const Path& path)> applies;
+    // Main's own: the process lives on (the next try as after a lost answer) and the path's own
+    // check judges the books; else the next start after a stop and Path::identity's check.
+    bool mains = false;
 };
 
 IdentityFault TerminalFileRestored();
 IdentityFault NewTerminalFile();
+IdentityFault MainRestoredFromCopy();
+IdentityFault StandbyPromoted();
 // Every identity fault, in the order the sweep runs them.
 const std::vector<IdentityFault>& IdentityFaults();
 

@@ -5,6 +5,7 @@
 #include "platform/desktop.h"
 #include "platform/qt_korean.h"
 #include "support/child_test.h"
+#include "support/main_identity.h"
 #include "support/process_state.h"
 #include "slips/tender_values.h"
 #include "support/scripted_services.h"
@@ -68,5 +69,7 @@ int main(int argc, char** argv)
     RememberStartState();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateReset);
     ::testing::UnitTest::GetInstance()->listeners().Append(new AllSkippedNote);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    mainid::StopOwnMain();
+    return failed;
 }

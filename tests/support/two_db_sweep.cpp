@@ -7,6 +7,7 @@
 #include "journal/journal_road_hook.h"
 #include "support/identity_faults.h"
 #include "support/kill_child.h"
+#include "support/main_identity.h"
 #include "support/road_record.h"
 #include "support/sweep_slice.h"
 
@@ -200,8 +201,11 @@ Counts Sweep(const std::string& name, const Path& path)
         return counts;
     }
 
+    // A sweep on a main of its own runs main's identity faults alone: the others run on the shared
+    // cluster.
+    const bool mainsOnly = mainid::OwnMain() != nullptr;
     std::vector<Step> steps;
-    for (int n = 1; n <= statements.size(); ++n) {
+    for (int n = 1; n <= statements.size() && !mainsOnly; ++n) {
         if (MiddleTurn(statements, n) || (path.passOver && path.passOver(statements, n))) {
             ++counts.passedOver;
             continue;
@@ -214,7 +218,7 @@ Counts Sweep(const std::string& name, const Path& path)
     }
     QStringList childStatements;
     std::unique_ptr<KillRuns> killRuns;
-    if (!path.killChild.isEmpty()) {
+    if (!path.killChild.isEmpty() && !mainsOnly) {
         path.arrange();
         killRuns = std::make_unique<KillRuns>(path.killChild, path.killPrefix, path.offline, path.killVars);
         QString listing;
@@ -245,11 +249,11 @@ Counts Sweep(const std::string& name, const Path& path)
 
     // The network's faults, one run each: n numbers the fault. Set before the write, a fault meets
     // the first road of its network; each later road of it meets every fault again, set as it is taken.
-    for (int n = 1; n <= int(path.network.size()); ++n)
+    for (int n = 1; n <= int(path.network.size()) && !mainsOnly; ++n)
         steps.push_back({Fault::Network, n});
     std::set<std::string> firstTaken;
     for (const journal::RoadId r : roads) {
-        if (firstTaken.insert(NetworkOf(r)).second)
+        if (mainsOnly || firstTaken.insert(NetworkOf(r)).second)
             continue;
         for (int n = 1; n <= int(path.network.size()); ++n)
             if (path.network[n - 1].network == NetworkOf(r))
@@ -260,7 +264,7 @@ Counts Sweep(const std::string& name, const Path& path)
     // The identity faults, one run each: n numbers the fault.
     if (!path.offline && !path.identity.writer.empty())
         for (int n = 1; n <= int(IdentityFaults().size()); ++n)
-            if (IdentityFaults()[std::size_t(n - 1)].applies(path))
+            if (IdentityFaults()[std::size_t(n - 1)].mains == mainsOnly && IdentityFaults()[std::size_t(n - 1)].applies(path))
                 steps.push_back({Fault::Identity, n});
 
     Links links;
@@ -390,10 +394,11 @@ Counts Sweep(const std::string& name, const Path& path)
         // The link is back for the next try.
         try {
             links.restore();
-            path.nextTry(step.fault == Fault::Kill || step.fault == Fault::Identity);
+            const bool mains = step.fault == Fault::Identity && IdentityFaults()[std::size_t(step.n - 1)].mains;
+            path.nextTry(step.fault == Fault::Kill || (step.fault == Fault::Identity && !mains));
             links.restore();
             clock.add(clock.nextTry);
-            if (step.fault == Fault::Identity && path.identity.check)
+            if (step.fault == Fault::Identity && path.identity.check && !mains)
                 path.identity.check(run, writes);
             else
                 path.check(run);
@@ -445,7 +450,9 @@ Counts Sweep(const std::string& name, const Path& path)
     record.realAnswers = counts.realAnswers;
     record.killed = counts.killed;
     record.faulted = std::move(faulted);
-    KeepRecord(std::move(record));
+    // A run of main's faults alone proves no road; its record would take the place of the sweep's own.
+    if (!mainsOnly)
+        KeepRecord(std::move(record));
     return counts;
 }
 
