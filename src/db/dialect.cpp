@@ -243,6 +243,14 @@ QString Dialect::lockForWritersSql(const QString& table) const
     return isSqlite() ? QString() : QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE");
 }
 
+QString Dialect::numberClaim(const QString& key, const QString& number) const
+{
+    if (isSqlite())
+        return QStringLiteral("(%1 IS NOT NULL)").arg(key);
+    // Two 32-bit keys: a space of their own beside the single-key locks used elsewhere.
+    return QStringLiteral("pg_try_advisory_xact_lock(hashtext(%1), CAST(%2 AS INTEGER))").arg(key, number);
+}
+
 PosError::Kind Dialect::classify(const QSqlError& e) const
 {
     const QString code = e.nativeErrorCode();

@@ -34,8 +34,18 @@ public:
     {
         if (!w_)
             return;
+        // A text of a row shows its count on the bar; any other the bar's percent alone.
+        if (!counted_)
+            w_->Prs->setFormat(QStringLiteral("%p%"));
+        counted_ = false;
         w_->SendMsgLbl->setText(text);
         QCoreApplication::processEvents();
+    }
+    void Count(int done, int total) override
+    {
+        counted_ = true;
+        if (w_)
+            w_->Prs->setFormat(QStringLiteral("%p% (%1/%2)").arg(done).arg(total));
     }
     void Bar(int percent) override
     {
@@ -44,12 +54,15 @@ public:
     }
     void Finished() override
     {
-        if (w_)
+        if (w_) {
+            w_->Prs->setFormat(QStringLiteral("%p%"));
             EnableControls(w_);
+        }
     }
 
 private:
     QPointer<frmLog> w_;
+    bool counted_ = false;
 };
 
 class RealLoginLinks : public LoginLinks {
