@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/native_statement.h"
 #include "db/read_hook.h"
+#include "db/server_answer.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -129,6 +130,15 @@ struct Connection::Link {
     PosError fail(const QSqlError& e)
     {
         PosError::Kind kind = Dialect::of(engine).classify(e);
+        if (engine == DbEngine::PostgreSQL && AnswerLate()) {
+            // The answer did not come within the bound and the link was shut: a lost link, said so.
+            broken = true;
+            if (depth > 0)
+                aborted = true;
+            return PosError(errorNumber(e),
+                            QStringLiteral("서버가 %1초 안에 답하지 않아 연결을 끊었습니다 (%2)").arg(AnswerWaitMs() / 1000).arg(errorText(e)),
+                            PosError::ConnectionLost);
+        }
         if (engine == DbEngine::PostgreSQL) {
             const PgStatus& pq = PgStatus::get();
             if (const void* h = pgHandle(db); h && pq.status) {
@@ -158,9 +168,16 @@ struct Connection::Link {
         return aborted;
     }
 
+    // The wait for a statement's answer on this link, bounded (nothing to watch on SQLite).
+    ServerAnswerWatch watch(const QString& sql) const
+    {
+        return ServerAnswerWatch(engine == DbEngine::PostgreSQL ? ServerSocket(db) : -1, sql);
+    }
+
     // Transaction control and settings; these leave LastSqlText to the statement they follow.
     void run(const QString& sql)
     {
+        const ServerAnswerWatch answer = watch(sql);
         int affected = 0;
         if (runApart(sql, {}, affected))
             return;
@@ -228,6 +245,7 @@ struct Connection::Link {
     qint64 transactionId()
     {
         const QString sql = QStringLiteral("SELECT txid_current_if_assigned()");
+        const ServerAnswerWatch answer = watch(sql);
         std::shared_ptr<const Recordset::Columns> columns;
         std::vector<std::vector<QVariant>> rows;
         if (int affected = 0; RunWaited(*this, sql, {}, true, columns, rows, affected))
