@@ -631,6 +631,7 @@ void WaitForPendingWrites(bool release)
 
 int ParkLinksForFork()
 {
+    StopServerAnswerWatch();
     int parked = 0;
     for (const auto& w : registry()) {
         const auto l = w.lock();

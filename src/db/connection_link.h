@@ -135,8 +135,10 @@ struct Connection::Link {
             broken = true;
             if (depth > 0)
                 aborted = true;
+            const QString said = errorText(e);
             return PosError(errorNumber(e),
-                            QStringLiteral("서버가 %1초 안에 답하지 않아 연결을 끊었습니다 (%2)").arg(AnswerWaitMs() / 1000).arg(errorText(e)),
+                            QStringLiteral("서버가 %1초 안에 답하지 않아 연결을 끊었습니다").arg(AnswerWaitMs() / 1000)
+                                + (said.isEmpty() ? QString() : QStringLiteral(" (") + said + u')'),
                             PosError::ConnectionLost);
         }
         if (engine == DbEngine::PostgreSQL) {

@@ -2,6 +2,7 @@
 
 #include "db/connection_link.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,16 +42,18 @@ struct Watchdog {
     std::mutex m;
     std::list<ServerAnswerWatch::Slot> watched;
     std::condition_variable look;
-    bool running = false;
+    std::thread* thread = nullptr;
+    bool stopping = false;
     LongestAnswer longest;
 
+    // Under the lock.
     void ensureRunning()
     {
-        if (running)
+        if (thread)
             return;
         try {
-            std::thread([this] { run(); }).detach();
-            running = true;
+            stopping = false;
+            thread = new std::thread([this] { run(); });
         } catch (const std::system_error&) {
             // No thread to be had: the round trips wait as the driver does; the next watch tries again.
         }
@@ -58,7 +62,7 @@ struct Watchdog {
     void run()
     {
         std::unique_lock lock(m);
-        for (;;) {
+        while (!stopping) {
             const int tick = std::clamp(AnswerWaitMs() / 8, 10, 500);
             look.wait_for(lock, std::chrono::milliseconds(tick));
             const Clock::time_point now = Clock::now();
@@ -71,9 +75,26 @@ struct Watchdog {
             }
         }
     }
+
+    void stop()
+    {
+        std::thread* t = nullptr;
+        {
+            std::lock_guard lock(m);
+            stopping = true;
+            t = std::exchange(thread, nullptr);
+        }
+        look.notify_all();
+        if (t) {
+            t->join();
+            delete t;
+        }
+    }
 };
 
 Watchdog* gDog = nullptr;
+// The thread of the process a fork copied: it does not run in the copy, and is never ended there.
+std::thread* gForkedAway = nullptr;
 
 // This thread's watches, the innermost last.
 thread_local std::vector<ServerAnswerWatch::Slot*> tWatches;
@@ -90,14 +111,15 @@ void AfterForkParent()
 void AfterForkChild()
 {
     gDog->watched.clear();
-    gDog->running = false;
+    if (gDog->thread)
+        gForkedAway = std::exchange(gDog->thread, nullptr);
     gDog->m.unlock();
 }
 
 Watchdog& Dog()
 {
     static Watchdog* dog = [] {
-        // Never destroyed: its thread outlives the process's static objects.
+        // Never destroyed: its thread may outlive the process's static objects.
         gDog = new Watchdog;
         pthread_atfork(BeforeFork, AfterForkParent, AfterForkChild);
         return gDog;
@@ -113,6 +135,13 @@ SocketFn PqSocket()
         return lib ? reinterpret_cast<SocketFn>(dlsym(lib, "PQsocket")) : nullptr;
     }();
     return fn;
+}
+
+// A quarter of the bound, or ZEVPOS_SLOW_ANSWER_MS (to measure the store's slowest).
+qint64 SlowAnswerMs()
+{
+    static const int set = qEnvironmentVariableIntValue("ZEVPOS_SLOW_ANSWER_MS");
+    return set > 0 ? set : AnswerWaitMs() / 4;
 }
 
 } // namespace
@@ -170,6 +199,10 @@ ServerAnswerWatch::~ServerAnswerWatch()
         d.longest.ms = ms;
         d.longest.sql = slot_->sql;
     }
+    // A round trip that took a good part of its bound is logged: the bound must stay above the
+    // store's slowest with room.
+    if (ms >= SlowAnswerMs())
+        qWarning().noquote() << "slow answer:" << ms << "ms of" << AnswerWaitMs() << "ms:" << slot_->sql.simplified().left(200);
     d.watched.remove_if([this](const Slot& s) { return &s == slot_; });
 }
 
@@ -179,6 +212,12 @@ bool ServerAnswerWatch::expired() const
         return false;
     std::lock_guard lock(Dog().m);
     return slot_->fired;
+}
+
+void StopServerAnswerWatch()
+{
+    if (gDog)
+        gDog->stop();
 }
 
 bool AnswerLate()

@@ -42,6 +42,10 @@ private:
     Slot* slot_ = nullptr;
 };
 
+// Ends the thread that watches the round trips (a process about to fork must have no other
+// thread); the next watch starts it again.
+void StopServerAnswerWatch();
+
 // True when the innermost round trip this thread watches has passed its bound (its link shut):
 // the failure at hand is a late answer, not the server's.
 bool AnswerLate();
