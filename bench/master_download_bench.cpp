@@ -8,7 +8,9 @@
 // months of a 13-month local database beside bare statements doing the same deletes and drops.
 // From a SQLite main (a one-terminal store): both roads beside SQLite's C library copying the same
 // rows from file to file and the index filled from them in one statement, in wall and processor time.
-// ratio_to_bare: ours over bare; load: the machine's load average.
+// ratio_to_bare: ours over bare; load: the machine's load average; longest_answer_ms: the longest
+// round trip to the main database, answer_room the bound of a round trip over it.
+#include "answer_bound.h"
 #include "bench_end.h"
 #include "master_store.h"
 #include "native_bare.h"
@@ -60,11 +62,14 @@ void BM_MasterDownload(benchmark::State& state)
     const char* const tables[] = {"GdsCode", "BarCode"};
     double oursNs = 0, bareNs = 0, fillNs = 0, peakGrowth = 0;
     int64_t rows = 0, bareRows = 0;
+    LongestOfParts answers;
     for (auto _ : state) {
         const double peakBefore = PeakRssMiB();
         QElapsedTimer t;
         t.start();
+        answers.start();
         const MasterDownloadResult r = state.range(0) == 0 ? DownloadMasterTables() : ReceiveCodeTables();
+        answers.end();
         oursNs += double(t.nsecsElapsed());
         peakGrowth = std::max(peakGrowth, PeakRssMiB() - peakBefore);
         if (!r.Failed.isEmpty())
@@ -99,6 +104,7 @@ void BM_MasterDownload(benchmark::State& state)
     state.counters["peak_rss_growth_MiB"] = peakGrowth;
     state.counters["ratio_to_bare"] = bareNs > 0 ? oursNs / (bareNs + fillNs) : 0;
     state.counters["load"] = BenchLoadAverage();
+    AnswerCounters(state, "MasterDownload", answers.most);
 }
 BENCHMARK(BM_MasterDownload)
     ->Args({0, kDefaultGoods})
@@ -228,9 +234,12 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
     };
     // The days before, their index whole: the catalogue new to the terminal, then a day that
     // compared it (a store's morning follows one).
+    LongestOfParts answers;
     if (changedLittle)
         for (const char* day : {"the first day", "yesterday"}) {
+            answers.start();
             const MasterDownloadResult r = DownloadMasterTables();
+            answers.end();
             if (!r.Failed.isEmpty() || !check(day))
                 return state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
         }
@@ -248,7 +257,9 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
         }
         QElapsedTimer t;
         t.start();
+        answers.start();
         const MasterDownloadResult r = DownloadMasterTables();
+        answers.end();
         oursNs += double(t.nsecsElapsed());
         if (!r.Failed.isEmpty())
             return state.SkipWithError(r.Failed.join(u'\n').toStdString().c_str());
@@ -294,6 +305,7 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
         state.counters["index_ratio"] = fillNs > 0 ? (oursNs - baseNs) / fillNs : 0;
     }
     state.counters["load"] = BenchLoadAverage();
+    AnswerCounters(state, "MasterDownloadIndexed", answers.most);
 }
 BENCHMARK(BM_MasterDownloadIndexed)
     ->Args({0, kDefaultGoods})
