@@ -16,7 +16,9 @@
 // local close, the recompute, the purge with an audit row per held sale and the last audit row.
 // The bare baseline does the local part's bulk alone on the bare driver: the two month tables'
 // slips and tender lists marked, and the held-sale rows deleted in one statement per table.
-// reset_ms is one reset; goal 1 s.
+// reset_ms is one reset; goal 1 s. Each prints the longest round trip to a PostgreSQL server of its
+// timed work (longest_answer_ms) and the bound of a round trip over it (answer_room).
+#include "answer_bound.h"
 #include "bench_db.h"
 #include "bench_end.h"
 #include "native_bare.h"
@@ -162,6 +164,7 @@ void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
     // The activation's own reads (totals, tender lists, goods lines) on the engine's own library.
     NativeReads bare(PosConn.database(), PosConn.engine(), NativeReads::Record([&] { w.Form_Activate(); }), "bench_closing");
     double activationSecs = 0, bareSecs = 0, querySecs = 0;
+    LongestOfParts answers;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -171,7 +174,9 @@ void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
         }
         const double b = double(t.nsecsElapsed()) / 1e9;
         t.restart();
+        answers.start();
         w.Form_Activate();
+        answers.end();
         const double a = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(a);
         t.restart();
@@ -191,6 +196,7 @@ void BM_ClosingActivation(benchmark::State& state, DbEngine engine, bool month)
     state.counters["reads"] = double(bare.size());
     state.counters["goal_ms"] = month ? 1000 : 100;
     state.counters["load"] = BenchLoadAverage();
+    AnswerCounters(state, "ClosingActivation", answers.most);
     ClearLoginUser();
     ClearWorkDate();
 }
@@ -213,15 +219,18 @@ void BM_ClosingReport(benchmark::State& state, DbEngine engine)
     w.Form_Load();
     const QString path = dirs.filePath(QStringLiteral("printer.prn"));
     double activationSecs = 0, reportSecs = 0;
+    LongestOfParts answers;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        answers.start();
         w.Form_Activate();
         const double a = double(t.nsecsElapsed()) / 1e9;
         t.restart();
         QFile::remove(path);
         FilePrinterSink sink(path);
         PrintClosingReport(sink, w.reportInput(), ClosingReportKind::PrintTerminate);
+        answers.end();
         const double r = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(r);
         activationSecs += a;
@@ -236,6 +245,7 @@ void BM_ClosingReport(benchmark::State& state, DbEngine engine)
     state.counters["report_bytes"] = double(QFileInfo(path).size());
     state.counters["goal_ms"] = 3000;
     state.counters["load"] = BenchLoadAverage();
+    AnswerCounters(state, "ClosingReport", answers.most);
     ClearLoginUser();
     ClearWorkDate();
     ClearPosSettings();
@@ -313,6 +323,7 @@ void BM_ClosingReset(benchmark::State& state, DbEngine mainEngine)
     QDateTime stamp(QDate(2021, 7, 20), QTime(18, 0, 0));
     double resetSecs = 0, bareSecs = 0;
     bool closed = true;
+    LongestOfParts answers;
     for (auto _ : state) {
         state.PauseTiming();
         db->arrange();
@@ -325,10 +336,12 @@ void BM_ClosingReset(benchmark::State& state, DbEngine mainEngine)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
+        answers.start();
         closed = SendAndSaveTerminate(in, stamp).result == ClosingSendOutcome::Closed && closed;
         benchmark::DoNotOptimize(ComputeTerminateTotals(in.months, kMonthCashier, 1));
         PurgeHeldSales(1, kMonthCashier);
         WriteResetLogRow(in.dec.txtInitGum, in.dec.txtPctHab, in.dec.txtNowMoney);
+        answers.end();
         const double r = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(r);
         resetSecs += r;
@@ -357,6 +370,7 @@ void BM_ClosingReset(benchmark::State& state, DbEngine mainEngine)
     state.counters["bare_ms"] = bareSecs * 1e3 / n;
     state.counters["goal_ms"] = 1000;
     state.counters["load"] = BenchLoadAverage();
+    AnswerCounters(state, "ClosingReset", answers.most);
     ClearLoginUser();
     ClearWorkDate();
 }

@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/settings.h"
+#include "db/server_answer.h"
 #include "exchange/master_download.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,8 @@ DayOutcome RunDownloadDay(const QString& mainText, const QString& localText, con
     for (const QString& line : printed.split(u'\n'))
         if (line.startsWith(u"SPAN "))
             out.spans << line;
+        else if (line.startsWith(u"ANSWER "))
+            out.longestAnswerSql = line.mid(7);
         else if (line.startsWith(u"DAY "))
             for (auto m = pair.globalMatch(line); m.hasNext();) {
                 const auto one = m.next();
@@ -221,6 +224,7 @@ bool RunDownloadDayChild(int& exitCode)
     }
     const double openS = double(t.nsecsElapsed()) / 1e9;
     t.restart();
+    ResetLongestServerAnswer();
     const MasterDownloadResult r = qEnvironmentVariableIntValue("ZEVPOS_BENCH_DAY_DIRECT") == 1 ? ReceiveCodeTables() : DownloadMasterTables();
     const double downloadS = double(t.nsecsElapsed()) / 1e9;
     endSpan();
@@ -232,9 +236,12 @@ bool RunDownloadDayChild(int& exitCode)
         std::fprintf(stderr, "day: %s\n", r.Failed.join(u'\n').toUtf8().constData());
         exitCode = 1;
     }
+    const LongestAnswer longest = LongestServerAnswer();
+    std::printf("ANSWER %s\n", longest.sql.simplified().left(160).toUtf8().constData());
     std::printf("DAY open_s=%.6f download_s=%.6f local_goods_reads=%d version_reads=%d by_key_reads=%d whole_reads=%d "
-                "goods_deleted=%d goods_inserted=%d\n",
-                openS, downloadS, localReads, versionReads, byKeyReads, wholeReads, goodsDeleted, goodsInserted);
+                "goods_deleted=%d goods_inserted=%d longest_answer_ms=%lld\n",
+                openS, downloadS, localReads, versionReads, byKeyReads, wholeReads, goodsDeleted, goodsInserted,
+                static_cast<long long>(longest.ms));
     std::fflush(stdout);
     MainConn.close();
     PosConn.close();

@@ -29,6 +29,7 @@ struct DayOutcome {
     std::map<QString, double> values;
     QString error;
     QStringList spans;   // the day's longest spans between statements ("SPAN ms statement")
+    QString longestAnswerSql;   // the statement of the day's longest round trip to main
     double wallS = 0;   // the child's whole life, start to exit
     double operator[](const char* name) const
     {

@@ -2,7 +2,9 @@
 // file: 210 queued sales sent (each in its pair of transactions, with the customer's totals),
 // beside bare driver inserts of the same header and tender rows, one transaction per sale; and
 // the download of 150,000 shared customers (40,000 of this store) beside a bare streamed copy
-// (forward-only read, one prepared insert, one transaction). ratio_to_bare: ours over bare.
+// (forward-only read, one prepared insert, one transaction). ratio_to_bare: ours over bare;
+// longest_answer_ms: the download's longest round trip, answer_room the bound over it.
+#include "answer_bound.h"
 #include "bench_end.h"
 
 #include "core/settings.h"
@@ -212,10 +214,13 @@ void BM_CstDownload(benchmark::State& state)
     local.open();
     double oursNs = 0, bareNs = 0;
     int64_t rows = 0;
+    LongestOfParts answers;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        answers.start();
         const QString failed = ReceiveCustomers();
+        answers.end();
         oursNs += double(t.nsecsElapsed());
         if (!failed.isEmpty())
             state.SkipWithError(failed.toStdString().c_str());
@@ -258,6 +263,7 @@ void BM_CstDownload(benchmark::State& state)
     state.counters["ours_s"] = oursNs / double(state.iterations()) / 1e9;
     state.counters["bare_s"] = bareNs / double(state.iterations()) / 1e9;
     state.counters["ratio_to_bare"] = bareNs > 0 ? oursNs / bareNs : 0;
+    AnswerCounters(state, "CstDownload", answers.most);
 }
 BENCHMARK(BM_CstDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 

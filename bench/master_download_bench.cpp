@@ -8,7 +8,9 @@
 // months of a 13-month local database beside bare statements doing the same deletes and drops.
 // From a SQLite main (a one-terminal store): both roads beside SQLite's C library copying the same
 // rows from file to file and the index filled from them in one statement, in wall and processor time.
-// ratio_to_bare: ours over bare; load: the machine's load average.
+// ratio_to_bare: ours over bare; load: the machine's load average; longest_answer_ms: the longest
+// round trip to the main database, answer_room the bound of a round trip over it.
+#include "answer_bound.h"
 #include "bench_end.h"
 #include "cold_day.h"
 #include "master_floor.h"
@@ -64,11 +66,14 @@ void BM_MasterDownload(benchmark::State& state)
     const char* const tables[] = {"GdsCode", "BarCode"};
     double oursNs = 0, bareNs = 0, fillNs = 0, peakGrowth = 0;
     int64_t rows = 0, bareRows = 0;
+    LongestOfParts answers;
     for (auto _ : state) {
         const double peakBefore = PeakRssMiB();
         QElapsedTimer t;
         t.start();
+        answers.start();
         const MasterDownloadResult r = state.range(0) == 0 ? DownloadMasterTables() : ReceiveCodeTables();
+        answers.end();
         oursNs += double(t.nsecsElapsed());
         peakGrowth = std::max(peakGrowth, PeakRssMiB() - peakBefore);
         if (!r.Failed.isEmpty())
@@ -103,6 +108,7 @@ void BM_MasterDownload(benchmark::State& state)
     state.counters["peak_rss_growth_MiB"] = peakGrowth;
     state.counters["ratio_to_bare"] = bareNs > 0 ? oursNs / (bareNs + fillNs) : 0;
     state.counters["load"] = BenchLoadAverage();
+    AnswerCounters(state, "MasterDownload", answers.most);
 }
 BENCHMARK(BM_MasterDownload)
     ->Args({0, kDefaultGoods})
@@ -271,6 +277,7 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
             if (!day(before))
                 return;
     static int today = 0;
+    LongestAnswer answers;
     double oursS = 0, openS = 0, processS = 0, baseS = 0, fillS = 0, fts5S = 0, leftCached = 0;
     ChangedLittleFloor floorParts;
     int64_t written = 0;
@@ -297,6 +304,10 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
         if (qEnvironmentVariableIntValue("ZEVPOS_BENCH_DAY_SPANS") == 1)
             std::fprintf(stderr, "%s\n", d->spans.join(u'\n').toUtf8().constData());
         oursS += (*d)["download_s"];
+        if ((*d)["longest_answer_ms"] > double(answers.ms)) {
+            answers.ms = qint64((*d)["longest_answer_ms"]);
+            answers.sql = d->longestAnswerSql;
+        }
         openS += (*d)["open_s"];
         processS += d->wallS;
         if (changedLittle) {
@@ -360,6 +371,7 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
     state.counters["process_s"] = processS / n;
     state.counters["left_cached_MiB"] = leftCached / 1048576;
     state.counters["load"] = BenchLoadAverage();
+    AnswerCounters(state, "MasterDownloadIndexed", answers);
     if (changedLittle) {
         state.counters["floor_s"] = baseS / n;
         state.counters["floor_versions_s"] = floorParts.versionsS / n;

@@ -4,6 +4,9 @@
 // audit rows in runs of the upload's own size. The counter "ratio" is the upload's time over that
 // baseline's; "slips_per_s" counts the slips the upload sent per second of its whole run; the
 // label names the main server's durability settings and the machine's load.
+// UploadStoreOutage: eight terminals, each a process with 1,000 slips of an outage, their offline
+// numbers among each other's, upload together beside eight processes inserting the same rows by libpq.
+#include "answer_bound.h"
 #include "upload_child.h"
 #include "native_bare.h"
 #include "native_insert.h"
@@ -25,12 +28,14 @@
 #include <QSqlDriver>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <set>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
 
 using namespace salebench;
+using namespace Qt::StringLiterals;
 
 constexpr int kDaySlips = 600;
 constexpr int kDayLines = 12;
@@ -342,6 +347,277 @@ void BM_UploadOfflineDayEightTerminals(benchmark::State& state, DbEngine mainEng
     state.SetLabel(DurabilityLabel(mainEngine));
 }
 
+// ---- A store's outage: eight terminals' offline numbers among each other's ----
+
+constexpr int kStoreTerminals = 8;
+constexpr int kStoreSlips = 1000;     // a terminal's queue after the outage
+constexpr int kStoreMinutes = 25;     // sold in this many minutes from 10:00, 40 a minute
+
+// The offline day of terminal n as its sale writer numbers it: the clock's HHMM, the terminal's
+// digit and 0, raised past the numbers its own file holds. At 40 sales a minute the numbers run
+// into the other terminals' and the next minutes'.
+void FillStoreOutage(Connection& c, int terminal)
+{
+    std::set<int> taken;
+    const QString pos = QString::number(terminal);
+    c.beginTrans();
+    for (int g = 0; g < kStoreSlips; ++g) {
+        const int minute = g * kStoreMinutes / kStoreSlips;
+        const int hhmm = (10 + minute / 60) * 100 + minute % 60;
+        int no = hhmm * 100 + terminal % 10 * 10;
+        while (taken.count(no))
+            ++no;
+        taken.insert(no);
+        const QString time = QStringLiteral("%1%2").arg(hhmm, 4, 10, QLatin1Char('0')).arg(g % 60, 2, 10, QLatin1Char('0'));
+        const SqlArgs key{2021, 7, 15, u"20210715"_s, no};
+        c.executeKept(u"INSERT INTO PanChit2107 (PctYear, PctMon, PctDay, PctDate, PctChtNo, PctPosNo, PctPsnKey, "
+                      "PctTrsKey, PctHab, PctMoney, PctCdComName, PctWrtdate, PctWrttime, PctJunsong) "
+                      "VALUES (?, ?, ?, ?, ?, ?, 7, 0, ?, ?, '국민카드', '20210715', ?, 0)"_s,
+                      {2021, 7, 15, u"20210715"_s, no, terminal, 12000 + g, 12000 + g, time});
+        c.executeKept(u"INSERT INTO PanList2107 (PclYear, PclMon, PclDay, PclDate, PclChtNo, PclPosNo, PclPsnKey, PclSel, "
+                      "PclGum01) VALUES (?, ?, ?, ?, ?, ?, 7, 0, ?)"_s,
+                      {2021, 7, 15, u"20210715"_s, no, terminal, 12000 + g});
+        for (int line = 1; line <= kDayLines; ++line)
+            c.executeKept(u"INSERT INTO PanGods2107 (PcgYear, PcgMon, PcgDay, PcgDate, PcgChtNo, PcgSeqNo, PcgGdsKey, PcgSu, "
+                          "PcgDanga, PcgGum, PcgJunsong) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 1000, 1000, 0)"_s,
+                          {2021, 7, 15, u"20210715"_s, no, line, 1000 + g});
+        for (int seq = 1; seq <= kDayLogs; ++seq)
+            c.executeKept(u"INSERT INTO PosLogs2107 (PlgYear, PlgMon, PlgDay, PlgDate, PlgChtNo, PlgTime, PlgNo, PlgSeq, "
+                          "PlgPosNo, PlgPsnKey, PlgSel, PlgText1, PlgText2, PlgText3, PlgSetDate, PlgSss1) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, 7, 1, ?, '', '', '20210715', 0)"_s,
+                          {2021, 7, 15, u"20210715"_s, no, time, seq, pos, QStringLiteral("상품 %1").arg(g)});
+    }
+    c.commitTrans();
+}
+
+// What is wrong with the main database after the store's upload, or empty: every terminal's
+// slips once (each sale by its terminal and time), with their tender lists, lines and audit rows.
+std::string StoreMissing()
+{
+    const struct {
+        const char* sql;
+        long long want;
+    } checks[] = {
+        {"SELECT count(*) FROM PanChit2107", 1LL * kStoreTerminals * kStoreSlips},
+        {"SELECT count(*) FROM (SELECT DISTINCT PctPosNo, PctWrttime, PctHab FROM PanChit2107) x",
+         1LL * kStoreTerminals * kStoreSlips},
+        {"SELECT count(*) FROM PanList2107", 1LL * kStoreTerminals * kStoreSlips},
+        {"SELECT count(*) FROM PanGods2107 g JOIN PanChit2107 c ON c.PctDate=g.PcgDate AND c.PctChtNo=g.PcgChtNo",
+         1LL * kStoreTerminals * kStoreSlips * kDayLines},
+        {"SELECT count(*) FROM PosLogs2107", 1LL * kStoreTerminals * kStoreSlips * kDayLogs},
+    };
+    for (const auto& c : checks) {
+        const long long got = MainConn.query(QString::fromLatin1(c.sql)).getInt64(0);
+        if (got != c.want)
+            return std::string(c.sql) + ": " + std::to_string(got) + " of " + std::to_string(c.want);
+    }
+    return {};
+}
+
+// The store's terminals started side by side, each a process of its own; each says "ready" once
+// its links are open and its rows read, and all go together. Their wall time from the go, and the
+// longest of them, or negative ones when one failed.
+struct StoreRun {
+    double wall = -1;
+    double longest = -1;
+    long long longestAnswerMs = 0;   // the longest round trip of any terminal's upload
+};
+StoreRun RunStore(const std::vector<QProcessEnvironment>& envs)
+{
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const QProcessEnvironment& env : envs) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(), {});
+        running.push_back(std::move(p));
+    }
+    for (auto& p : running) {
+        QByteArray said;
+        while (!said.contains("ready\n") && p->waitForReadyRead(600000))
+            said += p->readAllStandardOutput();
+        if (!said.contains("ready\n"))
+            return {};
+    }
+    QElapsedTimer t;
+    t.start();
+    for (auto& p : running) {
+        p->write("go\n");
+        p->waitForBytesWritten(10000);
+    }
+    StoreRun run;
+    bool ok = true;
+    for (auto& p : running) {
+        ok = p->waitForFinished(1800000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && ok;
+        run.longest = std::max(run.longest, double(t.nsecsElapsed()) / 1e9);
+        const QByteArray said = p->readAllStandardOutput();
+        if (const qsizetype at = said.indexOf("longest "); at >= 0)
+            run.longestAnswerMs = std::max(run.longestAnswerMs, said.mid(at + 8).split('\n').value(0).toLongLong());
+    }
+    run.wall = double(t.nsecsElapsed()) / 1e9;
+    return ok ? run : StoreRun{};
+}
+
+QProcessEnvironment StoreChildEnv(const QString& main, const QString& local, int bareTerminal)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEVPOS_BENCH_UPLOAD_MAIN"), main);
+    env.insert(QStringLiteral("ZEVPOS_BENCH_UPLOAD_LOCAL"), local);
+    env.insert(QStringLiteral("ZEVPOS_BENCH_UPLOAD_WAIT"), QStringLiteral("1"));
+    if (bareTerminal > 0)
+        env.insert(QStringLiteral("ZEVPOS_BENCH_UPLOAD_BARE"), QString::number(bareTerminal));
+    return env;
+}
+
+// The bare side: a terminal's rows as main holds them after the upload (kept aside in Bare...
+// tables), inserted again through libpq as the upload sends them: a slip with its tender list and
+// lines a transaction, the audit rows in runs of the upload's size.
+struct BareRows {
+    QString sql;
+    std::vector<SqlArgs> rows;
+};
+BareRows ReadBare(const QString& table, const QString& select, int terminal)
+{
+    BareRows out;
+    Recordset rs = MainConn.query(select, {terminal});
+    QStringList cols, marks;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        cols << rs.fieldName(i);
+        marks << QStringLiteral("?");
+    }
+    out.sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(u',') + QStringLiteral(") VALUES (")
+        + marks.join(u',') + u')';
+    for (; !rs.eof(); rs.moveNext()) {
+        SqlArgs row;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            row.push_back(SqlValue::ofRead(rs.value(i)));
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+int RunBareTerminal(int terminal)
+{
+    const BareRows chits = ReadBare(u"PanChit2107"_s, u"SELECT * FROM BarePanChit WHERE PctPosNo=? ORDER BY PctChtNo"_s, terminal);
+    const BareRows lists = ReadBare(u"PanList2107"_s, u"SELECT * FROM BarePanList WHERE PclPosNo=? ORDER BY PclChtNo"_s, terminal);
+    const BareRows gods = ReadBare(u"PanGods2107"_s,
+                                   u"SELECT g.* FROM BarePanGods g JOIN BarePanChit c ON c.PctDate=g.PcgDate AND "
+                                   "c.PctChtNo=g.PcgChtNo WHERE c.PctPosNo=? ORDER BY g.PcgChtNo, g.PcgSeqNo"_s,
+                                   terminal);
+    const BareRows logs = ReadBare(u"PosLogs2107"_s, u"SELECT * FROM BarePosLogs WHERE PlgPosNo=?"_s, terminal);
+    if (chits.rows.size() != lists.rows.size() || gods.rows.size() != chits.rows.size() * kDayLines)
+        return 2;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 3;
+    QSqlDatabase db = MainConn.database();
+    NativeInsert chit(db, DbEngine::PostgreSQL, chits.sql, "bare_chit");
+    NativeInsert list(db, DbEngine::PostgreSQL, lists.sql, "bare_list");
+    NativeInsert god(db, DbEngine::PostgreSQL, gods.sql, "bare_gods");
+    NativeInsert log(db, DbEngine::PostgreSQL, logs.sql, "bare_log");
+    bool ok = true;
+    for (std::size_t i = 0; i < chits.rows.size(); ++i) {
+        NativeExec(db, DbEngine::PostgreSQL, "BEGIN");
+        ok = chit.run(chits.rows[i]) && list.run(lists.rows[i]) && ok;
+        for (int l = 0; l < kDayLines; ++l)
+            ok = god.run(gods.rows[i * kDayLines + std::size_t(l)]) && ok;
+        NativeExec(db, DbEngine::PostgreSQL, "COMMIT");
+    }
+    for (std::size_t i = 0; i < logs.rows.size(); ++i) {
+        if (i % upload::kLooseRowsPerUnit == 0)
+            NativeExec(db, DbEngine::PostgreSQL, "BEGIN");
+        ok = log.run(logs.rows[i]) && ok;
+        if ((i + 1) % upload::kLooseRowsPerUnit == 0 || i + 1 == logs.rows.size())
+            NativeExec(db, DbEngine::PostgreSQL, "COMMIT");
+    }
+    return ok ? 0 : 4;
+}
+
+// Eight terminals, each with 1,000 slips queued in an outage, log in at once and upload them to
+// one PostgreSQL main, each a process of its own; beside them the same rows inserted by eight
+// processes through libpq, as main ends up holding them. "ratio" is the upload's time over the
+// bare inserts'; "longest_login_s" the longest a terminal's upload held its cashier and
+// "terminal_slips_per_s" that terminal's speed; every slip is checked on main once.
+void BM_UploadStoreOutage(benchmark::State& state)
+{
+    platform::ScriptedServices services;
+    SaleDbs dbs(DbEngine::PostgreSQL, false);
+    if (!dbs.ok) {
+        state.SkipWithError("no PostgreSQL cluster (ZEVPOS_BENCH_PG)");
+        return;
+    }
+    EnsureMonthTables(2106);
+    const Connection first = PosConn;
+    QStringList locals;
+    for (int n = 1; n <= kStoreTerminals; ++n) {
+        ConnParts p;
+        p.driver = QStringLiteral("SQLite");
+        p.database = dbs.dir.filePath(QStringLiteral("outage%1.db").arg(n));
+        locals << MakeConnText(p);
+        PosConn.open(locals.last(), ShareMode::Separate);
+        CreateTables();
+        EnsureMonthTables(2107);
+        EnsureMonthTables(2106);
+        FillStoreOutage(PosConn, n);
+        PosConn.close();
+    }
+    PosConn = first;
+    const QString main = MainConn.connText();
+    double uploadSecs = 0, bareSecs = 0, longest = 0;
+    LongestAnswer answer;
+    // Each side starts on the same tables: emptied, their dead rows cleared.
+    const auto emptyMain = [] {
+        ClearMain();
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "PosLogs2107"})
+            MainConn.execute(QStringLiteral("VACUUM ") + QLatin1String(t));
+    };
+    for (auto _ : state) {
+        emptyMain();
+        ResetTerminals(locals);
+        std::vector<QProcessEnvironment> envs;
+        for (const QString& local : locals)
+            envs.push_back(StoreChildEnv(main, local, 0));
+        const StoreRun up = RunStore(envs);
+        std::string missing = up.wall < 0 ? std::string("a terminal's upload failed") : StoreMissing();
+        if (!missing.empty()) {
+            state.SkipWithError(("the store's upload: " + missing).c_str());
+            break;
+        }
+        for (const char* t : {"PanChit", "PanList", "PanGods", "PosLogs"}) {
+            MainConn.execute(QStringLiteral("DROP TABLE IF EXISTS Bare%1").arg(QLatin1String(t)));
+            MainConn.execute(QStringLiteral("CREATE TABLE Bare%1 AS SELECT * FROM %1%2").arg(QLatin1String(t), u"2107"_s));
+        }
+        emptyMain();
+        envs.clear();
+        for (int n = 1; n <= kStoreTerminals; ++n)
+            envs.push_back(StoreChildEnv(main, locals[n - 1], n));
+        const StoreRun bare = RunStore(envs);
+        missing = bare.wall < 0 ? std::string("a bare terminal failed") : StoreMissing();
+        if (!missing.empty()) {
+            state.SkipWithError(("the bare inserts: " + missing).c_str());
+            break;
+        }
+        uploadSecs += up.wall;
+        bareSecs += bare.wall;
+        longest = std::max(longest, up.longest);
+        answer.ms = std::max(answer.ms, qint64(up.longestAnswerMs));
+        state.SetIterationTime(up.wall);
+    }
+    if (bareSecs > 0) {
+        const double n = double(state.iterations());
+        state.counters["ratio"] = uploadSecs / bareSecs;
+        state.counters["bare_s"] = bareSecs / n;
+        state.counters["slips_per_s"] = double(kStoreTerminals * kStoreSlips) * n / uploadSecs;
+        state.counters["longest_login_s"] = longest;
+        state.counters["terminal_slips_per_s"] = double(kStoreSlips) / longest;
+    }
+    state.counters["load"] = BenchLoadAverage();
+    AnswerCounters(state, "UploadStoreOutage", answer);
+    state.SetLabel(DurabilityLabel(DbEngine::PostgreSQL));
+}
+
 } // namespace
 
 bool RunUploadTerminalChild(int& exitCode)
@@ -352,13 +628,31 @@ bool RunUploadTerminalChild(int& exitCode)
     platform::ScriptedServices services;
     PosSettings.gsSetMainDB = main;
     PosSettings.gsSetPosDB = qEnvironmentVariable("ZEVPOS_BENCH_UPLOAD_LOCAL");
+    const int bare = qEnvironmentVariableIntValue("ZEVPOS_BENCH_UPLOAD_BARE");
     exitCode = 0;
     try {
         MainConn.open(main, ShareMode::Separate);
         PosConn.open(PosSettings.gsSetPosDB, ShareMode::Separate);
         PosOnLineMode = 1;
-        UploadProgress quiet;
-        UploadOfflineSales(quiet);
+        if (bare > 0) {
+            exitCode = RunBareTerminal(bare);
+        } else {
+            // Started beside others: ready once its links are open, then all go together.
+            if (qEnvironmentVariableIsSet("ZEVPOS_BENCH_UPLOAD_WAIT")) {
+                std::printf("ready\n");
+                std::fflush(stdout);
+                char line[16];
+                if (!std::fgets(line, sizeof line, stdin))
+                    exitCode = 3;
+            }
+            UploadProgress quiet;
+            if (exitCode == 0) {
+                ResetLongestServerAnswer();
+                UploadOfflineSales(quiet);
+                std::printf("longest %lld\n", static_cast<long long>(LongestServerAnswer().ms));
+                std::fflush(stdout);
+            }
+        }
     } catch (const PosError& e) {
         std::fprintf(stderr, "upload: %s\n", e.description().toUtf8().constData());
         exitCode = 1;
@@ -368,6 +662,7 @@ bool RunUploadTerminalChild(int& exitCode)
     return true;
 }
 
+BENCHMARK(BM_UploadStoreOutage)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_UploadOfflineDayEightTerminals, SQLiteMain, DbEngine::SQLite)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_UploadOfflineDayEightTerminals, PostgreSQLMain, DbEngine::PostgreSQL)

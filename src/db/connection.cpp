@@ -168,9 +168,11 @@ void OpenDriver(Connection::Link& l)
     if (engine == DbEngine::SQLite)
         FoldSqliteLikePostgres(l.db);
     if (engine == DbEngine::PostgreSQL) {
+        const ServerAnswerWatch answer = l.watch(QStringLiteral("SHOW standard_conforming_strings"));
         QSqlQuery q(l.db);
-        if (!q.exec(QStringLiteral("SHOW standard_conforming_strings")) || !q.next()
-            || q.value(0).toString().compare(u"on", Qt::CaseInsensitive) != 0)
+        if (!q.exec(QStringLiteral("SHOW standard_conforming_strings")))
+            throw l.fail(q.lastError());
+        if (!q.next() || q.value(0).toString().compare(u"on", Qt::CaseInsensitive) != 0)
             throw PosError(kErrDbSettingRefused,
                            QStringLiteral("서버가 standard_conforming_strings를 켜지 않아 연결을 쓸 수 없습니다 "
                                           "(따옴표 안의 역슬래시가 문장을 깰 수 있습니다)."));
@@ -179,6 +181,8 @@ void OpenDriver(Connection::Link& l)
         if (const void* h = pgHandle(l.db); h && pq.backendPid)
             l.backendPid = pq.backendPid(h);
         std::tie(l.server, l.life) = ServerIdentity(l.db);
+        if (answer.expired())
+            throw l.fail(l.db.lastError());
     }
 }
 
@@ -418,6 +422,7 @@ int Connection::execute(const QString& sql, const SqlArgs& args)
 {
     LastSqlText = sql;
     Link& l = link();
+    const ServerAnswerWatch answer = l.watch(sql);
     refuseNul(sql, args);
     if (statementHook)
         statementHook(sql);
@@ -442,6 +447,7 @@ Recordset Connection::query(const QString& sql, const SqlArgs& args)
 {
     LastSqlText = sql;
     Link& l = link();
+    const ServerAnswerWatch answer = l.watch(sql);
     refuseNul(sql, args);
     if (statementHook)
         statementHook(sql);
@@ -482,6 +488,7 @@ void Connection::queryEach(const QString& sql, const SqlArgs& args,
 {
     LastSqlText = sql;
     Link& l = link();
+    const ServerAnswerWatch answer = l.watch(sql);
     refuseNul(sql, args);
     if (statementHook)
         statementHook(sql);
@@ -642,6 +649,7 @@ std::set<qint64> OwnBackendPids()
 
 int ParkLinksForFork()
 {
+    StopServerAnswerWatch();
     int parked = 0;
     for (const auto& w : registry()) {
         const auto l = w.lock();

@@ -54,6 +54,7 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
 {
     LastSqlText = sql;
     Link& l = link();
+    const ServerAnswerWatch answer = l.watch(sql);
     // The same text as the last run (the very same characters, held by lastText): found, and
     // checked, already.
     const bool again = l.lastKept && sql.constData() == l.lastText.constData() && sql.size() == l.lastText.size();

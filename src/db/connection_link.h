@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/native_statement.h"
 #include "db/read_hook.h"
+#include "db/server_answer.h"
 #include "db/sqlite_cause.h"
 
 #include <QSqlDatabase>
@@ -146,6 +147,17 @@ struct Connection::Link {
     PosError fail(const QSqlError& e)
     {
         PosError::Kind kind = Dialect::of(engine).classify(e);
+        if (engine == DbEngine::PostgreSQL && AnswerLate()) {
+            // The answer did not come within the bound and the link was shut: a lost link, said so.
+            broken = true;
+            if (depth > 0)
+                aborted = true;
+            const QString said = errorText(e);
+            return PosError(errorNumber(e),
+                            QStringLiteral("서버가 %1초 안에 답하지 않아 연결을 끊었습니다").arg(AnswerWaitMs() / 1000)
+                                + (said.isEmpty() ? QString() : QStringLiteral(" (") + said + u')'),
+                            PosError::ConnectionLost);
+        }
         if (engine == DbEngine::PostgreSQL) {
             const PgStatus& pq = PgStatus::get();
             if (const void* h = pgHandle(db); h && pq.status) {
@@ -179,9 +191,16 @@ struct Connection::Link {
         return aborted;
     }
 
+    // The wait for a statement's answer on this link, bounded (nothing to watch on SQLite).
+    ServerAnswerWatch watch(const QString& sql) const
+    {
+        return ServerAnswerWatch(engine == DbEngine::PostgreSQL ? ServerSocket(db) : -1, sql);
+    }
+
     // Transaction control and settings; these leave LastSqlText to the statement they follow.
     void run(const QString& sql)
     {
+        const ServerAnswerWatch answer = watch(sql);
         int affected = 0;
         if (runApart(sql, {}, affected))
             return;

@@ -34,6 +34,7 @@ Connection::Link::DoubtMark Connection::Link::doubtMark()
                                                    "pg_advisory_xact_lock_shared(?, ?)::text")
                                   : QStringLiteral("SELECT txid_current_if_assigned(), pg_current_wal_insert_lsn()::text");
     const SqlArgs args = owner > 0 ? SqlArgs{kCommitLockClass, owner} : SqlArgs{};
+    const ServerAnswerWatch answer = watch(sql);
     DoubtMark mark;
     std::shared_ptr<const Recordset::Columns> columns;
     std::vector<std::vector<QVariant>> rows;

@@ -2,6 +2,7 @@
 
 #include "db/conn_text.h"
 #include "db/connection.h"
+#include "db/server_answer.h"
 
 #include <QSqlError>
 
@@ -70,11 +71,17 @@ QString Dialect::connectOptions(int connectSecs) const
     // ends the link. Quoted text is safe only while a backslash is a plain character: the session
     // starts with standard_conforming_strings on, whatever the server's or database's default,
     // so the driver sees it from its first statement.
-    // A lock another terminal holds ends the statement's wait after LockWaitMs.
+    // A lock another terminal holds ends the statement's wait after LockWaitMs. A statement that
+    // runs past the bound of a round trip is ended by the server (server_answer.h), and the server
+    // probes the terminal as the terminal probes it: a link that died ends its session, and the
+    // session's open transaction rolls back instead of holding its locks.
     return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=2;"
-                          "tcp_user_timeout=5000;options='-c standard_conforming_strings=on -c lock_timeout=%2'")
+                          "tcp_user_timeout=5000;options='-c standard_conforming_strings=on -c lock_timeout=%2 "
+                          "-c statement_timeout=%3 -c tcp_keepalives_idle=5 -c tcp_keepalives_interval=2 "
+                          "-c tcp_keepalives_count=2'")
         .arg(connectSecs)
-        .arg(LockWaitMs(engine_));
+        .arg(LockWaitMs(engine_))
+        .arg(ServerAnswerMs());
 }
 
 QStringList Dialect::sessionSql() const
@@ -243,6 +250,14 @@ QString Dialect::lockForWritersSql(const QString& table) const
     return isSqlite() ? QString() : QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE");
 }
 
+QString Dialect::numberClaim(const QString& key, const QString& number) const
+{
+    if (isSqlite())
+        return QStringLiteral("(%1 IS NOT NULL)").arg(key);
+    // Two 32-bit keys: a space of their own beside the single-key locks used elsewhere.
+    return QStringLiteral("pg_try_advisory_xact_lock(hashtext(%1), CAST(%2 AS INTEGER))").arg(key, number);
+}
+
 PosError::Kind Dialect::classify(const QSqlError& e) const
 {
     const QString code = e.nativeErrorCode();
@@ -258,6 +273,10 @@ PosError::Kind Dialect::classify(const QSqlError& e) const
     // Class 08 is the connection class; 57P01-57P03 the server going away. A failure without a
     // state never reached the server.
     if (code.startsWith(u"08") || code == u"57P01" || code == u"57P02" || code == u"57P03")
+        return PosError::ConnectionLost;
+    // A statement the server ended (past the session's statement limit, or cancelled): no answer,
+    // as from a link that went silent.
+    if (code == u"57014")
         return PosError::ConnectionLost;
     if (code.isEmpty() && e.type() != QSqlError::NoError)
         return PosError::ConnectionLost;

@@ -110,6 +110,12 @@ public:
     // Inside a write transaction: makes the writers of the table wait their turn until it ends
     // (readers go on). Empty on SQLite, where the write transaction already holds the one lock.
     QString lockForWritersSql(const QString& table) const;
+    // Inside a write transaction: an expression true when the transaction may take the number
+    // (an integer expression) among those of key (a text expression) that no row holds yet. On
+    // PostgreSQL a claim held until the transaction ends, had without waiting (another writer's
+    // claim says no): two writers looking for a free number at once take two. On SQLite always
+    // true: the write transaction holds the one lock.
+    QString numberClaim(const QString& key, const QString& number) const;
 
     PosError::Kind classify(const QSqlError& e) const;
 

@@ -6,6 +6,7 @@
 #include "db/native_statement.h"
 
 #include "db/connection_link.h"
+#include "db/server_answer.h"
 #include "db/table_copy.h"
 
 #include <QCoreApplication>
@@ -319,6 +320,7 @@ public:
         if (lib::PQstatus(c_) != CONNECTION_OK || lib::PQtransactionStatus(c_) == PQTRANS_INERROR)
             return;
         const QByteArray sql = "DEALLOCATE " + name_;
+        const ServerAnswerWatch answer(lib::PQsocket(c_), QString::fromLatin1(sql));
         lib::PQclear(Answer(c_, [&] { return lib::PQsendQuery(c_, sql.constData()); }, [&] { return lib::PQexec(c_, sql.constData()); }));
     }
 
@@ -680,9 +682,10 @@ std::shared_ptr<PgApartRun> PgApartRun::Start(const QSqlDatabase& db, const QLis
     }
     lib::PQconninfoFree(options);
     // An index built concurrently waits for every transaction on its table, twice: the link's
-    // bound on a lock wait would end a long build for one slow write elsewhere.
+    // bound on a lock wait would end a long build for one slow write elsewhere, and its bound on a
+    // statement a large catalogue's build. It runs beside the loop, which never waits on it.
     keys.emplace_back("options");
-    values.push_back(settings + " -c lock_timeout=0");
+    values.push_back(settings + " -c lock_timeout=0 -c statement_timeout=0");
     auto shared = std::make_shared<Shared>();
     shared->kept = keep;
     try {

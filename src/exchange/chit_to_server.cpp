@@ -162,21 +162,6 @@ void UploadUnits::finish()
     local->commit();
 }
 
-int32_t FreeNumber(Connection& conn, const QString& table, const QString& numberCol, const QString& keyWhere,
-                   SqlArgs keyArgs, int32_t from)
-{
-    const QString sql = QStringLiteral("SELECT ") + numberCol + QStringLiteral(" FROM ") + table
-        + QStringLiteral(" WHERE ") + keyWhere;
-    keyArgs.push_back(from);
-    for (;;) {
-        keyArgs.back() = SqlValue(from);
-        const Recordset rs = conn.queryKept(sql, keyArgs);
-        if (rs.recordCount() == 0)
-            return from;
-        from = ToInt32(rs.getMoney(0)) + 1;
-    }
-}
-
 void InsertRetrying(Connection& conn, const std::function<void()>& attempt)
 {
     for (int tries = 1;; ++tries) {
@@ -212,7 +197,9 @@ bool InsertServerPanMoney(const QString& suffix, const PanMoneyRow& row, int32_t
         PanMoneyRow out = row;
         out.PmoChtNo = chtNo;
         out.PmoNo = FreeNumber(MainConn, table, QStringLiteral("PmoNo"),
-                               QStringLiteral("PmoYear=? AND PmoMon=? AND PmoDay=? AND PmoNo=?"), day, from);
+                               QStringLiteral("PmoYear=? AND PmoMon=? AND PmoDay=? AND PmoDate=? AND PmoNo=?"),
+                               {BoundValue(row.PmoYear), BoundValue(row.PmoMon), BoundValue(row.PmoDay), BoundValue(row.PmoDate)},
+                               from);
         Execute(MainConn, InsertBound(table, out));
     });
     return true;
@@ -237,8 +224,9 @@ int32_t WriteChitToServer(const UploadMonth& m, const LoadedCounts& c, const std
         int32_t from = h.PctChtNo;
         InsertRetrying(MainConn, [&] {
             number = FreeNumber(MainConn, chitTable, QStringLiteral("PctChtNo"),
-                                QStringLiteral("PctYear=? AND PctMon=? AND PctDay=? AND PctChtNo=?"),
-                                {BoundValue(h.PctYear), BoundValue(h.PctMon), BoundValue(h.PctDay)}, from);
+                                QStringLiteral("PctYear=? AND PctMon=? AND PctDay=? AND PctDate=? AND PctChtNo=?"),
+                                {BoundValue(h.PctYear), BoundValue(h.PctMon), BoundValue(h.PctDay), BoundValue(h.PctDate)},
+                                from);
             from = number + 1;   // refused: the next try starts above it
             PanChitRow row = h;
             row.PctChtNo = number;

@@ -36,6 +36,7 @@ void UploadMoneySlips(const UploadMonth& m, UploadProgress& progress)
     const int count = rs.recordCount();
     UploadUnits units(kLooseRowsPerUnit, 1);
     for (int i = 1; !rs.eof(); ++i, rs.moveNext()) {
+        progress.Count(i, count);
         progress.Bar(50 + i * 10 / count);
         progress.Text(CountText(m, QStringLiteral("PanMoney"), i, count));
         ReadPanMoneyRec(rs);
@@ -223,6 +224,7 @@ void UploadPosLogs(const UploadMonth& m, UploadProgress& progress)
             units.begin();
             QHash<QString, std::vector<MainPosLog>> main = ReadMainPosLogs(table, run);
             for (int i = first; i < last; ++i) {
+                progress.Count(i + 1, count);
                 progress.Bar(60 + (i + 1) * 40 / count);
                 progress.Text(CountText(m, QStringLiteral("PosLogs"), i + 1, count));
                 PosLogsRec = rows[std::size_t(i)];

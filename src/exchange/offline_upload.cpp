@@ -15,6 +15,7 @@
 #include "slips/delivery_record.h"
 #include "slips/goods_customer_records.h"
 #include "slips/hold_records.h"
+#include "slips/key_lookups.h"
 #include "slips/sale_records.h"
 #include "slips/slip_values.h"
 
@@ -206,6 +207,7 @@ void UploadMonthChits(const UploadMonth& m, int16_t multiCard, UploadProgress& p
     std::vector<PanMoneyRow> money;
     UploadUnits units(1, kSlipsPerLocalCommit);
     for (int i = 1; !list.eof(); ++i, list.moveNext()) {
+        progress.Count(i, count);
         progress.Bar(i * 50 / count);
         progress.Text(QStringLiteral("* %1/%2 PanChit%3 (%4/%5) *").arg(m.pass).arg(m.passes).arg(s).arg(i).arg(count));
         ClearPanChitRec();
@@ -265,6 +267,8 @@ void UploadOfflineSales(UploadProgress& progress)
     for (int16_t older : OlderUnsentMonths(current, previous))
         months.push_back(older);
 
+    // The slips' searches for a free number start where the run's last one ended.
+    KeptRunReads run;
     UploadMonth m;
     m.passes = int(months.size());
     for (std::size_t i = 0; i < months.size(); ++i) {

@@ -18,6 +18,9 @@ public:
     virtual void Started() {}                    // the window's controls off
     virtual void Text(const QString& /*text*/) {}   // shown, then the window draws
     virtual void Bar(int /*percent*/) {}
+    // Before the bar and text of a row: how many rows of the kind the text names are sent with
+    // it, of how many.
+    virtual void Count(int /*done*/, int /*total*/) {}
     virtual void Finished() {}                   // the controls back, also after a failure
 };
 

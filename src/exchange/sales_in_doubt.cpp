@@ -121,8 +121,9 @@ int32_t WriteOnMain(const SaleDoubtNote& n)
     int32_t from = n.chtNo;
     upload::InsertRetrying(MainConn, [&] {
         number = upload::FreeNumber(MainConn, chitTable, QStringLiteral("PctChtNo"),
-                                    QStringLiteral("PctYear=? AND PctMon=? AND PctDay=? AND PctChtNo=?"),
-                                    {BoundValue(h.PctYear), BoundValue(h.PctMon), BoundValue(h.PctDay)}, from);
+                                    QStringLiteral("PctYear=? AND PctMon=? AND PctDay=? AND PctDate=? AND PctChtNo=?"),
+                                    {BoundValue(h.PctYear), BoundValue(h.PctMon), BoundValue(h.PctDay), BoundValue(h.PctDate)},
+                                    from);
         from = number + 1;   // refused: the next try starts above it
         h.PctChtNo = number;
         const BoundSql ins = InsertBound(chitTable, h);

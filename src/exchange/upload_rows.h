@@ -54,8 +54,10 @@ int LocalRank(const QString& table, const Identity& id, const QString& numberCol
 std::optional<int32_t> MainCopyNumber(const QString& table, const Identity& id, const QString& numberCol,
                                       const SqlValue& localNumber);
 
-// The first number from `from` up that keyWhere (ending in "...=?" for the number) finds no row
-// for on conn.
+// The first number from `from` up that keyWhere ("A=? AND B=? ... AND number=?", the key's
+// columns in the key's order, the day's date among them) finds no row for on conn and that no other
+// transaction has claimed (free_number.cpp): one statement however many numbers above `from` are
+// taken. Inside a KeptRunReads the search starts above the numbers the run has seen taken.
 int32_t FreeNumber(Connection& conn, const QString& table, const QString& numberCol, const QString& keyWhere,
                    SqlArgs keyArgs, int32_t from);
 

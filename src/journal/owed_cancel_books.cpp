@@ -184,7 +184,9 @@ bool WriteOwedCancelBooks(const NotedCancel& c)
                                               day);
             const int32_t from = (top.eof() ? 0 : ToInt32(CurNz(top.value(0)))) + 1;
             m.PmoNo = upload::FreeNumber(books, money, QStringLiteral("PmoNo"),
-                                         QStringLiteral("PmoYear=? AND PmoMon=? AND PmoDay=? AND PmoNo=?"), day, from);
+                                         QStringLiteral("PmoYear=? AND PmoMon=? AND PmoDay=? AND PmoDate=? AND PmoNo=?"),
+                                         {BoundValue(m.PmoYear), BoundValue(m.PmoMon), BoundValue(m.PmoDay), BoundValue(m.PmoDate)},
+                                         from);
             const BoundSql ins = slips::InsertBound(money, m);
             books.execute(ins.sql, ins.args);
         });

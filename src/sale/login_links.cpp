@@ -36,8 +36,18 @@ public:
     {
         if (!w_)
             return;
+        // A text of a row shows its count on the bar; any other the bar's percent alone.
+        if (!counted_)
+            w_->Prs->setFormat(QStringLiteral("%p%"));
+        counted_ = false;
         line_.show(text);
         platform::PaintWhileWaiting();
+    }
+    void Count(int done, int total) override
+    {
+        counted_ = true;
+        if (w_)
+            w_->Prs->setFormat(QStringLiteral("%p% (%1/%2)").arg(done).arg(total));
     }
     void Bar(int percent) override
     {
@@ -46,12 +56,15 @@ public:
     }
     void Finished() override
     {
-        if (w_)
+        if (w_) {
+            w_->Prs->setFormat(QStringLiteral("%p%"));
             EnableControls(w_);
+        }
     }
 
 private:
     QPointer<frmLog> w_;
+    bool counted_ = false;
     platform::WaitLine line_;
 };
 

@@ -1,6 +1,7 @@
 #include "slips/audit_queue.h"
 
 #include "db/connection.h"
+#include "db/server_answer.h"
 #include "slips/audit_records.h"
 
 #include <QDebug>
@@ -113,6 +114,7 @@ private:
         QSqlQuery& q = *it->second;
         for (std::size_t i = 0; i < s.args.size(); ++i)
             q.bindValue(int(i), s.args[i].variant());
+        const ServerAnswerWatch answer(socket(), s.sql);
         if (!q.exec()) {
             warn(s.sql, q.lastError().text());
             kept_.erase(it);
@@ -123,12 +125,17 @@ private:
 
     bool control(const QString& sql)
     {
+        const ServerAnswerWatch answer(socket(), sql);
         QSqlQuery q(db_);
         if (q.exec(sql))
             return true;
         warn(sql, q.lastError().text());
         return false;
     }
+
+    // A round trip to a server waits for its answer a bounded time (the link is then shut and the
+    // rows wait for the next link).
+    int socket() const { return engine_ == DbEngine::PostgreSQL ? ServerSocket(db_) : -1; }
 
     static void warn(const QString& what, const QString& error)
     {

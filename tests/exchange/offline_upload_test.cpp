@@ -3,6 +3,7 @@
 // without slips, and rows already on the main database that are only marked.
 #include "exchange/upload_fixture.h"
 
+#include "exchange/upload_rows.h"
 #include "platform/services.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,85 @@ TEST_P(OfflineUpload, SlipGoesWithEveryRowUnderTheNextFreeNumberWhenItsOwnIsTake
     upload();
     EXPECT_EQ(onMain(u"PanChit2107"_s), 3);
     EXPECT_EQ(onMain(u"PanGods2107"_s), 4);
+}
+
+// Offline numbers land among every other terminal's: a slip whose own number sits low in a long run
+// of taken ones gets the first free number above it in one statement, and the run's next slips
+// start where the last search ended, not at their own numbers again.
+TEST_P(OfflineUpload, SlipsAmongOtherTerminalsNumbersTakeTheFirstFreeOneInOneStatementEach)
+{
+    // Other terminals' slips hold 143500-145999 of the day but 144500; another day's numbers do
+    // not count.
+    CreateCatalogueTable(MainConn, u"PanChit"_s, u"PanChit2107"_s);
+    MainConn.execute(u"WITH RECURSIVE s(g) AS (SELECT 143500 UNION ALL SELECT g+1 FROM s WHERE g<145999) "
+                     "INSERT INTO PanChit2107 (PctYear, PctMon, PctDay, PctDate, PctChtNo, PctPosNo, PctPsnKey, "
+                     "PctTrsKey, PctHab) SELECT 2021, 7, 15, '20210715', g, 1, 8, 0, 777 FROM s WHERE g<>144500"_s);
+    MainConn.execute(u"INSERT INTO PanChit2107 (PctYear, PctMon, PctDay, PctDate, PctChtNo, PctPosNo, PctPsnKey, "
+                     "PctTrsKey, PctHab) VALUES (2021, 7, 16, '20210716', 150000, 1, 8, 0, 777)"_s);
+    struct Case {
+        int own;
+        int onMain;
+    };
+    const Case cases[] = {{143530, 144500}, {143531, 146000}, {143540, 146001}, {145990, 146002}, {150000, 150000}};
+    for (const Case& c : cases) {
+        OfflineSlip s;
+        s.no = c.own;
+        s.wrttime = QString::number(c.own);
+        addSlip(s);
+    }
+    int reads = 0;
+    SetStatementHook([&](const QString& sql) {
+        const QString head = sql.trimmed().left(6).toUpper();
+        if (sql.contains(u"PanChit2107"_s, Qt::CaseInsensitive) && head != u"INSERT"_s && head != u"UPDATE"_s)
+            ++reads;
+    });
+    const RecordedProgress p = upload();
+    SetStatementHook({});
+    EXPECT_EQ(p.counts, (QStringList{u"1/5"_s, u"2/5"_s, u"3/5"_s, u"4/5"_s, u"5/5"_s}));
+    for (const Case& c : cases)
+        EXPECT_EQ(count(MainConn, u"SELECT count(*) FROM PanChit2107 WHERE PctDay=15 AND PctPosNo=3 AND PctChtNo=? "
+                                  "AND PctWrttime=?"_s,
+                        {c.onMain, QString::number(c.own)}),
+                  1)
+            << c.own;
+    EXPECT_EQ(onMain(u"PanGods2107"_s), 2 * int(std::size(cases)));
+    // The slip list, then a slip's copy on main and its number: not a read per taken number.
+    EXPECT_LE(reads, 1 + 2 * int(std::size(cases)));
+}
+
+// Terminals uploading at once meet at the same first free number: the one that comes second
+// passes the number another terminal's upload holds uncommitted, instead of waiting for that
+// commit and failing on the number.
+TEST_P(OfflineUpload, ANumberAnotherUploadHoldsUncommittedIsPassedWithoutWaitingForIt)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "a SQLite main takes one writer at a time";
+    struct LockWait {
+        LockWait() { SetLockWaitMs(2000); }
+        ~LockWait() { SetLockWaitMs(0); }
+    } lockWait;
+    reopen();
+    CreateCatalogueTable(MainConn, u"PanChit"_s, u"PanChit2107"_s);
+    Connection other;
+    other.open(connText(), ShareMode::Separate);
+    other.beginTrans();
+    const int held = upload::FreeNumber(other, u"PanChit2107"_s, u"PctChtNo"_s,
+                                        u"PctYear=? AND PctMon=? AND PctDay=? AND PctDate=? AND PctChtNo=?"_s,
+                                        {2021, 7, 15, u"20210715"_s}, 143530);
+    ASSERT_EQ(held, 143530);
+    other.execute(u"INSERT INTO PanChit2107 (PctYear, PctMon, PctDay, PctDate, PctChtNo, PctPosNo, PctPsnKey, "
+                  "PctTrsKey, PctHab) VALUES (2021, 7, 15, '20210715', ?, 4, 8, 0, 777)"_s,
+                  {held});
+    addSlip(OfflineSlip{});
+    try {
+        upload();
+    } catch (const PosError& e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    other.commitTrans();
+    EXPECT_EQ(count(MainConn, u"SELECT count(*) FROM PanChit2107 WHERE PctChtNo=143530 AND PctPosNo=4"_s), 1);
+    EXPECT_EQ(count(MainConn, u"SELECT count(*) FROM PanChit2107 WHERE PctChtNo=143531 AND PctPosNo=3"_s), 1);
+    EXPECT_EQ(onLocal(u"SELECT count(*) FROM PanChit2107 WHERE PctJunsong=0"_s), 0);
 }
 
 TEST_P(OfflineUpload, MultiCardOffSendsNoCardRow)

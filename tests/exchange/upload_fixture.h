@@ -28,6 +28,8 @@ struct RecordedProgress : UploadProgress {
     void Started() override { ++started; }
     void Text(const QString& t) override { texts << t; }
     void Bar(int b) override { bars << b; }
+    QStringList counts;   // "done/total" before each row's bar
+    void Count(int done, int total) override { counts << QStringLiteral("%1/%2").arg(done).arg(total); }
     void Finished() override { ++finished; }
 };
 

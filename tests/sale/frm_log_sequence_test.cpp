@@ -8,6 +8,7 @@
 #include "db/cst_server.h"
 #include "db/dialect.h"
 #include "db/month_tables.h"
+#include "db/server_answer.h"
 #include "db/schema.h"
 #include "devices/coin_dispenser.h"
 #include "platform/colors.h"
@@ -17,6 +18,7 @@
 #include "support/pty_pair.h"
 #include "support/scripted_services.h"
 #include "support/table_rows.h"
+#include "support/tcp_relay.h"
 #include "support/wait_for.h"
 #include "support/word_index_rows.h"
 
@@ -460,6 +462,107 @@ TEST_P(LoginSequence, SaleWrittenOfflineReachesTheMainDatabaseAtTheOnlineLogin)
               1);
     EXPECT_EQ(main.query(QStringLiteral("SELECT count(*) FROM PanGods") + sfx).getInt(0), 1);
     EXPECT_EQ(local.query(QStringLiteral("SELECT PctJunsong FROM PanChit") + sfx).getInt(0), 1);
+}
+
+// The network swallows the link to main while the login's upload looks for a slip's number on
+// it: the login ends within the bound of a round trip and says the upload goes on at the next
+// login, the slip sent before stays sent and the others unsent; the cashier logs in offline and
+// sells; the next online login sends the rest, each once.
+TEST_P(LoginSequence, UploadLinkSwallowedEndsWithinTheBoundAndTheTerminalGoesOfflineLosingNothing)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "the relay swallows a server's link";
+    const auto [host, port] = ConnServer(mainText);
+    TcpRelay relay(host, port);
+    ASSERT_TRUE(relay.started()) << relay.error().toStdString();
+    struct Bound {
+        Bound() { SetServerAnswerWait(1000); }
+        ~Bound() { SetServerAnswerWait(0); }
+    } bound;
+    SetLoginLinks(nullptr);
+    mainText = RelayedConnText(mainText, relay);
+    storeSettings();
+    // Three sales the terminal wrote while offline, and the masters an offline login reads.
+    const QDate today = services.clock.today();
+    const QString date = today.toString(QStringLiteral("yyyyMMdd"));
+    const QString sfx = MonthSuffix(MonthCode(today.year(), today.month()));
+    for (const char* base : {"PanChit", "PanGods"})
+        CreateCatalogueTable(local, QLatin1String(base), QLatin1String(base) + sfx);
+    for (int no : {101530, 101531, 101532}) {
+        const testrows::Values key{{u"Year"_qs, today.year()}, {u"Mon"_qs, today.month()}, {u"Day"_qs, today.day()},
+                                   {u"Date"_qs, date}};
+        const auto with = [&](const char* prefix, testrows::Values more) {
+            for (const auto& [name, value] : key)
+                more.insert({QLatin1String(prefix) + name, value});
+            return more;
+        };
+        testrows::InsertRow(local, u"PanChit"_qs + sfx, u"PanChit"_qs,
+                            with("Pct", {{u"PctChtNo"_qs, no}, {u"PctPosNo"_qs, 3}, {u"PctPsnKey"_qs, 7}, {u"PctHab"_qs, 5000},
+                                         {u"PctWrtdate"_qs, date}, {u"PctWrttime"_qs, QString::number(no)},
+                                         {u"PctJunsong"_qs, 0}}));
+        testrows::InsertRow(local, u"PanGods"_qs + sfx, u"PanGods"_qs,
+                            with("Pcg", {{u"PcgChtNo"_qs, no}, {u"PcgSeqNo"_qs, 1}, {u"PcgGdsKey"_qs, 101},
+                                         {u"PcgGum"_qs, 5000}, {u"PcgJunsong"_qs, 0}}));
+    }
+    for (const char* table : {"LogOn", "PsnCode", "ZevRegistry"})
+        CreateCatalogueTable(local, QString::fromLatin1(table), QString::fromLatin1(table));
+    local.execute(u"Insert Into LogOn (LogID, LogPwd, LogPsnKey) Values ('demo', '1234', 7)"_qs);
+    setReg(local, u"ZevMultiTable"_qs, 1);
+    setReg(local, u"ZevMainVersion"_qs, 210);
+    const auto onMain = [&] { return conn().query(u"SELECT count(*) FROM PanChit"_qs + sfx).getInt(0); };
+    const auto unsent = [&] { return local.query(u"SELECT count(*) FROM PanChit"_qs + sfx + u" WHERE PctJunsong=0"_qs).getInt(0); };
+
+    auto w = loadWindow();
+    int searches = 0;
+    QString bar;
+    SetStatementHook([&](const QString& sql) {
+        // The search for the second slip's number on main.
+        if (sql.contains(u"FROM PanChit"_qs + sfx) && sql.contains(u"PctChtNo=?"_qs)
+            && !sql.trimmed().startsWith(u"UPDATE"_qs, Qt::CaseInsensitive) && ++searches == 2) {
+            bar = w->Prs->text();
+            relay.blackHole();
+        }
+    });
+    {
+        const RelayDeadline forEver(relay, 30000);
+        login(*w, QStringLiteral("demo"), QStringLiteral("1234"));
+        SetStatementHook({});
+        ASSERT_FALSE(forEver.fired()) << "the login waited until the relay was ended";
+    }
+    EXPECT_FALSE(w->loggedIn());
+    // The bar counted the slips as they went.
+    EXPECT_EQ(bar, u"33% (2/3)"_qs);
+    EXPECT_EQ(w->Prs->text(), u"0%"_qs);
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_TRUE(services.msg.boxes[0].text.startsWith(u"전표를 서버에 보내지 못했습니다. 다시 로그인하면 이어서 보냅니다."_qs))
+        << services.msg.boxes[0].text.toStdString();
+    EXPECT_EQ(w->Prs->value(), 0);
+    EXPECT_TRUE(w->cmdOK->isEnabled());
+    EXPECT_EQ(onMain(), 1);
+    EXPECT_EQ(unsent(), 2);
+
+    // Offline: the terminal sells on its own file.
+    QTest::keyClick(w->txtID, Qt::Key_F2);
+    services.msg.boxes.clear();
+    login(*w, QStringLiteral("demo"), QStringLiteral("1234"));
+    ASSERT_TRUE(w->loggedIn()) << (services.msg.boxes.empty() ? std::string() : services.msg.boxes[0].text.toStdString());
+    EXPECT_EQ(PosOnLineMode, 2);
+    EXPECT_TRUE(MainConn.sharesWith(PosConn));
+
+    // The network back (the swallowed link's session ended): the next online login sends the rest.
+    ASSERT_TRUE(relay.resetAll());
+    ASSERT_TRUE(relay.pass());
+    w.reset();
+    UnloadMainScreen();
+    ResetLoginProcessState();
+    auto next = loadWindow();
+    services.msg.boxes.clear();
+    login(*next, QStringLiteral("demo"), QStringLiteral("1234"));
+    ASSERT_TRUE(next->loggedIn()) << (services.msg.boxes.empty() ? std::string() : services.msg.boxes[0].text.toStdString());
+    EXPECT_EQ(onMain(), 3);
+    EXPECT_EQ(conn().query(u"SELECT count(DISTINCT PctWrttime) FROM PanChit"_qs + sfx).getInt(0), 3);
+    EXPECT_EQ(conn().query(u"SELECT count(*) FROM PanGods"_qs + sfx).getInt(0), 3);
+    EXPECT_EQ(unsent(), 0);
 }
 
 // Counts the paint events a widget gets while a condition holds.

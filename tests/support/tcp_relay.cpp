@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <csignal>
 
 namespace {
 constexpr int kAnswerMs = 10000;   // the relay answers at once; this is a machine under load
@@ -35,6 +36,27 @@ TcpRelay::~TcpRelay()
         proc_.kill();
         proc_.waitForFinished(kAnswerMs);
     }
+}
+
+RelayDeadline::RelayDeadline(const TcpRelay& relay, int ms)
+    : thread_([this, pid = relay.pid(), ms] {
+          std::unique_lock lock(m_);
+          if (cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; }) || pid <= 0)
+              return;
+          fired_ = true;
+          ::kill(pid_t(pid), SIGKILL);
+      })
+{
+}
+
+RelayDeadline::~RelayDeadline()
+{
+    {
+        std::lock_guard lock(m_);
+        done_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
 }
 
 QByteArray TcpRelay::readLine()

@@ -9,6 +9,11 @@
 #include <QProcess>
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 class TcpRelay {
 public:
     TcpRelay(const QString& host, quint16 port);
@@ -29,6 +34,7 @@ public:
     // Asks the relay to end and returns at once (several then end side by side); the destructor
     // waits for it. It takes no command after.
     void end() { proc_.closeWriteChannel(); }
+    qint64 pid() const { return proc_.processId(); }
 
 private:
     bool send(const QByteArray& command);
@@ -36,6 +42,25 @@ private:
     QProcess proc_;
     quint16 port_ = 0;
     QString error_;
+};
+
+// Kills the relay when it still runs ms after this is made: a call that would wait for ever on
+// its black-holed link then fails as a lost link instead of holding the test. fired() says
+// whether it had to (the call did not end by itself).
+class RelayDeadline {
+public:
+    RelayDeadline(const TcpRelay& relay, int ms);
+    ~RelayDeadline();
+    RelayDeadline(const RelayDeadline&) = delete;
+    RelayDeadline& operator=(const RelayDeadline&) = delete;
+    bool fired() const { return fired_; }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
 };
 
 // A PostgreSQL connection text with its server part pointed at the relay.
