@@ -72,7 +72,8 @@ void FinishModifyJob(frmMain& w)
     try {
         LoadReturnChit();
         TakeBackSlipPoints();
-        PanChitRec.PctJunsong = PosOnLineMode == 1 ? 1 : 0;
+        // Unsent until written: the sale write marks the reversal by where it goes.
+        PanChitRec.PctJunsong = 0;
         ShowModalWindow(QStringLiteral("frmCash"), &w);
     } catch (const PosError& e) {
         // The reset below runs all the same: after a rewrite the corrected sale is already written
