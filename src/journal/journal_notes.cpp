@@ -366,6 +366,15 @@ std::vector<OpenApprovalRow> LoadAskedApprovals()
     return LoadApprovals(kStateRequested);
 }
 
+bool RequestAnswerUnread(const QString& date, int32_t seq)
+{
+    // An approval's request (asked, told) or a cancellation's (asked, told).
+    return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?, ?, ?)"),
+                         {date, int(seq), kStateRequested, 5, kCancelAsked, kCancelAskedTold})
+               .getInt(0)
+           > 0;
+}
+
 void MarkApprovalTold(const OpenApprovalRow& row)
 {
     PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopState=5 WHERE CopDate=? AND CopSeq=? AND CopState=4"),

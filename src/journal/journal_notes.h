@@ -112,6 +112,10 @@ HeldApprovalsSettled SettleHeldApprovals();
 // The requests whose answer was never read, and marking them told (CopState 5).
 std::vector<OpenApprovalRow> LoadAskedApprovals();
 void MarkApprovalTold(const OpenApprovalRow& row);
+// Whether the note (date, seq) holds a request (an approval's or a cancellation's) that went out
+// and whose answer was never read, the cashier told or not: it may have gone through. Errors reach
+// the caller.
+bool RequestAnswerUnread(const QString& date, int32_t seq);
 
 // "카드" or "현금영수증", the amount with its commas and the approval number, as the cashier's
 // messages name an approval.

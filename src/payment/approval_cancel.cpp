@@ -219,6 +219,17 @@ void ForgetRequestsInDoubt()
 
 bool RequestsInDoubtSettled(int16_t kind)
 {
+    // As the journal has them now: one settled meanwhile (cancelled from the card log) asks nothing.
+    gUnknown.erase(std::remove_if(gUnknown.begin(), gUnknown.end(),
+                                  [](const OpenApprovalRow& r) {
+                                      try {
+                                          return !RequestAnswerUnread(r.Date, r.Seq);
+                                      } catch (const PosError& e) {
+                                          Log(QStringLiteral("응답 없는 승인 요청 조회: ") + e.description(), r.Approval);
+                                          return false;
+                                      }
+                                  }),
+                   gUnknown.end());
     QString list;
     for (const OpenApprovalRow& r : gUnknown)
         if (r.Approval.Kind == kind)
