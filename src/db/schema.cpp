@@ -275,8 +275,8 @@ void CreateTables()
                     EnsureCatalogueColumns(PosConn, name);
         }
     }
-    // The closing totals, and the requests the slips carry, on both databases.
-    for (const QString& table : {QStringLiteral("TemData"), QStringLiteral("NetCarry")}) {
+    // The closing totals, the requests the slips carry and the reversals' keys, on both databases.
+    for (const QString& table : {QStringLiteral("TemData"), QStringLiteral("NetCarry"), QStringLiteral("SlipReversal")}) {
         for (int16_t selector : {int16_t(0), int16_t(1)}) {
             if (!tables.has(SchemaConn(selector), table)) {
                 CreateCatalogueTable(SchemaConn(selector), table, table);

@@ -7,6 +7,7 @@
 #include "db/dialect.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
+#include "exchange/reversal_keys_upload.h"
 #include "exchange/upload_rows.h"
 #include "platform/services.h"
 #include "slips/audit_records.h"
@@ -215,7 +216,8 @@ void UploadMonthChits(const UploadMonth& m, int16_t multiCard, UploadProgress& p
         try {
             const LoadedCounts c = LoadChit(s, money, multiCard);
             units.begin();
-            WriteChitToServer(m, c, money, multiCard);
+            const int32_t number = WriteChitToServer(m, c, money, multiCard);
+            SendReversalKey(PanChitRec.PctDate, PanChitRec.PctChtNo, PanChitRec.PctPosNo, number);
             MarkChitSent(s);
             units.rowDone();
         } catch (const PosError& e) {
@@ -265,6 +267,17 @@ void UploadOfflineSales(UploadProgress& progress)
     for (int16_t older : OlderUnsentMonths(current, previous))
         months.push_back(older);
 
+    // Slips found reversed twice are told however the upload ends.
+    StartReversalKeys();
+    struct TellAtEnd {
+        ~TellAtEnd()
+        {
+            try {
+                TellReversedTwice();
+            } catch (...) {
+            }
+        }
+    } tell;
     UploadMonth m;
     m.passes = int(months.size());
     for (std::size_t i = 0; i < months.size(); ++i) {

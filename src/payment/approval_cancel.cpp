@@ -6,6 +6,7 @@
 #include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/values.h"
+#include "db/connection.h"
 #include "devices/van_components.h"
 #include "devices/van_roads.h"
 #include "payment/card_approval.h"
@@ -18,6 +19,7 @@
 #include "journal/journal_cancels.h"
 #include "journal/owed_cancel_books.h"
 #include "slips/sale_records.h"
+#include "slips/slip_reversal.h"
 #include "van/cash_receipt_requests.h"
 #include "van/van_steps.h"
 
@@ -266,6 +268,28 @@ void EndApprovalRequest()
 
 namespace {
 
+// A given cancellation of a return whose slip holds a reversal already (another terminal returned
+// it): that reversal, for the cashier; "" when none is known.
+QString ReversedElsewhere(const NotedCancel& c)
+{
+    const QString key = c.Row.Approval.Key;
+    if (!IsReturnCancelKey(key) || !MainConn.isOpen())
+        return QString();
+    // "R<yyyymmdd>-<number>": the slip the return took back.
+    const QString date = key.mid(1, 8);
+    const int32_t no = key.section(u'-', 1, 1).toInt();
+    try {
+        const std::optional<ReversedSlip> slip = StoredSlip(MainConn, date, no);
+        const std::optional<StoredReversal> by = slip ? FindReversal(MainConn, *slip) : std::nullopt;
+        if (!by)
+            return QString();
+        return QStringLiteral(" (원래 전표 %1-%2, 반품 전표 %3-%4, 포스 %5)").arg(date).arg(no).arg(by->Date).arg(by->ChtNo).arg(by->PosNo);
+    } catch (const PosError& e) {
+        WriteLog(kLogCodeApprovalCancel, QStringLiteral("반품 전표 조회: ") + e.description());
+        return QString();
+    }
+}
+
 // Cancellations a stop left: given with their reversal not stored, or asked with no answer read.
 int TellNotedCancels()
 {
@@ -280,25 +304,36 @@ int TellNotedCancels()
         return 0;
     QString given;
     QString asked;
+    QString reversed;
     int givenCount = 0;
+    int reversedCount = 0;
     for (const NotedCancel& c : untold) {
         const QString line = QStringLiteral("\r\n") + ApprovalKindName(c.Row.Approval) + u' ' + ApprovalLine(c.Row.Approval);
-        if (c.State == kCancelGiven) {
+        if (c.State != kCancelGiven) {
+            asked += line;
+        } else if (const QString by = ReversedElsewhere(c); !by.isEmpty()) {
+            reversed += line + by;
+            ++reversedCount;
+        } else {
             given += line;
             ++givenCount;
-        } else {
-            asked += line;
         }
     }
     QString text;
     if (givenCount > 0)
         text = QStringLiteral("승인은 취소되었으나 반품이 저장되지 않은 거래가 %1건 있습니다.").arg(givenCount) + given
                + QStringLiteral("\r\n원래 전표를 다시 반품하십시오. 승인은 다시 취소하지 않습니다.");
-    if (givenCount < int(untold.size())) {
+    if (reversedCount > 0) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n\r\n");
+        text += QStringLiteral("승인은 취소되었으나 반품이 저장되지 않았고, 원래 전표는 이미 반품된 거래가 %1건 있습니다.").arg(reversedCount)
+                + reversed + QStringLiteral("\r\n다시 반품하지 마십시오. 승인이 두 번 취소되었는지 카드사(VAN사)에 확인하십시오.");
+    }
+    if (givenCount + reversedCount < int(untold.size())) {
         if (!text.isEmpty())
             text += QStringLiteral("\r\n\r\n");
         text += QStringLiteral("승인취소를 요청하는 중에 프로그램이 끝나 취소되었는지 알 수 없는 승인이 %1건 있습니다.")
-                    .arg(int(untold.size()) - givenCount)
+                    .arg(int(untold.size()) - givenCount - reversedCount)
                 + asked + QStringLiteral("\r\n카드사(VAN사)에 취소 여부를 확인하고, 취소되지 않았으면 카드로그(8000)에서 취소하십시오.");
     }
     platform::MsgBox(text, platform::vbExclamation, kTitle);
