@@ -366,6 +366,18 @@ std::vector<OpenApprovalRow> LoadAskedApprovals()
     return LoadApprovals(kStateRequested);
 }
 
+std::vector<NoteToSettle> LoadNotesToSettle()
+{
+    std::vector<NoteToSettle> out;
+    for (Recordset rs = PosConn.query(QStringLiteral("SELECT ") + kColumns
+                                          + QStringLiteral(" FROM CardOpen WHERE CopGbn IN (0, 10) AND CopState IN (?, ?, ?, ?, ?, ?, ?) "
+                                                           "ORDER BY CopDate, CopSeq"),
+                                      {0, kStateRequested, 5, kCancelAsked, kCancelGiven, kCancelAskedTold, kCancelGivenTold});
+         !rs.eof(); rs.moveNext())
+        out.push_back({ReadOpenApproval(rs), rs.getInt(QStringLiteral("CopState"))});
+    return out;
+}
+
 bool RequestAnswerUnread(const QString& date, int32_t seq)
 {
     // An approval's request (asked, told) or a cancellation's (asked, told).

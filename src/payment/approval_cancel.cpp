@@ -114,7 +114,7 @@ NetworkCancel CancelCashReceipt(const PendingApprovalRec& a, journal::RoadId roa
 void Log(const QString& what, const PendingApprovalRec& a)
 {
     WriteLog(kLogCodeApprovalCancel, ApprovalKindName(a) + u' ' + what + QStringLiteral(" (") + ApprovalLine(a)
-                                         + QStringLiteral(", VAN %1)").arg(a.VanGbn));
+                                         + QStringLiteral(", %1)").arg(VanName(a.VanGbn)));
 }
 
 QString CancelledText(const PendingApprovalRec& a)
@@ -136,9 +136,9 @@ std::vector<OpenApprovalRow> gUnknown;
 QString AskedLine(const OpenApprovalRow& r)
 {
     const QString time = r.Approval.NoteTime;
-    return QStringLiteral("%1 금액 %2원 (VAN %3, %4 %5)")
+    return QStringLiteral("%1 금액 %2원 (%3, %4 %5)")
         .arg(ApprovalKindName(r.Approval), FmtMoney(r.Approval.Amount, 0))
-        .arg(r.Approval.VanGbn)
+        .arg(VanName(r.Approval.VanGbn))
         .arg(r.Date, time.size() == 6 ? time.left(2) + u':' + time.mid(2, 2) + u':' + time.right(2) : time);
 }
 
@@ -647,6 +647,44 @@ void SettlePendingApproval(std::size_t from)
     }
 }
 
+OpenCancel CancelOpenApproval(const OpenApprovalRow& r)
+{
+    // Noted as asked first: a close that fails, or a stop before it, leaves it asked, to be put
+    // before the cashier, never offered and cancelled again.
+    try {
+        if (!MarkCancelAsked(r))
+            return OpenCancel::Gone;
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), r.Approval);
+        return OpenCancel::Left;
+    }
+    const NetworkCancel answer = AskNetworkToCancel(r.Approval);
+    if (answer == NetworkCancel::Unread) {
+        // It may be cancelled: left asked, told at the next start, never offered again.
+        Log(QStringLiteral("취소 응답 판독 불가, 취소 요청으로 보관"), r.Approval);
+        platform::MsgBox(ApprovalKindName(r.Approval) + QStringLiteral("승인을 취소하지 못했습니다.\r\n") + ApprovalLine(r.Approval)
+                             + QStringLiteral("\r\n") + kUnreadKept,
+                         platform::vbCritical, kTitle);
+        return OpenCancel::Left;
+    }
+    if (answer == NetworkCancel::Refused) {
+        try {
+            ReopenCancelAsked(r);
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("미취소 승인 기록 실패: ") + ErrorOf(e), r.Approval);
+        }
+        return OpenCancel::Left;
+    }
+    Log(QStringLiteral("미취소 승인 취소"), r.Approval);
+    try {
+        CloseOpenApproval(r);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("취소되었으나 기록 실패: ") + ErrorOf(e), r.Approval);
+    }
+    platform::MsgBox(CancelledText(r.Approval), platform::vbInformation, kTitle);
+    return OpenCancel::Cancelled;
+}
+
 int OfferOpenApprovals()
 {
     std::vector<OpenApprovalRow> open;
@@ -669,44 +707,8 @@ int OfferOpenApprovals()
         != platform::vbYes)
         return int(open.size());
     int left = 0;
-    for (const OpenApprovalRow& r : open) {
-        // Noted as asked first: a close that fails, or a stop before it, leaves it asked, to be put
-        // before the cashier, never offered and cancelled again.
-        try {
-            if (!MarkCancelAsked(r))
-                continue;
-        } catch (const std::exception& e) {
-            Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), r.Approval);
-            ++left;
-            continue;
-        }
-        const NetworkCancel answer = AskNetworkToCancel(r.Approval);
-        if (answer == NetworkCancel::Unread) {
-            // It may be cancelled: left asked, told at the next start, never offered again.
-            Log(QStringLiteral("취소 응답 판독 불가, 취소 요청으로 보관"), r.Approval);
-            platform::MsgBox(ApprovalKindName(r.Approval) + QStringLiteral("승인을 취소하지 못했습니다.\r\n") + ApprovalLine(r.Approval)
-                                 + QStringLiteral("\r\n") + kUnreadKept,
-                             platform::vbCritical, kTitle);
-            ++left;
-            continue;
-        }
-        if (answer == NetworkCancel::Refused) {
-            try {
-                ReopenCancelAsked(r);
-            } catch (const std::exception& e) {
-                Log(QStringLiteral("미취소 승인 기록 실패: ") + ErrorOf(e), r.Approval);
-            }
-            ++left;
-            continue;
-        }
-        Log(QStringLiteral("미취소 승인 취소"), r.Approval);
-        try {
-            CloseOpenApproval(r);
-        } catch (const std::exception& e) {
-            Log(QStringLiteral("취소되었으나 기록 실패: ") + ErrorOf(e), r.Approval);
-        }
-        platform::MsgBox(CancelledText(r.Approval), platform::vbInformation, kTitle);
-    }
+    for (const OpenApprovalRow& r : open)
+        left += CancelOpenApproval(r) == OpenCancel::Left ? 1 : 0;
     return left;
 }
 
