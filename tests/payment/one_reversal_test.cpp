@@ -14,6 +14,8 @@
 #include "platform/keys.h"
 #include "db/month_tables.h"
 #include "sale/charge_sale.h"
+#include "sale/frm_main.h"
+#include "sale/recall_panels.h"
 #include "screen/modal_windows.h"
 #include "slips/slip_reversal.h"
 #include "slips/work_mode.h"
@@ -22,6 +24,8 @@
 #include "van_sim.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -140,6 +144,32 @@ TEST_P(OneReversal, ASlipReturnedOnceIsNotReturnedAgainNorCancelledAgain)
     const QString told = boxTexts().join(u'|');
     EXPECT_TRUE(told.contains(Q("이미 반품된 전표입니다"))) << told.toStdString();
     EXPECT_EQ(SaleWorkMode, 0);
+}
+
+// The slip returned already, recalled by its number in the modify panel: neither the rewrite nor
+// the cancellation starts (a rewrite would take a new payment for a slip with nothing left to reverse).
+TEST_P(OneReversal, ASlipReturnedOnceIsRefusedWhenTheModifyPanelTakesItUp)
+{
+    const int32_t saleNo = cardSale();
+    returnSlip(saleNo);
+    ASSERT_EQ(reversals(), 1);
+    ASSERT_EQ(cancels(), 1);
+
+    frmMain& w = screen();
+    for (const bool rewrite : {true, false}) {
+        SCOPED_TRACE(rewrite ? "rewrite" : "cancel");
+        services.msg.boxes.clear();
+        OpenModifyPanel(w);
+        w.txtChtNoX->setText(Q("210715-%1").arg(saleNo));
+        txtChtNoX_KeyDown(w, platform::vbKeyReturn, 0);
+        (rewrite ? w.ChtWrite0Opt : w.ChtWrite1Opt)->setChecked(true);
+        cmdSave_Click(w);
+        EXPECT_EQ(SaleWorkMode, 0);
+        EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(cancels(), 1);
+        const QStringList told = boxTexts();
+        EXPECT_EQ(told.filter(Q("이미 반품된 전표입니다")).size(), 1) << told.join(u'|').toStdString();
+    }
 }
 
 TEST_P(OneReversal, AReturnRefusedOnOneTerminalAndReturnedOnAnotherIsNotReturnedTwice)
