@@ -10,11 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <functional>
-#include <memory>
 #include <utility>
 
 class PaintWatch : public QObject {
@@ -52,14 +48,12 @@ private:
     std::function<bool()> shown_;
 };
 
-// The longest time a window went unpainted through a wait. The paints of the window and of its
-// parts are noted, while a thread beside asks the window for a paint every few ms (askMs; 0 asks
-// nothing), as a window moved over it would: the ask is a posted paint request, taken whenever
-// the program lets the window paint, so a gap is a time in which the window could not.
+// The paints of a window and of its parts, from start() on, and the longest time between two.
+// It asks for none: how soon a window repaints what the window system uncovers is taken from the
+// screen (zevpos_wait_watch), not from requests of the benchmark's own.
 class WindowPaintGaps : public QObject {
 public:
-    explicit WindowPaintGaps(QWidget* window, int askMs = 20) : window_(window), askMs_(askMs) {}
-    ~WindowPaintGaps() override { stop(); }
+    explicit WindowPaintGaps(QWidget* window) : window_(window) {}
     WindowPaintGaps(const WindowPaintGaps&) = delete;
     WindowPaintGaps& operator=(const WindowPaintGaps&) = delete;
 
@@ -69,20 +63,9 @@ public:
         for (QWidget* w : window_->findChildren<QWidget*>())
             watch(w);
         clock_.start();
-        last_ = longest_ = longestFrom_ = 0;
+        last_ = longest_ = 0;
         paints_ = 0;
         running_ = true;
-        if (askMs_ <= 0)
-            return;
-        asking_ = true;
-        QWidget* target = window_;
-        asker_ = std::thread([this, target] {
-            while (asking_) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(askMs_));
-                if (asking_ && !pending_->exchange(true))
-                    QCoreApplication::postEvent(target, new Ask(pending_));
-            }
-        });
     }
     void stop()
     {
@@ -90,22 +73,13 @@ public:
             return;
         note();
         running_ = false;
-        asking_ = false;
-        if (asker_.joinable())
-            asker_.join();
     }
     qint64 longestMs() const { return longest_; }
-    // When the longest gap began, on clockMs()'s clock.
-    qint64 longestFromMs() const { return longestFrom_; }
-    qint64 clockMs() const { return clock_.isValid() ? clock_.elapsed() : 0; }
     int paints() const { return paints_; }
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override
+    bool eventFilter(QObject*, QEvent* e) override
     {
-        // The window marked for a whole paint; the request itself then paints it.
-        if (running_ && o == window_ && dynamic_cast<Ask*>(e))
-            window_->update();
         if (running_ && e->type() == QEvent::Paint) {
             ++paints_;
             note();
@@ -114,13 +88,6 @@ protected:
     }
 
 private:
-    // A paint request of this watch's own among the program's; one at a time (the application
-    // may fold it into one of its own, which deletes it).
-    struct Ask : QEvent {
-        explicit Ask(std::shared_ptr<std::atomic<bool>> pending) : QEvent(QEvent::UpdateRequest), pending_(std::move(pending)) {}
-        ~Ask() override { *pending_ = false; }
-        std::shared_ptr<std::atomic<bool>> pending_;
-    };
     void watch(QWidget* w)
     {
         if (w && !watched_.contains(w)) {
@@ -131,24 +98,15 @@ private:
     void note()
     {
         const qint64 now = clock_.elapsed();
-        if (now - last_ > longest_) {
-            longest_ = now - last_;
-            longestFrom_ = last_;
-        }
+        longest_ = std::max(longest_, now - last_);
         last_ = now;
     }
 
     QPointer<QWidget> window_;
-    int askMs_;
     QSet<QWidget*> watched_;
-    std::thread asker_;
-    std::atomic<bool> asking_{false};
-    // Outlives the watch while a request of its own is still queued.
-    std::shared_ptr<std::atomic<bool>> pending_ = std::make_shared<std::atomic<bool>>(false);
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
-    qint64 longestFrom_ = 0;
     int paints_ = 0;
     bool running_ = false;
 };

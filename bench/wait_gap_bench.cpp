@@ -2,8 +2,9 @@
 // FillStepGap: the goods' word index filled in the sales screen's idle steps, on the terminal's
 // SQLite file and on a PostgreSQL main: the event loop's longest still time (goal 100 ms) and the
 // whole fill beside the same index filled in one statement (goal 1.5).
-// WaitPaintGap: each long wait with its window shown, the longest time the window went unpainted
-// (goal 250 ms), the wait's time beside the engine's own read of the same rows.
+// WaitPaintGap: each long wait with its window shown on an X display in a process of its own, the
+// longest time a part of it uncovered by another window stayed unpainted (goal 250 ms) and its
+// counts stood still (goal 1 s), the wait's time beside the engine's own read of the same rows.
 // LoginToIndexReady: the login key to the sales screen painted with its goods' index whole,
 // beside the engine's own copy of the same rows (and the index filled from them in one statement).
 // Each checks what it read and wrote and fails otherwise; load: the machine's load average.
@@ -18,6 +19,7 @@
 #include "core/settings_store.h"
 #include "db/cst_server.h"
 #include "db/word_index.h"
+#include "platform/grid.h"
 #include "exchange/cst_download.h"
 #include "exchange/purge_months.h"
 #include "exchange/screen_exchange.h"
@@ -31,7 +33,12 @@
 #include "support/scripted_services.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QGroupBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -198,32 +205,6 @@ std::string WaitName(int w)
     return w >= kPgTerminal ? std::string(names[w - kPgTerminal]) + ", PostgreSQL terminal" : names[w];
 }
 
-// The statements of a wait by their start, so that the longest gap names what ran through it:
-// each with the time to the next statement's start (the statement and what followed it).
-struct StatementTimes {
-    const WindowPaintGaps& gaps;
-    std::vector<std::pair<qint64, QString>> started;
-    explicit StatementTimes(const WindowPaintGaps& g) : gaps(g)
-    {
-        SetStatementHook([this](const QString& sql) { started.emplace_back(gaps.clockMs(), sql.simplified().left(90)); });
-    }
-    ~StatementTimes() { SetStatementHook({}); }
-    StatementTimes(const StatementTimes&) = delete;
-    StatementTimes& operator=(const StatementTimes&) = delete;
-    // The statements running from the gap's start to its end.
-    std::string through(qint64 fromMs, qint64 lengthMs) const
-    {
-        std::string out;
-        for (std::size_t i = 0; i < started.size(); ++i) {
-            const qint64 next = i + 1 < started.size() ? started[i + 1].first : gaps.clockMs();
-            if (next < fromMs || started[i].first > fromMs + lengthMs)
-                continue;
-            out += "  " + std::to_string(next - started[i].first) + " ms: " + started[i].second.toStdString() + "\n";
-        }
-        return out;
-    }
-};
-
 // The purge's work on SQLite's C library: the same base rows deleted and month tables dropped.
 double BarePurgeNs(const QString& file)
 {
@@ -242,10 +223,275 @@ double BarePurgeNs(const QString& file)
     return ns;
 }
 
+// The wait's window in the child that runs it: how to run the wait and know its end, the part
+// that shows its counts and a part that stays as it is (covered and uncovered by the watch).
+struct WaitWindow {
+    std::unique_ptr<QWidget> window;
+    std::function<void()> run;
+    std::function<bool()> done = [] { return true; };
+    std::function<QRect()> counts;
+    std::function<QRect()> still;
+};
+
+// A part of the window by its place in it.
+QRect PartOf(QWidget* window, QWidget* part)
+{
+    return QRect(part->mapTo(window, QPoint(0, 0)), part->size());
+}
+
+// The sales screen's wait panel without its bar: the lines the purge and "CC" count on.
+QRect PanelLines(frmMain* w)
+{
+    const QRect p = w->PanDeltFme->geometry();
+    return QRect(p.x() + 6, p.y() + 16, p.width() - 12, p.height() / 2);
+}
+
+// The wait's window made and shown as the program shows it (the code receive and customer windows
+// show themselves when their wait begins), on links the child opens to the stores the parent made.
+WaitWindow MakeWaitWindow(int wait, const QString& mainText, const QString& localText)
+{
+    WaitWindow ww;
+    PosConn.open(localText);
+    MainConn = PosConn;
+    PosSettings.gsSetMainDB = mainText;
+    PosSettings.gsSetPosDB = localText;
+    PosOnLineMode = 1;
+    switch (wait) {
+    case LoginDownload: {
+        auto* w = new frmLog;
+        ww.window.reset(w);
+        w->show();
+        ww.run = [] { loginLinks().DownloadMasterData(); };
+        ww.counts = [w] { return PartOf(w, w->SendMsgLbl); };
+        ww.still = [w] { return PartOf(w, w->txtID); };
+        break;
+    }
+    case CodeReceiveDirect: {
+        auto* w = new frmMsgReceive;
+        ww.window.reset(w);
+        ww.run = [w] { w->show(); };
+        ww.done = [w] { return w->result() == QDialog::Accepted; };
+        ww.counts = [w] { return PartOf(w, w->MsgTextLbl); };
+        ww.still = [w] { return PartOf(w, w->Label1); };
+        break;
+    }
+    case CodeReceiveDumps:
+    case Purge: {
+        SalesScreenState();
+        SalesScreenActivated = 1;
+        auto* w = new frmMain;
+        ww.window.reset(w);
+        w->Form_Load();
+        w->show();
+        if (wait == Purge) {
+            // Shown first; its first activation, the purge's, is what is timed.
+            ww.run = [w] {
+                SalesScreenActivated = 0;
+                w->Form_Activate();
+            };
+        } else {
+            ww.run = [] { screenExchange().DownloadMasterData(); };
+        }
+        ww.counts = [w] { return PanelLines(w); };
+        ww.still = [w] {
+            const QRect g = PartOf(w, w->vaSpread1);
+            return QRect(g.right() - 220, g.bottom() - 140, 200, 120);
+        };
+        break;
+    }
+    case CustomerDownload: {
+        CstServerConn.open(mainText, ShareMode::Separate);
+        CstServerSettings.SupTrsNo = 12;
+        CstServerState = 2;
+        PosSettings.giSetCstAll = 0;
+        auto* w = new frmMsgRecvCst;
+        ww.window.reset(w);
+        ww.run = [w] { w->show(); };
+        ww.done = [w] { return w->result() == QDialog::Accepted; };
+        ww.counts = [w] { return PartOf(w, w->MsgTextLbl); };
+        ww.still = [w] { return PartOf(w, w->Label1); };
+        break;
+    }
+    }
+    return ww;
+}
+
+QString RectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// An X display for the waits' windows: DISPLAY, or an Xvfb of our own at 1024x768 (stopped at exit).
+QString WaitDisplay(QString& error)
+{
+    static QProcess xvfb;
+    static QString name = qEnvironmentVariable("DISPLAY");
+    if (!name.isEmpty() || xvfb.state() != QProcess::NotRunning)
+        return name;
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
+    QDeadlineTimer deadline(20000);
+    QByteArray out;
+    while (!out.contains('\n') && !deadline.hasExpired() && xvfb.state() != QProcess::NotRunning) {
+        xvfb.waitForReadyRead(100);
+        out += xvfb.readAllStandardOutput();
+    }
+    if (!out.contains('\n')) {
+        error = QStringLiteral("Xvfb did not start (bash scripts/deps.sh --test)");
+        return QString();
+    }
+    name = u':' + QString::fromLatin1(out.trimmed());
+    static const struct Stop {
+        ~Stop()
+        {
+            xvfb.terminate();
+            xvfb.waitForFinished(5000);
+        }
+    } stop;
+    return name;
+}
+
+// A line from a process that starts with prefix, within ms; empty when none came.
+QString LineFrom(QProcess& p, const char* prefix, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        while (p.canReadLine()) {
+            const QString line = QString::fromUtf8(p.readLine()).trimmed();
+            if (line.startsWith(QLatin1String(prefix)))
+                return line;
+        }
+        if (p.state() == QProcess::NotRunning && !p.canReadLine())
+            return QString();
+        p.waitForReadyRead(100);
+    }
+    return QString();
+}
+
+// What the watch saw of one wait.
+struct Watched {
+    int uncovered = 0;
+    qint64 unpaintedMs = 0;
+    qint64 countsStillMs = 0;
+    qint64 waitNs = 0;
+    QString error;
+};
+
+// Runs the wait in a child on the X display (a new process, as the store's program is), watched
+// from the screen by zevpos_wait_watch: parts of its window uncovered and timed until repainted,
+// its counts looked at.
+Watched WatchWaitInChild(int arg, const QString& mainText, const QString& localText)
+{
+    Watched w;
+    const QString display = WaitDisplay(w.error);
+    if (display.isEmpty())
+        return w;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("ZEVPOS_BENCH_WAIT_CHILD"), QString::number(arg));
+    env.insert(QStringLiteral("ZEVPOS_BENCH_WAIT_MAIN"), mainText);
+    env.insert(QStringLiteral("ZEVPOS_BENCH_WAIT_LOCAL"), localText);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {});
+    const QStringList window = LineFrom(child, "WINDOW ", 120000).split(u' ');
+    if (window.size() != 4) {
+        w.error = QStringLiteral("the wait's window did not come");
+        child.kill();
+        child.waitForFinished(5000);
+        return w;
+    }
+    QProcess watch;
+    QProcessEnvironment watchEnv = QProcessEnvironment::systemEnvironment();
+    watchEnv.insert(QStringLiteral("DISPLAY"), display);
+    watch.setProcessEnvironment(watchEnv);
+    watch.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../zevpos_wait_watch")),
+                {window[1], window[2], window[3], QStringLiteral("--bound"), QStringLiteral("600000")});
+    if (LineFrom(watch, "watching", 20000).isEmpty()) {
+        w.error = QStringLiteral("zevpos_wait_watch did not start");
+        child.kill();
+        child.waitForFinished(5000);
+        return w;
+    }
+    child.write("go\n");
+    const QStringList done = LineFrom(child, "DONE ", 900000).split(u' ');
+    watch.closeWriteChannel();
+    const QStringList seen = LineFrom(watch, "uncovered ", 60000).split(u' ');
+    watch.waitForFinished(5000);
+    child.waitForFinished(60000);
+    if (done.size() != 3 || done[1] == u"-1") {
+        w.error = QStringLiteral("the wait did not end");
+        return w;
+    }
+    if (done[2] != u"0") {
+        w.error = QStringLiteral("the wait put up a box");
+        return w;
+    }
+    if (seen.size() < 8) {
+        w.error = QStringLiteral("the watch saw nothing");
+        return w;
+    }
+    w.waitNs = done[1].toLongLong();
+    w.uncovered = seen[1].toInt();
+    w.unpaintedMs = seen[3].toLongLong();
+    w.countsStillMs = seen[5].toLongLong();
+    return w;
+}
+
+} // namespace
+
+// The child: the wait's window shown on the X display, its id and parts told ("WINDOW id still
+// counts"), the wait run on "go", its time and boxes told ("DONE ns boxes").
+bool RunWaitPaintChild(int& exitCode)
+{
+    const QString arg = qEnvironmentVariable("ZEVPOS_BENCH_WAIT_CHILD");
+    if (arg.isEmpty())
+        return false;
+    exitCode = 0;
+    platform::ScriptedServices services;
+    IsolatedDirs dirs;
+    const int wait = arg.toInt() % kPgTerminal;
+    WaitWindow ww = MakeWaitWindow(wait, qEnvironmentVariable("ZEVPOS_BENCH_WAIT_MAIN"), qEnvironmentVariable("ZEVPOS_BENCH_WAIT_LOCAL"));
+    QWidget* window = ww.window.get();
+    window->winId();
+    // A window shown before the wait is painted first, as the program's is.
+    LoopUntil([&] { return !window->isVisible() || (window->windowHandle() && window->windowHandle()->isExposed()); }, 10000);
+    LoopUntil([] { return false; }, 200);
+    std::printf("WINDOW %llu %s %s\n", static_cast<unsigned long long>(window->winId()), qPrintable(RectText(ww.still())),
+                qPrintable(RectText(ww.counts())));
+    std::fflush(stdout);
+    char go[16] = {};
+    if (!std::fgets(go, sizeof go, stdin))
+        return true;
+    QElapsedTimer t;
+    t.start();
+    ww.run();
+    const bool ended = LoopUntil(ww.done, 600 * 1000);
+    const qint64 ns = t.nsecsElapsed();
+    // The last of it painted before the watch ends.
+    LoopUntil([] { return false; }, 100);
+    std::printf("DONE %lld %d\n", ended ? static_cast<long long>(ns) : -1LL, int(services.msg.boxes.size()));
+    std::fflush(stdout);
+    ww.window.reset();
+    CstServerConn.close();
+    ClearDbState();
+    return true;
+}
+
+namespace {
+
 // Args: the wait (Wait), plus kPgTerminal for the same into a PostgreSQL terminal. The downloads
 // from a PostgreSQL main of 50,000 goods and 150,000 customers into a terminal whose goods are new
 // to it (the worst of a morning: the index filled inside the download); the purge of 12 of 13
 // months of 30,000 slips; the customers from the customer server (the same PostgreSQL database).
+// Each day's wait runs in a new process with its window on an X display (DISPLAY, else an Xvfb of
+// its own at 1024x768), watched from the screen as the cashier sees it: a part of the window
+// covered by another window and uncovered every second, the time until the program has painted
+// it again; the part that shows the counts looked at every 50 ms.
 void BM_WaitPaintGap(benchmark::State& state)
 {
     const bool pgTerminal = state.range(0) >= kPgTerminal;
@@ -267,16 +513,13 @@ void BM_WaitPaintGap(benchmark::State& state)
         CreateTables();
         CreateCatalogueTable(PosConn, u"TrsMast"_qs, MasterTables(MonthCode(platform::Today().year(), platform::Today().month())).last());
     }
-    const QString localText = terminal ? terminal->text : store ? store->localText : QString();
+    const QString storeLocal = terminal ? terminal->text : store ? store->localText : QString();
     double waitNs = 0, bareNs = 0;
-    qint64 longest = 0;
-    int paints = 0;
+    qint64 unpainted = 0, still = 0;
+    int uncovered = 0;
     int64_t rows = 0;
-    std::string longestThrough;
     for (auto _ : state) {
-        std::unique_ptr<QWidget> window;
-        std::function<void()> run;
-        std::function<bool()> done = [] { return true; };
+        QString localText = storeLocal;
         std::function<int64_t()> count;
         const char* const tables[] = {"GdsCode", "BarCode", "CstCode"};
         if (store) {
@@ -284,102 +527,39 @@ void BM_WaitPaintGap(benchmark::State& state)
                 PosConn.open(localText);
                 MainConn = PosConn;
             }
-            PosSettings.gsSetMainDB = store->mainText;
-            PosSettings.gsSetPosDB = localText;
-            PosOnLineMode = 1;
             // Goods new to the terminal.
             PosConn.execute(u"DROP TABLE IF EXISTS GdsCode"_qs);
             CreateCatalogueTable(PosConn, u"GdsCode"_qs, u"GdsCode"_qs);
+            if (wait == CustomerDownload)
+                for (const char* t : {"CstCodeTs", "ZevRegistryTs"})
+                    if (!TableExists(PosConn, QLatin1String(t)))
+                        CreateCatalogueTable(PosConn, QLatin1String(t), QLatin1String(t));
             count = [] { return CountOf(PosConn, u"SELECT (SELECT count(*) FROM GdsCode) + (SELECT count(*) FROM BarCode) + "
                                                   "(SELECT count(*) FROM CstCode)"_qs); };
-        }
-        switch (wait) {
-        case LoginDownload: {
-            // Shown as the login shows it, its settings those of the store here.
-            auto* w = new frmLog;
-            window.reset(w);
-            w->show();
-            run = [] { loginLinks().DownloadMasterData(); };
-            break;
-        }
-        case CodeReceiveDirect: {
-            auto* w = new frmMsgReceive;
-            window.reset(w);
-            run = [w] { w->show(); };
-            done = [w] { return w->result() == QDialog::Accepted; };
-            break;
-        }
-        case CodeReceiveDumps: {
-            SalesScreenState();
-            SalesScreenActivated = 1;
-            auto* w = new frmMain;
-            window.reset(w);
-            w->Form_Load();
-            w->show();
-            run = [] { screenExchange().DownloadMasterData(); };
-            break;
-        }
-        case Purge: {
+            if (wait == CustomerDownload)
+                count = [] { return CountOf(PosConn, u"SELECT count(*) FROM CstCodeTs"_qs); };
+        } else {
             const QString file = purgeDir.filePath(u"run.db"_qs);
             QFile::remove(file);
             QFile::copy(purgeTemplate, file);
             ConnParts l;
             l.driver = QStringLiteral("SQLite");
             l.database = file;
-            PosConn.open(MakeConnText(l));
-            MainConn = PosConn;
-            PosOnLineMode = 1;
-            SalesScreenState();
-            // Shown first; its first activation, the purge's, is what is timed.
-            SalesScreenActivated = 1;
-            auto* w = new frmMain;
-            window.reset(w);
-            w->Form_Load();
-            w->show();
-            run = [w] {
-                SalesScreenActivated = 0;
-                w->Form_Activate();
-            };
+            localText = MakeConnText(l);
             count = [] { return CountOf(PosConn, u"SELECT count(*) FROM PanChitT"_qs); };
-            break;
         }
-        case CustomerDownload: {
-            CstServerConn.open(store->mainText, ShareMode::Separate);
-            CstServerSettings.SupTrsNo = 12;
-            CstServerState = 2;
-            PosSettings.giSetCstAll = 0;
-            for (const char* t : {"CstCodeTs", "ZevRegistryTs"})
-                if (!TableExists(PosConn, QLatin1String(t)))
-                    CreateCatalogueTable(PosConn, QLatin1String(t), QLatin1String(t));
-            auto* w = new frmMsgRecvCst;
-            window.reset(w);
-            run = [w] { w->show(); };
-            done = [w] { return w->result() == QDialog::Accepted; };
-            count = [] { return CountOf(PosConn, u"SELECT count(*) FROM CstCodeTs"_qs); };
-            break;
-        }
-        }
-        LoopUntil([] { return false; }, 100);   // the window painted once before the wait
-        WindowPaintGaps gaps(window.get());
-        std::optional<StatementTimes> times(std::in_place, gaps);
-        QElapsedTimer t;
-        gaps.start();
-        t.start();
-        run();
-        const bool ended = LoopUntil(done, 600 * 1000);
-        waitNs += double(t.nsecsElapsed());
-        gaps.stop();
-        if (gaps.longestMs() >= longest)
-            longestThrough = times->through(gaps.longestFromMs(), gaps.longestMs());
-        times.reset();
-        longest = std::max(longest, gaps.longestMs());
-        paints += gaps.paints();
+        // The child opens its own links to the same databases.
+        ClearDbState();
+        const Watched seen = WatchWaitInChild(int(state.range(0)), store ? store->mainText : QString(), localText);
+        if (!seen.error.isEmpty())
+            return state.SkipWithError(seen.error.toStdString().c_str());
+        waitNs += double(seen.waitNs);
+        unpainted = std::max(unpainted, seen.unpaintedMs);
+        still = std::max(still, seen.countsStillMs);
+        uncovered += seen.uncovered;
+        PosConn.open(localText);
+        MainConn = PosConn;
         rows = count();
-        if (!ended)
-            return state.SkipWithError("the wait did not end");
-        for (const platform::MsgCall& box : services.msg.boxes)
-            state.SkipWithError(("a box: " + box.text.toStdString()).c_str());
-        window.reset();
         if (wait == Purge) {
             if (rows != kPurgeSlips)
                 return state.SkipWithError("the purge did not leave the last month's slips alone");
@@ -390,11 +570,8 @@ void BM_WaitPaintGap(benchmark::State& state)
             bareNs += BarePurgeNs(file);
             continue;
         }
-        if (wait == CustomerDownload) {
-            CstServerConn.close();
-            CstServerState = 0;
-        }
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         const long long read = wait == CustomerDownload ? BareRead(*store, tables + 2, 1) : BareRead(*store, tables, 3);
         bareNs += double(t.nsecsElapsed());
         const int64_t want = wait == CustomerDownload ? kWaitCustomers : store->goods + store->goods * 12 / 100 + kWaitCustomers;
@@ -402,18 +579,17 @@ void BM_WaitPaintGap(benchmark::State& state)
             return state.SkipWithError(QStringLiteral("the wait took %1 rows, the bare read %2, of the main's %3").arg(rows).arg(read).arg(want).toStdString().c_str());
     }
     ClearDbState();
-    // What ran through the longest gap, for the reader of the run.
-    fprintf(stderr, "%s: longest gap %lld ms, statements through it:\n%s", WaitName(int(state.range(0))).c_str(), static_cast<long long>(longest),
-            longestThrough.c_str());
     const double n = double(state.iterations());
     state.SetLabel(WaitName(int(state.range(0))));
     state.counters["rows"] = double(rows);
-    state.counters["longest_paint_gap_ms"] = double(longest);
-    state.counters["paints"] = double(paints) / n;
+    state.counters["longest_unpainted_ms"] = double(unpainted);
+    state.counters["uncovered"] = double(uncovered) / n;
+    state.counters["counts_still_ms"] = double(still);
     state.counters["wait_s"] = waitNs / n / 1e9;
     state.counters["bare_s"] = bareNs / n / 1e9;
     state.counters["ratio_to_bare"] = bareNs > 0 ? waitNs / bareNs : 0;
-    state.counters["goal_gap_ms"] = 250;
+    state.counters["goal_unpainted_ms"] = 250;
+    state.counters["goal_still_ms"] = 1000;
     state.counters["load"] = BenchLoadAverage();
 }
 BENCHMARK(BM_WaitPaintGap)
@@ -530,7 +706,7 @@ void BM_LoginToIndexReady(benchmark::State& state)
                 // The sales screen, once shown: its paints counted from then on.
                 for (QWidget* top : QApplication::topLevelWidgets())
                     if (qobject_cast<frmMain*>(top) && top->isVisible()) {
-                        paints = std::make_unique<WindowPaintGaps>(top, 0);
+                        paints = std::make_unique<WindowPaintGaps>(top);
                         paints->start();
                     }
                 return false;

@@ -1,6 +1,7 @@
 #include "db/table_copy.h"
 
 #include "db/native_statement.h"
+#include "platform/event_gate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -127,7 +128,9 @@ void PaintsThroughStatements::paintDue()
     const qint64 now = StatementClockMs();
     if (now - last_ >= everyMs_) {
         last_ = now;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        // What the window system sent too (a part uncovered, a window shown), not only the paints
+        // the program asked for; the cashier's keys wait for the end.
+        platform::PaintWhileWaiting();
     }
 }
 

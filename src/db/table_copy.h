@@ -45,8 +45,10 @@ class SqliteCommitsApart;
 
 // While it stands, a statement on conn's SQLite file that runs long (the goods' word index filled
 // in one statement, a table compared whole, a month table dropped) lets the windows paint: every
-// everyMs inside it, the paints they have asked for are made. Paints only: no timer, key or other
-// event runs inside the statement, so nothing else reaches the link then. A statement sent by
+// everyMs inside it, the wait takes its turn for the windows (platform::PaintWhileWaiting): what
+// the window system sent is handled (a part uncovered is repainted), the paints asked for are made
+// and a clock ticks; no key, click, other timer or socket event runs inside the statement, so
+// nothing else reaches the link then. A statement sent by
 // execute() or a transaction's control runs on a thread apart while this one paints: one step of
 // the engine can run long with no look at the clock (an index's sort, a table dropped whole, a
 // large COMMIT's pages); rows read one by one and kept statements stay here. Its COMMITs neither

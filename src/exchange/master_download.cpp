@@ -71,6 +71,13 @@ void Failed(MasterDownloadResult& r, const QString& table, const QString& why)
 // Called every kCopyProgressRows rows with the rows loaded so far.
 using RowProgress = std::function<void(int64_t rows)>;
 
+// The rows so far beside a table's name, of all when known: " 12000/50000". The terminal's count
+// of yesterday may be short of today's: past it the rows alone.
+QString RowsSoFar(int64_t done, int64_t all)
+{
+    return all > 0 && done <= all ? QStringLiteral(" %1/%2").arg(done).arg(all) : QStringLiteral(" %1").arg(done);
+}
+
 // Drops the local table, makes it again from the catalogue and fills it from the main's rows as
 // they are read. All in one transaction: on any failure the old table with its rows, and the
 // goods with their word index, are back. The goods are renewed in place with their word index
@@ -330,7 +337,8 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
         show(t, at(0));
         try {
             ReadUnderSavepoint(main, [&] {
-                ReplaceTable(main, t, t == tables.last() ? QStringLiteral("TrsMast") : t, [&](int64_t done) { show(t, at(done)); });
+                ReplaceTable(main, t, t == tables.last() ? QStringLiteral("TrsMast") : t,
+                             [&](int64_t done) { show(t + RowsSoFar(done, rows[std::size_t(i)]), at(done)); });
             });
             r.Renewed << t;
         } catch (const PosError& e) {
@@ -341,7 +349,9 @@ MasterDownloadResult DownloadMasterTables(const std::function<void(const QString
     show(QStringLiteral("CstCode"), 95);
     const double customers = double(rows.back() + 1);
     try {
-        ReplaceCustomersUnlessTotals(main, [&](int64_t done) { show(QStringLiteral("CstCode"), 95.0 + 5.0 * std::min(1.0, double(done) / customers)); });
+        ReplaceCustomersUnlessTotals(main, [&](int64_t done) {
+            show(QStringLiteral("CstCode") + RowsSoFar(done, rows.back()), 95.0 + 5.0 * std::min(1.0, double(done) / customers));
+        });
         r.Renewed << QStringLiteral("CstCode");
     } catch (const PosError& e) {
         Failed(r, QStringLiteral("CstCode"), Why(e));

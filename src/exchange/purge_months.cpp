@@ -68,22 +68,25 @@ QSet<QString> HeldMonths(const QStringList& tables, const QString& limit, QStrin
     return held;
 }
 
+// The rows deleted so far by a step, after each of its pieces.
+using PieceTick = std::function<void(int64_t deleted)>;
+
 // Deletes the rows of table that meet where in pieces, tick() after each; returns the rows deleted.
-int64_t DeleteInPieces(const QString& table, const QString& where, const SqlArgs& args, const std::function<void()>& tick)
+int64_t DeleteInPieces(const QString& table, const QString& where, const SqlArgs& args, const PieceTick& tick)
 {
     const QString sql = PosConn.dialect().deleteSomeSql(table, where, kPurgeChunkRows);
     int64_t deleted = 0;
     for (;;) {
         const int n = PosConn.execute(sql, args);
-        tick();
+        deleted += std::max(n, 0);
+        tick(deleted);
         if (n < kPurgeChunkRows)
-            return deleted + std::max(n, 0);
-        deleted += n;
+            return deleted;
     }
 }
 
 // (year<Y) Or (year=Y And month<=M), leaving out the held months.
-int64_t DeleteUpTo(const YearMonthTable& t, int16_t y, int16_t m, const QSet<QString>& held, const std::function<void()>& tick)
+int64_t DeleteUpTo(const YearMonthTable& t, int16_t y, int16_t m, const QSet<QString>& held, const PieceTick& tick)
 {
     const QString year = QString::fromUtf16(t.year);
     const QString month = QString::fromUtf16(t.month);
@@ -97,7 +100,7 @@ int64_t DeleteUpTo(const YearMonthTable& t, int16_t y, int16_t m, const QSet<QSt
     return DeleteInPieces(QString::fromUtf16(t.table), where, args, tick);
 }
 
-int64_t DeleteCardLog(int16_t y, int16_t m, const QSet<QString>& held, const std::function<void()>& tick)
+int64_t DeleteCardLog(int16_t y, int16_t m, const QSet<QString>& held, const PieceTick& tick)
 {
     // Dates are text: the last day of any month is at or below "yyyymm31".
     QString where = QStringLiteral("ClgDate<=?");
@@ -171,13 +174,21 @@ PurgeResult PurgeOldMonths(const PurgeProgress& progress)
     // The bar moves by step; each piece of a step paints it again.
     constexpr int kSteps = 27;
     int step = 0;
+    // The rows of the step under way count before its end.
+    int64_t deleting = 0;
     auto tick = [&] {
         if (progress)
-            progress(std::min(100, step * 100 / kSteps));
+            progress(std::min(100, step * 100 / kSteps),
+                     QStringLiteral("자료 %1건, 월 테이블 %2개").arg(r.Deleted + deleting).arg(r.Dropped.size()));
+    };
+    auto pieces = [&](int64_t n) {
+        deleting = n;
+        tick();
     };
     auto rows = [&](int i) {
         ++step;
-        r.Deleted += DeleteUpTo(kRows[i], y, m, held, tick);
+        r.Deleted += DeleteUpTo(kRows[i], y, m, held, pieces);
+        deleting = 0;
     };
     auto drop = [&](const char16_t* name) {
         ++step;
@@ -189,7 +200,8 @@ PurgeResult PurgeOldMonths(const PurgeProgress& progress)
     rows(1);
     rows(2);
     ++step;
-    r.Deleted += DeleteCardLog(y, m, held, tick);
+    r.Deleted += DeleteCardLog(y, m, held, pieces);
+    deleting = 0;
     drop(u"PanCard");
     drop(u"PanCardT");
     rows(3);

@@ -6,8 +6,8 @@
 // (a slip, its lines, a delivery row, a money slip or an audit row not marked sent) is kept whole,
 // whatever the setting, and named; so is the clock's month. Statements run one by one, outside
 // any transaction: a failure ends the purge there and reaches the caller. Long deletes go in pieces
-// of kPurgeChunkRows rows, progress(percent) after each piece and at each step, so the sales
-// screen keeps painting.
+// of kPurgeChunkRows rows, progress after each piece and at each step, so the sales screen keeps
+// painting and counting.
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -21,7 +21,8 @@ struct PurgeResult {
     int64_t Deleted = 0;       // rows deleted from the tables with year and month columns
 };
 
-using PurgeProgress = std::function<void(int percent)>;
+// The bar's place, and what is gone so far in a line ("자료 12000건, 월 테이블 3개").
+using PurgeProgress = std::function<void(int percent, const QString& counts)>;
 PurgeResult PurgeOldMonths(const PurgeProgress& progress = {});
 inline constexpr int kPurgeChunkRows = 5000;
 

@@ -23,6 +23,7 @@ namespace {
 
 ScreenExchange g_defaultExchange;
 ScreenExchange* g_exchange = &g_defaultExchange;
+std::function<void(const QString& text, int percent)> g_codeReceiveNotice;
 
 // The customer server may be far and busy: its link gets longer to open than the store's own.
 constexpr int kCstServerConnectSecs = 30;
@@ -39,7 +40,7 @@ bool ScreenExchange::CheckCustomerServerOnline()
     return ::CheckCustomerServerOnline();
 }
 
-QString ScreenExchange::PurgeOldMonths(const std::function<void(int percent)>& progress)
+QString ScreenExchange::PurgeOldMonths(const PurgeProgress& progress)
 {
     const PurgeResult r = ::PurgeOldMonths(progress);
     const QString notice = PurgeNotice(r);
@@ -107,14 +108,20 @@ void ScreenExchange::EnsureServerTables(int16_t yymm)
     ::EnsureServerTables(yymm);
 }
 
-// The sales screen keeps painting (its clock, the question answered) while the masters load; the
-// cashier's keys and the timers' handlers wait for the end.
+// The sales screen keeps painting (its clock, the question answered, each table with its rows)
+// while the masters load; the cashier's keys and the timers' handlers wait for the end.
 bool ScreenExchange::DownloadMasterData()
 {
     MasterDownloadResult r;
     {
         platform::ModalScope timersWait;
-        r = DownloadMasterTables([](const QString&, int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        r = DownloadMasterTables([](const QString& text, int percent) {
+            if (g_codeReceiveNotice)
+                g_codeReceiveNotice(text, percent);
+            platform::PaintWhileWaiting();
+        });
+        if (g_codeReceiveNotice)
+            g_codeReceiveNotice(QString(), 100);
     }
     ShowMasterDownloadNotice(r);
     return MasterDownloadWhole(r);
@@ -127,4 +134,9 @@ bool MainConnFresh()
 }
 
 ScreenExchange& screenExchange() { return *g_exchange; }
+void SetCodeReceiveNotice(std::function<void(const QString& text, int percent)> notice)
+{
+    g_codeReceiveNotice = std::move(notice);
+}
+
 void SetScreenExchange(ScreenExchange* exchange) { g_exchange = exchange ? exchange : &g_defaultExchange; }

@@ -1,6 +1,8 @@
 #pragma once
 // What the sales screen needs of the store-to-server exchange: the online probe, the purge of old
 // months, the customer-server link, the clock and the master download. Tests install their own.
+#include "exchange/purge_months.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -18,9 +20,9 @@ public:
     // True when this call switched the customer server offline.
     virtual bool CheckCustomerServerOnline();
     // Online only: removes the local data of the months the store has set for purging; months kept
-    // for their unsent rows are named in a message box. progress(percent) as it goes, so the
-    // screen keeps painting; returns what was done in a line ("" when nothing was).
-    virtual QString PurgeOldMonths(const std::function<void(int percent)>& progress = {});
+    // for their unsent rows are named in a message box. progress(percent, counts) as it goes, so
+    // the screen keeps painting and counting; returns what was done in a line ("" when nothing was).
+    virtual QString PurgeOldMonths(const PurgeProgress& progress = {});
     // Reads the store number and the server keys; CstServerState 1 when configured, else 0.
     virtual void ReadServerSettings();
     // Opens CstServerConn from the settings; CstServerState 2 on success, unchanged on failure.
@@ -39,6 +41,10 @@ public:
 };
 
 ScreenExchange& screenExchange();
+
+// Where "CC" by the table dumps shows what it copies as it goes (the sales screen's wait panel):
+// each table with its rows so far and the bar's place, then an empty text at its end.
+void SetCodeReceiveNotice(std::function<void(const QString& text, int percent)> notice);
 
 // Reads the customer-server settings into CstServerSettings; 1 when they name a server, else 0
 // (what ReadServerSettings sets CstServerState to). CstServerState itself is left alone.

@@ -17,6 +17,7 @@
 #include "lookup/gds_help_frm.h"
 #include "platform/colors.h"
 #include "platform/event_gate.h"
+#include "platform/wait_line.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "platform/services.h"
@@ -86,6 +87,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
     vaSpread2->setCol(-1);
     vaSpread2->setLock(true);
     Timer1.setInterval(1000);
+    // The clock goes on through a long wait (its handler only shows the time).
+    Timer1.setRunsInWaits(true);
 
     connect(cmdHalin, &QPushButton::clicked, this, &frmMain::cmdHalin_Click);
     connect(Combo1, &QComboBox::activated, this, &frmMain::Combo1_Click);
@@ -128,10 +131,15 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
     new ScreenSwitchMarks(this);
     // A save whose COMMIT answer was lost waits for the server's verdict: the wait panel says so.
     SetDoubtNotice([this](const QString& text) { setWaitPanel(text, !text.isEmpty()); });
+    // "CC" by the table dumps shows its tables and their rows on the same panel.
+    SetCodeReceiveNotice([this](const QString& text, int percent) {
+        showWaitPanelCounts(text.isEmpty() ? QString() : QStringLiteral("* 코드 데이타 불러 오는 중 *\n") + text, percent);
+    });
 }
 
 frmMain::~frmMain()
 {
+    SetCodeReceiveNotice({});
     disconnectEntryEvents();
     SetSalePeriodLabelSink({});
     SetDoubtNotice({});
@@ -276,6 +284,21 @@ void frmMain::setWaitPanel(const QString& text, bool visible)
     }
 }
 
+void frmMain::showWaitPanelCounts(const QString& line, int percent)
+{
+    if (line.isEmpty()) {
+        waitLine_.reset();
+        setWaitPanel(QString(), false);
+        return;
+    }
+    if (!waitLine_) {
+        setWaitPanel(QString(), true);
+        waitLine_ = std::make_unique<platform::WaitLine>(PosWaitMsgLbl);
+    }
+    waitLine_->show(line);
+    PanDeltPrg->setValue(percent);
+}
+
 void frmMain::Form_Activate()
 {
     if (SalesScreenActivated == 0) {
@@ -285,19 +308,21 @@ void frmMain::Form_Activate()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         {
             WaitCursor wait;
-            setWaitPanel(QStringLiteral("* 과거 데이타 삭제중 *"), true);
+            const QString purging = QStringLiteral("* 과거 데이타 삭제중 *");
+            setWaitPanel(purging, true);
             PanDeltPrg->setValue(0);
             QElapsedTimer took;
             took.start();
             QString done;
             RunGuardedStep(QStringLiteral("과거판매삭제"), [&] {
-                // The panel paints at each piece; the timers' handlers and the keys wait.
+                // The panel paints and counts at each piece; the timers' handlers and the keys wait.
                 platform::ModalScope timersWait;
-                done = screenExchange().PurgeOldMonths([this](int percent) {
-                    PanDeltPrg->setValue(percent);
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                done = screenExchange().PurgeOldMonths([&](int percent, const QString& counts) {
+                    showWaitPanelCounts(counts.isEmpty() ? purging : purging + u'\n' + counts, percent);
+                    platform::PaintWhileWaiting();
                 });
             });
+            waitLine_.reset();
             // A wait the cashier noticed ends with what it did, read for a moment.
             if (!done.isEmpty() && took.elapsed() > 1000) {
                 PosWaitMsgLbl->setText(done);

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace platform { class SpreadGrid; }
+namespace platform { class SpreadGrid; class WaitLine; }
 
 // Cleared by the login window; set by the sales screen's first activation, which runs its
 // one-time work only while it is 0.
@@ -276,6 +277,9 @@ private:
     // Esc and Tab on a command button send the focus back to the grid; arrows move along the row.
     bool commandKey(QObject* button, int key);
     void setWaitPanel(const QString& text, bool visible);
+    // A long wait on the panel: its line (what it does, its counts; the seconds when they stand
+    // still) and its bar; an empty line hides the panel again.
+    void showWaitPanelCounts(const QString& line, int percent);
     // Key and focus events of the account box and the customer search box; true when handled.
     bool panelEvent(QObject* watched, QEvent* e);
     void connectPanels();
@@ -283,6 +287,7 @@ private:
     void disconnectEntryEvents();
 
     bool unloaded_ = false;
+    std::unique_ptr<platform::WaitLine> waitLine_;
     // The rate box: 0 until a key was typed since it got the focus, and the last key.
     bool PanDcTxtEvent(QEvent* e);
     int16_t PanDcFirstKey = 0;

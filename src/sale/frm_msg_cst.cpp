@@ -8,7 +8,9 @@
 #include "exchange/master_download.h"
 #include "platform/desktop.h"
 #include "platform/services.h"
+#include "platform/event_gate.h"
 #include "platform/wait_cursor.h"
+#include "platform/wait_line.h"
 #include "screen/modal_windows.h"
 
 #include <QCoreApplication>
@@ -43,7 +45,7 @@ void BuildProgressWindow(W& w)
 // Repaints between steps; the cashier's keys wait until the window has closed.
 void Repaint()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    platform::PaintWhileWaiting();
 }
 
 } // namespace
@@ -93,6 +95,7 @@ void frmMsgSendCst::Form_Activate()
 frmMsgRecvCst::frmMsgRecvCst(QWidget* parent) : QDialog(parent)
 {
     BuildProgressWindow(*this);
+    line_ = new platform::WaitLine(MsgTextLbl, this);
     Form_Load();
 }
 
@@ -109,7 +112,7 @@ void frmMsgRecvCst::showEvent(QShowEvent* e)
 
 void frmMsgRecvCst::ShowProgress(const QString& text, int percent)
 {
-    MsgTextLbl->setText(text);
+    line_->show(text);
     ProgressBar1->setValue(percent);
     Repaint();
 }
@@ -143,6 +146,7 @@ void RegisterCustomerServerWindows()
 frmMsgReceive::frmMsgReceive(QWidget* parent) : QDialog(parent)
 {
     BuildProgressWindow(*this);
+    line_ = new platform::WaitLine(MsgTextLbl, this);
     Form_Load();
 }
 
@@ -159,7 +163,7 @@ void frmMsgReceive::showEvent(QShowEvent* e)
 
 void frmMsgReceive::ShowProgress(const QString& text, int percent)
 {
-    MsgTextLbl->setText(text);
+    line_->show(text);
     ProgressBar1->setValue(percent);
     Repaint();
 }

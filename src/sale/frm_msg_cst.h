@@ -6,6 +6,9 @@
 
 class QLabel;
 class QProgressBar;
+namespace platform {
+class WaitLine;
+}
 
 class frmMsgSendCst : public QDialog {
     Q_OBJECT
@@ -43,6 +46,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    platform::WaitLine* line_ = nullptr;   // MsgTextLbl
 };
 
 // The daily copy of the store's masters straight from the main database, with the table and a
@@ -63,6 +69,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    platform::WaitLine* line_ = nullptr;   // MsgTextLbl
 };
 
 // frmMsgReceive by its name in the modal-window registry.

@@ -6,6 +6,7 @@
 #include "platform/desktop.h"
 #include "platform/event_gate.h"
 #include "platform/wait_cursor.h"
+#include "platform/wait_line.h"
 #include "sale/frm_log.h"
 #include "sale/frm_main.h"
 #include "sale/frm_msg_cst.h"
@@ -21,10 +22,11 @@
 
 namespace {
 
-// The upload's progress on the login window's label and bar, drawn at once.
+// The upload's progress on the login window's label and bar, drawn at once; the cashier's keys
+// wait for the end.
 class LoginWindowProgress : public UploadProgress {
 public:
-    explicit LoginWindowProgress(frmLog* w) : w_(w) {}
+    explicit LoginWindowProgress(frmLog* w) : w_(w), line_(w ? w->SendMsgLbl : nullptr) {}
     void Started() override
     {
         if (w_)
@@ -34,8 +36,8 @@ public:
     {
         if (!w_)
             return;
-        w_->SendMsgLbl->setText(text);
-        QCoreApplication::processEvents();
+        line_.show(text);
+        platform::PaintWhileWaiting();
     }
     void Bar(int percent) override
     {
@@ -50,6 +52,7 @@ public:
 
 private:
     QPointer<frmLog> w_;
+    platform::WaitLine line_;
 };
 
 class RealLoginLinks : public LoginLinks {

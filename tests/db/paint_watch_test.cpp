@@ -4,15 +4,19 @@
 // the window paints meanwhile. The held steps below wait for a paint; they count what they saw
 // and where they ran, never time.
 #include "support/db_fixture.h"
+#include "support/typed_ahead.h"
 #include "support/wait_for.h"
 
 #include "db/table_copy.h"
+#include "platform/event_gate.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QSqlDriver>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -211,6 +215,125 @@ TEST_P(PaintWatchTest, AStatementThatFailsUnderTheWatchFailsAsWithoutIt)
         EXPECT_EQ(watched->kind(), plain->kind());
         EXPECT_EQ(PosConn.query(u"SELECT count(*) FROM Held"_qs).getInt64(0), 1);
     }
+}
+
+// What the window system sends inside a wait: a part of the window uncovered while a statement
+// holds is exposed (and so repainted) before the statement ends, the clock marked to run in waits
+// ticks, while a key typed then, a timer due then and an ordinary timer's tick wait for the end
+// (a cashier's key must not start another command inside the download, nor a timer's handler
+// reach the link). The statement holds in one step run apart on the terminal's SQLite file, and
+// for a lock another link holds on a PostgreSQL terminal; each hold ends once the expose was seen,
+// or at a bound of 3 s where it cannot be.
+TEST_P(PaintWatchTest, WhatTheWindowSystemSendsGoesThroughAWaitButTheCashiersKeysWaitForItsEnd)
+{
+    PosConn.open(connText());
+    QLabel label(u"GdsCode 1200/50000"_qs);
+    label.resize(200, 40);
+    label.show();
+    ASSERT_TRUE(WaitFor([&] { return label.windowHandle() && label.windowHandle()->isExposed(); }));
+
+    struct Seen : QObject {
+        bool inside = false;
+        std::mutex m;
+        std::condition_variable changed;
+        int exposesInside = 0, keysInside = 0, keysAfter = 0;
+        std::function<void()> onExpose;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Expose && inside) {
+                {
+                    std::lock_guard lock(m);
+                    ++exposesInside;
+                }
+                changed.notify_all();
+                if (onExpose)
+                    std::exchange(onExpose, nullptr)();
+            }
+            if (e->type() == QEvent::KeyPress)
+                ++(inside ? keysInside : keysAfter);
+            return false;
+        }
+        bool exposedWithin(int ms)
+        {
+            std::unique_lock lock(m);
+            return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return exposesInside > 0; });
+        }
+    } seen;
+    label.windowHandle()->installEventFilter(&seen);
+
+    int timerTicksInside = 0, clockTicksInside = 0, heldTicksInside = 0;
+    QTimer timer;   // an ordinary timer (the idle index fill's, a window's blink)
+    QObject::connect(&timer, &QTimer::timeout, [&] { timerTicksInside += seen.inside; });
+    platform::PosTimer clock, held;
+    clock.setRunsInWaits(true);
+    QObject::connect(&clock, &platform::PosTimer::Timer, [&] { clockTicksInside += seen.inside; });
+    QObject::connect(&held, &platform::PosTimer::Timer, [&] { heldTicksInside += seen.inside; });
+    for (platform::PosTimer* t : {&clock, &held}) {
+        t->setInterval(1);
+        t->setEnabled(true);
+    }
+    timer.start(1);
+
+    // The hold: on SQLite a function that waits in its step for the expose; on PostgreSQL a lock
+    // that the expose's handling gives up.
+    QString holding;
+    Connection holder;
+    if (isSqlite()) {
+        PosConn.execute(u"CREATE TABLE Held (k INTEGER PRIMARY KEY, x INTEGER)"_qs);
+        PosConn.execute(u"INSERT INTO Held (k, x) VALUES (1, 0)"_qs);
+        struct Wait {
+            static void Fn(sqlite3_context* ctx, int, sqlite3_value**)
+            {
+                // The clock's ticks are seen on the loop meanwhile: the step holds a little past
+                // the expose for them, never past the bound.
+                auto* s = static_cast<Seen*>(sqlite3_user_data(ctx));
+                s->exposedWithin(3000);
+                sqlite3_result_int(ctx, 1);
+            }
+        };
+        ASSERT_EQ(sqlite3_create_function_v2(WatchedHandle(PosConn), "zev_until_exposed", 0, SQLITE_UTF8, &seen, &Wait::Fn,
+                                             nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        holding = u"UPDATE Held SET x = zev_until_exposed() WHERE k = 1"_qs;
+    } else {
+        holder.open(connText(), ShareMode::Separate);
+        holder.query(u"SELECT pg_advisory_lock(4242)"_qs);
+        PosConn.execute(u"SET lock_timeout = 3000"_qs);
+        seen.onExpose = [&] { holder.query(u"SELECT pg_advisory_unlock(4242)"_qs); };
+        holding = u"SELECT pg_advisory_lock(4242)"_qs;
+    }
+    SetStatementHook([&](const QString& sql) {
+        if (sql != holding)
+            return;
+        // Queued as the window system queues them, just before the statement goes out.
+        seen.inside = true;
+        ExposeFromWindowSystem(label.windowHandle(), QRect(10, 5, 60, 20));
+        TypeAhead(&label, Qt::Key_F5);
+    });
+    bool failed = false;
+    {
+        const PaintsThroughStatements watch(PosConn);
+        try {
+            PosConn.execute(holding);
+        } catch (const PosError&) {
+            failed = true;   // the bound passed with the lock still held
+        }
+        seen.inside = false;
+    }
+    SetStatementHook({});
+    EXPECT_FALSE(failed);
+    EXPECT_GE(seen.exposesInside, 1);
+    EXPECT_EQ(seen.keysInside, 0);
+    EXPECT_EQ(timerTicksInside, 0);
+    EXPECT_EQ(heldTicksInside, 0);
+    EXPECT_GE(clockTicksInside, 1);
+    // The key typed in the wait reaches the window once it has ended: held, not lost.
+    EXPECT_TRUE(WaitFor([&] { return seen.keysAfter == 1; }));
+    if (!isSqlite()) {
+        PosConn.execute(u"SELECT pg_advisory_unlock_all()"_qs);
+        holder.close();
+    }
+    label.windowHandle()->removeEventFilter(&seen);
 }
 
 ZEVPOS_DB_TEST(PaintWatchTest);

@@ -776,11 +776,19 @@ TEST_P(MasterDownloadTest, EveryRoadPaintsWithinAFewThousandRows)
     EXPECT_EQ(shown.filter(QRegularExpression(u"^GdsCode \\d+/5003 (2[6-9]|30)$"_qs)).size(), 2) << shown.join(u',').toStdString();
     EXPECT_EQ(shown.filter(QRegularExpression(u"^CstCode \\d+/5002 (9[5-9]|100)$"_qs)).size(), 2) << shown.join(u',').toStdString();
 
-    // The dump road, its reports counted as its callers paint at each.
+    // The dump road, its reports counted as its callers paint at each; inside the large tables
+    // they count the rows so far too (of yesterday's where the terminal held fewer: past them, the
+    // rows alone), as the login's label and "CC"'s panel show them.
     SeedLocal();
     gaps.start();
-    DownloadMasterTables([&](const QString&, int) { gaps.painted(); });
+    QStringList dumped;
+    DownloadMasterTables([&](const QString& text, int) {
+        gaps.painted();
+        dumped << text;
+    });
     gaps.stop();
+    EXPECT_EQ(dumped.filter(QRegularExpression(u"^GdsCode \\d+(/\\d+)?$"_qs)).size(), 2) << dumped.join(u',').toStdString();
+    EXPECT_EQ(dumped.filter(QRegularExpression(u"^CstCode \\d+(/\\d+)?$"_qs)).size(), 2) << dumped.join(u',').toStdString();
     RecordProperty("dump_road_longest_statements", gaps.longest);
     RecordProperty("dump_road_longest_ms", int(gaps.longestMs));
     EXPECT_LE(gaps.longest, bound);

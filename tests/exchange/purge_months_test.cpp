@@ -144,10 +144,13 @@ TEST_P(PurgeMonthsTest, ALargeMonthGoesInPiecesThePanelPaintingBetween)
         if (sql.simplified().startsWith(u"Delete From PanGods "_qs, Qt::CaseInsensitive))
             ++goodsPieces;
     });
-    const PurgeResult r = PurgeOldMonths([&](int percent) {
+    QStringList counts;
+    const PurgeResult r = PurgeOldMonths([&](int percent, const QString& sofar) {
         gaps.painted();
         deletes = 0;
         bar << percent;
+        if (counts.isEmpty() || counts.back() != sofar)
+            counts << sofar;
     });
     gaps.stop();
     RecordProperty("longest_statements", gaps.longest);
@@ -168,6 +171,12 @@ TEST_P(PurgeMonthsTest, ALargeMonthGoesInPiecesThePanelPaintingBetween)
     EXPECT_EQ(r.Deleted, n + 3 * 3 + 3);
     EXPECT_EQ(PurgeDoneText(r), QStringLiteral("과거 데이타 삭제 완료: 자료 %1건, 월 테이블 %2개").arg(n + 12).arg(r.Dropped.size()));
     EXPECT_GE(r.Dropped.size(), 5);
+    // What is gone so far, counted as it goes: inside the goods lines' step at each of its pieces
+    // (5,000 rows each), the month tables one by one, up to the whole.
+    ASSERT_FALSE(counts.isEmpty());
+    EXPECT_EQ(counts.front(), u"자료 0건, 월 테이블 0개"_qs);
+    EXPECT_EQ(counts.back(), QStringLiteral("자료 %1건, 월 테이블 %2개").arg(r.Deleted).arg(r.Dropped.size()));
+    EXPECT_GE(counts.size(), 4 + r.Dropped.size()) << counts.join(u',').toStdString();
 }
 
 TEST_P(PurgeMonthsTest, AMonthWithAnUnsentRowIsKeptWholeAndNamed)

@@ -33,6 +33,7 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -478,16 +479,21 @@ TEST_P(LoginSequence, DownloadOfAGroceryCatalogueShowsItsProgressAndReachesTheSa
     SequenceShowActive(*w);
     QStringList shown = tables;
     shown << u"CstCode"_qs;
-    auto downloading = [&] { return shown.contains(w->SendMsgLbl->text()); };
+    // Each table by its name, its rows so far beside it.
+    auto table = [&] { return w->SendMsgLbl->text().section(u' ', 0, 0); };
+    auto downloading = [&] { return shown.contains(table()); };
     QList<int> bars, goodsBars;
+    QStringList goodsCounts;
     QObject::connect(w->Prs, &QProgressBar::valueChanged, [&](int v) {
         if (!downloading())
             return;
         bars << v;
-        if (w->SendMsgLbl->text() == u"GdsCode")
+        if (table() == u"GdsCode") {
             goodsBars << v;
+            goodsCounts << w->SendMsgLbl->text();
+        }
     });
-    PaintCounter painted(w->Prs, [&] { return w->SendMsgLbl->text() == u"GdsCode"; });
+    PaintCounter painted(w->Prs, [&] { return table() == u"GdsCode"; });
     login(*w, QStringLiteral("demo"), QStringLiteral("1234"));
     ASSERT_TRUE(w->loggedIn()) << (services.msg.boxes.empty() ? std::string() : services.msg.boxes[0].text.toStdString());
     EXPECT_TRUE(services.msg.boxes.empty()) << services.msg.boxes[0].text.toStdString();
@@ -498,6 +504,7 @@ TEST_P(LoginSequence, DownloadOfAGroceryCatalogueShowsItsProgressAndReachesTheSa
     EXPECT_EQ(bars.value(bars.size() - 1), 100);
     EXPECT_GE(QSet<int>(goodsBars.begin(), goodsBars.end()).size(), 5);
     EXPECT_GE(painted.paints, 5);
+    EXPECT_GE(goodsCounts.filter(QRegularExpression(u"^GdsCode \\d+"_qs)).size(), 5) << goodsCounts.join(u',').toStdString();
     EXPECT_EQ(w->SendMsgLbl->text(), QStringLiteral("* Send End *"));
     EXPECT_EQ(w->Prs->value(), 100);
     EXPECT_TRUE(w->cmdOK->isEnabled());

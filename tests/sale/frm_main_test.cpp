@@ -60,16 +60,17 @@ class RecordingExchange : public ScreenExchange {
 public:
     QStringList calls;
     QString failing;
-    QString PurgeOldMonths(const std::function<void(int)>& progress) override
+    QString PurgeOldMonths(const PurgeProgress& progress) override
     {
         step(QStringLiteral("PurgeOldMonths"));
         if (onPurge)
             onPurge();
-        for (int percent : purgeReports)
-            progress(percent);
+        for (qsizetype i = 0; i < purgeReports.size(); ++i)
+            progress(purgeReports[i], purgeCounts.value(i));
         return purgeDone;
     }
     QList<int> purgeReports;
+    QStringList purgeCounts;   // beside each report
     QString purgeDone;
     std::function<void()> onPurge;
     void ReadServerSettings() override
@@ -277,6 +278,7 @@ TEST_P(SalesScreen, InvalidScannerPortIsReportedOnceAndTheSwitchesStayQuiet)
 TEST_P(SalesScreen, PurgePanelFollowsTheReports)
 {
     exchange.purgeReports = {0, 40, 100};
+    exchange.purgeCounts = {QString(), QStringLiteral("자료 5000건, 월 테이블 0개"), QStringLiteral("자료 12000건, 월 테이블 3개")};
     exchange.purgeDone = QStringLiteral("과거 데이타 삭제 완료: 자료 3건, 월 테이블 0개");
     QList<int> bar;
     QStringList label;
@@ -291,6 +293,9 @@ TEST_P(SalesScreen, PurgePanelFollowsTheReports)
     bar.removeAll(0);
     EXPECT_EQ(bar, (QList<int>{40, 100}));
     EXPECT_EQ(label.filter(QStringLiteral("* 과거 데이타 삭제중 *")).size(), label.size());
+    // What is gone so far stands under it.
+    EXPECT_EQ(label.mid(label.size() - 2), (QStringList{QStringLiteral("* 과거 데이타 삭제중 *\n자료 5000건, 월 테이블 0개"),
+                                                      QStringLiteral("* 과거 데이타 삭제중 *\n자료 12000건, 월 테이블 3개")}));
     // Done at once: the panel goes as before.
     EXPECT_FALSE(s.PanDeltFme->isVisible());
 }

@@ -18,7 +18,7 @@
 // The first activation's links, all quiet.
 class QuietExchange : public ScreenExchange {
 public:
-    QString PurgeOldMonths(const std::function<void(int)>&) override { return QString(); }
+    QString PurgeOldMonths(const PurgeProgress&) override { return QString(); }
     void ReadServerSettings() override {}
     void OpenServerConnection() override {}
     void SyncClockFromWeb() override {}

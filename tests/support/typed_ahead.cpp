@@ -1,6 +1,7 @@
 #include "support/typed_ahead.h"
 
 #include <QWidget>
+#include <QRegion>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -10,4 +11,10 @@ void TypeAhead(QWidget* w, int qtKey, const QString& text)
     using Qws = QWindowSystemInterface;
     Qws::handleKeyEvent<Qws::AsynchronousDelivery>(window, QEvent::KeyPress, qtKey, Qt::NoModifier, text);
     Qws::handleKeyEvent<Qws::AsynchronousDelivery>(window, QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+}
+
+void ExposeFromWindowSystem(QWindow* window, const QRect& area)
+{
+    using Qws = QWindowSystemInterface;
+    Qws::handleExposeEvent<Qws::AsynchronousDelivery>(window, QRegion(area));
 }
