@@ -135,6 +135,10 @@ void HttpSimServer::serve(QTcpSocket* s)
     }
     if (r.never)
         return;
+    if (r.hangup) {
+        s->disconnectFromHost();
+        return;
+    }
     if (r.delayMs <= 0) {
         answer(s, r);
         return;

@@ -27,6 +27,7 @@ public:
         int delayMs = 0;        // before the reply is sent
         bool never = false;     // the request is read and never answered
         bool cut = false;       // the whole body is promised and the connection ends halfway
+        bool hangup = false;    // the request is read and the connection ends without a word
         QByteArray contentType = "text/html";
     };
     // Answers every request in place of the scripts and the price pages (other stand-ins).

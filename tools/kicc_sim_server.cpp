@@ -87,6 +87,10 @@ void KiccSimServer::serve(QTcpSocket* socket)
     requests << req;
     callbacks << callback;
 
+    if (answer == KiccAnswer::Hangup) {
+        socket->disconnectFromHost();
+        return;
+    }
     if (answer == KiccAnswer::TooLate) {
         if (lateMs >= 0) {
             QPointer<QTcpSocket> s(socket);
@@ -121,7 +125,8 @@ void KiccSimServer::respond(QTcpSocket* socket, const QString& callback)
         break;
     }
     case KiccAnswer::Reply:
-    case KiccAnswer::TooLate: {
+    case KiccAnswer::TooLate:
+    case KiccAnswer::Hangup: {
         auto pairs = reply;
         if (paddedReplies > 0) {
             --paddedReplies;

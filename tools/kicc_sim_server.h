@@ -2,7 +2,7 @@
 // A stand-in for the KICC local agent: a real HTTP server on 127.0.0.1 that takes the agent's
 // empty POST, percent-decodes its query (QUrl sends "^" as %5E) and answers JSONP in code page
 // 949, or fails as an agent can: HTTP 500, a body that is no JSONP, a value holding a comma, an
-// answer too late (or never).
+// answer too late (or never), or a connection ended once the request is read (Hangup).
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -14,7 +14,7 @@
 
 namespace van::sim {
 
-enum class KiccAnswer { Reply, Http500, NotJsonp, CommaValue, TooLate };
+enum class KiccAnswer { Reply, Http500, NotJsonp, CommaValue, TooLate, Hangup };
 
 class KiccSimServer : public QObject {
     Q_OBJECT

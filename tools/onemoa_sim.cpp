@@ -159,6 +159,7 @@ HttpSimServer::Reply OneMoaSimServer::serve(const QString& target)
     case OneMoaSimMode::Never:
     case OneMoaSimMode::Refuse: r.never = true; break;
     case OneMoaSimMode::Cut: r.cut = true; break;
+    case OneMoaSimMode::Hangup: r.hangup = true; break;
     case OneMoaSimMode::Garbled: r.body = "<html>" + r.body.left(r.body.size() / 2) + "\x01\xff"; break;
     case OneMoaSimMode::Late: r.delayMs = lateMs_; break;
     case OneMoaSimMode::Answer: break;

@@ -3,7 +3,7 @@
 // GET /ONE/C100.mart with the four modes. Members come from a data file (one a line:
 // "number,code,name,points"; the number is a phone or a card number); registrations add to it
 // in memory. Every request is recorded as sent, and appended to a record file when one is set.
-// It can also answer late, never, cut its reply, garble it, or refuse connections.
+// It can also answer late, never, cut its reply, garble it, hang up, or refuse connections.
 #include "http_sim_server.h"
 
 #include <QHash>
@@ -17,7 +17,8 @@
 
 namespace van::sim {
 
-enum class OneMoaSimMode { Answer, Late, Never, Cut, Garbled, Refuse };
+// Hangup: the request is read and the connection ends before any answer.
+enum class OneMoaSimMode { Answer, Late, Never, Cut, Garbled, Refuse, Hangup };
 
 struct OneMoaSimMember {
     QString number, code, name;

@@ -5,7 +5,7 @@
 namespace {
 
 // A character read by its numeric value; a non-digit counts as 0.
-int DigitValue(QChar c)
+int ResidentDigitValue(QChar c)
 {
     return (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : 0;
 }
@@ -24,9 +24,9 @@ bool ChkJuminNo(QString& number)
     static constexpr int kWeights[12] = {2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5};
     int sum = 0;
     for (int i = 0; i < 12; ++i)
-        sum += DigitValue(number[i]) * kWeights[i];
+        sum += ResidentDigitValue(number[i]) * kWeights[i];
     int check = 11 - sum % 11;
     if (check > 9)
         check %= 10;
-    return DigitValue(number[12]) == check;
+    return ResidentDigitValue(number[12]) == check;
 }

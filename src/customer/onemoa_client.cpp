@@ -75,7 +75,8 @@ QString DecodeReply(const QByteArray& body, const QByteArray& contentType)
 std::optional<QString> Get(const QString& address, int timeoutMs, bool& reached)
 {
     const QUrl url(address, QUrl::TolerantMode);
-    const SyncHttpReply reply = SyncHttp(url, timeoutMs, timeoutMs);
+    // Once: a report or registration the service got twice counts twice.
+    const SyncHttpReply reply = SyncHttpOnce(url, timeoutMs, timeoutMs);
     reached = reply.answered || reply.outcome != SyncHttpReply::NotReached;
     if (!reply.answered) {
         qInfo().noquote() << "membership service:" << url.path() << "-" << reply.error;

@@ -326,8 +326,9 @@ void CreateTables()
                     EnsureCatalogueColumns(PosConn, name);
         }
     }
-    // The closing totals, the requests the slips carry and the sales' ids, on both databases.
-    for (const QString& table : {QStringLiteral("TemData"), QStringLiteral("NetCarry"), QStringLiteral("SaleId")}) {
+    // The closing totals, the requests the slips carry, the sales' ids and the reversals' keys, on both databases.
+    for (const QString& table : {QStringLiteral("TemData"), QStringLiteral("NetCarry"), QStringLiteral("SaleId"),
+                                 QStringLiteral("SlipReversal")}) {
         for (int16_t selector : {int16_t(0), int16_t(1)}) {
             if (!tables.has(SchemaConn(selector), table)) {
                 CreateCatalogueTable(SchemaConn(selector), table, table);

@@ -1789,6 +1789,24 @@ constexpr ColumnDef kSaleIdColumns[] = {
 };
 constexpr const char* kSaleIdKey[] = {"SidId", "SidCopy"};
 
+// One reversal per slip: a return's reversal names the slip it reverses, in the reversal's own
+// transaction on the database that holds it. The slip by its date, terminal and write stamp (which
+// hold across the upload's renumbering); the key refuses a second reversal of it.
+constexpr ColumnDef kSlipReversalColumns[] = {
+    {"SrvDate", T::Char, 8, 0, true, true},
+    {"SrvPosNo", T::Int, 0, 0, true, false},
+    {"SrvWrtdate", T::Char, 8, 0, true, true},
+    {"SrvWrttime", T::Char, 8, 0, true, true},
+    {"SrvChtNo", T::Int, 0, 0, true, false},
+    {"SrvHab", T::Money, 0, 0, false, false},
+    {"SrvRevDate", T::Char, 8, 0, true, true},
+    {"SrvRevChtNo", T::Int, 0, 0, true, false},
+    {"SrvRevPosNo", T::Int, 0, 0, true, false},
+    {"SrvRevWrtdate", T::Char, 8, 0, false, true},
+    {"SrvRevWrttime", T::Char, 8, 0, false, true},
+};
+constexpr const char* kSlipReversalKey[] = {"SrvDate", "SrvPosNo", "SrvWrtdate", "SrvWrttime"};
+
 // A sale that takes a recalled hold away, noted on the terminal before main's COMMIT and gone with
 // the terminal's own: a note still here names a sale whose terminal part may be lost (the sale by
 // its stamp, the held and delivery sales by theirs).
@@ -2477,6 +2495,7 @@ constexpr TableDef kTables[] = {
     {"TemData", kTemDataColumns, kTemDataKey, {}},
     {"NetCarry", kNetCarryColumns, kNetCarryKey, {}},
     {"SaleId", kSaleIdColumns, kSaleIdKey, {}},
+    {"SlipReversal", kSlipReversalColumns, kSlipReversalKey, {}},
     {"WatGodsSpeed", kWatGodsSpeedColumns, kWatGodsSpeedKey, {}},
     {"WatGodsTSpeed", kWatGodsTSpeedColumns, kWatGodsTSpeedKey, {}},
     {"PanChitOn", kPanChitOnColumns, kPanChitOnKey, {}},

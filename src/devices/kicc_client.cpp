@@ -1,12 +1,9 @@
 #include "devices/kicc_client.h"
 
 #include "core/cp949.h"
-#include "core/event_wait.h"
+#include "core/http_once.h"
 #include "core/pos_error.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace van {
@@ -37,34 +34,26 @@ QString KiccExchange(const QString& serverIp, const QString& serverPort, const Q
     if (!url.isValid() || url.host().isEmpty())
         throw KiccError(kErrKiccCannotConnect, QStringLiteral("The URL is invalid"), serverIp + u':' + serverPort);
 
-    QNetworkAccessManager manager;
-    QNetworkRequest req(url);
-    // A silent peer ends the transfer after the receive time-out; the whole exchange has its own
-    // bound below, which also covers a connect that never completes.
-    req.setTransferTimeout(timeouts.receiveMs);
-    QNetworkReply* reply = manager.sendCustomRequest(req, QByteArrayLiteral("POST"), QByteArray());
-    std::unique_ptr<QNetworkReply> owner(reply);
-    const bool finished = WaitOnEvents([reply] { return reply->isFinished(); }, timeouts.totalMs());
-    if (!finished) {
-        reply->abort();
-        throw KiccError(kErrKiccTimeout, QStringLiteral("The operation timed out"), serverIp + u':' + serverPort);
+    // Sent once: a connection that ends before the answer is no answer, never a second approval.
+    // A silent peer ends the exchange after the receive time-out; the whole has its own bound.
+    const HttpOnceReply reply =
+        HttpOnce(QByteArrayLiteral("POST"), url, timeouts.resolveMs + timeouts.connectMs, timeouts.receiveMs, timeouts.totalMs());
+    switch (reply.outcome) {
+    case HttpOnceReply::Answered:
+        break;
+    case HttpOnceReply::NotReached:
+        throw KiccError(kErrKiccCannotConnect, QStringLiteral("A connection with the server could not be established"),
+                        reply.error);
+    case HttpOnceReply::TimedOut:
+        throw KiccError(kErrKiccTimeout, QStringLiteral("The operation timed out"), reply.error);
+    case HttpOnceReply::Lost:
+        throw KiccError(kErrKiccConnectionLost, QStringLiteral("The connection with the server was terminated abnormally"),
+                        reply.error);
     }
-    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An error status still hands its body back.
     if (status)
-        *status = code;
-    const QNetworkReply::NetworkError err = reply->error();
-    // Errors below 100 are the connection's; above, the peer answered with an error status and
-    // its body is the reply.
-    if (err != QNetworkReply::NoError && int(err) < 100) {
-        if (err == QNetworkReply::OperationCanceledError || err == QNetworkReply::TimeoutError)
-            throw KiccError(kErrKiccTimeout, QStringLiteral("The operation timed out"), reply->errorString());
-        if (err == QNetworkReply::ConnectionRefusedError || err == QNetworkReply::HostNotFoundError)
-            throw KiccError(kErrKiccCannotConnect, QStringLiteral("A connection with the server could not be established"),
-                            reply->errorString());
-        throw KiccError(kErrKiccConnectionLost,
-                        QStringLiteral("The connection with the server was terminated abnormally"), reply->errorString());
-    }
-    return FromCp949(reply->readAll());
+        *status = reply.status;
+    return FromCp949(reply.body);
 }
 
 } // namespace van

@@ -1,9 +1,10 @@
 #pragma once
 // The KICC local agent over HTTP: the request travels in the query string of an empty POST to
 // http://<gsSetServerIp>:<gsSetServerPort>/?callback=...&REQ=<request>, and the agent answers
-// JSONP in code page 949. Every exchange ends within its bound: a peer that refuses, breaks off or
-// stays silent raises PosError, as the request object did; an HTTP error status still hands its
-// body back (which ParseVanReply then finds without an "00").
+// JSONP in code page 949. The request leaves once per exchange, whatever its connection does.
+// Every exchange ends within its bound: a peer that refuses, breaks off or stays silent raises
+// PosError, as the request object did; an HTTP error status still hands its body back (which
+// ParseVanReply then finds without an "00").
 #include <QString>
 
 namespace van {

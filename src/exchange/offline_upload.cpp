@@ -7,6 +7,7 @@
 #include "db/dialect.h"
 #include "db/month_tables.h"
 #include "db/schema.h"
+#include "exchange/reversal_keys_upload.h"
 #include "exchange/upload_rows.h"
 #include "platform/services.h"
 #include "slips/audit_records.h"
@@ -217,7 +218,8 @@ void UploadMonthChits(const UploadMonth& m, int16_t multiCard, UploadProgress& p
         try {
             const LoadedCounts c = LoadChit(s, money, multiCard);
             units.begin();
-            WriteChitToServer(m, c, money, multiCard);
+            const int32_t number = WriteChitToServer(m, c, money, multiCard);
+            SendReversalKey(PanChitRec.PctDate, PanChitRec.PctChtNo, PanChitRec.PctPosNo, number);
             MarkChitSent(s);
             units.rowDone();
         } catch (const PosError& e) {
@@ -269,6 +271,17 @@ void UploadOfflineSales(UploadProgress& progress)
 
     // The slips' searches for a free number start where the run's last one ended.
     KeptRunReads run;
+    // Slips found reversed twice are told however the upload ends.
+    StartReversalKeys();
+    struct TellAtEnd {
+        ~TellAtEnd()
+        {
+            try {
+                TellReversedTwice();
+            } catch (...) {
+            }
+        }
+    } tell;
     UploadMonth m;
     m.passes = int(months.size());
     for (std::size_t i = 0; i < months.size(); ++i) {

@@ -85,14 +85,12 @@ private:
 void LoadSlip(const Recordset& header, DayRows& lines, DayRows& lists)
 {
     ClearResendRecords();
+    // The sale write marks it sent by where it goes: offline, onto the terminal's own file, the
+    // upload sends it later.
     ReadPanChitRec(header);
-    PanChitRec.PctJunsong = 1;
     const int64_t no = PanChitRec.PctChtNo;
     for (int line = 1; line <= kLastLine && lines.at(no); ++line, lines.rows().moveNext())
         ReadPanGodsRec(lines.rows(), line);
-    for (int line = 1; line <= kLastLine; ++line)
-        if (PanGodsRec.PcgGdsKey[std::size_t(line)] != Currency())
-            PanGodsRec.PcgJunsong[std::size_t(line)] = 1;
     if (lists.at(no))
         ReadPanListRec(lists.rows());
 }

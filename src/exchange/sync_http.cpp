@@ -1,6 +1,7 @@
 #include "exchange/sync_http.h"
 
 #include "core/cp949.h"
+#include "core/http_once.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -75,6 +76,36 @@ SyncHttpReply SyncHttp(const QUrl& url, int connectMs, int replyMs)
         out.body = out.page;
     }
     delete reply;
+    return out;
+}
+
+SyncHttpReply SyncHttpOnce(const QUrl& url, int connectMs, int replyMs)
+{
+    SyncHttpReply out;
+    const HttpOnceReply r = HttpOnce(QByteArrayLiteral("GET"), url, connectMs, replyMs, replyMs);
+    out.status = r.status;
+    out.answered = r.outcome == HttpOnceReply::Answered;
+    if (out.answered) {
+        out.page = r.body;
+        out.contentType = r.contentType;
+    }
+    if (!r.connected && !out.answered) {
+        out.outcome = SyncHttpReply::NotReached;
+        out.error = r.outcome == HttpOnceReply::TimedOut ? QStringLiteral("연결 시간(%1초)이 지났습니다.").arg(connectMs / 1000.0)
+                                                          : r.error;
+    } else if (r.outcome == HttpOnceReply::TimedOut) {
+        out.outcome = SyncHttpReply::TimedOut;
+        out.error = QStringLiteral("응답 시간(%1초)이 지났습니다.").arg(replyMs / 1000.0);
+    } else if (r.outcome == HttpOnceReply::Lost) {
+        out.outcome = SyncHttpReply::Failed;
+        out.error = r.error;
+    } else if (out.status != 200) {
+        out.outcome = SyncHttpReply::Failed;
+        out.error = QStringLiteral("HTTP %1").arg(out.status);
+    } else {
+        out.outcome = SyncHttpReply::Ok;
+        out.body = out.page;
+    }
     return out;
 }
 

@@ -22,6 +22,11 @@ struct SyncHttpReply {
 // status other than 200 is Failed with body dropped (page keeps it).
 SyncHttpReply SyncHttp(const QUrl& url, int connectMs, int replyMs);
 
+// The same GET sent exactly once on a connection of its own (core/http_once.h): for a peer whose
+// requests move money or points, where a request sent again is a second request. No redirect is
+// followed: a redirect is answered, its page kept, and Failed.
+SyncHttpReply SyncHttpOnce(const QUrl& url, int connectMs, int replyMs);
+
 // Text for a URL's query: unreserved ASCII as it is, every other byte of its code page 949 form
 // as %XX (a store code or barcode with blanks, "&" or Hangul cannot change the request).
 QString PercentCp949(const QString& text);

@@ -45,7 +45,8 @@ void SetOiReturnChit(const CollectionEntry& e)
     c.PctGaSel = int16_t(SalePriceLevel);
     c.PctHalSel = int16_t(HalinFlag);
     c.PctChk = 0;
-    c.PctJunsong = 1;
+    // Unsent until written: the sale write marks it by where it goes (offline the upload sends it).
+    c.PctJunsong = 0;
     c.PctSss1 = c.PctSss3 = 0;
     c.PctSss4 = Currency();
     c.PctSss5 = {};

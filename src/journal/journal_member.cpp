@@ -431,15 +431,23 @@ MemberRegistered SendMemberRegistration(const QString& address, const QString& p
         return out;
     }
     if (r->noAnswer) {
-        // The window tells the cashier now.
+        // Told once the window said it (MemberRequestTold): a stop before leaves it to the start.
         out.NoAnswer = true;
-        Move(n->Date, n->Seq, NS::MemberUnknown, NS::MemberTold);
         return out;
     }
     out.Answered = true;
     out.ResultCode = r->resultCode;
     out.ReturnMsg = r->returnMsg;
     return out;
+}
+
+void MemberRequestTold(const NoteKey& note)
+{
+    try {
+        Move(note.Date, note.Seq, NoteState::MemberUnknown, NoteState::MemberTold);
+    } catch (const PosError& e) {
+        LogMember(QStringLiteral("알림 기록 실패: ") + e.description());
+    }
 }
 
 void MemberRegistrationMarked(const NoteKey& note)

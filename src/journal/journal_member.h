@@ -88,6 +88,9 @@ struct MemberRegistered {
 // until MemberRegistrationMarked; the start marks a customer whose registration was given and
 // whose mark was lost.
 MemberRegistered SendMemberRegistration(const QString& address, const QString& personKey, int32_t customerKey = 0);
+// The window has told the cashier of a request without an answer: its note is marked told (the
+// start then says nothing more of it). Errors are only logged (the start tells it again).
+void MemberRequestTold(const NoteKey& note);
 // The customer's mark is on main: the registration's note owes it no longer. Errors are only logged
 // (the start marks the customer again).
 void MemberRegistrationMarked(const NoteKey& note);

@@ -430,6 +430,29 @@ std::vector<OpenApprovalRow> LoadAskedApprovals()
     return LoadApprovals(NoteState::Requested);
 }
 
+std::vector<NoteToSettle> LoadNotesToSettle()
+{
+    std::vector<NoteToSettle> out;
+    for (Recordset rs = PosConn.query(QStringLiteral("SELECT ") + kColumns
+                                          + QStringLiteral(" FROM CardOpen WHERE CopGbn IN (0, 10) AND CopState IN (?, ?, ?, ?, ?, ?, ?) "
+                                                           "ORDER BY CopDate, CopSeq"),
+                                      {int(NoteState::Open), int(NoteState::Requested), int(NoteState::Told), int(NoteState::CancelAsked),
+                                       int(NoteState::CancelGiven), int(NoteState::CancelAskedTold), int(NoteState::CancelGivenTold)});
+         !rs.eof(); rs.moveNext())
+        out.push_back({ReadOpenApproval(rs), NoteState(rs.getInt(QStringLiteral("CopState")))});
+    return out;
+}
+
+bool RequestAnswerUnread(const QString& date, int32_t seq)
+{
+    // An approval's request (asked, told) or a cancellation's (asked, told).
+    return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopDate=? AND CopSeq=? AND CopState IN (?, ?, ?, ?)"),
+                         {date, int(seq), int(NoteState::Requested), int(NoteState::Told), int(NoteState::CancelAsked),
+                          int(NoteState::CancelAskedTold)})
+               .getInt(0)
+           > 0;
+}
+
 void MarkApprovalTold(const OpenApprovalRow& row)
 {
     journal::MoveNote({row.Date, row.Seq}, {NoteState::Requested}, NoteState::Told);

@@ -114,6 +114,18 @@ HeldApprovalsSettled SettleHeldApprovals();
 // The requests whose answer was never read, and marking them told (CopState 5).
 std::vector<OpenApprovalRow> LoadAskedApprovals();
 void MarkApprovalTold(const OpenApprovalRow& row);
+// The notes the cashier may still have to act on, oldest first, with their states: open approvals
+// (0), requests whose answer was never read (told or not), and cancellations asked without an
+// answer or given without their reversal. Errors reach the caller.
+struct NoteToSettle {
+    OpenApprovalRow Row;
+    journal::NoteState State = journal::NoteState::Open;
+};
+std::vector<NoteToSettle> LoadNotesToSettle();
+// Whether the note (date, seq) holds a request (an approval's or a cancellation's) that went out
+// and whose answer was never read, the cashier told or not: it may have gone through. Errors reach
+// the caller.
+bool RequestAnswerUnread(const QString& date, int32_t seq);
 
 // "카드" or "현금영수증", the amount with its commas and the approval number, as the cashier's
 // messages name an approval.

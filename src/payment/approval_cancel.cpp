@@ -6,6 +6,7 @@
 #include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/values.h"
+#include "db/connection.h"
 #include "devices/van_components.h"
 #include "devices/van_roads.h"
 #include "payment/card_approval.h"
@@ -18,6 +19,7 @@
 #include "journal/journal_cancels.h"
 #include "journal/owed_cancel_books.h"
 #include "slips/sale_records.h"
+#include "slips/slip_reversal.h"
 #include "van/cash_receipt_requests.h"
 #include "van/van_steps.h"
 
@@ -112,7 +114,7 @@ NetworkCancel CancelCashReceipt(const PendingApprovalRec& a, journal::RoadId roa
 void Log(const QString& what, const PendingApprovalRec& a)
 {
     WriteLog(kLogCodeApprovalCancel, ApprovalKindName(a) + u' ' + what + QStringLiteral(" (") + ApprovalLine(a)
-                                         + QStringLiteral(", VAN %1)").arg(a.VanGbn));
+                                         + QStringLiteral(", %1)").arg(VanName(a.VanGbn)));
 }
 
 QString CancelledText(const PendingApprovalRec& a)
@@ -134,9 +136,9 @@ std::vector<OpenApprovalRow> gUnknown;
 QString AskedLine(const OpenApprovalRow& r)
 {
     const QString time = r.Approval.NoteTime;
-    return QStringLiteral("%1 금액 %2원 (VAN %3, %4 %5)")
+    return QStringLiteral("%1 금액 %2원 (%3, %4 %5)")
         .arg(ApprovalKindName(r.Approval), FmtMoney(r.Approval.Amount, 0))
-        .arg(r.Approval.VanGbn)
+        .arg(VanName(r.Approval.VanGbn))
         .arg(r.Date, time.size() == 6 ? time.left(2) + u':' + time.mid(2, 2) + u':' + time.right(2) : time);
 }
 
@@ -220,6 +222,17 @@ void ForgetRequestsInDoubt()
 
 bool RequestsInDoubtSettled(int16_t kind)
 {
+    // As the journal has them now: one settled meanwhile (cancelled from the card log) asks nothing.
+    gUnknown.erase(std::remove_if(gUnknown.begin(), gUnknown.end(),
+                                  [](const OpenApprovalRow& r) {
+                                      try {
+                                          return !RequestAnswerUnread(r.Date, r.Seq);
+                                      } catch (const PosError& e) {
+                                          Log(QStringLiteral("응답 없는 승인 요청 조회: ") + e.description(), r.Approval);
+                                          return false;
+                                      }
+                                  }),
+                   gUnknown.end());
     QString list;
     for (const OpenApprovalRow& r : gUnknown)
         if (r.Approval.Kind == kind)
@@ -256,6 +269,28 @@ void EndApprovalRequest()
 
 namespace {
 
+// A given cancellation of a return whose slip holds a reversal already (another terminal returned
+// it): that reversal, for the cashier; "" when none is known.
+QString ReversedElsewhere(const NotedCancel& c)
+{
+    const QString key = c.Row.Approval.Key;
+    if (!IsReturnCancelKey(key) || !MainConn.isOpen())
+        return QString();
+    // "R<yyyymmdd>-<number>": the slip the return took back.
+    const QString date = key.mid(1, 8);
+    const int32_t no = key.section(u'-', 1, 1).toInt();
+    try {
+        const std::optional<ReversedSlip> slip = StoredSlip(MainConn, date, no);
+        const std::optional<StoredReversal> by = slip ? FindReversal(MainConn, *slip) : std::nullopt;
+        if (!by)
+            return QString();
+        return QStringLiteral(" (원래 전표 %1-%2, 반품 전표 %3-%4, 포스 %5)").arg(date).arg(no).arg(by->Date).arg(by->ChtNo).arg(by->PosNo);
+    } catch (const PosError& e) {
+        WriteLog(kLogCodeApprovalCancel, QStringLiteral("반품 전표 조회: ") + e.description());
+        return QString();
+    }
+}
+
 // Cancellations a stop left: given with their reversal not stored, or asked with no answer read.
 int TellNotedCancels()
 {
@@ -270,25 +305,36 @@ int TellNotedCancels()
         return 0;
     QString given;
     QString asked;
+    QString reversed;
     int givenCount = 0;
+    int reversedCount = 0;
     for (const NotedCancel& c : untold) {
         const QString line = QStringLiteral("\r\n") + ApprovalKindName(c.Row.Approval) + u' ' + ApprovalLine(c.Row.Approval);
-        if (c.State == journal::NoteState::CancelGiven) {
+        if (c.State != journal::NoteState::CancelGiven) {
+            asked += line;
+        } else if (const QString by = ReversedElsewhere(c); !by.isEmpty()) {
+            reversed += line + by;
+            ++reversedCount;
+        } else {
             given += line;
             ++givenCount;
-        } else {
-            asked += line;
         }
     }
     QString text;
     if (givenCount > 0)
         text = QStringLiteral("승인은 취소되었으나 반품이 저장되지 않은 거래가 %1건 있습니다.").arg(givenCount) + given
                + QStringLiteral("\r\n원래 전표를 다시 반품하십시오. 승인은 다시 취소하지 않습니다.");
-    if (givenCount < int(untold.size())) {
+    if (reversedCount > 0) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n\r\n");
+        text += QStringLiteral("승인은 취소되었으나 반품이 저장되지 않았고, 원래 전표는 이미 반품된 거래가 %1건 있습니다.").arg(reversedCount)
+                + reversed + QStringLiteral("\r\n다시 반품하지 마십시오. 승인이 두 번 취소되었는지 카드사(VAN사)에 확인하십시오.");
+    }
+    if (givenCount + reversedCount < int(untold.size())) {
         if (!text.isEmpty())
             text += QStringLiteral("\r\n\r\n");
         text += QStringLiteral("승인취소를 요청하는 중에 프로그램이 끝나 취소되었는지 알 수 없는 승인이 %1건 있습니다.")
-                    .arg(int(untold.size()) - givenCount)
+                    .arg(int(untold.size()) - givenCount - reversedCount)
                 + asked + QStringLiteral("\r\n카드사(VAN사)에 취소 여부를 확인하고, 취소되지 않았으면 카드로그(8000)에서 취소하십시오.");
     }
     platform::MsgBox(text, platform::vbExclamation, kTitle);
@@ -602,6 +648,44 @@ void SettlePendingApproval(std::size_t from)
     }
 }
 
+OpenCancel CancelOpenApproval(const OpenApprovalRow& r)
+{
+    // Noted as asked first: a close that fails, or a stop before it, leaves it asked, to be put
+    // before the cashier, never offered and cancelled again.
+    try {
+        if (!MarkCancelAsked(r))
+            return OpenCancel::Gone;
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), r.Approval);
+        return OpenCancel::Left;
+    }
+    const NetworkCancel answer = AskNetworkToCancel(r.Approval);
+    if (answer == NetworkCancel::Unread) {
+        // It may be cancelled: left asked, told at the next start, never offered again.
+        Log(QStringLiteral("취소 응답 판독 불가, 취소 요청으로 보관"), r.Approval);
+        platform::MsgBox(ApprovalKindName(r.Approval) + QStringLiteral("승인을 취소하지 못했습니다.\r\n") + ApprovalLine(r.Approval)
+                             + QStringLiteral("\r\n") + kUnreadKept,
+                         platform::vbCritical, kTitle);
+        return OpenCancel::Left;
+    }
+    if (answer == NetworkCancel::Refused) {
+        try {
+            ReopenCancelAsked(r);
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("미취소 승인 기록 실패: ") + ErrorOf(e), r.Approval);
+        }
+        return OpenCancel::Left;
+    }
+    Log(QStringLiteral("미취소 승인 취소"), r.Approval);
+    try {
+        CloseOpenApproval(r);
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("취소되었으나 기록 실패: ") + ErrorOf(e), r.Approval);
+    }
+    platform::MsgBox(CancelledText(r.Approval), platform::vbInformation, kTitle);
+    return OpenCancel::Cancelled;
+}
+
 int OfferOpenApprovals()
 {
     std::vector<OpenApprovalRow> open;
@@ -624,44 +708,8 @@ int OfferOpenApprovals()
         != platform::vbYes)
         return int(open.size());
     int left = 0;
-    for (const OpenApprovalRow& r : open) {
-        // Noted as asked first: a close that fails, or a stop before it, leaves it asked, to be put
-        // before the cashier, never offered and cancelled again.
-        try {
-            if (!MarkCancelAsked(r))
-                continue;
-        } catch (const std::exception& e) {
-            Log(QStringLiteral("취소 요청 기록 실패: ") + ErrorOf(e), r.Approval);
-            ++left;
-            continue;
-        }
-        const NetworkCancel answer = AskNetworkToCancel(r.Approval);
-        if (answer == NetworkCancel::Unread) {
-            // It may be cancelled: left asked, told at the next start, never offered again.
-            Log(QStringLiteral("취소 응답 판독 불가, 취소 요청으로 보관"), r.Approval);
-            platform::MsgBox(ApprovalKindName(r.Approval) + QStringLiteral("승인을 취소하지 못했습니다.\r\n") + ApprovalLine(r.Approval)
-                                 + QStringLiteral("\r\n") + kUnreadKept,
-                             platform::vbCritical, kTitle);
-            ++left;
-            continue;
-        }
-        if (answer == NetworkCancel::Refused) {
-            try {
-                ReopenCancelAsked(r);
-            } catch (const std::exception& e) {
-                Log(QStringLiteral("미취소 승인 기록 실패: ") + ErrorOf(e), r.Approval);
-            }
-            ++left;
-            continue;
-        }
-        Log(QStringLiteral("미취소 승인 취소"), r.Approval);
-        try {
-            CloseOpenApproval(r);
-        } catch (const std::exception& e) {
-            Log(QStringLiteral("취소되었으나 기록 실패: ") + ErrorOf(e), r.Approval);
-        }
-        platform::MsgBox(CancelledText(r.Approval), platform::vbInformation, kTitle);
-    }
+    for (const OpenApprovalRow& r : open)
+        left += CancelOpenApproval(r) == OpenCancel::Left ? 1 : 0;
     return left;
 }
 

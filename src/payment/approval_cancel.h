@@ -63,6 +63,11 @@ void SettlePendingApproval(std::size_t from = 0);
 // them now, and each the network cancels is closed. Returns how many stay open. A database
 // failure is shown and logged; nothing else reaches the caller.
 int OfferOpenApprovals();
+// One open approval cancelled at the network as the offer does it (noted as asked first; given,
+// closed; refused, open again; unreadable, left asked and told), the cashier told of the outcome.
+// Gone: the note is no longer open (another window took it).
+enum class OpenCancel { Cancelled, Left, Gone };
+OpenCancel CancelOpenApproval(const OpenApprovalRow& r);
 
 // A request the network answered with a reply that cannot be read: it may have approved. The
 // approval the reply's readable keys name is cancelled at once with the road's cancellation, or

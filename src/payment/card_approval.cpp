@@ -8,6 +8,7 @@
 #include "core/values.h"
 #include "devices/card_components.h"
 #include "devices/van_roads.h"
+#include "journal/journal_notes.h"
 #include "payment/approval_cancel.h"
 #include "payment/frm_card_chk.h"
 #include "platform/colors.h"
@@ -162,6 +163,26 @@ void ClearAfterFailure()
         f->clear();
 }
 
+// What the cashier is told of a request that went out and got no answer: what its note in the
+// journal says. Still asked, it may have gone through: never to be asked again before the network
+// is asked; the note gone another way, the connection is checked and the request made again.
+QString NoAnswerAdvice(const CardRequestTarget& t)
+{
+    bool unread = true;
+    try {
+        unread = t.ticket.noteSeq() == 0 || RequestAnswerUnread(t.ticket.noteDate(), t.ticket.noteSeq());
+    } catch (const PosError&) {
+        // Unread it is, then: the safe advice.
+    }
+    if (t.cancel)
+        return unread ? QStringLiteral("카드 승인 취소의 응답을 받지 못해 취소되었는지 알 수 없습니다. 다시 취소하지 말고 카드사에 "
+                                       "확인하십시오.")
+                      : QStringLiteral("카드 승인을 취소하지 못했습니다. 카드 단말기와 연결을 확인하고 다시 취소하십시오.");
+    return unread ? QStringLiteral("카드 승인의 응답을 받지 못해 승인되었는지 알 수 없습니다. 다시 승인하지 말고 카드사에 "
+                                   "확인하십시오.")
+                  : QStringLiteral("카드 승인을 받지 못했습니다. 카드 단말기와 연결을 확인하고 다시 승인하십시오.");
+}
+
 // The agent answered after the approval went out, but not readably: an approval may stand. The
 // request's own note becomes its cancellation's.
 void KiccReplyInDoubt(const Inputs& in, const CardRequestTarget& t)
@@ -253,12 +274,11 @@ int KiccExchange(frmCardChk& d, const CardRequestTarget& t)
             KiccReplyInDoubt(in, t);
             return kCardInDoubt;
         }
-        // A failed exchange shows as a failed request; the requester then says it is in doubt.
+        // A failed exchange shows as a failed request, its advice as the journal's note has it;
+        // the requester then says it is in doubt.
         if (sent.errorNumber != kErrVanReplyUnreadable)
             ShowCardRequestError(d, PosError(sent.errorNumber, sent.errorText, PosError::Device),
-                             t.cancel ? QStringLiteral("승인취소실패") : QStringLiteral("승인실패"),
-                             t.cancel ? QStringLiteral("카드 승인을 취소하지 못했습니다. 카드 단말기와 연결을 확인하고 다시 취소하십시오.")
-                                      : QStringLiteral("카드 승인을 받지 못했습니다. 카드 단말기와 연결을 확인하고 다시 승인하십시오."));
+                                 t.cancel ? QStringLiteral("승인취소실패") : QStringLiteral("승인실패"), NoAnswerAdvice(t));
         return NoAnswer();
     }
     const bool ok = sent.ok;

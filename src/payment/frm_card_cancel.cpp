@@ -6,6 +6,7 @@
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "payment/approval_cancel.h"
+#include "payment/card_log_notes.h"
 #include "platform/desktop.h"
 #include "platform/fit_columns.h"
 #include "platform/grid.h"
@@ -27,6 +28,7 @@ namespace {
 
 const char16_t* const kHeaders[] = {u"카드번호", u"승인일자", u"승인번호", u"승인금액", u"카드명", u"매입코드", u"비고"};
 constexpr int kCols = 7;
+const char16_t* const kNoteHeaders[] = {u"구분", u"카드사", u"금액", u"요청시각", u"승인번호", u"상태"};
 
 // Column 2 shows a six-digit date as "XX.XX.XX".
 QString DateMask(const QString& d)
@@ -71,14 +73,33 @@ frmCardCancel::frmCardCancel(QWidget* parent) : QDialog(parent)
     // Card numbers and the network's notes whole: the widths follow what the log holds.
     platform::FitColumnsToText(vaSpread1);
 
+    // The journal's notes beside the log: what each request is and where it stands.
+    auto* notesBar = new QHBoxLayout;
+    notesBar->addWidget(new QLabel(QStringLiteral("처리할 승인 기록"), this));
+    notesBar->addStretch(1);
+    cmdNoteCancel = new QPushButton(QStringLiteral("선택 승인취소"), this);
+    cmdNoteCancel->setObjectName(QStringLiteral("cmdNoteCancel"));
+    cmdNoteCancel->setAutoDefault(false);
+    notesBar->addWidget(cmdNoteCancel);
+    vaNotes = new platform::SpreadGrid(this);
+    vaNotes->setObjectName(QStringLiteral("vaNotes"));
+    vaNotes->setMaxCols(int(std::size(kNoteHeaders)));
+    vaNotes->setMaxRows(0);
+    for (int c = 1; c <= vaNotes->maxCols(); ++c)
+        vaNotes->setColHeader(c, QString::fromUtf16(kNoteHeaders[c - 1]));
+    platform::FitColumnsToText(vaNotes);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(vaSpread1, 1);
-    resize(860, 520);
+    layout->addWidget(vaSpread1, 3);
+    layout->addLayout(notesBar);
+    layout->addWidget(vaNotes, 1);
+    resize(860, 640);
 
     connect(dtpDate, &QDateEdit::dateChanged, this, [this] { dtpDate_Change(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdOpenApproval, &QPushButton::clicked, this, [this] { cmdOpenApproval_Click(); });
+    connect(cmdNoteCancel, &QPushButton::clicked, this, [this] { cmdNoteCancel_Click(); });
     // The window sees Esc before the list, which keeps every key it is given once a row is clicked.
     connect(vaSpread1, &platform::SpreadGrid::KeyDown, this, [this](int& keyCode, int& shift) {
         if (keyCode != platform::vbKeyEscape)
@@ -112,6 +133,38 @@ void frmCardCancel::Form_Load()
     vaSpread1->setBlockMode(false);
     ShowOpenApprovals();
     ListCardLog();
+    ListNotes();
+}
+
+void frmCardCancel::ListNotes()
+{
+    notes_.clear();
+    try {
+        notes_ = ReadNoteLines();
+    } catch (const PosError& e) {
+        // The log is still listed; the notes are told at the next start all the same.
+        WriteLog(kLogCodeApprovalCancel, QStringLiteral("승인 기록 조회: ") + e.description());
+    }
+    vaNotes->setMaxRows(0);
+    vaNotes->setMaxRows(int(notes_.size()));
+    for (int i = 1; i <= int(notes_.size()); ++i)
+        for (int c = 1; c <= vaNotes->maxCols(); ++c)
+            GridSet(*vaNotes, i, c, notes_[size_t(i - 1)].cells[size_t(c - 1)]);
+    vaNotes->setEnabled(!notes_.empty());
+    cmdNoteCancel->setEnabled(!notes_.empty());
+}
+
+void frmCardCancel::cmdNoteCancel_Click()
+{
+    const int row = vaNotes->activeRow();
+    if (row < 1 || row > int(notes_.size())) {
+        platform::MsgBox(QStringLiteral("취소할 승인 기록을 고르십시오."), platform::vbInformation, windowTitle());
+        return;
+    }
+    CancelPickedNote(notes_[size_t(row - 1)]);
+    ShowOpenApprovals();
+    ListCardLog();
+    ListNotes();
 }
 
 void frmCardCancel::ShowOpenApprovals()
@@ -132,6 +185,7 @@ void frmCardCancel::cmdOpenApproval_Click()
     OfferOpenApprovals();
     ShowOpenApprovals();
     ListCardLog();
+    ListNotes();
 }
 
 void frmCardCancel::dtpDate_Change()

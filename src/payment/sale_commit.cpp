@@ -35,6 +35,7 @@
 #include "slips/preset_cht.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
+#include "slips/slip_reversal.h"
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
 #include "ui/device_routines.h"
@@ -302,12 +303,26 @@ void CommitChecked(frmCash& w, Currency pointsUsed)
         // commit: a stop after it still finds them on the terminal and the sale that carries them.
         for (const NoteKey& k : NoteOneMoaReport(repayment == 1 ? in.RepaidChtNo : 0, in.WorkDateText))
             in.Carried.push_back(k);
+        // A return names the slip it reverses: one reversal per slip.
+        if (SaleWorkMode == 2 && ReturnedSlip.valid())
+            in.Reverses = ReturnedSlip;
         result = WritePaidSale(in);
     } catch (const PosError& e) {
         result.Outcome = PaidSaleOutcome::Failed;
         result.ErrorText = QStringLiteral("[저장오류:") + e.description() + u']';
     }
     OneMoaReportStored(result.Outcome == PaidSaleOutcome::Written, !result.InDoubtText.isEmpty());
+    if (result.Outcome == PaidSaleOutcome::AlreadyReversed) {
+        before.restore();
+        // Returned meanwhile on another terminal: a cancellation this return took stays noted, and
+        // the start tells it with the slip's reversal.
+        QString text = result.ErrorText;
+        if (CancellationHeld(0) || CancellationHeld(10))
+            text += QStringLiteral("\r\n이 반품으로 받은 승인취소는 기록해 두었으니 카드사(VAN사)에 확인하십시오.");
+        platform::MsgBox(text, platform::vbExclamation, QStringLiteral("반품"));
+        w.Unload();
+        return;
+    }
     if (result.Outcome == PaidSaleOutcome::RepaidSlipMissing) {
         before.restore();
         platform::MsgBox(result.ErrorText, platform::vbOKOnly);

@@ -410,6 +410,7 @@ void CstOneMoaFrm::PsnInputCmd_Click()
         } else if (sent.NoAnswer) {
             platform::MsgBox(QStringLiteral("원모아의 응답을 받지 못했습니다. 등록되었을 수 있으니 원모아에서 확인하십시오."),
                              platform::vbExclamation, QStringLiteral("회원등록"));
+            journal::MemberRequestTold(sent.Note);
         }
     }
     PsnInputCmd->setEnabled(true);

@@ -26,6 +26,7 @@
 #include "slips/return_loader.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
+#include "slips/slip_reversal.h"
 #include "slips/tender_values.h"
 #include "slips/text_date_routines.h"
 #include "slips/work_mode.h"
@@ -69,11 +70,21 @@ void FinishModifyJob(frmMain& w)
     const bool afterRewrite = SaleWorkMode == 1;
     SalePaidFlag = 0;
     SaleWorkMode = 2;
+    bool reversedBefore = false;
     try {
         LoadReturnChit();
-        TakeBackSlipPoints();
-        PanChitRec.PctJunsong = PosOnLineMode == 1 ? 1 : 0;
-        ShowModalWindow(QStringLiteral("frmCash"), &w);
+        // One reversal per slip: a slip returned already (here or on another terminal) is not
+        // taken back again, and nothing goes to the card network for it.
+        if (const std::optional<StoredReversal> by = FindReversal(MainConn, ReturnedSlip)) {
+            reversedBefore = true;
+            platform::MsgBox(AlreadyReversedText(ReturnedSlip.Date, ReturnedSlip.ChtNo, *by), platform::vbExclamation,
+                             QStringLiteral("반품"));
+        } else {
+            TakeBackSlipPoints();
+            // Unsent until written: the sale write marks the reversal by where it goes.
+            PanChitRec.PctJunsong = 0;
+            ShowModalWindow(QStringLiteral("frmCash"), &w);
+        }
     } catch (const PosError& e) {
         // The reset below runs all the same: after a rewrite the corrected sale is already written
         // and must not be offered for payment again, and a cancel must not leave the next sale in
@@ -84,7 +95,8 @@ void FinishModifyJob(frmMain& w)
     }
     // A cancellation given for a reversal not stored stays noted: the next return takes it.
     ClearHeldCancellation();
-    if (afterRewrite && SalePaidFlag != 1)
+    ReturnedSlip = ReversedSlip{};
+    if (afterRewrite && SalePaidFlag != 1 && !reversedBefore)
         ReportUnsavedReversal(RecalledSlip);
 
     // The reset runs whether or not the reversal was saved.

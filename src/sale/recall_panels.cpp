@@ -3,6 +3,7 @@
 #include "core/failure_note.h"
 #include "core/pos_error.h"
 #include "core/values.h"
+#include "db/connection.h"
 #include "platform/colors.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
@@ -12,6 +13,7 @@
 #include "sale/written_recalls.h"
 #include "sale/sale_clear.h"
 #include "slips/preset_cht.h"
+#include "slips/slip_reversal.h"
 #include "slips/work_mode.h"
 #include "ui/grid_routines.h"
 
@@ -39,6 +41,22 @@ bool ModifyLabelsHoldSlip(frmMain& w)
     const QString date = w.CwtChtDateLbl->text();
     return date.size() == 10 && ReadLeadingNumber(date.mid(0, 4)) > 0 && ReadLeadingNumber(date.mid(5, 2)) > 0
            && ReadLeadingNumber(date.mid(8, 2)) > 0 && ReadLeadingNumber(w.CwtChtNoLbl->text()) > 0;
+}
+
+// The reversal stored of the slip the labels name, told to the cashier.
+bool SlipReturnedAlready(frmMain& w)
+{
+    const QString label = w.CwtChtDateLbl->text();
+    const QString date = label.mid(0, 4) + label.mid(5, 2) + label.mid(8, 2);
+    const int32_t chtNo = ToInt32(ReadLeadingNumber(w.CwtChtNoLbl->text()));
+    const std::optional<ReversedSlip> slip = StoredSlip(MainConn, date, chtNo);
+    if (!slip)
+        return false;
+    const std::optional<StoredReversal> by = FindReversal(MainConn, *slip);
+    if (!by)
+        return false;
+    platform::MsgBox(AlreadyReversedText(date, chtNo, *by), platform::vbExclamation, QStringLiteral("반품"));
+    return true;
 }
 
 // No failure leaves a handler: it is shown and the handler ends.
@@ -222,6 +240,12 @@ void cmdSave_Click(frmMain& w)
 {
     if (!ModifyLabelsHoldSlip(w))
         return;
+    // A slip returned already is neither rewritten (a new payment with nothing left to reverse)
+    // nor cancelled again.
+    if (SlipReturnedAlready(w)) {
+        cmdCancel_Click(w);
+        return;
+    }
     if (w.ChtWrite0Opt->isChecked()) {
         SetWorkMode(w, 1);
         CloseModifyPanel(w);

@@ -33,8 +33,9 @@ bool txtChtNoX_KeyDown(frmMain& w, int keyCode, int shift);
 // The option marks: the chosen option in blue, the other in black.
 void ChtWriteOpt_Click(frmMain& w);
 // OK: rewrite (work mode 1, panel closed) or cancel the slip (work mode 2, sale cleared, panel
-// closed, FinishModifyJob); nothing unless the slip labels hold a date and a slip number. Cancel: normal mode, sale cleared. X: normal mode, the grid keeps
-// what it shows.
+// closed, FinishModifyJob); nothing unless the slip labels hold a date and a slip number; a slip
+// returned already is told and the panel ends as Cancel. Cancel: normal mode, sale cleared. X:
+// normal mode, the grid keeps what it shows.
 void cmdSave_Click(frmMain& w);
 void cmdCancel_Click(frmMain& w);
 void cmdExt_Click(frmMain& w);

@@ -30,10 +30,9 @@ QString WorkDateText()
     return FormatDateText(WorkDate.Year, WorkDate.Month, WorkDate.Day, 0, 0);
 }
 
-int16_t Junsong()
-{
-    return PosOnLineMode == 1 ? 1 : 0;
-}
+// Unsent until written: the sale write marks it by where it goes (the terminal may switch to its
+// own file between now and the save).
+constexpr int16_t kUnsent = 0;
 
 Currency Cell(platform::SpreadGrid& grid, int row, int col)
 {
@@ -92,7 +91,7 @@ void BuildSaleHeader(const SaleScreenFigures& f)
     const QDateTime now = platform::Now();
     c.PctWrtdate = now.toString(QStringLiteral("yyyyMMdd"));
     c.PctWrttime = now.toString(QStringLiteral("HHmmss"));
-    c.PctJunsong = Junsong();
+    c.PctJunsong = kUnsent;
 }
 
 int32_t PointsByRate(int16_t rate, Currency amount)
@@ -159,7 +158,7 @@ void BuildSaleLines(platform::SpreadGrid& grid)
             g.PcgSss5[n] = 0;
         }
         g.PcgChk[n] = 0;
-        g.PcgJunsong[n] = Junsong();
+        g.PcgJunsong[n] = kUnsent;
         g.PcgSss1[n] = GridGet(grid, n, ColFlags).endsWith(u'O') ? 1 : 0;
         g.PcgSss2[n] = 0;
         g.PcgSss3[n] = 0;

@@ -285,6 +285,10 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
         CarryNotes(MainConn, in.Carried,
                    {QStringLiteral("PanChit") + in.WorkDateText.mid(2, 4), PanChitRec.PctDate, PanChitRec.PctChtNo,
                     PanChitRec.PctWrtdate, PanChitRec.PctWrttime});
+        if (in.Reverses)
+            WriteReversalKey(MainConn, *in.Reverses,
+                             {PanChitRec.PctDate, PanChitRec.PctChtNo, PanChitRec.PctPosNo, PanChitRec.PctWrtdate,
+                              PanChitRec.PctWrttime});
         if (noted)
             DropOpenSaleNote();
         if (!in.Collection) {
@@ -302,6 +306,8 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
             // customer server from the queue.
             QueueSaleForServer(in.CreditRepaymentMode);
         }
+    } catch (const SlipAlreadyReversed& e) {
+        return fail(PaidSaleOutcome::AlreadyReversed, AlreadyReversedText(in.Reverses->Date, in.Reverses->ChtNo, e.by));
     } catch (const RepaidSlipMissing&) {
         return fail(PaidSaleOutcome::RepaidSlipMissing, QStringLiteral("외상전표를 찾을수없습니다."));
     } catch (const PosError& e) {

@@ -17,6 +17,7 @@
 #include "core/currency.h"
 #include "slips/net_carry.h"
 #include "slips/sale_records.h"
+#include "slips/slip_reversal.h"
 
 #include <QString>
 #include <cstdint>
@@ -38,9 +39,13 @@ struct PaidSaleWrite {
     // The journal's notes of the requests this slip carries (its card approvals and cancellations,
     // its cash receipt), written with the slip in main's transaction.
     std::vector<NoteKey> Carried = {};
+    // A return: the slip it reverses, whose key the reversal writes in main's transaction (a slip
+    // reversed already refuses the write).
+    std::optional<ReversedSlip> Reverses = {};
 };
 
-enum class PaidSaleOutcome { Written, Failed, RepaidSlipMissing };
+// AlreadyReversed: the slip was reversed meanwhile (ErrorText: the message to show); nothing written.
+enum class PaidSaleOutcome { Written, Failed, RepaidSlipMissing, AlreadyReversed };
 
 struct PaidSaleResult {
     PaidSaleOutcome Outcome = PaidSaleOutcome::Failed;

@@ -9,6 +9,7 @@
 #include "slips/record_fields.h"
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
+#include "slips/slip_reversal.h"
 #include "slips/text_date_routines.h"
 #include "slips/work_mode.h"
 
@@ -31,12 +32,16 @@ void LoadReturnChit()
 
     ClearPanChitRec();
     RecalledCardAmount = Currency();
+    ReturnedSlip = ReversedSlip{};
     if (RsOpen(MainConn, rs,
                QStringLiteral(" SELECT * FROM PanChit") + yymm + QStringLiteral(" WHERE PctDate=?")
                    + QStringLiteral(" AND PctChtNo=") + chtNo + QStringLiteral(" "),
                {recalledDate})
         > 0) {
         ReadPanChitRec(rs);
+        // The slip as stored: what its reversal's key names.
+        ReturnedSlip = {recalledDate, RecalledSlip.ChtNo, PanChitRec.PctPosNo, PanChitRec.PctWrtdate.trimmed(),
+                        PanChitRec.PctWrttime.trimmed(), PanChitRec.PctHab};
         PanChitRec.PctYear = WorkDate.Year;
         PanChitRec.PctMon = WorkDate.Month;
         PanChitRec.PctDay = WorkDate.Day;

@@ -166,12 +166,23 @@ BoundSql PanGodsInsBound(int32_t line) { return GodsInsBound(QStringLiteral(" In
 BoundSql PanChitTInsBound() { return ChitInsBound(QStringLiteral(" Insert into PanChitT"), PanChitTRec); }
 BoundSql PanGodsTInsBound(int32_t line) { return GodsInsBound(QStringLiteral("Insert into PanGodsT"), PanGodsTRec, line); }
 
+int16_t SentMarkOfMainConn()
+{
+    return MainConn.isOpen() && !MainConn.sharesWith(PosConn) ? 1 : 0;
+}
+
 QString gsPanChitInsert(int16_t callerTrans, int16_t repost)
 {
     return SlipWrite(MainConn, QStringLiteral("gsPanChitInsert"), callerTrans, std::tie(PanChitRec, PanGodsRec),
                      [&](SlipTrans& trans) {
         const int32_t seq = GetRegInt(QStringLiteral("PosChitNoSeq"));
         SlipWriteChtNo = PanChitRec.PctChtNo;
+        // Sent is what this write makes true, never the mode the sale was filled under: the link
+        // may have switched to the terminal's own file since (main stopped while paying).
+        const int16_t sent = SentMarkOfMainConn();
+        PanChitRec.PctJunsong = sent;
+        for (int32_t line = 1; line <= kLastLine; ++line)
+            PanGodsRec.PcgJunsong[line] = PanGodsRec.PcgGdsKey[line] == Currency() ? int16_t(0) : sent;
         trans.begin();
 
         // The slip's number: a preset one is kept as it is; a drawn one is drawn again when

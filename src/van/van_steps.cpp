@@ -6,6 +6,17 @@
 #include "slips/card_log.h"
 #include "slips/card_result.h"
 
+QString VanName(int16_t van)
+{
+    switch (van) {
+    case kVanKicc: return QStringLiteral("KICC");
+    case kVanSmartro: return QStringLiteral("SMARTRO");
+    case kVanNice: return QStringLiteral("NICE");
+    case kVanKis: return QStringLiteral("KIS");
+    default: return QStringLiteral("VAN %1").arg(van);
+    }
+}
+
 int16_t VanKind()
 {
     return PosSettings.giSetVan;

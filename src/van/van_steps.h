@@ -14,6 +14,8 @@ enum VanKindValue : int16_t {
     kVanKis = 10,
 };
 int16_t VanKind();
+// The network's name as the cashier knows it ("KICC", "KIS", ...); another value "VAN n".
+QString VanName(int16_t van);
 
 // Adds 1 to gcSetCdCount (999999 wraps to 1), stores it in the settings store at once and
 // returns it. A store that cannot be written throws PosError; the sequence in memory has moved.

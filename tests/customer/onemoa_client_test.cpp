@@ -1,4 +1,5 @@
 #include "core/cp949.h"
+#include "core/event_wait.h"
 #include "core/settings_store.h"
 #include "customer/onemoa_client.h"
 #include "onemoa_sim.h"
@@ -174,6 +175,24 @@ TEST_F(OneMoaClientTest, DeadServiceReturnsWithinTheTimeOut)
     }
     sim.setMode(OneMoaSimMode::Answer);
     EXPECT_FALSE(SendOneMoaChit(address).failed);
+}
+
+// A report leaves once: a connection that ends before the answer is no answer (the service may have
+// counted it), never a second report.
+TEST_F(OneMoaClientTest, AReportLeavesOnceWhenItsConnectionEndsBeforeTheAnswer)
+{
+    const QString address = SellsAddress({QStringLiteral("C01"), QStringLiteral("1"), C("1"), QStringLiteral("20261213"),
+                                          QStringLiteral("120000"), 0, QString(), QString()});
+    sim.setMode(OneMoaSimMode::Hangup);
+    sim.clear();
+    OneMoaReportFailed = 0;
+    const OneMoaSendResult r = SendOneMoaChit(address);
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(r.noAnswer);
+    EXPECT_FALSE(r.notSent);
+    EXPECT_EQ(OneMoaReportFailed, 1);
+    EXPECT_FALSE(WaitOnEvents([&] { return sim.targets.size() > 1; }, 300));
+    EXPECT_EQ(sim.targets.size(), 1);
 }
 
 TEST_F(OneMoaClientTest, LogLinesPerSlipDate)

@@ -1,5 +1,6 @@
 // The KICC client against its loopback agent: the request as the agent decodes it, the reply
 // read from code page 949, and every failure mode ending within its bound.
+#include "core/event_wait.h"
 #include "core/pos_error.h"
 #include "devices/kicc_client.h"
 #include "kicc_sim_server.h"
@@ -152,6 +153,33 @@ TEST(KiccClient, TheSimulatorProgramAnswersOnTimeLateOrNever)
                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--late"), QStringLiteral("soon")});
     ASSERT_TRUE(wrong.waitForFinished(10000));
     EXPECT_EQ(wrong.exitCode(), 2);
+}
+
+// One Enter is one request: a connection that ends before the answer (at once, or halfway through
+// a promised body) is no answer, never a second request to the agent.
+TEST(KiccClient, ARequestLeavesOnceWhateverItsConnectionDoes)
+{
+    sim::KiccSimServer agent;
+    ASSERT_TRUE(agent.listen());
+    struct Case {
+        const char* name;
+        sim::KiccAnswer answer;
+        long error;
+    };
+    const Case cases[] = {
+        {"closed before any answer", sim::KiccAnswer::Hangup, kErrKiccConnectionLost},
+        {"answered", sim::KiccAnswer::Reply, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.requests.clear();
+        agent.answer = c.answer;
+        const Outcome o = Exchange(agent.port(), QStringLiteral("D1^^1000"), KiccTimeouts::Requested());
+        EXPECT_EQ(o.error, c.error);
+        // A second request would follow at once: given a moment, none comes.
+        EXPECT_FALSE(WaitOnEvents([&] { return agent.requests.size() > 1; }, 300));
+        EXPECT_EQ(agent.requests.size(), 1);
+    }
 }
 
 } // namespace

@@ -108,16 +108,24 @@ TEST_P(ResendDayTest, TheDaysSlipsGoAgainUnderNewNumbersWithTheirProgress)
         EXPECT_EQ(r.Sent, 3);
         EXPECT_EQ(bars, (QList<int>{33, 67, 100}));
         EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
-        EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107 Where PctDate='20210710' And PctJunsong=1 "
-                            "And PctChtNo Not In (101, 102, 103)"_s),
+        // Marked sent only where they went to main; on the terminal's own file they wait for the
+        // upload.
+        EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107 Where PctDate='20210710' And PctJunsong=%1 "
+                            "And PctChtNo Not In (101, 102, 103)"_s.arg(online ? 1 : 0)),
                   3);
-        EXPECT_EQ(mainCount(u"Select count(*) From PanGods2107 Where PcgDate='20210710' And PcgJunsong=1"_s), 3);
+        EXPECT_EQ(mainCount(u"Select count(*) From PanGods2107 Where PcgDate='20210710' And PcgJunsong=%1"_s.arg(online ? 1 : 0)), 3);
         EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107 Where PctCstKey=77"_s), 0);
         EXPECT_EQ(customer(), u"10/10/1000/0"_s);
         EXPECT_EQ(WorkDate.Day, 15);
         EXPECT_EQ(MainConn.transDepth(), 0);
         EXPECT_EQ(PosConn.transDepth(), 0);
     }
+    // The next online login's upload finds the day on main (sent by the online run) and only marks
+    // the offline ones: each slip there once.
+    reopen();
+    EXPECT_EQ(upload().finished, 1);
+    EXPECT_EQ(mainCount(u"Select count(*) From PanChit2107"_s), 3);
+    EXPECT_EQ(PosConn.query(u"Select count(*) From PanChit2107 Where PctJunsong=0"_s).getInt(0), 0);
 }
 
 TEST_P(ResendDayTest, ACustomerOnTwoSlipsGainsOneVisitAndSalePerSlip)

@@ -287,6 +287,7 @@ TEST_P(CardApproval, AnAnswerLateLostOrEmptyKeepsTheApprovalInDoubtAndAsksBefore
         std::function<void()> silence;
     } cases[] = {
         {"KICC answering too late", kVanKicc, [this] { kicc.answer = sim::KiccAnswer::TooLate; kicc.lateMs = -1; }},
+        {"KICC agent closing its connection before the answer", kVanKicc, [this] { kicc.answer = sim::KiccAnswer::Hangup; }},
         {"SMARTRO terminal silent", kVanSmartro, [this] { script().vcat = sim::VcatAnswer::Silent; }},
         {"KIS agent with no reply code", kVanKis, [this] { script().kisReplyCode = QString(); }},
         {"KIS agent answering after its own wait", kVanKis, [this] { script().kisAnswer = sim::KisAnswer::Late; }},
@@ -315,6 +316,9 @@ TEST_P(CardApproval, AnAnswerLateLostOrEmptyKeepsTheApprovalInDoubtAndAsksBefore
         ASSERT_FALSE(boxes().isEmpty());
         EXPECT_EQ(boxes().last(), ApprovalInDoubtBox(c.van));
         EXPECT_EQ(sent(c.van), 1);
+        // Nothing invites a second request while the note says it may have gone through.
+        for (const QString& b : boxes())
+            EXPECT_FALSE(b.contains(Q("다시 승인하십시오"))) << b.toStdString();
         EXPECT_EQ(CardApproved, 0);
         EXPECT_TRUE(PendingApprovals.empty());
         // The note stays, told: the next start does not ask again, the card log can cancel it.
@@ -341,6 +345,32 @@ TEST_P(CardApproval, AnAnswerLateLostOrEmptyKeepsTheApprovalInDoubtAndAsksBefore
         ClearPendingApprovals();
         CardApproved = 0;
     }
+}
+
+// The next Enter reads the request's note: one the journal settled meanwhile (cancelled from the
+// card log once the network named its approval) asks the cashier nothing and approves at once.
+TEST_P(CardApproval, TheNextEnterFollowsTheJournalsNoteOfARequestInDoubt)
+{
+    createTables({"CardOpen"});
+    SaveSetting(Q("giSetVanWaitMs"), Q("300"));
+    PosSettings.giSetVan = kVanKicc;
+    ForgetRequestsInDoubt();
+    kicc.answer = sim::KiccAnswer::TooLate;
+    kicc.lateMs = -1;
+    open().cmdiCommit_Click();
+    ASSERT_EQ(kicc.requests.size(), 1);
+    const Recordset note = conn().query(Q("SELECT CopDate, CopSeq FROM CardOpen WHERE CopState=5"));
+    ASSERT_EQ(note.recordCount(), 1);
+    CloseOpenApproval({note.getText(0).trimmed(), note.getInt(1), {}});
+
+    kicc.answer = sim::KiccAnswer::Reply;
+    services.msg.boxes.clear();
+    open().cmdiCommit_Click();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'\n').toStdString();
+    EXPECT_EQ(kicc.requests.size(), 2);
+    EXPECT_EQ(CardApproved, 1);
+    ClearPendingApprovals();
+    CardApproved = 0;
 }
 
 TEST_P(CardApproval, WaitsAreBoundedAndEndThroughTheNetworksFailurePath)

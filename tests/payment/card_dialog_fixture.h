@@ -49,9 +49,9 @@ inline Rows Approved(const char* tag, const char* amount8, int base = 0)
 inline QString ApprovalInDoubtBox(int16_t van, const char* date = "20210715", const char* time = "10:30:00")
 {
     return QStringLiteral("승인취소|카드사(VAN사)의 응답을 받지 못했거나 읽을 수 없어 승인되었는지 알 수 없습니다.\r\n"
-                          "카드 금액 7,000원 (VAN %1, %2 %3)\r\n다시 승인하기 전에 카드사(VAN사)에 승인 여부를 "
+                          "카드 금액 7,000원 (%1, %2 %3)\r\n다시 승인하기 전에 카드사(VAN사)에 승인 여부를 "
                           "확인하십시오. 승인되었으면 카드로그(8000)에서 취소하십시오.")
-        .arg(van)
+        .arg(VanName(van))
         .arg(QString::fromUtf8(date), QString::fromUtf8(time));
 }
 

@@ -168,15 +168,17 @@ TEST_P(CollectionTest, CashRoadWritesTheCollectionSlipOnBothDatabasesWithItsRece
     EXPECT_EQ(slip(QStringLiteral("PctCard")), QStringLiteral("0"));
     EXPECT_EQ(slip(QStringLiteral("PctHab")), QStringLiteral("0"));
     EXPECT_EQ(slip(QStringLiteral("PctOiSang")), QStringLiteral("0"));
-    EXPECT_EQ(slip(QStringLiteral("PctJunsong")), QStringLiteral("1"));
+    // Sent where it went to main; on the terminal's own file it waits for the upload.
+    EXPECT_EQ(slip(QStringLiteral("PctJunsong")), offline() ? QStringLiteral("0") : QStringLiteral("1"));
     EXPECT_EQ(slip(QStringLiteral("PctTrsKey")), QStringLiteral("2"));
     EXPECT_EQ(slip(QStringLiteral("PctPosNo")), QStringLiteral("3"));
     EXPECT_EQ(slip(QStringLiteral("PctDate")), QStringLiteral("20210715"));
     const QString no = slip(QStringLiteral("PctChtNo"));
     EXPECT_GT(no.toInt(), 0);
     EXPECT_NE(no.toInt(), 20001);   // never the number of the credit sale picked for repayment
-    // The collection counts against the partner at once.
-    EXPECT_EQ(ReadTrsReceivable(Currency::fromInt(2), QStringLiteral("20210715")).Collected, Currency::fromInt(15500));
+    // The collection counts against the partner at once; offline once the upload sent it.
+    EXPECT_EQ(ReadTrsReceivable(Currency::fromInt(2), QStringLiteral("20210715")).Collected,
+              offline() ? Currency() : Currency::fromInt(15500));
 
     // Receipt kind 8, and one audit row of kind 107 naming slip, 0 and the partner.
     EXPECT_TRUE(links.calls.contains(QStringLiteral("PrintReceiptFile 20210715 %1 8 0").arg(no)));

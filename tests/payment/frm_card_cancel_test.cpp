@@ -168,6 +168,66 @@ TEST_P(CardLogViewer, AnOpenApprovalIsCancelledFromItsButton)
     EXPECT_FALSE(later.cmdOpenApproval->isHidden());
 }
 
+// The messages of a request in doubt send the cashier here: the journal's notes are listed beside
+// the log (network, amount, when, the approval number when known, where each stands), and the one
+// picked is cancelled through the journal's cancellation of an open approval; a request whose
+// answer never came, once the cashier gives the approval the network named.
+TEST_P(CardLogViewer, TheJournalsNotesAreListedAndThePickedOneCancelled)
+{
+    createTables({"CardOpen"});
+    const VanSimScope sims;
+    PosSettings.giSetVan = kVanKis;
+    PendingApprovalRec open;
+    open.VanGbn = kVanKis;
+    open.ApprovalNo = QStringLiteral("30012345");
+    open.ApprovalDate = QStringLiteral("210715");
+    open.Amount = Currency::fromInt(1200);
+    SaveOpenApproval(open);
+    PendingApprovalRec asked;   // its answer never came, the cashier told (KICC's road)
+    asked.VanGbn = kVanKis;
+    asked.Amount = Currency::fromInt(7000);
+    SaveOpenApproval(asked, 5);
+
+    frmCardCancel v;
+    auto* notes = v.findChild<platform::SpreadGrid*>(QStringLiteral("vaNotes"));
+    auto* cancel = v.findChild<QPushButton*>(QStringLiteral("cmdNoteCancel"));
+    ASSERT_TRUE(notes && cancel);
+    ASSERT_EQ(notes->maxRows(), 2);
+    const QStringList first = cells(*notes, 1);
+    EXPECT_EQ(first.mid(0, 3), (QStringList{QStringLiteral("카드 승인"), QStringLiteral("KIS"), QStringLiteral("1,200")}));
+    EXPECT_EQ(first.mid(4), (QStringList{QStringLiteral("30012345"), QStringLiteral("미취소 승인")}));
+    EXPECT_TRUE(first[3].startsWith(QStringLiteral("2021.07."))) << first[3].toStdString();
+    const QStringList second = cells(*notes, 2);
+    EXPECT_EQ(second[2], QStringLiteral("7,000"));
+    EXPECT_EQ(second[4], QString());
+    EXPECT_EQ(second[5], QStringLiteral("승인 여부 모름"));
+
+    // The request in doubt, confirmed approved by the network, cancelled under the approval it named.
+    notes->setRow(2);
+    notes->setCol(1);
+    notes->setAction(0);
+    services.msg.answers = {platform::vbYes};
+    services.msg.inputAnswers = {QStringLiteral("40077777"), QStringLiteral("210715")};
+    cancel->click();
+    ASSERT_EQ(van::sim::CurrentScript().kisRequests.size(), 1u);
+    const auto& sent = van::sim::CurrentScript().kisRequests[0];
+    EXPECT_EQ(sent.at(van::kKisTranCode), QStringLiteral("D2"));
+    EXPECT_EQ(sent.at(van::kKisAmount), QStringLiteral("00007000"));
+    EXPECT_EQ(sent.at(van::kKisCancelNo), QStringLiteral("40077777"));
+    EXPECT_TRUE(services.msg.boxes.back().text.startsWith(QStringLiteral("카드승인이 취소되었습니다."))) << services.msg.boxes.back().text.toStdString();
+    ASSERT_EQ(notes->maxRows(), 1);
+    EXPECT_EQ(cells(*notes, 1)[4], QStringLiteral("30012345"));
+
+    // The open approval, picked: cancelled as the offer cancels it, and the list is empty.
+    notes->setRow(1);
+    notes->setCol(1);
+    notes->setAction(0);
+    cancel->click();
+    EXPECT_EQ(van::sim::CurrentScript().kisRequests.size(), 2u);
+    EXPECT_TRUE(LoadOpenApprovals().empty());
+    EXPECT_EQ(notes->maxRows(), 0);
+}
+
 ZEVPOS_DB_TEST(CardLogViewer);
 
 class CardLogViewerFromSale : public saletest::SaleDbTest {};

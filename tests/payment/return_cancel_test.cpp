@@ -582,7 +582,7 @@ TEST_P(ReceiptReturn, ARefusedReceiptCancellationIsOwedByTheStoredReturnAndAsked
         const QString told = boxTexts().filter(Q("반품하면서 취소하지 못한 현금영수증")).join(u'|');
         EXPECT_EQ(!told.isEmpty(), st.refused) << boxTexts().join(u'|').toStdString();
         if (st.refused) {
-            EXPECT_TRUE(told.contains(Q("금액 10,000원")) && told.contains(Q("(VAN ")) && told.contains(Q("승인번호 30012345")))
+            EXPECT_TRUE(told.contains(Q("금액 10,000원")) && told.contains(Q("(KIS, ")) && told.contains(Q("승인번호 30012345")))
                 << told.toStdString();
         }
         EXPECT_EQ(carriers(), 1);

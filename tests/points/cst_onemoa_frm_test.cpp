@@ -379,6 +379,35 @@ TEST_P(MemberWindow, ASecondRegistrationOfOnePersonGoesOnlyOnTheCashiersYes)
     EXPECT_EQ(registrations(), 4);
 }
 
+// A registration without an answer is marked told only once the cashier read it: a stop between
+// the request and the window's message leaves it for the next start to tell.
+TEST_P(MemberWindow, ARegistrationWithoutAnAnswerIsToldOnceTheWindowSaidIt)
+{
+    SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
+    sim.setMode(van::sim::OneMoaSimMode::Never);
+    // The request alone, as a stop before the window's message leaves it.
+    const journal::MemberRegistered sent = journal::SendMemberRegistration(
+        QStringLiteral("http://%1/ONE/C100.mart?mode=proc_person_reg_order&persontel=010-7777-8888").arg(sim.hostPort()),
+        QStringLiteral("010-7777-8888"));
+    ASSERT_TRUE(sent.NoAnswer);
+    services.msg.boxes.clear();
+    EXPECT_EQ(journal::TellUnknownMemberRequests(), 1);
+    EXPECT_EQ(services.msg.boxes.size(), 1u);
+
+    // Through the window: its message tells, and the next start has nothing to say.
+    CstOneMoaFrm& w = openWindow();
+    services.msg.boxes.clear();
+    w.bPersonCodeTxt->setText(QStringLiteral("김회원"));
+    w.bPersonTelTxt->setText(QStringLiteral("010-3333-9999"));
+    w.PsnInputCmd_Click();
+    ASSERT_EQ(services.msg.boxes.size(), 1u);
+    EXPECT_TRUE(services.msg.boxes[0].text.contains(QStringLiteral("응답을 받지 못했습니다")));
+    services.msg.boxes.clear();
+    EXPECT_EQ(journal::TellUnknownMemberRequests(), 0);
+    EXPECT_TRUE(services.msg.boxes.empty());
+    sim.setMode(van::sim::OneMoaSimMode::Answer);
+}
+
 // The registration of a current customer under the one sweep: noted on the terminal, sent, the
 // customer marked on main; killed at each statement from the note to the mark's last step. After
 // each fault and the next try (the next start, then the cashier pressing again and answering no
