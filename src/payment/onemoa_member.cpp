@@ -1,4 +1,4 @@
-#include "customer/onemoa_member.h"
+#include "payment/onemoa_member.h"
 
 #include "core/values.h"
 #include "customer/onemoa_client.h"
