@@ -17,7 +17,7 @@
 #include "db/conn_text.h"
 #include "db/connection.h"
 #include "db/schema.h"
-#include "lookup/gds_help_frm.h"
+#include "lookup/goods_lookup.h"
 #include "lookup/goods_help_grid.h"
 #include "lookup/goods_help_query.h"
 #include "platform/grid.h"

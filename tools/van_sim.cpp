@@ -228,6 +228,34 @@ void ResetScript()
     TheScript() = Script{};
 }
 
+bool Answer(KisPosAgent& agent)
+{
+    auto* sim = dynamic_cast<KisAgentSim*>(&agent);
+    if (sim)
+        sim->Execute();
+    return sim;
+}
+
+int16_t AnswerWorkingKey(SmtVcat& vcat)
+{
+    auto* sim = dynamic_cast<VcatSim*>(&vcat);
+    return sim ? sim->Exchange(QString(), 0, 30) : int16_t(0);
+}
+
+bool Answer(SmtVcat& vcat)
+{
+    auto* sim = dynamic_cast<VcatSim*>(&vcat);
+    if (sim)
+        sim->Send(QString(), 0, 30);
+    return sim;
+}
+
+int32_t Answer(NiceVcat& nice, const QByteArray& request, NiceVcat::Buffer& buffer)
+{
+    auto* sim = dynamic_cast<NiceSim*>(&nice);
+    return sim ? sim->NICEVCAT(request, buffer) : 0;
+}
+
 ComponentMakers Makers()
 {
     return {

@@ -64,6 +64,14 @@ struct Script {
 Script& CurrentScript();
 void ResetScript();
 
+// A simulator's own answer to what it holds, as if its request had gone (no road, no trace, no
+// journal): tests of what the dialogs read. False (or 0) when the component is not a simulator.
+// The SMARTRO reply or error event comes through the event loop.
+bool Answer(KisPosAgent& agent);
+int16_t AnswerWorkingKey(SmtVcat& vcat);
+bool Answer(SmtVcat& vcat);
+int32_t Answer(NiceVcat& nice, const QByteArray& request, NiceVcat::Buffer& buffer);
+
 // The makers the factory uses, and their registration with it.
 ComponentMakers Makers();
 void RegisterSimulators();

@@ -52,20 +52,11 @@ QString SellsListAddress(const OneMoaLineReport& r);
 // The bound on one request, from the settings (at least one second).
 int OneMoaTimeOutMs();
 
-// One GET of address (carried on the wire as QUrl's tolerant mode encodes it) and its reply
-// rows: for each row in order, each key's value as text, cleaned (SqlText), into values; the last
-// row wins. False on a transport failure (no connection, a cut or late reply, a reply that is not
-// an array of objects); values then keep what earlier rows gave. The HTTP status is not looked
-// at. The wait runs timers and network events but no user input.
-// rowsRead, when given, counts the rows taken; reached, whether the request left the terminal
-// (false: no connection was made, nothing was asked).
-bool OneMoaRequest(const QString& address, const QStringList& keys, QHash<QString, QString>& values,
-                   int timeoutMs = -1, int* rowsRead = nullptr, bool* reached = nullptr);
-
 // The report in progress: 1 once any of its requests failed.
 extern int16_t OneMoaReportFailed;
 
-// One report request (sale or line): success only when the last row's resultcode is "0".
+// What one report or registration request came to: success only when the last row's resultcode is
+// "0".
 struct OneMoaSendResult {
     bool failed = false;
     QString replyMsg;   // the failed reply's returnmsg; empty for a transport failure
@@ -74,11 +65,6 @@ struct OneMoaSendResult {
     bool answered = false;   // the service answered: its verdict stands
     QString resultCode, returnMsg;   // the answer's
 };
-// These move points: only the journal sends them (src/journal/journal_member.*).
-// Sets OneMoaReportFailed on failure, never clears it.
-OneMoaSendResult SendOneMoaChit(const QString& address);
-// A registration (PersonRegAddress); OneMoaReportFailed is not touched.
-OneMoaSendResult SendOneMoaRegistration(const QString& address);
 
 // "O," or "X," and the six fields joined by "," and CR LF, appended to
 // <data folder>/ZevBackup/OneMoaError<date>.Txt (CP949). The folder is made when missing; a

@@ -7,6 +7,14 @@
 
 namespace van {
 
+void KisPrepare(KisPosAgent& agent, const QString& tranCode)
+{
+    agent.Reset();
+    agent.setProp(kKisServerIp, PosSettings.gsSetServerIp);
+    agent.setProp(kKisServerPort, PosSettings.gsSetServerPort);
+    agent.setProp(kKisTranCode, tranCode);
+}
+
 void KisSetApproval(KisPosAgent& agent, const KisApprovalValues& values)
 {
     agent.setProp(kKisTranCode, values.tranCode);
@@ -53,18 +61,15 @@ void SetVcatFields(SmtVcat& vcat, const VcatFields& fields)
         vcat.SetField(index, value);
 }
 
-void RequestWorkingKey(SmtVcat& vcat, QString& requestKind, QString& workingKey, QString& keyIndex)
+bool VcatImageSignature(SmtVcat& vcat, const QString& workingKey, const QString& keyIndex, const QString& imagePath)
 {
-    requestKind = QString::fromUtf16(kVcatWorkingKeyKind);
-    vcat.ClearRequest();
-    vcat.SetField(1, requestKind);
-    workingKey.clear();
-    keyIndex.clear();
-    if (vcat.Exchange(PosSettings.gsSetServerIp, PosSettings.gsSetServerPort.trimmed().toInt(), 30) != 1)
-        return;
-    const QString field25 = vcat.ReplyField(VcatReplyFieldsRec::Filler1);
-    workingKey = MidByte(field25, 43, 16).trimmed();
-    keyIndex = MidByte(field25, 59, 2).trimmed();
+    QString a;
+    QString b;
+    if (vcat.EncryptImage(workingKey, keyIndex, imagePath, a, b) <= 0)
+        return false;
+    vcat.SetField(68, b);
+    vcat.SetField(69, a);
+    return true;
 }
 
 void KisPadCapture(KisSignPad& pad, int16_t portNo, const std::function<void()>& prompt, const QString& cardText,

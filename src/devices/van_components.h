@@ -5,6 +5,8 @@
 // default every call raises a clear error that the dialog shows as a failed request; the setting
 // "giSetVanSim" (non-zero) chooses simulators instead, where the program has registered them (the
 // demo store and the tests).
+// What a dialog fills and reads is public; the members that send are private: only the roads'
+// own steps (defined with the roads, which only the journal's target links) run them.
 #include <QObject>
 #include <QString>
 
@@ -36,9 +38,6 @@ class KisPosAgent : public QObject {
 public:
     // Method 33: drops the previous request and answer.
     virtual void Reset() { props_.clear(); }
-    // Method 34: runs the exchange; returns when the agent is done (it reads the card and, when
-    // asked, takes the signature itself).
-    virtual void Execute() = 0;
 
     void setProp(int n, const QString& value) { props_[n] = value; }
     QString prop(int n) const;
@@ -50,6 +49,12 @@ public:
 
 protected:
     std::map<int, QString> props_;
+
+private:
+    // Method 34: runs the exchange; returns when the agent is done (it reads the card and, when
+    // asked, takes the signature itself).
+    virtual void Execute() = 0;
+    friend void RunKisExchange(KisPosAgent& agent);
 };
 
 // The KIS sign pad control (KisvanMS3).
@@ -78,13 +83,9 @@ signals:
 class SmtVcat : public QObject {
     Q_OBJECT
 public:
-    // Method 1: a synchronous exchange (the working-key request); 1 = completed.
-    virtual int16_t Exchange(const QString& serverIp, int32_t port, int32_t seconds) = 0;
     virtual void ClearRequest() = 0;                                    // method 2
     virtual void SetField(int16_t index, const QString& value) = 0;     // method 3
     virtual QString ReplyField(int16_t index) = 0;                      // method 4 (1, index)
-    // Method 5: starts the exchange; its end is event 10 (reply) or event 9 (error).
-    virtual void Send(const QString& serverIp, int32_t port, int32_t seconds) = 0;
     // Method 6: encrypts the image at `path` with the working key; fills the two outputs; > 0 is
     // success.
     virtual int32_t EncryptImage(const QString& workingKey, const QString& keyIndex, const QString& path,
@@ -97,6 +98,14 @@ signals:
     void OnError();                          // event 9
     void OnReply();                          // event 10
     void OnStatus(const QString& status);    // event 11 ("1M": waiting for a magnetic card)
+
+private:
+    // Method 1: a synchronous exchange (the working-key request); 1 = completed.
+    virtual int16_t Exchange(const QString& serverIp, int32_t port, int32_t seconds) = 0;
+    // Method 5: starts the exchange; its end is event 10 (reply) or event 9 (error).
+    virtual void Send(const QString& serverIp, int32_t port, int32_t seconds) = 0;
+    friend int16_t RunVcatExchange(SmtVcat& vcat, const QString& serverIp, int32_t port, int32_t seconds);
+    friend void RunVcatSend(SmtVcat& vcat, const QString& serverIp, int32_t port, int32_t seconds);
 };
 
 // The NICE terminal library: one call, the request in code page 949 and a 1025-byte reply area.
@@ -105,8 +114,11 @@ public:
     static constexpr int kBufferSize = 1025;
     using Buffer = std::array<char, kBufferSize>;
     virtual ~NiceVcat() = default;
+
+private:
     // 1 = the exchange completed and the reply is in the buffer.
     virtual int32_t NICEVCAT(const QByteArray& request, Buffer& buffer) = 0;
+    friend int32_t RunNiceCall(NiceVcat& nice, const QByteArray& request, Buffer& buffer);
 };
 
 // What a registered set of simulators makes. Every maker must be set.

@@ -5,6 +5,7 @@
 #include "core/pos_error.h"
 #include "core/event_wait.h"
 #include "core/settings.h"
+#include "core/text_width.h"
 #include "van/van_reply.h"
 
 #include <functional>
@@ -59,12 +60,24 @@ int32_t PortNumber()
 
 } // namespace
 
-void KisPrepare(KisPosAgent& agent, const QString& tranCode)
+void RunKisExchange(KisPosAgent& agent)
 {
-    agent.Reset();
-    agent.setProp(kKisServerIp, PosSettings.gsSetServerIp);
-    agent.setProp(kKisServerPort, PosSettings.gsSetServerPort);
-    agent.setProp(kKisTranCode, tranCode);
+    agent.Execute();
+}
+
+int16_t RunVcatExchange(SmtVcat& vcat, const QString& serverIp, int32_t port, int32_t seconds)
+{
+    return vcat.Exchange(serverIp, port, seconds);
+}
+
+void RunVcatSend(SmtVcat& vcat, const QString& serverIp, int32_t port, int32_t seconds)
+{
+    vcat.Send(serverIp, port, seconds);
+}
+
+int32_t RunNiceCall(NiceVcat& nice, const QByteArray& request, NiceVcat::Buffer& buffer)
+{
+    return nice.NICEVCAT(request, buffer);
 }
 
 bool KisExecute(KisPosAgent& agent, const RoadTrace& trace, bool* sent)
@@ -72,7 +85,7 @@ bool KisExecute(KisPosAgent& agent, const RoadTrace& trace, bool* sent)
     const QString tag = QString::fromUtf16(kTagKis);
     Request(tag, trace);
     Leaving(sent);
-    agent.Execute();
+    RunKisExchange(agent);
     Returned(tag, trace);
     const bool ok = agent.prop(kKisReplyCode) == u"0000" && agent.propNumber(kKisStatus) == 0;
     Verdict(tag, ok, trace);
@@ -103,7 +116,7 @@ bool VcatRoad(SmtVcat& vcat, QString& resultCode, int waitMs, const RoadTrace& t
     Request(tag, trace);
     resultCode.clear();
     Leaving(sent);
-    vcat.Send(PosSettings.gsSetServerIp, PortNumber(), 30);
+    RunVcatSend(vcat, PosSettings.gsSetServerIp, PortNumber(), 30);
     if (!WaitOnEvents([&resultCode] { return !resultCode.isEmpty(); }, waitMs))
         resultCode = QString::fromUtf16(kVcatTimedOutCode);
     Returned(tag, trace);
@@ -112,15 +125,18 @@ bool VcatRoad(SmtVcat& vcat, QString& resultCode, int waitMs, const RoadTrace& t
     return ok;
 }
 
-bool VcatImageSignature(SmtVcat& vcat, const QString& workingKey, const QString& keyIndex, const QString& imagePath)
+void RequestWorkingKey(SmtVcat& vcat, QString& requestKind, QString& workingKey, QString& keyIndex)
 {
-    QString a;
-    QString b;
-    if (vcat.EncryptImage(workingKey, keyIndex, imagePath, a, b) <= 0)
-        return false;
-    vcat.SetField(68, b);
-    vcat.SetField(69, a);
-    return true;
+    requestKind = QString::fromUtf16(kVcatWorkingKeyKind);
+    vcat.ClearRequest();
+    vcat.SetField(1, requestKind);
+    workingKey.clear();
+    keyIndex.clear();
+    if (RunVcatExchange(vcat, PosSettings.gsSetServerIp, PortNumber(), 30) != 1)
+        return;
+    const QString field25 = vcat.ReplyField(VcatReplyFieldsRec::Filler1);
+    workingKey = MidByte(field25, 43, 16).trimmed();
+    keyIndex = MidByte(field25, 59, 2).trimmed();
 }
 
 bool NiceRoad(NiceVcat& nice, const QString& request, const RoadTrace& trace, int16_t count, bool* sent)
@@ -129,7 +145,7 @@ bool NiceRoad(NiceVcat& nice, const QString& request, const RoadTrace& trace, in
     Request(tag, trace);
     NiceVcat::Buffer buffer{};
     Leaving(sent);
-    const int32_t result = nice.NICEVCAT(ToCp949(request), buffer);
+    const int32_t result = RunNiceCall(nice, ToCp949(request), buffer);
     Returned(tag, trace);
     const bool ok = result == 1;
     Verdict(tag, ok, trace);

@@ -2,7 +2,8 @@
 // How a request travels on each network's road and how its answer comes back, with the CardLog
 // trace around the call. The dialogs build the requests and read the answers; these steps do the
 // sending in between. Every wait has a bound; a wait that runs out ends through the road's own
-// failure path.
+// failure path. Only the journal's target links them.
+#include "devices/card_components.h"
 #include "devices/kicc_client.h"
 #include "devices/van_components.h"
 #include "van/van_steps.h"
@@ -11,26 +12,11 @@
 
 namespace van {
 
-// Daily-log code of a trace row written after the call that could not be stored; the request's
-// own verdict stands.
-inline constexpr int16_t kLogCodeTraceUnsaved = 521;
-
-// Traces are written for card approvals and cancellations (kinds 0-2) and cash receipts (10-12);
-// the cheque check writes none.
-struct RoadTrace {
-    bool on = true;
-    VanTraceBase base = kTraceCard;
-    QString amount;   // the request's amount, traced as 8 digits
-    static RoadTrace None() { return {false, kTraceCard, QString()}; }
-};
-
 // Each road sets *sent (when given) once its request may have left the terminal: an error raised
-// before that sent nothing. Only the journal (src/journal/) calls the roads.
+// before that sent nothing.
 
-// KIS. Prepare: method 33, then the server address, port and transaction code; the dialog then
-// sets the request's own properties. Execute: trace, method 34, trace, verdict (reply code "0000"
-// and status 0), which it returns.
-void KisPrepare(KisPosAgent& agent, const QString& tranCode);
+// KIS (after KisPrepare and the request's own properties): trace, method 34, trace, verdict
+// (reply code "0000" and status 0), which it returns.
 bool KisExecute(KisPosAgent& agent, const RoadTrace& trace, bool* sent = nullptr);
 
 // KICC: trace, the exchange with the local agent, trace, then ParseVanReply of the reply into
@@ -45,9 +31,10 @@ bool KiccRoad(const QString& request, const KiccTimeouts& timeouts, const RoadTr
 inline constexpr auto kVcatTimedOutCode = u"-9";
 bool VcatRoad(SmtVcat& vcat, QString& resultCode, int waitMs, const RoadTrace& trace, bool* sent = nullptr);
 
-// SMARTRO image signature: method 6 with the working key, index and image path; on success the
-// encrypted image goes into request fields 68 (B) and 69 (A). False when the encryption failed.
-bool VcatImageSignature(SmtVcat& vcat, const QString& workingKey, const QString& keyIndex, const QString& imagePath);
+// The working-key request ("5201", method 1): on a completed exchange the key is bytes 43-58 of
+// reply field 25 and the index bytes 59-60, trimmed; otherwise both are emptied. No trace, no
+// sequence.
+void RequestWorkingKey(SmtVcat& vcat, QString& requestKind, QString& workingKey, QString& keyIndex);
 
 // NICE: trace, NICEVCAT with the request in code page 949 and a 1025-byte area, trace. Result 1:
 // "_Ok", the whole area read back from code page 949 and split at FS into NiceReplyFields (up to
@@ -55,5 +42,11 @@ bool VcatImageSignature(SmtVcat& vcat, const QString& workingKey, const QString&
 // Returns whether the library completed (result 1).
 inline constexpr auto kNiceUnknownError = u"알수없는오류(통신,전문)!";
 bool NiceRoad(NiceVcat& nice, const QString& request, const RoadTrace& trace, int16_t count = 17, bool* sent = nullptr);
+
+// The components' members that send, run only by the steps above.
+void RunKisExchange(KisPosAgent& agent);
+int16_t RunVcatExchange(SmtVcat& vcat, const QString& serverIp, int32_t port, int32_t seconds);
+void RunVcatSend(SmtVcat& vcat, const QString& serverIp, int32_t port, int32_t seconds);
+int32_t RunNiceCall(NiceVcat& nice, const QByteArray& request, NiceVcat::Buffer& buffer);
 
 } // namespace van

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "customer/onemoa_client.h"
+#include "customer/onemoa_wire.h"
 #include "db/connection.h"
 #include "db/table_catalogue.h"
 #include "journal/journal_notes.h"

@@ -1,5 +1,6 @@
 #include "journal/journal_notes.h"
 #include "journal/journal_cancels.h"
+#include "journal/journal_tickets.h"
 
 #include "core/money_ops.h"
 #include "core/session.h"
@@ -163,6 +164,7 @@ OpenApprovalRow ReadOpenApproval(const Recordset& rs)
     a.NoteSeq = r.Seq;
     a.NoteTime = rs.getText(QStringLiteral("CopTime")).trimmed();
     a.NoteId = rs.getText(QStringLiteral("CopId")).trimmed();
+    journal::inner::NoteKnown(r.Date, r.Seq, a.Kind, -1);
     return r;
 }
 
@@ -200,6 +202,7 @@ OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, journal::NoteState
     row->Approval.NoteSeq = row->Seq;
     row->Approval.NoteTime = time;
     row->Approval.Legacy = false;
+    journal::inner::NoteKnown(row->Date, row->Seq, a.Kind, state);
     return *row;
 }
 

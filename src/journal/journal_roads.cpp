@@ -1,27 +1,89 @@
 #include "journal/journal_roads.h"
 
 #include "core/pos_error.h"
+#include "customer/onemoa_wire.h"
 #include "devices/kicc_client.h"
+#include "devices/van_roads.h"
+#include "journal/journal_notes.h"
 #include "journal/journal_road_hook.h"
+#include "journal/journal_tickets.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace journal {
+namespace {
 
-Ticket Ticket::Noted(RoadId road, const QString& noteDate, int32_t noteSeq)
+[[noreturn]] void NoTicket()
 {
-    Ticket t;
-    t.road_ = road;
-    t.date_ = noteDate;
-    t.seq_ = noteSeq;
-    return t;
+    throw PosError(kErrNoTicket, QStringLiteral("요청이 포스에 기록되지 않아 보내지 않았습니다."), PosError::Device);
 }
 
-Ticket Ticket::Inquiry()
+// The notes this process wrote or read, by date and number: their kind (0 card, 10 cash
+// receipt), whether written as a request about to be asked, and whether that request has its
+// ticket.
+struct KnownNote {
+    int kind = 0;
+    bool request = false;
+    bool ticketed = false;
+};
+std::map<std::pair<QString, int32_t>, KnownNote>& Known()
 {
-    Ticket t;
-    t.inquiry_ = true;
-    return t;
+    static std::map<std::pair<QString, int32_t>, KnownNote> notes;
+    return notes;
+}
+
+constexpr int kNoteRequested = 4;
+
+// The note kind a road's requests are noted under.
+int KindOf(RoadId road)
+{
+    switch (road) {
+    case RoadId::CardApproval:
+    case RoadId::CardCancelReturn:
+    case RoadId::CardCancelCollection:
+    case RoadId::CardCancelRelease: return 0;
+    case RoadId::ReceiptIssueSale:
+    case RoadId::ReceiptIssueAlone:
+    case RoadId::ReceiptCancelAlone:
+    case RoadId::ReceiptCancelReturn:
+    case RoadId::ReceiptCancelRelease: return 10;
+    default: return -1;
+    }
+}
+
+bool Asks(RoadId road)
+{
+    return road == RoadId::CardApproval || road == RoadId::ReceiptIssueSale || road == RoadId::ReceiptIssueAlone;
+}
+
+} // namespace
+
+namespace inner {
+
+void NoteKnown(const QString& date, int32_t seq, int kind, int state)
+{
+    Known()[{date, seq}] = KnownNote{kind, state == kNoteRequested, false};
+}
+
+} // namespace inner
+
+Ticket RequestTicket(RoadId road, const OpenApprovalRow& noted)
+{
+    const auto it = Known().find({noted.Date, noted.Seq});
+    if (!Asks(road) || it == Known().end() || !it->second.request || it->second.ticketed || it->second.kind != KindOf(road))
+        return Ticket();
+    it->second.ticketed = true;
+    return Ticket(road, noted.Date, noted.Seq);
+}
+
+Ticket CancelTicket(RoadId road, const QString& noteDate, int32_t noteSeq)
+{
+    const auto it = Known().find({noteDate, noteSeq});
+    if (Asks(road) || KindOf(road) < 0 || it == Known().end() || it->second.kind != KindOf(road))
+        return Ticket();
+    return Ticket(road, noteDate, noteSeq);
 }
 
 Went KisWent(const QString& replyCode)
@@ -65,9 +127,8 @@ namespace {
 void Require(const Ticket& t)
 {
     if (!t.valid())
-        throw PosError(kErrNoTicket, QStringLiteral("요청이 포스에 기록되지 않아 보내지 않았습니다."), PosError::Device);
-    if (!t.inquiry())
-        RoadTaken(t.road());
+        NoTicket();
+    RoadTaken(t.road());
 }
 
 RoadOutcome NoAnswer(const PosError& e)
@@ -92,8 +153,6 @@ RoadOutcome Answered(bool ok)
 RoadOutcome SendKis(const Ticket& t, van::KisPosAgent& agent, const van::RoadTrace& trace)
 {
     Require(t);
-    if (t.inquiry())
-        return Answered(van::KisExecute(agent, trace));
     bool sent = false;
     bool ok = false;
     try {
@@ -117,8 +176,6 @@ RoadOutcome SendKicc(const Ticket& t, const QString& request, const van::KiccTim
                      const van::RoadTrace& trace)
 {
     Require(t);
-    if (t.inquiry())
-        return Answered(van::KiccRoad(request, timeouts, trace));
     bool sent = false;
     try {
         return Answered(van::KiccRoad(request, timeouts, trace, &sent));
@@ -132,8 +189,6 @@ RoadOutcome SendKicc(const Ticket& t, const QString& request, const van::KiccTim
 RoadOutcome SendVcat(const Ticket& t, van::SmtVcat& vcat, QString& resultCode, int waitMs, const van::RoadTrace& trace)
 {
     Require(t);
-    if (t.inquiry())
-        return Answered(van::VcatRoad(vcat, resultCode, waitMs, trace));
     bool sent = false;
     bool ok = false;
     try {
@@ -155,8 +210,6 @@ RoadOutcome SendNice(const Ticket& t, van::NiceVcat& nice, const QString& reques
                      int16_t count)
 {
     Require(t);
-    if (t.inquiry())
-        return Answered(van::NiceRoad(nice, request, trace, count));
     bool sent = false;
     bool ok = false;
     try {
@@ -170,6 +223,47 @@ RoadOutcome SendNice(const Ticket& t, van::NiceVcat& nice, const QString& reques
     r.went = ok ? Went::Answered : Went::NoAnswer;
     r.ok = ok;
     return r;
+}
+
+RoadOutcome InquireChequeKis(const Inquiry&, van::KisPosAgent& agent, const ChequeInput& in)
+{
+    van::KisPrepare(agent, QString::fromUtf16(kKisChequeTranCode));
+    const KisChequeValues v = KisChequeRequest(in);
+    agent.setProp(van::kKisChequeNo, v.chequeNo);
+    agent.setProp(van::kKisChequeDate, v.issueDate);
+    agent.setProp(van::kKisChequeKind, v.kindCode);
+    agent.setProp(van::kKisAmount, v.amount);
+    agent.setProp(van::kKisAccountNo, v.accountNo);
+    return Answered(van::KisExecute(agent, van::RoadTrace::None()));
+}
+
+RoadOutcome InquireChequeKicc(const Inquiry&, const ChequeInput& in)
+{
+    return Answered(van::KiccRoad(KiccChequeRequest(in), van::KiccTimeouts::Requested(), van::RoadTrace::None()));
+}
+
+RoadOutcome InquireChequeVcat(const Inquiry&, van::SmtVcat& vcat, const ChequeInput& in, QString& resultCode, int waitMs)
+{
+    vcat.ClearRequest();
+    for (const auto& [index, value] : VcatChequeFields(in))
+        vcat.SetField(index, value);
+    return Answered(van::VcatRoad(vcat, resultCode, waitMs, van::RoadTrace::None()));
+}
+
+RoadOutcome InquireChequeNice(const Inquiry&, van::NiceVcat& nice, const ChequeInput& in)
+{
+    return Answered(van::NiceRoad(nice, NiceChequeRequest(in), van::RoadTrace::None(), 5));
+}
+
+void AskWorkingKey(const Inquiry&, van::SmtVcat& vcat, QString& requestKind, QString& workingKey, QString& keyIndex)
+{
+    van::RequestWorkingKey(vcat, requestKind, workingKey, keyIndex);
+}
+
+bool AskMember(const Inquiry&, const QString& personNum, const QString& clientCode, const QStringList& keys,
+               QHash<QString, QString>& values, int timeoutMs, int* rowsRead)
+{
+    return OneMoaRequest(PersonFindAddress(personNum, clientCode), keys, values, timeoutMs, rowsRead);
 }
 
 } // namespace journal

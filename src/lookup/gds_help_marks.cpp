@@ -1,6 +1,6 @@
 // The goods lookup's marks: the check column of the result grid, the selected-goods list with
 // its multi-pick, and the partner-goods mark written to TrsGods.
-#include "lookup/gds_help_frm.h"
+#include "lookup/goods_lookup.h"
 
 #include "core/failure_note.h"
 #include "core/pos_error.h"

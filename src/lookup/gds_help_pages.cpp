@@ -1,7 +1,7 @@
 // The goods lookup's list a page at a time: one short word finds tens of thousands of goods in a
 // store, and reading and listing them all kept the first screen waiting seconds. Each page comes
 // after the last row read, by its order values; routines that need rows further down read them.
-#include "lookup/gds_help_frm.h"
+#include "lookup/goods_lookup.h"
 
 #include "core/failure_note.h"
 #include "core/pos_error.h"

@@ -1,7 +1,7 @@
 // The goods lookup's grid tools: finding a text, scrolling, the previous or next marked row, a
 // new search text and the move to a typed value through the go-directly box, and the reset of
 // the column widths.
-#include "lookup/gds_help_frm.h"
+#include "lookup/goods_lookup.h"
 
 #include "core/values.h"
 #include "lookup/gds_set_fme.h"

@@ -8,7 +8,7 @@
 #include "core/values.h"
 #include "db/connection.h"
 #include "devices/van_components.h"
-#include "devices/van_roads.h"
+#include "devices/card_components.h"
 #include "payment/card_approval.h"
 #include "payment/cash_receipt_request.h"
 #include "payment/frm_card_chk.h"
@@ -76,8 +76,8 @@ NetworkCancel CancelCard(const PendingApprovalRec& a)
         d.txtiHalbu->setText(QStringLiteral("%1").arg(a.Instalments, 2, 10, QChar(u'0')));
         d.OverSignLimit = 0;
         verdict = CardExchange(d, CardRequestTarget{true, a.ApprovalNo, a.ApprovalDate,
-                                                    journal::Ticket::Noted(journal::RoadId::CardCancelRelease,
-                                                                           a.NoteDate, a.NoteSeq)});
+                                                    journal::CancelTicket(journal::RoadId::CardCancelRelease,
+                                                                              a.NoteDate, a.NoteSeq)});
     } catch (...) {
         restore();
         throw;
@@ -103,7 +103,7 @@ NetworkCancel CancelCashReceipt(const PendingApprovalRec& a, journal::RoadId roa
     in.cancelReason = 1;
     CashReceiptRoads roads;
     const std::optional<CashReceiptReply> reply =
-        SendCashReceipt(in, roads, journal::Ticket::Noted(road, a.NoteDate, a.NoteSeq));
+        SendCashReceipt(in, roads, journal::CancelTicket(road, a.NoteDate, a.NoteSeq));
     if (given && reply && reply->approved)
         *given = *reply;
     return reply && reply->approved ? NetworkCancel::Given
@@ -182,7 +182,7 @@ std::optional<journal::Ticket> NoteApprovalRequest(int16_t kind, Currency amount
                     QStringLiteral("NoteApprovalRequest"), e, QStringLiteral("승인실패"), platform::vbCritical);
         return std::nullopt;
     }
-    return journal::Ticket::Noted(road, gRequest->Date, gRequest->Seq);
+    return journal::RequestTicket(road, *gRequest);
 }
 
 void KeepApprovalInDoubt()

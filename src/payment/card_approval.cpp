@@ -7,7 +7,6 @@
 #include "core/text_width.h"
 #include "core/values.h"
 #include "devices/card_components.h"
-#include "devices/van_roads.h"
 #include "journal/journal_notes.h"
 #include "payment/approval_cancel.h"
 #include "payment/frm_card_chk.h"
@@ -337,7 +336,7 @@ int VcatExchange(frmCardChk& d, const CardRequestTarget& t)
         image = BlankSignImagePath();
         break;
     case SignWay::PadCapture:
-        RequestWorkingKey(vcat, d.VcatRequestKind, d.VcatWorkingKey, d.VcatKeyIndex);
+        journal::AskWorkingKey(journal::Inquiry(), vcat, d.VcatRequestKind, d.VcatWorkingKey, d.VcatKeyIndex);
         if (d.VcatWorkingKey.isEmpty() || d.VcatKeyIndex.isEmpty()) {
             Refused();
             platform::MsgBox(QStringLiteral("* 승인을 다시 하세요 (워킹키&인덱스받기오류) !"), platform::vbInformation,

@@ -115,7 +115,7 @@ void RequestCardCancel(frmDisCard& d)
             const journal::RoadId road =
                 SaleWorkMode == 2 ? journal::RoadId::CardCancelReturn : journal::RoadId::CardCancelCollection;
             result = CardExchange(d, CardRequestTarget{true, d.txtiNo->text(), d.txtiDate->text(),
-                                                       journal::Ticket::Noted(road, returnNote->Date, returnNote->Seq)});
+                                                       journal::CancelTicket(road, returnNote->Date, returnNote->Seq)});
             EndReturnCancel(returnNote,
                             result == kCardApproved  ? ReturnCancelAnswer::Given
                             : result == kCardInDoubt ? ReturnCancelAnswer::Unread

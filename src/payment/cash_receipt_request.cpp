@@ -5,7 +5,7 @@
 #include "core/pos_error.h"
 #include "core/text_width.h"
 #include "core/values.h"
-#include "devices/van_roads.h"
+#include "devices/card_components.h"
 #include "payment/approval_cancel.h"
 #include "payment/cash_receipt_record.h"
 #include "platform/services.h"
@@ -282,7 +282,7 @@ CashReceiptRequestResult RequestCashReceipt(const CashReceiptTyped& typed, CashR
         case ReturnCancelNote::Refused: out.result = kCashReceiptRefused; return out;
         case ReturnCancelNote::Given: reply = GivenReply(in, *given); break;
         case ReturnCancelNote::Ask:
-            ticket = journal::Ticket::Noted(CashReceiptAlone == 1 ? journal::RoadId::ReceiptCancelAlone
+            ticket = journal::CancelTicket(CashReceiptAlone == 1 ? journal::RoadId::ReceiptCancelAlone
                                                                   : journal::RoadId::ReceiptCancelReturn,
                                             cancelNote->Date, cancelNote->Seq);
             break;

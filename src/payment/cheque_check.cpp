@@ -2,7 +2,7 @@
 
 #include "core/pos_error.h"
 #include "core/values.h"
-#include "devices/van_roads.h"
+#include "devices/card_components.h"
 #include "journal/journal_roads.h"
 #include "van/van_reply.h"
 #include "van/van_steps.h"
@@ -20,14 +20,7 @@ ChequeOutcome Failed(std::optional<QString> message, ChequeOutcome::Box box = Ch
 
 ChequeOutcome Kis(const ChequeInput& in, KisPosAgent& agent)
 {
-    KisPrepare(agent, QString::fromUtf16(kKisChequeTranCode));
-    const KisChequeValues v = KisChequeRequest(in);
-    agent.setProp(kKisChequeNo, v.chequeNo);
-    agent.setProp(kKisChequeDate, v.issueDate);
-    agent.setProp(kKisChequeKind, v.kindCode);
-    agent.setProp(kKisAmount, v.amount);
-    agent.setProp(kKisAccountNo, v.accountNo);
-    const bool ok = journal::SendKis(journal::Ticket::Inquiry(), agent, RoadTrace::None()).ok;
+    const bool ok = journal::InquireChequeKis(journal::Inquiry(), agent, in).ok;
     const QString message = agent.prop(kKisMessage1).trimmed() + QStringLiteral(" / ") + agent.prop(kKisMessage2).trimmed();
     return ok ? ChequeOutcome{true, true, message} : Failed(message);
 }
@@ -36,7 +29,7 @@ ChequeOutcome Kicc(const ChequeInput& in)
 {
     bool ok = false;
     try {
-        ok = journal::SendKicc(journal::Ticket::Inquiry(), KiccChequeRequest(in), KiccTimeouts::Requested(), RoadTrace::None()).ok;
+        ok = journal::InquireChequeKicc(journal::Inquiry(), in).ok;
     } catch (const PosError& e) {
         // A reply that cannot be read says nothing of the cheque; an inquiry has nothing to cancel.
         if (e.number() != kErrVanReplyUnreadable)
@@ -55,10 +48,7 @@ ChequeOutcome Kicc(const ChequeInput& in)
 ChequeOutcome Vcat(const ChequeInput& in, SmtVcat& vcat, ChequeVcatState& state)
 {
     state.RequestKind = QString::fromUtf16(kVcatChequeKind);
-    vcat.ClearRequest();
-    for (const auto& [index, value] : VcatChequeFields(in))
-        vcat.SetField(index, value);
-    const bool ok = journal::SendVcat(journal::Ticket::Inquiry(), vcat, state.ResultCode, kChequeVcatWaitMs, RoadTrace::None()).ok;
+    const bool ok = journal::InquireChequeVcat(journal::Inquiry(), vcat, in, state.ResultCode, kChequeVcatWaitMs).ok;
     const QString message = state.ScreenMessage.trimmed();
     if (ok)
         return {true, true, message};
@@ -68,10 +58,10 @@ ChequeOutcome Vcat(const ChequeInput& in, SmtVcat& vcat, ChequeVcatState& state)
 
 ChequeOutcome Nice(const ChequeInput& in)
 {
-    auto nice = MakeNiceVcat();
+    const auto nice = MakeNiceVcat();
     // A library that did not complete leaves the reply fields of the last exchange alone.
     const NiceReplyFieldsRec before = NiceReplyFields;
-    if (!journal::SendNice(journal::Ticket::Inquiry(), *nice, NiceChequeRequest(in), RoadTrace::None(), 5).ok) {
+    if (!journal::InquireChequeNice(journal::Inquiry(), *nice, in).ok) {
         NiceReplyFields = before;
         return Failed(QString::fromUtf16(kChequeFailedTitle));
     }

@@ -3,7 +3,7 @@
 #include "core/daily_log.h"
 #include "core/failure_note.h"
 #include "core/pos_error.h"
-#include "customer/onemoa_member.h"
+#include "payment/onemoa_member.h"
 #include "exchange/cst_server_post.h"
 #include "platform/services.h"
 #include "platform/wait_cursor.h"

@@ -10,6 +10,7 @@
 #include "core/pos_error.h"
 #include "db/connection.h"
 #include "journal/journal_member.h"
+#include "journal/journal_roads.h"
 #include "platform/services.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
@@ -318,7 +319,7 @@ void CstOneMoaFrm::PsnViewCmd_Click()
             v.insert(keys[i], labels[i]->text());
         v.insert(keys[0], heldCode_);
         int rows = 0;
-        OneMoaRequest(PersonFindAddress(number, OneMoaClientCode), keys, v, -1, &rows);
+        journal::AskMember(journal::Inquiry(), number, OneMoaClientCode, keys, v, -1, &rows);
         if (rows > 0) {
             for (qsizetype i = 1; i < keys.size(); ++i)
                 labels[i]->setText(v.value(keys[i]));

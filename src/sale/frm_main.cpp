@@ -14,7 +14,7 @@
 #include "db/db_settings.h"
 #include "devices/van_components.h"
 #include "exchange/screen_exchange.h"
-#include "lookup/gds_help_frm.h"
+#include "lookup/goods_lookup.h"
 #include "platform/colors.h"
 #include "platform/event_gate.h"
 #include "platform/wait_line.h"

@@ -1,7 +1,7 @@
 #include "sale/onemoa_panel.h"
 
 #include "core/values.h"
-#include "customer/onemoa_member.h"
+#include "payment/onemoa_member.h"
 #include "platform/colors.h"
 #include "platform/keys.h"
 #include "platform/wait_cursor.h"

@@ -347,14 +347,14 @@ TEST_P(ClosingReport, ASimulatedBcApprovalCountsInTheBcTotal)
          [&] {
              const auto agent = sims.kisAgent();
              van::KisSetApproval(*agent, van::KisApprovalRequest(QStringLiteral("5000"), QStringLiteral("00")));
-             agent->Execute();
+             EXPECT_TRUE(van::sim::Answer(*agent));
              return van::ReadKisApproval(van::KisAnswerOf(*agent), QStringLiteral("00")).result;
          }},
         {"NICE", 9,
          [&] {
              const auto nice = sims.nice();
              van::NiceVcat::Buffer buffer{};
-             EXPECT_EQ(nice->NICEVCAT(QByteArray("0200"), buffer), 1);
+             EXPECT_EQ(van::sim::Answer(*nice, QByteArray("0200"), buffer), 1);
              int16_t count = NiceReplyFieldsRec::kFieldCount;
              SplitVanFields(FromCp949(QByteArray(buffer.data(), van::NiceVcat::kBufferSize)), kNiceFieldSeparator, count);
              return van::ReadNiceApproval(NiceReplyFields, QString()).result;
@@ -365,7 +365,7 @@ TEST_P(ClosingReport, ASimulatedBcApprovalCountsInTheBcTotal)
              bool answered = false;
              QObject::connect(vcat.get(), &van::SmtVcat::OnReply, [&answered] { answered = true; });
              van::SetVcatFields(*vcat, van::VcatApprovalFields(QStringLiteral("5000"), QStringLiteral("00")));
-             vcat->Send(QString(), 0, 30);
+             EXPECT_TRUE(van::sim::Answer(*vcat));
              EXPECT_TRUE(WaitFor([&answered] { return answered; }));
              VcatReplyFieldsRec reply;
              van::ReadVcatReply(*vcat, QString::fromUtf16(kVcatApprovalKind), reply);

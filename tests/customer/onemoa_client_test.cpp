@@ -2,6 +2,7 @@
 #include "core/event_wait.h"
 #include "core/settings_store.h"
 #include "customer/onemoa_client.h"
+#include "customer/onemoa_wire.h"
 #include "onemoa_sim.h"
 #include "support/isolated_dirs.h"
 #include "support/test_values.h"

@@ -216,7 +216,7 @@ TEST_P(VanRoadTest, VcatWorkingKeyAndImageSignature)
         vcat->SetField(1, QStringLiteral("5201"));
         QString key;
         QString index;
-        if (vcat->Exchange(PosSettings.gsSetServerIp, 8090, 30) == 1) {
+        if (RunVcatExchange(*vcat, PosSettings.gsSetServerIp, 8090, 30) == 1) {
             const QString f = vcat->ReplyField(25);
             key = MidByte(f, 43, 16).trimmed();
             index = MidByte(f, 59, 2).trimmed();
@@ -231,7 +231,7 @@ TEST_P(VanRoadTest, VcatWorkingKeyAndImageSignature)
     auto vcat = MakeSmtVcat();
     script().vcatReply = {};
     EXPECT_TRUE(VcatImageSignature(*vcat, QStringLiteral("A1B2C3D4E5F60718"), QStringLiteral("07"), image));
-    vcat->Send(QStringLiteral("127.0.0.1"), 8090, 30);
+    RunVcatSend(*vcat, QStringLiteral("127.0.0.1"), 8090, 30);
     EXPECT_EQ(script().vcatRequests.back().at(68), QStringLiteral("07:A1B2:SIGN"));
     EXPECT_EQ(script().vcatRequests.back().at(69), QString::number(QFileInfo(image).size()));
     script().encryptResult = 0;
@@ -309,7 +309,7 @@ TEST_P(VanRoadTest, ComponentsThatAreNotThereRaiseAClearError)
         EXPECT_FALSE(SimulatorsChosen());
         auto agent = MakeKisPosAgent();
         EXPECT_EQ(ErrorNumber([&] { KisPrepare(*agent, QStringLiteral("D1")); }), kErrNoComponent);
-        EXPECT_EQ(ErrorNumber([&] { agent->Execute(); }), kErrNoComponent);
+        EXPECT_EQ(ErrorNumber([&] { RunKisExchange(*agent); }), kErrNoComponent);
         auto pad = MakeKisSignPad();
         EXPECT_EQ(ErrorNumber([&] { pad->OpenPort(3); }), kErrNoComponent);
         auto vcat = MakeSmtVcat();

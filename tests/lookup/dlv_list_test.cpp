@@ -7,7 +7,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "lookup/frm_dlv_list.h"
-#include "lookup/frm_trs_help.h"
+#include "lookup/sale_partner_lookup.h"
 #include "platform/services.h"
 #include "screen/modal_windows.h"
 

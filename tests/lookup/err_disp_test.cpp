@@ -2,7 +2,7 @@
 #include "support/on_modal.h"
 
 #include "lookup/frm_err_disp.h"
-#include "lookup/frm_trs_help.h"
+#include "lookup/sale_partner_lookup.h"
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"
 

@@ -10,7 +10,7 @@
 #include "db/db_settings.h"
 #include "db/read_hook.h"
 #include "db/word_index.h"
-#include "lookup/gds_help_frm.h"
+#include "lookup/goods_lookup.h"
 #include "platform/grid.h"
 #include "screen/modal_windows.h"
 

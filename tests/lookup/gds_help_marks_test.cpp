@@ -6,7 +6,7 @@
 #include "support/wait_for.h"
 
 #include "core/pos_error.h"
-#include "lookup/gds_help_frm.h"
+#include "lookup/goods_lookup.h"
 #include "lookup/gds_set_fme.h"
 #include "platform/grid.h"
 

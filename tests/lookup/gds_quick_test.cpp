@@ -6,7 +6,7 @@
 
 #include "core/session.h"
 #include "db/db_settings.h"
-#include "lookup/frm_gds_help.h"
+#include "lookup/goods_quick_search.h"
 #include "lookup/quick_search.h"
 #include "platform/grid.h"
 #include "screen/modal_windows.h"

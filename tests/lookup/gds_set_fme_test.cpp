@@ -8,7 +8,7 @@
 
 #include "core/pos_error.h"
 #include "db/connection.h"
-#include "lookup/gds_help_frm.h"
+#include "lookup/goods_lookup.h"
 #include "lookup/gds_set_fme.h"
 #include "platform/grid.h"
 #include "screen/modal_windows.h"

@@ -7,7 +7,7 @@
 #include "core/session.h"
 #include "db/db_settings.h"
 #include "lookup/direct_go.h"
-#include "lookup/trs_help_frm.h"
+#include "lookup/partner_lookup.h"
 #include "platform/grid.h"
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"

@@ -5,7 +5,7 @@
 
 #include "core/session.h"
 #include "db/db_settings.h"
-#include "lookup/frm_trs_help.h"
+#include "lookup/sale_partner_lookup.h"
 #include "lookup/partner_query.h"
 #include "platform/grid.h"
 #include "screen/modal_windows.h"

@@ -6,7 +6,7 @@
 #include "support/store_fixture.h"
 
 #include "core/session.h"
-#include "lookup/frm_trs_help.h"
+#include "lookup/sale_partner_lookup.h"
 #include "lookup/frm_trs_io_day.h"
 #include "screen/modal_windows.h"
 #include "slips/goods_customer_records.h"

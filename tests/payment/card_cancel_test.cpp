@@ -538,7 +538,7 @@ TEST_P(CardCancel, SmartroEventsAndTheirLogs)
     w.VcatResultCode = Q("keep");
     w.VcatRequestKind = Q("5201");
     vcat.ClearRequest();
-    vcat.Exchange(Q("127.0.0.1"), 1, 30);
+    sim::AnswerWorkingKey(vcat);
     w.ReadVcatReply();
     EXPECT_EQ(w.VcatReplyFields[VcatReplyFieldsRec::Filler1], QString());
     EXPECT_EQ(w.VcatReplyFields[VcatReplyFieldsRec::ApprovalNumber], Q("OLD"));
@@ -548,19 +548,19 @@ TEST_P(CardCancel, SmartroEventsAndTheirLogs)
     // A reply code with blanks around it ends the wait trimmed; a blank one does not end it.
     script().vcatReply = {{17, Q(" 00 ")}};
     w.VcatRequestKind = Q("210101");
-    vcat.Send(Q("127.0.0.1"), 1, 30);
+    sim::Answer(vcat);
     ASSERT_TRUE(WaitFor([&w] { return w.VcatResultCode != u"keep"; }, 5000));
     EXPECT_EQ(w.VcatResultCode, Q("00"));
     EXPECT_EQ(w.mnMsg->toPlainText().count(u'\n'), 41);
     script().vcatReply = {{17, Q("  ")}};
     w.VcatResultCode.clear();
-    vcat.Send(Q("127.0.0.1"), 1, 30);
+    sim::Answer(vcat);
     ASSERT_TRUE(WaitFor([&w] { return w.mnMsg->toPlainText().count(u'\n') == 81; }, 5000));
     EXPECT_TRUE(w.VcatResultCode.isEmpty());
     // An error event with code 0 ends the wait with "0".
     script().vcat = sim::VcatAnswer::ErrorEvent;
     script().vcatErrorNo = 0;
-    vcat.Send(Q("127.0.0.1"), 1, 30);
+    sim::Answer(vcat);
     ASSERT_TRUE(WaitFor([&w] { return !w.VcatResultCode.isEmpty(); }, 5000));
     EXPECT_EQ(w.VcatResultCode, Q("0"));
     EXPECT_EQ(w.mnErrEvent->toPlainText(), Q("에러이벤트\n0\n"));

@@ -8,7 +8,7 @@
 #include "core/pos_error.h"
 #include "core/session.h"
 #include "db/connection.h"
-#include "lookup/frm_trs_help.h"
+#include "lookup/sale_partner_lookup.h"
 #include "points/frm_cst_edit.h"
 #include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"

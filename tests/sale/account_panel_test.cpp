@@ -3,7 +3,7 @@
 #include "screen_fixture.h"
 
 #include "platform/colors.h"
-#include "lookup/frm_trs_help.h"
+#include "lookup/sale_partner_lookup.h"
 #include "lookup/frm_trs_io_day.h"
 #include "platform/grid.h"
 #include "sale/account_panel.h"

@@ -4,7 +4,7 @@
 // sale at its price in the first free row.
 #include "sale_keys_fixture.h"
 
-#include "lookup/gds_help_frm.h"
+#include "lookup/goods_lookup.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
 #include "sale/sale_grid.h"

@@ -1,5 +1,5 @@
 // frmGdsHelp "상품찾기!!" (sales grid F1): quick goods search; hands other texts on to the goods, partner or customer lookup.
-#include "lookup/frm_gds_help.h"
+#include "lookup/goods_quick_search.h"
 
 #include "core/failure_note.h"
 #include "core/pos_error.h"

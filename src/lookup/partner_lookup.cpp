@@ -1,5 +1,5 @@
 // TrsHelpFrm "거래처 코드 조회" (quick goods search, goods settings): partner member of the lookup family: key, number and price class picked.
-#include "lookup/trs_help_frm.h"
+#include "lookup/partner_lookup.h"
 
 #include "core/session.h"
 #include "core/values.h"

@@ -1,6 +1,6 @@
 // GdsHelpFrm "상품 코드 조회" (quick goods search, goods settings): the goods lookup by name, barcode or conditions, with a partner's prices.
 // unity: alone
-#include "lookup/gds_help_frm.h"
+#include "lookup/goods_lookup.h"
 
 #include "db/word_index.h"
 

@@ -1,6 +1,6 @@
 // frmTrsHelp "거래처코드조회" (sales screen's account box): the sales screen's partner lookup; F1..F8 set the price level.
 // unity: alone
-#include "lookup/frm_trs_help.h"
+#include "lookup/sale_partner_lookup.h"
 
 #include "core/failure_note.h"
 #include "core/pos_error.h"

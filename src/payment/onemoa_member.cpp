@@ -1,7 +1,8 @@
-#include "customer/onemoa_member.h"
+#include "payment/onemoa_member.h"
 
 #include "core/values.h"
 #include "customer/onemoa_client.h"
+#include "journal/journal_roads.h"
 #include "screen/screen_state.h"
 #include "slips/text_date_routines.h"
 
@@ -13,7 +14,7 @@ void ReadOneMoaMember(const QString& number)
     const QString code = QStringLiteral("personcode"), name = QStringLiteral("personname"),
                   points = QStringLiteral("usingpoint");
     QHash<QString, QString> v{{code, OneMoaMember.OneMoaPersonCode}, {name, OneMoaMember.OneMoaPersonName}};
-    const bool read = OneMoaRequest(PersonFindAddress(number, OneMoaClientCode), {code, name, points}, v);
+    const bool read = journal::AskMember(journal::Inquiry(), number, OneMoaClientCode, {code, name, points}, v);
     // Rows read before a failure stay, as they would have been taken one by one.
     OneMoaMember.OneMoaPersonCode = v.value(code);
     OneMoaMember.OneMoaPersonName = v.value(name);
