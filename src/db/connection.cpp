@@ -649,7 +649,6 @@ std::set<qint64> OwnBackendPids()
 
 int ParkLinksForFork()
 {
-    StopServerAnswerWatch();
     int parked = 0;
     for (const auto& w : registry()) {
         const auto l = w.lock();
@@ -667,6 +666,9 @@ int ParkLinksForFork()
         l->parked = true;
         ++parked;
     }
+    // Closing a link may release its kept statements, watched like any round trip: the watch's
+    // thread is ended again once every link is closed.
+    StopServerAnswerWatch();
     return parked;
 }
 

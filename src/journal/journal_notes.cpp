@@ -202,7 +202,7 @@ OpenApprovalRow SaveOpenApproval(const PendingApprovalRec& a, journal::NoteState
     row->Approval.NoteSeq = row->Seq;
     row->Approval.NoteTime = time;
     row->Approval.Legacy = false;
-    journal::inner::NoteKnown(row->Date, row->Seq, a.Kind, state);
+    journal::inner::NoteKnown(row->Date, row->Seq, a.Kind, int(state));
     return *row;
 }
 

@@ -38,6 +38,8 @@ constexpr NoteMove kMoves[] = {
     {N(S::Requested), N(S::Carried)},
     {N(S::Requested), N(S::CancelAsked)},
     {N(S::Requested), kNoNote},       // nothing left the terminal
+    {N(S::Requested), N(S::Open)},    // the network named its approval (the card log): to cancel
+    {N(S::Told), N(S::Open)},
     {N(S::HeldOnline), N(S::Carried)},
     {N(S::HeldOffline), N(S::Carried)},
     {N(S::HeldOnline), N(S::Open)},

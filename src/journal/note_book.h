@@ -5,7 +5,8 @@
 // any other move with an error and never pass over a move that found no note where one was due.
 //
 //   approvals   (new) -> 4 requested -> 2 held online / 3 held offline -> 11 carried by its slip
-//               4 -> 5 told (its answer never read); 2, 3 -> 0 open (no slip carries it) -> 6
+//               4 -> 5 told (its answer never read); 2, 3 -> 0 open (no slip carries it) -> 6;
+//               4, 5 -> 0 open when the cashier gives the approval the network named
 //   cancels     0, 2, 3, 4 or (new) -> 6 asked -> 7 given -> 11 carried by the reversal; 6 -> 1
 //               cancelled (no slip), 6 -> 0 open again (refused); 6, 7 -> 8, 9 told after a stop;
 //               6 -> 12, 13 owed (refused, the return goes on) -> 14 carried, to ask again -> 6

@@ -103,7 +103,7 @@ void CancelPickedNote(const NoteLine& line)
     }
     try {
         // The note becomes an open approval with the approval it names: the offer's cancellation.
-        if (!FillNote(row.Date, row.Seq, QStringLiteral("4, 5"), a, 0)) {
+        if (!FillNote(row.Date, row.Seq, {journal::NoteState::Requested, journal::NoteState::Told}, a, journal::NoteState::Open)) {
             platform::MsgBox(QStringLiteral("이 요청은 이미 처리되었습니다. 목록을 다시 확인하십시오."), platform::vbInformation, kTitle);
             return;
         }

@@ -10,7 +10,7 @@
 #include "db/cst_server.h"
 #include "db/db_settings.h"
 #include "lookup/frm_cust.h"
-#include "lookup/frm_trs_help.h"
+#include "lookup/sale_partner_lookup.h"
 #include "platform/grid.h"
 #include "sale/customer_search.h"
 #include "screen/modal_windows.h"

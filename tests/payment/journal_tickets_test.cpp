@@ -56,7 +56,7 @@ TEST_P(JournalTickets, OnlyTheJournalsNotesOpenARoad)
     const OpenApprovalRow request = NoteApprovalRequest(Approval(0));
     const OpenApprovalRow receipt = NoteApprovalRequest(Approval(10));
     const OpenApprovalRow card = NoteApprovalRequest(Approval(0));
-    const OpenApprovalRow held = SaveOpenApproval(Approval(0), 2);
+    const OpenApprovalRow held = SaveOpenApproval(Approval(0), journal::NoteState::HeldOnline);
     testrows::InsertRow(PosConn, QStringLiteral("CardOpen"),
                         {{QStringLiteral("CopDate"), QStringLiteral("20210714")}, {QStringLiteral("CopSeq"), 9},
                          {QStringLiteral("CopState"), 0}, {QStringLiteral("CopGbn"), 0}});

@@ -23,6 +23,7 @@
 #include "van/van_steps.h"
 #include "van_sim.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace committest {
