@@ -227,7 +227,7 @@ TEST_P(CardCommitFaults, KilledAtEachStatementNoCardStaysChargedWithoutItsSale)
         const QString sql = line.section(u' ', 2);
         if (traced == 0 && sql.startsWith(u"INSERT INTO CardLog", Qt::CaseInsensitive))
             traced = total;
-        if (held == 0 && sql.startsWith(u"UPDATE CardOpen SET CopGbn", Qt::CaseInsensitive))
+        if (held == 0 && sql.startsWith(u"UPDATE CardOpen SET", Qt::CaseInsensitive) && sql.contains(u"CopGbn=", Qt::CaseInsensitive))
             held = total;
         if (header == 0 && sql.contains(u"into PanChit2107", Qt::CaseInsensitive))
             header = total;
