@@ -72,8 +72,9 @@ TEST_P(SchemaTest, EmptyDatabasesGetEveryBaseTableWithColumnsInOrderAndTheSeed)
     local.insert(u"temdata"_s);
     local.insert(u"netcarry"_s);
     local.insert(u"saleid"_s);
+    local.insert(u"slipreversal"_s);
     EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
-    EXPECT_EQ(LowerTables(MainConn), (QSet<QString>{u"temdata"_s, u"netcarry"_s, u"saleid"_s}));
+    EXPECT_EQ(LowerTables(MainConn), (QSet<QString>{u"temdata"_s, u"netcarry"_s, u"saleid"_s, u"slipreversal"_s}));
 
     for (const QString& t : local)
         EXPECT_EQ(ColumnsOf(PosConn, t), CatalogueColumns(t)) << t.toStdString();
@@ -188,8 +189,9 @@ TEST_P(SchemaTest, OneSharedDatabaseGetsTemDataOnce)
     local.insert(u"temdata"_s);
     local.insert(u"netcarry"_s);
     local.insert(u"saleid"_s);
+    local.insert(u"slipreversal"_s);
     EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
-    EXPECT_EQ(log.creates(), 75);
+    EXPECT_EQ(log.creates(), 76);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS NetCarry "_s).size(), 1);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS SaleId "_s).size(), 1);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS TemData "_s).size(), 1);

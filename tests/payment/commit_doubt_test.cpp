@@ -283,6 +283,8 @@ TEST_P(CommitDoubt, AVerdictAskedOfAnotherDatabaseIsUnknownAndSendsNothing)
     reopenMain(otherText);
     for (const char* table : {"PanChit", "PanList", "PanGods", "PanCard", "PanMoney"})
         CreateCatalogueTable(MainConn, QLatin1String(table), QLatin1String(table) + QStringLiteral("2107"));
+    // A main has its sales' ids beside them (made with its tables): the other one lacks this sale's.
+    CreateCatalogueTable(MainConn, QStringLiteral("SaleId"), QStringLiteral("SaleId"));
     const LocalCopiesRestored elsewhere = RestoreLocalCopies(3, 2021, 7);
     EXPECT_EQ(elsewhere.Error, QString());
     EXPECT_EQ(elsewhere.Copied, 0);
