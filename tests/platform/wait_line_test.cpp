@@ -12,12 +12,12 @@
 
 namespace {
 
-// The wait's turns for the windows every 20 ms, as a statement run apart gives them, until the
-// label shows want or a bound passes; the timers' handlers held meanwhile as in a download.
+// The wait's turns for the windows, as a statement run apart gives them, until the label shows
+// want or a bound passes; the timers' handlers held meanwhile as in a download.
 bool WaitTurnsUntil(const QLabel& label, const QString& want, int boundMs = 5000)
 {
     const platform::ModalScope timersWait;
-    for (QDeadlineTimer bound(boundMs); !bound.hasExpired(); QThread::msleep(20)) {
+    for (QDeadlineTimer bound(boundMs); !bound.hasExpired();) {
         platform::PaintWhileWaiting();
         if (label.text() == want)
             return true;
