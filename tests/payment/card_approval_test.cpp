@@ -361,7 +361,10 @@ TEST_P(CardApproval, TheNextEnterFollowsTheJournalsNoteOfARequestInDoubt)
     ASSERT_EQ(kicc.requests.size(), 1);
     const Recordset note = conn().query(Q("SELECT CopDate, CopSeq FROM CardOpen WHERE CopState=5"));
     ASSERT_EQ(note.recordCount(), 1);
-    CloseOpenApproval({note.getText(0).trimmed(), note.getInt(1), {}});
+    // Settled elsewhere (the card log cancels it under the approval the network named).
+    ASSERT_EQ(conn().execute(Q("UPDATE CardOpen SET CopState=?, CopCmitNo=? WHERE CopDate=? AND CopSeq=?"),
+                             {int(journal::NoteState::Cancelled), Q("40077777"), note.getText(0), note.getInt(1)}),
+              1);
 
     kicc.answer = sim::KiccAnswer::Reply;
     services.msg.boxes.clear();

@@ -186,7 +186,7 @@ TEST_P(CardLogViewer, TheJournalsNotesAreListedAndThePickedOneCancelled)
     PendingApprovalRec asked;   // its answer never came, the cashier told (KICC's road)
     asked.VanGbn = kVanKis;
     asked.Amount = Currency::fromInt(7000);
-    SaveOpenApproval(asked, journal::NoteState::Told);
+    MarkApprovalTold(NoteApprovalRequest(asked));
 
     frmCardCancel v;
     auto* notes = v.findChild<platform::SpreadGrid*>(QStringLiteral("vaNotes"));
