@@ -38,7 +38,7 @@ c = sqlite3.connect(sys.argv[1])
 c.execute("insert into ZevEnvironment (EnvID, EnvKey, EnvInt) values (?, 'TrsHelpPricePrisSelect_Pos', 1)", (sys.argv[2],))
 c.commit()
 PY
-first=$(sql "$db" "select GcdKey from GdsCode where GcdName >= '다' and GcdName < '라' order by GcdName limit 1")
+first=$(sql "$db" "select GcdKey from GdsCode where GcdName >= '다' and GcdName < '라' order by GcdName, GcdKey limit 1")
 [ -n "$first" ] || fail "the demo store has no goods in the range ㄷ"
 
 start_xvfb "$work"
