@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "db/cst_server.h"
 #include "db/month_tables.h"
+#include "db/schema.h"
 #include "slips/audit_records.h"
 #include "slips/commit_values.h"
 #include "slips/credit_repayment.h"
@@ -20,7 +21,6 @@
 #include "slips/sale_id.h"
 #include "slips/sale_records.h"
 #include "slips/sale_write.h"
-#include "slips/slip_mark.h"
 #include "slips/slip_values.h"
 
 using namespace slips;
@@ -158,13 +158,11 @@ void DropNote()
     }
 }
 
-// The slip just written, under its own number.
-bool StoredOn(Connection& conn)
+// The sale just written, by its own id beside its slip: another slip alike in number and stamp (a
+// spare PC given the terminal's number, a restored file) is never taken for it.
+bool StoredOn(Connection& conn, const QString& saleId)
 {
-    const PanChitRow& c = PanChitRec;
-    const SlipMark mark{.date = c.PctDate, .posNo = c.PctPosNo, .wrtdate = c.PctWrtdate, .wrttime = c.PctWrttime,
-                        .chtNo = c.PctChtNo, .hab = std::nullopt, .cstKey = std::nullopt};
-    return SlipsMarked(conn, QStringLiteral("PanChit") + WorkMonthSuffix(), mark) > 0;
+    return SchemaTableExists(conn, QStringLiteral("SaleId")) != 0 && SaleOnMain(conn, saleId).has_value();
 }
 
 } // namespace
@@ -218,9 +216,9 @@ RepaidSlipRead ReadRepaidSlip(const QString& workDateText, int32_t repaidChtNo)
     return out;
 }
 
-std::optional<bool> PaidSaleStored()
+std::optional<bool> PaidSaleStored(const QString& saleId)
 {
-    return SettleCommitInDoubt(MainConn, StoredOn);
+    return SettleCommitInDoubt(MainConn, [&](Connection& c) { return StoredOn(c, saleId); });
 }
 
 PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
@@ -248,6 +246,7 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
         carried.repaidChtNo = in.RepaidChtNo;
     carried.notes = in.Carried;
     bool noted = false;
+    const QString saleId = NewUniqueId();
     auto fail = [&](PaidSaleOutcome outcome, const QString& text) {
         QuietRollback(MainConn);
         QuietRollback(PosConn);
@@ -280,7 +279,7 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
             failed = gsPanChitTInsert(1);
         if (!failed.isEmpty())
             return fail(PaidSaleOutcome::Failed, failed);
-        RecordSaleIds(NewUniqueId(), in.WorkDateText.mid(2, 4));
+        RecordSaleIds(saleId, in.WorkDateText.mid(2, 4));
         // The requests the slip carries go with it: a stop after main's COMMIT still finds them.
         CarryNotes(MainConn, in.Carried,
                    {QStringLiteral("PanChit") + in.WorkDateText.mid(2, 4), PanChitRec.PctDate, PanChitRec.PctChtNo,
@@ -325,7 +324,7 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
         if (mainFailed->kind() == PosError::CommitInDoubt) {
             // What waited for the commit (the customer's totals as read) follows what was found;
             // unknown, it stays as written.
-            const std::optional<bool> stored = PaidSaleStored();
+            const std::optional<bool> stored = PaidSaleStored(saleId);
             written = !stored || *stored;
             if (!stored) {
                 out.InDoubtText = mainFailed->description();

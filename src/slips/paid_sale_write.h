@@ -69,7 +69,7 @@ struct RepaidSlipRead {
 };
 RepaidSlipRead ReadRepaidSlip(const QString& workDateText, int32_t repaidChtNo);
 
-// Whether the slip in PanChitRec is stored in the work month's PanChit on MainConn (by date,
-// number, terminal and write stamp), by the verdict on MainConn's commit in doubt, with what waited
-// for that commit settled by it; nullopt when it cannot be told, even on a new link.
-std::optional<bool> PaidSaleStored();
+// Whether the sale written under saleId is stored on MainConn (its id beside its slip), by the
+// verdict on MainConn's commit in doubt, with what waited for that commit settled by it; nullopt
+// when it cannot be told, even on a new link.
+std::optional<bool> PaidSaleStored(const QString& saleId);

@@ -15,6 +15,7 @@
 #include "ui/grid_routines.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -112,7 +113,7 @@ TEST_P(CommitDoubt, ASaleWhoseVerdictStaysUnknownIsKeptInDoubtAndSentUpOnceByThe
                     QSqlQuery(MainConn.database()).exec(QStringLiteral("COMMIT"));
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
             }
-            if (lost && (sql.contains(QStringLiteral("count(*) FROM PanChit"), Qt::CaseInsensitive) || sql.contains(u"txid_status")))
+            if (lost && (sql.contains(QStringLiteral("count(*) FROM PanChit"), Qt::CaseInsensitive) || sql.contains(QStringLiteral("FROM SaleId WHERE SidId"), Qt::CaseInsensitive) || sql.contains(u"txid_status")))
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
         });
         w.CommitSaleNow();
@@ -272,7 +273,7 @@ TEST_P(CommitDoubt, AVerdictAskedOfAnotherDatabaseIsUnknownAndSendsNothing)
             lost = true;
             throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
         }
-        if (lost && (sql.contains(QStringLiteral("count(*) FROM PanChit"), Qt::CaseInsensitive) || sql.contains(u"txid_status")))
+        if (lost && (sql.contains(QStringLiteral("count(*) FROM PanChit"), Qt::CaseInsensitive) || sql.contains(QStringLiteral("FROM SaleId WHERE SidId"), Qt::CaseInsensitive) || sql.contains(u"txid_status")))
             throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
     });
     commit();
@@ -294,6 +295,63 @@ TEST_P(CommitDoubt, AVerdictAskedOfAnotherDatabaseIsUnknownAndSendsNothing)
     reopenMain(mainText);
     EXPECT_EQ(mainGroup(), None());
     expectSettledByTheNextLogin();
+}
+
+// The COMMIT never went and its answer is lost; meanwhile another writer stored a slip alike in
+// date, number, terminal and write stamp (a spare PC given the terminal's number, a file restored
+// from last night's copy). The rows decide the verdict, and this sale's rows are those carrying its
+// own id: the lookalike is not taken for it, the sale stays on the screen and, paid again, is
+// written once under a number of its own.
+TEST_P(CommitDoubt, ASlipAlikeWrittenMeanwhileIsNotTakenForTheSaleInDoubt)
+{
+    if (offline())
+        GTEST_SKIP() << "offline the one COMMIT is the terminal's own";
+    mainText = MainConn.connText();
+    FillSale(screen());
+    SalePaidFlag = 0;
+    frmCash& w = ready();
+    bool lost = false;
+    SetStatementHook([&](const QString& sql) {
+        if (lost || !IsCommit(sql.trimmed()))
+            return;
+        lost = true;
+        // The slip as this write holds it, then the write rolled back and the lookalike stored.
+        QSqlQuery read(MainConn.database());
+        if (!read.exec(QStringLiteral("SELECT * FROM PanChit2107")) || !read.next())
+            throw PosError(-1, QStringLiteral("no slip in the write"));
+        const QSqlRecord row = read.record();
+        read.finish();
+        QSqlQuery(MainConn.database()).exec(QStringLiteral("ROLLBACK"));
+        QStringList names, marks;
+        SqlArgs args;
+        for (int i = 0; i < row.count(); ++i) {
+            names << row.fieldName(i);
+            marks << QStringLiteral("?");
+            args.push_back(SqlValue::ofRead(row.value(i)));
+        }
+        Connection other;
+        other.open(mainText, ShareMode::Separate);
+        other.execute(QStringLiteral("INSERT INTO PanChit2107 (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')), args);
+        throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+    });
+    w.CommitSaleNow();
+    SetStatementHook({});
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(SalePaidFlag, 0);
+    EXPECT_TRUE(boxTexts().join(u'|').contains(QStringLiteral("판매를 저장하지 못했습니다"))) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(localGroup(), None());
+    EXPECT_EQ(notes(), 0);
+    reopenMain(mainText);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT count(*) FROM PanChit2107")), 1);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT count(*) FROM SaleId")), 0);
+    // Paid again: a slip of its own beside the lookalike, its id on main.
+    services.msg.boxes.clear();
+    BuildSaleRecords(screen());
+    commit();
+    EXPECT_EQ(SalePaidFlag, 1);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT count(*) FROM PanChit2107")), 2);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT count(*) FROM SaleId WHERE SidCopy=0")), 1);
+    EXPECT_EQ(localGroup(), Sale());
 }
 
 ZEVPOS_SALE_DB_TEST(CommitDoubt);

@@ -120,7 +120,7 @@ TEST_P(CommitFaults, CommitWhoseAnswerIsLostIsLookedUpAndNeverWrittenTwice)
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
             }
             if (lookupFails && committed
-                && (sql.contains(QStringLiteral("count(*) From PanChit"), Qt::CaseInsensitive) || sql.contains(QStringLiteral("txid_status"))))
+                && (sql.contains(QStringLiteral("count(*) From PanChit"), Qt::CaseInsensitive) || sql.contains(QStringLiteral("FROM SaleId WHERE SidId"), Qt::CaseInsensitive) || sql.contains(QStringLiteral("txid_status"))))
                 throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
         });
         w.CommitSaleNow();
