@@ -205,7 +205,7 @@ TEST_P(SchemaTest, TableInAnotherLetterCaseIsLeftAlone)
     CreateTables();
     EXPECT_EQ(ColumnsOf(PosConn, u"GdsCode"_s), QStringList{u"x"_s});
     EXPECT_EQ(PosConn.query(u"SELECT x FROM GDSCODE"_s).getInt(0), 7);
-    EXPECT_EQ(LowerTables(PosConn).size(), 75);
+    EXPECT_EQ(LowerTables(PosConn).size(), 76);
 }
 
 // A terminal's CardOpen made by an earlier program gets the columns added since, nullable: its

@@ -49,9 +49,11 @@ protected:
         MainConn.open(connText(), ShareMode::Separate);
         PosConn.open(PosSettings.gsSetPosDB, ShareMode::Separate);
         PosOnLineMode = 1;
-        // Offline from the start, the test's main is a bare one: the settings table the upload reads.
-        if (!SchemaTableExists(MainConn, QStringLiteral("ZevRegistry")))
-            CreateCatalogueTable(MainConn, QStringLiteral("ZevRegistry"), QStringLiteral("ZevRegistry"));
+        // Offline from the start, the test's main is a bare one: the settings table the upload reads
+        // and the sales' ids every main keeps beside its slips.
+        for (const QString& table : {QStringLiteral("ZevRegistry"), QStringLiteral("SaleId")})
+            if (!SchemaTableExists(MainConn, table))
+                CreateCatalogueTable(MainConn, table, table);
         PosSettings.gsSetMainDB = connText();
         UploadProgress quiet;
         UploadOfflineSales(quiet);

@@ -107,7 +107,7 @@ TEST_P(SaleFillTest, SaleRecordsComeFromTheLabelsAndTheGoodsLines)
     EXPECT_EQ(c.PctHalSel, 1);
     EXPECT_EQ(c.PctWrtdate, QStringLiteral("20210715"));
     EXPECT_EQ(c.PctWrttime, QStringLiteral("103000"));
-    EXPECT_EQ(c.PctJunsong, offline() ? 0 : 1);
+    EXPECT_EQ(c.PctJunsong, 0);   // unsent until the write marks where it went
     EXPECT_EQ(PanListRec.PclDate, QStringLiteral("20210715"));
     EXPECT_EQ(PanListRec.PclPosNo, 3);
     EXPECT_EQ(PanListRec.PclPsnKey, Won(7));
@@ -131,7 +131,7 @@ TEST_P(SaleFillTest, SaleRecordsComeFromTheLabelsAndTheGoodsLines)
     EXPECT_EQ(g.PcgSss1[1], 1);   // flags end in O
     EXPECT_EQ(g.PcgSss1[2], 0);
     for (int n : {1, 2, 4, 5})
-        EXPECT_EQ(g.PcgJunsong[n], offline() ? 0 : 1);
+        EXPECT_EQ(g.PcgJunsong[n], 0);
     EXPECT_EQ(OneMoaLineCodes[4], QStringLiteral("8803"));
     EXPECT_EQ(OneMoaLineNames[4], QStringLiteral("라면"));
 
