@@ -203,7 +203,6 @@ TEST_P(ReceiptPrintTest, PartnerCreditSaleWithGiftCertificatesPrintsTwoCopiesWit
 {
     FillSale();
     PanChitRec.PctTrsKey = Currency::fromInt(5);
-    PanChitRec.PctJunsong = 1;
     PanListRec.PclJaSangPum = Currency::fromInt(1000);
     Line(1, 101, 5, 1000, 5000);
     Totals(5000, 4545, 455, 0, 5000, 0);
@@ -229,6 +228,9 @@ TEST_P(ReceiptPrintTest, PartnerCreditSaleWithGiftCertificatesPrintsTwoCopiesWit
     slip(30001, "20210712", 0, 2000, 9);
     const int32_t no = Write();
     ASSERT_EQ(no, 20001);   // the first credit sale of the day
+    // The balance counts sent slips: offline the write leaves the sale unsent on the terminal's
+    // file; reprinted once it is sent, it reads as online.
+    MainConn.execute(QStringLiteral("UPDATE PanChit2107 SET PctJunsong=1 WHERE PctDate='20210715' AND PctChtNo=?"), {no});
 
     QStringList lines = Heading({S("[재 발 행 영 수 증]")}, "020001");
     // "[외상판매]" runs into the date line on the printed receipt.
