@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "db/connection.h"
+#include "db/schema.h"
 #include "payment/card_step.h"
 #include "payment/frm_cash.h"
 #include "sale/frm_main.h"
@@ -102,6 +103,12 @@ protected:
             MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107"})
             PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        // The sales' ids and the reversals' keys go with them: the next case's sale has the same
+        // date, terminal and stamp, and a key left would name it reversed already.
+        for (Connection* c : {&MainConn, &PosConn})
+            for (const char* t : {"SaleId", "SlipReversal"})
+                if (SchemaTableExists(*c, QLatin1String(t)))
+                    c->execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     }
     // What a failed run leaves must be all or nothing, and the screen must agree with it.
     void checkOutcome(const std::string& what)
