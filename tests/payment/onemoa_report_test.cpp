@@ -26,6 +26,7 @@
 #include "support/table_rows.h"
 #include "ui/grid_routines.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -295,7 +296,8 @@ TEST_P(OneMoaReport, FailuresLeaveTheSaleDoneAndTheSlipMarkedTwo)
     EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^X,"))).size(), 1 + 3 * 4);
     EXPECT_TRUE(log.filter(QRegularExpression(QStringLiteral("^X,"))).first().endsWith(QStringLiteral(",처리 실패 9")));
 
-    // The log folder cannot be made: the report goes on, the slip is marked as sent.
+    // The log folder cannot be made: the report goes on, the slip is marked as sent, and the
+    // cashier is told once why the log stays unwritten.
     QDir(DataDir()).removeRecursively();
     QDir().mkpath(QFileInfo(DataDir()).absolutePath());
     QFile blocker(DataDir());
@@ -303,6 +305,12 @@ TEST_P(OneMoaReport, FailuresLeaveTheSaleDoneAndTheSlipMarkedTwo)
     blocker.close();
     newSale();
     int32_t no = pay();
+    QCoreApplication::processEvents();
+    const QStringList told = boxTexts();
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("원모아 전송 기록 파일에 기록하지 못했습니다. 판매는 계속할 수 있습니다.")))
+        << told[0].toStdString();
+    services.msg.boxes.clear();
     checkDone(no);
     EXPECT_EQ(marks(no), std::make_pair(1, 1));
     QFile::remove(DataDir());
