@@ -92,13 +92,23 @@ void Write(const SweepRecord& r)
 
 } // namespace
 
+// The slice this process runs; the entry that runs a sweep again on a replaced main keeps a record
+// of its own beside the plain run's (the same case and slice would otherwise replace it).
+static std::string SliceName()
+{
+    const QString slice = qEnvironmentVariable("ZEVPOS_SWEEP_SLICE");
+    std::string name = slice.isEmpty() ? std::string("1/1") : slice.toStdString();
+    if (!qEnvironmentVariableIsEmpty("ZEVPOS_SWEEP_MAIN_REPLACED"))
+        name += "-main-replaced";
+    return name;
+}
+
 void KeepRecord(SweepRecord record)
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     if (info)
         record.test = std::string(info->test_suite_name()) + '.' + info->name();
-    const QString slice = qEnvironmentVariable("ZEVPOS_SWEEP_SLICE");
-    record.slice = slice.isEmpty() ? std::string("1/1") : slice.toStdString();
+    record.slice = SliceName();
     record.program = ProgramStamp(QCoreApplication::applicationFilePath());
     SweepRecord& kept = Kept()[record.test + '\n' + record.sweep];
     record.killed += kept.killed;
@@ -114,8 +124,7 @@ void KeepKills(const std::string& sweep, int killed)
     if (kept.program.empty()) {
         kept.test = test;
         kept.sweep = sweep;
-        const QString slice = qEnvironmentVariable("ZEVPOS_SWEEP_SLICE");
-        kept.slice = slice.isEmpty() ? std::string("1/1") : slice.toStdString();
+        kept.slice = SliceName();
         kept.program = ProgramStamp(QCoreApplication::applicationFilePath());
     }
     kept.killed += killed;
