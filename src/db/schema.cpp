@@ -249,7 +249,7 @@ void EnsureCatalogueColumns(Connection& conn, const QString& baseName)
 }
 
 // Base tables that gained columns after stores were made with them.
-constexpr const char16_t* kGrownTables[] = {u"CardOpen", u"SaleDoubt"};
+constexpr const char16_t* kGrownTables[] = {u"CardOpen", u"SaleDoubt", u"SaleOpen"};
 
 // A NetCarry made when the slips carried their notes by number alone (its key the terminal, date
 // and number, which a new or restored file gives again) is keyed by the note's id: the columns

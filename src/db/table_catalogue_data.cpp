@@ -1809,7 +1809,7 @@ constexpr const char* kSlipReversalKey[] = {"SrvDate", "SrvPosNo", "SrvWrtdate",
 
 // A sale that takes a recalled hold away, noted on the terminal before main's COMMIT and gone with
 // the terminal's own: a note still here names a sale whose terminal part may be lost (the sale by
-// its stamp, the held and delivery sales by theirs).
+// its own id, the held and delivery sales by their stamps).
 constexpr ColumnDef kSaleOpenColumns[] = {
     {"SopDate", T::Char, 8, 0, true, true},
     {"SopPosNo", T::Int, 0, 0, true, false},
@@ -1823,6 +1823,7 @@ constexpr ColumnDef kSaleOpenColumns[] = {
     {"SopBdlChtNo", T::Int, 0, 0, false, false},
     {"SopBdlWrttime", T::Char, 8, 0, false, true},
     {"SopBdlHab", T::Money, 0, 0, false, false},
+    {"SopSaleId", T::Char, 32, 0, false, true},   // the sale's own id (empty in a note of an older program)
 };
 constexpr const char* kSaleOpenKey[] = {"SopDate", "SopPosNo", "SopWrtdate", "SopWrttime"};
 

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "slips/hold_records.h"
+#include "slips/sale_id.h"
 #include "slips/sale_records.h"
 #include "slips/slip_mark.h"
 #include "slips/text_date_routines.h"
@@ -24,10 +25,14 @@ SqlArgs SaleKey()
 const QString kDeleteNote =
     QStringLiteral("DELETE FROM SaleOpen WHERE SopDate=? AND SopPosNo=? AND SopWrtdate=? AND SopWrttime=?");
 
-// Whether main holds the noted sale: its terminal's slip of that date with that stamp and total,
-// under whatever number main gave it.
+// Whether main holds the noted sale, under whatever number main gave it: by the sale's own id (a
+// slip alike in terminal, stamp and total from another writer is not it); a note of an older
+// program, without the id, by its terminal's slip of that date with that stamp and total.
 bool OnMain(const Recordset& note)
 {
+    if (const QString id = note.isNull(QStringLiteral("SopSaleId")) ? QString() : note.getText(QStringLiteral("SopSaleId")).trimmed();
+        !id.isEmpty())
+        return SchemaTableExists(MainConn, QStringLiteral("SaleId")) != 0 && SaleOnMain(MainConn, id).has_value();
     const QString date = note.getText(QStringLiteral("SopDate")).trimmed();
     const QString table = QStringLiteral("PanChit") + MakeMonthSuffix(int16_t(date.mid(2, 4).toInt()));
     if (SchemaTableExists(MainConn, table) == 0)
@@ -41,7 +46,7 @@ bool OnMain(const Recordset& note)
 
 } // namespace
 
-bool NoteOpenSale()
+bool NoteOpenSale(const QString& saleId)
 {
     if (!Recalled() || MainConn.sharesWith(PosConn))
         return false;
@@ -53,13 +58,13 @@ bool NoteOpenSale()
     TransScope trans(PosConn);
     PosConn.execute(kDeleteNote, SaleKey());
     PosConn.execute(QStringLiteral("INSERT INTO SaleOpen (SopDate, SopPosNo, SopWrtdate, SopWrttime, SopHab, SopWatWrtdate, "
-                                   "SopWatWrttime, SopWatHab, SopBdlWrtdate, SopBdlChtNo, SopBdlWrttime, SopBdlHab) "
-                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                   "SopWatWrttime, SopWatHab, SopBdlWrtdate, SopBdlChtNo, SopBdlWrttime, SopBdlHab, SopSaleId) "
+                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                     {c.PctDate.trimmed(), int(c.PctPosNo), c.PctWrtdate.trimmed(), c.PctWrttime.trimmed(), c.PctHab,
                      held ? SqlValue(w.WctWrtdate) : SqlValue(), held ? SqlValue(w.WctWrttime) : SqlValue(),
                      held ? SqlValue(w.WctHab) : SqlValue(), delivery ? SqlValue(b.BctWrtdate) : SqlValue(),
                      delivery ? SqlValue(b.BctChtNo) : SqlValue(), delivery ? SqlValue(b.BctWrttime) : SqlValue(),
-                     delivery ? SqlValue(b.BctHab) : SqlValue()});
+                     delivery ? SqlValue(b.BctHab) : SqlValue(), saleId});
     trans.commit();
     return true;
 }

@@ -10,15 +10,15 @@
 #include <QString>
 #include <cstdint>
 
-// Notes the sale in PanChitRec with the hold in WatChitRec and the delivery hold in BdlChitRec, in
-// a transaction of its own on PosConn. Nothing (false) when no hold is recalled or when MainConn
-// and PosConn share one link (one transaction then does everything).
-bool NoteOpenSale();
+// Notes the sale in PanChitRec, written under saleId, with the hold in WatChitRec and the delivery
+// hold in BdlChitRec, in a transaction of its own on PosConn. Nothing (false) when no hold is
+// recalled or when MainConn and PosConn share one link (one transaction then does everything).
+bool NoteOpenSale(const QString& saleId);
 // In the terminal's transaction of that sale: its note goes with the hold.
 void DropOpenSaleNote();
 
-// Each note in turn, in a transaction of its own on PosConn: when main holds the sale (by terminal,
-// date, write stamp and total), its holds are taken off the terminal; the note goes either way.
+// Each note in turn, in a transaction of its own on PosConn: when main holds the sale (by its own
+// id), its holds are taken off the terminal; the note goes either way.
 // Online only (MainConn and PosConn apart); returns the holds taken off.
 int SettleOpenSales();
 

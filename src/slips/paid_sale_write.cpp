@@ -262,7 +262,7 @@ PaidSaleResult WritePaidSale(const PaidSaleWrite& in)
     try {
         // A recalled hold goes in the terminal's transaction, after main's COMMIT: noted first,
         // so that a stop between the two still takes it away at the next login.
-        noted = NoteOpenSale();
+        noted = NoteOpenSale(saleId);
         MainConn.beginTrans();
         PosConn.beginTrans();
         if (in.CreditRepaymentMode == 1) {

@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
+#include "core/unique_id.h"
 #include "db/connection.h"
 #include "customer/onemoa_client.h"
 #include "journal/journal_member.h"
@@ -26,6 +27,8 @@
 #include "exchange/local_copies.h"
 #include "slips/card_result.h"
 #include "slips/hold_records.h"
+#include "slips/open_sales.h"
+#include "slips/sale_id.h"
 #include "slips/customer_totals.h"
 #include "slips/goods_customer_records.h"
 #include "journal/journal_notes.h"
@@ -711,6 +714,50 @@ TEST_P(CommitFaults, TwoDatabaseSweep)
         twodb::Sweep(std::string("sale: ") + name + (offline() ? " (offline)" : ""), p);
         if (HasFatalFailure())
             return;
+    }
+}
+
+// A recalled hold's sale noted before main's COMMIT, the terminal stopped before its own: the next
+// start takes the hold away only when main holds that sale, by the sale's own id. A slip alike in
+// terminal, date, stamp and total that another writer stored (a spare PC given the terminal's
+// number, a restored file) is not it: the hold stays to be sold.
+TEST_P(CommitFaults, ARecalledHoldsNoteIsSettledByTheSalesOwnIdNeverByASlipAlike)
+{
+    if (offline())
+        GTEST_SKIP() << "offline one transaction takes the hold away with the sale";
+    const struct {
+        const char* name;
+        bool alike;     // a slip of another writer with the sale's stamp and total on main
+        bool stored;    // the sale itself on main, its id beside it
+        int taken;
+    } cases[] = {
+        {"main lacks the sale", false, false, 0},
+        {"main holds a slip alike, not the sale", true, false, 0},
+        {"main holds the sale", false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSales();
+        for (const char* t : {"WatChitT", "WatGodsT", "SaleOpen"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        StoreTheHold();
+        ClearWatChitRec();
+        FillSale(screen());
+        RecallTheHold();
+        const QString saleId = NewUniqueId();
+        ASSERT_TRUE(NoteOpenSale(saleId));
+        const PanChitRow& k = PanChitRec;
+        if (c.alike || c.stored)
+            testrows::InsertRow(MainConn, QStringLiteral("PanChit2107"), QStringLiteral("PanChit"),
+                                {{QStringLiteral("PctDate"), k.PctDate}, {QStringLiteral("PctChtNo"), 90001},
+                                 {QStringLiteral("PctPosNo"), int(k.PctPosNo)}, {QStringLiteral("PctWrtdate"), k.PctWrtdate},
+                                 {QStringLiteral("PctWrttime"), k.PctWrttime}, {QStringLiteral("PctHab"), qlonglong(k.PctHab.toInt64HalfEven())}});
+        if (c.stored)
+            RecordSaleId(MainConn, saleId, SaleSlipKind::Slip,
+                         {QStringLiteral("2107"), k.PctDate, 90001, int32_t(k.PctPosNo), k.PctWrtdate, k.PctWrttime});
+        EXPECT_EQ(SettleOpenSales(), c.taken);
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM WatChitT")), 1 - c.taken);
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM SaleOpen")), 0);
     }
 }
 
