@@ -3,7 +3,7 @@
 // slip another terminal reversed while its tender window was open is refused by the reversal's key;
 // and a cancellation given for a return main refused is told, at the next start, with the reversal
 // another terminal stored meanwhile instead of "return it again".
-#include "payment/commit_faults_fixture.h"
+#include "payment/card_return_fixture.h"
 
 #include "db/schema.h"
 #include "journal/journal_cancels.h"
@@ -34,67 +34,8 @@ using namespace committest;
 
 namespace {
 
-class OneReversal : public CommitFaults {
+class OneReversal : public CardReturnTest {
 protected:
-    void SetUp() override
-    {
-        CommitFaults::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        useCardSimulator();
-        PosSettings.gsSetServerIp = Q("127.0.0.1");
-        PosSettings.gsSetServerPort = Q("8090");
-        RegisterTenderWindow();
-    }
-    void TearDown() override
-    {
-        for (const char* name : {"frmCardChk", "frmDisCard", "frmCash"})
-            RegisterModalWindow(Q(name), {});
-        ClearHeldCancellation();
-        CommitFaults::TearDown();
-    }
-    // The sale of 10,000 won paid by card alone; its slip number.
-    int32_t cardSale()
-    {
-        payByCard();
-        return MainConn.query(Q("SELECT PctChtNo FROM PanChit2107 WHERE PctHab>0")).getInt(0);
-    }
-    // The slip taken back whole: the tender window goes to the card, the cancellation window
-    // presses F2 (Esc when the network refuses). meanwhile: run once the cancellation window is up.
-    void returnSlip(int32_t saleNo, const std::function<void()>& meanwhile = {})
-    {
-        RecalledSlip = {2021, 7, 15, saleNo};
-        auto* timer = new QTimer(&screen());
-        QObject::connect(timer, &QTimer::timeout, [timer, meanwhile] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<frmDisCard*>(w); d && d->isVisible() && !d->unloaded()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    if (meanwhile)
-                        meanwhile();
-                    int f2 = platform::vbKeyF2;
-                    d->Form_KeyDown(f2, 0);
-                    if (!d->unloaded()) {
-                        int esc = platform::vbKeyEscape;
-                        d->Form_KeyDown(esc, 0);
-                    }
-                    return;
-                }
-        });
-        timer->start(10);
-        SaleWorkMode = 0;
-        FinishModifyJob(screen());
-        delete timer;
-    }
-    // The cancellations the network was asked for, and the reversals main holds.
-    int cancels()
-    {
-        int n = 0;
-        for (const auto& r : van::sim::CurrentScript().kisRequests)
-            n += r.at(van::kKisTranCode) == u"D2" ? 1 : 0;
-        return n;
-    }
-    int reversals() { return count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0")); }
     // The next start of this terminal: its notes settled, its cashier told.
     void startAgain()
     {
@@ -213,7 +154,7 @@ TEST_P(OneReversal, AReversalWrittenMeanwhileElsewhereRefusesThisOne)
     const int32_t saleNo = cardSale();
     const std::optional<ReversedSlip> slip = StoredSlip(MainConn, Q("20210715"), saleNo);
     ASSERT_TRUE(slip);
-    returnSlip(saleNo, [&] {
+    returnSlip(saleNo, false, [&] {
         MainConn.execute(Q("INSERT INTO SlipReversal (SrvDate, SrvPosNo, SrvWrtdate, SrvWrttime, SrvChtNo, SrvRevDate, "
                            "SrvRevChtNo, SrvRevPosNo, SrvRevWrtdate, SrvRevWrttime) VALUES (?,?,?,?,?,?,?,?,?,?)"),
                          {slip->Date, int(slip->PosNo), slip->Wrtdate, slip->Wrttime, int(saleNo), Q("20210715"), 777, 4,

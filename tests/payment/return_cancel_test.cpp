@@ -4,7 +4,7 @@
 // and held for its reversal, so that a reversal that was not stored (a refused insert, a stop)
 // is finished by the next return without asking the network again, and a stop puts it before the
 // cashier once.
-#include "payment/commit_faults_fixture.h"
+#include "payment/card_return_fixture.h"
 
 #include <cstdio>
 
@@ -85,68 +85,15 @@ void StartAgain()
         OfferOpenApprovals();
 }
 
-class ReturnCancel : public CommitFaults {
+class ReturnCancel : public CardReturnTest {
 protected:
-    void SetUp() override
-    {
-        CommitFaults::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        useCardSimulator();
-        PosSettings.gsSetServerIp = Q("127.0.0.1");
-        PosSettings.gsSetServerPort = Q("8090");
-        RegisterTenderWindow();
-    }
-    void TearDown() override
-    {
-        for (const char* name : {"frmCardChk", "frmDisCard", "frmCash"})
-            RegisterModalWindow(Q(name), {});
-        ClearHeldCancellation();
-        CommitFaults::TearDown();
-    }
-
-    // The sale of 10,000 won paid by card alone; its slip number.
+    // The sale paid by card alone, on main; its slip number.
     int32_t cardSale()
     {
-        payByCard();
+        const int32_t no = CardReturnTest::cardSale();
         EXPECT_EQ(mainGroup(), Sale());
-        return MainConn.query(Q("SELECT PctChtNo FROM PanChit2107")).getInt(0);
+        return no;
     }
-    // The slip taken back: the tender window goes to the card at once and the cancellation window
-    // presses F2 (closed with Esc when the network refuses). modifyJob: the reversal of a slip
-    // edit whose corrected sale was paid.
-    void returnSlip(int32_t saleNo, bool modifyJob = false)
-    {
-        RecalledSlip = {2021, 7, 15, saleNo};
-        auto* timer = new QTimer(&screen());
-        QObject::connect(timer, &QTimer::timeout, [timer] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<frmDisCard*>(w); d && d->isVisible() && !d->unloaded()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    int f2 = platform::vbKeyF2;
-                    d->Form_KeyDown(f2, 0);
-                    if (!d->unloaded()) {
-                        int esc = platform::vbKeyEscape;
-                        d->Form_KeyDown(esc, 0);
-                    }
-                    return;
-                }
-        });
-        timer->start(10);
-        SaleWorkMode = modifyJob ? 1 : 0;
-        FinishModifyJob(screen());
-        delete timer;
-    }
-    // The cancellations the network was asked for.
-    int cancels()
-    {
-        int n = 0;
-        for (const auto& r : van::sim::CurrentScript().kisRequests)
-            n += r.at(van::kKisTranCode) == u"D2" ? 1 : 0;
-        return n;
-    }
-    int reversals() { return count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0")); }
     int notes() { return count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")); }
     void startAgain() { StartAgain(); }
 

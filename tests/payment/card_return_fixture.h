@@ -1,0 +1,88 @@
+#pragma once
+// A card sale of 10,000 won and its return through the real return (the slip taken back whole, or
+// the reversal of a slip edit), the tender window and the cancellation window, with the card
+// network's simulator recording every request: the fixture of the tests of returns.
+#include "payment/commit_faults_fixture.h"
+
+#include "core/settings.h"
+#include "journal/journal_cancels.h"
+#include "payment/frm_cash_seams.h"
+#include "payment/frm_dis_card.h"
+#include "platform/keys.h"
+#include "sale/charge_sale.h"
+#include "sale/frm_main.h"
+#include "screen/modal_windows.h"
+#include "slips/work_mode.h"
+#include "van_sim.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+
+namespace committest {
+
+class CardReturnTest : public CommitFaults {
+protected:
+    void SetUp() override
+    {
+        CommitFaults::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        useCardSimulator();
+        PosSettings.gsSetServerIp = QStringLiteral("127.0.0.1");
+        PosSettings.gsSetServerPort = QStringLiteral("8090");
+        RegisterTenderWindow();
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"frmCardChk", "frmDisCard", "frmCash"})
+            RegisterModalWindow(QLatin1String(name), {});
+        ClearHeldCancellation();
+        CommitFaults::TearDown();
+    }
+    // The sale paid by card alone; its slip number.
+    int32_t cardSale()
+    {
+        payByCard();
+        return MainConn.query(QStringLiteral("SELECT PctChtNo FROM PanChit2107 WHERE PctHab>0")).getInt(0);
+    }
+    // The slip taken back: the tender window goes to the card at once and the cancellation window
+    // presses F2 (closed with Esc when the network refuses). modifyJob: the reversal of a slip
+    // edit whose corrected sale was paid. meanwhile: run once the cancellation window is up.
+    void returnSlip(int32_t saleNo, bool modifyJob = false, const std::function<void()>& meanwhile = {})
+    {
+        RecalledSlip = {2021, 7, 15, saleNo};
+        auto* timer = new QTimer(&screen());
+        QObject::connect(timer, &QTimer::timeout, [timer, meanwhile] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<frmDisCard*>(w); d && d->isVisible() && !d->unloaded()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    if (meanwhile)
+                        meanwhile();
+                    int f2 = platform::vbKeyF2;
+                    d->Form_KeyDown(f2, 0);
+                    if (!d->unloaded()) {
+                        int esc = platform::vbKeyEscape;
+                        d->Form_KeyDown(esc, 0);
+                    }
+                    return;
+                }
+        });
+        timer->start(10);
+        SaleWorkMode = modifyJob ? 1 : 0;
+        FinishModifyJob(screen());
+        delete timer;
+    }
+    // The cancellations the network was asked for, and the reversals main holds.
+    int cancels()
+    {
+        int n = 0;
+        for (const auto& r : van::sim::CurrentScript().kisRequests)
+            n += r.at(van::kKisTranCode) == u"D2" ? 1 : 0;
+        return n;
+    }
+    int reversals() { return count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107 WHERE PctHab<0")); }
+};
+
+} // namespace committest
