@@ -21,6 +21,28 @@
 
 namespace committest {
 
+// Presses F2 on the cancellation window once it is up (Esc after, should it stay open);
+// meanwhile: run just before.
+inline void PressF2WhenTheCancellationOpens(QTimer& timer, const std::function<void()>& meanwhile = {})
+{
+    QObject::connect(&timer, &QTimer::timeout, [&timer, meanwhile] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmDisCard*>(w); d && d->isVisible() && !d->unloaded()) {
+                timer.stop();
+                if (meanwhile)
+                    meanwhile();
+                int f2 = platform::vbKeyF2;
+                d->Form_KeyDown(f2, 0);
+                if (!d->unloaded()) {
+                    int esc = platform::vbKeyEscape;
+                    d->Form_KeyDown(esc, 0);
+                }
+                return;
+            }
+    });
+    timer.start(10);
+}
+
 class CardReturnTest : public CommitFaults {
 protected:
     void SetUp() override
@@ -52,27 +74,10 @@ protected:
     void returnSlip(int32_t saleNo, bool modifyJob = false, const std::function<void()>& meanwhile = {})
     {
         RecalledSlip = {2021, 7, 15, saleNo};
-        auto* timer = new QTimer(&screen());
-        QObject::connect(timer, &QTimer::timeout, [timer, meanwhile] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<frmDisCard*>(w); d && d->isVisible() && !d->unloaded()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    if (meanwhile)
-                        meanwhile();
-                    int f2 = platform::vbKeyF2;
-                    d->Form_KeyDown(f2, 0);
-                    if (!d->unloaded()) {
-                        int esc = platform::vbKeyEscape;
-                        d->Form_KeyDown(esc, 0);
-                    }
-                    return;
-                }
-        });
-        timer->start(10);
+        QTimer timer;
+        PressF2WhenTheCancellationOpens(timer, meanwhile);
         SaleWorkMode = modifyJob ? 1 : 0;
         FinishModifyJob(screen());
-        delete timer;
     }
     // The cancellations the network was asked for, and the reversals main holds.
     int cancels()

@@ -903,25 +903,6 @@ void StoreCardSlip15()
                              {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}, {Q("PcgCardsu"), 1}, {Q("PcgCardgum"), 5000}});
 }
 
-// Presses F2 on the cancellation window once it is up (Esc after, should it stay open).
-void PressF2WhenTheCancellationOpens(QTimer& timer)
-{
-    QObject::connect(&timer, &QTimer::timeout, [&timer] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<frmDisCard*>(w); d && d->isVisible() && !d->unloaded()) {
-                timer.stop();
-                int f2 = platform::vbKeyF2;
-                d->Form_KeyDown(f2, 0);
-                if (!d->unloaded()) {
-                    int esc = platform::vbKeyEscape;
-                    d->Form_KeyDown(esc, 0);
-                }
-                return;
-            }
-    });
-    timer.start(10);
-}
-
 // A given cancellation is the slip's it was asked for, known by its note alone: another sale's
 // return of the same approval number and amount neither takes it (it asks the network for its own)
 // nor, stored, makes the start drop it; only the reversal that carries the note does.
