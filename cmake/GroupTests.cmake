@@ -60,7 +60,7 @@ function(add_entry name cases)
   string(JOIN ":" filter ${cases})
   # A packed entry runs more cases: its bound grows with them.
   math(EXPR timeout "300 * ((${n} + 7) / 8)")
-  set(script "${script}add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+  string(APPEND script "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT ${timeout}"
     " ENVIRONMENT QT_QPA_PLATFORM=offscreen"
     # A run whose every case skipped (PostgreSQL without a cluster) is a skipped entry; a filter
