@@ -11,6 +11,7 @@
 #include "db/cst_server.h"
 #include "db/schema.h"
 #include "exchange/server_tables.h"
+#include "support/identity_faults.h"
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
 #include "support/table_rows.h"
@@ -201,6 +202,45 @@ TEST_P(ReceiptPointsFaults, KilledAtEachStatementCreditedOnceAndAttachedOrNeithe
         EXPECT_EQ(totals(), QStringLiteral("62000/920"));
         EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PointsOpen")), 0);
     }
+}
+
+// A posting stopped between main's COMMIT and the server's, then the terminal's file restored from
+// the copy taken before it (last night's copy, or a spare PC given the terminal's number): main
+// holds the receipt attached, the server no credit, and the note that would finish it is gone. The
+// next save must still credit it once. Disabled: the note lives only in the terminal's file, so the
+// next save finds the receipt taken and refuses it, and the points are never credited (fails on
+// Db/SQLite and Db/PostgreSQL; offline the note shares main's transaction).
+TEST_P(ReceiptPointsFaults, DISABLED_AHalfDonePostingWhoseNoteARestoredFileLostIsStillCredited)
+{
+    if (offline())
+        GTEST_SKIP() << "the note is written in main's own transaction";
+    QString listing;
+    ASSERT_FALSE(runChild(0, &listing));
+    // The server's COMMIT: the last after the note is written and before it is taken away.
+    int serverCommit = 0;
+    bool noted = false;
+    for (const QString& line : listing.split(u'\n')) {
+        const QString sql = line.section(u' ', 2);
+        if (!line.startsWith(u"STMT "))
+            continue;
+        if (sql.startsWith(u"INSERT INTO PointsOpen", Qt::CaseInsensitive))
+            noted = true;
+        else if (noted && sql.startsWith(u"DELETE FROM PointsOpen", Qt::CaseInsensitive))
+            break;
+        else if (noted && sql.compare(u"COMMIT", Qt::CaseInsensitive) == 0)
+            serverCommit = line.section(u' ', 1, 1).toInt();
+    }
+    ASSERT_GT(serverCommit, 0) << listing.toStdString();
+    reset();
+    const twodb::TerminalFileCopy copy;
+    ASSERT_TRUE(runChild(serverCommit, nullptr)) << "the child was not killed";
+    ASSERT_TRUE(attached());
+    ASSERT_EQ(ledgerRows(), 0);
+    copy.restore();
+    saveAgain();
+    EXPECT_TRUE(attached());
+    EXPECT_EQ(ledgerRows(), 1);
+    EXPECT_EQ(totals(), QStringLiteral("62000/920"));
 }
 
 // Both roads under the one sweep of every two-database write: on the store's own tables (one
