@@ -26,12 +26,14 @@
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
 #include "support/kill_child.h"
+#include "support/main_identity.h"
 #include "support/sweep_slice.h"
 #include "support/table_rows.h"
 #include "support/two_db_sweep.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace {
 
@@ -382,6 +384,16 @@ TEST_P(CstPosting, TwoDatabaseSweep)
         if (!offline()) {
             ASSERT_TRUE(posted.startsWith(u"1/")) << posted.toStdString();
         }
+        // The server as writes such sales leave it: their rows and sums, the member's totals grown
+        // from the arranged ones by as much again for each.
+        const auto postedTimes = [&](int writes) {
+            const QStringList one = posted.split(QRegularExpression(QStringLiteral("[ /]")));
+            const int arranged[] = {0, 0, 0, 0, 4, 4, 8000, 8000, 0, 0};
+            QStringList out;
+            for (int i = 0; i < one.size() && i < 10; ++i)
+                out << QString::number(arranged[i] + writes * (one[i].toDouble() - arranged[i]), 'g', 15);
+            return out.mid(0, 2).join(u'/') + u' ' + out.mid(2, 2).join(u'/') + u' ' + out.mid(4).join(u'/');
+        };
         p.check = [&](const std::string&) {
             EXPECT_EQ(mainGroup(), Sale());
             EXPECT_EQ(localGroup(), Sale());
@@ -389,6 +401,30 @@ TEST_P(CstPosting, TwoDatabaseSweep)
             // Online the queue is empty once sent; offline the sale waits there once.
             EXPECT_EQ(count(PosConn, QStringLiteral("Select count(*) From ") + staged), offline() ? 1 : 0);
             EXPECT_EQ(count(PosConn, QStringLiteral("Select count(*) From ") + stagedList), offline() ? 1 : 0);
+        };
+        // The identity faults: the terminal's file restored from the copy taken before the write,
+        // or a new file with the terminal's number selling to the member again (after a lost copy
+        // too). Each sale on main and in the terminal's copy once, on the customer server once
+        // under its own number, and the member's visits and totals there grew once for each.
+        // The post alone sends no COMMIT to main (the terminal's queue and the customer server):
+        // main replaced at its COMMIT cannot fall on it, so that path leaves main's own faults out.
+        if (kind == WholeSale || !mainid::OwnMain())
+            p.identity.writer = "customer posting";
+        p.identity.again = [&] {
+            ring();
+            if (kind == PostAfterLostCopy) {
+                CommitSaleWithItsCopyLost(ready());
+                SetCommitLinks(&posting);
+            }
+            p.act();
+        };
+        p.identity.check = [&](const std::string&, int writes) {
+            EXPECT_EQ(count(MainConn, QStringLiteral("Select count(*) From PanChit2107")), writes);
+            EXPECT_EQ(count(PosConn, QStringLiteral("Select count(*) From PanChitT2107")), writes);
+            EXPECT_EQ(count(MainConn, QStringLiteral("Select count(DISTINCT PctChtNo) From PanChit2107")), writes);
+            EXPECT_EQ(server(), postedTimes(writes));
+            EXPECT_EQ(count(PosConn, QStringLiteral("Select count(*) From ") + staged), 0);
+            EXPECT_EQ(count(PosConn, QStringLiteral("Select count(*) From ") + stagedList), 0);
         };
         p.killChild = QStringLiteral("CstPostKillChild.MemberSale");
         p.killPrefix = QStringLiteral("ZEVPOS_CSTPOST");

@@ -11,6 +11,7 @@
 #include "db/cst_server.h"
 #include "db/schema.h"
 #include "exchange/server_tables.h"
+#include "support/identity_faults.h"
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
 #include "support/table_rows.h"
@@ -28,10 +29,10 @@ const QString kPrefix = QStringLiteral("ZEVPOS_RPOINTS");
 
 // The receipt and the customer as the window loads them: the customer from the customer server,
 // or (server false) from the store's own tables.
-std::pair<PointsReceiptRec, PointsCustomerRec> LoadedReceipt(bool server = true)
+std::pair<PointsReceiptRec, PointsCustomerRec> LoadedReceipt(bool server = true, int32_t chtNo = 123)
 {
     Connection& customers = server ? CstServerConn : MainConn;
-    const PointsReceiptRec r = LoadReceiptForPoints(2021, 6, 9, 123, customers);
+    const PointsReceiptRec r = LoadReceiptForPoints(2021, 6, 9, chtNo, customers);
     return {r, LoadCustomerForPoints(customers, 0, 55, {}, r)};
 }
 
@@ -91,16 +92,21 @@ protected:
     void reset()
     {
         MainConn.execute(QStringLiteral("DELETE FROM PanChit2106"));
-        testrows::InsertRow(MainConn, QStringLiteral("PanChit2106"), QStringLiteral("PanChit"),
-                            {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 6}, {QStringLiteral("PctDay"), 9},
-                             {QStringLiteral("PctDate"), QStringLiteral("20210609")}, {QStringLiteral("PctChtNo"), 123},
-                             {QStringLiteral("PctPosNo"), 3}, {QStringLiteral("PctHab"), 12000},
-                             {QStringLiteral("PctChk"), 120}, {QStringLiteral("PctCstKey"), 0}});
+        addReceipt(123);
         CstServerConn.execute(QStringLiteral("DELETE FROM CstWnjgT2106"));
         CstServerConn.execute(QStringLiteral("UPDATE CstCode SET CcdVelda=50000, CcdJumsu=800, CcdTvelda=90000, "
                                              "CcdTjumsu=900 WHERE CcdKey=55"));
         if (SchemaTableExists(PosConn, QStringLiteral("PointsOpen")))
             PosConn.execute(QStringLiteral("DELETE FROM PointsOpen"));
+    }
+    // Main's receipt chtNo of 12,000 won and 120 points, not attached.
+    void addReceipt(int32_t chtNo)
+    {
+        testrows::InsertRow(MainConn, QStringLiteral("PanChit2106"), QStringLiteral("PanChit"),
+                            {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 6}, {QStringLiteral("PctDay"), 9},
+                             {QStringLiteral("PctDate"), QStringLiteral("20210609")}, {QStringLiteral("PctChtNo"), chtNo},
+                             {QStringLiteral("PctPosNo"), 3}, {QStringLiteral("PctHab"), 12000},
+                             {QStringLiteral("PctChk"), 120}, {QStringLiteral("PctCstKey"), 0}});
     }
     bool attached() { return count(MainConn, QStringLiteral("SELECT PctCstKey FROM PanChit2106 WHERE PctChtNo=123")) == 55; }
     int ledgerRows() { return count(CstServerConn, QStringLiteral("SELECT count(*) FROM CstWnjgT2106")); }
@@ -198,6 +204,45 @@ TEST_P(ReceiptPointsFaults, KilledAtEachStatementCreditedOnceAndAttachedOrNeithe
     }
 }
 
+// A posting stopped between main's COMMIT and the server's, then the terminal's file restored from
+// the copy taken before it (last night's copy, or a spare PC given the terminal's number): main
+// holds the receipt attached, the server no credit, and the note that would finish it is gone. The
+// next save must still credit it once. Disabled: the note lives only in the terminal's file, so the
+// next save finds the receipt taken and refuses it, and the points are never credited (fails on
+// Db/SQLite and Db/PostgreSQL; offline the note shares main's transaction).
+TEST_P(ReceiptPointsFaults, DISABLED_AHalfDonePostingWhoseNoteARestoredFileLostIsStillCredited)
+{
+    if (offline())
+        GTEST_SKIP() << "the note is written in main's own transaction";
+    QString listing;
+    ASSERT_FALSE(runChild(0, &listing));
+    // The server's COMMIT: the last after the note is written and before it is taken away.
+    int serverCommit = 0;
+    bool noted = false;
+    for (const QString& line : listing.split(u'\n')) {
+        const QString sql = line.section(u' ', 2);
+        if (!line.startsWith(u"STMT "))
+            continue;
+        if (sql.startsWith(u"INSERT INTO PointsOpen", Qt::CaseInsensitive))
+            noted = true;
+        else if (noted && sql.startsWith(u"DELETE FROM PointsOpen", Qt::CaseInsensitive))
+            break;
+        else if (noted && sql.compare(u"COMMIT", Qt::CaseInsensitive) == 0)
+            serverCommit = line.section(u' ', 1, 1).toInt();
+    }
+    ASSERT_GT(serverCommit, 0) << listing.toStdString();
+    reset();
+    const twodb::TerminalFileCopy copy;
+    ASSERT_TRUE(runChild(serverCommit, nullptr)) << "the child was not killed";
+    ASSERT_TRUE(attached());
+    ASSERT_EQ(ledgerRows(), 0);
+    copy.restore();
+    saveAgain();
+    EXPECT_TRUE(attached());
+    EXPECT_EQ(ledgerRows(), 1);
+    EXPECT_EQ(totals(), QStringLiteral("62000/920"));
+}
+
 // Both roads under the one sweep of every two-database write: on the store's own tables (one
 // COMMIT on the main database) and with the customer on the customer server (main's COMMIT, then
 // the server's). The next try is the window's save: half-done postings finished, the receipt
@@ -233,6 +278,25 @@ TEST_P(ReceiptPointsFaults, TwoDatabaseSweep)
             EXPECT_TRUE(attached());
             EXPECT_EQ(rows, 1);
             EXPECT_EQ(credited(), QStringLiteral("62000/920/102000/1020"));
+            if (SchemaTableExists(PosConn, QStringLiteral("PointsOpen"))) {
+                EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PointsOpen")), 0);
+            }
+        };
+        // The identity faults: the terminal's file restored from the copy taken before the posting,
+        // or a new file with the terminal's number posting another receipt of the day to the same
+        // customer. Each receipt attached once and credited once (a ledger row each, the totals up
+        // once for each), no note left.
+        p.identity.writer = "receipt points";
+        p.identity.again = [&] {
+            addReceipt(124);
+            std::tie(receipt, customer) = LoadedReceipt(server, 124);
+            PostReceiptPoints(receipt, customer, server);
+        };
+        p.identity.check = [&](const std::string&, int writes) {
+            EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2106 WHERE PctCstKey=55")), writes);
+            EXPECT_EQ(count(customers(), QStringLiteral("SELECT count(*) FROM ") + ledger), writes);
+            EXPECT_EQ(count(customers(), QStringLiteral("SELECT count(DISTINCT CwjChtNo) FROM ") + ledger), writes);
+            EXPECT_EQ(credited(), writes == 1 ? QStringLiteral("62000/920/102000/1020") : QStringLiteral("74000/1040/114000/1140"));
             if (SchemaTableExists(PosConn, QStringLiteral("PointsOpen"))) {
                 EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PointsOpen")), 0);
             }

@@ -287,6 +287,42 @@ TEST_P(ReceiptSaleFaults, TwoDatabaseSweep)
     // The network's own faults on the KIS road: its answer lost, late, unreadable, its refusal.
     p.network = twodb::KisNetworkFaults(networkFault);
     p.networkBack = twodb::KisNetworkBack;
+    // The identity faults: the terminal's file restored from the copy taken before the sale, or a
+    // new file with the terminal's number making a second receipt sale of the same day (its receipt
+    // a number of its own). Main holds each sale once with its own money slip carrying its own
+    // receipt's note, none cancelled; the restored file gets its copies back and holds nothing open.
+    const QString secondNo = QStringLiteral("30012347");
+    p.identity.writer = "sale commit";
+    p.identity.again = [&] {
+        services.msg.boxes.clear();
+        van::sim::CurrentScript().kisReply[van::kKisApprovalNo] = secondNo;
+        FillSale(screen());
+        SalePaidFlag = 0;
+        payWithReceipt();
+    };
+    p.identity.check = [&](const std::string&, int writes) {
+        EXPECT_FALSE(paidAgain);
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107")), writes);
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PanChitT2107")), writes);
+        EXPECT_EQ(moneySlips(), writes);
+        EXPECT_EQ(requests(), std::make_pair(writes, 0));
+        // Each receipt carried once, by its own sale, under its own note's id, and on that sale's
+        // money slip.
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(DISTINCT NcyNoteId) FROM NetCarry")), writes);
+        for (const QString& no : writes == 2 ? QStringList{firstNo, secondNo} : QStringList{firstNo})
+            EXPECT_EQ(MainConn
+                          .query(QStringLiteral("SELECT count(*) FROM NetCarry n JOIN PanChit2107 p ON p.PctChtNo=n.NcyChtNo "
+                                                "JOIN PanMoney2107 m ON m.PmoChtNo=p.PctChtNo "
+                                                "WHERE trim(m.PmoCmitNo)=? AND trim(n.NcyCmitNo)=?"),
+                                 {no, no})
+                          .getInt(0),
+                      1)
+                << no.toStdString();
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")), 0);
+        EXPECT_EQ(told(), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM SaleOpen")), 0);
+    };
     const std::string name = std::string("cash sale with its receipt") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     if (!atNetwork.empty()) {

@@ -110,6 +110,12 @@ protected:
         // cancellation owed and given at the next start); empty: the road never goes on without.
         std::function<void()> checkOwed = {};
         const char* slipsAre = "reversals";              // what the slips carrying it are
+        // The identity faults' writer to main; for a new terminal file with the terminal's number,
+        // the same write of another slip, and the books once both are stored (each cancellation
+        // carried by a slip of its own); empty: that fault not run.
+        const char* writer = "sale commit (return)";
+        std::function<void()> writeAnother = {};
+        std::function<void()> checkBoth = {};
     };
     // The slips carrying the given cancellations of this kind (0 card, 10 receipt), by their notes:
     // on main, and on the terminal should it have gone offline on the way.
@@ -1124,13 +1130,19 @@ void ReturnCancel::SweepReturn(const ReturnRoad& r)
         p.networkBack = twodb::KisNetworkBack;
     }
     // The terminal's file restored from the copy taken before the return: main holds the reversal
-    // carrying its cancellation; the next start cancels nothing again and leaves no note.
-    p.identity.writer = "sale commit (return)";
-    p.identity.check = [&](const std::string&, int) {
-        EXPECT_EQ(stored(), 1);
-        r.checkSlips();
-        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM NetCarry")), 1) << "slips carrying the cancellation";
-        EXPECT_EQ(r.cancels(), 1);
+    // carrying its cancellation; the next start cancels nothing again and leaves no note. A new
+    // file with the terminal's number writing another: each on main once, carrying its own.
+    p.identity.writer = r.writer;
+    p.identity.again = r.writeAnother;
+    p.identity.check = [&](const std::string&, int writes) {
+        EXPECT_EQ(stored(), writes);
+        if (writes == 1)
+            r.checkSlips();
+        else
+            r.checkBoth();
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM NetCarry")), writes) << "slips carrying the cancellation";
+        EXPECT_EQ(count(MainConn, Q("SELECT count(DISTINCT NcyNoteId) FROM NetCarry")), writes);
+        EXPECT_EQ(r.cancels(), writes);
         EXPECT_EQ(notes(), 0);
         EXPECT_TRUE(PendingApprovals.empty());
     };
@@ -1300,8 +1312,8 @@ TEST_P(ReceiptReturn, OwedCancelStartTwoDatabaseSweep)
 
 // Code 7777 typed on the empty sales screen: the receipt dialog, answered here (01012345678,
 // 10,000 won, sent; left should the network refuse), issues a cash receipt alone and stores its
-// money slip. Whether the dialog sent it.
-bool IssueReceiptAlone(frmMain& screen, bool cancel = false)
+// money slip; cancel: takes back the receipt of 15 July numbered receipt. Whether the dialog sent it.
+bool IssueReceiptAlone(frmMain& screen, bool cancel = false, const QString& receipt = Q("30012345"))
 {
     bool sent = false;
     QTimer dialog;
@@ -1312,8 +1324,8 @@ bool IssueReceiptAlone(frmMain& screen, bool cancel = false)
                 dialog.stop();
                 d->txtiCard->setText(Q("01012345678"));
                 d->txtiGum->setText(cancel ? Q("-10000") : Q("10000"));
-                if (cancel) {   // receipt 30012345 of 15 July taken back
-                    d->txtiNo->setText(Q("30012345"));
+                if (cancel) {
+                    d->txtiNo->setText(receipt);
                     d->txtiDate->setText(Q("210715"));
                 }
                 d->RequestCashReceiptOnce();
@@ -1500,7 +1512,27 @@ TEST_P(ReceiptReturn, ReceiptCancelAloneTwoDatabaseSweep)
                  [&] { return receiptCancels(); },
                  [&] { EXPECT_EQ(cancelSlips("PmoHab=-10000 AND PmoCmitNo<>''"), 1); },
                  Q("ReturnKillChild.ReceiptCancelAlone"), Q("ZEVPOS_RCAKILL"), [&] { return cancelSlips("PmoHab<0"); },
-                 true, {}, "money slips"});
+                 true, {}, "money slips", "receipt's money slip",
+                 // From a new file with the terminal's number: receipt 30012399 taken back, its
+                 // cancellation an approval of its own.
+                 [&] {
+                     van::sim::CurrentScript().kisReply[van::kKisApprovalNo] = Q("30012398");
+                     IssueReceiptAlone(screen(), true, Q("30012399"));
+                 },
+                 [&] {
+                     EXPECT_EQ(cancelSlips("PmoHab=-10000 AND PmoCmitNo<>''"), 2);
+                     EXPECT_EQ(count(MainConn, Q("SELECT count(DISTINCT PmoNo) FROM PanMoney2107 WHERE PmoHab<0")), 2);
+                     // Each receipt taken back carried by the money slip of its own cancellation.
+                     for (const auto& [receipt, cancellation] :
+                          {std::pair{Q("30012345"), Q("30012345")}, std::pair{Q("30012399"), Q("30012398")}})
+                         EXPECT_EQ(MainConn
+                                       .query(Q("SELECT count(*) FROM NetCarry n JOIN PanMoney2107 m ON m.PmoNo=n.NcyChtNo "
+                                                "WHERE trim(n.NcyCmitNo)=? AND trim(m.PmoCmitNo)=?"),
+                                              {receipt, cancellation})
+                                       .getInt(0),
+                                   1)
+                             << receipt.toStdString();
+                 }});
 }
 
 // Runs in a child process: the open approval offered and, on the cashier's Yes, cancelled by the
