@@ -429,6 +429,9 @@ TEST_P(GdsNewTest, TwoDatabaseSweep)
     std::unique_ptr<frmGdsNew> w;
     twodb::Path p;
     p.offline = true;   // the kill child's terminal shares main's link
+    // No identity faults here: with main and the terminal one database, a restored or new terminal
+    // file is main restored or new. They run where the two are apart
+    // (ClosingWindow.GoodsRegistrationTwoDatabaseSweep, writer "goods registration").
     p.arrange = [&] {
         for (const char* t : {"GdsCode", "BarCode", "GdsName"})
             MainConn.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
