@@ -136,15 +136,24 @@ int32_t InsertTemDataRow(Connection& conn)
 {
     const TemDataRow& r = TemDataRec;
     // The same closing sent before (a retry after a COMMIT whose answer was lost): sent once. Its
-    // total too: another closing of the cashier within the same second is another row.
+    // total too: another closing of the cashier within the same second is another row. So is the
+    // same shift closed again (its float's moment and its total), as a terminal whose file was
+    // restored from a copy taken before its closing does: the store's books hold a shift once.
+    SqlArgs args{BoundValue(r.TemPosNo),   BoundValue(r.TemPsnKey),  BoundValue(r.TemHab),
+                 BoundValue(r.TemYear),    BoundValue(r.TemMon),     BoundValue(r.TemDay),
+                 BoundValue(r.TemWrtDate), BoundValue(r.TemWrtTime)};
+    QString sameShift;
+    if (!r.TemStDate.trimmed().isEmpty() && !r.TemStTime.trimmed().isEmpty()) {
+        sameShift = QStringLiteral(" OR (TemStDate=? AND TemStTime=?)");
+        args.push_back(BoundValue(r.TemStDate));
+        args.push_back(BoundValue(r.TemStTime));
+    }
     Recordset rs;
     if (RsOpen(conn, rs,
-               QStringLiteral(" SELECT TemChtNo FROM TemData "
-                              " WHERE TemYear=? AND TemMon=? AND TemDay=? AND TemPosNo=? AND TemPsnKey=? "
-                              "   AND TemWrtDate=? AND TemWrtTime=? AND TemHab=? "
-                              " ORDER BY TemChtNo LIMIT 1"),
-               {BoundValue(r.TemYear), BoundValue(r.TemMon), BoundValue(r.TemDay), BoundValue(r.TemPosNo),
-                BoundValue(r.TemPsnKey), BoundValue(r.TemWrtDate), BoundValue(r.TemWrtTime), BoundValue(r.TemHab)})
+               QStringLiteral(" SELECT TemChtNo FROM TemData WHERE TemPosNo=? AND TemPsnKey=? AND TemHab=? "
+                              "   AND ((TemYear=? AND TemMon=? AND TemDay=? AND TemWrtDate=? AND TemWrtTime=?)")
+                   + sameShift + QStringLiteral(") ORDER BY TemChtNo LIMIT 1"),
+               args)
         > 0)
         return ToInt32(CurNz(rs.value(0)));
     int32_t number = r.TemChtNo;

@@ -33,7 +33,8 @@ void SetTerminateSendData(const ResetInputs& in, const QDateTime& now);
 
 // Writes TemDataRec as one TemData row on conn and returns the closing number it took: the
 // record's TemChtNo, raised until it is free for the day. A closing already stored there (same
-// day, terminal, cashier, write stamp and total) is not written again: its number is returned. Runs no
+// terminal, cashier and total, and the same day and write stamp or the same float's date and
+// time) is not written again: its number is returned. Runs no
 // transaction of its own; errors reach the caller. The record is not changed.
 int32_t InsertTemDataRow(Connection& conn);
 

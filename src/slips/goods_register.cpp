@@ -97,10 +97,13 @@ NewGoodsRegistered RegisterNewGoods(const NewGoodsInput& in, const QDateTime& no
     } catch (const PosError& e) {
         if (e.kind() != PosError::CommitInDoubt)
             throw;
-        // Taken for unregistered, the goods saved again would be there twice: look for them.
+        // Taken for unregistered, the goods saved again would be there twice: look for them, by
+        // what they are and not by the key and number alone, which another terminal registering
+        // in the same minute takes once this transaction has ended unwritten.
         const std::optional<bool> stored = SettleCommitInDoubt(MainConn, [&](Connection& c) {
-            return c.query(QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdKey=? AND GcdNo=?"),
-                           {key, NewGoodsNumber(item)})
+            return c.query(QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdKey=? AND GcdNo=? AND GcdBarCode=? "
+                                          "AND GcdName=? AND GcdKyg=? AND GcdMeip=? AND GcdMech=?"),
+                           {key, NewGoodsNumber(item), in.barcode, in.name, in.kyg, in.meip, in.danga})
                        .getInt(0)
                    > 0;
         });

@@ -16,6 +16,7 @@
 #include "slips/audit_records.h"
 #include "slips/closing_send.h"
 #include "slips/hold_records.h"
+#include "support/identity_faults.h"
 #include "support/kill_child.h"
 #include "support/table_rows.h"
 #include "support/sweep_slice.h"
@@ -298,6 +299,37 @@ TEST_P(ClosingSend, SummaryRowRoundTripsHostileTextTakesAFreeNumberAndIsNeverSto
             }
         });
     });
+}
+
+// The terminal's file restored from a copy taken before the reset: the shift is open again and the
+// cashier resets it a minute later. Main holds that shift's summary (the same terminal, cashier,
+// float and total) and keeps it once; a shift whose float is its own is another summary.
+TEST_P(ClosingSend, AShiftClosedAgainOnARestoredFileKeepsOneSummaryOnMain)
+{
+    const struct {
+        const char* what;
+        const char* floatTime;   // the float of the shift closed again
+        int summaries;
+    } cases[] = {
+        {"the same shift", "090000", 1},
+        {"a shift of its own float", "091500", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arrange();
+        std::optional<twodb::TerminalFileCopy> copy;
+        copy.emplace();
+        ASSERT_EQ(SendAndSaveTerminate(Inputs(), kNow).result, ClosingSendOutcome::Closed);
+        copy->restore();
+        copy.reset();
+        PosConn.execute(QStringLiteral("UPDATE InitGum SET IntTime=?"), {QString::fromLatin1(c.floatTime)});
+        ASSERT_TRUE(Look(offline()).open);
+        ASSERT_EQ(SendAndSaveTerminate(Inputs(), kNow.addSecs(60)).result, ClosingSendOutcome::Closed);
+        UploadCopies();
+        EXPECT_TRUE(Look(offline()).closed);
+        // Offline main is the file itself: restored, it lacks the first summary.
+        EXPECT_EQ(Look(offline()).onMain, offline() ? 1 : c.summaries);
+    }
 }
 
 // The link to the main database lost after the summary went up: the held sales are purged all
@@ -583,7 +615,9 @@ TEST_P(ClosingSend, TwoDatabaseSweep)
         if (!killed)
             upload();
     };
-    p.check = [&](const std::string&) {
+    // The books after the shift was reset on resets files (the first, and a restored or new one
+    // that reset it again): the shift's one summary on main, and each reset's audit rows.
+    const auto books = [&](int resets) {
         const State s = Look(offline());
         EXPECT_TRUE(s.closed);
         EXPECT_EQ(s.localCopies, 0);
@@ -601,20 +635,29 @@ TEST_P(ClosingSend, TwoDatabaseSweep)
             return Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSel=%1").arg(kind));
         };
         // A purge whose deletes failed leaves the rows the main database took.
-        EXPECT_LE(logs(7), 1);
-        EXPECT_LE(logs(8), 1);
+        EXPECT_LE(logs(7), resets);
+        EXPECT_LE(logs(8), resets);
         if (purged) {
-            EXPECT_EQ(Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSel=7 AND PlgChtNo=8005 "
-                                                     "AND PlgText1='1,101,1,500,500;2,102,2,500,1000'")),
-                      1);
+            const int removed = Count(MainConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSel=7 AND PlgChtNo=8005 "
+                                                               "AND PlgText1='1,101,1,500,500;2,102,2,500,1000'"));
+            EXPECT_GE(removed, 1);
+            EXPECT_LE(removed, resets);
         }
         if (!offline()) {
             EXPECT_EQ(Count(PosConn, QStringLiteral("SELECT COUNT(*) FROM PosLogs2107 WHERE PlgSss1=0")), 0);
         }
     };
+    p.check = [&](const std::string&) { books(1); };
     p.killChild = QStringLiteral("ClosingKillChild.OneReset");
     p.killPrefix = QStringLiteral("ZEVPOS_RESET");
     p.killVars = {{QStringLiteral("ZEVPOS_RESET_AFTER"), QStringLiteral("1")}};
+    // The identity faults: the terminal's file restored from the copy taken before the reset, or a
+    // new file with the terminal's number holding the same shift, resets it again. Main keeps the
+    // shift's one summary; the held sales the file brought back went again with the second reset,
+    // an action of its own with its own audit rows.
+    p.identity.writer = "closing send";
+    p.identity.again = [&] { out = ResetAsTheWindowDoes(Inputs(), kNow.addSecs(60)); };
+    p.identity.check = [&](const std::string&, int) { books(2); };
     twodb::Sweep(std::string("closing reset") + (offline() ? " (offline)" : ""), p);
 }
 

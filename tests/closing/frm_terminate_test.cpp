@@ -491,6 +491,12 @@ TEST_P(ClosingWindow, GoodsRegistrationTwoDatabaseSweep)
     };
     p.killChild = QStringLiteral("NewGoodsKillChild.OneRegistration");
     p.killPrefix = QStringLiteral("ZEVPOS_NEWGDS");
+    // The identity faults: the terminal's file restored from the copy taken before the
+    // registration, or a new file with the terminal's number saving the goods again. The goods are
+    // known on main by their barcode: registered once, and the next closing's start gives the
+    // terminal main's copy.
+    p.identity.writer = "goods registration";
+    p.identity.again = save;
     twodb::Sweep("goods registration (main and terminal apart)", p);
 }
 

@@ -309,6 +309,45 @@ TEST_P(GdsNewTest, ACommitWhoseAnswerIsLostIsLookedUpAndTheBarcodeRegisteredOnce
     }
 }
 
+// The link lost at the COMMIT, the server ends the registration's transaction and another
+// terminal registers goods of its own in the same minute: the same key and the same first free
+// number, another barcode. Those goods are not taken for the lost ones: the cashier is told and the
+// save again registers the barcode once.
+TEST_P(GdsNewTest, ALostCommitIsNotTakenForAnotherTerminalsGoodsOfTheSameKeyAndNumber)
+{
+    bool lost = false;
+    SetStatementHook([&](const QString& sql) {
+        if (lost || sql.trimmed().compare(u"COMMIT", Qt::CaseInsensitive) != 0)
+            return;
+        lost = true;
+        QSqlQuery q(conn().database());
+        q.exec(QStringLiteral("ROLLBACK"));
+        q.prepare(QStringLiteral("INSERT INTO GdsCode (GcdKey, GcdNo, GcdBarCode, GcdName) VALUES (?,?,?,?)"));
+        for (const QVariant& v : {QVariant(2107071530LL), QVariant(990990001LL), QVariant(QStringLiteral("8809999000024")),
+                                  QVariant(QStringLiteral("다른 상품"))})
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec());
+        throw PosError(-1, QStringLiteral("연결 끊김"), PosError::ConnectionLost);
+    });
+    int item = 1;
+    bool told = false;
+    try {
+        RegisterNewGoods(input(), platform::Now(), item);
+    } catch (const PosError&) {
+        told = true;
+    }
+    SetStatementHook({});
+    ASSERT_TRUE(lost);
+    const auto ours = [&] { return count(QStringLiteral("SELECT count(*) FROM GdsCode WHERE GcdBarCode='8809999000017'")); };
+    EXPECT_EQ(ours(), 0);
+    EXPECT_TRUE(told) << "taken for registered with the goods not on main";
+    item = 1;
+    EXPECT_FALSE(RegisterNewGoods(input(), platform::Now(), item).already);
+    EXPECT_EQ(ours(), 1);
+    EXPECT_EQ(rows("GdsCode"), 2);
+    EXPECT_EQ(rows("BarCode"), 1);
+}
+
 // The amount boxes read by the one guarded reader: a paste it cannot take whole is refused with
 // the message and the box keeps its amount, so nothing is registered from a misread.
 TEST_P(GdsNewTest, AmountBoxesRefuseWhatTheyCannotReadWhole)
@@ -429,6 +468,9 @@ TEST_P(GdsNewTest, TwoDatabaseSweep)
     std::unique_ptr<frmGdsNew> w;
     twodb::Path p;
     p.offline = true;   // the kill child's terminal shares main's link
+    // No identity faults here: with main and the terminal one database, a restored or new terminal
+    // file is main restored or new. They run where the two are apart
+    // (ClosingWindow.GoodsRegistrationTwoDatabaseSweep, writer "goods registration").
     p.arrange = [&] {
         for (const char* t : {"GdsCode", "BarCode", "GdsName"})
             MainConn.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));

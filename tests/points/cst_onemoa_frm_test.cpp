@@ -495,6 +495,18 @@ TEST_P(MemberWindow, RegistrationTwoDatabaseSweep)
             set();
         };
     p.networkBack = [&] { OneMoaNetworkBack(service); };
+    // The identity faults: the terminal's file restored from the copy taken before the
+    // registration, or a new file with the terminal's number pressing again. The notes went with
+    // the old file; main's mark tells the registration, so the person is asked for at the service
+    // once, the customer marked, nothing left owed.
+    p.identity.writer = "member registration";
+    p.identity.again = press;
+    p.identity.check = [&](const std::string&, int) {
+        EXPECT_EQ(registrations(), 1) << "the person registered at the service";
+        EXPECT_EQ(mark(), 1);
+        EXPECT_EQ(notes("21, 22, 24, 25"), 0);
+        EXPECT_EQ(PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=22 AND CopHalbu<>0")).getInt(0), 0);
+    };
     twodb::Sweep("membership registration", p);
     // Each registration the service gave has its customer marked or, unmarked, told to the cashier.
     std::printf("SWEEP membership registration: network over %d runs: registrations given %d: customers marked %d, "

@@ -521,6 +521,9 @@ TEST_P(HoldsTest, TwoDatabaseSweep)
             EXPECT_EQ(MainConn.transDepth(), 0);
             EXPECT_EQ(PosConn.transDepth(), 0);
         };
+        // No identity faults: a hold is written on the terminal's file alone (main's transaction
+        // around it writes nothing), so main never holds it to be found again, and a file restored
+        // from before it lacks it as it lacks anything else written since.
         p.killChild = QStringLiteral("HoldKillChild.OneHold");
         p.killPrefix = QStringLiteral("ZEVPOS_HOLD");
         if (recalled)
