@@ -319,7 +319,10 @@ ReceiptPostingsFinished FinishReceiptPostings()
 {
     ReceiptPostingsFinished out;
     try {
-        if (!MainConn.isOpen() && (!PosConn.isOpen() || SchemaTableExists(PosConn, QStringLiteral("PointsOpen")) == 0))
+        // Main gone and no note of before in the file: nothing to settle until main is back.
+        if (!MainConn.isOpen()
+            && (!PosConn.isOpen() || SchemaTableExists(PosConn, QStringLiteral("PointsOpen")) == 0
+                || PosConn.query(QStringLiteral("SELECT count(*) FROM PointsOpen")).getInt(0) == 0))
             return out;
         Connection main = Answering(MainConn);
         if (SchemaTableExists(main, QStringLiteral("PointsOpen")) == 0)
