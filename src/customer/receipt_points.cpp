@@ -149,8 +149,8 @@ LedgerPosting ReceiptLedgerPosting(Currency cstKey, Currency amount, Currency po
     return p;
 }
 
-// A posting to the customer server as the terminal notes it (PointsOpen): the receipt, its
-// customer, and the ledger row that credits it.
+// A posting to the customer server as main notes it (PointsOpen): the receipt, its customer, and
+// the ledger row that credits it.
 struct PostingNote {
     int16_t year = 0, month = 0, day = 0;
     int32_t chtNo = 0;
@@ -162,37 +162,30 @@ struct PostingNote {
     QString time;
     Currency amount, points;
     SqlArgs key() const { return {year, month, day, chtNo}; }
+    // The key and this terminal: a note without a terminal comes from a file of before, the
+    // terminal's own.
+    SqlArgs ownKey() const { return {year, month, day, chtNo, int32_t(PosSettings.giSetPosNo)}; }
 };
 
 const QString kNoteWhere = QStringLiteral(" WHERE PopYear=? AND PopMon=? AND PopDay=? AND PopChtNo=?");
+const QString kOwnNoteWhere = kNoteWhere + QStringLiteral(" AND (PopPosNo=? OR PopPosNo IS NULL)");
 
-void PutNote(const PostingNote& n)
+// The note on conn, in the caller's transaction: on main, that of the attach it stands for.
+void PutNote(Connection& conn, const PostingNote& n)
 {
-    PosConn.execute(QStringLiteral("DELETE FROM PointsOpen") + kNoteWhere, n.key());
-    PosConn.execute(QStringLiteral("INSERT INTO PointsOpen (PopYear, PopMon, PopDay, PopChtNo, PopCstKey, PopTable, PopComNo, "
-                                   "PopDate, PopNo, PopTime, PopAmount, PopPoints) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                    {n.year, n.month, n.day, n.chtNo, n.cstKey, n.table, n.comNo, n.date, n.no, n.time, n.amount, n.points});
+    conn.execute(QStringLiteral("DELETE FROM PointsOpen") + kNoteWhere, n.key());
+    conn.execute(QStringLiteral("INSERT INTO PointsOpen (PopYear, PopMon, PopDay, PopChtNo, PopCstKey, PopTable, PopComNo, "
+                                "PopDate, PopNo, PopTime, PopAmount, PopPoints, PopPosNo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                 {n.year, n.month, n.day, n.chtNo, n.cstKey, n.table, n.comNo, n.date, n.no, n.time, n.amount, n.points,
+                  int32_t(PosSettings.giSetPosNo)});
 }
 
-// The note, committed before main's COMMIT: on a terminal apart from main in a transaction of its
-// own, else inside main's (the two then commit together).
-void WriteNote(const PostingNote& n)
-{
-    if (PosConn.sharesWith(MainConn)) {
-        PutNote(n);
-        return;
-    }
-    TransScope trans(PosConn);
-    PutNote(n);
-    trans.commit();
-}
-
-// Takes the note away; one that stays is settled by the next try.
-void DropNote(const SqlArgs& key)
+// Takes this terminal's note away; one that stays is settled by the next try.
+void DropNote(Connection& conn, const PostingNote& n)
 {
     try {
-        TransScope trans(PosConn);
-        PosConn.execute(QStringLiteral("DELETE FROM PointsOpen") + kNoteWhere, key);
+        TransScope trans(conn);
+        conn.execute(QStringLiteral("DELETE FROM PointsOpen") + kOwnNoteWhere, n.ownKey());
         trans.commit();
     } catch (const PosError& e) {
         qWarning().noquote() << "receipt points: the note stays:" << e.description();
@@ -249,21 +242,75 @@ Connection Answering(Connection& conn)
     return fresh;
 }
 
-// The noted posting credited again on the server: the note names the new row before its COMMIT.
-void Repost(Connection& server, PostingNote n)
+// A note the terminal's own file kept before the notes went to main: one main did not attach goes,
+// one it did moves to main (unless main notes it already) and then leaves the file, so that it is
+// settled once, on main.
+void MoveFileNotes(Connection& main, ReceiptPostingsFinished& out)
 {
+    if (!PosConn.isOpen() || PosConn.sharesWith(MainConn) || SchemaTableExists(PosConn, QStringLiteral("PointsOpen")) == 0)
+        return;
+    const Recordset notes = PosConn.query(QStringLiteral("SELECT * FROM PointsOpen ORDER BY PopYear, PopMon, PopDay, PopChtNo"));
+    for (Recordset rs = notes; !rs.eof(); rs.moveNext()) {
+        const PostingNote n = ReadNote(rs);
+        if (!Attached(main, n)) {
+            ++out.Dropped;
+        } else {
+            TransScope move(main);
+            if (main.query(QStringLiteral("SELECT count(*) FROM PointsOpen") + kNoteWhere, n.key()).getInt(0) == 0)
+                PutNote(main, n);
+            move.commit();
+        }
+        TransScope gone(PosConn);
+        PosConn.execute(QStringLiteral("DELETE FROM PointsOpen") + kNoteWhere, n.key());
+        gone.commit();
+    }
+}
+
+// This terminal's note settled under its claim on main (another settlement of it waits, then finds
+// it gone), and the customer's row held on the server, so that a COMMIT of his still running there
+// is waited for before the ledger is looked at. A posting credited anew is named in the note before
+// the server's COMMIT: stopped between the two, the next settlement finds the row or credits it.
+void SettleNote(Connection& main, std::optional<Connection>& server, const PostingNote& noted, ReceiptPostingsFinished& out)
+{
+    TransScope claim(main);
+    SqlArgs claimArgs = noted.ownKey();
+    claimArgs.insert(claimArgs.begin(), int32_t(PosSettings.giSetPosNo));
+    if (main.execute(QStringLiteral("UPDATE PointsOpen SET PopPosNo=?") + kOwnNoteWhere, claimArgs) == 0)
+        return;
+    PostingNote n = ReadNote(main.query(QStringLiteral("SELECT * FROM PointsOpen") + kNoteWhere, noted.key()));
+    // Main's COMMIT comes first: a receipt not attached was never credited.
+    if (!Attached(main, n)) {
+        main.execute(QStringLiteral("DELETE FROM PointsOpen") + kOwnNoteWhere, n.ownKey());
+        claim.commit();
+        ++out.Dropped;
+        return;
+    }
+    if (CstServerState != 2 || !CstServerConn.isOpen())
+        throw PosError(kErrDbClosed, QStringLiteral("통합고객 서버에 연결되어 있지 않습니다."));
+    if (!server)
+        server = Answering(CstServerConn);
+    TransScope credit(*server);
+    server->execute(QStringLiteral("UPDATE CstCode SET CcdKey=CcdKey WHERE CcdKey=?"), {n.cstKey});
+    if (Credited(*server, n)) {
+        main.execute(QStringLiteral("DELETE FROM PointsOpen") + kOwnNoteWhere, n.ownKey());
+        claim.commit();
+        ++out.Finished;
+        return;
+    }
     LedgerPosting p = ReceiptLedgerPosting(n.cstKey, n.amount, n.points);
     p.table = n.table;
     p.comNo = n.comNo;
-    TransScope trans(server);
-    const LedgerResult lr = PostLedger(server, p);
+    const LedgerResult lr = PostLedger(*server, p);
     if (!lr.written)
         throw PosError(kErrDbFail, QStringLiteral("통합고객 서버에 고객(%1)이 없습니다.").arg(n.cstKey.toString()));
     n.date = p.date;
     n.no = lr.chtNo;
     n.time = p.time;
-    WriteNote(n);
-    trans.commit();
+    PutNote(main, n);
+    claim.commit();
+    credit.commit();
+    DropNote(main, n);
+    ++out.Finished;
 }
 
 } // namespace
@@ -272,30 +319,21 @@ ReceiptPostingsFinished FinishReceiptPostings()
 {
     ReceiptPostingsFinished out;
     try {
-        if (!PosConn.isOpen() || SchemaTableExists(PosConn, QStringLiteral("PointsOpen")) == 0)
-            return out;
-        const Recordset notes = PosConn.query(QStringLiteral("SELECT * FROM PointsOpen ORDER BY PopYear, PopMon, PopDay, PopChtNo"));
-        if (notes.eof())
+        // Main gone and no note of before in the file: nothing to settle until main is back.
+        if (!MainConn.isOpen()
+            && (!PosConn.isOpen() || SchemaTableExists(PosConn, QStringLiteral("PointsOpen")) == 0
+                || PosConn.query(QStringLiteral("SELECT count(*) FROM PointsOpen")).getInt(0) == 0))
             return out;
         Connection main = Answering(MainConn);
+        if (SchemaTableExists(main, QStringLiteral("PointsOpen")) == 0)
+            CreateCatalogueTable(main, QStringLiteral("PointsOpen"), QStringLiteral("PointsOpen"));
+        MoveFileNotes(main, out);
+        const Recordset notes = main.query(QStringLiteral("SELECT * FROM PointsOpen WHERE PopPosNo=? OR PopPosNo IS NULL "
+                                                          "ORDER BY PopYear, PopMon, PopDay, PopChtNo"),
+                                           {int32_t(PosSettings.giSetPosNo)});
         std::optional<Connection> server;
-        for (Recordset rs = notes; !rs.eof(); rs.moveNext()) {
-            const PostingNote n = ReadNote(rs);
-            // Main's COMMIT comes first: a receipt not attached was never credited.
-            if (!Attached(main, n)) {
-                DropNote(n.key());
-                ++out.Dropped;
-                continue;
-            }
-            if (CstServerState != 2 || !CstServerConn.isOpen())
-                throw PosError(kErrDbClosed, QStringLiteral("통합고객 서버에 연결되어 있지 않습니다."));
-            if (!server)
-                server = Answering(CstServerConn);
-            if (!Credited(*server, n))
-                Repost(*server, n);
-            DropNote(n.key());
-            ++out.Finished;
-        }
+        for (Recordset rs = notes; !rs.eof(); rs.moveNext())
+            SettleNote(main, server, ReadNote(rs), out);
     } catch (const PosError& e) {
         out.Error = e.description();
     }
@@ -335,24 +373,21 @@ ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomer
         main.commit();
         return ReceiptPosting::Posted;
     }
-    // Two COMMITs: the terminal notes the posting first, so that a posting stopped between them
-    // is finished (or found never done) by the next try.
+    // Two COMMITs: main notes the posting in the attach's own transaction, so that a posting
+    // stopped between them is finished by the next try.
     const PostingNote note{r.year, r.month, r.day, r.chtNo, c.key, p.table, *p.comNo, p.date, posted.chtNo, p.time,
                            r.amount, r.points};
-    WriteNote(note);
+    PutNote(MainConn, note);
     try {
         main.commit();
     } catch (const PosError& e) {
-        // Unknown, the note stays for the next try to settle.
+        // The note commits with the attach: one left unknown is settled by the next try.
         const std::optional<bool> attached =
             e.kind() == PosError::CommitInDoubt
                 ? SettleCommitInDoubt(MainConn, [&](Connection& c) { return Attached(c, note); })
                 : std::optional<bool>(false);
-        if (attached.value_or(false) == false) {
-            if (attached)
-                DropNote(note.key());
+        if (attached.value_or(false) == false)
             throw;
-        }
     }
     try {
         other->commit();
@@ -363,7 +398,7 @@ ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomer
         if (e.kind() == PosError::CommitInDoubt)
             credited = SettleCommitInDoubt(CstServerConn, [&](Connection& c) { return Credited(c, note); });
         if (credited.value_or(false)) {
-            DropNote(note.key());
+            DropNote(MainConn, note);
             return ReceiptPosting::Posted;
         }
         // The receipt is attached: the points go now if the server lets them, else at the next try
@@ -374,6 +409,6 @@ ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomer
                                            + e.description());
         return ReceiptPosting::Posted;
     }
-    DropNote(note.key());
+    DropNote(MainConn, note);
     return ReceiptPosting::Posted;
 }

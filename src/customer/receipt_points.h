@@ -64,8 +64,9 @@ enum class ReceiptPosting {
 ReceiptPosting PostReceiptPoints(const PointsReceiptRec& r, const PointsCustomerRec& c, bool server);
 
 // Posting to the customer server takes two COMMITs, main's (the receipt attached) and then the
-// server's (the points credited). The terminal notes the posting (PointsOpen) before the first and
-// drops the note after the second. Each note left behind is settled here: a receipt main did not
+// server's (the points credited). Main notes the posting (PointsOpen, naming the terminal) in the
+// first and the note goes after the second. Each note of this terminal left behind is settled
+// here, once (notes its own file kept from before move to main first): a receipt main did not
 // attach was never credited (the note goes); an attached one whose ledger row the server lacks
 // is credited now, once. Needs the customer server linked for the latter; never throws.
 struct ReceiptPostingsFinished {

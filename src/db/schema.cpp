@@ -249,7 +249,7 @@ void EnsureCatalogueColumns(Connection& conn, const QString& baseName)
 }
 
 // Base tables that gained columns after stores were made with them.
-constexpr const char16_t* kGrownTables[] = {u"CardOpen", u"SaleDoubt", u"SaleOpen"};
+constexpr const char16_t* kGrownTables[] = {u"CardOpen", u"PointsOpen", u"SaleDoubt", u"SaleOpen"};
 
 // A NetCarry made when the slips carried their notes by number alone (its key the terminal, date
 // and number, which a new or restored file gives again) is keyed by the note's id: the columns
@@ -336,6 +336,16 @@ void CreateTables()
             } else if (table == u"NetCarry" && (selector == 0 || !SchemaConn(1).sharesWith(SchemaConn(0)))) {
                 KeyNetCarryById(SchemaConn(selector));
             }
+        }
+    }
+    // The receipt points' notes, on main with the attach they stand for (a terminal sharing main's
+    // database made it above).
+    if (!MainConn.sharesWith(PosConn)) {
+        if (!tables.has(MainConn, QStringLiteral("PointsOpen"))) {
+            CreateCatalogueTable(MainConn, QStringLiteral("PointsOpen"), QStringLiteral("PointsOpen"));
+            tables.created(MainConn, QStringLiteral("PointsOpen"));
+        } else {
+            EnsureCatalogueColumns(MainConn, QStringLiteral("PointsOpen"));
         }
     }
 }

@@ -1863,9 +1863,10 @@ constexpr ColumnDef kSaleDoubtColumns[] = {
 };
 constexpr const char* kSaleDoubtKey[] = {"SdtDate", "SdtPosNo", "SdtWrtdate", "SdtWrttime"};
 
-// Points from a receipt posted to the customer server: noted on the terminal before main's COMMIT
+// Points from a receipt posted to the customer server: noted on main in the transaction that
 // attaches the receipt, gone once the server's COMMIT credited it. A note still here names a
-// posting that may be half done: the receipt, its customer, and the ledger row that credits it.
+// posting that may be half done: the receipt, its customer, the ledger row that credits it and the
+// terminal that posted it (none in a terminal's file of before, whose notes were its own).
 constexpr ColumnDef kPointsOpenColumns[] = {
     {"PopYear", T::Int, 0, 0, true, false},
     {"PopMon", T::Int, 0, 0, true, false},
@@ -1879,6 +1880,7 @@ constexpr ColumnDef kPointsOpenColumns[] = {
     {"PopTime", T::Char, 8, 0, true, true},
     {"PopAmount", T::Money, 0, 0, true, false},
     {"PopPoints", T::Money, 0, 0, true, false},
+    {"PopPosNo", T::Int, 0, 0, false, false},
 };
 constexpr const char* kPointsOpenKey[] = {"PopYear", "PopMon", "PopDay", "PopChtNo"};
 

@@ -74,7 +74,9 @@ TEST_P(SchemaTest, EmptyDatabasesGetEveryBaseTableWithColumnsInOrderAndTheSeed)
     local.insert(u"saleid"_s);
     local.insert(u"slipreversal"_s);
     EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
-    EXPECT_EQ(LowerTables(MainConn), (QSet<QString>{u"temdata"_s, u"netcarry"_s, u"saleid"_s, u"slipreversal"_s}));
+    EXPECT_EQ(LowerTables(MainConn),
+              (QSet<QString>{u"temdata"_s, u"netcarry"_s, u"saleid"_s, u"slipreversal"_s, u"pointsopen"_s}));
+    EXPECT_EQ(ColumnsOf(MainConn, u"PointsOpen"_s), CatalogueColumns(u"PointsOpen"_s));
 
     for (const QString& t : local)
         EXPECT_EQ(ColumnsOf(PosConn, t), CatalogueColumns(t)) << t.toStdString();
@@ -235,6 +237,34 @@ TEST_P(SchemaTest, ATerminalTableMadeEarlierGetsItsNewColumnsAndKeepsItsRows)
     StatementLog log;
     CreateTables();
     EXPECT_TRUE(log.statements.filter(u"ALTER TABLE"_s).isEmpty());
+}
+
+// A terminal's receipt points' notes made before they named their terminal get the column, their
+// note kept and naming none (the terminal's own); main gets the table once.
+TEST_P(SchemaTest, ReceiptPointsNotesOfAnEarlierFileKeepTheirRows)
+{
+    openSeparate();
+    const db::TableDef* def = db::FindTableDef(u"PointsOpen");
+    ASSERT_NE(def, nullptr);
+    QStringList old;
+    for (const db::ColumnDef& c : def->columns)
+        if (qstrcmp(c.name, "PopPosNo") != 0)
+            old << QLatin1String(c.name) + u' ' + db::ColumnTypeSql(c, PosConn.engine());
+    PosConn.execute(u"CREATE TABLE PointsOpen ("_s + old.join(u", "_s) + u", PRIMARY KEY (PopYear, PopMon, PopDay, PopChtNo))"_s);
+    PosConn.execute(u"INSERT INTO PointsOpen (PopYear, PopMon, PopDay, PopChtNo, PopCstKey, PopTable, PopComNo, PopDate, "
+                    "PopNo, PopTime, PopAmount, PopPoints) VALUES (2021, 6, 9, 123, 55, 'CstWnjgT2106', 12, '20210715', 1, "
+                    "'101500', 12000, 120)"_s);
+    CreateTables();
+    for (Connection* conn : {&PosConn, &MainConn})
+        EXPECT_EQ(ColumnsOf(*conn, u"PointsOpen"_s), CatalogueColumns(u"pointsopen"_s));
+    const Recordset rs = PosConn.query(u"SELECT PopChtNo, PopPosNo FROM PointsOpen"_s);
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.getInt(0), 123);
+    EXPECT_TRUE(rs.isNull(1));
+    StatementLog log;
+    CreateTables();
+    EXPECT_TRUE(log.statements.filter(u"ALTER TABLE"_s).isEmpty());
+    EXPECT_TRUE(log.statements.filter(u"CREATE TABLE"_s).isEmpty());
 }
 
 // The requests' carriers of a store made when slips carried their notes by number alone (the key

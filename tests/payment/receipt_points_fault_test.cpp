@@ -98,6 +98,17 @@ protected:
                                              "CcdTjumsu=900 WHERE CcdKey=55"));
         if (SchemaTableExists(PosConn, QStringLiteral("PointsOpen")))
             PosConn.execute(QStringLiteral("DELETE FROM PointsOpen"));
+        if (SchemaTableExists(MainConn, QStringLiteral("PointsOpen")))
+            MainConn.execute(QStringLiteral("DELETE FROM PointsOpen"));
+    }
+    // The notes left on both databases (once where the terminal's file is main's).
+    int notesLeft()
+    {
+        int n = 0;
+        for (Connection* conn : {&PosConn, &MainConn})
+            if ((conn == &PosConn || !MainConn.sharesWith(PosConn)) && SchemaTableExists(*conn, QStringLiteral("PointsOpen")))
+                n += count(*conn, QStringLiteral("SELECT count(*) FROM PointsOpen"));
+        return n;
     }
     // Main's receipt chtNo of 12,000 won and 120 points, not attached.
     void addReceipt(int32_t chtNo)
@@ -201,16 +212,16 @@ TEST_P(ReceiptPointsFaults, KilledAtEachStatementCreditedOnceAndAttachedOrNeithe
         EXPECT_EQ(ledgerRows(), 1);
         EXPECT_EQ(totals(), QStringLiteral("62000/920"));
         EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PointsOpen")), 0);
+        EXPECT_EQ(notesLeft(), 0);
     }
 }
 
 // A posting stopped between main's COMMIT and the server's, then the terminal's file restored from
 // the copy taken before it (last night's copy, or a spare PC given the terminal's number): main
 // holds the receipt attached, the server no credit, and the note that would finish it is gone. The
-// next save must still credit it once. Disabled: the note lives only in the terminal's file, so the
-// next save finds the receipt taken and refuses it, and the points are never credited (fails on
-// Db/SQLite and Db/PostgreSQL; offline the note shares main's transaction).
-TEST_P(ReceiptPointsFaults, DISABLED_AHalfDonePostingWhoseNoteARestoredFileLostIsStillCredited)
+// next save must still credit it once: the note lives on main with the attach (offline the
+// terminal's file is main's, and a restored file takes the attach back with the note).
+TEST_P(ReceiptPointsFaults, AHalfDonePostingWhoseNoteARestoredFileLostIsStillCredited)
 {
     if (offline())
         GTEST_SKIP() << "the note is written in main's own transaction";
@@ -241,6 +252,51 @@ TEST_P(ReceiptPointsFaults, DISABLED_AHalfDonePostingWhoseNoteARestoredFileLostI
     EXPECT_TRUE(attached());
     EXPECT_EQ(ledgerRows(), 1);
     EXPECT_EQ(totals(), QStringLiteral("62000/920"));
+    EXPECT_EQ(notesLeft(), 0);
+}
+
+// The notes a settlement meets besides those of its own postings: one the terminal's own file kept
+// from before the notes went to main (it names no terminal), and another terminal's on main. The
+// file's note of a receipt main attached is credited once and leaves both databases; that of a
+// receipt main never attached goes uncredited; another terminal's is left for it to settle. A
+// second settlement changes nothing.
+TEST_P(ReceiptPointsFaults, NotesOfAnEarlierFileAndOfAnotherTerminal)
+{
+    struct Case {
+        const char* name;
+        bool inFile;     // the terminal's own file, no terminal named; else main, another terminal's
+        bool attach;     // main attached the receipt
+        int credits;     // ledger rows after
+        int notesLeft;
+    };
+    const Case cases[] = {
+        {"the file's, attached", true, true, 1, 0},
+        {"the file's, never attached", true, false, 0, 0},
+        {"another terminal's, attached", false, true, 0, 1},
+    };
+    const int other = PosSettings.giSetPosNo + 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        if (c.attach)
+            MainConn.execute(QStringLiteral("UPDATE PanChit2106 SET PctCstKey=55 WHERE PctChtNo=123"));
+        testrows::Values note{{QStringLiteral("PopYear"), 2021}, {QStringLiteral("PopMon"), 6}, {QStringLiteral("PopDay"), 9},
+                           {QStringLiteral("PopChtNo"), 123}, {QStringLiteral("PopCstKey"), 55},
+                           {QStringLiteral("PopTable"), QStringLiteral("CstWnjgT2106")}, {QStringLiteral("PopComNo"), 12},
+                           {QStringLiteral("PopDate"), QStringLiteral("20210715")}, {QStringLiteral("PopNo"), 1},
+                           {QStringLiteral("PopTime"), QStringLiteral("101500")}, {QStringLiteral("PopAmount"), 12000},
+                           {QStringLiteral("PopPoints"), 120}};
+        if (!c.inFile)
+            note[QStringLiteral("PopPosNo")] = other;
+        testrows::InsertRow(c.inFile ? PosConn : MainConn, QStringLiteral("PointsOpen"), note);
+        for (int pass = 1; pass <= 2; ++pass) {
+            SCOPED_TRACE(pass);
+            EXPECT_EQ(FinishReceiptPostings().Error, QString());
+            EXPECT_EQ(ledgerRows(), c.credits);
+            EXPECT_EQ(totals(), c.credits == 1 ? QStringLiteral("62000/920") : QStringLiteral("50000/800"));
+            EXPECT_EQ(notesLeft(), c.notesLeft);
+        }
+    }
 }
 
 // Both roads under the one sweep of every two-database write: on the store's own tables (one
@@ -281,6 +337,7 @@ TEST_P(ReceiptPointsFaults, TwoDatabaseSweep)
             if (SchemaTableExists(PosConn, QStringLiteral("PointsOpen"))) {
                 EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PointsOpen")), 0);
             }
+            EXPECT_EQ(notesLeft(), 0);
         };
         // The identity faults: the terminal's file restored from the copy taken before the posting,
         // or a new file with the terminal's number posting another receipt of the day to the same
@@ -300,6 +357,7 @@ TEST_P(ReceiptPointsFaults, TwoDatabaseSweep)
             if (SchemaTableExists(PosConn, QStringLiteral("PointsOpen"))) {
                 EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM PointsOpen")), 0);
             }
+            EXPECT_EQ(notesLeft(), 0);
         };
         p.killChild = QStringLiteral("ReceiptPointsKillChild.Posting");
         p.killPrefix = kPrefix;
