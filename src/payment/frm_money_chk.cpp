@@ -42,8 +42,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CashReceiptMirrorRec CashReceiptMirror;
-
 namespace {
 
 const QString kCaption = QStringLiteral("현금영수증 발행!!");

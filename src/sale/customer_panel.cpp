@@ -59,27 +59,6 @@ QString CstBarcodeText(const QString& barcode) { return FillPlaces(barcode, {3, 
 
 QString CstDateText(const QString& yyyymmdd) { return FillPlaces(yyyymmdd, {4, 2, 2}, u'.'); }
 
-QString CstStateText(int16_t state)
-{
-    switch (state) {
-    case 1: return QStringLiteral("삭제");
-    case 2: return QStringLiteral("중지");
-    case 3: return QStringLiteral("보류");
-    default: return {};
-    }
-}
-
-QString CstDegreeText(int16_t degree)
-{
-    switch (degree) {
-    case 1: return QStringLiteral("우대고객");
-    case 2: return QStringLiteral("특별고객");
-    case 3: return QStringLiteral("우수고객");
-    case 4: return QStringLiteral("VIP고객");
-    default: return {};
-    }
-}
-
 QString OneMoaLookupPhone(const CstCodeRow& c)
 {
     if (Begins010(c.CcdHp))
