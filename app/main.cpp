@@ -6,9 +6,9 @@
 #include "platform/qt_korean.h"
 #include "platform/services.h"
 #include "platform/start_warm_up.h"
-#include "sale/all_windows.h"
 #include "sale/frm_log.h"
 #include "onemoa_sim.h"
+#include "start/all_windows.h"
 #include "van_sim.h"
 
 #include <QApplication>

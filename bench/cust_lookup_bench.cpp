@@ -16,9 +16,9 @@
 #include "db/connection.h"
 #include "db/cst_server.h"
 #include "db/schema.h"
+#include "lookup/customer_search.h"
 #include "lookup/frm_cust.h"
 #include "platform/grid.h"
-#include "sale/customer_search.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // script: approve, refuse with a code and message, an error event, status "1M", a pad that signs
 // (writing a real image) or fails, a working key good or short, a failed encryption, silence.
 // Events come through the event loop, as the real controls raise them.
-#include "devices/van_components.h"
+#include "van/van_components.h"
 
 #include <QStringList>
 

@@ -4,9 +4,9 @@
 #include "core/failure_note.h"
 #include "core/file_write.h"
 #include "core/paths.h"
+#include "core/services.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "platform/services.h"
 
 #include <QDir>
 #include <QFile>

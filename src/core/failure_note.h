@@ -4,7 +4,7 @@
 // Korean what did not happen and what to do next, and shows the same reference so support can find
 // the detail. Lower layers never show a box: they return or raise the failure and the window that
 // asked decides what the cashier reads.
-#include "platform/services.h"
+#include "core/services.h"
 
 #include <QString>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "core/host_lookup.h"
 #include "core/paths.h"
 #include "core/pos_error.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/values.h"
-#include "platform/services.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include "core/pos_error.h"
 #include "core/scrambler.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/values.h"
-#include "platform/services.h"
 
 #include <QFileInfo>
 #include <QVariant>

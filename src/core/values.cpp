@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -494,4 +495,27 @@ bool ReadsWholeAsAmount(QStringView text)
             ++i;
     }
     return i == t.size();
+}
+
+QString AtFormat(const QString& text, const QString& pattern)
+{
+    const qsizetype places = pattern.count(u'@');
+    // Missing characters are blanks before the text; characters beyond the places stand before
+    // the pattern.
+    qsizetype blanks = qMax<qsizetype>(places - text.size(), 0);
+    const qsizetype extra = qMax<qsizetype>(text.size() - places, 0);
+    QString out(extra + pattern.size(), Qt::Uninitialized);
+    QChar* o = std::copy_n(text.constData(), extra, out.data());
+    qsizetype next = extra;
+    for (const QChar c : pattern) {
+        if (c != u'@') {
+            *o++ = c;
+        } else if (blanks > 0) {
+            *o++ = u' ';
+            --blanks;
+        } else {
+            *o++ = text.at(next++);
+        }
+    }
+    return out;
 }

@@ -56,6 +56,10 @@ Currency CutCurDec(Currency value);
 
 bool IsAllDigits(QStringView text);
 
+// "@" placeholders filled from the right ("20210715" in "@@@@.@@.@@" is "2021.07.15"; missing
+// characters are blanks, extra ones stand in front).
+QString AtFormat(const QString& text, const QString& pattern);
+
 // Full-width digits (what a Korean input method types in its full-width mode) as plain digits.
 QString FoldWideDigits(QStringView text);
 // Whether an amount box's reader takes the whole of a typed text (full-width digits folded

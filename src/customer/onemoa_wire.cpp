@@ -2,8 +2,8 @@
 
 #include "core/cp949.h"
 #include "core/sql_text.h"
+#include "core/sync_http.h"
 #include "customer/json_reader.h"
-#include "exchange/sync_http.h"
 
 #include <QDebug>
 #include <QStringDecoder>

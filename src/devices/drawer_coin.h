@@ -21,13 +21,5 @@ void OpenDrawer(const QString& prnPort, const PortMap& ports);
 // The amount CoinOutChange asks of the dispenser for a change text, or nullopt when nothing is
 // paid. `hundredsOnly`: a customer is on the sale and the store pays bonus money as points.
 std::optional<int16_t> CoinPayoutAmount(const QString& change, bool hundredsOnly);
-// The terminal's settings a pay-out looks at.
-struct CoinSettings {
-    int16_t giSetPos = 0;    // terminal hardware model; 0 has no dispenser
-    int16_t giSetCoin = 0;   // dispenser model; only 2 pays out
-};
-// Pays out the coin part of the change when the coin button is on, the terminal has hardware
-// and the dispenser model is 2. Retries a "try again" answer up to ten more times; shows
-// "입력금액 Error" for a refused amount and "인출 부족 금액" for a short pay-out. Every error is
-// shown in a message box and goes no further.
-void CoinOutChange(const QString& change, const CoinSettings& settings);
+// The pay-out itself, which reads the sale's customer and the store's settings, is
+// CoinOutChange (ui/device_routines.h).

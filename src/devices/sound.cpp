@@ -1,13 +1,13 @@
 #include "devices/sound.h"
 
+#include "core/services.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace platform {
-
-void (*desktopBeep)() = nullptr;
 
 namespace {
 

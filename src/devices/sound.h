@@ -16,8 +16,7 @@ public:
 };
 
 SoundService& sound();
-// The desktop's own beep; the windows library installs it, without a desktop a beep is silent.
-extern void (*desktopBeep)();
+// The real one beeps through desktopBeep (core/services.h).
 void setSoundService(SoundService* s);   // nullptr restores the real one
 
 class RecordedSound : public SoundService {

@@ -3,9 +3,9 @@
 // trace around the call. The dialogs build the requests and read the answers; these steps do the
 // sending in between. Every wait has a bound; a wait that runs out ends through the road's own
 // failure path. Only the journal's target links them.
-#include "devices/card_components.h"
 #include "devices/kicc_client.h"
-#include "devices/van_components.h"
+#include "van/card_components.h"
+#include "van/van_components.h"
 #include "van/van_steps.h"
 
 #include <QString>

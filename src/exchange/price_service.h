@@ -3,7 +3,7 @@
 // read from its record lines. The base address and the time-out are settings-store keys; the
 // store's code and the page choice are ZevRegistry rows.
 #include "core/currency.h"
-#include "exchange/sync_http.h"
+#include "core/sync_http.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "exchange/web_pages.h"
 
 #include "core/settings_store.h"
+#include "core/sync_http.h"
 #include "core/text_width.h"
-#include "exchange/sync_http.h"
 #include "platform/services.h"
 
 #include <QDate>

@@ -11,9 +11,8 @@
 #include "platform/wait_cursor.h"
 #include "print/receipt_composer.h"
 #include "print/receipt_file.h"
-#include "sale/frm_main.h"
-#include "sale/sale_clear.h"
 #include "screen/screen_state.h"
+#include "screen/written_sale.h"
 #include "slips/audit_records.h"
 #include "slips/card_result.h"
 #include "slips/customer_points.h"
@@ -122,18 +121,18 @@ void PrintCollectionReceipt()
         links.PrintReceipt(c.PctDate, c.PctChtNo, kReceiptCollection, 0);
 }
 
-void ClearForNextCustomer(frmMain* screen)
+void ClearForNextCustomer(SalesScreenLink* screen)
 {
     ClearSaleRecordsInOrder();
     if (screen)
-        ClearGrid(*screen->vaSpread1);
+        ClearGrid(screen->SalesGrid());
     PresetChtFlag = 0;
     PresetChtNo = 0;
 }
 
 } // namespace
 
-CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen)
+CollectionResult CommitCollection(const CollectionEntry& e, SalesScreenLink* screen)
 {
     CollectionResult out;
     if ((e.CardRoad ? e.Card : e.Cash).isZero())

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class frmMain;
+class SalesScreenLink;
 
 // What the collection window hands the commit.
 struct CollectionEntry {
@@ -42,4 +42,4 @@ struct CollectionResult {
 // approval (no window cancels it any more); what followed it has run (each failure told), and the
 // records, the card result, the preset slip number and the screen's grid are cleared for the next
 // customer.
-CollectionResult CommitCollection(const CollectionEntry& e, frmMain* screen);
+CollectionResult CommitCollection(const CollectionEntry& e, SalesScreenLink* screen);

@@ -17,8 +17,8 @@
 #include "platform/services.h"
 #include "platform/wait_cursor.h"
 #include "print/receipt_text.h"
-#include "sale/frm_main.h"
 #include "screen/modal_windows.h"
+#include "screen/written_sale.h"
 #include "slips/card_result.h"
 #include "slips/sale_records.h"
 #include "slips/tender_values.h"
@@ -287,7 +287,7 @@ void frmOiReturn::Commit(bool cardRoad)
     if ((cardRoad ? e.Card : e.Cash).isZero())
         return;
     DisableControls(this);
-    const CollectionResult r = CommitCollection(e, qobject_cast<frmMain*>(parentWidget()));
+    const CollectionResult r = CommitCollection(e, dynamic_cast<SalesScreenLink*>(parentWidget()));
     if (r.Outcome == CollectionOutcome::Written) {
         accept();
         return;

@@ -7,9 +7,9 @@
 // not sent (nothing left the terminal: it is as good as refused). An inquiry (the cheque check,
 // SMARTRO's working key, a member's look-up) moves nothing: it goes without a note, and builds its
 // own request. The roads themselves are in a library only this target links.
-#include "devices/card_components.h"
 #include "devices/kicc_timeouts.h"
 #include "journal/journal_registry.h"
+#include "van/card_components.h"
 #include "van/cheque_requests.h"
 
 #include <QHash>

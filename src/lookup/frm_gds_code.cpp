@@ -9,7 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/keys.h"
 #include "platform/services.h"
-#include "sale/login_sequence.h"
+#include "screen/screen_state.h"
 #include "slips/goods_customer_records.h"
 
 #include <QDebug>

@@ -7,8 +7,6 @@
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "db/connection.h"
-#include "devices/van_components.h"
-#include "devices/card_components.h"
 #include "payment/card_approval.h"
 #include "payment/cash_receipt_request.h"
 #include "payment/frm_card_chk.h"
@@ -20,7 +18,9 @@
 #include "journal/owed_cancel_books.h"
 #include "slips/sale_records.h"
 #include "slips/slip_reversal.h"
+#include "van/card_components.h"
 #include "van/cash_receipt_requests.h"
+#include "van/van_components.h"
 #include "van/van_steps.h"
 
 #include <QCheckBox>

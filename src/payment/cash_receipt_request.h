@@ -6,9 +6,9 @@
 // here with their own messages; a run-time error (a component or library that is not there, a
 // failed trace write) reaches the caller. A KICC reply that cannot be read after the request went
 // out may hide an issued receipt: it is cancelled at once (or kept open) and the cashier told.
-#include "devices/van_components.h"
 #include "journal/journal_roads.h"
 #include "van/cash_receipt_requests.h"
+#include "van/van_components.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 
 #include "core/pos_error.h"
 #include "core/values.h"
-#include "devices/card_components.h"
 #include "journal/journal_roads.h"
+#include "van/card_components.h"
 #include "van/van_reply.h"
 #include "van/van_steps.h"
 

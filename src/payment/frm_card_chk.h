@@ -4,7 +4,7 @@
 // The window holds its controls and the networks' components and forwards its events; the
 // entry boxes are in frm_card_chk_fields.cpp, the request and the four networks' exchanges in
 // card_approval.cpp, the texts and readers per network in van/card_requests.
-#include "devices/van_components.h"
+#include "van/van_components.h"
 #include "van/vcat_reply.h"
 
 #include <QDialog>

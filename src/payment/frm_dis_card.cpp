@@ -2,7 +2,6 @@
 #include "payment/frm_dis_card.h"
 
 #include "core/settings.h"
-#include "devices/card_components.h"
 #include "payment/card_cancel.h"
 #include "platform/keys.h"
 #include "platform/services.h"
@@ -11,6 +10,7 @@
 #include "slips/sale_records.h"
 #include "slips/sale_totals.h"
 #include "slips/tender_values.h"
+#include "van/card_components.h"
 #include "van/card_mirror.h"
 #include "van/van_steps.h"
 #include "van/vcat_reply.h"

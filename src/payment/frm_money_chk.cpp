@@ -9,7 +9,6 @@
 #include "core/settings_store.h"
 #include "core/values.h"
 #include "db/db_settings.h"
-#include "devices/van_components.h"
 #include "payment/cash_receipt_record.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
@@ -28,6 +27,7 @@
 #include "slips/tender_values.h"
 #include "ui/amount_box_change.h"
 #include "slips/text_date_routines.h"
+#include "van/van_components.h"
 #include "van/van_steps.h"
 
 #include <QCheckBox>
@@ -41,8 +41,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-CashReceiptMirrorRec CashReceiptMirror;
 
 namespace {
 

@@ -6,6 +6,7 @@
 // the record and slip cash_receipt_record.
 #include "core/currency.h"
 #include "payment/cash_receipt_request.h"
+#include "van/card_mirror.h"
 
 #include <QDialog>
 
@@ -22,16 +23,6 @@ class QRadioButton;
 
 namespace platform { class KeyPreview; }
 namespace van { class KisSignPad; }
-
-// What the second monitor shows of the dialog while PaymentWindowMarks.CashReceiptOpen is 1.
-struct CashReceiptMirrorRec {
-    QString IdNo;
-    Currency Amount;
-    QString CancelNo;
-    QString CancelDate;
-    int16_t Business = 0;
-};
-extern CashReceiptMirrorRec CashReceiptMirror;
 
 // Colours of the dialog (Windows colour numbers).
 constexpr uint32_t kMoneyFocusBack = 0x0080FFFF;

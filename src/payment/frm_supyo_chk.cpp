@@ -6,7 +6,6 @@
 #include "core/pos_error.h"
 #include "core/resident_no.h"
 #include "core/values.h"
-#include "devices/van_components.h"
 #include "platform/colors.h"
 #include "platform/desktop.h"
 #include "platform/dialog_keys.h"
@@ -18,6 +17,7 @@
 #include "ui/amount_box_change.h"
 #include "ui/frm_msg_box.h"
 #include "ui/window_routines.h"
+#include "van/van_components.h"
 #include "van/van_steps.h"
 
 #include <QApplication>

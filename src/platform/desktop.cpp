@@ -1,6 +1,5 @@
 #include "platform/desktop.h"
 
-#include "devices/sound.h"
 #include "platform/event_gate.h"
 #include "platform/input_box.h"
 #include "platform/services.h"

@@ -14,13 +14,13 @@
 #include "print/delivery_lists.h"
 #include "print/delivery_slip.h"
 #include "print/receipt_text.h"
-#include "sale/key_steps.h"
 #include "screen/modal_windows.h"
 #include "screen/screen_state.h"
 #include "slips/delivery_record.h"
 #include "slips/goods_customer_records.h"
 #include "slips/text_date_routines.h"
 #include "ui/grid_routines.h"
+#include "ui/key_step_guards.h"
 #include "ui/window_routines.h"
 
 #include <QApplication>

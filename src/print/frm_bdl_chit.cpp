@@ -11,11 +11,11 @@
 #include "print/delivery_lists.h"
 #include "print/frm_ba_dal_print.h"
 #include "print/receipt_text.h"
-#include "sale/key_steps.h"
 #include "screen/modal_windows.h"
 #include "slips/hold_records.h"
 #include "slips/sale_records.h"
 #include "ui/grid_routines.h"
+#include "ui/key_step_guards.h"
 #include "ui/window_routines.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 // Texts that may hold Hangul are cut and padded by code page 949 bytes (MidByte, RightByte);
 // dates, times and codes by characters.
 #include "core/currency.h"
+#include "core/values.h"
 
 #include <QString>
 #include <cstdint>
@@ -45,9 +46,7 @@ QString LeftChars(const QString& text, int width);
 QString LeftBytes(const QString& text, int width);
 QString RightBytes(const QString& text, int width);
 
-// "@" placeholders filled from the right ("20210715" in "@@@@.@@.@@" is "2021.07.15"; missing
-// characters are blanks, extra ones stand in front).
-QString AtFormat(const QString& text, const QString& pattern);
+// AtFormat ("@" placeholders filled from the right): core/values.h.
 // The text cut into pieces of the given lengths joined by separator, as far as it reaches
 // ("20210715" with {4, 2, 2} and '.' is "2021.07.15"; "" stays "").
 QString JoinCuts(const QString& text, std::initializer_list<int> cuts, QChar separator);

@@ -5,9 +5,9 @@
 #include "core/values.h"
 #include "db/db_settings.h"
 #include "exchange/screen_exchange.h"
+#include "lookup/customer_search.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
-#include "sale/customer_search.h"
 #include "sale/frm_main.h"
 #include "sale/key_dispatch.h"
 #include "sale/onemoa_link.h"
@@ -58,27 +58,6 @@ bool Begins010(const QString& number) { return number.trimmed().startsWith(QStri
 QString CstBarcodeText(const QString& barcode) { return FillPlaces(barcode, {3, 4, 5, 1}, u' '); }
 
 QString CstDateText(const QString& yyyymmdd) { return FillPlaces(yyyymmdd, {4, 2, 2}, u'.'); }
-
-QString CstStateText(int16_t state)
-{
-    switch (state) {
-    case 1: return QStringLiteral("삭제");
-    case 2: return QStringLiteral("중지");
-    case 3: return QStringLiteral("보류");
-    default: return {};
-    }
-}
-
-QString CstDegreeText(int16_t degree)
-{
-    switch (degree) {
-    case 1: return QStringLiteral("우대고객");
-    case 2: return QStringLiteral("특별고객");
-    case 3: return QStringLiteral("우수고객");
-    case 4: return QStringLiteral("VIP고객");
-    default: return {};
-    }
-}
 
 QString OneMoaLookupPhone(const CstCodeRow& c)
 {

@@ -36,11 +36,10 @@ void HandOverCustomer(frmMain& w, const QString& barcode);
 void ShowCstPanel(frmMain& w);
 
 // The label texts: the barcode in groups of 3, 4, 5 and 1 places filled from the right, the last
-// purchase date as yyyy.mm.dd, the state and the grade by their numbers ("" for others).
+// purchase date as yyyy.mm.dd (the state and the grade: CstStateText and CstDegreeText,
+// slips/goods_customer_records.h).
 QString CstBarcodeText(const QString& barcode);
 QString CstDateText(const QString& yyyymmdd);
-QString CstStateText(int16_t state);
-QString CstDegreeText(int16_t degree);
 // The number the membership service is asked with: the mobile number, else the phone number,
 // when it begins with "010"; "" when neither does.
 QString OneMoaLookupPhone(const CstCodeRow& c);

@@ -12,7 +12,6 @@
 #include "db/connection.h"
 #include "db/cst_server.h"
 #include "db/db_settings.h"
-#include "devices/van_components.h"
 #include "exchange/screen_exchange.h"
 #include "lookup/goods_lookup.h"
 #include "platform/colors.h"
@@ -35,6 +34,7 @@
 #include "slips/korea_key.h"
 #include "slips/text_date_routines.h"
 #include "ui/window_routines.h"
+#include "van/van_components.h"
 
 #include <QApplication>
 #include <QCheckBox>

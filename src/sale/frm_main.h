@@ -45,6 +45,7 @@ public:
     platform::CommPort* PoleDisplayPort() override;
     QLabel* CustomerBankLabel() override;
     void GridBackInUse() override;
+    platform::SpreadGrid& SalesGrid() override;
 
     // The sales grid and the modify panel's grid.
     platform::SpreadGrid* vaSpread1;

@@ -43,6 +43,11 @@ QLabel* frmMain::CustomerBankLabel()
     return lblCcdBank;
 }
 
+platform::SpreadGrid& frmMain::SalesGrid()
+{
+    return *vaSpread1;
+}
+
 void frmMain::GridBackInUse()
 {
     vaSpread1->setEnabled(true);

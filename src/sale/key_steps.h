@@ -2,6 +2,8 @@
 // Small steps the grid's command codes, line keys and goods edit share: failures passed over one
 // step at a time, the scanner switches around modal windows, clearing the code cell, the audit
 // texts of a line, and handing a code back to the dispatcher.
+#include "ui/key_step_guards.h"
+
 #include <QString>
 #include <functional>
 
@@ -10,10 +12,7 @@ namespace platform { class SpreadGrid; }
 
 namespace salekeys {
 
-// A step of a key event: a failure is passed over (and noted) and the next step runs.
-void Skip(const std::function<void()>& step);
-// A handler of the screen never lets an exception out: what failed is shown.
-void Shown(const std::function<void()>& f);
+// Skip and Shown: ui/key_step_guards.h.
 
 // Scanner off (timer, then port) and on (port, then timer) around a modal window.
 void ScannerOff(frmMain& w);

@@ -22,11 +22,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-int16_t DisplayPortNo = 0;
-QString DisplayPortSettings;
-int16_t ScanPortNo = 0;
-QString ScanPortSettings;
-
 void ClearLoginState()
 {
     DisplayPortNo = 0;

@@ -21,12 +21,8 @@ inline constexpr int kRequiredMainVersion = 200;
 // The login window's version caption.
 inline constexpr auto kLoginVersionCaption = u"Ver 2021.07.07 (IC)";
 
-// Device ports prepared by the login and opened by the sales screen.
-extern int16_t DisplayPortNo;
-extern QString DisplayPortSettings;
-extern int16_t ScanPortNo;
-extern QString ScanPortSettings;
-// The terminal address of the membership-points requests (PosPcIp) lives with the screen's state.
+// The device ports the login prepares and the terminal address of the membership-points requests
+// (DisplayPortNo ... PosPcIp) live with the screen's state; this clears them.
 void ClearLoginState();
 
 // The customer display port by POS model (only with a display configured; a set display port

@@ -106,6 +106,12 @@ extern ErrDispParamsRec ErrDispParams;
 // What the goods registration window's barcode box (txtGcdBarCode) starts with.
 extern QString GdsNewBarcode;
 
+// Device ports prepared by the login and opened by the sales screen and the goods-code window;
+// ClearLoginState clears them.
+extern int16_t DisplayPortNo;
+extern QString DisplayPortSettings;
+extern int16_t ScanPortNo;
+extern QString ScanPortSettings;
 // The terminal address the membership-points requests send ("192.168.0." + terminal number + 10);
 // the login sets it.
 extern QString PosPcIp;

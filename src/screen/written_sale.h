@@ -4,7 +4,10 @@
 #include "core/currency.h"
 
 class QLabel;
-namespace platform { class CommPort; }
+namespace platform {
+class CommPort;
+class SpreadGrid;
+}
 
 // The records a paid or finished sale leaves behind, in the order the commit clears them: the
 // sale and its copies, held and delivery records, lists, customer, goods, money slip, card
@@ -32,4 +35,6 @@ public:
     virtual QLabel* CustomerBankLabel() = 0;
     // The grid enabled and focused again (after the card log viewer).
     virtual void GridBackInUse() = 0;
+    // The sales grid, which a credit collection empties for the next customer.
+    virtual platform::SpreadGrid& SalesGrid() = 0;
 };

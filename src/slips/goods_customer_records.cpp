@@ -50,3 +50,24 @@ QString gsCstCodeUptSql()
         + pad + QStringLiteral("CcdCnt=") + StmtValue(c.CcdCnt) + QStringLiteral(", CcdVelda=") + StmtValue(c.CcdVelda) + QLatin1Char(',')
         + pad + QStringLiteral("CcdJumsu=") + StmtValue(c.CcdJumsu) + QStringLiteral(" Where CcdKey=") + StmtValue(c.CcdKey);
 }
+
+QString CstStateText(int16_t state)
+{
+    switch (state) {
+    case 1: return QStringLiteral("삭제");
+    case 2: return QStringLiteral("중지");
+    case 3: return QStringLiteral("보류");
+    default: return {};
+    }
+}
+
+QString CstDegreeText(int16_t degree)
+{
+    switch (degree) {
+    case 1: return QStringLiteral("우대고객");
+    case 2: return QStringLiteral("특별고객");
+    case 3: return QStringLiteral("우수고객");
+    case 4: return QStringLiteral("VIP고객");
+    default: return {};
+    }
+}

@@ -56,5 +56,9 @@ void ReadGdsCodeRec(const Recordset& rs, int32_t bonusPoint);
 void ClearCurrentCstRec();
 void ReadCurrentCstRec(const Recordset& rs);
 
+// The customer's state and grade by their numbers, as the screens label them ("" for others).
+QString CstStateText(int16_t state);
+QString CstDegreeText(int16_t degree);
+
 // The customer's totals back into CstCode.
 QString gsCstCodeUptSql();

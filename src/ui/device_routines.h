@@ -10,5 +10,8 @@ void DisplayTotal(platform::CommPort* port, const QString& total);
 void DisplayChange(platform::CommPort* port, const QString& received, const QString& change, const QString& total);
 // The drawer kick on the receipt printer port "gsSetPrnPort"; errors reach the caller.
 void OpenDrawer();
-// The coin part of the change, when "giSetPos" and "giSetCoin" allow; every error is shown.
+// Pays out the coin part of the change when the coin button is on, the terminal has hardware
+// ("giSetPos") and the dispenser model ("giSetCoin") is 2. Retries a "try again" answer up to ten
+// more times; shows "입력금액 Error" for a refused amount and "인출 부족 금액" for a short pay-out.
+// Every error is shown in a message box and goes no further.
 void CoinOutChange(const QString& change);

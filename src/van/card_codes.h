@@ -1,13 +1,13 @@
 #pragma once
 // Card-company names by code, and the card number as it may be stored, shown, printed or logged.
+#include "slips/card_com_names.h"
+
 #include <QString>
 #include <cstdint>
 
-// The short Korean name of a card company code on the terminal's network (giSetVan). Only
-// networks 0 and 2 have a list; the code must match a list entry exactly ("100" and "0100 " are
-// not "0100"). "" when there is no match.
+// The short Korean name of a card company code on the terminal's network (giSetVan): the lists of
+// CardCodeNameFor.
 QString GetCardCodeName(const QString& code);
-QString CardCodeNameFor(int16_t vanKind, const QString& code);
 
 // The card number cut to what may be kept: a swiped track loses everything from "=" on, and a
 // number of 11 characters or more keeps its first 6 and last 4 around "******". A shorter text

@@ -4,8 +4,8 @@
 #include "support/http_stub.h"
 
 #include "core/cp949.h"
+#include "core/sync_http.h"
 #include "exchange/price_service.h"
-#include "exchange/sync_http.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

@@ -9,7 +9,6 @@
 #include "payment/approval_cancel.h"
 
 #include "core/cp949.h"
-#include "devices/van_components.h"
 #include "payment/frm_card_chk.h"
 #include "platform/colors.h"
 #include "platform/keys.h"
@@ -23,6 +22,7 @@
 #include "support/test_values.h"
 #include "van/card_mirror.h"
 #include "van/card_requests.h"
+#include "van/van_components.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

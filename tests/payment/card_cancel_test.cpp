@@ -7,7 +7,6 @@
 #include "payment/card_dialog_fixture.h"
 
 #include "core/cp949.h"
-#include "devices/van_components.h"
 #include "journal/journal_cancels.h"
 #include "payment/frm_dis_card.h"
 #include "platform/keys.h"
@@ -20,6 +19,7 @@
 #include "support/wait_for.h"
 #include "van/card_mirror.h"
 #include "van/card_requests.h"
+#include "van/van_components.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -5,7 +5,6 @@
 
 #include "core/session.h"
 #include "core/settings.h"
-#include "devices/van_components.h"
 #include "payment/frm_card_cancel.h"
 #include "platform/colors.h"
 #include "platform/grid.h"
@@ -14,6 +13,7 @@
 #include "screen/modal_windows.h"
 #include "journal/journal_notes.h"
 #include "support/van_sim_scope.h"
+#include "van/van_components.h"
 #include "van/van_steps.h"
 #include "support/wait_for.h"
 #include "ui/grid_routines.h"

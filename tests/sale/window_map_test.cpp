@@ -1,7 +1,7 @@
 // The map of windows in WINDOWS.md names every window the program registers, and each window file
 // names its window in its first line.
+#include "start/all_windows.h"
 #include "support/test_paths.h"
-#include "sale/all_windows.h"
 #include "screen/modal_windows.h"
 
 #include <QFile>

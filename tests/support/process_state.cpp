@@ -3,6 +3,7 @@
 
 #include "core/daily_log.h"
 #include "customer/onemoa_client.h"
+#include "lookup/customer_search.h"
 #include "payment/onemoa_report.h"
 #include "core/host_lookup.h"
 #include "core/paths.h"
@@ -23,7 +24,6 @@
 #include "platform/services.h"
 #include "print/delivery_slip.h"
 #include "sale/command_codes.h"
-#include "sale/customer_search.h"
 #include "sale/frm_main.h"
 #include "sale/holds.h"
 #include "sale/key_dispatch.h"

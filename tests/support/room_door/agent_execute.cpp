@@ -1,5 +1,5 @@
 // The component's own sending member, beneath the road.
-#include "devices/van_components.h"
+#include "van/van_components.h"
 
 void TakeTheRoad(van::KisPosAgent& agent)
 {

@@ -1,5 +1,5 @@
 // A road taken by its address, its prototype written by hand.
-#include "devices/card_components.h"
+#include "van/card_components.h"
 
 namespace van {
 bool KisExecute(KisPosAgent& agent, const RoadTrace& trace, bool* sent);

@@ -1,5 +1,5 @@
 // A road called through a generic lambda.
-#include "devices/card_components.h"
+#include "van/card_components.h"
 
 namespace van {
 bool NiceRoad(NiceVcat& nice, const QString& request, const RoadTrace& trace, int16_t count, bool* sent);

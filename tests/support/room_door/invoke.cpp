@@ -1,6 +1,6 @@
 // A road called through std::invoke.
-#include "devices/card_components.h"
 #include "devices/kicc_timeouts.h"
+#include "van/card_components.h"
 
 #include <functional>
 

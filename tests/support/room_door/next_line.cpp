@@ -1,5 +1,5 @@
 // A road whose call opens on the next line.
-#include "devices/card_components.h"
+#include "van/card_components.h"
 
 namespace van {
 bool KisExecute(KisPosAgent& agent, const RoadTrace& trace, bool* sent);

@@ -1,4 +1,4 @@
 // Not compiled: the layer check's test reads it. A dialog's file that reaches into the room for a
 // road; the check must refuse it.
-#include "devices/card_components.h"
 #include "devices/van_roads.h"
+#include "van/card_components.h"

@@ -1,4 +1,4 @@
-#include "sale/customer_search.h"
+#include "lookup/customer_search.h"
 
 #include "core/failure_note.h"
 #include "core/pos_error.h"

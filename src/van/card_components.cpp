@@ -1,4 +1,4 @@
-#include "devices/card_components.h"
+#include "van/card_components.h"
 
 #include "core/event_wait.h"
 #include "core/settings.h"

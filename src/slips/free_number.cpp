@@ -1,7 +1,7 @@
 // The first free number of a day's slips on the main database, found in one statement: offline
 // numbers land among every other terminal's, and a search that stepped number by number read once
 // per taken number (thousands a slip after a store's outage).
-#include "exchange/upload_rows.h"
+#include "slips/row_identity.h"
 
 #include "core/values.h"
 #include "slips/key_lookups.h"

@@ -1,4 +1,4 @@
-#include "sale/all_windows.h"
+#include "start/all_windows.h"
 
 #include "closing/frm_terminate.h"
 #include "inquiry/frm_oi_return.h"

@@ -1,4 +1,4 @@
-#include "platform/services.h"
+#include "core/services.h"
 
 #include "core/settings_store.h"
 
@@ -157,6 +157,7 @@ void setClock(Clock* c) { g_clock = c ? c : &g_realClock; }
 void setProgramControl(ProgramControl* p) { g_program = p ? p : &g_realProgram; }
 ClockSetter& clockSetter() { return *g_clockSetter; }
 void setClockSetter(ClockSetter* s) { g_clockSetter = s ? s : &g_realClockSetter; }
+void (*desktopBeep)() = nullptr;
 
 int MsgBox(const QString& text, int style, const QString& title)
 {

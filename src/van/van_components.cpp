@@ -1,4 +1,4 @@
-#include "devices/van_components.h"
+#include "van/van_components.h"
 
 #include "core/pos_error.h"
 #include "core/settings_store.h"

@@ -1,4 +1,4 @@
-#include "exchange/sync_http.h"
+#include "core/sync_http.h"
 
 #include "core/cp949.h"
 #include "core/http_once.h"

@@ -3,8 +3,8 @@
 // request and answer properties, the SMARTRO control's reply and error events and its image
 // signature, the trace a request asks for, and the POS's own sign pad capture with its bounded
 // wait. The dialogs (approval, cancellation, cheque, cash receipt) share them; the journal sends.
-#include "devices/van_components.h"
 #include "van/card_requests.h"
+#include "van/van_components.h"
 #include "van/van_steps.h"
 #include "van/vcat_reply.h"
 
