@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <initializer_list>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,17 @@ QStringList CatalogueColumns(const QString& base)
     for (const db::ColumnDef& c : db::FindTableDef(base)->columns)
         out << QString::fromLatin1(c.name).toLower();
     return out;
+}
+
+// The column list of a table as an earlier program made it: the catalogue's columns but those
+// added since, for a CREATE TABLE on engine.
+QString ColumnsBefore(const db::TableDef& def, DbEngine engine, std::initializer_list<const char*> added, bool notNull = false)
+{
+    QStringList old;
+    for (const db::ColumnDef& c : def.columns)
+        if (std::none_of(added.begin(), added.end(), [&](const char* a) { return qstrcmp(c.name, a) == 0; }))
+            old << QLatin1String(c.name) + u' ' + db::ColumnTypeSql(c, engine) + (notNull && c.notNull ? u" NOT NULL"_s : QString());
+    return old.join(u", "_s);
 }
 
 std::optional<PosError> Attempt(const std::function<void()>& f)
@@ -218,11 +231,8 @@ TEST_P(SchemaTest, ATerminalTableMadeEarlierGetsItsNewColumnsAndKeepsItsRows)
     openSeparate();
     const db::TableDef* def = db::FindTableDef(u"CardOpen");
     ASSERT_NE(def, nullptr);
-    QStringList old;
-    for (const db::ColumnDef& c : def->columns)
-        if (qstrcmp(c.name, "CopKey") != 0 && qstrcmp(c.name, "CopText") != 0 && qstrcmp(c.name, "CopId") != 0)
-            old << QLatin1String(c.name) + u' ' + db::ColumnTypeSql(c, PosConn.engine());
-    PosConn.execute(u"CREATE TABLE CardOpen ("_s + old.join(u", "_s) + u", PRIMARY KEY (CopDate, CopSeq))"_s);
+    PosConn.execute(u"CREATE TABLE CardOpen ("_s + ColumnsBefore(*def, PosConn.engine(), {"CopKey", "CopText", "CopId"})
+                    + u", PRIMARY KEY (CopDate, CopSeq))"_s);
     PosConn.execute(u"INSERT INTO CardOpen (CopDate, CopSeq, CopTime, CopPosNo, CopPsnKey, CopGbn, CopVanGbn, CopCmitNo, "
                     "CopCmitDate, CopGum, CopHalbu, CopState) VALUES ('20210715', 1, '103000', 3, 7, 0, 10, '30012345', "
                     "'210715', 7000, 0, 2)"_s);
@@ -246,11 +256,8 @@ TEST_P(SchemaTest, ReceiptPointsNotesOfAnEarlierFileKeepTheirRows)
     openSeparate();
     const db::TableDef* def = db::FindTableDef(u"PointsOpen");
     ASSERT_NE(def, nullptr);
-    QStringList old;
-    for (const db::ColumnDef& c : def->columns)
-        if (qstrcmp(c.name, "PopPosNo") != 0)
-            old << QLatin1String(c.name) + u' ' + db::ColumnTypeSql(c, PosConn.engine());
-    PosConn.execute(u"CREATE TABLE PointsOpen ("_s + old.join(u", "_s) + u", PRIMARY KEY (PopYear, PopMon, PopDay, PopChtNo))"_s);
+    PosConn.execute(u"CREATE TABLE PointsOpen ("_s + ColumnsBefore(*def, PosConn.engine(), {"PopPosNo"})
+                    + u", PRIMARY KEY (PopYear, PopMon, PopDay, PopChtNo))"_s);
     PosConn.execute(u"INSERT INTO PointsOpen (PopYear, PopMon, PopDay, PopChtNo, PopCstKey, PopTable, PopComNo, PopDate, "
                     "PopNo, PopTime, PopAmount, PopPoints) VALUES (2021, 6, 9, 123, 55, 'CstWnjgT2106', 12, '20210715', 1, "
                     "'101500', 12000, 120)"_s);
@@ -277,11 +284,7 @@ TEST_P(SchemaTest, RequestsCarriedByNumberAreKeyedByTheNotesId)
     const db::TableDef* def = db::FindTableDef(u"NetCarry");
     ASSERT_NE(def, nullptr);
     for (Connection* conn : {&MainConn, &PosConn}) {
-        QStringList old;
-        for (const db::ColumnDef& c : def->columns)
-            if (qstrcmp(c.name, "NcyNoteId") != 0 && qstrcmp(c.name, "NcyGum") != 0 && qstrcmp(c.name, "NcyCmitNo") != 0)
-                old << QLatin1String(c.name) + u' ' + db::ColumnTypeSql(c, conn->engine()) + (c.notNull ? u" NOT NULL"_s : QString());
-        conn->execute(u"CREATE TABLE NetCarry ("_s + old.join(u", "_s)
+        conn->execute(u"CREATE TABLE NetCarry ("_s + ColumnsBefore(*def, conn->engine(), {"NcyNoteId", "NcyGum", "NcyCmitNo"}, true)
                       + u", CONSTRAINT PK_NetCarry PRIMARY KEY (NcyPosNo, NcyNoteDate, NcyNoteSeq))"_s);
         conn->execute(u"INSERT INTO NetCarry (NcyPosNo, NcyNoteDate, NcyNoteSeq, NcyTable, NcyDate, NcyChtNo) "
                       "VALUES (3, '20210715', 1, 'PanChit2107', '20210715', 41)"_s);
