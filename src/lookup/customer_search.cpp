@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/values.h"
 #include "db/cst_server.h"
+#include "lookup/partner_query.h"
 #include "screen/screen_state.h"
 
 #include <QStringList>
@@ -18,19 +19,6 @@ void ClearCustomerSearch()
 }
 
 namespace {
-
-// The typed text as a literal piece of a LIKE pattern.
-QString LikeLiteral(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
 
 struct Builder {
     QString table;
@@ -56,7 +44,7 @@ struct Builder {
     {
         sql += (first ? QStringLiteral("          ") : QStringLiteral("      Or  ")) + QStringLiteral("lower(")
                + column + QStringLiteral(") Like lower(?) Escape '\\' ");
-        args.emplace_back(u'%' + LikeLiteral(text) + (endsOnly ? QString() : QStringLiteral("%")));
+        args.emplace_back(u'%' + LikeLiteralText(text) + (endsOnly ? QString() : QStringLiteral("%")));
     }
     void end(bool activeOnly)
     {
