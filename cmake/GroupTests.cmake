@@ -69,10 +69,18 @@ endforeach()
 function(add_entry name cases)
   list(LENGTH cases n)
   string(JOIN ":" filter ${cases})
+  # Its suites as its labels: a packed suite is found by ctest -L Suite where -R misses it.
+  set(suites)
+  foreach(full IN LISTS cases)
+    string(REGEX REPLACE "\\..*$" "" suite "${full}")
+    list(APPEND suites "${suite}")
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
   # A packed entry runs more cases: its bound grows with them.
   math(EXPR timeout "300 * ((${n} + 7) / 8)")
   string(APPEND script "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] TIMEOUT ${timeout}"
+    " LABELS [==[${suites}]==]"
     " ENVIRONMENT QT_QPA_PLATFORM=offscreen"
     # A run whose every case skipped (PostgreSQL without a cluster) is a skipped entry; a filter
     # that matched nothing fails.
