@@ -587,7 +587,14 @@ void frmCash::Timer1_Timer()
 
 void frmCash::ShowDialog(const QString& name)
 {
-    ShowModalWindow(name, this);
+    {
+        const struct Up {
+            int& n;
+            explicit Up(int& up) : n(++up) {}
+            ~Up() { --n; }
+        } up(dialogsUp_);
+        ShowModalWindow(name, this);
+    }
     Form_Activate();
 }
 
@@ -596,7 +603,15 @@ bool frmCash::event(QEvent* e)
     // The first activation; later ones follow the window's own modal dialogs (ShowDialog).
     if (e->type() == QEvent::WindowActivate && !activatedOnce_) {
         activatedOnce_ = true;
-        QMetaObject::invokeMethod(this, &frmCash::Form_Activate, Qt::QueuedConnection);
+        // A key taken before this call runs may have opened a dialog of the window's own: the
+        // activation then follows that dialog (ShowDialog), once, not inside it as well.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (dialogsUp_ == 0)
+                    Form_Activate();
+            },
+            Qt::QueuedConnection);
     }
     return QDialog::event(e);
 }

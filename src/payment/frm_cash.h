@@ -188,6 +188,7 @@ private:
     bool keyPreview_ = true;
     bool unloaded_ = false;
     bool activatedOnce_ = false;
+    int dialogsUp_ = 0;   // the window's own dialogs open over it (ShowDialog)
     // Approvals held before the window opened are another window's.
     std::size_t approvalsFrom_ = 0;
     int quietWrites_ = 0;

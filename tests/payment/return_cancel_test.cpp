@@ -6,6 +6,7 @@
 // cashier once.
 #include "payment/card_return_fixture.h"
 
+#include <QPointer>
 #include <cstdio>
 
 #include "core/pos_error.h"
@@ -1036,6 +1037,79 @@ TEST_P(ReceiptReturn, ACardAndCashReturnIsNotStoredWhileItsReceiptStaysIssued)
     ASSERT_EQ(reversals(), 1);
     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
     EXPECT_EQ(notes(), 0);
+}
+
+// A key the cashier presses in the tender window before its first activation has run (M, the cash
+// receipt's dialog, on a loaded till) must not bring the card's cancellation up twice: once inside
+// the receipt's dialog and once after it. The activation's card step runs once, after the dialog.
+TEST_P(ReceiptReturn, AKeyPressedBeforeTheFirstActivationOpensTheCardCancellationOnce)
+{
+    clearSales();
+    PosConn.execute(Q("DELETE FROM CardOpen"));
+    StoreCardAndReceiptSlip15();
+    RegisterCardWindows();
+    RecalledSlip = {2021, 7, 15, 15};
+    // M goes in ahead of the window's own queued activation: posted from the activation's event,
+    // before the window's handler posts its own call.
+    struct PressFirst : QObject {
+        bool pressed = false;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (auto* w = qobject_cast<frmCash*>(o); w && e->type() == QEvent::WindowActivate && !pressed) {
+                pressed = true;
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [w = QPointer<frmCash>(w)] {
+                        if (w && !w->unloaded()) {
+                            int m = platform::vbKeyM;
+                            w->Form_KeyDown(m, 0);
+                        }
+                        if (w && !w->unloaded())
+                            w->Unload();
+                    },
+                    Qt::QueuedConnection);
+            }
+            return false;
+        }
+    } pressFirst;
+    qApp->installEventFilter(&pressFirst);
+    // Every cancellation window that comes up is answered (F2, then Esc if still up): how many came.
+    int cardWindows = 0;
+    QPointer<frmDisCard> answered;
+    QTimer card;
+    QObject::connect(&card, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmDisCard*>(top); d && d->isVisible() && !d->unloaded() && d != answered) {
+                answered = d;
+                ++cardWindows;
+                int f2 = platform::vbKeyF2;
+                d->Form_KeyDown(f2, 0);
+                if (!d->unloaded()) {
+                    int esc = platform::vbKeyEscape;
+                    d->Form_KeyDown(esc, 0);
+                }
+                return;
+            }
+    });
+    QTimer receipt;
+    QObject::connect(&receipt, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !d->isHidden()) {
+                d->cmdExit_Click();
+                return;
+            }
+    });
+    card.start(10);
+    receipt.start(10);
+    FinishModifyJob(screen());
+    qApp->removeEventFilter(&pressFirst);
+    EXPECT_TRUE(pressFirst.pressed);
+    EXPECT_EQ(cardWindows, 1) << "the card's cancellation came up again after the receipt's dialog";
+    EXPECT_LE(cancels(), 1) << "the card cancelled twice";
+    // The receipt left issued: the return is not stored, the cashier told once.
+    EXPECT_EQ(reversals(), 0);
+    EXPECT_EQ(boxTexts().filter(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다")).size(), 1)
+        << boxTexts().join(u'|').toStdString();
 }
 
 // Runs in a child process: the return of slip 15 (the card cancelled by the simulator), killed
