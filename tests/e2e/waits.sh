@@ -74,10 +74,11 @@ start_xvfb "$dir"
 # A part of a window, inside it: X,Y,W,H.
 login_cover=20,56,150,40 login_counts=10,200,400,22
 screen_cover=660,470,200,120 screen_counts=306,316,308,48
-# The customers' own window and the sales screen's button that opens it (X Y inside the screen).
-# The window has no title of its own: the X server is told the program's name only as the newer
-# name property, which xdotool's search by name does not read, so each window shown is asked.
-cst_cover=20,8,140,22 cst_counts=10,60,340,70 cst_button="869 362"
+# The small download windows (the customers' own, the code download's) and the sales screen's
+# buttons that open the customers' and end the program (X Y inside the screen). The windows have
+# no title of their own: the X server is told the program's name only as the newer name property,
+# which xdotool's search by name does not read, so each window shown is asked.
+cst_cover=20,8,140,22 cst_counts=10,60,340,70 cst_button="869 362" exit_button="973 746"
 cst_window() {
   local id
   for id in $(windows ''); do
@@ -182,5 +183,33 @@ if [ -n "$cst_db" ]; then
 else
   echo "waits.sh: ZEVPOS_TEST_PG is not set, the customer server's download is not watched"
 fi
+
+# --- the next morning's code download in its own window (the terminal set to it), 1,000 customers more
+timeout 60 xdotool windowfocus --sync "$screen" || fail "the sales screen took no focus"
+xdotool mousemove --window "$screen" $exit_button click 1
+ask=$(await_window '^종료확인$') || fail "the exit asked nothing"
+timeout 60 xdotool windowfocus --sync "$ask" || fail "the exit question took no focus"
+xdotool key Return
+wait_for 600 eval '! kill -0 "$pos_pid" 2>/dev/null' || fail "the program did not end"
+wait "$pos_pid" 2>/dev/null || true
+pos_pid=""
+python3 "$lib/large_store.py" customers "$dir/data/main.db" 1000 0 || fail "customers not added"
+main_customers=$((main_customers + 1000))
+set_setting giSetCcBcp 1 gsCodeDate 20000101
+start_pos
+login_window=$(await_window '^로그인$') || fail "no login window the second time"
+timeout 60 xdotool windowfocus --sync "$login_window" || fail "the login window took no focus"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 60 "$cashier_id"
+xdotool key Tab
+xdotool type --delay 60 "$cashier_pwd"
+customers_landed
+xdotool key Return
+wait_for 600 eval '[ -n "$(cst_window)" ]' || fail "no window of the code download"
+watch_start "$(cst_window)" "$cst_cover" "$cst_counts"
+wait_for 18000 eval '[ -z "$(cst_window)" ]' || fail "the code download did not end"
+watch_end "code download's window"
+customers_part "code download's window"
+await_window '^POS 판매' >/dev/null || fail "the sales screen did not open the second time"
 
 echo "waits watched: $checked in ${SECONDS} s"
