@@ -9,8 +9,9 @@
 # customers (the login window), the purge at the sales screen's first activation, "CC" with a
 # changed catalogue (the sales screen's wait panel; the customers come again in it) and, when
 # ZEVPOS_TEST_PG names a cluster, the customers of the customer server (a database of this run's
-# own there) taken by the sales screen's "통합고객" button (their own window). Each must have been uncovered at least once and repainted within
-# ZEVPOS_WAIT_REPAINT_MS (3000: the goal is 250 ms, the bound leaves room for the sanitized program
+# own there) taken by the sales screen's "통합고객" button (their own window), and the next login's
+# code download in its own small window (the terminal set to it). Each must have been uncovered at
+# least once and repainted within ZEVPOS_WAIT_REPAINT_MS (3000: the goal is 250 ms, the bound leaves room for the sanitized program
 # on a loaded machine; before the waits let the window system through, parts stayed unpainted for
 # tens of seconds), its counts never still for longer than ZEVPOS_WAIT_STILL_MS (3000: the goal is
 # a change every second; before, minutes). The figures of each wait print either way.
@@ -94,8 +95,9 @@ watch_start() {   # watch_start WINDOW COVER COUNTS
   wait_for 100 grep -q '^watching' "$dir/watch.txt" || fail "the watch did not start: $(cat "$dir/watch.txt")"
 }
 checked=0
-# The customers come last in a download, in one transaction: the time from the commit before to
-# theirs is how long the cashier watched their part, which must last long enough to be checked.
+# The customers are copied in one transaction after the tables before them: the time from the
+# commit before to theirs is how long the cashier watched their part, which must last long enough
+# to be checked.
 customers_landed() {
   rm -f "$dir/landed.txt"
   python3 "$lib/large_store.py" landed "$dir/data/pos.db" CstCode "$main_customers" >"$dir/landed.txt" 2>&1 &
