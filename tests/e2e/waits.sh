@@ -11,10 +11,10 @@
 # ZEVPOS_TEST_PG names a cluster, the customers of the customer server (a database of this run's
 # own there) taken by the sales screen's "통합고객" button (their own window), and the next login's
 # code download in its own small window (the terminal set to it). Each must have been uncovered at
-# least once and repainted within ZEVPOS_WAIT_REPAINT_MS (3000: the goal is 250 ms, the bound leaves room for the sanitized program
-# on a loaded machine; before the waits let the window system through, parts stayed unpainted for
-# tens of seconds), its counts never still for longer than ZEVPOS_WAIT_STILL_MS (3000: the goal is
-# a change every second; before, minutes). The figures of each wait print either way.
+# least once and repainted within ZEVPOS_WAIT_REPAINT_MS (3000: the goal is 250 ms, the bound
+# leaves room for the sanitized program on a loaded machine; before the waits let the window system
+# through, parts stayed unpainted for tens of seconds), its counts never still for longer than
+# ZEVPOS_WAIT_STILL_MS (3000: the goal is a change every second; before, minutes). The figures of each wait print either way.
 #   bash tests/e2e/waits.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: waits.sh BUILD_DIR}" && pwd)
