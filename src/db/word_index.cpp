@@ -75,12 +75,39 @@ QStringList IndexStatements(DbEngine engine)
     return statements + PgGramStatements();
 }
 
+// While it stands, SQLite's sorts on conn (the gram table's key index: millions of rows, the most
+// of the index's making after its rows) take a second thread; the link's own setting back after.
+class SortThreads {
+public:
+    explicit SortThreads(Connection& conn) : conn_(conn), was_(conn.query(QStringLiteral("PRAGMA threads")).getInt(0))
+    {
+        conn.execute(QStringLiteral("PRAGMA threads = 2"));
+    }
+    ~SortThreads()
+    {
+        try {
+            conn_.execute(QStringLiteral("PRAGMA threads = %1").arg(was_));
+        } catch (const PosError&) {
+            // Only a link that has just failed refuses it; the setting is this link's alone.
+        }
+    }
+    SortThreads(const SortThreads&) = delete;
+    SortThreads& operator=(const SortThreads&) = delete;
+
+private:
+    Connection& conn_;
+    int was_;
+};
+
 // Every statement of the index on conn; SQLite's gram rows made by the program where it can (the
 // statement that makes them took most of a new catalogue's index).
 void MakeIndex(Connection& conn)
 {
     const bool lite = conn.engine() == DbEngine::SQLite;
     const QString gramFill = lite ? word_index_sql::SqliteGramFillSql() : QString();
+    std::optional<SortThreads> threads;
+    if (lite)
+        threads.emplace(conn);
     for (const QString& sql : IndexStatements(conn.engine()))
         if (!lite || sql != gramFill || !FillGoodsGramsHere(conn))
             conn.execute(sql);
