@@ -1,6 +1,7 @@
 // Kept statements on SQLite's own interface. The values, column types and errors are those the Qt
 // driver (QSQLITE, numbers at high precision) gives for the same statement.
 #include "db/native_statement.h"
+#include "db/word_index_grams.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -256,7 +257,8 @@ bool FoldSqliteHandleLikePostgres(sqlite3* handle)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     return sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, LowerText, nullptr, nullptr, nullptr) == SQLITE_OK
         && sqlite3_create_function_v2(handle, "zev_text_print", 1, flags, nullptr, TextPrint, nullptr, nullptr, nullptr)
-               == SQLITE_OK;
+               == SQLITE_OK
+        && AddBatchGramsTable(handle);
 }
 
 std::unique_ptr<SqliteApartCheckpoint> SqliteApartCheckpoint::Make(const QSqlDatabase& db)

@@ -63,8 +63,9 @@ NativePrepare EachRowSqlite(const QSqlDatabase& db, const QString& sql,
 // SQLite's own lower() folds ASCII letters only, PostgreSQL's every letter ("CAFÉ" to "café",
 // "ＡＢＣ" to "ａｂｃ", "ΣΟΦΙΑ" to "σοφια"): this puts a lower() that folds as Qt's toLower in
 // its place on an open SQLite link, so that a case-blind search finds the same rows on both
-// engines. It also adds zev_text_print(), Dialect::textPrint's function on SQLite. False when the
-// driver holds a copy of SQLite of its own (the built-in lower() then stays).
+// engines. It also adds zev_text_print(), Dialect::textPrint's function on SQLite, and the word
+// index fill batch's grams (zevpos_batch_grams, word_index_grams.h). False when the driver holds a
+// copy of SQLite of its own (the built-in lower() then stays).
 bool FoldSqliteLikePostgres(const QSqlDatabase& db);
 // The same on a connection of this program's own library.
 bool FoldSqliteHandleLikePostgres(struct sqlite3* handle);

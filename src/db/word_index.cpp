@@ -2,6 +2,7 @@
 
 #include "core/pos_error.h"
 #include "db/native_statement.h"
+#include "db/word_index_grams.h"
 #include "db/word_index_sql.h"
 
 #include <QDebug>
@@ -72,6 +73,44 @@ QStringList IndexStatements(DbEngine engine)
     for (const QString& c : PgIndexParts())
         statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON GdsCode %2").arg(PgIndexName(c), PgIndexBody(c));
     return statements + PgGramStatements();
+}
+
+// While it stands, SQLite's sorts on conn (the gram table's key index: millions of rows, the most
+// of the index's making after its rows) take a second thread; the link's own setting back after.
+class SortThreads {
+public:
+    explicit SortThreads(Connection& conn) : conn_(conn), was_(conn.query(QStringLiteral("PRAGMA threads")).getInt(0))
+    {
+        conn.execute(QStringLiteral("PRAGMA threads = 2"));
+    }
+    ~SortThreads()
+    {
+        try {
+            conn_.execute(QStringLiteral("PRAGMA threads = %1").arg(was_));
+        } catch (const PosError&) {
+            // Only a link that has just failed refuses it; the setting is this link's alone.
+        }
+    }
+    SortThreads(const SortThreads&) = delete;
+    SortThreads& operator=(const SortThreads&) = delete;
+
+private:
+    Connection& conn_;
+    int was_;
+};
+
+// Every statement of the index on conn; SQLite's gram rows made by the program where it can (the
+// statement that makes them took most of a new catalogue's index).
+void MakeIndex(Connection& conn)
+{
+    const bool lite = conn.engine() == DbEngine::SQLite;
+    const QString gramFill = lite ? word_index_sql::SqliteGramFillSql() : QString();
+    std::optional<SortThreads> threads;
+    if (lite)
+        threads.emplace(conn);
+    for (const QString& sql : IndexStatements(conn.engine()))
+        if (!lite || sql != gramFill || !FillGoodsGramsHere(conn))
+            conn.execute(sql);
 }
 
 } // namespace
@@ -191,17 +230,13 @@ void EnsureGoodsWordIndex(Connection& conn)
         // Left as far as it came: the lookup reads the goods without the unfinished parts.
         return;
     }
-    const QStringList statements = IndexStatements(conn.engine());
     // All or nothing: a half-made SQLite index would hide goods from the lookup. Without the
     // engine's trigram support the lookup reads the table, as it did before the index.
     const bool own = conn.transDepth() == 0;
     try {
         if (own)
             conn.beginTrans();
-        const std::optional<PosError> failed = RunUnderSavepoint(conn, [&] {
-            for (const QString& sql : statements)
-                conn.execute(sql);
-        });
+        const std::optional<PosError> failed = RunUnderSavepoint(conn, [&] { MakeIndex(conn); });
         if (own) {
             if (failed)
                 conn.rollbackTrans();
@@ -240,8 +275,7 @@ void FillGoodsWordIndex(Connection& conn)
         conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsWordTable);
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramTable);
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kGoodsGramFillTable);
-    for (const QString& sql : IndexStatements(conn.engine()))
-        conn.execute(sql);
+    MakeIndex(conn);
     trans.commit();
 }
 
@@ -433,7 +467,8 @@ BatchOutcome FillBatch(Connection& conn, int goods, bool patient)
     if (lite) {
         conn.executeKept(QStringLiteral("UPDATE %1 SET GgfUpto = ?").arg(kGoodsGramFillTable), {SqlValue(to)});
         conn.executeKept(BatchWordsSql());
-        conn.executeKept(BatchFillSql(DbEngine::SQLite));
+        // The grams made by the program where its table of them is on the link.
+        conn.executeKept(SharedSqliteHandle(conn.database()) ? word_index_sql::SqliteBatchGramsSql() : BatchFillSql(DbEngine::SQLite));
     } else {
         conn.executeKept(BatchFillSql(DbEngine::PostgreSQL), {SqlValue(from), SqlValue(to)});
     }

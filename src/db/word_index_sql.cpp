@@ -6,6 +6,7 @@
 #include <QList>
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 namespace word_index_sql {
 
@@ -109,69 +110,169 @@ QString FoldOf(char32_t u)
 
 namespace {
 
-void AppendUtf8(QByteArray& out, char32_t u)
+// One character of a text as SQLite's text functions step over it: its code point and its bytes.
+struct TextChar {
+    char32_t u;
+    const unsigned char* at;
+    int bytes;
+};
+
+// The characters of a text up to its first NUL (where SQLite's text functions stop); false where
+// the bytes are not well-formed UTF-8.
+bool DecodeUtf8(std::string_view text, std::vector<TextChar>& out)
 {
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xF0 | (u >> 18));
-        out += char(0x80 | ((u >> 12) & 0x3F));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
+    out.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end && *p) {
+        const unsigned char b = *p;
+        int n = 1;
+        char32_t u = b, least = 0;
+        if (b >= 0x80) {
+            // The lead byte's count of bytes, its bits of the code point, the least point that
+            // count may carry (a longer form is malformed).
+            if ((b & 0xE0) == 0xC0) {
+                n = 2;
+                u = b & 0x1F;
+                least = 0x80;
+            } else if ((b & 0xF0) == 0xE0) {
+                n = 3;
+                u = b & 0x0F;
+                least = 0x800;
+            } else if ((b & 0xF8) == 0xF0) {
+                n = 4;
+                u = b & 0x07;
+                least = 0x10000;
+            } else {
+                return false;
+            }
+            if (end - p < n)
+                return false;
+            for (int i = 1; i < n; ++i) {
+                if ((p[i] & 0xC0) != 0x80)
+                    return false;
+                u = (u << 6) | (p[i] & 0x3F);
+            }
+            if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+                return false;
+        }
+        out.push_back({u, p, n});
+        p += n;
     }
+    return true;
 }
+
+// A gram's bytes packed from the top byte down.
+struct GramPacker {
+    PackedGram gram = 0;
+    int shift = 56;
+    void byte(unsigned char b)
+    {
+        gram |= PackedGram(b) << shift;
+        shift -= 8;
+    }
+    void add(char32_t u)
+    {
+        if (u < 0x80) {
+            byte(u);
+        } else if (u < 0x800) {
+            byte(0xC0 | (u >> 6));
+            byte(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            byte(0xE0 | (u >> 12));
+            byte(0x80 | ((u >> 6) & 0x3F));
+            byte(0x80 | (u & 0x3F));
+        } else {
+            byte(0xF0 | (u >> 18));
+            byte(0x80 | ((u >> 12) & 0x3F));
+            byte(0x80 | ((u >> 6) & 0x3F));
+            byte(0x80 | (u & 0x3F));
+        }
+    }
+};
 
 bool FoldedAlikeByBothLowers(char32_t u)
 {
     return (u >= 0x01 && u <= 0xBF) || (u >= 0xAC00 && u <= 0xD7A3);
 }
 
-// One character as FoldedChar folds it.
-std::u32string FoldedCharOf(char32_t u)
+// One character as FoldedChar folds it (the fold table's answers kept: most texts never ask it).
+const std::u32string& FoldedCharOf(char32_t u)
 {
-    if (u >= U'A' && u <= U'Z')
-        return std::u32string(1, u + 32);
-    if (u < 0xC0 || (u >= 0xAC00 && u <= 0xD7A3))
-        return std::u32string(1, u);
-    const QString folded = FoldOf(u);
-    return folded.isEmpty() ? std::u32string(1, u) : folded.toStdU32String();
+    thread_local std::u32string plain(1, U' ');
+    thread_local std::unordered_map<char32_t, std::u32string> folds;
+    if (u >= U'A' && u <= U'Z') {
+        plain[0] = u + 32;
+        return plain;
+    }
+    if (u < 0xC0 || (u >= 0xAC00 && u <= 0xD7A3)) {
+        plain[0] = u;
+        return plain;
+    }
+    auto found = folds.find(u);
+    if (found == folds.end()) {
+        const QString folded = FoldOf(u);
+        found = folds.emplace(u, folded.isEmpty() ? std::u32string(1, u) : folded.toStdU32String()).first;
+    }
+    return found->second;
 }
 
 } // namespace
 
-void AddGrams(const QString& value, std::vector<QByteArray>& grams)
+bool AddPackedGrams(std::string_view utf8, std::vector<PackedGram>& grams)
 {
-    // SQLite's text functions stop at a NUL.
-    std::u32string v = value.toStdU32String();
-    if (const std::size_t nul = v.find(U'\0'); nul != std::u32string::npos)
-        v.resize(nul);
+    thread_local std::vector<TextChar> v;
+    if (!DecodeUtf8(utf8, v))
+        return false;
     const std::size_t positions = std::min<std::size_t>(v.size(), kGramPositions);
-    const bool alike = std::all_of(v.begin(), v.end(), FoldedAlikeByBothLowers);
-    for (std::size_t p = 0; p < positions; ++p) {
-        QByteArray gram;
-        if (alike) {
-            // lower() folds these one for one: ASCII letters only.
+    const bool alike = std::all_of(v.begin(), v.end(), [](const TextChar& c) { return FoldedAlikeByBothLowers(c.u); });
+    if (alike) {
+        // lower() folds these one for one: ASCII letters only.
+        for (std::size_t p = 0; p < positions; ++p) {
+            GramPacker gram;
             for (std::size_t i = p; i < std::min(p + 2, v.size()); ++i)
-                AppendUtf8(gram, v[i] >= U'A' && v[i] <= U'Z' ? v[i] + 32 : v[i]);
-            grams.push_back(std::move(gram));
-            continue;
+                for (int b = 0; b < v[i].bytes; ++b)
+                    gram.byte(v[i].at[b] >= 'A' && v[i].at[b] <= 'Z' ? v[i].at[b] + 32 : v[i].at[b]);
+            grams.push_back(gram.gram);
         }
-        const std::u32string a = FoldedCharOf(v[p]);
-        const std::u32string ab = p + 1 < v.size() ? a + FoldedCharOf(v[p + 1]) : a;
-        for (std::size_t o = 0; o < a.size(); ++o) {
-            QByteArray piece;
+        return true;
+    }
+    std::u32string ab;
+    for (std::size_t p = 0; p < positions; ++p) {
+        const std::u32string& a = FoldedCharOf(v[p].u);
+        // The pieces from the folded character's first and second characters.
+        const std::size_t first = std::min<std::size_t>(a.size(), 2);
+        ab = a;
+        if (p + 1 < v.size())
+            ab += FoldedCharOf(v[p + 1].u);
+        for (std::size_t o = 0; o < first; ++o) {
+            GramPacker gram;
             for (std::size_t i = o; i < std::min(o + 2, ab.size()); ++i)
-                AppendUtf8(piece, ab[i]);
-            grams.push_back(std::move(piece));
+                gram.add(ab[i]);
+            grams.push_back(gram.gram);
         }
     }
+    return true;
+}
+
+int UnpackGram(PackedGram gram, char* out)
+{
+    int n = 0;
+    for (int shift = 56; shift >= 0 && ((gram >> shift) & 0xFF) != 0; shift -= 8)
+        out[n++] = char((gram >> shift) & 0xFF);
+    return n;
+}
+
+void AddGrams(const QString& value, std::vector<QByteArray>& grams)
+{
+    // A QString's UTF-8 is always well formed.
+    thread_local std::vector<PackedGram> packed;
+    packed.clear();
+    const QByteArray utf8 = value.toUtf8();
+    AddPackedGrams(std::string_view(utf8.constData(), std::size_t(utf8.size())), packed);
+    char bytes[8];
+    for (const PackedGram g : packed)
+        grams.emplace_back(bytes, UnpackGram(g, bytes));
 }
 
 // Every character whose lower case, as the program's lower() gives it, differs, with that case
@@ -203,15 +304,38 @@ QString GramRows(const QString& row, const QString& key, bool sqlite)
         .arg(key, values.join(QStringLiteral(", ")));
 }
 
+QString SqliteGramFillSql()
+{
+    QStringList fill;
+    for (const QString& c : GoodsWordColumns())
+        fill << QStringLiteral("SELECT %1 AS v, CAST(GcdKey AS INTEGER) AS k FROM GdsCode").arg(c);
+    // In key order, so the table is written front to back; its second index made after.
+    return QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT g, k FROM (%2) ORDER BY g, k")
+        .arg(kGoodsGramTable, SqliteGramSelect(fill.join(QStringLiteral(" UNION ALL "))));
+}
+
+QString GoodsTextsSql(const QString& where)
+{
+    // Each column as the gram statements read it (lower() and substr() take a number's text; a
+    // blob, which they read by its bytes, as it is).
+    QStringList columns;
+    for (const QString& c : GoodsWordColumns())
+        columns << QStringLiteral("CASE WHEN typeof(%1) = 'blob' THEN %1 ELSE CAST(%1 AS TEXT) END").arg(c);
+    return QStringLiteral("SELECT CAST(GcdKey AS INTEGER), %1 FROM GdsCode%2")
+        .arg(columns.join(QStringLiteral(", ")), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
+}
+
+QString SqliteOneTextGramsSql()
+{
+    return QStringLiteral("SELECT g FROM (%1)").arg(SqliteGramSelect(QStringLiteral("SELECT ?1 AS v, 0 AS k")));
+}
+
 QStringList AllSqliteGramStatements()
 {
     const QString key = QStringLiteral("CAST(%1GcdKey AS INTEGER)");
     const QString insertNew = QStringLiteral("INSERT OR IGNORE INTO %1 (GgrGram, GgrKey) %2;")
                                   .arg(kGoodsGramTable, GramRows(QStringLiteral("new."), key.arg(u"new."), true));
     const QString deleteOld = QStringLiteral("DELETE FROM %1 WHERE GgrKey = %2;").arg(kGoodsGramTable, key.arg(u"old."));
-    QStringList fill;
-    for (const QString& c : GoodsWordColumns())
-        fill << QStringLiteral("SELECT %1 AS v, CAST(GcdKey AS INTEGER) AS k FROM GdsCode").arg(c);
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (GgpPos INTEGER PRIMARY KEY)").arg(kGoodsGramPosTable),
         QStringLiteral("WITH RECURSIVE s(p) AS (SELECT 1 UNION ALL SELECT p + 1 FROM s WHERE p < %1) "
@@ -226,9 +350,7 @@ QStringList AllSqliteGramStatements()
                        "PRIMARY KEY (GgrGram, GgrKey)) WITHOUT ROWID")
             .arg(kGoodsGramTable),
         QStringLiteral("DELETE FROM %1").arg(kGoodsGramTable),
-        // In key order, so the table is written front to back; its second index made after.
-        QStringLiteral("INSERT INTO %1 (GgrGram, GgrKey) SELECT g, k FROM (%2) ORDER BY g, k")
-            .arg(kGoodsGramTable, SqliteGramSelect(fill.join(QStringLiteral(" UNION ALL ")))),
+        SqliteGramFillSql(),
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_Key ON %1 (GgrKey)").arg(kGoodsGramTable),
         // A store of an earlier release keeps triggers that folded with lower().
         QStringLiteral("DROP TRIGGER IF EXISTS GdsCodeGramsAdd"),
@@ -301,6 +423,26 @@ QString PgIndexBody(const QString& part)
                               : QStringLiteral("USING gin (lower(%1) gin_trgm_ops)").arg(part);
 }
 
+namespace {
+
+// SQLite's batch: the goods after the mark up to the batch's end.
+QString BatchRange()
+{
+    return QStringLiteral("GcdKey > (SELECT GgfKey FROM %1) AND GcdKey <= (SELECT GgfUpto FROM %1)").arg(kGoodsGramFillTable);
+}
+
+} // namespace
+
+QString SqliteBatchGramsSql()
+{
+    return QStringLiteral("INSERT OR IGNORE INTO %1 (GgrGram, GgrKey) SELECT g, k FROM zevpos_batch_grams").arg(kGoodsGramTable);
+}
+
+QString SqliteBatchGoodsSql()
+{
+    return GoodsTextsSql(BatchRange());
+}
+
 // The gram rows of the goods after the mark up to the batch's end, on each engine (PostgreSQL's
 // range from the values from and to name).
 QString BatchFillSql(DbEngine engine, const QString& from, const QString& to)
@@ -316,7 +458,7 @@ QString BatchFillSql(DbEngine engine, const QString& from, const QString& to)
                               "unnest(ARRAY[%2]) v, generate_series(1, length(v)) p "
                               "WHERE NOT EXISTS (SELECT 1 FROM %1 w WHERE w.GgrKey = g.GcdKey) ORDER BY 1, 2")
             .arg(kGoodsGramTable, LowerValues(QString()).join(QStringLiteral(", ")), from, to);
-    const QString range = QStringLiteral("GcdKey > (SELECT GgfKey FROM %1) AND GcdKey <= (SELECT GgfUpto FROM %1)").arg(kGoodsGramFillTable);
+    const QString range = BatchRange();
     QStringList source;
     for (const QString& c : GoodsWordColumns())
         source << QStringLiteral("SELECT %1 AS v, CAST(GcdKey AS INTEGER) AS k FROM GdsCode WHERE %2").arg(c, range);
@@ -344,7 +486,7 @@ QList<QByteArray> SqliteStepSql(int goods)
                 .arg(kGoodsGramFillTable)
                 .arg(goods)
                 .toUtf8(),
-            BatchWordsSql().toUtf8(), BatchFillSql(DbEngine::SQLite).toUtf8(),
+            BatchWordsSql().toUtf8(), SqliteBatchGramsSql().toUtf8(),
             QStringLiteral("UPDATE %1 SET GgfKey = GgfUpto WHERE GgfUpto IS NOT NULL").arg(kGoodsGramFillTable).toUtf8()};
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <string_view>
 #include <vector>
 
 namespace word_index_sql {
@@ -29,6 +30,27 @@ QString SqliteGramSelect(const QString& source);
 // The grams SqliteGramSelect makes of one text (as the engine reads a value as text), as UTF-8,
 // each as often as it comes: for a writer that computes them itself.
 void AddGrams(const QString& value, std::vector<QByteArray>& grams);
+// A gram's UTF-8 bytes (two characters at most: eight bytes, never a NUL) packed into a number
+// from its top byte down: numbers compare as SQLite's BINARY compares the texts.
+using PackedGram = quint64;
+// The same of a text given as SQLite holds it (UTF-8), packed; false, nothing added, where its
+// bytes are not well-formed UTF-8.
+bool AddPackedGrams(std::string_view utf8, std::vector<PackedGram>& grams);
+// A packed gram's bytes into out (room for eight); their count.
+int UnpackGram(PackedGram gram, char* out);
+// The statement that fills SQLite's empty gram table from every goods, in the table's order.
+QString SqliteGramFillSql();
+// SQLite: each goods' integer key and its covered columns as text (a blob as it is), of the goods
+// where is true (all when empty).
+QString GoodsTextsSql(const QString& where = QString());
+// SQLite's fill batch's grams put in where the program's table of them (zevpos_batch_grams) is
+// there: the goods after the mark up to the batch's end.
+QString SqliteBatchGramsSql();
+// The goods of that batch, as GoodsTextsSql gives them.
+QString SqliteBatchGoodsSql();
+// The grams of one value (?1) made by the gram statement, for a text the program cannot read as
+// UTF-8 or a blob.
+QString SqliteOneTextGramsSql();
 // A character's lower case as the fold table keeps it (the program's own lower-casing), or an
 // empty text where it keeps its case.
 QString FoldOf(char32_t u);
