@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -184,7 +185,7 @@ bool RunDownloadDayChild(int& exitCode)
     // The road the download took, from the statements it sent.
     int localReads = 0, versionReads = 0, byKeyReads = 0, wholeReads = 0, goodsDeleted = 0, goodsInserted = 0;
     // Where the time went: each statement with the time to the next one's start (its own run and
-    // the work after it), the longest printed.
+    // the work after it), summed by statement, the costliest printed.
     QElapsedTimer clock;
     clock.start();
     std::vector<std::pair<qint64, QString>> spans;
@@ -229,9 +230,19 @@ bool RunDownloadDayChild(int& exitCode)
     const double downloadS = double(t.nsecsElapsed()) / 1e9;
     endSpan();
     SetStatementHook({});
-    std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t i = 0; i < std::min<std::size_t>(spans.size(), 12); ++i)
-        std::printf("SPAN %.1f ms %s\n", double(spans[i].first) / 1e6, spans[i].second.toUtf8().constData());
+    // Each statement's spans together (a statement run once a goods is many short spans).
+    std::map<QString, std::pair<qint64, int>> byStatement;
+    for (const auto& [ns, sql] : spans) {
+        auto& sum = byStatement[sql];
+        sum.first += ns;
+        ++sum.second;
+    }
+    std::vector<std::pair<qint64, QString>> summed;
+    for (const auto& [sql, sum] : byStatement)
+        summed.emplace_back(sum.first, QStringLiteral("x%1 ").arg(sum.second) + sql);
+    std::sort(summed.begin(), summed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < std::min<std::size_t>(summed.size(), 16); ++i)
+        std::printf("SPAN %.1f ms %s\n", double(summed[i].first) / 1e6, summed[i].second.toUtf8().constData());
     if (!r.Failed.isEmpty()) {
         std::fprintf(stderr, "day: %s\n", r.Failed.join(u'\n').toUtf8().constData());
         exitCode = 1;

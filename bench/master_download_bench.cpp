@@ -325,14 +325,15 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
             written = int64_t(n);
             if (!cold())
                 return;
-            const ChangedLittleFloor f = ChangedLittleFloorRead(store->mainText, changedKeys);
-            if (f.versions != goods || f.changed != int64_t(n) || f.barcodes != goods * 12 / 100)
+            const ChangedLittleFloor f = ChangedLittleFloorRead(store->mainText, store->localFile, changedKeys);
+            if (f.versions != goods || f.changed != int64_t(n) || f.barcodes != goods * 12 / 100 || f.keptBytes != (goods + 1) * 16)
                 return state.SkipWithError("the floor did not read the main's rows");
             baseS += f.seconds();
             floorParts.linkS += f.linkS;
             floorParts.versionsS += f.versionsS;
             floorParts.changedS += f.changedS;
             floorParts.barcodesS += f.barcodesS;
+            floorParts.keptS += f.keptS;
             openTerminal();
             continue;
         }
@@ -378,6 +379,7 @@ void BM_MasterDownloadIndexed(benchmark::State& state)
         state.counters["floor_changed_s"] = floorParts.changedS / n;
         state.counters["floor_barcodes_s"] = floorParts.barcodesS / n;
         state.counters["floor_link_s"] = floorParts.linkS / n;
+        state.counters["floor_kept_s"] = floorParts.keptS / n;
         // The download with its links opened, over the floor with its link.
         state.counters["ratio_to_floor"] = baseS > 0 ? (oursS + openS) / baseS : 0;
         state.counters["goal_ratio"] = 1.5;

@@ -50,18 +50,30 @@ inline long long CopyOut(PGconn* pg, const std::string& sql, std::vector<std::st
 }
 
 // The floor of a changed-little morning, each part timed: the link, the keys with their row
-// versions, the changed goods whole by their keys, the barcodes whole.
+// versions, the changed goods whole by their keys, the barcodes whole; and what the download must
+// read of the terminal's own file to compare them, the keys and versions yesterday's download kept
+// there (GdsCodeForms), by SQLite's C library.
 struct ChangedLittleFloor {
-    double linkS = 0, versionsS = 0, changedS = 0, barcodesS = 0;
-    long long versions = 0, changed = 0, barcodes = 0;
-    double seconds() const { return linkS + versionsS + changedS + barcodesS; }
+    double linkS = 0, versionsS = 0, changedS = 0, barcodesS = 0, keptS = 0;
+    long long versions = 0, changed = 0, barcodes = 0, keptBytes = 0;
+    double seconds() const { return linkS + versionsS + changedS + barcodesS + keptS; }
 };
 
-inline ChangedLittleFloor ChangedLittleFloorRead(const QString& mainText, const std::vector<long long>& changedKeys)
+inline ChangedLittleFloor ChangedLittleFloorRead(const QString& mainText, const QString& localFile, const std::vector<long long>& changedKeys)
 {
     ChangedLittleFloor f;
     QElapsedTimer t;
     t.start();
+    sqlite3* lite = nullptr;
+    if (sqlite3_open_v2(localFile.toUtf8().constData(), &lite, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(lite, "SELECT GcfForms FROM GdsCodeForms", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            f.keptBytes = sqlite3_column_bytes(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(lite);
+    f.keptS = double(t.nsecsElapsed()) / 1e9;
+    t.restart();
     PGconn* pg = BarePgLink(mainText);
     f.linkS = double(t.nsecsElapsed()) / 1e9;
     t.restart();

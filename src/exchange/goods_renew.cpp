@@ -3,6 +3,7 @@
 #include "core/xxh64.h"
 #include "db/dialect.h"
 #include "db/schema.h"
+#include "db/sqlite_read_ahead.h"
 #include "db/table_catalogue.h"
 #include "db/table_copy.h"
 #include "db/word_index.h"
@@ -277,17 +278,26 @@ struct KeptForms {
     std::vector<LocalGoods> goods;
 };
 
-std::optional<KeptForms> ReadKeptForms(Connection& to)
+// The kept row's column (what), while the triggers that drop it stand.
+std::optional<Recordset> KeptFormsRow(Connection& to, const QString& what)
 {
     if (to.engine() != DbEngine::SQLite || !TableExists(to, kForms))
         return std::nullopt;
-    const Recordset rs = to.query(QStringLiteral("SELECT GcfForms FROM %1 WHERE (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
-                                                 "AND tbl_name = '%2' AND name IN ('%3', '%4', '%5')) = 3")
-                                      .arg(kForms, kGoods, QLatin1String(kFormTriggers[0]), QLatin1String(kFormTriggers[1]),
-                                           QLatin1String(kFormTriggers[2])));
+    Recordset rs = to.query(QStringLiteral("SELECT %1 FROM %2 WHERE (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
+                                           "AND tbl_name = '%3' AND name IN ('%4', '%5', '%6')) = 3")
+                                .arg(what, kForms, kGoods, QLatin1String(kFormTriggers[0]), QLatin1String(kFormTriggers[1]),
+                                     QLatin1String(kFormTriggers[2])));
     if (rs.eof())
         return std::nullopt;
-    const QByteArray kept = rs.value(0).toByteArray();
+    return rs;
+}
+
+std::optional<KeptForms> ReadKeptForms(Connection& to)
+{
+    const std::optional<Recordset> rs = KeptFormsRow(to, QStringLiteral("GcfForms"));
+    if (!rs)
+        return std::nullopt;
+    const QByteArray kept = rs->value(0).toByteArray();
     if (kept.size() < 32 || kept.size() % 16 != 0 || !kept.startsWith(kFormsTag)
         || (kept[15] != char(FormKind::Line) && kept[15] != char(FormKind::Values) && kept[15] != char(FormKind::Version)))
         return std::nullopt;
@@ -409,7 +419,39 @@ void ReadGoodsByKey(Connection& from, const QString& selectSql, const QString& k
     }
 }
 
+// The statements that read a goods' pages by its key (one "?") as its renewal will touch them: its
+// row, its entry in each index of the goods table, its FTS row and sizes and its grams by key
+// (their deletes read them back). A statement whose table is missing is left out by the reader.
+QStringList GoodsPagesStatements(Connection& to)
+{
+    QStringList entries;
+    for (Recordset rs = to.query(QStringLiteral("SELECT name FROM pragma_index_list(?)"), {SqlValue(kGoods)}); !rs.eof(); rs.moveNext()) {
+        const QString index = rs.getText(0);
+        const Recordset first = to.query(QStringLiteral("SELECT name FROM pragma_index_info(?) WHERE seqno = 0"), {SqlValue(index)});
+        if (first.eof() || first.isNull(0))
+            continue;
+        auto quoted = [](QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+        entries << QStringLiteral("(SELECT count(*) FROM %1 x INDEXED BY %2 WHERE x.%3 = g.%3)").arg(kGoods, quoted(index), quoted(first.getText(0)));
+    }
+    return {QStringLiteral("SELECT %1 FROM %2 g WHERE g.GcdKey = ?").arg(entries.isEmpty() ? QStringLiteral("1") : entries.join(u','), kGoods),
+            QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(kGoodsWordTable),
+            QStringLiteral("SELECT sz FROM %1_docsize WHERE id = ?").arg(kGoodsWordTable),
+            QStringLiteral("SELECT count(*) FROM %1 WHERE GgrKey = ?").arg(kGoodsGramTable)};
+}
+
 } // namespace
+
+std::optional<int64_t> KeptGoodsCount(Connection& to)
+{
+    // The length alone leaves the row's pages beyond its first unread.
+    const std::optional<Recordset> rs = KeptFormsRow(to, QStringLiteral("length(GcfForms)"));
+    if (!rs || rs->isNull(0))
+        return std::nullopt;
+    const int64_t bytes = rs->getInt64(0);
+    if (bytes < 32 || bytes % 16 != 0)
+        return std::nullopt;
+    return bytes / 16 - 1;
+}
 
 void SetGoodsFormsFloor(std::size_t goods)
 {
@@ -525,6 +567,8 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
     const bool together = to.engine() == DbEngine::SQLite;
     std::vector<qint64> touched;
     bool suspended = false;
+    // The pages of the goods to write, read ahead several at once (a changed few by key only).
+    std::optional<SqliteReadAhead> ahead;
     auto written = [&](int64_t rows, std::optional<qint64> key) {
         if (together && !suspended) {
             SuspendGoodsWordIndex(to);
@@ -562,6 +606,8 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
             if (!key || !std::binary_search(wanted.begin(), wanted.end(), *key))
                 return;
             if (localOf(*key)) {
+                if (ahead)
+                    ahead->reached(*key);
                 written(1, key);
                 to.executeKept(drop, {SqlValue(static_cast<long long>(*key))});
             }
@@ -602,12 +648,25 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
     };
     // Past a twentieth of the goods, one read of them all costs less than a statement for each
     // thousand keys.
-    if (!versions || (wanted.size() + gone) * kWrittenShareForReplace > local->size())
+    if (!versions || (wanted.size() + gone) * kWrittenShareForReplace > local->size()) {
         from.queryEach(selectSql, {}, columnsOf, eachRow);
-    else
+    } else {
+        // The pages of the goods to write read ahead while the server answers.
+        std::vector<qint64> keys;
+        for (const qint64 k : wanted)
+            if (localOf(k))
+                keys.push_back(k);
+        for (std::size_t i = 0; i < local->size(); ++i)
+            if (!seen[i])
+                keys.push_back((*local)[i].key);
+        if (together && !keys.empty())
+            ahead.emplace(to, GoodsPagesStatements(to), std::move(keys));
         ReadGoodsByKey(from, selectSql, versions->keyColumn, wanted, columnsOf, eachRow);
+    }
     for (std::size_t i = 0; i < local->size(); ++i)
         if (!seen[i]) {
+            if (ahead)
+                ahead->reached((*local)[i].key);
             written(1, (*local)[i].key);
             to.executeKept(drop, {SqlValue(static_cast<long long>((*local)[i].key))});
         }
@@ -624,6 +683,7 @@ GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connect
         RewriteGoodsWordRows(to, keys);
         to.execute(QStringLiteral("DROP TABLE temp.") + keys);
     }
+    ahead.reset();
     if (versions) {
         // Nothing written: the kept versions are today's.
         if (r.written > 0)

@@ -12,6 +12,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 struct GoodsRenewal {
     int64_t rows = 0;      // the main's goods
@@ -24,6 +25,11 @@ struct GoodsRenewal {
 // InsertRowsStreamed hands them on.
 GoodsRenewal RenewGoodsTable(Connection& from, const QString& selectSql, Connection& to,
                              const std::function<void(const QStringList&)>& onColumns = {}, const EachRowFn& onRow = {});
+
+// The goods on the terminal as the last renewal kept their forms (only the kept row's length is
+// read: counting the goods reads a whole index of their table, seconds on a cold disk at a large
+// store); nothing when no forms are kept or another write has dropped them (count the goods then).
+std::optional<int64_t> KeptGoodsCount(Connection& to);
 
 // Test seam: the fewest goods whose forms a renewal keeps for the next one (2,000; fewer are read
 // again in a few milliseconds).

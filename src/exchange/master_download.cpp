@@ -155,7 +155,10 @@ std::vector<int64_t> RowsForBar(Connection& main, const QStringList& tables)
     std::vector<std::size_t> at;
     for (qsizetype i = 0; i < tables.size(); ++i) {
         try {
-            if (TableExists(PosConn, tables[i]))
+            // The goods as the last download kept them: counting them reads a whole index.
+            if (const std::optional<int64_t> kept = IsGoodsWordIndexTable(tables[i]) ? KeptGoodsCount(PosConn) : std::nullopt)
+                rows[std::size_t(i)] = *kept;
+            else if (TableExists(PosConn, tables[i]))
                 rows[std::size_t(i)] = PosConn.query(QStringLiteral("Select count(*) From ") + tables[i]).getInt64(0);
         } catch (const PosError&) {
             // Counted on the main below.
