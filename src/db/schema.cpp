@@ -348,4 +348,10 @@ void CreateTables()
             EnsureCatalogueColumns(MainConn, QStringLiteral("PointsOpen"));
         }
     }
+    // The membership registrations of every terminal, on main (a terminal whose file is main's
+    // holds them there).
+    if (!tables.has(MainConn, QStringLiteral("MemberReg"))) {
+        CreateCatalogueTable(MainConn, QStringLiteral("MemberReg"), QStringLiteral("MemberReg"));
+        tables.created(MainConn, QStringLiteral("MemberReg"));
+    }
 }

@@ -100,7 +100,8 @@ std::vector<SecondaryIndex> SecondaryIndexes(const TableDef& table, const QStrin
     // slips and joins their lines and tenders by date and number, where the month tables' keys
     // lead with the year, month and day: without these it reads the whole month. The customer
     // picker lists a store's customers in one of its orders a page at a time, after the order's
-    // value and key of the row before: without these every page sorts every customer.
+    // value and key of the row before: without these every page sorts every customer. A
+    // registration asks main for its person among every terminal's registrations.
     static const struct {
         const char* table;
         const char* suffix;
@@ -122,6 +123,7 @@ std::vector<SecondaryIndex> SecondaryIndexes(const TableDef& table, const QStrin
         {"CstCodeTs", "Tel", "CcdTel, CcdKey"},
         {"CstCodeTs", "HP", "CcdHP, CcdKey"},
         {"SaleId", "Slip", "SidCopy, SidDate, SidChtNo"},
+        {"MemberReg", "Person", "MrgPerson"},
     };
     std::vector<SecondaryIndex> out;
     for (const auto& ix : lookupIndexes) {

@@ -1884,6 +1884,21 @@ constexpr ColumnDef kPointsOpenColumns[] = {
 };
 constexpr const char* kPointsOpenKey[] = {"PopYear", "PopMon", "PopDay", "PopChtNo"};
 
+// A membership registration that may have registered its person, on main in the transaction that
+// knows it (the service gave it, or it went and no answer came), so that the next registration of
+// the person is asked about at any terminal and from a restored or new file: the note's id, the
+// person (the telephone number as typed), the terminal, the note's date and time, and whether the
+// service gave it (0: unanswered). Keyed by the note's id: written again, it is there once.
+constexpr ColumnDef kMemberRegColumns[] = {
+    {"MrgNoteId", T::Char, 32, 0, true, true},
+    {"MrgPerson", T::Char, 60, 0, true, true},
+    {"MrgPosNo", T::Int, 0, 0, true, false},
+    {"MrgDate", T::Char, 8, 0, true, true},
+    {"MrgTime", T::Char, 8, 0, true, true},
+    {"MrgGiven", T::Int, 0, 0, true, false},
+};
+constexpr const char* kMemberRegKey[] = {"MrgNoteId"};
+
 constexpr ColumnDef kTemChitColumns[] = {
     {"TemDate", T::Char, 8, 0, true, true},
     {"TemTime", T::Char, 8, 0, true, true},
@@ -2499,6 +2514,7 @@ constexpr TableDef kTables[] = {
     {"NetCarry", kNetCarryColumns, kNetCarryKey, {}},
     {"SaleId", kSaleIdColumns, kSaleIdKey, {}},
     {"SlipReversal", kSlipReversalColumns, kSlipReversalKey, {}},
+    {"MemberReg", kMemberRegColumns, kMemberRegKey, {}},
     {"WatGodsSpeed", kWatGodsSpeedColumns, kWatGodsSpeedKey, {}},
     {"WatGodsTSpeed", kWatGodsTSpeedColumns, kWatGodsTSpeedKey, {}},
     {"PanChitOn", kPanChitOnColumns, kPanChitOnKey, {}},

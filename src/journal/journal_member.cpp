@@ -24,8 +24,9 @@ namespace {
 
 using NS = NoteState;
 
-// CopHalbu of a registration's note: the customer's mark on main (its key in CopCmitNo) is owed.
-constexpr int kMarkOwed = 1;
+// CopHalbu of a registration's note: main's record of it is owed, and with it, where the service
+// gave it, the customer's mark (the customer's key in CopCmitNo, 0 for none).
+constexpr int kMainOwed = 1;
 
 // CopVanGbn of a membership note: where its slip is written.
 constexpr int kMemberSlipOnMain = 1;
@@ -45,6 +46,7 @@ struct MemberNote {
     QString LogDate, LogTime;
     QString ChtNo;
     QString NoteTime;
+    QString Person;   // a registration's person
 };
 
 QString MemberNoteDay(const QDateTime& now)
@@ -54,7 +56,7 @@ QString MemberNoteDay(const QDateTime& now)
 }
 
 const QString kMemberColumns =
-    QStringLiteral("CopDate, CopSeq, CopGbn, CopState, CopVanGbn, CopText, CopCmitNo, CopCmitDate, CopTime, CopId");
+    QStringLiteral("CopDate, CopSeq, CopGbn, CopState, CopVanGbn, CopText, CopCmitNo, CopCmitDate, CopTime, CopId, CopKey");
 
 MemberNote ReadMemberNote(const Recordset& rs)
 {
@@ -74,6 +76,7 @@ MemberNote ReadMemberNote(const Recordset& rs)
     n.LogTime = when.mid(8);
     n.NoteTime = rs.getText(8).trimmed();
     n.Id = rs.getText(9).trimmed();
+    n.Person = rs.getText(10).trimmed();
     return n;
 }
 
@@ -173,23 +176,49 @@ QString MemberLine(const MemberNote& n)
     return line;
 }
 
-// Customers whose registration the service gave and whose mark on main a failure lost.
-void MarkRegisteredCustomers()
+// A registration that may have registered its person (given, or gone and never answered), on main
+// in one transaction with, given, its customer's mark: so the person's next registration is asked
+// about from any terminal or file. Keyed by the note's id (a note of before by its terminal, date
+// and number), so that a second write is none. Then the note owes it no longer. False when main
+// cannot take it now (offline, or failed): the note still owes it, and the next start writes it.
+bool RecordRegistration(const MemberNote& n, bool given)
+{
+    if (PosOnLineMode != 1 || !MainConn.isOpen())
+        return false;
+    const int32_t posNo = int32_t(PosSettings.giSetPosNo);
+    const QString id = n.Id.isEmpty() ? QStringLiteral("%1-%2-%3").arg(posNo).arg(n.Date).arg(n.Seq) : n.Id;
+    const QString person = n.Person.isNull() ? QStringLiteral("") : n.Person;
+    try {
+        TransScope trans(MainConn);
+        if (MainConn.query(QStringLiteral("SELECT count(*) FROM MemberReg WHERE MrgNoteId=?"), {id}).getInt(0) == 0)
+            MainConn.execute(QStringLiteral("INSERT INTO MemberReg (MrgNoteId, MrgPerson, MrgPosNo, MrgDate, MrgTime, MrgGiven) "
+                                            "VALUES (?, ?, ?, ?, ?, ?)"),
+                             {id, person, posNo, n.Date, n.NoteTime, given ? 1 : 0});
+        if (const int32_t customer = n.ChtNo.toInt(); given && customer != 0)
+            MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=1 WHERE CcdKey=?"), {customer});
+        trans.commit();
+    } catch (const PosError& e) {
+        LogMember(QStringLiteral("회원등록 기록 실패: ") + e.description());
+        return false;
+    }
+    try {
+        PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopHalbu=0 WHERE CopDate=? AND CopSeq=? AND CopGbn=22"),
+                        {n.Date, int(n.Seq)});
+    } catch (const PosError& e) {
+        // Still owed: the next start writes it again, and main keeps it once.
+        LogMember(QStringLiteral("회원등록 기록 표시 실패: ") + e.description());
+    }
+    return true;
+}
+
+// Registrations whose record on main a failure or a stop left owed.
+void RecordOwedRegistrations()
 {
     if (!MainConn.isOpen())
         return;
-    for (const MemberNote& n :
-         LoadMemberNotes(QStringLiteral("CopGbn=22 AND CopState=? AND CopHalbu=?"), {int(NoteState::MemberGiven), kMarkOwed})) {
-        try {
-            TransScope trans(MainConn);
-            MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=1 WHERE CcdKey=?"), {n.ChtNo.toInt()});
-            trans.commit();
-        } catch (const PosError& e) {
-            LogMember(QStringLiteral("회원등록 표시 실패: ") + e.description());
-            continue;
-        }
-        MemberRegistrationMarked(KeyOf(n));
-    }
+    for (const MemberNote& n : LoadMemberNotes(QStringLiteral("CopGbn=22 AND CopState IN (?, ?, ?) AND CopHalbu=?"),
+                                               {int(NS::MemberGiven), int(NS::MemberUnknown), int(NS::MemberTold), kMainOwed}))
+        RecordRegistration(n, n.State == NS::MemberGiven);
 }
 
 } // namespace
@@ -214,7 +243,7 @@ std::vector<NoteKey> NoteMemberRequests(RoadId road, const std::vector<MemberReq
         n.VanGbn = online ? kMemberSlipOnMain : kMemberSlipOnTerminal;
         n.CmitNo = QString::number(log.ChtNo);
         n.CmitDate = (log.Date + log.Time).left(14);
-        n.Halbu = road == RoadId::MemberRegistration && log.ChtNo != 0 ? kMarkOwed : 0;
+        n.Halbu = road == RoadId::MemberRegistration ? kMainOwed : 0;
         n.CardFields = false;
         n.Key = key.isEmpty() ? SqlValue() : SqlValue(key);
         n.Text = r.Step + u'\t' + r.Address;
@@ -369,7 +398,7 @@ int SettleMemberNotes()
         trans.commit();
     }
     TellMemberConflicts(conflicts);
-    MarkRegisteredCustomers();
+    RecordOwedRegistrations();
     SendDueMemberNotes();
     return PosConn
         .query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState=? AND CopGbn IN (20, 21, 22)"), {int(NS::MemberUnknown)})
@@ -403,6 +432,16 @@ int TellUnknownMemberRequests()
     return int(unknown.size());
 }
 
+std::optional<bool> MemberRegistrationOnMain(const QString& personKey)
+{
+    const QString key = personKey.trimmed();
+    if (key.isEmpty())
+        return false;
+    if (PosOnLineMode != 1 || !MainConn.isOpen())
+        return std::nullopt;
+    return MainConn.query(QStringLiteral("SELECT count(*) FROM MemberReg WHERE MrgPerson=?"), {key}).getInt(0) > 0;
+}
+
 bool MemberRegistrationNoted(const QString& personKey)
 {
     if (personKey.trimmed().isEmpty())
@@ -434,11 +473,15 @@ MemberRegistered SendMemberRegistration(const QString& address, const QString& p
     if (r->noAnswer) {
         // Told once the window said it (MemberRequestTold): a stop before leaves it to the start.
         out.NoAnswer = true;
+        out.OnMain = RecordRegistration(*n, false);
         return out;
     }
     out.Answered = true;
     out.ResultCode = r->resultCode;
     out.ReturnMsg = r->returnMsg;
+    // A refusal registered no one: nothing goes to main.
+    if (!r->failed)
+        out.OnMain = RecordRegistration(*n, true);
     return out;
 }
 
@@ -448,16 +491,6 @@ void MemberRequestTold(const NoteKey& note)
         Move(note.Date, note.Seq, NoteState::MemberUnknown, NoteState::MemberTold);
     } catch (const PosError& e) {
         LogMember(QStringLiteral("알림 기록 실패: ") + e.description());
-    }
-}
-
-void MemberRegistrationMarked(const NoteKey& note)
-{
-    try {
-        PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopHalbu=0 WHERE CopDate=? AND CopSeq=? AND CopGbn=22"),
-                        {note.Date, int(note.Seq)});
-    } catch (const PosError& e) {
-        LogMember(QStringLiteral("회원등록 표시 기록 실패: ") + e.description());
     }
 }
 

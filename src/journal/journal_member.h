@@ -7,12 +7,15 @@
 // while the sale is in doubt. A request the service never received (the service down, the
 // connection refused) goes again at the next sale or start; one that left and got no answer is
 // never sent again (the service has no key to drop a double): the cashier is told to check it.
-// A registration is not sent twice for one person without the cashier's yes.
+// A registration is not sent twice for one person without the cashier's yes: one that may have
+// registered its person (given, or gone unanswered) is kept on main too (MemberReg), where every
+// terminal and a restored or new file finds it.
 #include "journal/journal_registry.h"
 #include "slips/net_carry.h"
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace journal {
@@ -76,6 +79,9 @@ int TellUnknownMemberRequests();
 // The registration of the person with this key (the telephone number as typed) was noted before
 // and not refused by the service.
 bool MemberRegistrationNoted(const QString& personKey);
+// Main's record holds a registration of the person that may have registered him, from any terminal
+// or file; nullopt when main cannot be asked now (offline). Errors reach the caller.
+std::optional<bool> MemberRegistrationOnMain(const QString& personKey);
 // Notes the registration and sends it. Errors of the note reach the caller (nothing is sent).
 struct MemberRegistered {
     bool Answered = false;
@@ -83,16 +89,14 @@ struct MemberRegistered {
     QString ResultCode;
     QString ReturnMsg;
     NoteKey Note;
+    bool OnMain = false;     // given or unanswered, and main's record of it written (with the mark)
 };
-// customerKey: the current customer's (0: none), whose registration mark on main the note owes
-// until MemberRegistrationMarked; the start marks a customer whose registration was given and
-// whose mark was lost.
+// Given or unanswered, the registration goes on main's record at once, and where the service gave
+// it so does the mark of the customer with customerKey (0: none), in the same transaction. The note
+// owes them until then: the start writes what a failure or a stop left owed.
 MemberRegistered SendMemberRegistration(const QString& address, const QString& personKey, int32_t customerKey = 0);
 // The window has told the cashier of a request without an answer: its note is marked told (the
 // start then says nothing more of it). Errors are only logged (the start tells it again).
 void MemberRequestTold(const NoteKey& note);
-// The customer's mark is on main: the registration's note owes it no longer. Errors are only logged
-// (the start marks the customer again).
-void MemberRegistrationMarked(const NoteKey& note);
 
 } // namespace journal

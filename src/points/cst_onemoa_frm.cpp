@@ -406,8 +406,8 @@ void CstOneMoaFrm::PsnInputCmd_Click()
             bResultMsgLbl->setText(sent.ReturnMsg);
             const bool ok = sent.ResultCode.trimmed() == u"0";
             bResultCodeLbl->setText(ok ? QStringLiteral("성공") : QStringLiteral("실패"));
-            if (ok && !CurrentCstRec.CcdKey.isZero() && MarkCustomerRegistered())
-                journal::MemberRegistrationMarked(sent.Note);
+            if (ok && !CurrentCstRec.CcdKey.isZero())
+                MarkCustomerRegistered(sent);
         } else if (sent.NoAnswer) {
             platform::MsgBox(QStringLiteral("원모아의 응답을 받지 못했습니다. 등록되었을 수 있으니 원모아에서 확인하십시오."),
                              platform::vbExclamation, QStringLiteral("회원등록"));
@@ -421,6 +421,9 @@ bool CstOneMoaFrm::RegisteredBefore(const QString& tel)
 {
     try {
         if (journal::MemberRegistrationNoted(tel))
+            return true;
+        // Main knows every terminal's registrations, and those a restored or new file forgot.
+        if (journal::MemberRegistrationOnMain(tel).value_or(true))
             return true;
         if (CurrentCstRec.CcdKey.isZero())
             return false;
@@ -449,18 +452,13 @@ void CstOneMoaFrm::ShowNamePlaceholder()
         bPersonCodeTxt->setText(QStringLiteral("?"));
 }
 
-bool CstOneMoaFrm::MarkCustomerRegistered()
+bool CstOneMoaFrm::MarkCustomerRegistered(const journal::MemberRegistered& sent)
 {
-    try {
-        TransScope trans(MainConn);
-        MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=1 WHERE CcdKey=?"), {CurrentCstRec.CcdKey});
-        trans.commit();
-        return true;
-    } catch (const std::exception& e) {
-        // The registration's note keeps the mark owed: the next start marks the customer.
-        qWarning().noquote() << "membership registration: the customer cannot be marked:" << e.what();
-        return false;
-    }
+    // The journal marks the customer in main's transaction that records the registration; one
+    // main could not take then stays owed by the note, and the next start marks the customer.
+    if (!sent.OnMain)
+        qWarning().noquote() << "membership registration: the customer's mark is owed to main";
+    return sent.OnMain;
 }
 
 void CstOneMoaFrm::LoadOrderTel()

@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <array>
 
+namespace journal {
+struct MemberRegistered;
+}
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -62,8 +65,9 @@ public:
     void PsnInputCmd_Click();
     void PsnCancel2Cmd_Click();
     void ShowNamePlaceholder();
-    bool MarkCustomerRegistered();
-    // The person (by telephone) noted as registered from this terminal, or the customer marked so.
+    bool MarkCustomerRegistered(const journal::MemberRegistered& sent);
+    // The person (by telephone) noted as registered from this terminal, registered on main from any
+    // terminal or file, or the customer marked so; true as well when main cannot tell.
     bool RegisteredBefore(const QString& tel);
     void LoadOrderTel();
     void SaveOrderTel();

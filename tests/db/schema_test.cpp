@@ -88,8 +88,9 @@ TEST_P(SchemaTest, EmptyDatabasesGetEveryBaseTableWithColumnsInOrderAndTheSeed)
     local.insert(u"slipreversal"_s);
     EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
     EXPECT_EQ(LowerTables(MainConn),
-              (QSet<QString>{u"temdata"_s, u"netcarry"_s, u"saleid"_s, u"slipreversal"_s, u"pointsopen"_s}));
+              (QSet<QString>{u"temdata"_s, u"netcarry"_s, u"saleid"_s, u"slipreversal"_s, u"pointsopen"_s, u"memberreg"_s}));
     EXPECT_EQ(ColumnsOf(MainConn, u"PointsOpen"_s), CatalogueColumns(u"PointsOpen"_s));
+    EXPECT_EQ(ColumnsOf(MainConn, u"MemberReg"_s), CatalogueColumns(u"MemberReg"_s));
 
     for (const QString& t : local)
         EXPECT_EQ(ColumnsOf(PosConn, t), CatalogueColumns(t)) << t.toStdString();
@@ -205,8 +206,9 @@ TEST_P(SchemaTest, OneSharedDatabaseGetsTemDataOnce)
     local.insert(u"netcarry"_s);
     local.insert(u"saleid"_s);
     local.insert(u"slipreversal"_s);
+    local.insert(u"memberreg"_s);   // main's, and the file is main's
     EXPECT_EQ(LowerTables(PosConn), withGrams(local, PosConn.engine()));
-    EXPECT_EQ(log.creates(), 76);
+    EXPECT_EQ(log.creates(), 77);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS NetCarry "_s).size(), 1);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS SaleId "_s).size(), 1);
     EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS TemData "_s).size(), 1);
@@ -272,6 +274,36 @@ TEST_P(SchemaTest, ReceiptPointsNotesOfAnEarlierFileKeepTheirRows)
     CreateTables();
     EXPECT_TRUE(log.statements.filter(u"ALTER TABLE"_s).isEmpty());
     EXPECT_TRUE(log.statements.filter(u"CREATE TABLE"_s).isEmpty());
+}
+
+// A main made before the membership registrations were kept there gets their table once, keyed by
+// the note's id, its other tables and rows kept; the terminal's file
+// does not get it.
+TEST_P(SchemaTest, AnEarlierMainGetsTheRegistrationsTableOnce)
+{
+    openSeparate();
+    CreateTables();
+    MainConn.execute(u"DROP TABLE MemberReg"_s);
+    MainConn.execute(u"INSERT INTO PointsOpen (PopYear, PopMon, PopDay, PopChtNo, PopCstKey, PopTable, PopComNo, PopDate, "
+                     "PopNo, PopTime, PopAmount, PopPoints, PopPosNo) VALUES (2021, 6, 9, 123, 55, 'CstWnjgT2106', 12, "
+                     "'20210715', 1, '101500', 12000, 120, 3)"_s);
+    StatementLog log;
+    CreateTables();
+    EXPECT_EQ(log.statements.filter(u"CREATE TABLE"_s).size(), 1);
+    EXPECT_EQ(log.statements.filter(u"CREATE TABLE IF NOT EXISTS MemberReg "_s).size(), 1);
+    EXPECT_EQ(ColumnsOf(MainConn, u"MemberReg"_s), CatalogueColumns(u"MemberReg"_s));
+    EXPECT_FALSE(LowerTables(PosConn).contains(u"memberreg"_s));
+    EXPECT_EQ(MainConn.query(u"SELECT count(*) FROM PointsOpen"_s).getInt(0), 1);
+    const QString add = u"INSERT INTO MemberReg (MrgNoteId, MrgPerson, MrgPosNo, MrgDate, MrgTime, MrgGiven) "
+                        "VALUES ('0f3a', '010-1111-2222', 3, '20210715', '101500', %1)"_s;
+    MainConn.execute(add.arg(1));
+    const std::optional<PosError> twice = Attempt([&] { MainConn.execute(add.arg(0)); });
+    ASSERT_TRUE(twice.has_value());
+    EXPECT_EQ(twice->kind(), PosError::UniqueViolation);
+    StatementLog again;
+    CreateTables();
+    EXPECT_TRUE(again.statements.filter(u"CREATE TABLE"_s).isEmpty());
+    EXPECT_EQ(MainConn.query(u"SELECT count(*) FROM MemberReg"_s).getInt(0), 1);
 }
 
 // The requests' carriers of a store made when slips carried their notes by number alone (the key

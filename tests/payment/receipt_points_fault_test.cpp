@@ -9,15 +9,21 @@
 #include "customer/receipt_points.h"
 #include "db/connection.h"
 #include "db/cst_server.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 #include "exchange/server_tables.h"
+#include "support/child_test.h"
 #include "support/identity_faults.h"
 #include "support/kill_child.h"
 #include "support/sweep_slice.h"
 #include "support/table_rows.h"
 #include "support/two_db_sweep.h"
 
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -59,6 +65,31 @@ TEST(ReceiptPointsKillChild, Posting)
     child.arm();
     EXPECT_EQ(PostReceiptPoints(r, c, server), ReceiptPosting::Posted);
     child.disarm();
+    CstServerConn.close();
+}
+
+const QString kRacePrefix = QStringLiteral("ZEVPOS_RPOINTSRACE");
+
+// Runs in a child process: one settlement of terminal 3's receipt points notes, each statement
+// printed as it is about to go ("STMT sql"), then what it did ("SETTLED finished dropped error").
+TEST(ReceiptPointsRaceChild, Settle)
+{
+    KillChildSession child(kRacePrefix);
+    if (!child.started())
+        GTEST_SKIP() << "run by ReceiptPointsFaults.TwoSettlementsOfOneNoteAtOnceCreditItOnce";
+    // The other settlement's hold is waited out, however slow the machine.
+    SetLockWaitMs(60000);
+    child.openForSale();
+    LinkCustomerServer(child.var("SERVER"));
+    SetStatementHook([](const QString& sql) {
+        std::printf("STMT %s\n", sql.simplified().toUtf8().constData());
+        std::fflush(stdout);
+    });
+    const ReceiptPostingsFinished out = FinishReceiptPostings();
+    SetStatementHook({});
+    std::printf("SETTLED %d %d %s\n", out.Finished, out.Dropped, out.Error.toUtf8().constData());
+    std::fflush(stdout);
+    EXPECT_EQ(out.Error, QString());
     CstServerConn.close();
 }
 
@@ -297,6 +328,72 @@ TEST_P(ReceiptPointsFaults, NotesOfAnEarlierFileAndOfAnotherTerminal)
             EXPECT_EQ(notesLeft(), c.notesLeft);
         }
     }
+}
+
+// Two settlements of one half-done posting at once, in two processes (the terminal started twice,
+// or its start beside the window's save): one takes its claim on the note and waits for the
+// customer's row at the server, held by a third link, while the other comes to the claim. Released,
+// the points are credited once: one ledger row, the totals up once, the note gone.
+TEST_P(ReceiptPointsFaults, TwoSettlementsOfOneNoteAtOnceCreditItOnce)
+{
+    if (offline())
+        GTEST_SKIP() << "the note is settled on main";
+    reset();
+    MainConn.execute(QStringLiteral("UPDATE PanChit2106 SET PctCstKey=55 WHERE PctChtNo=123"));
+    // Terminal 3's note (the children's terminal), its ledger row not written.
+    testrows::InsertRow(MainConn, QStringLiteral("PointsOpen"),
+                        {{QStringLiteral("PopYear"), 2021}, {QStringLiteral("PopMon"), 6}, {QStringLiteral("PopDay"), 9},
+                         {QStringLiteral("PopChtNo"), 123}, {QStringLiteral("PopCstKey"), 55},
+                         {QStringLiteral("PopTable"), QStringLiteral("CstWnjgT2106")}, {QStringLiteral("PopComNo"), 12},
+                         {QStringLiteral("PopDate"), QStringLiteral("20210715")}, {QStringLiteral("PopNo"), 1},
+                         {QStringLiteral("PopTime"), QStringLiteral("101500")}, {QStringLiteral("PopAmount"), 12000},
+                         {QStringLiteral("PopPoints"), 120}, {QStringLiteral("PopPosNo"), 3}});
+    Connection holder;
+    holder.open(serverText, ShareMode::Separate);
+    std::optional<TransScope> held;
+    held.emplace(holder);
+    holder.execute(QStringLiteral("UPDATE CstCode SET CcdKey=CcdKey WHERE CcdKey=?"), {55});
+
+    const ChildVars vars{{kRacePrefix + QStringLiteral("_MAIN"), MainConn.connText()},
+                         {kRacePrefix + QStringLiteral("_LOCAL"), PosSettings.gsSetPosDB},
+                         {kRacePrefix + QStringLiteral("_OFFLINE"), QStringLiteral("0")},
+                         {kRacePrefix + QStringLiteral("_SERVER"), serverText}};
+    std::unique_ptr<ChildProcess> peers[2] = {StartChildTest(QStringLiteral("ReceiptPointsRaceChild.Settle"), vars),
+                                              StartChildTest(QStringLiteral("ReceiptPointsRaceChild.Settle"), vars)};
+    QString said[2];
+    const auto read = [&](int i, int waitMs) {
+        if (peers[i]->bytesAvailable() > 0 || peers[i]->waitForReadyRead(waitMs))
+            said[i] += QString::fromUtf8(peers[i]->readAllStandardOutput());
+    };
+    // Its claim taken and the server's transaction begun: held there, the claim kept.
+    const QRegularExpression begin(QStringLiteral("^STMT BEGIN"), QRegularExpression::MultilineOption);
+    const auto claimed = [&](const QString& o) {
+        const qsizetype claim = o.indexOf(QStringLiteral("STMT UPDATE PointsOpen SET PopPosNo"));
+        return claim >= 0 && o.indexOf(begin, claim) >= 0;
+    };
+    // At the claim: on SQLite its transaction waits for the claimant's; on PostgreSQL its UPDATE
+    // waits for the claimed row.
+    const QString atClaim = isPostgres() ? QStringLiteral("STMT UPDATE PointsOpen SET PopPosNo") : QStringLiteral("STMT BEGIN");
+    const QDeadlineTimer bound(60000);
+    bool met = false;
+    while (!met && !bound.hasExpired()) {
+        for (int i = 0; i < 2; ++i)
+            read(i, 50);
+        met = (claimed(said[0]) && said[1].contains(atClaim)) || (claimed(said[1]) && said[0].contains(atClaim));
+    }
+    held.reset();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(peers[i]->waitForFinished(60000));
+        said[i] += QString::fromUtf8(peers[i]->readAllStandardOutput());
+        EXPECT_EQ(peers[i]->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(peers[i]->exitCode(), 0) << said[i].toStdString() << peers[i]->readAllStandardError().toStdString();
+        EXPECT_TRUE(said[i].contains(QStringLiteral("SETTLED "))) << said[i].toStdString();
+    }
+    ASSERT_TRUE(met) << "the two settlements never met at the note:\n" << said[0].toStdString() << "\n" << said[1].toStdString();
+    EXPECT_TRUE(attached());
+    EXPECT_EQ(ledgerRows(), 1);
+    EXPECT_EQ(totals(), QStringLiteral("62000/920"));
+    EXPECT_EQ(notesLeft(), 0);
 }
 
 // Both roads under the one sweep of every two-database write: on the store's own tables (one

@@ -19,6 +19,7 @@
 #include "screen/modal_windows.h"
 #include "slips/goods_customer_records.h"
 #include "support/amount_box_table.h"
+#include "support/identity_faults.h"
 #include "support/kill_child.h"
 #include "support/onemoa_on_thread.h"
 #include "support/two_db_sweep.h"
@@ -57,6 +58,42 @@ void TypeRegistration(CstOneMoaFrm& w)
     w.bPersonTelTxt->setText(QStringLiteral("010-2345-6789"));
 }
 
+// The terminal's own file apart from main, as a store's terminal has it: the journal's notes there,
+// main's records on main. As it was again at the end.
+class TerminalApart {
+public:
+    TerminalApart() { openNew(); }
+    ~TerminalApart()
+    {
+        PosSettings.gsSetPosDB = posDb_;
+        PosConn = MainConn;
+    }
+    // A new file with the terminal's number (a spare PC, or the file made anew).
+    void openNew()
+    {
+        ConnParts parts;
+        parts.driver = QStringLiteral("SQLite");
+        parts.database = dir_.filePath(QStringLiteral("local%1.sqlite").arg(++files_));
+        Connection terminal;
+        terminal.open(MakeConnText(parts), ShareMode::Separate);
+        CreateCatalogueTable(terminal, QStringLiteral("CardOpen"), QStringLiteral("CardOpen"));
+        PosConn = terminal;
+        PosSettings.gsSetPosDB = MakeConnText(parts);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString posDb_ = PosSettings.gsSetPosDB;
+    int files_ = 0;
+};
+
+// Main's records of the person's registrations: how many, and how many the service gave.
+std::pair<int, int> MainRecords(const QString& tel)
+{
+    const Recordset rs = MainConn.query(QStringLiteral("SELECT count(*), COALESCE(SUM(MrgGiven), 0) FROM MemberReg WHERE MrgPerson=?"), {tel});
+    return {rs.getInt(0), rs.getInt(1)};
+}
+
 // Runs in a child process: the registration of customer 41 on the member window, killed when the
 // statement numbered ZEVPOS_MEMBERKILL_KILL_AT is about to go out. ZEVPOS_MEMBERKILL_ONEMOA names
 // the service's stand-in.
@@ -91,6 +128,9 @@ protected:
         // The journal's notes of the registrations, on the terminal's own database.
         if (!SchemaTableExists(PosConn, QStringLiteral("CardOpen")))
             CreateCatalogueTable(PosConn, QStringLiteral("CardOpen"), QStringLiteral("CardOpen"));
+        // And main's record of them.
+        if (!SchemaTableExists(MainConn, QStringLiteral("MemberReg")))
+            CreateCatalogueTable(MainConn, QStringLiteral("MemberReg"), QStringLiteral("MemberReg"));
         SaveSetting(QString::fromUtf16(kOneMoaHostKey), sim.hostPort());
         SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("3"));
         OneMoaClientCode = QStringLiteral("C01");
@@ -123,6 +163,29 @@ protected:
         insert(QStringLiteral("CstCode"), {{"CcdKey", 41}, {"CcdNo", 41}, {"CcdName", CurrentCstRec.CcdName}, {"CcdSss2", 0}});
     }
     int customerMark() { return count(QStringLiteral("SELECT CcdSss2 FROM CstCode WHERE CcdKey=41")) ; }
+    // The person registered on w: the texts of the boxes shown.
+    QStringList registerPerson(CstOneMoaFrm& w, const QString& tel, std::deque<int> answers)
+    {
+        services.msg.boxes.clear();
+        services.msg.answers = std::move(answers);
+        w.bPersonCodeTxt->setText(QStringLiteral("김회원"));
+        w.bPersonTelTxt->setText(tel);
+        w.PsnInputCmd_Click();
+        QStringList texts;
+        for (const auto& b : services.msg.boxes)
+            texts << b.text;
+        return texts;
+    }
+    int registrationsSent() const { return int(sim.values(QStringLiteral("proc_person_reg_order"), QStringLiteral("persontel")).size()); }
+    // The service as a case sets it: the mode and a refusal's code; its answer within a second.
+    void serviceAs(van::sim::OneMoaSimMode mode, const char* refusal)
+    {
+        SaveSetting(QString::fromUtf16(kOneMoaTimeOutKey), QStringLiteral("1"));
+        sim.setMode(mode);
+        sim.resultCodes.clear();
+        if (refusal)
+            sim.resultCodes.push_back(QString::fromLatin1(refusal));
+    }
 
     OneMoaSimServer sim;
     std::unique_ptr<CstOneMoaFrm> win;
@@ -408,12 +471,119 @@ TEST_P(MemberWindow, ARegistrationWithoutAnAnswerIsToldOnceTheWindowSaidIt)
     sim.setMode(van::sim::OneMoaSimMode::Answer);
 }
 
-// The registration of a current customer under the one sweep: noted on the terminal, sent, the
-// customer marked on main; killed at each statement from the note to the mark's last step. After
-// each fault and the next try (the next start, then the cashier pressing again and answering no
-// when asked) the service has given the person once (asked again only after a refusal), every
-// request it received has its note given, refused or told unanswered, the customer is marked
-// exactly when the service gave it or the cashier was told, and no note is left owed.
+// A registration that may have registered its person (the service gave it, or it went and no
+// answer came) is asked about again when the terminal's file no longer knows it: the file restored
+// from the copy taken before it, or a new file with the terminal's number. Main's record tells it,
+// with no current customer whose mark could. One the service refused, or never received,
+// registered no one: the next goes without asking.
+TEST_P(MemberWindow, ARegistrationIsAskedAboutAgainFromARestoredOrNewTerminalFile)
+{
+    using Mode = van::sim::OneMoaSimMode;
+    const struct Case {
+        const char* outcome;
+        Mode mode;
+        const char* refusal;
+        int records, given;   // main's for the person after the first
+    } cases[] = {
+        {"given", Mode::Answer, nullptr, 1, 1},
+        {"unanswered", Mode::Never, nullptr, 1, 0},
+        {"refused", Mode::Answer, "7", 0, 0},
+        {"never received", Mode::Refuse, nullptr, 0, 0},
+    };
+    const QString asked = QStringLiteral("이미 원모아 회원 등록을 요청한 고객입니다.");
+    TerminalApart terminal;
+    CstOneMoaFrm& w = openWindow();
+    int person = 0;
+    for (const bool restored : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(restored ? "restored, " : "new file, ") + c.outcome);
+            const QString tel = QStringLiteral("010-4000-%1").arg(1000 + ++person);
+            const twodb::TerminalFileCopy before;
+            serviceAs(c.mode, c.refusal);
+            EXPECT_TRUE(registerPerson(w, tel, {}).filter(asked).isEmpty());
+            serviceAs(Mode::Answer, nullptr);
+            EXPECT_EQ(MainRecords(tel), std::make_pair(c.records, c.given));
+            if (restored)
+                before.restore();
+            else
+                terminal.openNew();
+            const int sent = registrationsSent();
+            const bool again = c.records > 0;
+            EXPECT_EQ(registerPerson(w, tel, {platform::vbNo}).filter(asked).size(), again ? 1 : 0);
+            EXPECT_EQ(registrationsSent(), again ? sent : sent + 1);
+        }
+    }
+}
+
+// Main away when the answer comes: the note owes main's record (and, given, the customer's mark).
+// The next start writes them; a start after it writes nothing; a note owing a record main has (its
+// COMMIT's answer lost) writes it again, and main keeps it once.
+TEST_P(MemberWindow, ARecordMainMissedAtTheAnswerIsWrittenByTheNextStartOnce)
+{
+    using Mode = van::sim::OneMoaSimMode;
+    const struct Case {
+        const char* name;
+        bool customer;
+        Mode mode;
+        int given;
+        int mark;   // the customer's after the start
+    } cases[] = {
+        {"given, no customer", false, Mode::Answer, 1, 0},
+        {"given, a current customer", true, Mode::Answer, 1, 1},
+        {"unanswered, a current customer", true, Mode::Never, 0, 0},
+    };
+    TerminalApart terminal;
+    customer();
+    const auto owed = [] { return PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=22 AND CopHalbu<>0")).getInt(0); };
+    int person = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tel = QStringLiteral("010-5000-%1").arg(1000 + ++person);
+        MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=0 WHERE CcdKey=41"));
+        if (c.customer)
+            CurrentCustomer41();
+        else
+            CurrentCstRec = CstCodeRow();
+        CstOneMoaFrm& w = openWindow();
+        serviceAs(c.mode, nullptr);
+        SetStatementHook([](const QString& sql) {
+            if (sql.contains(QStringLiteral("MrgNoteId")))
+                throw PosError(-1, QStringLiteral("주 서버 장애"));
+        });
+        registerPerson(w, tel, {});
+        SetStatementHook({});
+        serviceAs(Mode::Answer, nullptr);
+        EXPECT_EQ(MainRecords(tel), std::make_pair(0, 0));
+        EXPECT_EQ(customerMark(), 0);
+        EXPECT_EQ(owed(), 1);
+
+        journal::SettleMemberNotes();
+        EXPECT_EQ(MainRecords(tel), std::make_pair(1, c.given));
+        EXPECT_EQ(customerMark(), c.mark);
+        EXPECT_EQ(owed(), 0);
+
+        QStringList statements;
+        SetStatementHook([&](const QString& sql) { statements << sql; });
+        journal::SettleMemberNotes();
+        SetStatementHook({});
+        EXPECT_TRUE(statements.filter(QStringLiteral("MemberReg")).isEmpty()) << statements.join(u'\n').toStdString();
+        EXPECT_TRUE(statements.filter(QStringLiteral("CstCode")).isEmpty());
+
+        PosConn.execute(QStringLiteral("UPDATE CardOpen SET CopHalbu=1 WHERE CopGbn=22 AND CopKey=?"), {tel});
+        journal::SettleMemberNotes();
+        EXPECT_EQ(MainRecords(tel), std::make_pair(1, c.given));
+        EXPECT_EQ(customerMark(), c.mark);
+        EXPECT_EQ(owed(), 0);
+    }
+}
+
+// The registration of a current customer under the one sweep: noted on the terminal, sent, recorded
+// on main with the customer's mark; killed at each statement from the note to the mark's last step.
+// After each fault and the next try (the next start, then the cashier pressing again and answering
+// no when asked) the service has given the person once (asked again only after a refusal), every
+// request it received has its note given, refused or told unanswered, main records once each that
+// was given or told, the customer is marked exactly when the service gave it or the cashier was
+// told, and no note is left owed.
 TEST_P(MemberWindow, RegistrationTwoDatabaseSweep)
 {
     // The service on a thread of its own: a killed child reaches it while this process waits.
@@ -452,6 +622,7 @@ TEST_P(MemberWindow, RegistrationTwoDatabaseSweep)
         networkFault.clear();
         PosConn.execute(QStringLiteral("DELETE FROM CardOpen"));
         MainConn.execute(QStringLiteral("UPDATE CstCode SET CcdSss2=0 WHERE CcdKey=41"));
+        MainConn.execute(QStringLiteral("DELETE FROM MemberReg"));
         service.forget();
         services.msg.boxes.clear();
     };
@@ -476,6 +647,13 @@ TEST_P(MemberWindow, RegistrationTwoDatabaseSweep)
         EXPECT_EQ(notes("21, 22, 25"), 0);
         EXPECT_EQ(PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=22 AND CopState=23 AND CopHalbu<>0")).getInt(0), 0)
             << "a given registration's mark left owed";
+        // Main records each request that may have registered the person, once: given or told (one
+        // given whose note's move was lost is told, and main knows it given).
+        const auto [records, givenThere] = MainRecords(QStringLiteral("010-2345-6789"));
+        EXPECT_EQ(records, notes("23, 26"));
+        EXPECT_GE(givenThere, notes("23"));
+        EXPECT_EQ(PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=22 AND CopState=26 AND CopHalbu<>0")).getInt(0), 0)
+            << "an unanswered registration's record left owed";
         given += registrations() - refusedThere;
         marked += mark();
         toldUnmarked += mark() == 0 ? 1 : 0;
@@ -504,6 +682,7 @@ TEST_P(MemberWindow, RegistrationTwoDatabaseSweep)
     p.identity.check = [&](const std::string&, int) {
         EXPECT_EQ(registrations(), 1) << "the person registered at the service";
         EXPECT_EQ(mark(), 1);
+        EXPECT_EQ(MainRecords(QStringLiteral("010-2345-6789")), std::make_pair(1, 1));
         EXPECT_EQ(notes("21, 22, 24, 25"), 0);
         EXPECT_EQ(PosConn.query(QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopGbn=22 AND CopHalbu<>0")).getInt(0), 0);
     };
