@@ -423,7 +423,9 @@ bool CstOneMoaFrm::RegisteredBefore(const QString& tel)
         if (journal::MemberRegistrationNoted(tel))
             return true;
         // Main knows every terminal's registrations, and those a restored or new file forgot.
-        if (journal::MemberRegistrationOnMain(tel).value_or(true))
+        // Offline it cannot be asked: the terminal's own notes are what is known here (main's
+        // record of a registration made now follows online).
+        if (journal::MemberRegistrationOnMain(tel).value_or(false))
             return true;
         if (CurrentCstRec.CcdKey.isZero())
             return false;

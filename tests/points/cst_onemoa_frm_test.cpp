@@ -515,6 +515,23 @@ TEST_P(MemberWindow, ARegistrationIsAskedAboutAgainFromARestoredOrNewTerminalFil
     }
 }
 
+// Offline, main cannot be asked: the terminal's own notes say who was registered here, and a
+// person they do not name is registered without the question (which would tell the cashier the
+// person was registered before); the one they name is asked about. Main's record follows online.
+TEST_P(MemberWindow, OfflineTheTerminalsOwnNotesDecideTheQuestion)
+{
+    const QString asked = QStringLiteral("이미 원모아 회원 등록을 요청한 고객입니다.");
+    const QString tel = QStringLiteral("010-6000-1001");
+    CstOneMoaFrm& w = openWindow();
+    PosOnLineMode = 2;
+    const int sent = registrationsSent();
+    EXPECT_TRUE(registerPerson(w, tel, {}).filter(asked).isEmpty());
+    EXPECT_EQ(registrationsSent(), sent + 1);
+    EXPECT_EQ(registerPerson(w, tel, {platform::vbNo}).filter(asked).size(), 1);
+    EXPECT_EQ(registrationsSent(), sent + 1);
+    PosOnLineMode = 1;
+}
+
 // Main away when the answer comes: the note owes main's record (and, given, the customer's mark).
 // The next start writes them; a start after it writes nothing; a note owing a record main has (its
 // COMMIT's answer lost) writes it again, and main keeps it once.
