@@ -21,6 +21,7 @@ goods take a few seconds. The goods' word-index triggers are taken off the main 
 put back after (the main's own index is not what the runs look at).
 """
 import datetime
+import os
 import sqlite3
 import subprocess
 import sys
@@ -146,12 +147,38 @@ def cst_server(main, target, store):
     db.commit()
 
 
-def landed(local, table, rows):
-    """Commits are seen by the file's data version, looked at every 20 ms with no read held open
-    between looks (the program's checkpoints go on). A checkpoint may count as a commit: the time
-    printed is then shorter than the copy's, never longer."""
+def file_writes(folder):
+    """A Linux inotify watch on folder's files being written; wait(seconds) returns once some were
+    (True) or the time went by (False)."""
+    import ctypes, select
+    libc = ctypes.CDLL(None, use_errno=True)
+    fd = libc.inotify_init1(os.O_CLOEXEC | os.O_NONBLOCK)
+    if fd < 0 or libc.inotify_add_watch(fd, os.fsencode(folder), 0x2 | 0x8 | 0x100) < 0:   # modify, close-write, create
+        sys.exit(f"no watch on {folder}: errno {ctypes.get_errno()}")
+
+    class Watch:
+        def wait(self, seconds):
+            ready, _, _ = select.select([fd], [], [], max(0.0, seconds))
+            if not ready:
+                return False
+            try:
+                while os.read(fd, 65536):
+                    pass
+            except BlockingIOError:
+                pass
+            return True
+    return Watch()
+
+
+def landed(local, table, rows, bound=600.0):
+    """Commits are seen by the file's data version, looked at each time the file or its log is
+    written, with no read held open between looks (the program's checkpoints go on). A checkpoint
+    may count as a commit: the time printed is then shorter than the copy's, never longer. Ends
+    with an error once bound seconds pass without the rows."""
+    writes = file_writes(os.path.dirname(os.path.abspath(local)))
     db = sqlite3.connect(f"file:{local}?mode=ro", uri=True, timeout=10, isolation_level=None)
     version, changed = None, time.monotonic()
+    deadline = changed + bound
     while True:
         now = time.monotonic()
         seen = db.execute("PRAGMA data_version").fetchone()[0]
@@ -164,7 +191,9 @@ def landed(local, table, rows):
                 print(f"landed {int((now - changed) * 1000)}", flush=True)
                 return
             version, changed = seen, now
-        time.sleep(0.02)
+        if now >= deadline:
+            sys.exit(f"{table}: {rows} rows not landed in {bound:.0f} s")
+        writes.wait(deadline - now)
 
 
 if __name__ == "__main__":
