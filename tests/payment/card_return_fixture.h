@@ -21,6 +21,17 @@
 
 namespace committest {
 
+// F2 on the cancellation window, Esc after should it stay open.
+inline void AnswerCancellation(frmDisCard& d)
+{
+    int f2 = platform::vbKeyF2;
+    d.Form_KeyDown(f2, 0);
+    if (!d.unloaded()) {
+        int esc = platform::vbKeyEscape;
+        d.Form_KeyDown(esc, 0);
+    }
+}
+
 // Presses F2 on the cancellation window once it is up (Esc after, should it stay open);
 // meanwhile: run just before.
 inline void PressF2WhenTheCancellationOpens(QTimer& timer, const std::function<void()>& meanwhile = {})
@@ -31,12 +42,7 @@ inline void PressF2WhenTheCancellationOpens(QTimer& timer, const std::function<v
                 timer.stop();
                 if (meanwhile)
                     meanwhile();
-                int f2 = platform::vbKeyF2;
-                d->Form_KeyDown(f2, 0);
-                if (!d->unloaded()) {
-                    int esc = platform::vbKeyEscape;
-                    d->Form_KeyDown(esc, 0);
-                }
+                AnswerCancellation(*d);
                 return;
             }
     });

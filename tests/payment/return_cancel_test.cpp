@@ -1082,12 +1082,7 @@ TEST_P(ReceiptReturn, AKeyPressedBeforeTheFirstActivationOpensTheCardCancellatio
             if (auto* d = qobject_cast<frmDisCard*>(top); d && d->isVisible() && !d->unloaded() && d != answered) {
                 answered = d;
                 ++cardWindows;
-                int f2 = platform::vbKeyF2;
-                d->Form_KeyDown(f2, 0);
-                if (!d->unloaded()) {
-                    int esc = platform::vbKeyEscape;
-                    d->Form_KeyDown(esc, 0);
-                }
+                AnswerCancellation(*d);
                 return;
             }
     });
