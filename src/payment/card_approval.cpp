@@ -10,6 +10,7 @@
 #include "payment/approval_cancel.h"
 #include "payment/frm_card_chk.h"
 #include "platform/colors.h"
+#include "platform/event_gate.h"
 #include "platform/services.h"
 #include "screen/screen_state.h"
 #include "slips/card_log.h"
@@ -146,7 +147,7 @@ PadOutcome PadCapture(frmCardChk& d, const Inputs& in)
 // The KICC agent's window may hold the focus after its exchange; the dialog takes it back.
 void TakeFocusBack(frmCardChk& d)
 {
-    QCoreApplication::processEvents();
+    platform::PaintWhileWaiting();
     d.raise();
     d.activateWindow();
 }
@@ -411,7 +412,7 @@ void BeginCardRequest(frmCardChk& d)
     d.raise();
     d.setKeyPreview(false);
     DisableControls(&d);
-    QCoreApplication::processEvents();
+    platform::PaintWhileWaiting();
     SlipMessage1.clear();
     SlipMessage2.clear();
     ClearCardLogRec();

@@ -3,11 +3,11 @@
 #include "core/pos_error.h"
 #include "core/values.h"
 #include "journal/journal_roads.h"
+#include "platform/event_gate.h"
 #include "van/card_components.h"
 #include "van/van_reply.h"
 #include "van/van_steps.h"
 
-#include <QCoreApplication>
 
 using namespace van;
 
@@ -40,8 +40,9 @@ ChequeOutcome Kicc(const ChequeInput& in)
         return Failed(KiccReply.MSG, ChequeOutcome::Box::VanMsgBox);
     if (KiccReply.RS04 != u"0000")
         return Failed(std::nullopt, ChequeOutcome::Box::VanMsgBox);
-    // The agent's window may have taken the screen: the dialog's events run before it goes on.
-    QCoreApplication::processEvents();
+    // The agent's window may have taken the screen: the window system's events run before it goes
+    // on; the cashier's keys wait for the step's end.
+    platform::PaintWhileWaiting();
     return {true, true, QStringLiteral("조회응답성공")};
 }
 

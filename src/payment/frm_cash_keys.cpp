@@ -10,6 +10,7 @@
 #include "db/db_settings.h"
 #include "payment/frm_cash_seams.h"
 #include "platform/colors.h"
+#include "platform/event_gate.h"
 #include "platform/keys.h"
 #include "platform/services.h"
 #include "slips/goods_customer_records.h"
@@ -17,7 +18,6 @@
 #include "slips/tender_values.h"
 #include "slips/work_mode.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -73,7 +73,8 @@ void frmCash::Form_KeyDown(int& keyCode, int /*shift*/)
         if (CardKeyBusy == 0) {
             CardKeyBusy = 1;
             CardMsgLbl->show();
-            QCoreApplication::processEvents();
+            // Painted, not a turn for the keys: one typed now would run inside the card step.
+            platform::PaintWhileWaiting();
             SelectTender(kTenderCard);
             CardKeyBusy = 0;
         }

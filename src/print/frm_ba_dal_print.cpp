@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "core/values.h"
+#include "platform/event_gate.h"
 #include "platform/fit_columns.h"
 #include "platform/colors.h"
 #include "platform/grid.h"
@@ -316,7 +317,7 @@ void frmBaDalPrint::BdlGdsChk_Click()
 void frmBaDalPrint::DlvListCmd_Click()
 {
     DlvListCmd->setEnabled(false);
-    QCoreApplication::processEvents();
+    platform::PaintWhileWaiting();
     ShowModalWindow(QStringLiteral("frmDlvList"), this);
     done(QDialog::Rejected);
 }

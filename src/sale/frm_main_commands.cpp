@@ -10,6 +10,7 @@
 #include "db/db_settings.h"
 #include "exchange/screen_exchange.h"
 #include "platform/colors.h"
+#include "platform/event_gate.h"
 #include "sale/screen_switch_marks.h"
 #include "platform/grid.h"
 #include "platform/keys.h"
@@ -281,7 +282,7 @@ void frmMain::TotPointLbl_Click()
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         setWaitPanel(QStringLiteral("* 통합 포인트 연결중 *"), true);
-        QCoreApplication::processEvents();
+        platform::PaintWhileWaiting();
         screenExchange().OpenServerConnection();
         setWaitPanel(QString(), false);
         QApplication::restoreOverrideCursor();

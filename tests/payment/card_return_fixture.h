@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "journal/journal_cancels.h"
+#include "payment/frm_cash.h"
 #include "payment/frm_cash_seams.h"
 #include "payment/frm_dis_card.h"
 #include "platform/keys.h"
@@ -30,6 +31,15 @@ inline void AnswerCancellation(frmDisCard& d)
         int esc = platform::vbKeyEscape;
         d.Form_KeyDown(esc, 0);
     }
+}
+
+// The tender window, when a cashier's key can reach it: shown, not unloaded, and no modal window of
+// its own (the card's cancellation, the receipt's dialog) over it. A key sent past an open modal
+// window is one no till can type.
+inline frmCash* TenderWindowTakingKeys()
+{
+    auto* w = qobject_cast<frmCash*>(QApplication::activeModalWidget());
+    return w && w->isVisible() && !w->unloaded() ? w : nullptr;
 }
 
 // Presses F2 on the cancellation window once it is up (Esc after, should it stay open);

@@ -5,7 +5,9 @@
 // is finished by the next return without asking the network again, and a stop puts it before the
 // cashier once.
 #include "payment/card_return_fixture.h"
+#include "support/typed_ahead.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <cstdio>
 
@@ -96,6 +98,15 @@ protected:
         return no;
     }
     int notes() { return count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")); }
+    // Every note left, as kind:state, for a failure's message.
+    QString noteStates()
+    {
+        QStringList out;
+        for (Recordset rs = PosConn.query(Q("SELECT CopGbn, CopState FROM CardOpen ORDER BY CopSeq")); !rs.eof();
+             rs.moveNext())
+            out << rs.value(Q("CopGbn")).toString() + u':' + rs.value(Q("CopState")).toString();
+        return out.join(u' ');
+    }
     void startAgain() { StartAgain(); }
 
     struct ReturnRoad {
@@ -374,14 +385,12 @@ bool ReturnSlip15ByReceipt(frmMain& screen)
     });
     QTimer tender;
     QObject::connect(&tender, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* w = qobject_cast<frmCash*>(top); w && w->isVisible() && !w->unloaded() && !pressed) {
-                pressed = true;
-                tender.stop();
-                int m = platform::vbKeyM;
-                w->Form_KeyDown(m, 0);
-                return;
-            }
+        if (auto* w = TenderWindowTakingKeys(); w && !pressed) {
+            pressed = true;
+            tender.stop();
+            int m = platform::vbKeyM;
+            w->Form_KeyDown(m, 0);
+        }
     });
     dialog.start(10);
     tender.start(10);
@@ -697,34 +706,33 @@ TEST_P(ReceiptReturn, SavedWithoutItsReceiptCancellationStoresNoReturn)
     bool storedBeforeM = true;
     QTimer tender;
     QObject::connect(&tender, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* w = qobject_cast<frmCash*>(top); w && w->isVisible() && !w->unloaded() && !saved) {
-                saved = true;
-                tender.stop();
-                w->cmdSave_Click();
-                storedBeforeM = w->unloaded() || reversals() > 0;
-                if (w->unloaded())
-                    return;
-                // The receipt key: the cancellation typed and sent on the dialog.
-                QTimer dialog;
-                QObject::connect(&dialog, &QTimer::timeout, [&dialog] {
-                    for (QWidget* t : QApplication::topLevelWidgets())
-                        if (auto* d = qobject_cast<frmMoneyChk*>(t); d && d->isVisible()) {
-                            dialog.stop();
-                            d->txtiCard->setText(Q("01012345678"));
-                            d->txtiNo->setText(Q("30012345"));
-                            d->txtiDate->setText(Q("210715"));
-                            d->RequestCashReceiptOnce();
-                            if (!d->isHidden())
-                                d->cmdExit_Click();
-                            return;
-                        }
-                });
-                dialog.start(10);
-                int m = platform::vbKeyM;
-                w->Form_KeyDown(m, 0);
+        if (auto* w = TenderWindowTakingKeys(); w && !saved) {
+            saved = true;
+            tender.stop();
+            w->cmdSave_Click();
+            storedBeforeM = w->unloaded() || reversals() > 0;
+            if (w->unloaded())
                 return;
-            }
+            // The receipt key: the cancellation typed and sent on the dialog.
+            QTimer dialog;
+            QObject::connect(&dialog, &QTimer::timeout, [&dialog] {
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<frmMoneyChk*>(t); d && d->isVisible()) {
+                        dialog.stop();
+                        d->txtiCard->setText(Q("01012345678"));
+                        d->txtiNo->setText(Q("30012345"));
+                        d->txtiDate->setText(Q("210715"));
+                        d->RequestCashReceiptOnce();
+                        if (!d->isHidden())
+                            d->cmdExit_Click();
+                        return;
+                    }
+            });
+            dialog.start(10);
+            int m = platform::vbKeyM;
+            w->Form_KeyDown(m, 0);
+            return;
+        }
     });
     tender.start(10);
     FinishModifyJob(screen());
@@ -735,7 +743,7 @@ TEST_P(ReceiptReturn, SavedWithoutItsReceiptCancellationStoresNoReturn)
     EXPECT_EQ(receiptCancels(), 1);
     ASSERT_EQ(reversals(), 1);
     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
-    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(notes(), 0) << noteStates().toStdString();
 }
 
 // The network's answer to a return's cancellation (the card's or the receipt's, on the road whose
@@ -972,11 +980,12 @@ void StoreCardAndReceiptSlip15()
 }
 
 // The return of a sale paid by card and in cash with a receipt: M opens the receipt dialog, which
-// the cashier leaves without cancelling the receipt; the window's activation then presses the card
-// step, which cancels the card and goes to the commit. The return must not be stored while the
-// receipt stays issued, and the cashier is told once. The card's cancellation is kept for the
-// return that follows, which cancels the receipt and stores the reversal without asking for the
-// card again.
+// the cashier leaves without cancelling the receipt; the window's activation presses the card step
+// (before M or after the dialog, as the machine's load orders them), which cancels the card and
+// goes to the commit. The return must not be stored while the receipt stays issued, and the
+// cashier is told once. The card's cancellation is kept for the return that follows, which cancels
+// the receipt and stores the reversal without asking for the card again. M is pressed only where a
+// key can reach the tender window (no modal window over it).
 TEST_P(ReceiptReturn, ACardAndCashReturnIsNotStoredWhileItsReceiptStaysIssued)
 {
     clearSales();
@@ -1007,16 +1016,14 @@ TEST_P(ReceiptReturn, ACardAndCashReturnIsNotStoredWhileItsReceiptStaysIssued)
         PressF2WhenTheCancellationOpens(card);
         QTimer tender;
         QObject::connect(&tender, &QTimer::timeout, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* w = qobject_cast<frmCash*>(top); w && w->isVisible() && !w->unloaded() && !pressed) {
-                    pressed = true;
-                    tender.stop();
-                    int m = platform::vbKeyM;
-                    w->Form_KeyDown(m, 0);
-                    if (!w->unloaded())
-                        w->Unload();
-                    return;
-                }
+            if (auto* w = TenderWindowTakingKeys(); w && !pressed) {
+                pressed = true;
+                tender.stop();
+                int m = platform::vbKeyM;
+                w->Form_KeyDown(m, 0);
+                if (!w->unloaded())
+                    w->Unload();
+            }
         });
         dialog.start(10);
         tender.start(10);
@@ -1031,80 +1038,199 @@ TEST_P(ReceiptReturn, ACardAndCashReturnIsNotStoredWhileItsReceiptStaysIssued)
     EXPECT_LE(cardCancels, 1);
 
     services.msg.boxes.clear();
-    ASSERT_TRUE(returnOnce(true));
+    ASSERT_TRUE(returnOnce(true)) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(receiptCancels(), 1);
     EXPECT_EQ(cancels(), 1) << "the card cancelled twice";
     ASSERT_EQ(reversals(), 1);
     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
-    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(notes(), 0) << noteStates().toStdString();
 }
 
 // A key the cashier presses in the tender window before its first activation has run (M, the cash
 // receipt's dialog, on a loaded till) must not bring the card's cancellation up twice: once inside
-// the receipt's dialog and once after it. The activation's card step runs once, after the dialog.
+// the receipt's dialog and once after it. The activation's card step runs once, after the dialog,
+// whether the window system's activation comes while the dialog is up or only after it closed
+// (then inside the card step's own windows). Left issued, the receipt keeps the return off the
+// books; cancelled on the next try, the return is stored once with both cancellations carried.
 TEST_P(ReceiptReturn, AKeyPressedBeforeTheFirstActivationOpensTheCardCancellationOnce)
+{
+    // M goes in ahead of the window's own queued activation: posted from the activation's event,
+    // before the window's handler posts its own call. Held back, the activation event itself is
+    // kept from the window until the receipt's dialog has closed.
+    struct PressFirst : QObject {
+        bool holdActivation = false;
+        bool pressed = false;
+        QPointer<frmCash> held;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            auto* w = qobject_cast<frmCash*>(o);
+            if (!w || e->type() != QEvent::WindowActivate || pressed)
+                return false;
+            pressed = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [w = QPointer<frmCash>(w)] {
+                    if (w && !w->unloaded()) {
+                        int m = platform::vbKeyM;
+                        w->Form_KeyDown(m, 0);
+                    }
+                    if (w && !w->unloaded())
+                        w->Unload();
+                },
+                Qt::QueuedConnection);
+            if (!holdActivation)
+                return false;
+            held = w;
+            return true;
+        }
+        // The receipt's dialog closed: the activation reaches the window now.
+        void release()
+        {
+            if (held)
+                QCoreApplication::postEvent(held, new QEvent(QEvent::WindowActivate));
+            held = nullptr;
+        }
+    };
+    for (const bool holdActivation : {false, true}) {
+        SCOPED_TRACE(holdActivation ? "activation after the receipt's dialog" : "activation during the receipt's dialog");
+        clearSales();
+        PosConn.execute(Q("DELETE FROM CardOpen"));
+        ClearHeldCancellation();
+        van::sim::CurrentScript().kisRequests.clear();
+        services.msg.boxes.clear();
+        StoreCardAndReceiptSlip15();
+        RegisterCardWindows();
+        const auto returnOnce = [&](bool cancelReceipt) {
+            RecalledSlip = {2021, 7, 15, 15};
+            PressFirst pressFirst;
+            pressFirst.holdActivation = holdActivation;
+            qApp->installEventFilter(&pressFirst);
+            // Every cancellation window that comes up is answered (F2, then Esc if still up): how
+            // many came.
+            int cardWindows = 0;
+            QPointer<frmDisCard> answered;
+            QTimer card;
+            QObject::connect(&card, &QTimer::timeout, [&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<frmDisCard*>(top); d && d->isVisible() && !d->unloaded() && d != answered) {
+                        answered = d;
+                        ++cardWindows;
+                        AnswerCancellation(*d);
+                        return;
+                    }
+            });
+            QTimer receipt;
+            QObject::connect(&receipt, &QTimer::timeout, [&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !d->isHidden()) {
+                        if (cancelReceipt) {
+                            d->txtiCard->setText(Q("01012345678"));
+                            d->txtiNo->setText(Q("40054321"));
+                            d->txtiDate->setText(Q("210715"));
+                            d->RequestCashReceiptOnce();
+                        }
+                        if (!d->isHidden())
+                            d->cmdExit_Click();
+                        pressFirst.release();
+                        return;
+                    }
+            });
+            card.start(10);
+            receipt.start(10);
+            FinishModifyJob(screen());
+            qApp->removeEventFilter(&pressFirst);
+            EXPECT_TRUE(pressFirst.pressed);
+            return cardWindows;
+        };
+        EXPECT_EQ(returnOnce(false), 1) << "the card's cancellation came up again after the receipt's dialog";
+        EXPECT_LE(cancels(), 1) << "the card cancelled twice";
+        // The receipt left issued: the return is not stored, the cashier told once.
+        EXPECT_EQ(reversals(), 0);
+        EXPECT_EQ(boxTexts().filter(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다")).size(), 1)
+            << boxTexts().join(u'|').toStdString();
+
+        // The next try cancels the receipt; the card's cancellation held from the first is not asked again.
+        EXPECT_LE(returnOnce(true), 1);
+        EXPECT_EQ(receiptCancels(), 1);
+        EXPECT_EQ(cancels(), 1) << "the card cancelled twice";
+        EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+        EXPECT_EQ(notes(), 0) << noteStates().toStdString();
+    }
+}
+
+// The card step paints its label before the card's cancellation comes up; a key the cashier types
+// at that moment (M, the receipt's key) must not run inside it: the receipt's dialog there would
+// cancel the receipt and store the return before the card step has held, or even asked for, the
+// card's cancellation. The key waits; the return is stored once, on the receipt key pressed after
+// the card's cancellation, carrying both cancellations.
+TEST_P(ReceiptReturn, AKeyTypedAsTheCardStepStartsDoesNotRunInsideIt)
 {
     clearSales();
     PosConn.execute(Q("DELETE FROM CardOpen"));
     StoreCardAndReceiptSlip15();
     RegisterCardWindows();
     RecalledSlip = {2021, 7, 15, 15};
-    // M goes in ahead of the window's own queued activation: posted from the activation's event,
-    // before the window's handler posts its own call.
-    struct PressFirst : QObject {
-        bool pressed = false;
+    QStringList order;   // the windows as they came up
+    // M typed the moment the card step shows its label.
+    struct TypeAtLabel : QObject {
+        QPointer<frmCash> window;
+        bool typed = false;
         bool eventFilter(QObject* o, QEvent* e) override
         {
-            if (auto* w = qobject_cast<frmCash*>(o); w && e->type() == QEvent::WindowActivate && !pressed) {
-                pressed = true;
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [w = QPointer<frmCash>(w)] {
-                        if (w && !w->unloaded()) {
-                            int m = platform::vbKeyM;
-                            w->Form_KeyDown(m, 0);
-                        }
-                        if (w && !w->unloaded())
-                            w->Unload();
-                    },
-                    Qt::QueuedConnection);
+            if (e->type() == QEvent::Show && !typed && window && o == window->CardMsgLbl) {
+                typed = true;
+                TypeAhead(window, Qt::Key_M, Q("m"));
             }
             return false;
         }
-    } pressFirst;
-    qApp->installEventFilter(&pressFirst);
-    // Every cancellation window that comes up is answered (F2, then Esc if still up): how many came.
-    int cardWindows = 0;
+    } typeAtLabel;
+    qApp->installEventFilter(&typeAtLabel);
+    QTimer watch;
+    bool mPressed = false;
     QPointer<frmDisCard> answered;
-    QTimer card;
-    QObject::connect(&card, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* w = qobject_cast<frmCash*>(top); w && !typeAtLabel.window)
+                typeAtLabel.window = w;
             if (auto* d = qobject_cast<frmDisCard*>(top); d && d->isVisible() && !d->unloaded() && d != answered) {
                 answered = d;
-                ++cardWindows;
+                order << Q("card");
                 AnswerCancellation(*d);
                 return;
             }
-    });
-    QTimer receipt;
-    QObject::connect(&receipt, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !d->isHidden()) {
-                d->cmdExit_Click();
+                order << Q("receipt");
+                d->txtiCard->setText(Q("01012345678"));
+                d->txtiNo->setText(Q("40054321"));
+                d->txtiDate->setText(Q("210715"));
+                d->RequestCashReceiptOnce();
+                if (!d->isHidden())
+                    d->cmdExit_Click();
                 return;
             }
+        }
     });
-    card.start(10);
-    receipt.start(10);
+    // The card's cancellation given and the return refused for the receipt: the cashier's M.
+    QTimer cashier;
+    QObject::connect(&cashier, &QTimer::timeout, [&] {
+        if (auto* w = TenderWindowTakingKeys(); w && typeAtLabel.typed && !order.isEmpty() && !mPressed) {
+            mPressed = true;
+            int m = platform::vbKeyM;
+            w->Form_KeyDown(m, 0);
+        }
+    });
+    watch.start(10);
+    cashier.start(10);
     FinishModifyJob(screen());
-    qApp->removeEventFilter(&pressFirst);
-    EXPECT_TRUE(pressFirst.pressed);
-    EXPECT_EQ(cardWindows, 1) << "the card's cancellation came up again after the receipt's dialog";
-    EXPECT_LE(cancels(), 1) << "the card cancelled twice";
-    // The receipt left issued: the return is not stored, the cashier told once.
-    EXPECT_EQ(reversals(), 0);
-    EXPECT_EQ(boxTexts().filter(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다")).size(), 1)
-        << boxTexts().join(u'|').toStdString();
+    qApp->removeEventFilter(&typeAtLabel);
+    EXPECT_TRUE(typeAtLabel.typed);
+    EXPECT_EQ(order.join(u' ').toStdString(), "card receipt") << "the receipt's dialog ran inside the card step";
+    EXPECT_EQ(cancels(), 1);
+    EXPECT_EQ(receiptCancels(), 1);
+    EXPECT_EQ(reversals(), 1);
+    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+    EXPECT_EQ(notes(), 0) << noteStates().toStdString();
 }
 
 // Runs in a child process: the return of slip 15 (the card cancelled by the simulator), killed
