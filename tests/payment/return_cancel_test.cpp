@@ -358,6 +358,18 @@ void StoreReceiptSlip15()
                              {Q("PcgGdsKey"), 100 + line}, {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}});
 }
 
+// On the receipt dialog of a return: the original receipt's approval (number, 15 July 2021) typed
+// and its cancellation sent; the dialog left should it stay up (the network refused).
+void CancelReceiptOnDialog(frmMoneyChk& d, const QString& approvalNo)
+{
+    d.txtiCard->setText(Q("01012345678"));
+    d.txtiNo->setText(approvalNo);
+    d.txtiDate->setText(Q("210715"));
+    d.RequestCashReceiptOnce();
+    if (!d.isHidden())
+        d.cmdExit_Click();
+}
+
 // The return of slip 15 by its receipt's cancellation: M on the tender window of the reversal, the
 // original's approval typed into the receipt dialog and sent, Esc should the network refuse.
 // Whether the dialog sent it.
@@ -374,12 +386,7 @@ bool ReturnSlip15ByReceipt(frmMain& screen)
                 sent = true;
                 dialog.stop();
                 EXPECT_EQ(d->txtiGum->text(), Q("-10,000"));
-                d->txtiCard->setText(Q("01012345678"));
-                d->txtiNo->setText(Q("30012345"));
-                d->txtiDate->setText(Q("210715"));
-                d->RequestCashReceiptOnce();
-                if (!d->isHidden())
-                    d->cmdExit_Click();
+                CancelReceiptOnDialog(*d, Q("30012345"));
                 return;
             }
     });
@@ -416,6 +423,25 @@ protected:
         ReturnCancel::TearDown();
     }
     void receiptSale() { StoreReceiptSlip15(); }
+    // The card-and-cash return of slip 15 left with its receipt issued: not stored, the cashier told
+    // once, the card cancelled at most once.
+    void expectReturnLeftForTheReceipt()
+    {
+        EXPECT_EQ(reversals(), 0) << "a return stored while its receipt stays issued";
+        EXPECT_EQ(boxTexts().filter(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다")).size(), 1)
+            << boxTexts().join(u'|').toStdString();
+        EXPECT_LE(cancels(), 1) << "the card cancelled twice";
+    }
+    // Its return stored once with the receipt cancelled: one cancellation of each at the network,
+    // one reversal flagged as cancelling its receipt, both cancellations carried.
+    void expectReturnStoredWithBothCancellations()
+    {
+        EXPECT_EQ(receiptCancels(), 1);
+        EXPECT_EQ(cancels(), 1) << "the card cancelled twice, or never";
+        EXPECT_EQ(reversals(), 1);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
+        EXPECT_EQ(notes(), 0) << noteStates().toStdString();
+    }
     // mustSend: the receipt dialog opens (a fault before the tender window keeps it shut).
     void returnByReceipt(bool mustSend = true)
     {
@@ -719,12 +745,7 @@ TEST_P(ReceiptReturn, SavedWithoutItsReceiptCancellationStoresNoReturn)
                 for (QWidget* t : QApplication::topLevelWidgets())
                     if (auto* d = qobject_cast<frmMoneyChk*>(t); d && d->isVisible()) {
                         dialog.stop();
-                        d->txtiCard->setText(Q("01012345678"));
-                        d->txtiNo->setText(Q("30012345"));
-                        d->txtiDate->setText(Q("210715"));
-                        d->RequestCashReceiptOnce();
-                        if (!d->isHidden())
-                            d->cmdExit_Click();
+                        CancelReceiptOnDialog(*d, Q("30012345"));
                         return;
                     }
             });
@@ -1001,13 +1022,9 @@ TEST_P(ReceiptReturn, ACardAndCashReturnIsNotStoredWhileItsReceiptStaysIssued)
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !shown) {
                     shown = true;
-                    if (cancelReceipt) {
-                        d->txtiCard->setText(Q("01012345678"));
-                        d->txtiNo->setText(Q("40054321"));
-                        d->txtiDate->setText(Q("210715"));
-                        d->RequestCashReceiptOnce();
-                    }
-                    if (!d->isHidden())
+                    if (cancelReceipt)
+                        CancelReceiptOnDialog(*d, Q("40054321"));
+                    else if (!d->isHidden())
                         d->cmdExit_Click();
                     return;
                 }
@@ -1031,19 +1048,11 @@ TEST_P(ReceiptReturn, ACardAndCashReturnIsNotStoredWhileItsReceiptStaysIssued)
         return shown;
     };
     ASSERT_TRUE(returnOnce(false));
-    EXPECT_EQ(reversals(), 0) << "a return stored while its receipt stays issued";
-    EXPECT_EQ(boxTexts().filter(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다")).size(), 1)
-        << boxTexts().join(u'|').toStdString();
-    const int cardCancels = cancels();
-    EXPECT_LE(cardCancels, 1);
+    expectReturnLeftForTheReceipt();
 
     services.msg.boxes.clear();
     ASSERT_TRUE(returnOnce(true)) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(receiptCancels(), 1);
-    EXPECT_EQ(cancels(), 1) << "the card cancelled twice";
-    ASSERT_EQ(reversals(), 1);
-    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
-    EXPECT_EQ(notes(), 0) << noteStates().toStdString();
+    expectReturnStoredWithBothCancellations();
 }
 
 // A key the cashier presses in the tender window before its first activation has run (M, the cash
@@ -1123,13 +1132,9 @@ TEST_P(ReceiptReturn, AKeyPressedBeforeTheFirstActivationOpensTheCardCancellatio
             QObject::connect(&receipt, &QTimer::timeout, [&] {
                 for (QWidget* top : QApplication::topLevelWidgets())
                     if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !d->isHidden()) {
-                        if (cancelReceipt) {
-                            d->txtiCard->setText(Q("01012345678"));
-                            d->txtiNo->setText(Q("40054321"));
-                            d->txtiDate->setText(Q("210715"));
-                            d->RequestCashReceiptOnce();
-                        }
-                        if (!d->isHidden())
+                        if (cancelReceipt)
+                            CancelReceiptOnDialog(*d, Q("40054321"));
+                        else
                             d->cmdExit_Click();
                         pressFirst.release();
                         return;
@@ -1143,19 +1148,11 @@ TEST_P(ReceiptReturn, AKeyPressedBeforeTheFirstActivationOpensTheCardCancellatio
             return cardWindows;
         };
         EXPECT_EQ(returnOnce(false), 1) << "the card's cancellation came up again after the receipt's dialog";
-        EXPECT_LE(cancels(), 1) << "the card cancelled twice";
-        // The receipt left issued: the return is not stored, the cashier told once.
-        EXPECT_EQ(reversals(), 0);
-        EXPECT_EQ(boxTexts().filter(Q("현금영수증이 취소되지 않아 반품을 저장하지 않았습니다")).size(), 1)
-            << boxTexts().join(u'|').toStdString();
+        expectReturnLeftForTheReceipt();
 
         // The next try cancels the receipt; the card's cancellation held from the first is not asked again.
         EXPECT_LE(returnOnce(true), 1);
-        EXPECT_EQ(receiptCancels(), 1);
-        EXPECT_EQ(cancels(), 1) << "the card cancelled twice";
-        EXPECT_EQ(reversals(), 1);
-        EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
-        EXPECT_EQ(notes(), 0) << noteStates().toStdString();
+        expectReturnStoredWithBothCancellations();
     }
 }
 
@@ -1201,12 +1198,7 @@ TEST_P(ReceiptReturn, AKeyTypedAsTheCardStepStartsDoesNotRunInsideIt)
             }
             if (auto* d = qobject_cast<frmMoneyChk*>(top); d && d->isVisible() && !d->isHidden()) {
                 order << Q("receipt");
-                d->txtiCard->setText(Q("01012345678"));
-                d->txtiNo->setText(Q("40054321"));
-                d->txtiDate->setText(Q("210715"));
-                d->RequestCashReceiptOnce();
-                if (!d->isHidden())
-                    d->cmdExit_Click();
+                CancelReceiptOnDialog(*d, Q("40054321"));
                 return;
             }
         }
@@ -1226,11 +1218,7 @@ TEST_P(ReceiptReturn, AKeyTypedAsTheCardStepStartsDoesNotRunInsideIt)
     qApp->removeEventFilter(&typeAtLabel);
     EXPECT_TRUE(typeAtLabel.typed);
     EXPECT_EQ(order.join(u' ').toStdString(), "card receipt") << "the receipt's dialog ran inside the card step";
-    EXPECT_EQ(cancels(), 1);
-    EXPECT_EQ(receiptCancels(), 1);
-    EXPECT_EQ(reversals(), 1);
-    EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
-    EXPECT_EQ(notes(), 0) << noteStates().toStdString();
+    expectReturnStoredWithBothCancellations();
 }
 
 // Runs in a child process: the return of slip 15 (the card cancelled by the simulator), killed
