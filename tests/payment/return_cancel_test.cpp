@@ -341,6 +341,7 @@ TEST_P(ReturnCancel, AnUnreadableAnswerToAnOfferedCancellationIsNeverSentAgain)
 }
 
 void StoreCardSlip15();
+void StoreCardSlip(int32_t no, const QString& approvalNo);
 
 // Slip 15 of 10,000 won paid in cash with a receipt, as main holds it (no money slip kept).
 void StoreReceiptSlip15()
@@ -922,20 +923,26 @@ TEST_P(ReceiptReturn, AReceiptIssuedAloneIsNotedBeforeItIsAsked)
 // Slip 15, 10,000 won paid by card alone with approval 30012345 (of the simulator), as main holds it.
 void StoreCardSlip15()
 {
+    StoreCardSlip(15, Q("30012345"));
+}
+
+// Slip no of 15 July 2021, 10,000 won paid by card alone with the approval given, as main holds it.
+void StoreCardSlip(int32_t no, const QString& approvalNo)
+{
     const QString date = Q("20210715");
     testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
                         {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), date},
-                         {Q("PctChtNo"), 15}, {Q("PctPosNo"), 3}, {Q("PctPsnKey"), 7}, {Q("PctHab"), 10000},
+                         {Q("PctChtNo"), no}, {Q("PctPosNo"), 3}, {Q("PctPsnKey"), 7}, {Q("PctHab"), 10000},
                          {Q("PctTax"), 10000}, {Q("PctGum"), 9091}, {Q("PctBuga"), 909}, {Q("PctRGum"), 10000},
                          {Q("PctCard"), 10000}, {Q("PctCdComNo"), Q("0100")}, {Q("PctCdComName"), Q("비씨")},
                          {Q("PctCardNo"), Q("941085******7890")}, {Q("PctCardDate"), Q("0000")},
-                         {Q("PctCdGubun"), Q("00")}, {Q("PctCmitNo"), Q("30012345")}, {Q("PctCmitDate"), Q("210715")}});
+                         {Q("PctCdGubun"), Q("00")}, {Q("PctCmitNo"), approvalNo}, {Q("PctCmitDate"), Q("210715")}});
     testrows::InsertRow(MainConn, Q("PanList2107"), Q("PanList"),
                         {{Q("PclYear"), 2021}, {Q("PclMon"), 7}, {Q("PclDay"), 15}, {Q("PclDate"), date},
-                         {Q("PclChtNo"), 15}, {Q("PclPosNo"), 3}, {Q("PclPsnKey"), 7}});
+                         {Q("PclChtNo"), no}, {Q("PclPosNo"), 3}, {Q("PclPsnKey"), 7}});
     for (int line : {1, 2})
         testrows::InsertRow(MainConn, Q("PanGods2107"), Q("PanGods"),
-                            {{Q("PcgDate"), date}, {Q("PcgChtNo"), 15}, {Q("PcgSeqNo"), line}, {Q("PcgGdsKey"), 100 + line},
+                            {{Q("PcgDate"), date}, {Q("PcgChtNo"), no}, {Q("PcgSeqNo"), line}, {Q("PcgGdsKey"), 100 + line},
                              {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}, {Q("PcgCardsu"), 1}, {Q("PcgCardgum"), 5000}});
 }
 
@@ -1352,7 +1359,24 @@ TEST_P(ReturnCancel, TwoDatabaseSweep)
                      EXPECT_EQ(MainConn.query(Q("SELECT PctCmitNo FROM PanChit2107 WHERE PctHab<0")).getText(0).trimmed(),
                                Q("30012345"));
                  },
-                 Q("ReturnKillChild.CardReturn"), Q("ZEVPOS_RETKILL"), {}, true});
+                 Q("ReturnKillChild.CardReturn"), Q("ZEVPOS_RETKILL"), {}, true, {}, "reversals", "sale commit (return)",
+                 // From a new file with the terminal's number: slip 16, approval 30012346, returned.
+                 [&] {
+                     StoreCardSlip(16, Q("30012346"));
+                     returnSlip(16);
+                 },
+                 [&] {
+                     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab>0")), 2);
+                     // Each slip's approval cancelled and carried by a reversal of its own.
+                     for (const char* approval : {"30012345", "30012346"})
+                         EXPECT_EQ(MainConn
+                                       .query(Q("SELECT count(*) FROM NetCarry n JOIN PanChit2107 c ON c.PctChtNo=n.NcyChtNo "
+                                                "WHERE trim(n.NcyCmitNo)=? AND c.PctHab<0"),
+                                              {QString::fromLatin1(approval)})
+                                       .getInt(0),
+                                   1)
+                             << approval;
+                 }});
 }
 
 // Runs in a child process: the return of slip 15 by its receipt's cancellation (the simulator
