@@ -343,20 +343,26 @@ TEST_P(ReturnCancel, AnUnreadableAnswerToAnOfferedCancellationIsNeverSentAgain)
 void StoreCardSlip15();
 void StoreCardSlip(int32_t no, const QString& approvalNo);
 
-// Slip 15 of 10,000 won paid in cash with a receipt, as main holds it (no money slip kept).
+// Slip no of 10,000 won paid in cash with a receipt, as main holds it (no money slip kept).
+void StoreReceiptSlip(int32_t no)
+{
+    const QString date = Q("20210715");
+    testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
+                        {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), date},
+                         {Q("PctChtNo"), no}, {Q("PctPosNo"), 3}, {Q("PctHab"), 10000}, {Q("PctMoney"), 10000},
+                         {Q("PctRGum"), 10000}, {Q("PctSss5"), 1}});
+    for (int line : {1, 2})
+        testrows::InsertRow(MainConn, Q("PanGods2107"), Q("PanGods"),
+                            {{Q("PcgDate"), date}, {Q("PcgChtNo"), no}, {Q("PcgSeqNo"), line},
+                             {Q("PcgGdsKey"), 100 + line}, {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}});
+}
+
+// Slip 15 of 10,000 won paid in cash with a receipt, alone on main with no money slip.
 void StoreReceiptSlip15()
 {
     if (SchemaTableExists(MainConn, Q("PanMoney2107")))
         MainConn.execute(Q("DELETE FROM PanMoney2107"));
-    const QString date = Q("20210715");
-    testrows::InsertRow(MainConn, Q("PanChit2107"), Q("PanChit"),
-                        {{Q("PctYear"), 2021}, {Q("PctMon"), 7}, {Q("PctDay"), 15}, {Q("PctDate"), date},
-                         {Q("PctChtNo"), 15}, {Q("PctPosNo"), 3}, {Q("PctHab"), 10000}, {Q("PctMoney"), 10000},
-                         {Q("PctRGum"), 10000}, {Q("PctSss5"), 1}});
-    for (int line : {1, 2})
-        testrows::InsertRow(MainConn, Q("PanGods2107"), Q("PanGods"),
-                            {{Q("PcgDate"), date}, {Q("PcgChtNo"), 15}, {Q("PcgSeqNo"), line},
-                             {Q("PcgGdsKey"), 100 + line}, {Q("PcgSu"), 1}, {Q("PcgGum"), 5000}});
+    StoreReceiptSlip(15);
 }
 
 // On the receipt dialog of a return: the original receipt's approval (number, 15 July 2021) typed
@@ -371,12 +377,12 @@ void CancelReceiptOnDialog(frmMoneyChk& d, const QString& approvalNo)
         d.cmdExit_Click();
 }
 
-// The return of slip 15 by its receipt's cancellation: M on the tender window of the reversal, the
+// The return of slip no by its receipt's cancellation: M on the tender window of the reversal, the
 // original's approval typed into the receipt dialog and sent, Esc should the network refuse.
 // Whether the dialog sent it.
-bool ReturnSlip15ByReceipt(frmMain& screen)
+bool ReturnSlipByReceipt(frmMain& screen, int32_t no = 15, const QString& approvalNo = Q("30012345"))
 {
-    RecalledSlip = {2021, 7, 15, 15};
+    RecalledSlip = {2021, 7, 15, no};
     bool pressed = false;
     bool sent = false;
     // Two watchers: the dialog runs modally inside the tender window's key.
@@ -387,7 +393,7 @@ bool ReturnSlip15ByReceipt(frmMain& screen)
                 sent = true;
                 dialog.stop();
                 EXPECT_EQ(d->txtiGum->text(), Q("-10,000"));
-                CancelReceiptOnDialog(*d, Q("30012345"));
+                CancelReceiptOnDialog(*d, approvalNo);
                 return;
             }
     });
@@ -446,7 +452,7 @@ protected:
     // mustSend: the receipt dialog opens (a fault before the tender window keeps it shut).
     void returnByReceipt(bool mustSend = true)
     {
-        const bool sent = ReturnSlip15ByReceipt(screen());
+        const bool sent = ReturnSlipByReceipt(screen());
         if (mustSend) {
             EXPECT_TRUE(sent);
         }
@@ -1393,7 +1399,7 @@ TEST(ReturnKillChild, ReceiptReturn)
     screen.Form_Load();
     screen.show();
     child.arm();
-    EXPECT_TRUE(ReturnSlip15ByReceipt(screen));
+    EXPECT_TRUE(ReturnSlipByReceipt(screen));
     child.disarm();
     EXPECT_EQ(SalePaidFlag, 1);
 }
@@ -1420,6 +1426,26 @@ TEST_P(ReceiptReturn, TwoDatabaseSweep)
                      EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 1);
                      EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM PanChitT2107 WHERE PctHab<0 AND PctSss5=1")), 1);
                      EXPECT_EQ(receiptCancelSlips(), 1);
+                 },
+                 "reversals", "sale commit (return)",
+                 // From a new file with the terminal's number: slip 16, its receipt 30012399, returned.
+                 [&] {
+                     van::sim::CurrentScript().kisReply[van::kKisApprovalNo] = Q("30012398");
+                     StoreReceiptSlip(16);
+                     ReturnSlipByReceipt(screen(), 16, Q("30012399"));
+                 },
+                 [&] {
+                     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab>0")), 2);
+                     EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 2);
+                     // Each receipt taken back carried by a reversal of its own.
+                     for (const char* receipt : {"30012345", "30012399"})
+                         EXPECT_EQ(MainConn
+                                       .query(Q("SELECT count(*) FROM NetCarry n JOIN PanChit2107 c ON c.PctChtNo=n.NcyChtNo "
+                                                "WHERE trim(n.NcyCmitNo)=? AND c.PctHab<0"),
+                                              {QString::fromLatin1(receipt)})
+                                       .getInt(0),
+                                   1)
+                             << receipt;
                  }});
 }
 
