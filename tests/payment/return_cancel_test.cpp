@@ -1698,8 +1698,21 @@ TEST_P(ReceiptReturn, ReceiptAloneTwoDatabaseSweep)
     p.network = twodb::KisNetworkFaults(networkFault);
     p.networkBack = twodb::KisNetworkBack;
     // The terminal's file restored from the copy taken before the receipt: main's money slip
-    // carries it; the next start cancels nothing and leaves no note.
+    // carries it; the next start cancels nothing and leaves no note. A new file with the terminal's
+    // number issuing another receipt (30012346): each carried by a money slip of its own.
     p.identity.writer = "receipt's money slip";
+    p.identity.again = [&] {
+        van::sim::CurrentScript().kisReply[van::kKisApprovalNo] = Q("30012346");
+        IssueReceiptAlone(screen());
+    };
+    p.identity.check = [&](const std::string&, int writes) {
+        EXPECT_EQ(moneySlips(), writes);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(DISTINCT PmoCmitNo) FROM PanMoney2107 WHERE PmoHab>0")), writes);
+        EXPECT_EQ(count(MainConn, Q("SELECT count(DISTINCT NcyNoteId) FROM NetCarry")), writes) << "receipts carried";
+        EXPECT_EQ(receiptCancels(), 0);
+        EXPECT_EQ(count(PosConn, Q("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 5, 11)")), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
     const std::string name = std::string("receipt alone") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     // Its statements commit one by one, outside any transaction the sweep's kills look for: the
