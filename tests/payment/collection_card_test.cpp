@@ -47,7 +47,8 @@ const char* const kCollectionCardDialogs[] = {"frmCardChk", "frmCardOK", "frmDis
 // F4 with the card box's amount (7,000) on a collection window of screen, held in window; the
 // cancellation dialog, run modally inside the key, takes back approval 30012345 of 14 July once it
 // is up. The window left with Esc should the collection not be stored.
-void CancelThroughSimulator(frmMain& screen, std::unique_ptr<frmOiReturn>& window)
+void CancelThroughSimulator(frmMain& screen, std::unique_ptr<frmOiReturn>& window,
+                            const QString& approvalNo = QStringLiteral("30012345"))
 {
     ClearCardResult();
     window = std::make_unique<frmOiReturn>(&screen);
@@ -59,12 +60,12 @@ void CancelThroughSimulator(frmMain& screen, std::unique_ptr<frmOiReturn>& windo
     };
     w.txtOiIpCard->setText(QStringLiteral("7000"));
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&timer] {
+    QObject::connect(&timer, &QTimer::timeout, [&timer, &approvalNo] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<frmDisCard*>(top); d && d->isVisible() && !d->unloaded()) {
                 timer.stop();
                 d->txtiCard->setText(QStringLiteral("9410851234567890"));   // the card read again
-                d->txtiNo->setText(QStringLiteral("30012345"));
+                d->txtiNo->setText(approvalNo);
                 d->txtiDate->setText(QStringLiteral("210714"));
                 d->cmdiCancel_Click();
                 if (!d->unloaded())
@@ -450,8 +451,17 @@ TEST_P(CollectionCardKeys, CancellationTwoDatabaseSweep)
     p.network = twodb::KisNetworkFaults(networkFault);
     p.networkBack = twodb::KisNetworkBack;
     // The terminal's file restored from the copy taken before the collection: main's slip carries
-    // its cancellation; the next start cancels nothing again and leaves no note.
+    // its cancellation; the next start cancels nothing again and leaves no note. A new file with the
+    // terminal's number collecting another approval (30012399): each carried by a slip of its own.
     p.identity.writer = "collection";
+    p.identity.again = [&] { CancelThroughSimulator(screen(), window, QStringLiteral("30012399")); };
+    p.identity.check = [&](const std::string&, int writes) {
+        EXPECT_EQ(collections(), writes);
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(DISTINCT NcyNoteId) FROM NetCarry")), writes)
+            << "cancellations carried";
+        EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM CardOpen WHERE CopState NOT IN (1, 11)")), 0);
+        EXPECT_TRUE(PendingApprovals.empty());
+    };
     // The first collections of the process read what it then keeps (the store's settings kept on
     // main): two runs before the sweep's own, so its list is the runs' list.
     for (int warm = 0; warm < 2; ++warm) {
