@@ -108,6 +108,15 @@ protected:
         return out.join(u' ');
     }
     void startAgain() { StartAgain(); }
+    // The reversals on main that carry the cancellation of this approval (or receipt).
+    int reversalsCarrying(const char* approval)
+    {
+        return MainConn
+            .query(Q("SELECT count(*) FROM NetCarry n JOIN PanChit2107 c ON c.PctChtNo=n.NcyChtNo "
+                     "WHERE trim(n.NcyCmitNo)=? AND c.PctHab<0"),
+                   {QString::fromLatin1(approval)})
+            .getInt(0);
+    }
 
     struct ReturnRoad {
         std::string name;
@@ -1375,13 +1384,7 @@ TEST_P(ReturnCancel, TwoDatabaseSweep)
                      EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab>0")), 2);
                      // Each slip's approval cancelled and carried by a reversal of its own.
                      for (const char* approval : {"30012345", "30012346"})
-                         EXPECT_EQ(MainConn
-                                       .query(Q("SELECT count(*) FROM NetCarry n JOIN PanChit2107 c ON c.PctChtNo=n.NcyChtNo "
-                                                "WHERE trim(n.NcyCmitNo)=? AND c.PctHab<0"),
-                                              {QString::fromLatin1(approval)})
-                                       .getInt(0),
-                                   1)
-                             << approval;
+                         EXPECT_EQ(reversalsCarrying(approval), 1) << approval;
                  }});
 }
 
@@ -1439,13 +1442,7 @@ TEST_P(ReceiptReturn, TwoDatabaseSweep)
                      EXPECT_EQ(count(MainConn, Q("SELECT count(*) FROM PanChit2107 WHERE PctHab<0 AND PctSss5=1")), 2);
                      // Each receipt taken back carried by a reversal of its own.
                      for (const char* receipt : {"30012345", "30012399"})
-                         EXPECT_EQ(MainConn
-                                       .query(Q("SELECT count(*) FROM NetCarry n JOIN PanChit2107 c ON c.PctChtNo=n.NcyChtNo "
-                                                "WHERE trim(n.NcyCmitNo)=? AND c.PctHab<0"),
-                                              {QString::fromLatin1(receipt)})
-                                       .getInt(0),
-                                   1)
-                             << receipt;
+                         EXPECT_EQ(reversalsCarrying(receipt), 1) << receipt;
                  }});
 }
 
