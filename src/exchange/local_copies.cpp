@@ -470,16 +470,34 @@ MonthRestored RestoreMonth(int16_t posNo, const Month& m, bool queue)
         mainByStamp.insert(Stamp(rs), Key(rs.getText(QStringLiteral("PctDate")), rs.getInt(QStringLiteral("PctChtNo"))));
     // The sales' ids on both sides: a slip with one has its copy when a copy has the same id, not
     // when a copy is alike in stamp and total (another file's sale of the same second).
-    QHash<QString, QString> mainIds;
-    QSet<QString> copyIds;
+    QHash<QString, QString> mainIds;       // by slip: its sale's id
+    QHash<QString, QString> mainById;      // by id: the slip
+    QHash<QString, QString> copyIds;       // by copy: its sale's id
+    QHash<QString, QString> copyById;      // by id: the copy
     for (Recordset rs = MainConn.query(QStringLiteral("SELECT SidDate, SidChtNo, SidId FROM SaleId WHERE SidCopy=0 AND SidMonth=? "
                                                       "AND SidPosNo=?"),
                                        {sfx, posNo});
-         !rs.eof(); rs.moveNext())
-        mainIds.insert(Key(rs.getText(0).trimmed(), rs.getInt(1)), rs.getText(2).trimmed());
-    for (Recordset rs = PosConn.query(QStringLiteral("SELECT SidId FROM SaleId WHERE SidCopy=1 AND SidMonth=?"), {sfx});
-         !rs.eof(); rs.moveNext())
-        copyIds.insert(rs.getText(0).trimmed());
+         !rs.eof(); rs.moveNext()) {
+        const QString key = Key(rs.getText(0).trimmed(), rs.getInt(1));
+        mainIds.insert(key, rs.getText(2).trimmed());
+        mainById.insert(rs.getText(2).trimmed(), key);
+    }
+    for (Recordset rs = PosConn.query(QStringLiteral("SELECT SidDate, SidChtNo, SidId FROM SaleId WHERE SidCopy=1 AND SidMonth=?"), {sfx});
+         !rs.eof(); rs.moveNext()) {
+        const QString key = Key(rs.getText(0).trimmed(), rs.getInt(1));
+        copyIds.insert(key, rs.getText(2).trimmed());
+        copyById.insert(rs.getText(2).trimmed(), key);
+    }
+    // Where main's slip key (its id saleId, its stamp) has its copy, and where the copy under key
+    // (its stamp) has its slip on main: by the sale's id where the sale has one, else by the
+    // stamp. Two sales of one second and one total (a new file's, or a fixed clock's) are two.
+    const auto copyOf = [&](const QString& key, const QString& saleId, const QString& stamp) {
+        return saleId.isEmpty() ? copyByStamp.value(stamp, key) : copyById.value(saleId, key);
+    };
+    const auto slipOf = [&](const QString& key, const QString& stamp) {
+        const QString id = copyIds.value(key);
+        return id.isEmpty() ? mainByStamp.value(stamp, key) : mainById.value(id, key);
+    };
     std::optional<Prints> mainPrints;
     std::optional<Prints> copyPrints;
     QSet<QString> alike;   // copies of main's slips that hold what main holds
@@ -489,7 +507,7 @@ MonthRestored RestoreMonth(int16_t posNo, const Month& m, bool queue)
         const auto copy = copies.constFind(key);
         const QString saleId = mainIds.value(key);
         if (copy == copies.cend()) {
-            if (saleId.isEmpty() ? copyByStamp.contains(stamp) : copyIds.contains(saleId))
+            if (saleId.isEmpty() ? copyByStamp.contains(stamp) : copyById.contains(saleId))
                 continue;   // its copy was renumbered
             CopySlip(rs, sfx, queue, saleId);
             ++out.copied;
@@ -499,7 +517,7 @@ MonthRestored RestoreMonth(int16_t posNo, const Month& m, bool queue)
         // not hold it yet), one that is main's slip of another number (renumbered), and one whose
         // number main's slip holds while main's slip has its copy elsewhere.
         const auto& [copyStamp, sent] = *copy;
-        if (!sent || (copyStamp != stamp && (mainByStamp.value(copyStamp, key) != key || copyByStamp.value(stamp, key) != key)))
+        if (!sent || (copyStamp != stamp && (slipOf(key, copyStamp) != key || copyOf(key, saleId, stamp) != key)))
             continue;
         if (!mainPrints) {
             mainPrints = SlipPrints(true, posNo, sfx);

@@ -28,7 +28,7 @@ using namespace slips;
 namespace {
 
 // The repaid credit slip is not where it must be: the cashier's own slip of the work date on
-// this terminal, on the main database and in the terminal's copy.
+// this terminal, on credit on the main database, and in the terminal's copy.
 struct RepaidSlipMissing {};
 
 QString ZeroPadded(int32_t v, int width)
@@ -49,8 +49,11 @@ void TakeOutRepaidSlip(const PaidSaleWrite& in, PaidSaleResult& out)
     ClearPanGodsRec();
     ClearPanListRec();
 
+    // Still on credit on main: a slip repaid meanwhile (a window or a file that never saw it) is
+    // not rewritten again, which would drop the first repayment's cash from the books.
     Recordset rs = MainConn.query(QStringLiteral("Select * From PanChit") + sfx
-                                      + QStringLiteral(" Where PctDate=? And PctChtNo=? And PctPsnKey=? And PctPosNo=?"),
+                                      + QStringLiteral(" Where PctDate=? And PctChtNo=? And PctPsnKey=? And PctPosNo=? "
+                                                       "And PctOiSang<>0"),
                                   {date, no, psn, pos});
     if (rs.eof())
         throw RepaidSlipMissing{};

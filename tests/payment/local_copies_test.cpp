@@ -17,6 +17,7 @@
 #include "sale/login_links.h"
 #include "sale/login_run.h"
 #include "slips/closing_totals.h"
+#include "slips/sale_id.h"
 #include "slips/tender_values.h"
 #include "support/kill_child.h"
 #include "support/table_rows.h"
@@ -96,7 +97,7 @@ protected:
     }
     // Credit slip 77 of the day, 10,000 won on credit to customer 55, written online: on main and
     // as the terminal's copy, marked as sent.
-    void creditSlip()
+    void creditSlip(int no = 77)
     {
         const QString d = QStringLiteral("20210715");
         for (const bool copy : {false, true}) {
@@ -104,21 +105,21 @@ protected:
             const QString t = copy ? QStringLiteral("T") : QString();
             testrows::InsertRow(c, QStringLiteral("PanChit") + t + QStringLiteral("2107"), QStringLiteral("PanChit") + t,
                                 {{QStringLiteral("PctYear"), 2021}, {QStringLiteral("PctMon"), 7}, {QStringLiteral("PctDay"), 15},
-                                 {QStringLiteral("PctDate"), d}, {QStringLiteral("PctChtNo"), 77}, {QStringLiteral("PctPosNo"), 3},
+                                 {QStringLiteral("PctDate"), d}, {QStringLiteral("PctChtNo"), no}, {QStringLiteral("PctPosNo"), 3},
                                  {QStringLiteral("PctPsnKey"), 7}, {QStringLiteral("PctHab"), 10000},
                                  {QStringLiteral("PctOiSang"), 10000}, {QStringLiteral("PctCstKey"), 55},
                                  {QStringLiteral("PctWrtdate"), d}, {QStringLiteral("PctWrttime"), QStringLiteral("093000")},
                                  {QStringLiteral("PctJunsong"), 1}, {QStringLiteral("PctSss3"), 0}});
             testrows::InsertRow(c, QStringLiteral("PanList") + t + QStringLiteral("2107"), QStringLiteral("PanList") + t,
                                 {{QStringLiteral("PclYear"), 2021}, {QStringLiteral("PclMon"), 7}, {QStringLiteral("PclDay"), 15},
-                                 {QStringLiteral("PclDate"), d}, {QStringLiteral("PclChtNo"), 77}, {QStringLiteral("PclPosNo"), 3},
+                                 {QStringLiteral("PclDate"), d}, {QStringLiteral("PclChtNo"), no}, {QStringLiteral("PclPosNo"), 3},
                                  {QStringLiteral("PclPsnKey"), 7}, {QStringLiteral("PclGum01"), 10000},
                                  {QStringLiteral("PclGum02"), 10}, {QStringLiteral("PclGum03"), 50000},
                                  {QStringLiteral("PclGum04"), 500}, {QStringLiteral("PclSss1"), 0}});
             for (int line : {1, 2})
                 testrows::InsertRow(c, QStringLiteral("PanGods") + t + QStringLiteral("2107"), QStringLiteral("PanGods") + t,
                                     {{QStringLiteral("PcgYear"), 2021}, {QStringLiteral("PcgMon"), 7}, {QStringLiteral("PcgDay"), 15},
-                                     {QStringLiteral("PcgDate"), d}, {QStringLiteral("PcgChtNo"), 77},
+                                     {QStringLiteral("PcgDate"), d}, {QStringLiteral("PcgChtNo"), no},
                                      {QStringLiteral("PcgSeqNo"), line}, {QStringLiteral("PcgGdsKey"), 100 + line},
                                      {QStringLiteral("PcgSu"), line}, {QStringLiteral("PcgGum"), line == 1 ? 6000 : 4000},
                                      {QStringLiteral("PcgJunsong"), 1}});
@@ -126,11 +127,15 @@ protected:
             // since the sweeps arrange this slip for every run.
             for (const char* base : {"PanChit", "PanList", "PanGods"}) {
                 const QString name = QString::fromLatin1(base) + t;
+                const db::TableDef* def = db::FindTableDef(name);
                 QStringList zeros;
-                for (const db::ColumnDef& col : db::FindTableDef(name)->columns)
+                for (const db::ColumnDef& col : def->columns)
                     if (col.type != db::SqlType::Char && col.type != db::SqlType::Text)
                         zeros << QLatin1String(col.name) + QStringLiteral("=COALESCE(") + QLatin1String(col.name) + QStringLiteral(", 0)");
-                c.execute(QStringLiteral("UPDATE ") + name + QStringLiteral("2107 SET ") + zeros.join(QStringLiteral(", ")));
+                c.execute(QStringLiteral("UPDATE ") + name + QStringLiteral("2107 SET ") + zeros.join(QStringLiteral(", "))
+                              + QStringLiteral(" WHERE ") + QString::fromLatin1(def->columns[0].name).left(3)
+                              + QStringLiteral("ChtNo=?"),
+                          {no});
             }
         }
     }
@@ -378,6 +383,50 @@ TEST_P(LocalCopies, CopyThatMainHoldsOtherwiseIsReplacedWholeAndOnlyThat)
     EXPECT_EQ(lines(), QStringLiteral("21:2000 ") + kept);
 }
 
+// Main rewrote slip 31 (a credit slip repaid) into the same second and total as slip 32, whose
+// copy the terminal holds: two sales, as their ids say, so the stale copy of 31 is put in main's
+// place. A sale written before sales had ids keeps the older look: a copy alike in stamp and
+// total is main's slip renumbered, and the copy under 31 is left.
+TEST_P(LocalCopies, ACopyAlikeInStampAndTotalIsAnotherSaleWhenTheIdsSaySo)
+{
+    if (offline())
+        GTEST_SKIP() << "offline the terminal's slips are the sales tables themselves";
+    for (const bool ids : {true, false}) {
+        SCOPED_TRACE(ids ? "sales with ids" : "sales written before ids");
+        for (const char* t : {"PanChit2107", "PanList2107", "PanGods2107", "SaleId"})
+            MainConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* t : {"PanChitT2107", "PanListT2107", "PanGodsT2107", "SaleId"})
+            PosConn.execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        const auto id = [&](int no, const QString& saleId, const char* time) {
+            if (ids)
+                RecordSaleId(MainConn, saleId, SaleSlipKind::Slip,
+                             {QStringLiteral("2107"), QStringLiteral("20210715"), no, 3, QStringLiteral("20210715"), QLatin1String(time)});
+        };
+        mainSlip(31, 3, 3100, "093000");
+        mainSlip(32, 3, 3100, "101500");
+        id(31, QStringLiteral("sale-31"), "093000");
+        id(32, QStringLiteral("sale-32"), "101500");
+        ASSERT_EQ(RestoreLocalCopies(3, 2021, 7).Copied, 2);
+        // The rewrite: main's 31 now of 10:15:00, a line changed, an id of its own.
+        MainConn.execute(QStringLiteral("UPDATE PanChit2107 SET PctWrttime='101500' WHERE PctChtNo=31"));
+        MainConn.execute(QStringLiteral("UPDATE PanGods2107 SET PcgGum=1000 WHERE PcgChtNo=31"));
+        MainConn.execute(QStringLiteral("DELETE FROM SaleId WHERE SidChtNo=31"));
+        id(31, QStringLiteral("sale-31-repaid"), "101500");
+
+        const LocalCopiesRestored r = RestoreLocalCopies(3, 2021, 7);
+        EXPECT_EQ(r.Error, QString());
+        EXPECT_EQ(r.Copied, 0);
+        EXPECT_EQ(r.Replaced, ids ? 1 : 0);
+        EXPECT_EQ(slipRows(true, 31) == slipRows(false, 31), ids);
+        EXPECT_EQ(slipRows(true, 32).toStdString(), slipRows(false, 32).toStdString());
+        if (ids) {
+            EXPECT_EQ(SaleIdOf(PosConn, SaleSlipKind::Copy, QStringLiteral("2107"), QStringLiteral("20210715"), 31).toStdString(),
+                      "sale-31-repaid");
+        }
+        EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Replaced, 0) << "nothing more at the next login";
+    }
+}
+
 // What differs is written, and only that: an online sale with a cash receipt (main's money row,
 // which the sale never writes on the terminal) gets that row alone and is not rewritten; a receipt
 // of the terminal's own under main's number stays and makes no rewrite at every login; a text of
@@ -519,10 +568,10 @@ ZEVPOS_SALE_DB_TEST(LocalCopies);
 
 // The repayment of credit slip 77 in cash over a screen filled with its sale, its save as the
 // tender window runs it.
-void RingRepayment(frmMain& screen)
+void RingRepayment(frmMain& screen, int no = 77)
 {
     FillSale(screen);
-    CollectedCreditSlip = {1, 77};
+    CollectedCreditSlip = {1, no};
 }
 
 // Runs in a child process (the parent starts this program filtered to it): credit slip 77 repaid
@@ -618,13 +667,69 @@ protected:
         p.killChild = QStringLiteral("RepaymentKillChild.OneRepayment");
         p.killPrefix = QStringLiteral("ZEVPOS_REPAY");
         // The terminal's file restored from the copy taken before the repayment: the next start
-        // puts main's rewritten slip back in its copy, repaid once.
+        // puts main's rewritten slip back in its copy, repaid once. A new file with the terminal's
+        // number repaying credit slip 78 (sold before, on main and in the file): each slip repaid
+        // once, with a ledger row of its own, and the closing counts both in cash.
         p.identity.writer = "credit repayment";
+        p.identity.again = [this] {
+            creditSlip(78);
+            if (slipMade)
+                slipMade(78);
+            RingRepayment(screen(), 78);
+            SalePaidFlag = 0;
+            frmCash& w = open();
+            w.SelectTender(kTenderCash);
+            w.CommitSaleNow();
+        };
+        p.identity.check = [this, check = p.check](const std::string& run, int writes) {
+            if (writes == 1) {
+                check(run);
+                return;
+            }
+            EXPECT_EQ(repaid(), 2);
+            EXPECT_EQ(mainGroup(), (Group{2, 2, 4}));
+            EXPECT_EQ(localGroup(), (Group{2, 2, 4}));
+            EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM CstWnjg")), 2) << "ledger rows";
+            for (const int no : {77, 78})
+                EXPECT_EQ(slipRows(true, no).toStdString(), slipRows(false, no).toStdString()) << "slip " << no;
+            const SlipSums sums = QuerySlipSums(LoadClosingMonths(WorkDate), Currency::fromInt(7));
+            EXPECT_EQ(sums.PctOiSang, Currency());
+            EXPECT_EQ(sums.PctMoney, Currency::fromInt(20000)) << sums.PctMoney.toString().toStdString() << " " << sums.PctOiSang.toString().toStdString();
+            EXPECT_EQ(count(PosConn, QStringLiteral("SELECT count(*) FROM SaleOpen")), 0);
+        };
         return p;
     }
     // What the next start does after the login's copies, before the repayment is rung again.
     std::function<void()> atStart;
+    // What a test adds to a credit slip once it is made (its number).
+    std::function<void(int)> slipMade;
 };
+
+// A slip main holds repaid is not repaid again by a repayment rung for it once more (a list read
+// before, a window left open, a file that never saw the first): the second is refused as a slip
+// no longer on credit, and the customer's ledger, the service and the drawer's cash count the
+// 10,000 won once.
+TEST_P(CreditRepaymentFaults, ASlipAlreadyRepaidIsNotRepaidAgain)
+{
+    const twodb::Path p = repaymentPath();
+    p.arrange();
+    p.act();
+    ASSERT_EQ(repaid(), 1);
+    services.msg.boxes.clear();
+    RingRepayment(screen());
+    SalePaidFlag = 0;
+    frmCash& w = open();
+    w.SelectTender(kTenderCash);
+    w.CommitSaleNow();
+    EXPECT_NE(SalePaidFlag, 1);
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("외상전표를 찾을수없습니다."))) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(repaid(), 1);
+    EXPECT_EQ(mainGroup(), Sale());
+    EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM CstWnjg")), 1) << "ledger rows";
+    const SlipSums sums = QuerySlipSums(LoadClosingMonths(WorkDate), Currency::fromInt(7));
+    EXPECT_EQ(sums.PctMoney, Currency::fromInt(10000));
+    EXPECT_EQ(sums.PctOiSang, Currency());
+}
 
 TEST_P(CreditRepaymentFaults, TwoDatabaseSweep)
 {
@@ -658,6 +763,15 @@ TEST_P(CreditRepaymentFaults, TwoDatabaseSweepOfTheMembershipReversal)
         if (journal::SettleMemberNotes() > 0)
             journal::TellUnknownMemberRequests();
     };
+    // Each credit slip is a member's of the service, its two lines the service's goods.
+    slipMade = [&](int no) {
+        for (const bool copy : {false, true}) {
+            Connection& c = copy ? PosConn : MainConn;
+            const QString t = copy ? QStringLiteral("T2107") : QStringLiteral("2107");
+            c.execute(QStringLiteral("UPDATE PanList") + t + QStringLiteral(" SET PclSss3=1234567, PclSss4=89 WHERE PclChtNo=?"), {no});
+            c.execute(QStringLiteral("UPDATE PanGods") + t + QStringLiteral(" SET PcgSss1=1 WHERE PcgChtNo=?"), {no});
+        }
+    };
     twodb::Path p = repaymentPath();
     const auto arrange = p.arrange;
     p.arrange = [&, arrange] {
@@ -666,13 +780,7 @@ TEST_P(CreditRepaymentFaults, TwoDatabaseSweepOfTheMembershipReversal)
         service.forget();
         OneMoaMember = {};
         arrange();
-        // The credit slip is a member's of the service, its two lines the service's goods.
-        for (const bool copy : {false, true}) {
-            Connection& c = copy ? PosConn : MainConn;
-            const QString t = copy ? QStringLiteral("T2107") : QStringLiteral("2107");
-            c.execute(QStringLiteral("UPDATE PanList") + t + QStringLiteral(" SET PclSss3=1234567, PclSss4=89 WHERE PclChtNo=77"));
-            c.execute(QStringLiteral("UPDATE PanGods") + t + QStringLiteral(" SET PcgSss1=1 WHERE PcgChtNo=77"));
-        }
+        slipMade(77);
     };
     // A repayment main does not hold has sent no reversal, even after the start.
     atStart = [&] {
@@ -719,6 +827,17 @@ TEST_P(CreditRepaymentFaults, TwoDatabaseSweepOfTheMembershipReversal)
         EXPECT_EQ(service.received("proc_pos_sells"), sells);
         EXPECT_EQ(service.received("proc_pos_sellslist"), lines);
     };
+    // After a new file's second repayment: each slip's reversal at the service once, its three
+    // requests carried by its own slip under notes of their own.
+    const auto identityCheck = p.identity.check;
+    p.identity.check = [&, identityCheck](const std::string& run, int writes) {
+        identityCheck(run, writes);
+        EXPECT_EQ(service.received("proc_pos_sells", reversal), writes);
+        EXPECT_EQ(service.received("proc_pos_sellslist", QStringLiteral("qty=-")), 2 * writes);
+        EXPECT_EQ(notes("20, 21, 22, 25, 26"), 0);
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(*) FROM NetCarry")), 3 * writes);
+        EXPECT_EQ(count(MainConn, QStringLiteral("SELECT count(DISTINCT NcyNoteId) FROM NetCarry")), 3 * writes);
+    };
     // Killed also while the requests are out: each note is moved before its request goes and
     // again when its answer comes.
     p.killThrough = QStringLiteral("UPDATE CardOpen SET CopState");
@@ -733,6 +852,7 @@ TEST_P(CreditRepaymentFaults, TwoDatabaseSweepOfTheMembershipReversal)
     const std::string name = std::string("credit repayment: membership service reversal") + (offline() ? " (offline)" : "");
     twodb::Sweep(name, p);
     atStart = {};
+    slipMade = {};
     SetCommitLinks(&links);
     // Every request the repayment carries is given, refused or told; a told one may never have
     // reached the service (a stop between its note and its send).
