@@ -260,6 +260,10 @@ public:
     // one that fails is dropped and prepared afresh on its next run.
     Recordset queryKept(const QString& sql, const SqlArgs& args = {});
     int executeKept(const QString& sql, const SqlArgs& args = {});
+    // The same, for a read of tables that grow while the link lives (the day's slips, an
+    // upload's, the ids beside them): kept too, but planned by the server at each run for the
+    // tables as they stand, not by a plan made when they were small.
+    Recordset queryPlanned(const QString& sql, const SqlArgs& args = {});
     int keptCount() const;   // statements kept on the link (0 when not open)
     int keptNativeCount() const;   // those of them on the engine's own client library
 
@@ -299,7 +303,7 @@ private:
     Link& link() const;   // throws when not open
     std::optional<PosError> runTransEndWork(bool committed);
     std::optional<PosError> runWork(std::vector<TransEndWork>& list, bool committed);
-    std::pair<Recordset, int> runKept(const QString& sql, const SqlArgs& args, bool fetch);
+    std::pair<Recordset, int> runKept(const QString& sql, const SqlArgs& args, bool fetch, bool eachRun = false);
     std::shared_ptr<Link> link_;
 };
 

@@ -38,6 +38,11 @@ int Connection::executeKept(const QString& sql, const SqlArgs& args)
     return runKept(sql, args, false).second;
 }
 
+Recordset Connection::queryPlanned(const QString& sql, const SqlArgs& args)
+{
+    return runKept(sql, args, true, true).first;
+}
+
 int Connection::keptCount() const
 {
     return isOpen() ? int(link_->kept.size()) : 0;
@@ -50,7 +55,7 @@ int Connection::keptNativeCount() const
     return int(std::count_if(link_->kept.cbegin(), link_->kept.cend(), [](const auto& k) { return k.second->native != nullptr; }));
 }
 
-std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs& args, bool fetch)
+std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs& args, bool fetch, bool eachRun)
 {
     LastSqlText = sql;
     Link& l = link();
@@ -85,10 +90,16 @@ std::pair<Recordset, int> Connection::runKept(const QString& sql, const SqlArgs&
         if (it != l.kept.end())
             kept = it->second.get();
     }
+    // Kept the other way: made again this way.
+    if (kept && kept->eachRun != eachRun) {
+        drop(l.kept.find(sql));
+        kept = nullptr;
+    }
     if (!kept) {
         auto k = std::make_unique<KeptStatement>();
+        k->eachRun = eachRun;
         QSqlError err;
-        switch (PrepareNative(l.db, l.engine, sql, k->native, err)) {
+        switch (PrepareNative(l.db, l.engine, sql, k->native, err, eachRun ? KeptPlan::EachRun : KeptPlan::Kept)) {
         case NativePrepare::Failed:
             throw l.fail(err);
         case NativePrepare::Unavailable:

@@ -90,6 +90,7 @@ void NoteSettingsWrite(const QString& sql);
 // A statement prepared once and kept on its link, with the look of its rows: on the engine's own
 // client library when it can be (native), else on the driver (query).
 struct KeptStatement {
+    bool eachRun = false;   // planned by the server at each run
     std::unique_ptr<NativeStatement> native;
     QSqlQuery query;
     std::shared_ptr<const Recordset::Columns> columns;

@@ -34,7 +34,8 @@ namespace lib {
     X(PQresultErrorField) X(PQresultStatus) X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)         \
     X(PQsendQuery) X(PQsetSingleRowMode) X(PQgetResult) X(PQgetlength) X(PQdescribePrepared) X(PQgetCopyData)   \
     X(PQconninfo) X(PQconninfoFree) X(PQconnectdbParams) X(PQfinish) X(PQgetCancel) X(PQfreeCancel) X(PQcancel) \
-    X(PQisBusy) X(PQconsumeInput) X(PQsocket) X(PQsendQueryPrepared) X(PQsendPrepare) X(PQsendDescribePrepared)
+    X(PQisBusy) X(PQconsumeInput) X(PQsocket) X(PQsendQueryPrepared) X(PQsendPrepare) X(PQsendDescribePrepared) \
+    X(PQsendQueryParams) X(PQexecParams)
 #define ZEVPOS_PQ_POINTER(name) decltype(&::name) name = nullptr;
 ZEVPOS_PQ_FUNCTIONS(ZEVPOS_PQ_POINTER)
 #undef ZEVPOS_PQ_POINTER
@@ -310,14 +311,19 @@ void TakeResult(const PGresult* r, bool fetch, std::shared_ptr<const Recordset::
 
 std::atomic<int> gNames{0};
 
+// A statement prepared on the server under its name, or (each run) sent with its text at each run,
+// so that the server plans it for its tables as they stand then.
 class PgStatement final : public NativeStatement {
 public:
-    PgStatement(PGconn* c, QByteArray name, int params) : c_(c), name_(std::move(name)), params_(params) {}
+    PgStatement(PGconn* c, QByteArray name, int params, QByteArray text = {})
+        : c_(c), name_(std::move(name)), params_(params), text_(std::move(text))
+    {
+    }
     ~PgStatement() override
     {
         // Freed on the server unless the link is gone or its transaction has failed (then the
         // server frees it with the session).
-        if (lib::PQstatus(c_) != CONNECTION_OK || lib::PQtransactionStatus(c_) == PQTRANS_INERROR)
+        if (!text_.isEmpty() || lib::PQstatus(c_) != CONNECTION_OK || lib::PQtransactionStatus(c_) == PQTRANS_INERROR)
             return;
         const QByteArray sql = "DEALLOCATE " + name_;
         const ServerAnswerWatch answer(lib::PQsocket(c_), QString::fromLatin1(sql));
@@ -348,9 +354,14 @@ public:
             values.push_back(texts.back() ? texts.back()->constData() : nullptr);
         }
         // Inside a wait the answer is awaited on the socket, the windows painted.
-        PGresult* r = Answer(
-            c_, [&] { return lib::PQsendQueryPrepared(c_, name_.constData(), params_, values.data(), nullptr, nullptr, 0); },
-            [&] { return lib::PQexecPrepared(c_, name_.constData(), params_, values.data(), nullptr, nullptr, 0); });
+        PGresult* r = text_.isEmpty()
+            ? Answer(
+                  c_, [&] { return lib::PQsendQueryPrepared(c_, name_.constData(), params_, values.data(), nullptr, nullptr, 0); },
+                  [&] { return lib::PQexecPrepared(c_, name_.constData(), params_, values.data(), nullptr, nullptr, 0); })
+            : Answer(
+                  c_,
+                  [&] { return lib::PQsendQueryParams(c_, text_.constData(), params_, nullptr, values.data(), nullptr, nullptr, 0); },
+                  [&] { return lib::PQexecParams(c_, text_.constData(), params_, nullptr, values.data(), nullptr, nullptr, 0); });
         Clear clear{r};
         const ExecStatusType status = r ? lib::PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
@@ -365,6 +376,7 @@ private:
     PGconn* c_;
     QByteArray name_;
     int params_;
+    QByteArray text_;   // each run: the statement's text
 };
 
 // The driver's own connection, with this program's client library loaded to work on it (the
@@ -381,13 +393,17 @@ PGconn* DriverConn(const QSqlDatabase& db)
 } // namespace
 
 NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
-                        QSqlError& err)
+                        QSqlError& err, KeptPlan plan)
 {
     PGconn* c = DriverConn(db);
     if (!c)
         return NativePrepare::Unavailable;
     int params = 0;
     const QByteArray text = Numbered(sql, params);
+    if (plan == KeptPlan::EachRun) {
+        out = std::make_unique<PgStatement>(c, QByteArray(), params, text);
+        return NativePrepare::Prepared;
+    }
     const QByteArray name = "zevpos_kept_" + QByteArray::number(++gNames);
     PGresult* r = Answer(
         c, [&] { return lib::PQsendPrepare(c, name.constData(), text.constData(), 0, nullptr); },

@@ -40,11 +40,11 @@ bool DriverSharesLibrary(const QSqlDatabase& db, const char* symbol, const void*
 }
 
 NativePrepare PrepareNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,
-                            std::unique_ptr<NativeStatement>& out, QSqlError& err)
+                            std::unique_ptr<NativeStatement>& out, QSqlError& err, KeptPlan plan)
 {
     if (!gNative)
         return NativePrepare::Unavailable;
-    return engine == DbEngine::SQLite ? PrepareSqlite(db, sql, out, err) : PreparePg(db, sql, out, err);
+    return engine == DbEngine::SQLite ? PrepareSqlite(db, sql, out, err) : PreparePg(db, sql, out, err, plan);
 }
 
 NativePrepare EachRowNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,

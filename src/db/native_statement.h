@@ -29,11 +29,16 @@ public:
 
 enum class NativePrepare { Prepared, Failed, Unavailable };
 
+// How a kept statement is planned on a server: once, the plan kept with the statement; or at each
+// run, for its tables as they stand (a table that grows while the link lives: a plan made while it
+// was empty reads it whole for each row it looks at once it is full). SQLite plans by its indexes.
+enum class KeptPlan { Kept, EachRun };
+
 // Prepares sql ("?" placeholders) on the link's connection. Unavailable when the Qt driver does
 // not share this program's client library (or native statements are switched off): the caller
 // keeps the statement on the driver.
 NativePrepare PrepareNative(const QSqlDatabase& db, DbEngine engine, const QString& sql,
-                            std::unique_ptr<NativeStatement>& out, QSqlError& err);
+                            std::unique_ptr<NativeStatement>& out, QSqlError& err, KeptPlan plan = KeptPlan::Kept);
 
 // Runs sql (no values) on a link's own connection (PostgreSQL's, SQLite's) and hands over its rows
 // one at a time as they come, each value the server's text as UTF-8 (a view into the row, valid
@@ -50,7 +55,7 @@ NativePrepare EachRowNative(const QSqlDatabase& db, DbEngine engine, const QStri
 NativePrepare PrepareSqlite(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
                             QSqlError& err);
 NativePrepare PreparePg(const QSqlDatabase& db, const QString& sql, std::unique_ptr<NativeStatement>& out,
-                        QSqlError& err);
+                        QSqlError& err, KeptPlan plan = KeptPlan::Kept);
 NativePrepare EachRowPg(const QSqlDatabase& db, const QString& sql,
                         const std::function<void(const QStringList&)>& onColumns,
                         const EachRowFn& onRow, QSqlError& err);

@@ -127,7 +127,7 @@ bool InsertServerPanMoney(const QString& suffix, const PanMoneyRow& row, int32_t
     }
     InsertRetrying(MainConn, [&] {
         const SqlArgs day{BoundValue(row.PmoYear), BoundValue(row.PmoMon), BoundValue(row.PmoDay)};
-        const Recordset top = MainConn.queryKept(QStringLiteral("SELECT max(PmoNo) FROM ") + table
+        const Recordset top = MainConn.queryPlanned(QStringLiteral("SELECT max(PmoNo) FROM ") + table
                                                  + QStringLiteral(" WHERE PmoYear=? AND PmoMon=? AND PmoDay=?"),
                                              day);
         const int32_t from = (top.eof() ? 0 : ToInt32(CurNz(top.value(0)))) + 1;

@@ -183,7 +183,7 @@ bool InsertServerPosLog(const QString& suffix)
         // One read of the rows sharing the key but the sequence: the copies of this row among them,
         // and the sequences taken.
         std::vector<MainPosLog> sameKey;
-        for (Recordset rs = MainConn.queryKept(QStringLiteral("SELECT ") + kMainPosLogColumns + QStringLiteral(" FROM ") + table
+        for (Recordset rs = MainConn.queryPlanned(QStringLiteral("SELECT ") + kMainPosLogColumns + QStringLiteral(" FROM ") + table
                                                    + QStringLiteral(" WHERE PlgYear=? AND PlgMon=? AND PlgDay=? AND PlgDate=? "
                                                                     "AND PlgChtNo=? AND PlgTime=? AND PlgNo=?"),
                                                SqlArgs(id.args.begin(), id.args.begin() + 7));

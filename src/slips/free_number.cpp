@@ -5,6 +5,7 @@
 
 #include "core/values.h"
 #include "slips/key_lookups.h"
+#include "slips/slip_numbering.h"
 
 #include <map>
 
@@ -69,8 +70,7 @@ QStringList KeyColumns(const QString& keyWhere, const QString& numberCol)
 }
 
 // The statement: the first number from ? up that no row of the key holds (? itself, or the
-// successor of the first row from ? up whose successor is free, walked in the key's order and
-// stopped there), then, from it up, the first one this transaction may claim (another link's
+// successor of the first row from ? up whose successor is free, FirstGapAfterSql), then, from it up, the first one this transaction may claim (another link's
 // upload holds what it found until its commit: the next is taken instead of waiting on it). The
 // first column is that number (null when no claim was had), the second the last one tried plus 1.
 QString FreeNumberSql(const Dialect& d, const QString& table, const QStringList& keys, const QString& n)
@@ -86,11 +86,8 @@ QString FreeNumberSql(const Dialect& d, const QString& table, const QStringList&
                + QStringLiteral("B.") + n + u'=' + number + u')';
     };
     const QString first = QStringLiteral("SELECT MIN(c.n) AS n FROM (SELECT CAST(? AS BIGINT) AS n WHERE NOT ")
-        + taken(QStringLiteral("?")) + QStringLiteral(" UNION ALL SELECT n FROM (SELECT CAST(A.") + n
-        + QStringLiteral(" AS BIGINT)+1 AS n FROM ") + table + QStringLiteral(" A WHERE ") + keyOf(QStringLiteral("A"), {})
-        + QStringLiteral("A.") + n + QStringLiteral(">=? AND NOT EXISTS (SELECT 1 FROM ") + table + QStringLiteral(" B WHERE ")
-        + keyOf(QStringLiteral("B"), QStringLiteral("A")) + QStringLiteral("B.") + n + QStringLiteral("=A.") + n
-        + QStringLiteral("+1) ORDER BY A.") + n + QStringLiteral(" LIMIT 1) x) c");
+        + taken(QStringLiteral("?")) + QStringLiteral(" UNION ALL ") + FirstGapAfterSql(table, keyOf(QStringLiteral("A"), {}), n)
+        + QStringLiteral(") c");
     return QStringLiteral("WITH RECURSIVE w(n, ok, d) AS (SELECT g.n, ") + d.numberClaim(QStringLiteral("?"), QStringLiteral("g.n"))
         + QStringLiteral(", 0 FROM (") + first + QStringLiteral(") g UNION ALL SELECT w.n+1, CASE WHEN NOT ")
         + taken(QStringLiteral("w.n+1")) + QStringLiteral(" THEN ") + d.numberClaim(QStringLiteral("?"), QStringLiteral("w.n+1"))
@@ -122,7 +119,7 @@ int32_t FreeNumber(Connection& conn, const QString& table, const QString& number
     args.push_back(SqlValue(start));
     args.insert(args.end(), keyArgs.begin(), keyArgs.end());
     args.push_back(claim);
-    const Recordset rs = conn.queryKept(FreeNumberSql(conn.dialect(), table, keys, numberCol), args);
+    const Recordset rs = conn.queryPlanned(FreeNumberSql(conn.dialect(), table, keys, numberCol), args);
     const int32_t free = ToInt32(rs.isNull(0) ? rs.getMoney(1) : rs.getMoney(0));
     if (known)
         known->add(from, free);

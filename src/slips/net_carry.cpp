@@ -32,7 +32,7 @@ NoteCarrier FindNoteCarrier(Connection& conn, const NoteKey& note)
     NoteCarrier out;
     const QString columns = QStringLiteral("SELECT NcyTable, NcyDate, NcyChtNo, NcyWrtdate, NcyWrttime, NcyPosNo, NcyGum, NcyCmitNo "
                                            "FROM NetCarry WHERE ");
-    const Recordset rs = conn.queryKept(columns + QStringLiteral("NcyNoteId=?"), {CarryKey(note)});
+    const Recordset rs = conn.queryPlanned(columns + QStringLiteral("NcyNoteId=?"), {CarryKey(note)});
     if (rs.eof())
         return out;
     out.slip = {rs.getText(0).trimmed(), rs.getText(1).trimmed(), rs.getInt(2), rs.getText(3).trimmed(), rs.getText(4).trimmed()};

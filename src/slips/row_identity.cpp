@@ -39,7 +39,7 @@ Identity IdentityOf(IdentityColumns keys, IdentityColumns others)
 int LocalRank(const QString& table, const Identity& id, const QString& numberCol, const SqlValue& localNumber)
 {
     return PosConn
-        .queryKept(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE") + id.where
+        .queryPlanned(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE") + id.where
                        + QStringLiteral(" AND ") + numberCol + QStringLiteral("<?"),
                    Joined(id.args, {localNumber}))
         .getInt(0);
@@ -48,7 +48,7 @@ int LocalRank(const QString& table, const Identity& id, const QString& numberCol
 std::optional<int32_t> MainCopyNumber(const QString& table, const Identity& id, const QString& numberCol,
                                       const SqlValue& localNumber)
 {
-    Recordset copies = MainConn.queryKept(QStringLiteral("SELECT ") + numberCol + QStringLiteral(" FROM ") + table
+    Recordset copies = MainConn.queryPlanned(QStringLiteral("SELECT ") + numberCol + QStringLiteral(" FROM ") + table
                                               + QStringLiteral(" WHERE") + id.where + QStringLiteral(" ORDER BY ")
                                               + numberCol,
                                           id.args);

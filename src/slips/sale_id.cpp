@@ -19,7 +19,7 @@ std::optional<SaleSlipRef> SaleOnMain(Connection& main, const QString& saleId)
 {
     if (saleId.isEmpty())
         return std::nullopt;
-    const Recordset rs = main.queryKept(QStringLiteral("SELECT SidMonth, SidDate, SidChtNo, SidPosNo, SidWrtdate, SidWrttime "
+    const Recordset rs = main.queryPlanned(QStringLiteral("SELECT SidMonth, SidDate, SidChtNo, SidPosNo, SidWrtdate, SidWrttime "
                                                        "FROM SaleId WHERE SidId=? AND SidCopy=0"),
                                        {saleId});
     if (rs.eof())
@@ -30,7 +30,7 @@ std::optional<SaleSlipRef> SaleOnMain(Connection& main, const QString& saleId)
 
 QString SaleIdOf(Connection& terminal, SaleSlipKind kind, const QString& month, const QString& date, int32_t chtNo)
 {
-    const Recordset rs = terminal.queryKept(QStringLiteral("SELECT SidId FROM SaleId WHERE SidCopy=? AND SidDate=? AND SidChtNo=? "
+    const Recordset rs = terminal.queryPlanned(QStringLiteral("SELECT SidId FROM SaleId WHERE SidCopy=? AND SidDate=? AND SidChtNo=? "
                                                            "AND SidMonth=?"),
                                             {int(kind), date.trimmed(), int(chtNo), month});
     return rs.eof() ? QString() : rs.getText(0).trimmed();

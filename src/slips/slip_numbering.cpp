@@ -33,7 +33,7 @@ int32_t NextPanChtNo(const QString& date, int16_t selector, int16_t yymm)
     const bool credit = PanChitRec.PctOiSang != Currency();
     // The table's key starts with year, month and day: given them (a date yyyymmdd implies them),
     // the maximum is read from the day's part of the key instead of the whole month. Runs at
-    // every sale, so the statement stays prepared.
+    // every sale: kept on the link, planned for the day's table as it stands.
     QString where = QStringLiteral(" Where PctDate=?");
     SqlArgs args{date};
     static const QRegularExpression yyyymmdd(QStringLiteral("^[0-9]{8}$"));
@@ -47,7 +47,7 @@ int32_t NextPanChtNo(const QString& date, int16_t selector, int16_t yymm)
         + (credit ? QStringLiteral(" And PctChtNo>=20001 And PctChtNo<=29999")
                   : QStringLiteral(" And PctChtNo>=1 And PctChtNo<=20000"));
     Connection& conn = selector == 0 ? MainConn : PosConn;
-    const Recordset rs = conn.queryKept(sql, args);
+    const Recordset rs = conn.queryPlanned(sql, args);
     const Currency max = rs.recordCount() > 0 ? rs.getMoney(QStringLiteral("PctChtNo")) : Currency();
     if (max == Currency())
         return credit ? 20001 : 1;
@@ -74,22 +74,30 @@ int32_t FirstFreeChtNo(Connection& conn, const QString& table, const QString& da
     return FirstFreeNumber(conn, table, {dateCol}, {SqlValue(date)}, numberCol, from);
 }
 
+QString FirstGapAfterSql(const QString& table, const QString& keyWhere, const QString& numberCol)
+{
+    // Each taken number beside the next one taken, in one walk of the key: no join a planner could
+    // make into a read of the whole table for each row (a table not yet measured looks empty).
+    return QStringLiteral("SELECT N FROM (SELECT G.N FROM (SELECT CAST(A.%2 AS BIGINT)+1 AS N, LEAD(A.%2) OVER (ORDER BY A.%2) AS NX "
+                          "FROM %1 A WHERE %3A.%2>=?) G WHERE G.NX IS NULL OR G.NX>G.N ORDER BY G.N LIMIT 1) H")
+        .arg(table, numberCol, keyWhere);
+}
+
 int32_t FirstFreeNumber(Connection& conn, const QString& table, const QStringList& keyCols,
                         const std::vector<SqlValue>& keyValues, const QString& numberCol, int32_t from)
 {
-    // The candidates are `from` and each taken number's successor: the smallest one not taken is
-    // the answer. A minute in which hundreds of slips were written costs one statement, not one
-    // probe per number.
+    // `from` itself when no row holds it, else the successor of the first taken number from it up
+    // whose successor is free: a minute in which hundreds of slips were written costs one
+    // statement, not one probe per number.
     const auto keyOf = [&](const QString& alias) {
         QString where;
         for (const QString& c : keyCols)
             where += alias + u'.' + c + QStringLiteral("=? AND ");
         return where;
     };
-    const QString sql = QStringLiteral("SELECT MIN(C.N) AS N FROM (SELECT CAST(? AS BIGINT) AS N UNION ALL SELECT CAST(A.")
-        + numberCol + QStringLiteral(" AS BIGINT)+1 FROM ") + table + QStringLiteral(" A WHERE ") + keyOf(QStringLiteral("A"))
-        + QStringLiteral("A.") + numberCol + QStringLiteral(">=?) C WHERE NOT EXISTS (SELECT 1 FROM ") + table
-        + QStringLiteral(" B WHERE ") + keyOf(QStringLiteral("B")) + QStringLiteral("B.") + numberCol + QStringLiteral("=C.N)");
+    const QString sql = QStringLiteral("SELECT MIN(C.N) AS N FROM (SELECT CAST(? AS BIGINT) AS N WHERE NOT EXISTS (SELECT 1 FROM ")
+        + table + QStringLiteral(" B WHERE ") + keyOf(QStringLiteral("B")) + QStringLiteral("B.") + numberCol
+        + QStringLiteral("=?) UNION ALL ") + FirstGapAfterSql(table, keyOf(QStringLiteral("A")), numberCol) + QStringLiteral(") C");
     // Where the next search starts, by link, table, key and from.
     auto* kept = RunKept<FreeNumbersTag, int32_t>();
     QString keptKey;
@@ -104,7 +112,8 @@ int32_t FirstFreeNumber(Connection& conn, const QString& table, const QStringLis
     args.insert(args.end(), keyValues.begin(), keyValues.end());
     args.push_back(SqlValue(start));
     args.insert(args.end(), keyValues.begin(), keyValues.end());
-    const int32_t free = ToInt32(conn.queryKept(sql, args).getMoney(0));
+    args.push_back(SqlValue(start));
+    const int32_t free = ToInt32(conn.queryPlanned(sql, args).getMoney(0));
     if (kept)
         kept->insert(keptKey, free);
     return free;

@@ -24,6 +24,9 @@ constexpr int32_t kMaxChtNo = 999999;
 // dateCol (one query). Used after a wrap from 999999 to 1 and when a number was taken meanwhile.
 int32_t FirstFreeChtNo(Connection& conn, const QString& table, const QString& dateCol,
                        const QString& numberCol, const QString& date, int32_t from);
+// The statement of the successor of the first taken number from ? up whose successor is free
+// (keyWhere: "A.col=? AND " for each key column, A the table's alias; its values, then the number).
+QString FirstGapAfterSql(const QString& table, const QString& keyWhere, const QString& numberCol);
 // The first number from `from` upwards that no row of table with keyCols equal to keyValues holds
 // under numberCol: one prepared statement however many numbers above `from` are taken. Within a
 // KeptRunReads (key_lookups.h) the search starts where the run's last answer for the same table,

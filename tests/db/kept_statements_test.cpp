@@ -165,6 +165,34 @@ TEST_P(KeptStatementTest, LostLinkDropsWhatItKeptAndAFreshLinkPreparesAgain)
     MainConn.close();
 }
 
+// A read kept on a link over a table that grows (the month's slips from the 1st, the day an upload
+// fills) is planned for the table as it stands at each run: a plan kept from the empty table read
+// the whole table once for each row it looked at. The same text kept the other way is made again.
+TEST_P(KeptStatementTest, AReadPlannedAtEachRunIsPlannedForTheTableAsItStands)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "SQLite plans each statement by its indexes alone, not by the table's size";
+    ASSERT_EQ(DBConnect(MainConn, 0, connText()), 0);
+    MainConn.execute(QStringLiteral("CREATE TABLE GrowingSlips (GslDay INTEGER, GslNo INTEGER, PRIMARY KEY (GslDay, GslNo))"));
+    const QString firstGap = QStringLiteral(
+        "SELECT MIN(A.GslNo)+1 AS N FROM GrowingSlips A WHERE A.GslDay=? AND A.GslNo>=? AND NOT EXISTS "
+        "(SELECT 1 FROM GrowingSlips B WHERE B.GslDay=A.GslDay AND B.GslNo=A.GslNo+1)");
+    for (int run = 0; run < 8; ++run)
+        MainConn.queryPlanned(firstGap, {15, 1});
+    EXPECT_EQ(MainConn.keptCount(), 1);
+    MainConn.execute(QStringLiteral("INSERT INTO GrowingSlips (GslDay, GslNo) SELECT 15, g FROM generate_series(1, 5000) g"));
+    EXPECT_EQ(MainConn.queryPlanned(firstGap, {15, 1}).getInt(0), 5001);
+    EXPECT_EQ(MainConn.query(QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE ?"),
+                             {QStringLiteral("%FROM GrowingSlips A%")})
+                  .getInt(0),
+              0)
+        << "planned once and kept";
+    EXPECT_EQ(MainConn.queryKept(firstGap, {15, 4000}).getInt(0), 5001);
+    EXPECT_EQ(MainConn.queryPlanned(firstGap, {15, 2}).getInt(0), 5001);
+    MainConn.execute(QStringLiteral("DROP TABLE GrowingSlips"));
+    MainConn.close();
+}
+
 // Kept statements run on the engine's own client library; what the layer hands on must be what the
 // Qt driver gives for the same statement: names, values with their types, texts, row counts and
 // the error of a refused row.

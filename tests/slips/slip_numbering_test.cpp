@@ -4,7 +4,11 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "db/month_tables.h"
+#include "db/table_catalogue.h"
 #include "slips/clock_numbers.h"
+#include "slips/net_carry.h"
+#include "slips/row_identity.h"
+#include "slips/sale_id.h"
 #include "slips/sale_records.h"
 #include "slips/slip_numbering.h"
 
@@ -152,6 +156,73 @@ TEST_P(SlipNumberingTest, MissingMonthTableRaises)
     EXPECT_THROW(NextPanChtNo(QStringLiteral("20210715"), 0, 1312), PosError);
     WorkDate = {2013, 12, 1};
     EXPECT_THROW(FindFreePanChitNo(1), PosError);
+}
+
+// The reads of the tables a day fills (its slips, an upload's, the ids and carries beside them) read
+// a table at most once, and are planned by the server for the tables as they stand at each run.
+// The free numbers' joins, planned while the month's table was empty or not yet measured, read the
+// whole day once for each number they stepped over: seconds a slip by a few thousand slips.
+TEST_P(SlipNumberingTest, ReadsOfTheDaysTablesReadThemOnceAndArePlannedForThemAsTheyStand)
+{
+    if (MainConn.engine() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "SQLite plans each statement by its indexes, not by the table's size";
+    const QString day = QStringLiteral("20210715");
+    const QString chit = QStringLiteral("PanChit2107");
+    const struct {
+        const char* name;
+        std::function<int()> read;   // the number it gives, or 0
+    } reads[] = {
+        {"the next sale number",
+         [&] {
+             PanChitRec.PctOiSang = {};
+             return NextPanChtNo(day, 0, 2107);
+         }},
+        {"the first free number", [&] { return FirstFreeChtNo(MainConn, chit, QStringLiteral("PctDate"), QStringLiteral("PctChtNo"), day, 1); }},
+        {"the upload's free number",
+         [&] {
+             return int(upload::FreeNumber(MainConn, chit, QStringLiteral("PctChtNo"),
+                                           QStringLiteral("PctYear=? AND PctMon=? AND PctDay=? AND PctDate=? AND PctChtNo=?"),
+                                           {2021, 7, 15, day}, 1));
+         }},
+        {"a sale on main by its id", [&] { return SaleOnMain(MainConn, QStringLiteral("no such sale")) ? 1 : 0; }},
+        {"a note's carrier",
+         [&] { return FindNoteCarrier(MainConn, NoteKey{3, day, 1, QStringLiteral("no such note"), {}, {}}).found == NoteCarrier::Found::Carried ? 1 : 0; }},
+    };
+    // The morning's first sales, on the month's empty table.
+    for (int run = 0; run < 8; ++run)
+        for (const auto& r : reads)
+            r.read();
+    // The day's 5,000 slips: one made as the writer makes it, the rest its copies numbered on.
+    AddChit(MainConn, chit, day, 1);
+    QStringList columns, values;
+    for (const db::ColumnDef& c : db::FindTableDef(u"PanChit")->columns) {
+        columns << QLatin1String(c.name);
+        values << (QLatin1String(c.name).compare(QLatin1String("PctChtNo"), Qt::CaseInsensitive) == 0 ? QStringLiteral("g")
+                                                                                                    : QLatin1String(c.name));
+    }
+    MainConn.execute(QStringLiteral("INSERT INTO PanChit2107 (%1) SELECT %2 FROM PanChit2107, generate_series(2, 5000) g")
+                         .arg(columns.join(u','), values.join(u',')));
+    // What the server read for it: the day's table once at most, never once per row (on a table
+    // not yet measured a planner may take it for empty).
+    const auto entriesRead = [] {
+        MainConn.query(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+        return MainConn
+            .query(QStringLiteral("SELECT coalesce(sum(idx_tup_read), 0) FROM pg_stat_user_indexes WHERE relname='panchit2107'"))
+            .getInt64(0) + MainConn
+            .query(QStringLiteral("SELECT coalesce(sum(seq_tup_read), 0) FROM pg_stat_user_tables WHERE relname='panchit2107'"))
+            .getInt64(0);
+    };
+    const int expected[] = {5001, 5001, 5001, 0, 0};
+    for (std::size_t i = 0; i < std::size(reads); ++i) {
+        const qint64 before = entriesRead();
+        EXPECT_EQ(reads[i].read(), expected[i]) << reads[i].name;
+        EXPECT_LE(entriesRead() - before, 2 * 5000) << reads[i].name;
+    }
+    QStringList generic;
+    for (Recordset rs = MainConn.query(QStringLiteral("SELECT statement FROM pg_prepared_statements WHERE generic_plans > 0"));
+         !rs.eof(); rs.moveNext())
+        generic << rs.getText(0).simplified().left(90);
+    EXPECT_TRUE(generic.isEmpty()) << "run on a plan kept from the empty tables: " << generic.join(QStringLiteral(" | ")).toStdString();
 }
 
 ZEVPOS_WRITER_TEST(SlipNumberingTest);
