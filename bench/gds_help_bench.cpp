@@ -16,6 +16,7 @@
 #include "core/values.h"
 #include "db/conn_text.h"
 #include "db/connection.h"
+#include "db/server_answer.h"
 #include "db/schema.h"
 #include "lookup/goods_lookup.h"
 #include "lookup/goods_help_grid.h"
@@ -68,6 +69,12 @@ struct GdsHelpStore {
             pgName = QStringLiteral("zgh_%1_%2").arg(QCoreApplication::applicationPid()).arg(goods);
             text = CreateServerDatabase(admin, pgName);
         }
+        // The store is made once, untimed: at 1,000,000 goods PostgreSQL's one-statement fill runs
+        // past the bound of a round trip (a terminal's download then fills the index by steps).
+        SetServerAnswerWait(3600 * 1000);
+        const struct BoundBack {
+            ~BoundBack() { SetServerAnswerWait(0); }
+        } boundBack;
         Connection c;
         c.open(text, ShareMode::Separate);
         for (const char* t : {"GdsCode", "TrsCode", "TrsPris", "TrsGods", "GdsAbcd", "BoxCode", "GdsLmip", "GdsLmch"})
