@@ -603,6 +603,15 @@ TEST(RepaymentKillChild, OneRepayment)
 
 class CreditRepaymentFaults : public LocalCopies {
 protected:
+    // Credit slip no repaid in cash as the tender window saves it, over a screen rung for it.
+    void repayInCash(int no = 77)
+    {
+        RingRepayment(screen(), no);
+        SalePaidFlag = 0;
+        frmCash& w = open();
+        w.SelectTender(kTenderCash);
+        w.CommitSaleNow();
+    }
     int repaid()
     {
         return count(MainConn, QStringLiteral("SELECT count(*) FROM PanChit2107 WHERE PctOiSang=0 AND PctMoney=10000"));
@@ -613,13 +622,6 @@ protected:
     // terminal's copy holds what main's slip holds, so the closing counts the 10,000 won as cash.
     twodb::Path repaymentPath()
     {
-        const auto save = [this] {
-            RingRepayment(screen());
-            SalePaidFlag = 0;
-            frmCash& w = open();
-            w.SelectTender(kTenderCash);
-            w.CommitSaleNow();
-        };
         twodb::Path p;
         p.offline = offline();
         p.arrange = [this] {
@@ -636,7 +638,7 @@ protected:
             w.SelectTender(kTenderCash);
             w.CommitSaleNow();
         };
-        p.nextTry = [this, save](bool) {
+        p.nextTry = [this](bool) {
             if (!offline()) {
                 EXPECT_EQ(RestoreLocalCopies(3, 2021, 7).Error, QString());
             }
@@ -644,7 +646,7 @@ protected:
                 atStart();
             // Not repaid: rung again (after a kill the screen was gone; else the window was left).
             if (repaid() == 0)
-                save();
+                repayInCash();
         };
         p.check = [this](const std::string&) {
             EXPECT_EQ(mainGroup(), Sale());
@@ -675,11 +677,7 @@ protected:
             creditSlip(78);
             if (slipMade)
                 slipMade(78);
-            RingRepayment(screen(), 78);
-            SalePaidFlag = 0;
-            frmCash& w = open();
-            w.SelectTender(kTenderCash);
-            w.CommitSaleNow();
+            repayInCash(78);
         };
         p.identity.check = [this, check = p.check](const std::string& run, int writes) {
             if (writes == 1) {
@@ -716,11 +714,7 @@ TEST_P(CreditRepaymentFaults, ASlipAlreadyRepaidIsNotRepaidAgain)
     p.act();
     ASSERT_EQ(repaid(), 1);
     services.msg.boxes.clear();
-    RingRepayment(screen());
-    SalePaidFlag = 0;
-    frmCash& w = open();
-    w.SelectTender(kTenderCash);
-    w.CommitSaleNow();
+    repayInCash();
     EXPECT_NE(SalePaidFlag, 1);
     EXPECT_TRUE(boxTexts().contains(QStringLiteral("외상전표를 찾을수없습니다."))) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(repaid(), 1);
