@@ -70,9 +70,10 @@ QStringList KeyColumns(const QString& keyWhere, const QString& numberCol)
 }
 
 // The statement: the first number from ? up that no row of the key holds (? itself, or the
-// successor of the first row from ? up whose successor is free, FirstGapAfterSql), then, from it up, the first one this transaction may claim (another link's
-// upload holds what it found until its commit: the next is taken instead of waiting on it). The
-// first column is that number (null when no claim was had), the second the last one tried plus 1.
+// successor of the first row from ? up whose successor is free: FirstGapAfterSql), then, from it
+// up, the first one this transaction may claim (another link's upload holds what it found until
+// its commit: the next is taken instead of waiting on it). The first column is that number (null
+// when no claim was had), the second the last one tried plus 1.
 QString FreeNumberSql(const Dialect& d, const QString& table, const QStringList& keys, const QString& n)
 {
     const auto keyOf = [&](const QString& alias, const QString& against) {
